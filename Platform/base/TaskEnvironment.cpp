@@ -1,0 +1,32 @@
+#include "Platform/base/TaskEnvironment.hpp"
+
+#include <thread>
+
+#include "Platform/base/RunLoop.hpp"
+
+namespace base::test {
+
+namespace {
+constexpr double kWallStart = 1767225600.0;  // 2026-01-01 00:00:00 UTC
+}  // namespace
+
+TaskEnvironment::TaskEnvironment() : clock_(kWallStart) {
+  setMainThread(std::this_thread::get_id());
+  RunLoop::main().clearForTesting();
+  Clock::setCurrent(&clock_);
+}
+
+TaskEnvironment::~TaskEnvironment() {
+  RunLoop::main().clearForTesting();
+  Clock::setCurrent(nullptr);
+}
+
+void TaskEnvironment::fastForwardBy(double seconds) { RunLoop::main().fastForwardBy(seconds); }
+
+void TaskEnvironment::runUntilIdle() { RunLoop::main().runUntilIdle(); }
+
+bool TaskEnvironment::runUntil(const std::function<bool()>& predicate, double realTimeout) {
+  return RunLoop::main().runUntil(predicate, realTimeout);
+}
+
+}  // namespace base::test

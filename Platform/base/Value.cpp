@@ -1,0 +1,385 @@
+#include "Platform/base/Value.hpp"
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+namespace base {
+
+namespace {
+
+const std::string kEmptyText;
+const Value::Array kEmptyArray;
+const Value::Dictionary kEmptyDictionary;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The longest prefix of `text` after blanks that reads as a decimal number.
+std::string_view numberPrefix(std::string_view text, bool allowFraction) {
+  size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) { ++i; }
+  size_t start = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) { ++i; }
+  size_t digits = 0;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) { ++i, ++digits; }
+  if (allowFraction && i < text.size() && text[i] == '.') {
+    size_t j = i + 1;
+    size_t fraction = 0;
+    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) { ++j, ++fraction; }
+    if (digits + fraction > 0) {
+      i = j;
+      digits += fraction;
+    }
+  }
+  if (digits == 0) { return {}; }
+  if (allowFraction && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) { ++j; }
+    size_t exp = 0;
+    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) { ++j, ++exp; }
+    if (exp > 0) { i = j; }
+  }
+  return text.substr(start, i - start);
+}
+
+nlohmann::json toJsonValue(const Value& v) {
+  switch (v.type()) {
+    case Value::Type::Missing:
+    case Value::Type::Null:
+      return nullptr;
+    case Value::Type::Bool:
+      return v.boolValue();
+    case Value::Type::Integer:
+      return v.integerValue();
+    case Value::Type::Real: {
+      double d = v.doubleValue();
+      if (!std::isfinite(d)) { return nullptr; }  // JSON has no inf/nan
+      return d;
+    }
+    case Value::Type::Text:
+      return v.text();
+    case Value::Type::Array: {
+      auto out = nlohmann::json::array();
+      for (const auto& item : v.items()) { out.push_back(toJsonValue(item)); }
+      return out;
+    }
+    case Value::Type::Dictionary: {
+      auto out = nlohmann::json::object();
+      for (const auto& [k, item] : v.entries()) {
+        if (!item.isMissing()) { out[k] = toJsonValue(item); }
+      }
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+Value fromJsonValue(const nlohmann::json& j) {
+  switch (j.type()) {
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded:
+      return Value::null();
+    case nlohmann::json::value_t::boolean:
+      return Value(j.get<bool>());
+    case nlohmann::json::value_t::number_integer:
+      return Value(static_cast<long long>(j.get<std::int64_t>()));
+    case nlohmann::json::value_t::number_unsigned: {
+      auto u = j.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(INT64_MAX)) { return Value(static_cast<double>(u)); }
+      return Value(static_cast<long long>(u));
+    }
+    case nlohmann::json::value_t::number_float:
+      return Value(j.get<double>());
+    case nlohmann::json::value_t::string:
+      return Value(j.get<std::string>());
+    case nlohmann::json::value_t::array: {
+      Value::Array a;
+      a.reserve(j.size());
+      for (const auto& item : j) { a.push_back(fromJsonValue(item)); }
+      return Value(std::move(a));
+    }
+    case nlohmann::json::value_t::object: {
+      Value::Dictionary d;
+      for (auto it = j.begin(); it != j.end(); ++it) { d.emplace(it.key(), fromJsonValue(it.value())); }
+      return Value(std::move(d));
+    }
+    case nlohmann::json::value_t::binary:
+      return Value::null();
+  }
+  return Value::null();
+}
+
+}  // namespace
+
+std::int64_t integerValueOfText(std::string_view text) {
+  auto prefix = numberPrefix(text, /*allowFraction=*/false);
+  if (prefix.empty()) { return 0; }
+  std::string s(prefix);
+  errno = 0;
+  long long v = std::strtoll(s.c_str(), nullptr, 10);  // clamps on overflow
+  return v;
+}
+
+double doubleValueOfText(std::string_view text) {
+  auto prefix = numberPrefix(text, /*allowFraction=*/true);
+  if (prefix.empty()) { return 0; }
+  std::string s(prefix);
+  return std::strtod(s.c_str(), nullptr);
+}
+
+bool boolValueOfText(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) { ++i; }
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) { ++i; }
+  while (i < text.size() && text[i] == '0') { ++i; }
+  if (i >= text.size()) { return false; }
+  char c = text[i];
+  return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+std::string numberText(double d) {
+  if (std::isnan(d)) { return "nan"; }
+  if (std::isinf(d)) { return d > 0 ? "inf" : "-inf"; }
+  if (d == 0) { return "0"; }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17g", d);
+  // Prefer the shortest of %.15g..%.17g that reads back exactly, as people write numbers.
+  for (int precision = 15; precision <= 17; ++precision) {
+    char candidate[64];
+    std::snprintf(candidate, sizeof candidate, "%.*g", precision, d);
+    if (std::strtod(candidate, nullptr) == d) { return candidate; }
+  }
+  return buf;
+}
+
+std::int64_t Value::integerValue() const {
+  switch (type()) {
+    case Type::Bool:
+      return std::get<bool>(v_) ? 1 : 0;
+    case Type::Integer:
+      return std::get<std::int64_t>(v_);
+    case Type::Real: {
+      double d = std::get<double>(v_);
+      if (std::isnan(d)) { return 0; }
+      if (d >= 9.2233720368547758e18) { return INT64_MAX; }
+      if (d <= -9.2233720368547758e18) { return INT64_MIN; }
+      return static_cast<std::int64_t>(d);
+    }
+    case Type::Text:
+      return integerValueOfText(std::get<std::string>(v_));
+    default:
+      return 0;
+  }
+}
+
+double Value::doubleValue() const {
+  switch (type()) {
+    case Type::Bool:
+      return std::get<bool>(v_) ? 1 : 0;
+    case Type::Integer:
+      return static_cast<double>(std::get<std::int64_t>(v_));
+    case Type::Real:
+      return std::get<double>(v_);
+    case Type::Text:
+      return doubleValueOfText(std::get<std::string>(v_));
+    default:
+      return 0;
+  }
+}
+
+bool Value::boolValue() const {
+  switch (type()) {
+    case Type::Bool:
+      return std::get<bool>(v_);
+    case Type::Integer:
+      return std::get<std::int64_t>(v_) != 0;
+    case Type::Real:
+      return std::get<double>(v_) != 0;
+    case Type::Text:
+      return boolValueOfText(std::get<std::string>(v_));
+    default:
+      return false;
+  }
+}
+
+std::string Value::description() const {
+  switch (type()) {
+    case Type::Missing:
+      return "(null)";
+    case Type::Null:
+      return "<null>";
+    case Type::Bool:
+      return std::get<bool>(v_) ? "1" : "0";
+    case Type::Integer:
+      return std::to_string(std::get<std::int64_t>(v_));
+    case Type::Real:
+      return numberText(std::get<double>(v_));
+    case Type::Text:
+      return std::get<std::string>(v_);
+    case Type::Array:
+    case Type::Dictionary:
+      return toJson(/*pretty=*/false);
+  }
+  return {};
+}
+
+const std::string& Value::text() const { return isText() ? std::get<std::string>(v_) : kEmptyText; }
+
+bool Value::isEmptyData() const {
+  switch (type()) {
+    case Type::Missing:
+    case Type::Null:
+      return true;
+    case Type::Text:
+      return std::get<std::string>(v_).empty();
+    case Type::Array:
+      return std::get<std::shared_ptr<Array>>(v_)->empty();
+    default:
+      return false;
+  }
+}
+
+size_t Value::size() const {
+  if (isArray()) { return std::get<std::shared_ptr<Array>>(v_)->size(); }
+  if (isDictionary()) { return std::get<std::shared_ptr<Dictionary>>(v_)->size(); }
+  return 0;
+}
+
+Value Value::at(size_t index) const {
+  if (!isArray()) { return {}; }
+  const auto& a = *std::get<std::shared_ptr<Array>>(v_);
+  return index < a.size() ? a[index] : Value();
+}
+
+void Value::append(Value item) {
+  if (isArray()) { std::get<std::shared_ptr<Array>>(v_)->push_back(std::move(item)); }
+}
+
+void Value::insert(size_t index, Value item) {
+  if (!isArray()) { return; }
+  auto& a = *std::get<std::shared_ptr<Array>>(v_);
+  a.insert(a.begin() + static_cast<std::ptrdiff_t>(std::min(index, a.size())), std::move(item));
+}
+
+void Value::removeAt(size_t index) {
+  if (!isArray()) { return; }
+  auto& a = *std::get<std::shared_ptr<Array>>(v_);
+  if (index < a.size()) { a.erase(a.begin() + static_cast<std::ptrdiff_t>(index)); }
+}
+
+const Value::Array& Value::items() const {
+  return isArray() ? *std::get<std::shared_ptr<Array>>(v_) : kEmptyArray;
+}
+
+Value::Array& Value::mutableItems() {
+  assert(isArray());
+  return *std::get<std::shared_ptr<Array>>(v_);
+}
+
+Value Value::get(std::string_view key) const {
+  if (!isDictionary()) { return {}; }
+  const auto& d = *std::get<std::shared_ptr<Dictionary>>(v_);
+  auto it = d.find(key);
+  return it == d.end() ? Value() : it->second;
+}
+
+bool Value::contains(std::string_view key) const {
+  if (!isDictionary()) { return false; }
+  const auto& d = *std::get<std::shared_ptr<Dictionary>>(v_);
+  return d.find(key) != d.end();
+}
+
+void Value::set(std::string_view key, Value value) {
+  if (!isDictionary()) { return; }
+  auto& d = *std::get<std::shared_ptr<Dictionary>>(v_);
+  if (value.isMissing()) {
+    if (auto it = d.find(key); it != d.end()) { d.erase(it); }
+    return;
+  }
+  if (auto it = d.find(key); it != d.end()) {
+    it->second = std::move(value);
+  } else {
+    d.emplace(std::string(key), std::move(value));
+  }
+}
+
+void Value::remove(std::string_view key) { set(key, Value()); }
+
+std::vector<std::string> Value::keys() const {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : entries()) { out.push_back(k); }
+  return out;
+}
+
+const Value::Dictionary& Value::entries() const {
+  return isDictionary() ? *std::get<std::shared_ptr<Dictionary>>(v_) : kEmptyDictionary;
+}
+
+Value::Dictionary& Value::mutableEntries() {
+  assert(isDictionary());
+  return *std::get<std::shared_ptr<Dictionary>>(v_);
+}
+
+Value Value::deepCopy() const {
+  if (isArray()) {
+    Array out;
+    out.reserve(size());
+    for (const auto& item : items()) { out.push_back(item.deepCopy()); }
+    return Value(std::move(out));
+  }
+  if (isDictionary()) {
+    Dictionary out;
+    for (const auto& [k, item] : entries()) { out.emplace(k, item.deepCopy()); }
+    return Value(std::move(out));
+  }
+  return *this;
+}
+
+bool Value::operator==(const Value& other) const {
+  if ((isInteger() || isReal()) && (other.isInteger() || other.isReal())) {
+    if (isInteger() && other.isInteger()) { return integerValue() == other.integerValue(); }
+    return doubleValue() == other.doubleValue();
+  }
+  if (type() != other.type()) { return false; }
+  switch (type()) {
+    case Type::Missing:
+    case Type::Null:
+      return true;
+    case Type::Bool:
+      return boolValue() == other.boolValue();
+    case Type::Text:
+      return text() == other.text();
+    case Type::Array:
+      return isSameObject(other) || items() == other.items();
+    case Type::Dictionary:
+      return isSameObject(other) || entries() == other.entries();
+    default:
+      return false;
+  }
+}
+
+bool Value::isSameObject(const Value& other) const {
+  if (isArray() && other.isArray()) {
+    return std::get<std::shared_ptr<Array>>(v_) == std::get<std::shared_ptr<Array>>(other.v_);
+  }
+  if (isDictionary() && other.isDictionary()) {
+    return std::get<std::shared_ptr<Dictionary>>(v_) == std::get<std::shared_ptr<Dictionary>>(other.v_);
+  }
+  return *this == other;
+}
+
+Result<Value> Value::parseJson(std::string_view text) {
+  auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded()) { return Error{1, "text is not JSON"}; }
+  return fromJsonValue(j);
+}
+
+std::string Value::toJson(bool pretty) const {
+  return toJsonValue(*this).dump(pretty ? 2 : -1, ' ', /*ensure_ascii=*/false,
+                                 nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace base

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "Platform/base/Result.hpp"
+
+namespace base {
+
+/// Server data and stored values: missing, null, bool, integer, real, text, array or
+/// dictionary. Arrays and dictionaries are shared by reference: a copy of a Value sees
+/// changes made through any other copy; deepCopy() makes an independent one.
+class Value {
+ public:
+  using Array = std::vector<Value>;
+  using Dictionary = std::map<std::string, Value, std::less<>>;
+  enum class Type { Missing, Null, Bool, Integer, Real, Text, Array, Dictionary };
+
+  Value() = default;  // missing
+  Value(std::nullptr_t) : v_(NullTag{}) {}
+  Value(bool b) : v_(b) {}
+  Value(int i) : v_(static_cast<std::int64_t>(i)) {}
+  Value(long i) : v_(static_cast<std::int64_t>(i)) {}
+  Value(long long i) : v_(static_cast<std::int64_t>(i)) {}
+  Value(unsigned i) : v_(static_cast<std::int64_t>(i)) {}
+  Value(unsigned long i) : v_(static_cast<std::int64_t>(i)) {}
+  Value(double d) : v_(d) {}
+  Value(const char* s) : v_(std::string(s ? s : "")) {}
+  Value(std::string s) : v_(std::move(s)) {}
+  Value(std::string_view s) : v_(std::string(s)) {}
+  Value(Array a) : v_(std::make_shared<Array>(std::move(a))) {}
+  Value(Dictionary d) : v_(std::make_shared<Dictionary>(std::move(d))) {}
+
+  static Value null() { return Value(nullptr); }
+  static Value array(std::initializer_list<Value> items = {}) { return Value(Array(items)); }
+  static Value dictionary(std::initializer_list<std::pair<const std::string, Value>> items = {}) {
+    return Value(Dictionary(items));
+  }
+
+  Type type() const { return static_cast<Type>(v_.index()); }
+  bool isMissing() const { return type() == Type::Missing; }
+  bool isNull() const { return type() == Type::Null; }
+  bool isNil() const { return isMissing() || isNull(); }
+  bool isBool() const { return type() == Type::Bool; }
+  bool isInteger() const { return type() == Type::Integer; }
+  bool isReal() const { return type() == Type::Real; }
+  bool isNumber() const { return isBool() || isInteger() || isReal(); }
+  bool isText() const { return type() == Type::Text; }
+  bool isArray() const { return type() == Type::Array; }
+  bool isDictionary() const { return type() == Type::Dictionary; }
+
+  // Reading rules, one place for all of the app. Texts read an optional run of
+  // blanks, a sign and leading digits ("35%" -> 35, "4.5" -> 4, "abc" -> 0);
+  // missing, null, arrays and dictionaries read 0.
+  std::int64_t integerValue() const;
+  int intValue() const { return static_cast<int>(integerValue()); }
+  double doubleValue() const;  // "8.1.2" -> 8.1
+  bool boolValue() const;      // texts: "YES", "true", "1" and other non-zero numbers
+  // The "%@" text: numbers as the shortest decimal ("500", "4.5"), texts as they are,
+  // null -> "<null>", missing -> "(null)", collections as JSON.
+  std::string description() const;
+  // The text when this is a text, else "" (no conversion).
+  const std::string& text() const;
+  // Missing, null, "" and [] count as empty data.
+  bool isEmptyData() const;
+
+  // Arrays. Reading out of range or from a non-array gives missing.
+  size_t size() const;  // elements of an array, entries of a dictionary, else 0
+  Value at(size_t index) const;
+  void append(Value item);  // no-op unless this is an array
+  void insert(size_t index, Value item);
+  void removeAt(size_t index);
+  const Array& items() const;  // empty for a non-array
+  Array& mutableItems();       // asserts isArray()
+
+  // Dictionaries. Reading a missing key, or from a non-dictionary, gives missing.
+  Value operator[](std::string_view key) const { return get(key); }
+  Value get(std::string_view key) const;
+  bool contains(std::string_view key) const;
+  // Setting missing removes the key (as setting nil would); null is stored.
+  void set(std::string_view key, Value value);
+  void remove(std::string_view key);
+  std::vector<std::string> keys() const;
+  const Dictionary& entries() const;  // empty for a non-dictionary
+  Dictionary& mutableEntries();       // asserts isDictionary()
+
+  Value deepCopy() const;
+  // Same contents, deeply; integers and reals of equal value compare equal.
+  bool operator==(const Value& other) const;
+  // Same shared collection (or equal scalar).
+  bool isSameObject(const Value& other) const;
+
+  // JSON through nlohmann-json; integers stay integers.
+  static Result<Value> parseJson(std::string_view text);
+  std::string toJson(bool pretty = false) const;
+
+ private:
+  struct NullTag {};
+  std::variant<std::monostate, NullTag, bool, std::int64_t, double, std::string, std::shared_ptr<Array>,
+               std::shared_ptr<Dictionary>>
+      v_;
+};
+
+// Reading rules on raw text, shared with the string helpers.
+std::int64_t integerValueOfText(std::string_view text);
+double doubleValueOfText(std::string_view text);
+bool boolValueOfText(std::string_view text);
+// Shortest decimal text of a number, as "%@" prints it.
+std::string numberText(double d);
+
+}  // namespace base

@@ -1,0 +1,140 @@
+#include "Platform/base/Value.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using base::Value;
+
+struct IntCase {
+  Value value;
+  long long expected;
+};
+
+class IntegerValueTest : public testing::TestWithParam<IntCase> {};
+
+TEST_P(IntegerValueTest, ReadsSignAndLeadingDigits) {
+  EXPECT_EQ(GetParam().value.integerValue(), GetParam().expected) << GetParam().value.description();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, IntegerValueTest,
+                         testing::Values(IntCase{"35%", 35}, IntCase{"-899", -899}, IntCase{"4.5", 4},
+                                         IntCase{"abc", 0}, IntCase{"  +12 apples", 12}, IntCase{"", 0},
+                                         IntCase{"- 3", 0}, IntCase{Value(), 0}, IntCase{Value::null(), 0},
+                                         IntCase{Value(7.9), 7}, IntCase{Value(-7.9), -7}, IntCase{Value(true), 1},
+                                         IntCase{"99999999999999999999", INT64_MAX},
+                                         IntCase{Value::array({1, 2}), 0}));
+
+struct DoubleCase {
+  Value value;
+  double expected;
+};
+
+class DoubleValueTest : public testing::TestWithParam<DoubleCase> {};
+
+TEST_P(DoubleValueTest, ReadsLeadingDecimal) {
+  EXPECT_DOUBLE_EQ(GetParam().value.doubleValue(), GetParam().expected) << GetParam().value.description();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DoubleValueTest,
+                         testing::Values(DoubleCase{"8.1.2", 8.1}, DoubleCase{" -0.5x", -0.5}, DoubleCase{".5", 0.5},
+                                         DoubleCase{"1e3", 1000}, DoubleCase{"12abc", 12}, DoubleCase{"abc", 0},
+                                         DoubleCase{"nan", 0}, DoubleCase{Value(3), 3}, DoubleCase{Value(), 0}));
+
+struct TextCase {
+  Value value;
+  const char* expected;
+};
+
+class DescriptionTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(DescriptionTest, PrintsAsFormatAtDoes) { EXPECT_EQ(GetParam().value.description(), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(Values, DescriptionTest,
+                         testing::Values(TextCase{Value(500), "500"}, TextCase{Value(4.5), "4.5"},
+                                         TextCase{Value(0.1), "0.1"}, TextCase{Value(120.0), "120"},
+                                         TextCase{Value("北京"), "北京"}, TextCase{Value::null(), "<null>"},
+                                         TextCase{Value(), "(null)"}, TextCase{Value(true), "1"},
+                                         TextCase{Value(-899), "-899"}));
+
+TEST(ValueTest, BoolValueOfTexts) {
+  for (auto [text, expected] : {std::pair{"YES", true}, {"yes", true}, {"true", true}, {"1", true}, {"0", false},
+                                {"NO", false}, {"", false}, {"007", true}, {"000", false}, {"-1", true}}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Value(text).boolValue(), expected);
+  }
+}
+
+TEST(ValueTest, EmptyDataIsMissingNullEmptyTextOrEmptyList) {
+  EXPECT_TRUE(Value().isEmptyData());
+  EXPECT_TRUE(Value::null().isEmptyData());
+  EXPECT_TRUE(Value("").isEmptyData());
+  EXPECT_TRUE(Value::array().isEmptyData());
+  EXPECT_FALSE(Value::dictionary().isEmptyData());
+  EXPECT_FALSE(Value(0).isEmptyData());
+  EXPECT_FALSE(Value(" ").isEmptyData());
+  EXPECT_FALSE(Value::array({Value::null()}).isEmptyData());
+}
+
+TEST(ValueTest, MissingKeyDiffersFromNullKey) {
+  auto d = Value::dictionary({{"a", Value::null()}});
+  EXPECT_TRUE(d["a"].isNull());
+  EXPECT_TRUE(d.contains("a"));
+  EXPECT_TRUE(d["b"].isMissing());
+  EXPECT_FALSE(d.contains("b"));
+  d.set("a", Value());  // setting nothing removes
+  EXPECT_FALSE(d.contains("a"));
+  EXPECT_TRUE(Value(5)["x"].isMissing());  // reading a key of a non-dictionary is safe
+  EXPECT_TRUE(Value::array({1}).at(3).isMissing());
+}
+
+TEST(ValueTest, CollectionsAreSharedUntilDeepCopied) {
+  auto row = Value::dictionary({{"praise", 1}});
+  auto list = Value::array({row});
+  list.at(0).set("praise", 2);  // a cell changing its row record in place
+  EXPECT_EQ(row["praise"].integerValue(), 2);
+
+  auto copy = list.deepCopy();
+  copy.at(0).set("praise", 3);
+  EXPECT_EQ(row["praise"].integerValue(), 2);
+  EXPECT_FALSE(copy.isSameObject(list));
+  EXPECT_TRUE(list.at(0).isSameObject(row));
+}
+
+TEST(ValueTest, JsonKeepsIntegersAndReals) {
+  auto parsed = Value::parseJson(R"({"status":1,"price":12.50,"big":9007199254740993,"list":[1,2.0,"3"],"n":null})");
+  ASSERT_TRUE(parsed.ok());
+  const Value& v = parsed.value();
+  EXPECT_TRUE(v["status"].isInteger());
+  EXPECT_TRUE(v["price"].isReal());
+  EXPECT_EQ(v["big"].integerValue(), 9007199254740993LL);
+  EXPECT_TRUE(v["list"].at(1).isReal());
+  EXPECT_TRUE(v["n"].isNull());
+  EXPECT_EQ(v["status"].description(), "1");
+
+  auto again = Value::parseJson(v.toJson());
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.value(), v);
+  EXPECT_TRUE(again.value()["big"].isInteger());
+}
+
+TEST(ValueTest, JsonWritesUtf8AndPretty) {
+  auto v = Value::dictionary({{"city", "上海"}, {"ids", Value::array({1, 2})}});
+  EXPECT_EQ(v.toJson(), R"({"city":"上海","ids":[1,2]})");
+  EXPECT_NE(v.toJson(/*pretty=*/true).find("\n  \"city\": \"上海\""), std::string::npos);
+}
+
+TEST(ValueTest, JsonParseErrorsAreReturned) {
+  for (const char* text : {"", "{", "{\"a\":}", "<html></html>", "[1,2", "{\"a\":1}x"}) {
+    SCOPED_TRACE(text);
+    auto parsed = Value::parseJson(text);
+    EXPECT_FALSE(parsed.ok());
+  }
+}
+
+TEST(ValueTest, InvalidUtf8IsReplacedNotThrown) {
+  Value v(std::string("a\xff" "b"));
+  EXPECT_NO_THROW({ auto text = v.toJson(); EXPECT_FALSE(text.empty()); });
+}
+
+}  // namespace
