@@ -54,6 +54,10 @@ RunLoop& RunLoop::main() {
 }
 
 void RunLoop::enqueue(double due, std::function<void()> task, std::shared_ptr<bool> cancelled) {
+  if (!cancelled && (immediate_.empty() || immediate_.back().due <= due) && due <= Clock::current().now()) {
+    immediate_.push_back(Task{due, seq_++, std::move(task), nullptr});
+    return;
+  }
   tasks_.push(Task{due, seq_++, std::move(task), std::move(cancelled)});
 }
 
@@ -73,30 +77,42 @@ void RunLoop::postFromAnyThread(std::function<void()> task) {
   {
     std::lock_guard lock(incomingMutex_);
     incoming_.push_back(std::move(task));
+    hasIncoming_.store(true, std::memory_order_release);
   }
   incomingCv_.notify_all();
 }
 
 void RunLoop::drainIncoming() {
+  if (!hasIncoming_.load(std::memory_order_acquire)) { return; }
   std::vector<std::function<void()>> incoming;
   {
     std::lock_guard lock(incomingMutex_);
     incoming.swap(incoming_);
+    hasIncoming_.store(false, std::memory_order_relaxed);
   }
   double now = Clock::current().now();
   for (auto& t : incoming) { enqueue(now, std::move(t), nullptr); }
 }
 
 bool RunLoop::runOneDue(double now) {
-  while (!tasks_.empty() && tasks_.top().due <= now) {
-    Task task = std::move(const_cast<Task&>(tasks_.top()));
-    tasks_.pop();
+  for (;;) {
+    bool heapFirst = !tasks_.empty() && tasks_.top().due <= now &&
+                     (immediate_.empty() || Later()(immediate_.front(), tasks_.top()));
+    Task task;
+    if (heapFirst) {
+      task = std::move(const_cast<Task&>(tasks_.top()));
+      tasks_.pop();
+    } else if (!immediate_.empty() && immediate_.front().due <= now) {
+      task = std::move(immediate_.front());
+      immediate_.pop_front();
+    } else {
+      return false;
+    }
     if (task.cancelled && *task.cancelled) { continue; }
     if (task.cancelled) { *task.cancelled = true; }  // a cancel after the run is a no-op
     task.run();
     return true;
   }
-  return false;
 }
 
 void RunLoop::endOfTurn() {
@@ -130,7 +146,7 @@ size_t RunLoop::runUntilIdle() {
     }
     endOfTurn();
     drainIncoming();
-    if (!any && (tasks_.empty() || tasks_.top().due > Clock::current().now())) { break; }
+    if (!any && nextDueTime() > Clock::current().now()) { break; }
   }
   return ran;
 }
@@ -144,8 +160,9 @@ void RunLoop::fastForwardBy(double seconds) {
   runUntilIdle();
   for (;;) {
     drainIncoming();
-    if (tasks_.empty() || tasks_.top().due > end) { break; }
-    mock->advanceTo(tasks_.top().due);
+    double next = nextDueTime();
+    if (next > end) { break; }
+    mock->advanceTo(next);
     runUntilIdle();
   }
   mock->advanceTo(end);
@@ -205,11 +222,14 @@ void RunLoop::quit() {
 
 size_t RunLoop::pendingCount() const {
   std::lock_guard lock(incomingMutex_);
-  return tasks_.size() + incoming_.size();
+  return immediate_.size() + tasks_.size() + incoming_.size();
 }
 
 double RunLoop::nextDueTime() const {
-  return tasks_.empty() ? std::numeric_limits<double>::infinity() : tasks_.top().due;
+  double next = std::numeric_limits<double>::infinity();
+  if (!immediate_.empty()) { next = immediate_.front().due; }
+  if (!tasks_.empty()) { next = std::min(next, tasks_.top().due); }
+  return next;
 }
 
 void RunLoop::clearForTesting() {
@@ -217,12 +237,15 @@ void RunLoop::clearForTesting() {
   for (int round = 0; round < 8; ++round) {
     decltype(tasks_) tasks;
     tasks.swap(tasks_);
+    decltype(immediate_) immediate;
+    immediate.swap(immediate_);
     std::vector<std::function<void()>> incoming;
     {
       std::lock_guard lock(incomingMutex_);
       incoming.swap(incoming_);
+      hasIncoming_.store(false);
     }
-    if (tasks.empty() && incoming.empty()) { break; }
+    if (tasks.empty() && immediate.empty() && incoming.empty()) { break; }
   }
   quit_ = false;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,8 +61,8 @@ class RunLoop {
  private:
   RunLoop() = default;
   struct Task {
-    double due;
-    std::uint64_t seq;
+    double due = 0;
+    std::uint64_t seq = 0;
     std::function<void()> run;
     std::shared_ptr<bool> cancelled;
   };
@@ -74,6 +76,9 @@ class RunLoop {
   bool runOneDue(double now);
   void endOfTurn();
 
+  // Tasks due at posting time go to a FIFO (cheap); the rest to a heap. The next task
+  // is whichever front is earlier by (due, sequence).
+  std::deque<Task> immediate_;
   std::priority_queue<Task, std::vector<Task>, Later> tasks_;
   std::uint64_t seq_ = 0;
   bool quit_ = false;
@@ -82,6 +87,7 @@ class RunLoop {
   mutable std::mutex incomingMutex_;
   std::condition_variable incomingCv_;
   std::vector<std::function<void()>> incoming_;
+  std::atomic<bool> hasIncoming_{false};
 };
 
 // Main-thread bookkeeping: the main thread is the one that first asked for the run

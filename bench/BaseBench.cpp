@@ -1,0 +1,52 @@
+// Figures for the base layer: posted tasks, JSON replies.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/base/Value.hpp"
+
+namespace {
+
+void BM_MillionPostedTasks(benchmark::State& state) {
+  base::test::TaskEnvironment env;
+  for (auto _ : state) {
+    long long sum = 0;
+    for (int i = 0; i < 1'000'000; ++i) {
+      base::RunLoop::main().post([&sum, i] { sum += i; });
+    }
+    env.runUntilIdle();
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_MillionPostedTasks)->Unit(benchmark::kMillisecond);
+
+std::string megabyteReply() {
+  // A list reply of the server's shape: rows of dealers with texts and numbers.
+  std::string rows;
+  int i = 0;
+  while (rows.size() < 1'000'000) {
+    if (!rows.empty()) { rows += ','; }
+    rows += R"({"userid":)" + std::to_string(i) + R"(,"nickname":"车友)" + std::to_string(i) +
+            R"(","distance":)" + std::to_string(i * 0.37) +
+            R"(,"usertype":2,"address":"上海市徐汇区漕溪北路)" + std::to_string(i) +
+            R"(号","lat":31.19,"lng":121.43,"brands":[1,2,3],"avator":null})";
+    ++i;
+  }
+  return R"({"status":1,"msg":"","data":[)" + rows + "]}";
+}
+
+void BM_ParseMegabyteReply(benchmark::State& state) {
+  const std::string reply = megabyteReply();
+  for (auto _ : state) {
+    auto parsed = base::Value::parseJson(reply);
+    benchmark::DoNotOptimize(parsed.ok());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.size()));
+}
+BENCHMARK(BM_ParseMegabyteReply)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
