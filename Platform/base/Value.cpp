@@ -371,7 +371,38 @@ bool Value::isSameObject(const Value& other) const {
   return *this == other;
 }
 
+namespace {
+
+// Conversion to Value recurses; a hostile or corrupt file nested deeper than any reply
+// or store we write must not overflow the stack.
+constexpr int kMaxJsonDepth = 512;
+
+bool nestsTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) { return true; }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Result<Value> Value::parseJson(std::string_view text) {
+  if (nestsTooDeep(text)) { return Error{1, "JSON nests too deeply"}; }
   auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (j.is_discarded()) { return Error{1, "text is not JSON"}; }
   return fromJsonValue(j);

@@ -132,6 +132,13 @@ TEST(ValueTest, JsonParseErrorsAreReturned) {
   }
 }
 
+TEST(ValueTest, DeepNestingIsAnErrorNotACrash) {
+  EXPECT_FALSE(Value::parseJson(std::string(1'000'000, '[')).ok());
+  std::string deep = std::string(100, '[') + std::string(100, ']');
+  EXPECT_TRUE(Value::parseJson(deep).ok());
+  EXPECT_TRUE(Value::parseJson(R"({"a":"[[[[{{{{\"]]"})").ok());  // brackets inside texts do not count
+}
+
 TEST(ValueTest, InvalidUtf8IsReplacedNotThrown) {
   Value v(std::string("a\xff" "b"));
   EXPECT_NO_THROW({ auto text = v.toJson(); EXPECT_FALSE(text.empty()); });

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/base/Value.hpp"
+
+namespace base {
+
+/// One broadcast: a name, an object (a value such as the NO of "loginStateChange" or
+/// the dictionary of "callOutWithChatter"), a user-info dictionary and, for notifications
+/// about a particular object (a text field, the application), that object as sender.
+struct Notification {
+  std::string name;
+  Value object;
+  Value userInfo;
+  std::shared_ptr<void> sender;
+};
+
+/// Keeps a block observer registered; see NotificationCenter::addObserverForName.
+class ObserverToken {
+ public:
+  ObserverToken() = default;
+  ObserverToken(const ObserverToken&) = delete;
+  ObserverToken& operator=(const ObserverToken&) = delete;
+};
+
+/// In-process broadcasts by name (the app's default notification centre). Delivery is
+/// synchronous, inside post, in registration order. Main-thread only.
+class NotificationCenter {
+ public:
+  using Handler = std::function<void(const Notification&)>;
+
+  static NotificationCenter& defaultCenter();
+
+  // Registers handler for notifications named `name` (an empty name: every notification)
+  // and, when `sender` is given, only those posted with that sender. The observer is held
+  // weakly: once it is gone its registrations are skipped and dropped. Adding the same
+  // observer twice registers it twice (and it is called twice). Identity is the observed
+  // object itself (its shared_ptr owner), however the pointer was cast. A handler added
+  // during a post is first called by the next post.
+  void addObserver(const std::shared_ptr<void>& observer, std::string name, Handler handler,
+                   const std::shared_ptr<void>& sender = nullptr);
+  // Removes every registration of the observer for that name (the empty name: those made
+  // with the empty name) / for all names. A registration removed during a post is not
+  // called afterwards in that post. Removing what is not registered does nothing.
+  void removeObserver(const std::shared_ptr<void>& observer, std::string_view name);
+  void removeObserver(const std::shared_ptr<void>& observer);
+
+  // A block observer. It stays registered while the returned token lives: dropping the
+  // last reference to the token removes it, as does removeObserver(token).
+  [[nodiscard]] std::shared_ptr<ObserverToken> addObserverForName(std::string name, Handler handler,
+                                                                  const std::shared_ptr<void>& sender = nullptr);
+  void removeObserver(const std::shared_ptr<ObserverToken>& token);
+
+  void postNotification(const Notification& notification);
+  void postNotificationName(std::string name, Value object = {}, Value userInfo = {},
+                            std::shared_ptr<void> sender = nullptr);
+
+  // Registrations whose observer is still alive, for tests.
+  size_t observerCountForTesting() const;
+
+ private:
+  NotificationCenter() = default;
+  struct Entry {
+    std::string name;
+    std::weak_ptr<void> observer;
+    std::weak_ptr<void> sender;
+    bool hasSender = false;
+    std::shared_ptr<const Handler> handler;  // shared so a post can call it while the list changes
+    bool removed = false;
+  };
+  template <class Pred>
+  void removeIf(Pred pred);
+  void pruneIfIdle();
+
+  std::vector<Entry> entries_;
+  int postDepth_ = 0;  // entries are only erased when no post is running
+};
+
+}  // namespace base
