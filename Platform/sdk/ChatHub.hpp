@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/sdk/ChatBackend.hpp"
+
+namespace sdk {
+
+/// The chat server inside the process: accounts, sessions and groups shared by every
+/// client connected to it (one test can run two devices). Tests and the run mode fill
+/// it, inject failures and raise server-side events. It answers at once; the clients
+/// make the answers asynchronous. Main-thread only.
+class ChatHub : public std::enable_shared_from_this<ChatHub> {
+ public:
+  enum class Operation { SignIn, Resume, SignOut, BindDeviceToken, CreateGroup };
+
+  struct Group {
+    ChatGroup group;
+    std::string owner;
+    std::string description;
+    std::vector<std::string> members;  // the owner first, then the invitees that have accounts
+    std::string welcomeMessage;
+    int style = 0;
+  };
+
+  static std::shared_ptr<ChatHub> create();
+
+  // A new session for one client; it lives as long as the client keeps it.
+  std::shared_ptr<ChatBackend> connect();
+
+  // Adds an account, or gives an existing one a new password.
+  void addAccount(const std::string& username, const std::string& password);
+  bool hasAccount(const std::string& username) const;
+  // Deletes the account: its sessions hear account-removed and are signed out.
+  void removeAccount(const std::string& username);
+  // Another device signs in as the user: its sessions here hear logged-in-elsewhere
+  // and are signed out, and their resume tokens stop working.
+  void signInElsewhere(const std::string& username);
+  // An unreachable server fails every request with kChatErrorNetwork; signed-in
+  // sessions hear each change as connection-changed.
+  void setReachable(bool reachable);
+  // The next request of that operation fails with this error (several queue up).
+  void failNext(Operation operation, ChatError error);
+  // Hands the message to the signed-in sessions of its receiver: the user `to`, or
+  // every member of the group `to` but the sender. Answers how many sessions got it.
+  size_t deliver(const std::shared_ptr<ChatMessage>& message);
+
+  // How many live sessions are signed in as the user.
+  size_t signedInSessions(const std::string& username) const;
+  // The push token bound to the account; empty when none.
+  std::string deviceToken(const std::string& username) const;
+  const std::vector<Group>& groups() const { return groups_; }
+
+ private:
+  class Session;
+  struct Account {
+    std::string password;
+    std::string token;  // resumes the latest sign-in
+    std::string deviceToken;
+  };
+  ChatHub() = default;
+  std::vector<std::shared_ptr<Session>> sessionsOf(const std::string& username) const;
+  // An injected failure, or the unreachable server's, for this request.
+  std::optional<ChatError> failureFor(Operation operation);
+  base::Result<ChatSession> startSession(Session& session, const std::string& username);
+
+  std::map<std::string, Account> accounts_;
+  std::vector<std::weak_ptr<Session>> sessions_;
+  std::vector<Group> groups_;
+  std::map<Operation, std::deque<ChatError>> failures_;
+  bool reachable_ = true;
+  std::uint64_t nextToken_ = 1;
+  std::uint64_t nextGroupId_ = 1;
+};
+
+}  // namespace sdk

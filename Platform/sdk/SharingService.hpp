@@ -1,0 +1,105 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/sdk/CallLog.hpp"
+#include "Platform/sdk/ShareTypes.hpp"
+
+namespace sdk {
+
+/// Hears how a share sheet goes, on the main thread: a platform chosen (at most once),
+/// then finished (exactly once per sheet).
+class ShareSheetObserver {
+ public:
+  virtual ~ShareSheetObserver() = default;
+  // Before the platform's share starts; changes to data are what gets shared.
+  virtual void onSharePlatformChosen(const SharePlatform& /*platform*/, ShareData& /*data*/) {}
+  virtual void onShareFinished(const ShareResponse& /*response*/) {}
+};
+
+/// The social sharing service: registration, a share sheet, direct posts and platform
+/// logins. Nothing leaves the machine: the test or the run mode decides how each share
+/// and login ends (cancelled unless told otherwise), and every call is recorded.
+/// Completions and sheet events run on a later turn of the main run loop, each
+/// completion exactly once. Main-thread only.
+class SharingService : public std::enable_shared_from_this<SharingService> {
+ public:
+  using Completion = std::function<void(const ShareResponse& response)>;
+
+  static std::shared_ptr<SharingService> create();
+
+  void setShareAppKey(const std::string& appKey);
+  void setShareLogging(bool enabled);
+  void configureWeChatShare(const std::string& appId, const std::string& appSecret, const std::string& url);
+  void configureQQShare(const std::string& appId, const std::string& appKey, const std::string& url);
+  // True for a URL coming back from a configured platform: its scheme is the WeChat
+  // app id, "tencent" with the QQ app id, or "wb" with the sharing app key.
+  bool handleShareURL(const std::string& url);
+
+  // The default share data, changed in place by the app before a share.
+  ShareContent& shareContent() { return content_; }
+
+  // A sheet offering the platforms; a sheet still shown is dismissed first.
+  void presentShareSheet(const std::string& appKey, const std::string& text, const std::string& image,
+                         std::vector<SharePlatform> platforms, std::weak_ptr<ShareSheetObserver> observer);
+  void postToPlatforms(std::vector<SharePlatform> platforms, const std::string& content, const std::string& image,
+                       Completion completion);
+  // On success the platform's account is in account(platform) when the completion runs.
+  void platformLogin(const SharePlatform& platform, Completion completion);
+  std::optional<SocialAccount> account(const SharePlatform& platform) const;
+
+  // Outcomes, set by tests and the run mode.
+  void setLoginOutcome(const SharePlatform& platform, int responseCode, SocialAccount account = {});
+  void setPostOutcome(int responseCode) { postOutcome_ = responseCode; }
+  // How every following sheet ends by itself; without one a sheet stays shown until
+  // chooseSharePlatform or dismissShareSheet.
+  void setShareSheetOutcome(SharePlatform platform, int responseCode);
+  bool isShareSheetShown() const { return sheet_.has_value(); }
+  // The user picks a platform of the shown sheet; false when none is shown or it does
+  // not offer that platform.
+  bool chooseSharePlatform(const SharePlatform& platform, int responseCode);
+  // The user closes the shown sheet: finished with kShareCancelled.
+  void dismissShareSheet();
+
+  /// One finished share: where, what, and how it ended.
+  struct Share {
+    SharePlatform platform;
+    ShareData data;
+    ShareContent content;
+    int responseCode = kShareCancelled;
+  };
+  const std::vector<Share>& shares() const { return shares_; }
+  const CallLog& calls() const { return calls_; }
+
+ private:
+  struct Sheet {
+    std::vector<SharePlatform> platforms;
+    ShareData data;
+    std::weak_ptr<ShareSheetObserver> observer;
+  };
+  struct LoginOutcome {
+    int responseCode = kShareCancelled;
+    SocialAccount account;
+  };
+  SharingService() = default;
+
+  CallLog calls_;
+  std::string appKey_;
+  bool logging_ = false;
+  std::string weChatAppId_;
+  std::string qqAppId_;
+  ShareContent content_;
+  std::optional<Sheet> sheet_;
+  std::optional<std::pair<SharePlatform, int>> sheetOutcome_;
+  std::map<SharePlatform, LoginOutcome> loginOutcomes_;
+  int postOutcome_ = kShareCancelled;
+  std::map<SharePlatform, SocialAccount> accounts_;
+  std::vector<Share> shares_;
+};
+
+}  // namespace sdk

@@ -1,0 +1,369 @@
+#include "Platform/sdk/ChatClient.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/sdk/ChatHub.hpp"
+#include "Platform/sdk/ChatService.hpp"
+
+namespace {
+
+using sdk::AccountInfo;
+using sdk::ChatError;
+
+/// Writes down every event it hears, in order.
+class RecordingObserver : public sdk::ChatClientObserver {
+ public:
+  void onLoggedInElsewhere() override { hear("loggedInElsewhere"); }
+  void onAccountRemoved() override { hear("accountRemoved"); }
+  void onConnectionChanged(sdk::ConnectionState state) override {
+    hear(state == sdk::ConnectionState::Connected ? "connected" : "disconnected");
+  }
+  void onAutoLoginStarting(const std::optional<AccountInfo>& info, const std::optional<ChatError>& error) override {
+    hear("autoLoginStarting " + (info ? info->username : "-") + (error ? " error" : ""));
+  }
+  void onAutoLoginFinished(const std::optional<AccountInfo>& info, const std::optional<ChatError>& error) override {
+    hear("autoLoginFinished " + (info ? info->username : "-") + (error ? " error " + std::to_string(error->code) : ""));
+  }
+  void onDeviceTokenBound(const std::optional<ChatError>& error) override {
+    hear(error ? "tokenBindFailed" : "tokenBound");
+  }
+  void onMessage(const std::shared_ptr<sdk::ChatMessage>& message) override { hear("message " + message->messageId); }
+
+  std::function<void()> onHear;  // runs inside the event, after it is written down
+  std::vector<std::string> heard;
+
+ private:
+  void hear(std::string event) {
+    heard.push_back(std::move(event));
+    if (onHear) { onHear(); }
+  }
+};
+
+/// Answers of one completion: how often it ran and with what.
+struct AccountAnswer {
+  int calls = 0;
+  std::optional<AccountInfo> info;
+  std::optional<ChatError> error;
+  sdk::ChatClient::AccountCompletion completion() {
+    return [this](const std::optional<AccountInfo>& i, const std::optional<ChatError>& e) {
+      ++calls;
+      info = i;
+      error = e;
+    };
+  }
+};
+
+std::shared_ptr<sdk::ChatMessage> makeMessage(std::string id, std::string from, std::string to, sdk::ChatKind kind) {
+  auto message = std::make_shared<sdk::ChatMessage>();
+  message->messageId = std::move(id);
+  message->from = std::move(from);
+  message->to = std::move(to);
+  message->conversationId = kind == sdk::ChatKind::Single ? message->from : message->to;
+  message->kind = kind;
+  return message;
+}
+
+class ChatClientTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "chattest.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    hub_->addAccount("alice", "PW1");
+    hub_->addAccount("bob", "PW2");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // One launch of the app on a device: a service keeping its account under `device`.
+  std::shared_ptr<sdk::ChatService> launch(const std::string& device = "phone") {
+    auto service = sdk::ChatService::create(hub_->connect(), dir_ / device);
+    service->registerClient("rudededu204#velotrix", "pushvrqDis", {.consoleLogging = true});
+    return service;
+  }
+
+  std::shared_ptr<RecordingObserver> observe(sdk::ChatClient& client) {
+    auto observer = std::make_shared<RecordingObserver>();
+    client.addObserver(observer);
+    return observer;
+  }
+
+  void signIn(sdk::ChatClient& client, const std::string& user, const std::string& password) {
+    AccountAnswer answer;
+    client.signIn(user, password, answer.completion());
+    env_.runUntilIdle();
+    ASSERT_EQ(answer.calls, 1);
+    ASSERT_FALSE(answer.error) << answer.error->description;
+  }
+
+  base::test::TaskEnvironment env_;
+  std::filesystem::path dir_;
+  std::shared_ptr<sdk::ChatHub> hub_ = sdk::ChatHub::create();
+};
+
+TEST_F(ChatClientTest, SignInAnswersOnceOnALaterTurn) {
+  auto service = launch();
+  auto& client = *service->client();
+
+  struct Case {
+    const char* user;
+    const char* password;
+    bool succeeds;
+  };
+  for (const Case& c : {Case{"alice", "wrong", false}, Case{"nobody", "PW1", false}, Case{"alice", "PW1", true}}) {
+    SCOPED_TRACE(testing::Message() << c.user << "/" << c.password);
+    AccountAnswer answer;
+    client.signIn(c.user, c.password, answer.completion());
+    EXPECT_EQ(answer.calls, 0) << "never inside the call";
+    env_.runUntilIdle();
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_EQ(client.loggedIn(), c.succeeds);
+    if (c.succeeds) {
+      EXPECT_EQ(answer.info, AccountInfo{"alice"});
+      EXPECT_FALSE(answer.error);
+      EXPECT_EQ(client.accountInfo(), AccountInfo{"alice"});
+    } else {
+      EXPECT_FALSE(answer.info);
+      ASSERT_TRUE(answer.error);
+      EXPECT_EQ(answer.error->code, sdk::kChatErrorAuthentication);
+      EXPECT_FALSE(client.accountInfo());
+    }
+  }
+  EXPECT_EQ(client.calls().lastArguments("signIn")["password"].text(), "PW1");
+
+  AccountAnswer first, second;
+  client.signIn("bob", "PW2", first.completion());
+  client.signIn("bob", "PW2", second.completion());
+  env_.runUntilIdle();
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_EQ(second.calls, 1);
+  EXPECT_EQ(second.error->code, sdk::kChatErrorBusy);
+  EXPECT_EQ(client.accountInfo(), AccountInfo{"bob"});
+}
+
+TEST_F(ChatClientTest, ObserversAddedTwiceHearOnceAndMayLeaveDuringAnEvent) {
+  auto phone = launch("phone");
+  auto& client = *phone->client();
+  signIn(client, "alice", "PW1");
+
+  auto first = observe(client);
+  client.addObserver(first);
+  auto second = observe(client);
+  auto third = observe(client);
+  // The first observer, hearing the event, removes the second and itself.
+  first->onHear = [&] {
+    client.removeObserver(second.get());
+    client.removeObserver(first.get());
+  };
+  client.removeObserver(nullptr);
+
+  auto tablet = launch("tablet");
+  tablet->client()->signIn("alice", "PW1", nullptr);
+  env_.runUntilIdle();
+  EXPECT_TRUE(tablet->client()->loggedIn());
+  EXPECT_FALSE(client.loggedIn());
+  EXPECT_EQ(first->heard, (std::vector<std::string>{"loggedInElsewhere"}));
+  EXPECT_TRUE(second->heard.empty());
+  EXPECT_EQ(third->heard, (std::vector<std::string>{"loggedInElsewhere"}));
+
+  third.reset();  // gone without removing itself
+  hub_->signInElsewhere("alice");
+  EXPECT_FALSE(tablet->client()->loggedIn());
+  env_.runUntilIdle();
+  EXPECT_EQ(first->heard.size(), 1u);
+}
+
+TEST_F(ChatClientTest, ServerEventsArriveLaterAndInOrder) {
+  auto service = launch();
+  auto& client = *service->client();
+  auto observer = observe(client);
+  service->forwardDeviceToken("tok-1");
+  signIn(client, "alice", "PW1");
+  EXPECT_EQ(hub_->deviceToken("alice"), "tok-1");
+
+  hub_->setReachable(false);
+  AccountAnswer offline;
+  client.signIn("alice", "PW1", offline.completion());
+  hub_->setReachable(true);
+  auto message = makeMessage("m1", "bob", "alice", sdk::ChatKind::Single);
+  EXPECT_EQ(hub_->deliver(message), 1u);
+  hub_->removeAccount("alice");
+  EXPECT_EQ(observer->heard, (std::vector<std::string>{"tokenBound"})) << "nothing inside the causing calls";
+
+  env_.runUntilIdle();
+  EXPECT_EQ(offline.error->code, sdk::kChatErrorNetwork);
+  EXPECT_EQ(observer->heard, (std::vector<std::string>{"tokenBound", "disconnected", "connected", "message m1",
+                                                       "accountRemoved"}));
+  EXPECT_FALSE(client.loggedIn());
+  EXPECT_FALSE(client.accountInfo());
+  EXPECT_TRUE(client.conversationList().empty());
+}
+
+TEST_F(ChatClientTest, LogOffAnswersOnceWhateverTheServerSays) {
+  auto service = launch();
+  auto& client = *service->client();
+  service->forwardDeviceToken("tok-1");
+
+  struct Case {
+    const char* what;
+    bool signedIn;
+    std::optional<ChatError> injected;
+    int expectedError;  // 0: none
+  };
+  for (const Case& c : {Case{"never signed in", false, std::nullopt, sdk::kChatErrorNotLoggedIn},
+                        Case{"signed in", true, std::nullopt, 0},
+                        Case{"server unreachable", true, ChatError{sdk::kChatErrorNetwork, "down"}, sdk::kChatErrorNetwork}}) {
+    SCOPED_TRACE(c.what);
+    if (c.signedIn) {
+      signIn(client, "alice", "PW1");
+      client.setAutoLoginEnabled(true);
+    }
+    if (c.injected) { hub_->failNext(sdk::ChatHub::Operation::SignOut, *c.injected); }
+    AccountAnswer answer;
+    client.logOff(/*unbindDeviceToken=*/true, answer.completion());
+    EXPECT_EQ(answer.calls, 0);
+    EXPECT_FALSE(client.loggedIn()) << "forgotten here at once";
+    EXPECT_FALSE(client.autoLoginEnabled());
+    env_.runUntilIdle();
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_EQ(answer.error ? answer.error->code : 0, c.expectedError);
+    if (!c.expectedError) {
+      EXPECT_EQ(answer.info, AccountInfo{"alice"});
+      EXPECT_EQ(hub_->deviceToken("alice"), "") << "token unbound";
+    }
+  }
+  EXPECT_EQ(client.calls().lastArguments("logOff")["unbindDeviceToken"], base::Value(true));
+
+  // The server missed the last log-off and still counts the session; the user, logged
+  // off here, must not be told of a login elsewhere.
+  auto observer = observe(client);
+  hub_->signInElsewhere("alice");
+  env_.runUntilIdle();
+  EXPECT_TRUE(observer->heard.empty());
+}
+
+TEST_F(ChatClientTest, AutomaticLoginResumesTheKeptAccountOnTheNextLaunch) {
+  {
+    auto first = launch();
+    signIn(*first->client(), "alice", "PW1");
+    first->client()->setAutoLoginEnabled(true);
+  }
+  auto second = launch();
+  auto& client = *second->client();
+  EXPECT_EQ(client.accountInfo(), AccountInfo{"alice"}) << "known at once, before the login ends";
+  EXPECT_TRUE(client.autoLoginEnabled());
+  EXPECT_FALSE(client.loggedIn());
+  auto observer = observe(client);
+  env_.runUntilIdle();
+  EXPECT_EQ(observer->heard, (std::vector<std::string>{"autoLoginStarting alice", "autoLoginFinished alice"}));
+  EXPECT_TRUE(client.loggedIn());
+
+  // The account went meanwhile: the login fails and the account is forgotten.
+  hub_->removeAccount("alice");
+  env_.runUntilIdle();
+  hub_->addAccount("alice", "PW1");
+  signIn(client, "alice", "PW1");
+  client.setAutoLoginEnabled(true);
+  hub_->signInElsewhere("alice");
+  auto third = launch();
+  auto thirdObserver = observe(*third->client());
+  env_.runUntilIdle();
+  EXPECT_EQ(thirdObserver->heard, (std::vector<std::string>{"autoLoginStarting alice",
+                                                            "autoLoginFinished alice error 202"}));
+  EXPECT_FALSE(third->client()->accountInfo());
+  EXPECT_FALSE(third->client()->autoLoginEnabled());
+
+  // Logged off: no automatic login afterwards.
+  signIn(*third->client(), "alice", "PW1");
+  third->client()->setAutoLoginEnabled(true);
+  third->client()->logOff(true, nullptr);
+  env_.runUntilIdle();
+  auto fourth = launch();
+  auto fourthObserver = observe(*fourth->client());
+  env_.runUntilIdle();
+  EXPECT_TRUE(fourthObserver->heard.empty());
+  EXPECT_FALSE(fourth->client()->accountInfo());
+}
+
+TEST_F(ChatClientTest, CreateGroupAnswersWithTheNewGroup) {
+  auto service = launch();
+  auto& client = *service->client();
+  int calls = 0;
+  std::optional<sdk::ChatGroup> group;
+  std::optional<ChatError> error;
+  auto completion = [&](const std::optional<sdk::ChatGroup>& g, const std::optional<ChatError>& e) {
+    ++calls;
+    group = g;
+    error = e;
+  };
+
+  client.createGroup("临时会话组", "临时会话组", {"bob"}, "邀请您进入临时群聊", {}, completion);
+  env_.runUntilIdle();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(error->code, sdk::kChatErrorNotLoggedIn);
+
+  signIn(client, "alice", "PW1");
+  client.createGroup("临时会话组", "临时会话组", {"bob", "stranger"}, "邀请您进入临时群聊", {.style = 0}, completion);
+  EXPECT_EQ(calls, 1);
+  env_.runUntilIdle();
+  EXPECT_EQ(calls, 2);
+  ASSERT_TRUE(group);
+  EXPECT_FALSE(group->groupId.empty());
+  EXPECT_EQ(group->subject, "临时会话组");
+  ASSERT_EQ(hub_->groups().size(), 1u);
+  EXPECT_EQ(hub_->groups()[0].members, (std::vector<std::string>{"alice", "bob"}));
+  EXPECT_EQ(client.calls().lastArguments("createGroup")["invitees"], base::Value::array({"bob", "stranger"}));
+
+  // Group messages reach the other members' devices.
+  auto bob = launch("bob");
+  auto bobObserver = observe(*bob->client());
+  signIn(*bob->client(), "bob", "PW2");
+  auto message = makeMessage("g1", "alice", group->groupId, sdk::ChatKind::Group);
+  EXPECT_EQ(hub_->deliver(message), 1u);
+  env_.runUntilIdle();
+  EXPECT_EQ(bobObserver->heard, (std::vector<std::string>{"message g1"}));
+}
+
+/// A backend that keeps every reply for the test to answer (or drop).
+class HeldBackend : public sdk::ChatBackend {
+ public:
+  void setSink(std::weak_ptr<sdk::ChatBackendSink>) override {}
+  void signIn(const std::string& user, const std::string&, Reply<sdk::ChatSession> reply) override {
+    signIns.push_back({user, std::move(reply)});
+  }
+  void resume(const std::string&, const std::string&, Reply<sdk::ChatSession>) override {}
+  void signOut(bool, Reply<base::Ok>) override {}  // dropped unanswered
+  void bindDeviceToken(const std::string&, Reply<base::Ok>) override {}
+  void createGroup(const sdk::ChatGroupRequest&, Reply<sdk::ChatGroup>) override {}
+  std::vector<std::pair<std::string, Reply<sdk::ChatSession>>> signIns;
+};
+
+TEST(ChatClientBackendTest, CompletionsRunOnceEvenWhenTheBackendMisbehaves) {
+  base::test::TaskEnvironment env;
+  auto backend = std::make_shared<HeldBackend>();
+  auto client = sdk::ChatClient::create(backend, {});
+
+  AccountAnswer doubled, dropped;
+  client->signIn("alice", "x", doubled.completion());
+  auto reply = backend->signIns.at(0).second;
+  reply(sdk::ChatSession{"alice", "t"});
+  reply(base::Error{sdk::kChatErrorNetwork, "late duplicate"});
+  EXPECT_EQ(doubled.calls, 0);
+  env.runUntilIdle();
+  EXPECT_EQ(doubled.calls, 1);
+  EXPECT_FALSE(doubled.error);
+
+  client->logOff(true, dropped.completion());
+  env.runUntilIdle();
+  EXPECT_EQ(dropped.calls, 1);
+  EXPECT_EQ(dropped.error->code, sdk::kChatErrorCancelled);
+}
+
+}  // namespace
