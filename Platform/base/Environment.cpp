@@ -17,13 +17,11 @@ namespace {
 
 constexpr const char* kDefaultLocale = "zh_CN";
 constexpr const char* kDefaultTimeZone = "Asia/Shanghai";
-constexpr const char* kDefaultSystemVersion = "8.0";
 
 struct Settings {
   std::mutex mutex;
   std::string locale = kDefaultLocale;
   std::string timeZone = kDefaultTimeZone;
-  std::string systemVersion = kDefaultSystemVersion;
 };
 
 Settings& settings() {
@@ -49,13 +47,10 @@ std::string Environment::locale() { return read(&Settings::locale); }
 void Environment::setLocale(std::string localeId) { write(&Settings::locale, std::move(localeId)); }
 std::string Environment::timeZone() { return read(&Settings::timeZone); }
 void Environment::setTimeZone(std::string zoneId) { write(&Settings::timeZone, std::move(zoneId)); }
-std::string Environment::systemVersion() { return read(&Settings::systemVersion); }
-void Environment::setSystemVersion(std::string version) { write(&Settings::systemVersion, std::move(version)); }
 
 void Environment::resetForTesting() {
   setLocale(kDefaultLocale);
   setTimeZone(kDefaultTimeZone);
-  setSystemVersion(kDefaultSystemVersion);
 }
 
 Result<std::string> hardwareAddress(std::string_view interfaceName) {

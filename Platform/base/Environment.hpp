@@ -7,7 +7,7 @@
 
 namespace base {
 
-/// The device settings the app reads: locale, time zone and system version. The
+/// The device settings the app reads: locale and time zone (the system version is ui::Device's). The
 /// defaults are those of the Chinese iPhone the original ran on; tests pin them.
 /// Safe to read and set from any thread.
 class Environment {
@@ -16,8 +16,6 @@ class Environment {
   static void setLocale(std::string localeId);
   static std::string timeZone();  // Olson id, "Asia/Shanghai" by default
   static void setTimeZone(std::string zoneId);
-  static std::string systemVersion();  // "8.0" by default
-  static void setSystemVersion(std::string version);
   // Back to the defaults above.
   static void resetForTesting();
 };

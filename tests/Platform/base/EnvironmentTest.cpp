@@ -14,13 +14,10 @@ TEST(EnvironmentTest, StartsAsTheChineseIPhoneAndCanBePinned) {
   Environment::resetForTesting();
   EXPECT_EQ(Environment::locale(), "zh_CN");
   EXPECT_EQ(Environment::timeZone(), "Asia/Shanghai");
-  EXPECT_EQ(Environment::systemVersion(), "8.0");
   Environment::setLocale("en_US");
   Environment::setTimeZone("GMT");
-  Environment::setSystemVersion("6.1");
   EXPECT_EQ(Environment::locale(), "en_US");
   EXPECT_EQ(Environment::timeZone(), "GMT");
-  EXPECT_EQ(Environment::systemVersion(), "6.1");
   Environment::resetForTesting();
   EXPECT_EQ(Environment::locale(), "zh_CN");
 }
