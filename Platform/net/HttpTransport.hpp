@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+#include "Platform/net/PendingTransfers.hpp"
+#include "Platform/net/Transport.hpp"
+
+namespace net {
+
+/// The real transport: libcurl on one worker thread of its own (curl's multi interface),
+/// progress and completions posted to the main run loop. Connections are kept and reused.
+/// Requests to loopback addresses never go through a proxy.
+class HttpTransport final : public Transport {
+ public:
+  struct Options {
+    // Multiplies every request's time-out; tests make it small instead of waiting 10 s.
+    double timeoutScale = 1.0;
+  };
+
+  static std::shared_ptr<HttpTransport> create();
+  static std::shared_ptr<HttpTransport> create(Options options);
+  // Stops the worker (aborting what is on the wire) and fails what is pending.
+  ~HttpTransport() override;
+  HttpTransport(const HttpTransport&) = delete;
+  HttpTransport& operator=(const HttpTransport&) = delete;
+
+  // Headers with CR or LF in them fail the transfer (kTransferFailed) without sending.
+  TransferId start(UrlRequest request, TransferHandlers handlers) override;
+  void cancel(TransferId id) override;
+
+  size_t pendingCount() const { return pending_->size(); }
+  const Options& options() const { return options_; }
+
+  // Curl's process-wide set-up; create() calls it, programs that also use curl directly
+  // call it first, before starting threads.
+  static void initializeCurl();
+
+ private:
+  class Worker;
+  explicit HttpTransport(Options options);
+
+  Options options_;
+  std::shared_ptr<PendingTransfers> pending_;
+  std::unique_ptr<Worker> worker_;
+};
+
+}  // namespace net
