@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/geo/Location.hpp"
+
+namespace geo {
+
+/// Something placed on a map at a coordinate; the app's annotation classes derive from it.
+class Annotation {
+ public:
+  virtual ~Annotation() = default;
+  virtual Coordinate coordinate() const = 0;
+  virtual std::string title() const { return {}; }
+  virtual std::string subtitle() const { return {}; }
+};
+
+using AnnotationPtr = std::shared_ptr<Annotation>;
+
+/// The device's own position on a map that shows it; moved by the map's fixes.
+class UserLocation : public Annotation {
+ public:
+  Coordinate coordinate() const override { return location_ ? location_->coordinate : Coordinate{}; }
+  std::string title() const override { return "当前位置"; }
+  // Nothing until the first fix.
+  const std::optional<Location>& location() const { return location_; }
+  void setLocation(const Location& location) { location_ = location; }
+
+ private:
+  std::optional<Location> location_;
+};
+
+}  // namespace geo

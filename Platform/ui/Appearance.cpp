@@ -1,0 +1,30 @@
+#include "Platform/ui/Appearance.hpp"
+
+namespace ui {
+
+namespace {
+
+struct Registry {
+  NavigationBarAppearance navigationBar;
+  TabBarAppearance tabBar;
+  TabBarItemAppearance tabBarItem;
+  SearchBarAppearance searchBar;
+  BarButtonItemAppearance barButtonItem;
+};
+
+Registry& registry() {
+  static auto* r = new Registry;  // process-wide, never destroyed
+  return *r;
+}
+
+}  // namespace
+
+NavigationBarAppearance& Appearance::navigationBar() { return registry().navigationBar; }
+TabBarAppearance& Appearance::tabBar() { return registry().tabBar; }
+TabBarItemAppearance& Appearance::tabBarItem() { return registry().tabBarItem; }
+SearchBarAppearance& Appearance::searchBar() { return registry().searchBar; }
+BarButtonItemAppearance& Appearance::barButtonItem() { return registry().barButtonItem; }
+
+void Appearance::resetForTesting() { registry() = Registry{}; }
+
+}  // namespace ui

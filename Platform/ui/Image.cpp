@@ -1,0 +1,525 @@
+#include "Platform/ui/Image.hpp"
+
+#include <cairo.h>
+#include <stb_image.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "Platform/base/Bundle.hpp"
+#include "Platform/base/Files.hpp"
+
+namespace ui {
+
+namespace {
+
+// Larger images are refused rather than decoded: a hostile or broken header must not
+// make us allocate gigabytes. A 12-megapixel camera photo is well inside.
+constexpr int kMaxDimension = 16384;
+constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+
+enum { kErrorDecode = 1, kErrorFile = 2 };
+
+using SurfacePtr = std::shared_ptr<cairo_surface_t>;
+
+SurfacePtr adopt(cairo_surface_t* surface) { return SurfacePtr(surface, cairo_surface_destroy); }
+
+// A cleared ARGB32 surface, or null when cairo cannot make one (too large, no memory).
+SurfacePtr newSurface(int width, int height) {
+  if (width < 1 || height < 1 || width > 32767 || height > 32767) {
+    return nullptr;
+  }
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return adopt(s);
+}
+
+bool sizeAllowed(long long width, long long height) {
+  return width >= 1 && height >= 1 && width <= kMaxDimension && height <= kMaxDimension &&
+         width * height <= kMaxPixels;
+}
+
+base::Error decodeError(std::string text) { return base::Error{kErrorDecode, std::move(text)}; }
+
+// Straight RGBA bytes to premultiplied native-endian ARGB32.
+void storeRgba(const unsigned char* rgba, int width, int height, cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    const unsigned char* in = rgba + static_cast<size_t>(y) * width * 4;
+    for (int x = 0; x < width; ++x, in += 4) {
+      uint32_t a = in[3];
+      auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+      row[x] = (a << 24) | (pre(in[0]) << 16) | (pre(in[1]) << 8) | pre(in[2]);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+}
+
+base::Result<SurfacePtr> decodeWithStb(std::string_view bytes) {
+  int width = 0, height = 0, channels = 0;
+  auto* buffer = reinterpret_cast<const stbi_uc*>(bytes.data());
+  int length = static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX));
+  if (!stbi_info_from_memory(buffer, length, &width, &height, &channels)) {
+    return decodeError("not a PNG or JPEG image");
+  }
+  if (!sizeAllowed(width, height)) {
+    return decodeError("image too large");
+  }
+  stbi_uc* rgba = stbi_load_from_memory(buffer, length, &width, &height, &channels, 4);
+  if (!rgba) {
+    return decodeError("corrupt or truncated image");
+  }
+  SurfacePtr surface = newSurface(width, height);
+  if (surface) {
+    storeRgba(rgba, width, height, surface.get());
+  }
+  stbi_image_free(rgba);
+  if (!surface) {
+    return decodeError("out of memory");
+  }
+  return surface;
+}
+
+struct TjHandle {
+  tjhandle h;
+  explicit TjHandle(tjhandle handle) : h(handle) {}
+  ~TjHandle() {
+    if (h) {
+      tjDestroy(h);
+    }
+  }
+  TjHandle(const TjHandle&) = delete;
+  TjHandle& operator=(const TjHandle&) = delete;
+};
+
+// The pixel format whose bytes match cairo's native-endian ARGB32.
+int tjNativeFormat(bool withAlpha) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return withAlpha ? TJPF_BGRA : TJPF_BGRX;
+  } else {
+    return withAlpha ? TJPF_ARGB : TJPF_XRGB;
+  }
+}
+
+base::Result<SurfacePtr> decodeJpeg(std::string_view bytes) {
+  TjHandle tj(tjInitDecompress());
+  if (!tj.h) {
+    return decodeError("JPEG decoder unavailable");
+  }
+  auto* buffer = reinterpret_cast<const unsigned char*>(bytes.data());
+  auto length = static_cast<unsigned long>(bytes.size());
+  int width = 0, height = 0, subsampling = 0, colorspace = 0;
+  if (tjDecompressHeader3(tj.h, buffer, length, &width, &height, &subsampling, &colorspace) != 0) {
+    return decodeError(std::string("bad JPEG: ") + tjGetErrorStr2(tj.h));
+  }
+  if (!sizeAllowed(width, height)) {
+    return decodeError("image too large");
+  }
+  SurfacePtr surface = newSurface(width, height);
+  if (!surface) {
+    return decodeError("out of memory");
+  }
+  cairo_surface_flush(surface.get());
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  int stride = cairo_image_surface_get_stride(surface.get());
+  // Opaque pixels: premultiplied and straight are the same. A truncated file is a
+  // warning: the missing part comes out grey, as a partly loaded photo shows.
+  if (tjDecompress2(tj.h, buffer, length, data, width, stride, height, tjNativeFormat(true), 0) != 0 &&
+      tjGetErrorCode(tj.h) != TJERR_WARNING) {
+    return decodeError(std::string("bad JPEG: ") + tjGetErrorStr2(tj.h));
+  }
+  cairo_surface_mark_dirty(surface.get());
+  return surface;
+}
+
+double scaleFromName(const std::filesystem::path& path) {
+  std::string stem = path.stem().string();
+  if (stem.ends_with("@3x")) {
+    return 3;
+  }
+  if (stem.ends_with("@2x")) {
+    return 2;
+  }
+  return 1;
+}
+
+cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+struct Span {
+  double start;
+  double length;
+};
+
+// Patch edges snapped to device pixels so neighbouring patches leave no seam.
+double snapX(cairo_t* cr, double x) {
+  double y = 0;
+  cairo_user_to_device(cr, &x, &y);
+  x = std::round(x);
+  cairo_device_to_user(cr, &x, &y);
+  return x;
+}
+
+double snapY(cairo_t* cr, double y) {
+  double x = 0;
+  cairo_user_to_device(cr, &x, &y);
+  y = std::round(y);
+  cairo_device_to_user(cr, &x, &y);
+  return y;
+}
+
+}  // namespace
+
+Image::Image(Key, std::shared_ptr<cairo_surface_t> pixels, double scale)
+    : pixels_(std::move(pixels)), scale_(scale > 0 ? scale : 1) {}
+
+Image::~Image() = default;
+
+std::shared_ptr<Image> Image::copyWithPixels() const {
+  auto copy = std::make_shared<Image>(Key{}, pixels_, scale_);
+  copy->resizable_ = resizable_;
+  copy->capInsets_ = capInsets_;
+  copy->mode_ = mode_;
+  copy->rendering_ = rendering_;
+  return copy;
+}
+
+base::Result<ImagePtr> Image::fromData(std::string_view bytes, double scale) {
+  if (bytes.empty()) {
+    return decodeError("no image data");
+  }
+  bool jpeg = bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+              static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
+  base::Result<SurfacePtr> surface = jpeg ? decodeJpeg(bytes) : decodeWithStb(bytes);
+  if (!surface.ok() && jpeg) {
+    // TurboJPEG refuses a few colour spaces (CMYK) that stb converts.
+    auto fallback = decodeWithStb(bytes);
+    if (fallback.ok()) {
+      surface = std::move(fallback);
+    }
+  }
+  if (!surface.ok()) {
+    return surface.error();
+  }
+  return ImagePtr(std::make_shared<Image>(Key{}, surface.value(), scale));
+}
+
+base::Result<ImagePtr> Image::fromFile(const std::filesystem::path& path, double scale) {
+  auto bytes = base::Files::readFile(path);
+  if (!bytes.ok()) {
+    return base::Error{kErrorFile, bytes.error().text};
+  }
+  return fromData(bytes.value(), scale > 0 ? scale : scaleFromName(path));
+}
+
+ImagePtr Image::named(std::string_view name) {
+  auto file = base::Bundle::pathForImageNamed(name);
+  if (!file) {
+    return nullptr;
+  }
+  return fromFile(file->path, file->scale).valueOr(nullptr);
+}
+
+ImagePtr Image::withColor(const Color& color, Size size, double scale) {
+  if (!(scale > 0)) {
+    scale = 1;
+  }
+  if (!(size.width > 0 && size.height > 0) || !sizeAllowed(std::ceil(size.width * scale), std::ceil(size.height * scale))) {
+    return nullptr;
+  }
+  SurfacePtr surface = newSurface(static_cast<int>(std::ceil(size.width * scale)),
+                                  static_cast<int>(std::ceil(size.height * scale)));
+  if (!surface) {
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(surface.get());
+  cairo_scale(cr, scale, scale);
+  color.setSource(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return std::make_shared<Image>(Key{}, surface, scale);
+}
+
+ImagePtr Image::fromSurface(cairo_surface_t* surface, double scale) {
+  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+    return nullptr;
+  }
+  int width = cairo_image_surface_get_width(surface);
+  int height = cairo_image_surface_get_height(surface);
+  if (width < 1 || height < 1) {
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
+    return std::make_shared<Image>(Key{}, adopt(cairo_surface_reference(surface)), scale);
+  }
+  SurfacePtr copy = newSurface(width, height);
+  if (!copy) {
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(copy.get());
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return std::make_shared<Image>(Key{}, copy, scale);
+}
+
+Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
+
+int Image::pixelWidth() const { return cairo_image_surface_get_width(pixels_.get()); }
+
+int Image::pixelHeight() const { return cairo_image_surface_get_height(pixels_.get()); }
+
+std::string Image::jpegData(double quality) const {
+  TjHandle tj(tjInitCompress());
+  if (!tj.h) {
+    return {};
+  }
+  if (!(quality >= 0)) {
+    quality = 0;
+  }
+  int q = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
+  // Premultiplied colour is the colour composed over black, which is what a JPEG of a
+  // transparent image shows; the alpha byte is skipped.
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  int ok = tjCompress2(tj.h, cairo_image_surface_get_data(pixels_.get()), pixelWidth(),
+                       cairo_image_surface_get_stride(pixels_.get()), pixelHeight(), tjNativeFormat(false), &out,
+                       &outSize, TJSAMP_420, q, 0);
+  std::string bytes;
+  if (ok == 0 && out) {
+    bytes.assign(reinterpret_cast<const char*>(out), outSize);
+  }
+  if (out) {
+    tjFree(out);
+  }
+  return bytes;
+}
+
+std::string Image::pngData() const {
+  std::string bytes;
+  if (cairo_surface_write_to_png_stream(pixels_.get(), appendToString, &bytes) != CAIRO_STATUS_SUCCESS) {
+    return {};
+  }
+  return bytes;
+}
+
+ImagePtr Image::resizedToPixels(int width, int height) const {
+  if (!sizeAllowed(width, height)) {
+    return nullptr;
+  }
+  SurfacePtr surface = newSurface(width, height);
+  if (!surface) {
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(surface.get());
+  cairo_scale(cr, static_cast<double>(width) / pixelWidth(), static_cast<double>(height) / pixelHeight());
+  cairo_set_source_surface(cr, pixels_.get(), 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return std::make_shared<Image>(Key{}, surface, 1);
+}
+
+ImagePtr Image::scaledTo(Size size, double scale) const {
+  if (!(scale > 0)) {
+    scale = 1;
+  }
+  if (!(size.width > 0 && size.height > 0)) {
+    return nullptr;
+  }
+  double w = std::ceil(size.width * scale - 1e-9);
+  double h = std::ceil(size.height * scale - 1e-9);
+  if (!sizeAllowed(w, h)) {
+    return nullptr;
+  }
+  auto resized = resizedToPixels(static_cast<int>(w), static_cast<int>(h));
+  if (!resized) {
+    return nullptr;
+  }
+  return std::make_shared<Image>(Key{}, resized->pixels_, scale);
+}
+
+ImagePtr Image::cropped(const Rect& pixelRect) const {
+  Rect r = pixelRect.integral().intersection(Rect(0, 0, pixelWidth(), pixelHeight()));
+  if (r.isEmpty()) {
+    return nullptr;
+  }
+  SurfacePtr surface = newSurface(static_cast<int>(r.width()), static_cast<int>(r.height()));
+  if (!surface) {
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(surface.get());
+  cairo_set_source_surface(cr, pixels_.get(), -r.x(), -r.y());
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return std::make_shared<Image>(Key{}, surface, 1);
+}
+
+ImagePtr Image::tinted(const Color& color) const {
+  SurfacePtr surface = newSurface(pixelWidth(), pixelHeight());
+  if (!surface) {
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(surface.get());
+  cairo_scale(cr, scale_, scale_);
+  color.setSource(cr);
+  cairo_paint(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+  cairo_set_source_surface(cr, pixels_.get(), 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return std::make_shared<Image>(Key{}, surface, scale_);
+}
+
+ImagePtr Image::resizable(const EdgeInsets& capInsets, ResizingMode mode) const {
+  auto copy = copyWithPixels();
+  copy->resizable_ = true;
+  copy->capInsets_ = {std::max(0.0, capInsets.top), std::max(0.0, capInsets.left), std::max(0.0, capInsets.bottom),
+                      std::max(0.0, capInsets.right)};
+  copy->mode_ = mode;
+  return copy;
+}
+
+ImagePtr Image::stretchable(double leftCapWidth, double topCapHeight) const {
+  Size s = size();
+  double px = 1 / scale_;  // the stretched middle: one pixel
+  EdgeInsets caps;
+  if (leftCapWidth > 0) {
+    caps.left = leftCapWidth;
+    caps.right = std::max(0.0, s.width - leftCapWidth - px);
+  }
+  if (topCapHeight > 0) {
+    caps.top = topCapHeight;
+    caps.bottom = std::max(0.0, s.height - topCapHeight - px);
+  }
+  return resizable(caps, ResizingMode::stretch);
+}
+
+ImagePtr Image::withRenderingMode(RenderingMode mode) const {
+  auto copy = copyWithPixels();
+  copy->rendering_ = mode;
+  return copy;
+}
+
+void Image::draw(cairo_t* cr, const Rect& rect, double alpha) const {
+  Rect dst = rect.standardized();
+  if (dst.isEmpty() || alpha <= 0) {
+    return;
+  }
+  const int pw = pixelWidth();
+  const int ph = pixelHeight();
+  auto paintPatch = [&](cairo_surface_t* source, double sx, double sy, double sw, double sh, double dx, double dy,
+                        double dw, double dh, bool tile) {
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) {
+      return;
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, dx, dy, dw, dh);
+    cairo_clip(cr);
+    cairo_surface_t* patch = cairo_surface_create_for_rectangle(source, sx, sy, sw, sh);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(patch);
+    cairo_matrix_t m;
+    // User space → patch pixels: tiles keep the image's own scale, stretches fill.
+    if (tile) {
+      cairo_matrix_init_scale(&m, scale_, scale_);
+    } else {
+      cairo_matrix_init_scale(&m, sw / dw, sh / dh);
+    }
+    cairo_matrix_translate(&m, -dx, -dy);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_extend(pattern, tile ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    // Strong reductions need area sampling; otherwise bilinear is fast and close enough.
+    bool shrinksMuch = sw / dw > 2 * scale_ || sh / dh > 2 * scale_;
+    cairo_pattern_set_filter(pattern, shrinksMuch ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    cairo_set_source(cr, pattern);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(patch);
+    cairo_restore(cr);
+  };
+
+  if (!resizable_) {
+    paintPatch(pixels_.get(), 0, 0, pw, ph, dst.x(), dst.y(), dst.width(), dst.height(), false);
+    return;
+  }
+
+  // Caps in source pixels, leaving at least one pixel between them.
+  auto sourceCaps = [](double a, double b, int total) {
+    a = std::min(a, std::max(0.0, total - 1.0));
+    b = std::min(b, std::max(0.0, total - 1.0 - a));
+    return std::pair{std::round(a), std::round(b)};
+  };
+  auto [srcL, srcR] = sourceCaps(capInsets_.left * scale_, capInsets_.right * scale_, pw);
+  auto [srcT, srcB] = sourceCaps(capInsets_.top * scale_, capInsets_.bottom * scale_, ph);
+  // Caps in the rect: their own size, shrunk together when the rect is smaller.
+  auto destCaps = [](double a, double b, double total) {
+    double f = a + b > total ? total / (a + b) : 1;
+    return std::pair{a * f, b * f};
+  };
+  auto [dstL, dstR] = destCaps(srcL / scale_, srcR / scale_, dst.width());
+  auto [dstT, dstB] = destCaps(srcT / scale_, srcB / scale_, dst.height());
+
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr, &ctm);
+  bool axisAligned = ctm.xy == 0 && ctm.yx == 0;
+  double xs[4] = {dst.minX(), dst.minX() + dstL, dst.maxX() - dstR, dst.maxX()};
+  double ys[4] = {dst.minY(), dst.minY() + dstT, dst.maxY() - dstB, dst.maxY()};
+  if (axisAligned) {
+    for (double& x : xs) {
+      x = snapX(cr, x);
+    }
+    for (double& y : ys) {
+      y = snapY(cr, y);
+    }
+  }
+  double sxs[4] = {0, srcL, pw - srcR, static_cast<double>(pw)};
+  double sys[4] = {0, srcT, ph - srcB, static_cast<double>(ph)};
+  bool tiles = mode_ == ResizingMode::tile;
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      // Corners are never tiled; edges tile along their length only in tile mode, as the
+      // unscaled cap thickness already matches.
+      bool tile = tiles && (row == 1 || col == 1);
+      paintPatch(pixels_.get(), sxs[col], sys[row], sxs[col + 1] - sxs[col], sys[row + 1] - sys[row], xs[col],
+                 ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row], tile);
+    }
+  }
+}
+
+void Image::drawAt(cairo_t* cr, Point point, double alpha) const { draw(cr, Rect(point, size()), alpha); }
+
+Color Image::pixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) {
+    return Color::clear();
+  }
+  // No flush: the pixels were final when the image was made, and reads stay thread-safe.
+  const unsigned char* data = cairo_image_surface_get_data(pixels_.get());
+  int stride = cairo_image_surface_get_stride(pixels_.get());
+  uint32_t p = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x];
+  double a = (p >> 24) / 255.0;
+  if (a == 0) {
+    return Color::clear();
+  }
+  auto un = [a](uint32_t c) { return std::min(1.0, (c & 0xFF) / 255.0 / a); };
+  return Color::fromRGBA(un(p >> 16), un(p >> 8), un(p), a);
+}
+
+}  // namespace ui

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Platform/base/Result.hpp"
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/Geometry.hpp"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace ui {
+
+class Image;
+// Images are immutable and shared: everything that takes or keeps one uses ImagePtr, and
+// a null ImagePtr is "no image". Derived images (resizable, rendering mode) share pixels.
+using ImagePtr = std::shared_ptr<const Image>;
+
+/// A decoded bitmap with a scale (pixels per point), plus how to draw it into a larger
+/// rect (cap insets) and whether it is a template. Pixels are premultiplied ARGB32 in a
+/// cairo image surface, so drawing needs no conversion. Safe to share between threads.
+class Image {
+ public:
+  enum class ResizingMode { tile = 0, stretch = 1 };
+  enum class RenderingMode { automatic = 0, alwaysOriginal = 1, alwaysTemplate = 2 };
+
+  // Decoders. PNG (any colour type) and JPEG are recognised by their bytes, not the
+  // name (GIF and BMP decode too). An error for a missing file, an unknown format, a
+  // corrupt image, a truncated PNG or JPEG header, or more than 16384 pixels a side or
+  // 64 megapixels in all. A JPEG cut off in its body decodes, its missing rows grey. `scale` 0 takes 2 for a file name ending in "@2x" (before the extension),
+  // 3 for "@3x", else 1.
+  static base::Result<ImagePtr> fromFile(const std::filesystem::path& path, double scale = 0);
+  static base::Result<ImagePtr> fromData(std::string_view bytes, double scale = 1);
+  // A resource of the bundle found as base::Bundle::pathForImageNamed finds it ("foo"
+  // → foo@2x.png, foo.png); null when none is found or it does not decode.
+  static ImagePtr named(std::string_view name);
+  // An image of one colour (a pattern colour is tiled into it). The pixel size is
+  // size × scale rounded up; null for an empty size.
+  static ImagePtr withColor(const Color& color, Size size = {1, 1}, double scale = 1);
+  // Takes a reference on an ARGB32 image surface with a device scale of 1 (copying it
+  // when it has another format); null for a null, empty or failed surface. The surface
+  // must not be drawn into afterwards.
+  static ImagePtr fromSurface(cairo_surface_t* surface, double scale = 1);
+
+  // Points = pixels / scale.
+  Size size() const;
+  double scale() const { return scale_; }
+  int pixelWidth() const;
+  int pixelHeight() const;
+
+  // Encoders. JPEG quality is 0 (smallest) to 1 (best), clamped; alpha is composed
+  // over black as the JPEG has none. Both give the file's bytes.
+  std::string jpegData(double quality) const;
+  std::string pngData() const;
+
+  // The whole image drawn into a new image of exactly that many pixels (aspect not
+  // kept), at scale 1; null for a size under 1.
+  ImagePtr resizedToPixels(int width, int height) const;
+  // The whole image drawn into a new one of `size` points at `scale`, non-opaque.
+  ImagePtr scaledTo(Size size, double scale) const;
+  // The pixels inside `pixelRect` (counted in this bitmap's pixels, clipped to it) as a
+  // new image of scale 1; null when nothing of the rect is inside.
+  ImagePtr cropped(const Rect& pixelRect) const;
+  // Every pixel in `color`, keeping this image's alpha.
+  ImagePtr tinted(const Color& color) const;
+
+  // The same pixels, drawn with corners of the cap insets (points) unscaled and the
+  // parts between stretched or tiled. Insets that leave no middle keep one pixel of it.
+  ImagePtr resizable(const EdgeInsets& capInsets, ResizingMode mode = ResizingMode::tile) const;
+  // The older form: the left cap and the top cap, a one-point middle stretched, the
+  // rest the right and bottom caps; 0 gives no caps in that direction (all of it stretches).
+  ImagePtr stretchable(double leftCapWidth, double topCapHeight) const;
+  bool isResizable() const { return resizable_; }
+  const EdgeInsets& capInsets() const { return capInsets_; }
+  ResizingMode resizingMode() const { return mode_; }
+
+  ImagePtr withRenderingMode(RenderingMode mode) const;
+  RenderingMode renderingMode() const { return rendering_; }
+
+  // Draws into `rect` (user space of `cr`) with the current operator and clip, at
+  // `alpha`; resizable images honour their cap insets, others are scaled to the rect.
+  void draw(cairo_t* cr, const Rect& rect, double alpha = 1) const;
+  // Draws at its own size with its top left at `point`.
+  void drawAt(cairo_t* cr, Point point, double alpha = 1) const;
+
+  // The pixel at (x, y) in bitmap pixels, un-premultiplied; clear outside the bitmap.
+  Color pixelAt(int x, int y) const;
+  // The bitmap; a cairo image surface of format ARGB32 that must not be modified.
+  cairo_surface_t* surface() const { return pixels_.get(); }
+
+  ~Image();
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+ private:
+  struct Key {};  // keeps construction inside create paths while allowing make_shared
+
+ public:
+  Image(Key, std::shared_ptr<cairo_surface_t> pixels, double scale);
+
+ private:
+  std::shared_ptr<Image> copyWithPixels() const;
+
+  std::shared_ptr<cairo_surface_t> pixels_;
+  double scale_ = 1;
+  bool resizable_ = false;
+  EdgeInsets capInsets_;
+  ResizingMode mode_ = ResizingMode::tile;
+  RenderingMode rendering_ = RenderingMode::automatic;
+};
+
+}  // namespace ui

@@ -1,0 +1,72 @@
+#include "Platform/ui/PangoSupport.hpp"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace ui::pango {
+
+namespace {
+
+struct GObjectUnref {
+  void operator()(void* object) const { g_object_unref(object); }
+};
+
+PangoContext* makeContext() {
+  PangoFontMap* map = pango_cairo_font_map_new();
+  pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72);
+  PangoContext* ctx = pango_font_map_create_context(map);
+  g_object_unref(map);  // the context keeps it
+  pango_cairo_context_set_resolution(ctx, 72);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+  pango_cairo_context_set_font_options(ctx, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(ctx, FALSE);
+  // Fallback for glyphs the pinned family lacks is chosen by language: fix it.
+  pango_context_set_language(ctx, pango_language_from_string("zh-cn"));
+  pango_context_set_base_dir(ctx, PANGO_DIRECTION_LTR);
+  return ctx;
+}
+
+}  // namespace
+
+PangoContext* context() {
+  // Pango font maps are not thread-safe: one per thread, released when the thread ends.
+  thread_local std::unique_ptr<PangoContext, GObjectUnref> ctx(makeContext());
+  return ctx.get();
+}
+
+PangoFontDescription* newDescription(const Font& font) {
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, font.familyName().c_str());
+  pango_font_description_set_absolute_size(desc, font.pointSize() * PANGO_SCALE);
+  pango_font_description_set_weight(desc, static_cast<PangoWeight>(static_cast<int>(font.weight())));
+  pango_font_description_set_style(desc, font.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  return desc;
+}
+
+int toUnits(double points) {
+  double units = std::round(points * PANGO_SCALE);
+  if (!(units < std::numeric_limits<int>::max())) {
+    return std::numeric_limits<int>::max();
+  }
+  if (!(units > std::numeric_limits<int>::min())) {
+    return std::numeric_limits<int>::min();
+  }
+  return static_cast<int>(units);
+}
+
+}  // namespace ui::pango
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps a few caches for the life of the process that LeakSanitizer reports
+// at exit; every program that lays out text links this file, so the note lives here.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <pango/pango.h>
+
+#include "Platform/ui/Font.hpp"
+
+// Private to Platform/ui: the one place that sets up Pango for measuring and drawing.
+namespace ui::pango {
+
+// This thread's context: its own cairo font map, 72 dpi, no hinting, no glyph-position
+// rounding, language zh-cn, so layouts measure the same at any drawing scale. Owned by
+// the thread; never null.
+PangoContext* context();
+
+// A new description for the font (free with pango_font_description_free).
+PangoFontDescription* newDescription(const Font& font);
+
+// Pango units ↔ points.
+inline double toPoints(int units) { return static_cast<double>(units) / PANGO_SCALE; }
+int toUnits(double points);
+
+}  // namespace ui::pango

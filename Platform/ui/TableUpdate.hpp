@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/base/Result.hpp"
+#include "Platform/ui/IndexPath.hpp"
+
+namespace ui {
+
+/// The row and section changes gathered between a table's beginUpdates and endUpdates
+/// (a private helper of TableView). Deleted and reloaded rows and sections are counted
+/// before the update, inserted ones after it, as in the original.
+struct TableUpdate {
+  std::set<IndexPath> insertedRows;
+  std::set<IndexPath> deletedRows;
+  std::set<IndexPath> reloadedRows;
+  std::set<int> insertedSections;
+  std::set<int> deletedSections;
+  std::set<int> reloadedSections;
+
+  bool empty() const {
+    return insertedRows.empty() && deletedRows.empty() && reloadedRows.empty() && insertedSections.empty() &&
+           deletedSections.empty() && reloadedSections.empty();
+  }
+};
+
+/// Where the rows before an update are after it.
+class TableUpdateMapping {
+ public:
+  // The row's index path after the update; nullopt for a row that was deleted or
+  // reloaded (alone or with its section).
+  std::optional<IndexPath> newIndexPath(const IndexPath& old) const;
+
+ private:
+  friend base::Result<TableUpdateMapping> resolveTableUpdate(const TableUpdate& update,
+                                                             const std::vector<int>& oldRowCounts,
+                                                             int newSectionCount,
+                                                             const std::function<int(int)>& newRowCount);
+  struct OldSection {
+    std::optional<int> newSection;  // none when deleted or reloaded
+    std::vector<int> gone;          // deleted and reloaded rows, ascending
+    std::vector<int> deleted;       // deleted rows only, ascending
+  };
+  std::vector<OldSection> old_;
+  std::vector<std::vector<int>> inserted_;  // per new section, ascending
+};
+
+// Checks an update against the row counts before it (oldRowCounts) and the data
+// source's counts after it; on success tells where the old rows went. Errors carry the
+// original's text ("Invalid update: invalid number of rows in section 0. ...",
+// "attempt to delete row 7 from section 0 which only contains 5 rows before the update").
+base::Result<TableUpdateMapping> resolveTableUpdate(const TableUpdate& update, const std::vector<int>& oldRowCounts,
+                                                    int newSectionCount, const std::function<int(int)>& newRowCount);
+
+}  // namespace ui

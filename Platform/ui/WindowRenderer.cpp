@@ -1,0 +1,125 @@
+#include "Platform/ui/WindowRenderer.hpp"
+
+#include <cmath>
+#include <fstream>
+
+#include <cairo.h>
+#include <fmt/format.h>
+
+#include "Platform/base/Clock.hpp"
+#include "Platform/ui/Application.hpp"
+#include "Platform/ui/ImageContext.hpp"
+#include "Platform/ui/ModalAlert.hpp"
+#include "Platform/ui/Renderer.hpp"
+#include "Platform/ui/Screen.hpp"
+#include "Platform/ui/TextLayout.hpp"
+#include "Platform/ui/Window.hpp"
+
+namespace ui {
+
+namespace {
+
+constexpr double kBeijingOffset = 8 * 3600;
+
+std::string clockText() {
+  double wall = base::Clock::current().wallNow() + kBeijingOffset;
+  auto seconds = static_cast<long long>(std::floor(wall));
+  long long day = ((seconds % 86400) + 86400) % 86400;
+  return fmt::format("{}:{:02d}", day / 3600, (day / 60) % 60);
+}
+
+void drawText(ImageContext& context, const std::string& text, const Font& font, const Color& color, double x,
+              double centreY) {
+  TextLayout::Options options;
+  options.font = font;
+  options.color = color;
+  TextLayout layout(text, options);
+  layout.draw(context.cairo(), {x, centreY - layout.size().height / 2});
+}
+
+double textWidth(const std::string& text, const Font& font) { return TextLayout::singleLineSize(text, font).width; }
+
+}  // namespace
+
+void WindowRenderer::drawStatusBar(ImageContext& context, double width, StatusBarStyle style) {
+  Color ink = style == StatusBarStyle::lightContent ? Color::white() : Color::black();
+  double mid = Screen::kStatusBarHeight / 2;
+  context.saveState();
+  // Signal: five dots, all full.
+  context.setFillColor(ink);
+  for (int i = 0; i < 5; ++i) {
+    context.beginPath();
+    context.addEllipseInRect(Rect(6 + i * 6.5, mid - 2.75, 5.5, 5.5));
+    context.fillPath();
+  }
+  Font small = Font::system(12);
+  double x = 6 + 5 * 6.5 + 3;
+  drawText(context, "中国移动", small, ink, x, mid);
+  x += textWidth("中国移动", small) + 4;
+  // Wi-Fi: three arcs over a dot.
+  context.setStrokeColor(ink);
+  context.setLineWidth(1.5);
+  Point base{x + 7, mid + 5};
+  for (int i = 1; i <= 3; ++i) {
+    context.beginPath();
+    context.addArc(base, i * 3.0, -M_PI * 3 / 4, -M_PI / 4, /*clockwise=*/true);
+    context.strokePath();
+  }
+  // Time in the middle.
+  Font bold = Font::boldSystem(12);
+  std::string time = clockText();
+  drawText(context, time, bold, ink, std::round((width - textWidth(time, bold)) / 2), mid);
+  // Battery at the right: "100%" and a full battery.
+  Rect battery(width - 6 - 25, mid - 5.5, 22, 11);
+  context.setLineWidth(1);
+  context.strokeRect(battery.insetBy(0.5, 0.5));
+  context.fillRect(battery.insetBy(2, 2), ink);
+  context.fillRect(Rect(battery.maxX() + 0.5, mid - 2, 1.5, 4), ink);
+  std::string percent = "100%";
+  drawText(context, percent, small, ink, battery.minX() - 3 - textWidth(percent, small), mid);
+  context.restoreState();
+}
+
+ImagePtr WindowRenderer::render(Window& window, double scale) {
+  if (scale <= 0) { scale = Screen::mainScreen()->scale(); }
+  window.layoutIfNeeded();
+  window.displayIfNeeded();
+  Rect b = window.bounds();
+  ImageContext context(b.size, /*opaque=*/true, scale);
+  context.fillRect(Rect(0, 0, b.width(), b.height()), Color::white());
+  Renderer::renderInContext(window, context);
+  auto app = Application::sharedApplication();
+  if (!app->isStatusBarHidden()) { drawStatusBar(context, b.width(), app->effectiveStatusBarStyle()); }
+  auto alerts = app->alerts();
+  if (!alerts.empty()) {
+    bool dim = false;
+    for (auto& alert : alerts) { dim = dim || alert->dimsBackground(); }
+    if (dim) { context.fillRect(Rect(0, 0, b.width(), b.height()), Color::fromWhite(0, 0.4)); }
+    for (auto& alert : alerts) {
+      Rect frame = alert->frame();
+      context.saveState();
+      context.translate(frame.x(), frame.y());
+      Renderer::renderInContext(*alert, context);
+      context.restoreState();
+    }
+  }
+  return context.image();
+}
+
+bool WindowRenderer::writePng(Window& window, const std::filesystem::path& path, double scale) {
+  ImagePtr image = render(window, scale);
+  if (!image) { return false; }
+  std::string bytes = image->pngData();
+  if (bytes.empty()) { return false; }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+ImagePtr WindowRenderer::renderKeyWindow(double scale) {
+  auto window = Application::sharedApplication()->keyWindow();
+  return window ? render(*window, scale) : nullptr;
+}
+
+}  // namespace ui

@@ -1,0 +1,279 @@
+#include "Platform/ui/Image.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/base/Bundle.hpp"
+#include "Platform/base/Files.hpp"
+#include "Platform/ui/ImageContext.hpp"
+#include "tests/Platform/base/TempHome.hpp"
+#include "tests/Platform/ui/ImageTestSupport.hpp"
+
+namespace ui {
+namespace {
+
+using test::colorNear;
+using test::gridColor;
+using test::gridImage;
+
+TEST(ImageTest, PngRoundTripKeepsPixelsAlphaAndSize) {
+  ImageContext context({3, 2}, false, 1);
+  context.fillRect({0, 0, 1, 1}, Color::fromRGBA(1, 0, 0, 1));
+  context.fillRect({1, 0, 1, 1}, Color::fromRGBA(0, 0.5, 1, 0.5));
+  ImagePtr original = context.image();
+
+  std::string png = original->pngData();
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  auto decoded = Image::fromData(png);
+  ASSERT_TRUE(decoded.ok()) << decoded.error().text;
+  ImagePtr image = decoded.value();
+  EXPECT_EQ(image->pixelWidth(), 3);
+  EXPECT_EQ(image->pixelHeight(), 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) {
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      EXPECT_TRUE(colorNear(image->pixelAt(x, y), original->pixelAt(x, y), 0.01));
+    }
+  }
+  EXPECT_TRUE(image->pixelAt(2, 1).isClear());
+}
+
+TEST(ImageTest, JpegBytesShrinkWithQualityAndDecodeAtTheSameSize) {
+  ImagePtr photo = test::noisyImage(160, 120);
+  std::string best = photo->jpegData(1.0);
+  std::string middle = photo->jpegData(0.5);
+  std::string worst = photo->jpegData(0.0);
+  EXPECT_GT(best.size(), middle.size());
+  EXPECT_GT(middle.size(), worst.size());
+  EXPECT_GT(worst.size(), 100u);
+  // Out-of-range qualities clamp instead of failing.
+  EXPECT_EQ(photo->jpegData(7).size(), best.size());
+  EXPECT_EQ(photo->jpegData(-1).size(), worst.size());
+
+  for (const std::string* bytes : {&best, &worst}) {
+    auto decoded = Image::fromData(*bytes, 2);
+    ASSERT_TRUE(decoded.ok()) << decoded.error().text;
+    EXPECT_EQ(decoded.value()->pixelWidth(), 160);
+    EXPECT_EQ(decoded.value()->pixelHeight(), 120);
+    EXPECT_EQ(decoded.value()->size(), (Size{80, 60}));
+  }
+  auto decoded = Image::fromData(best);
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_TRUE(colorNear(decoded.value()->pixelAt(80, 60), photo->pixelAt(80, 60), 0.1));
+}
+
+TEST(ImageTest, JpegOfATransparentImageShowsItOverBlack) {
+  ImagePtr image = Image::withColor(Color::fromRGBA(1, 1, 1, 0.5), {16, 16});
+  auto decoded = Image::fromData(image->jpegData(1));
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_TRUE(colorNear(decoded.value()->pixelAt(8, 8), Color::fromWhite(0.5), 0.03));
+}
+
+struct BadBytesCase {
+  const char* name;
+  std::string bytes;
+};
+
+std::string hugePngHeader() {
+  // Signature and an IHDR of 100000 × 100000: the header alone must not make us allocate.
+  const unsigned char bytes[] = {0x89, 'P',  'N',  'G',  0x0D, 0x0A, 0x1A, 0x0A, 0,    0,    0,    13,   'I',
+                                 'H',  'D',  'R',  0,    0x01, 0x86, 0xA0, 0,    0x01, 0x86, 0xA0, 8,    6,
+                                 0,    0,    0,    0,    0,    0,    0};
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+TEST(ImageTest, BrokenBytesAreAnErrorNotACrash) {
+  std::string png = gridImage(4, 1)->pngData();
+  std::string jpeg = test::noisyImage(64, 64)->jpegData(0.8);
+  const BadBytesCase cases[] = {
+      {"empty", ""},
+      {"text", "hello, world"},
+      {"png signature only", png.substr(0, 8)},
+      {"truncated png", png.substr(0, png.size() / 2)},
+      {"truncated jpeg header", jpeg.substr(0, 20)},
+      {"huge dimensions", hugePngHeader()},
+  };
+  for (const BadBytesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = Image::fromData(c.bytes);
+    EXPECT_FALSE(result.ok());
+    if (!result.ok()) {
+      EXPECT_FALSE(result.error().text.empty());
+    }
+  }
+  // A JPEG cut off in its body still has its size; the missing rows come out grey.
+  auto partial = Image::fromData(jpeg.substr(0, jpeg.size() * 2 / 3));
+  ASSERT_TRUE(partial.ok());
+  EXPECT_EQ(partial.value()->pixelWidth(), 64);
+}
+
+TEST(ImageTest, FileNamesGiveTheScaleAndTheBundleFindsTwoX) {
+  base::test::TempHome home;
+  std::string png = gridImage(6, 1)->pngData();
+  ASSERT_TRUE(base::Files::writeAtomically(home.dir() / "icon@2x.png", png).ok());
+  ASSERT_TRUE(base::Files::writeAtomically(home.dir() / "plain.png", png).ok());
+
+  auto twoX = Image::fromFile(home.dir() / "icon@2x.png");
+  ASSERT_TRUE(twoX.ok());
+  EXPECT_EQ(twoX.value()->scale(), 2);
+  EXPECT_EQ(twoX.value()->size(), (Size{9, 9}));
+  auto plain = Image::fromFile(home.dir() / "plain.png");
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(plain.value()->scale(), 1);
+  EXPECT_EQ(Image::fromFile(home.dir() / "plain.png", 3).value()->scale(), 3);
+  EXPECT_FALSE(Image::fromFile(home.dir() / "missing.png").ok());
+
+  base::Bundle::setResourceRoot(home.dir());
+  ImagePtr named = Image::named("icon");
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(named->scale(), 2);
+  EXPECT_EQ(Image::named("nothing"), nullptr);
+  base::Bundle::setResourceRoot({});
+}
+
+TEST(ImageTest, SolidColourImagesAndRedrawsHaveExactPixelSizes) {
+  ImagePtr solid = Image::withColor(Color::red(), {10.5, 3}, 2);
+  ASSERT_NE(solid, nullptr);
+  EXPECT_EQ(solid->pixelWidth(), 21);
+  EXPECT_EQ(solid->pixelHeight(), 6);
+  EXPECT_EQ(solid->pixelAt(20, 5), Color::red());
+  EXPECT_EQ(Image::withColor(Color::red(), {0, 4}), nullptr);
+
+  ImagePtr photo = test::noisyImage(120, 90);
+  ImagePtr square = photo->resizedToPixels(400, 400);
+  ASSERT_NE(square, nullptr);
+  EXPECT_EQ(square->pixelWidth(), 400);
+  EXPECT_EQ(square->pixelHeight(), 400);
+  EXPECT_EQ(square->scale(), 1);
+  EXPECT_EQ(photo->resizedToPixels(0, 10), nullptr);
+
+  ImagePtr scaled = photo->scaledTo({40, 30}, 2);
+  ASSERT_NE(scaled, nullptr);
+  EXPECT_EQ(scaled->size(), (Size{40, 30}));
+  EXPECT_EQ(scaled->pixelWidth(), 80);
+}
+
+TEST(ImageTest, CropTakesBitmapPixelsClippedToTheImage) {
+  ImagePtr grid = gridImage(10, 2);  // 30 × 30 pixels at scale 2
+  ImagePtr centre = grid->cropped({10, 10, 10, 10});
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(centre->scale(), 1);
+  EXPECT_EQ(centre->pixelWidth(), 10);
+  EXPECT_EQ(centre->pixelAt(0, 0), gridColor(1, 1));
+  EXPECT_EQ(centre->pixelAt(9, 9), gridColor(1, 1));
+
+  ImagePtr corner = grid->cropped({25, -5, 20, 10});
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(corner->pixelWidth(), 5);
+  EXPECT_EQ(corner->pixelHeight(), 5);
+  EXPECT_EQ(corner->pixelAt(0, 0), gridColor(2, 0));
+  EXPECT_EQ(grid->cropped({40, 40, 5, 5}), nullptr);
+}
+
+TEST(ImageTest, TintReplacesColoursAndKeepsAlpha) {
+  ImageContext context({4, 1}, false, 1);
+  context.fillRect({0, 0, 1, 1}, Color::red());
+  context.fillRect({1, 0, 1, 1}, Color::blue().withAlpha(0.5));
+  ImagePtr tinted = context.image()->tinted(Color::green());
+  EXPECT_TRUE(colorNear(tinted->pixelAt(0, 0), Color::green()));
+  EXPECT_TRUE(colorNear(tinted->pixelAt(1, 0), Color::green().withAlpha(0.5)));
+  EXPECT_TRUE(tinted->pixelAt(2, 0).isClear());
+}
+
+struct Probe {
+  int x, y;
+  int col, row;  // the grid cell whose colour is expected there
+};
+
+// Draws a 3×3-cell grid made resizable with caps of one cell into `size` points, and
+// checks the probes (device pixels).
+void expectProbes(double scale, Size size, const std::vector<Probe>& probes) {
+  const int cell = 10;
+  ImagePtr grid = gridImage(cell, scale);
+  double cap = cell / scale;
+  ImagePtr resizable = grid->resizable({cap, cap, cap, cap}, Image::ResizingMode::stretch);
+  ImageContext context(size, false, scale);
+  context.drawImage(resizable, {{0, 0}, size});
+  ImagePtr out = context.image();
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale << " pixel " << p.x << "," << p.y);
+    EXPECT_TRUE(colorNear(out->pixelAt(p.x, p.y), gridColor(p.col, p.row), 0.01));
+  }
+}
+
+TEST(ImageTest, CapInsetsKeepCornersAndStretchTheRest) {
+  // 100 × 60 pixels: corners of 10 pixels, edges and centre stretched.
+  const std::vector<Probe> probes = {
+      {0, 0, 0, 0},   {9, 9, 0, 0},   {10, 5, 1, 0},  {89, 5, 1, 0},  {90, 5, 2, 0},  {99, 0, 2, 0},
+      {5, 10, 0, 1},  {5, 49, 0, 1},  {50, 30, 1, 1}, {10, 10, 1, 1}, {89, 49, 1, 1}, {95, 30, 2, 1},
+      {0, 59, 0, 2},  {9, 50, 0, 2},  {50, 55, 1, 2}, {99, 59, 2, 2},
+  };
+  expectProbes(1, {100, 60}, probes);
+  expectProbes(2, {50, 30}, probes);  // caps in points: the same pixels at scale 2
+}
+
+TEST(ImageTest, RectSmallerThanTheCapsShrinksThem) {
+  // 10 pixels across for caps of 10 + 10: each corner gets half.
+  expectProbes(1, {10, 10}, {{0, 0, 0, 0}, {4, 4, 0, 0}, {5, 5, 2, 2}, {9, 0, 2, 0}});
+}
+
+TEST(ImageTest, TileModeRepeatsTheMiddleWhereStretchEnlargesIt) {
+  // 30 × 10 source: caps of 10 on the left and right; the middle 10 columns are five of
+  // red then five of blue.
+  ImageContext source({30, 10}, false, 1);
+  source.fillRect({0, 0, 30, 10}, Color::black());
+  source.fillRect({10, 0, 5, 10}, Color::red());
+  source.fillRect({15, 0, 5, 10}, Color::blue());
+  ImagePtr image = source.image();
+
+  auto drawn = [&](Image::ResizingMode mode) {
+    ImageContext context({100, 10}, false, 1);
+    context.drawImage(image->resizable({0, 10, 0, 10}, mode), {0, 0, 100, 10});
+    return context.image();
+  };
+  ImagePtr tiled = drawn(Image::ResizingMode::tile);
+  ImagePtr stretched = drawn(Image::ResizingMode::stretch);
+  // Middle of 80 pixels from x = 10: tiles of 10 versus halves of 40.
+  EXPECT_EQ(tiled->pixelAt(12, 5), Color::red());
+  EXPECT_EQ(tiled->pixelAt(17, 5), Color::blue());
+  EXPECT_EQ(tiled->pixelAt(22, 5), Color::red());
+  EXPECT_EQ(tiled->pixelAt(87, 5), Color::blue());
+  EXPECT_EQ(stretched->pixelAt(22, 5), Color::red());
+  EXPECT_EQ(stretched->pixelAt(45, 5), Color::red());
+  EXPECT_EQ(stretched->pixelAt(55, 5), Color::blue());
+  EXPECT_EQ(stretched->pixelAt(95, 5), Color::black());
+}
+
+TEST(ImageTest, ResizingTravelsWithTheImageAndSharesItsPixels) {
+  ImagePtr grid = gridImage(10, 2);
+  EXPECT_FALSE(grid->isResizable());
+  ImagePtr resizable = grid->resizable({1, 2, 3, 4}, Image::ResizingMode::stretch);
+  EXPECT_TRUE(resizable->isResizable());
+  EXPECT_EQ(resizable->capInsets(), (EdgeInsets{1, 2, 3, 4}));
+  EXPECT_EQ(resizable->resizingMode(), Image::ResizingMode::stretch);
+  EXPECT_EQ(resizable->surface(), grid->surface());
+  EXPECT_EQ(resizable->scale(), 2);
+  ImagePtr original = resizable->withRenderingMode(Image::RenderingMode::alwaysOriginal);
+  EXPECT_TRUE(original->isResizable());
+  EXPECT_EQ(original->renderingMode(), Image::RenderingMode::alwaysOriginal);
+
+  // The older form: left and top caps, a one-pixel middle, the rest the far caps.
+  ImagePtr stretchable = grid->stretchable(5, 0);  // 15 × 15 points at scale 2
+  EXPECT_EQ(stretchable->capInsets(), (EdgeInsets{0, 5, 0, 9.5}));
+  EXPECT_EQ(stretchable->resizingMode(), Image::ResizingMode::stretch);
+}
+
+TEST(ImageTest, CapsLeavingNoMiddleStillDraw) {
+  ImagePtr grid = gridImage(10, 1);
+  ImageContext context({60, 60}, false, 1);
+  context.drawImage(grid->resizable({20, 20, 20, 20}), {0, 0, 60, 60});
+  ImagePtr out = context.image();
+  EXPECT_EQ(out->pixelAt(0, 0), gridColor(0, 0));
+  EXPECT_EQ(out->pixelAt(59, 59), gridColor(2, 2));
+  EXPECT_FALSE(out->pixelAt(30, 30).isClear());
+}
+
+}  // namespace
+}  // namespace ui
