@@ -125,8 +125,8 @@ class PickerScreen : public ViewController {
 
   void buildGrid(ImagePicker& picker) {
     setTitle(picker.sourceType() == ImagePickerSourceType::savedPhotosAlbum ? "相机胶卷" : "照片");
-    navigationItem()->setRightBarButtonItem(
-        BarButtonItem::create("取消", BarButtonItemStyle::plain, action("cancel", [](ImagePicker& p) { p.cancel(); })));
+    auto cancel = action("cancel", [](ImagePicker& p) { p.cancel(); });
+    navigationItem()->setRightBarButtonItem(BarButtonItem::create("取消", BarButtonItemStyle::plain, cancel));
     auto root = view();
     root->setBackgroundColor(Color::white());
     double width = root->bounds().width();
@@ -136,9 +136,13 @@ class PickerScreen : public ViewController {
     for (size_t i = 0; i < photos.size(); ++i) {
       auto thumb = Button::create(Rect(kGridGap + static_cast<double>(i % kGridColumns) * (side + kGridGap),
                                        top + static_cast<double>(i / kGridColumns) * (side + kGridGap), side, side));
+      // The photo fills the square, cropped rather than squeezed.
+      auto picture = ImageView::create(thumb->bounds());
+      picture->setContentMode(ContentMode::scaleAspectFill);
+      picture->setClipsToBounds(true);
       auto image = Image::fromFile(photos[i]);
-      if (image.ok()) { thumb->setBackgroundImage(image.value()); }
-      thumb->setClipsToBounds(true);
+      if (image.ok()) { picture->setImage(image.value()); }
+      thumb->addSubview(picture);
       thumb->setAccessibilityIdentifier(fmt::format("ImagePicker.photo.{}", i));
       thumb->addTarget(action(fmt::format("pick{}", i), [i](ImagePicker& p) { p.pickLibraryPhoto(i); }),
                        ControlEvent::kTouchUpInside);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Platform/ui/ViewController.hpp"
+
+/// A minimal screen base whose view stays clear of the bars (no extended layout
+/// edges). Nothing derives from it yet; screens use BaseController.
+class BaseViewController : public ui::ViewController {
+ public:
+  static std::shared_ptr<BaseViewController> create();
+
+  std::string className() const override { return "BaseViewController"; }
+  bool isKindOfClass(std::string_view name) const override {
+    return name == "BaseViewController" || ui::ViewController::isKindOfClass(name);
+  }
+
+  void viewDidLoad() override;
+
+ protected:
+  BaseViewController() = default;
+};

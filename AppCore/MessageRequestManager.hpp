@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "Platform/base/Object.hpp"
+#include "Platform/base/Value.hpp"
+
+/// Lets a screen reach screens it holds no reference to: listeners register, and a
+/// message name ("clickNearMate:", the colon included) is performed with an object on
+/// every registered listener that answers exactly that name. Main thread only.
+///
+/// Listeners are held weakly: a screen that goes away without unregistering is skipped
+/// and dropped, never kept alive to answer later broadcasts.
+class MessageRequestManager {
+ public:
+  static MessageRequestManager& shareManager();
+
+  // Holds the listener once, however often it registers; a repeated registration moves
+  // it to the end of the delivery order.
+  void registerNotification(const std::shared_ptr<base::Object>& listener);
+  // Unregistering what is not registered does nothing. Takes a plain pointer so a
+  // listener may unregister from its destructor.
+  void unregisterNotification(const base::Object* listener);
+  // Performs `name` with `userInfo` on each live listener that answers it, in
+  // registration order. Listeners registered during the delivery hear the next one;
+  // listeners unregistered during it are not called afterwards.
+  void executeMessage(std::string_view name, const base::Value& userInfo);
+
+  // Empties the set of listeners.
+  void initData();
+
+  size_t listenerCountForTesting() const;
+
+ private:
+  MessageRequestManager() = default;
+
+  struct Entry {
+    std::weak_ptr<base::Object> listener;
+    const base::Object* identity = nullptr;  // compared even after the listener is gone
+  };
+  void prune();
+
+  std::vector<Entry> delegateSet_;
+  int deliveryDepth_ = 0;  // entries are only erased when no delivery is running
+};

@@ -1,0 +1,29 @@
+#include "AppCore/NSData+NSDataCoding.hpp"
+
+#include "Platform/crypto/Aes.hpp"
+#include "Platform/crypto/Base64.hpp"
+
+namespace NSDataCoding {
+
+std::string dataFromBase64String(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) > 0x7F) { return {}; }
+  }
+  return crypto::base64DecodeLenient(text);
+}
+
+std::string base64EncodedString(std::string_view data) { return crypto::base64Encode(data); }
+
+std::optional<std::string> AES128EncryptWithKey(std::string_view data, std::string_view key) {
+  auto sealed = crypto::aes128EcbEncrypt(data, key);
+  if (!sealed.ok()) { return std::nullopt; }
+  return sealed.value();
+}
+
+std::optional<std::string> AES128DecryptWithKey(std::string_view data, std::string_view key) {
+  auto opened = crypto::aes128EcbDecrypt(data, key);
+  if (!opened.ok()) { return std::nullopt; }
+  return opened.value();
+}
+
+}  // namespace NSDataCoding

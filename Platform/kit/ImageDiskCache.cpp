@@ -1,0 +1,129 @@
+#include "Platform/kit/ImageDiskCache.hpp"
+
+#include <fmt/format.h>
+
+#include "Platform/base/Files.hpp"
+#include "Platform/base/Queues.hpp"
+#include "Platform/base/RunLoop.hpp"
+
+namespace ui {
+
+namespace {
+
+// The reply of one queued job, posted to the main run loop exactly once: the job's
+// answer when it ran, else the fallback when the queue dropped it unrun (the cache was
+// destroyed first).
+class Reply {
+ public:
+  explicit Reply(std::function<void()> fallback) : fallback_(std::move(fallback)) {}
+  ~Reply() {
+    if (fallback_) { base::RunLoop::main().postFromAnyThread(std::move(fallback_)); }
+  }
+  Reply(const Reply&) = delete;
+  Reply& operator=(const Reply&) = delete;
+
+  void send(std::function<void()> answer) {
+    fallback_ = nullptr;
+    if (answer) { base::RunLoop::main().postFromAnyThread(std::move(answer)); }
+  }
+
+ private:
+  std::function<void()> fallback_;
+};
+
+}  // namespace
+
+std::shared_ptr<ImageDiskCache> ImageDiskCache::shared() {
+  base::assertMainThread();
+  static auto* cache = new std::shared_ptr<ImageDiskCache>(new ImageDiskCache(std::nullopt));  // never destroyed
+  return *cache;
+}
+
+std::shared_ptr<ImageDiskCache> ImageDiskCache::create(Path folder) {
+  return std::shared_ptr<ImageDiskCache>(new ImageDiskCache(std::move(folder)));
+}
+
+ImageDiskCache::ImageDiskCache(std::optional<Path> folder)
+    : folder_(std::move(folder)), io_(base::SerialQueue::create("image-disk-cache")) {}
+
+ImageDiskCache::~ImageDiskCache() = default;
+
+ImageDiskCache::Path ImageDiskCache::diskCachePath() const {
+  return folder_ ? *folder_ : base::Files::caches() / std::string(kFolderName);
+}
+
+std::string ImageDiskCache::fileNameForKey(std::string_view key) {
+  // 128-bit FNV-1a: stable across runs and builds (std::hash is not), and wide enough
+  // that two addresses never share a file in practice.
+  using U128 = unsigned __int128;
+  const U128 prime = (U128{1} << 88) | 0x13B;
+  U128 hash = (U128{0x6c62272e07bb0142ULL} << 64) | 0x62b821756295c58dULL;
+  for (unsigned char c : key) {
+    hash ^= c;
+    hash *= prime;
+  }
+  return fmt::format("{:016x}{:016x}", static_cast<std::uint64_t>(hash >> 64), static_cast<std::uint64_t>(hash));
+}
+
+ImageDiskCache::Path ImageDiskCache::pathForKey(std::string_view key) const {
+  return diskCachePath() / fileNameForKey(key);
+}
+
+void ImageDiskCache::storeData(std::string key, std::string bytes, std::function<void(bool ok)> done) {
+  base::assertMainThread();
+  auto reply = std::make_shared<Reply>(done ? std::function<void()>([done] { done(false); }) : nullptr);
+  io_->async([path = pathForKey(key), bytes = std::move(bytes), done, reply] {
+    bool ok = base::Files::writeAtomically(path, bytes).ok();
+    reply->send(done ? std::function<void()>([done, ok] { done(ok); }) : nullptr);
+  });
+}
+
+void ImageDiskCache::queryImage(std::string key, std::function<void(ImagePtr image)> done) {
+  base::assertMainThread();
+  auto reply = std::make_shared<Reply>([done] {
+    if (done) { done(nullptr); }
+  });
+  io_->async([path = pathForKey(key), done, reply] {
+    ImagePtr image;
+    if (base::Files::exists(path)) {
+      auto bytes = base::Files::readFile(path);
+      if (bytes.ok()) {
+        auto decoded = Image::fromData(bytes.value());
+        if (decoded.ok()) { image = decoded.value(); }
+      }
+      if (!image) { (void)base::Files::remove(path); }  // broken: fetch it again next time
+    }
+    reply->send([done, image] {
+      if (done) { done(image); }
+    });
+  });
+}
+
+bool ImageDiskCache::hasFileForKey(std::string_view key) const { return base::Files::exists(pathForKey(key)); }
+
+std::uintmax_t ImageDiskCache::totalSize() const { return base::Files::directorySize(diskCachePath()); }
+
+size_t ImageDiskCache::fileCount() const {
+  size_t count = 0;
+  for (auto& entry : base::Files::enumerate(diskCachePath())) {
+    if (!entry.isDirectory) { ++count; }
+  }
+  return count;
+}
+
+void ImageDiskCache::clearDisk(std::function<void()> done) {
+  base::assertMainThread();
+  auto reply = std::make_shared<Reply>(done);
+  io_->async([folder = diskCachePath(), done, reply] {
+    (void)base::Files::remove(folder);
+    (void)base::Files::createDirectories(folder);
+    reply->send(done);
+  });
+}
+
+void ImageDiskCache::removeKey(std::string key) {
+  base::assertMainThread();
+  io_->async([path = pathForKey(key)] { (void)base::Files::remove(path); });
+}
+
+}  // namespace ui
