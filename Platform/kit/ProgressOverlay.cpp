@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/kit/KitDrawing.hpp"
 #include "Platform/ui/ActivityIndicator.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/Label.hpp"
@@ -190,7 +189,7 @@ void ProgressOverlay::layoutSubviews() {
 }
 
 void ProgressOverlay::renderContent(ImageContext& context) const {
-  kit::fillRoundedRect(context, box_, kCornerRadius, Color::fromWhite(0, 0.8));
+  context.fillRoundedRect(box_, kCornerRadius, Color::fromWhite(0, 0.8));
 }
 
 }  // namespace ui

@@ -17,22 +17,6 @@ Color groupColor() { return Color::fromWhite(0.97); }
 Color separator() { return Color::fromWhite(0, 0.2); }
 Color destructiveRed() { return Color::fromRGB(255, 59, 48); }
 
-void roundedFill(ImageContext& context, const Rect& rect, double radius, const Color& color) {
-  if (rect.isEmpty()) { return; }
-  double r = std::min(radius, std::min(rect.width(), rect.height()) / 2);
-  context.saveState();
-  context.setFillColor(color);
-  context.beginPath();
-  context.moveTo({rect.minX() + r, rect.minY()});
-  context.addArc({rect.maxX() - r, rect.minY() + r}, r, -M_PI / 2, 0, /*clockwise=*/true);
-  context.addArc({rect.maxX() - r, rect.maxY() - r}, r, 0, M_PI / 2, true);
-  context.addArc({rect.minX() + r, rect.maxY() - r}, r, M_PI / 2, M_PI, true);
-  context.addArc({rect.minX() + r, rect.minY() + r}, r, M_PI, 3 * M_PI / 2, true);
-  context.closePath();
-  context.fillPath();
-  context.restoreState();
-}
-
 }  // namespace
 
 std::shared_ptr<ActionSheet> ActionSheet::create(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
@@ -112,8 +96,8 @@ void ActionSheet::buildPanel() {
 void ActionSheet::layoutSubviews() {}
 
 void ActionSheet::renderContent(ImageContext& context) const {
-  roundedFill(context, mainGroup_, 4, groupColor());
-  roundedFill(context, cancelGroup_, 4, Color::white());
+  context.fillRoundedRect(mainGroup_, 4, groupColor());
+  context.fillRoundedRect(cancelGroup_, 4, Color::white());
   for (double y : separators_) { context.fillRect(Rect(0, y, mainGroup_.width(), 0.5), separator()); }
 }
 

@@ -365,6 +365,22 @@ void ImageContext::drawImage(const ImagePtr& image, const Rect& rect) {
   paint([&](cairo_t* cr, double alpha) { image->draw(cr, rect, alpha); });
 }
 
+void ImageContext::fillRoundedRect(const Rect& rect, double radius, const Color& color) {
+  if (rect.isEmpty()) { return; }
+  double r = std::min(radius, std::min(rect.width(), rect.height()) / 2);
+  saveState();
+  setFillColor(color);
+  beginPath();
+  moveTo({rect.minX() + r, rect.minY()});
+  addArc({rect.maxX() - r, rect.minY() + r}, r, -std::numbers::pi / 2, 0, /*clockwise=*/true);
+  addArc({rect.maxX() - r, rect.maxY() - r}, r, 0, std::numbers::pi / 2, true);
+  addArc({rect.minX() + r, rect.maxY() - r}, r, std::numbers::pi / 2, std::numbers::pi, true);
+  addArc({rect.minX() + r, rect.minY() + r}, r, std::numbers::pi, 1.5 * std::numbers::pi, true);
+  closePath();
+  fillPath();
+  restoreState();
+}
+
 ImagePtr ImageContext::image() const {
   cairo_surface_flush(surface_);
   int w = cairo_image_surface_get_width(surface_);

@@ -103,6 +103,8 @@ class ImageContext {
   // Fills with the fill colour or with `color`, with the blend mode and shadow.
   void fillRect(const Rect& rect);
   void fillRect(const Rect& rect, const Color& color);
+  // Rounded corners, the radius limited to half the shorter side; nothing for an empty rect.
+  void fillRoundedRect(const Rect& rect, double radius, const Color& color);
   void strokeRect(const Rect& rect);
   // Draws the image into `rect` with the blend mode, alpha and shadow; a resizable image
   // keeps its corners and stretches or tiles the rest. A null image draws nothing.
