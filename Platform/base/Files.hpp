@@ -28,6 +28,8 @@ class Files {
   static Path preferences();  // <home>/Library/Preferences
 
   // Creates the directory and any missing parents; an existing directory is success.
+  // "file://" and the path, every byte but unreserved ones and "/" percent-escaped.
+  static std::string fileUrl(const Path& path);
   static Status createDirectories(const Path& dir);
   static bool exists(const Path& path);
   static bool isDirectory(const Path& path);

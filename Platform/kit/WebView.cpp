@@ -231,17 +231,7 @@ WebRequest WebRequest::post(std::string url, std::string body) {
   return request;
 }
 
-std::string WebRequest::fileUrl(const std::filesystem::path& path) {
-  std::string url(kFileScheme);
-  for (unsigned char c : path.string()) {
-    if (std::isalnum(c) || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
-      url += static_cast<char>(c);
-    } else {
-      url += fmt::format("%{:02X}", c);
-    }
-  }
-  return url;
-}
+std::string WebRequest::fileUrl(const std::filesystem::path& path) { return base::Files::fileUrl(path); }
 
 std::shared_ptr<WebView> WebView::create(const Rect& frame) { return create(frame, kit::defaultTransport()); }
 

@@ -1,5 +1,7 @@
 #include "Platform/ui/Image.hpp"
 
+#include <fstream>
+
 #include <cairo.h>
 #include <stb_image.h>
 #include <turbojpeg.h>
@@ -520,6 +522,15 @@ Color Image::pixelAt(int x, int y) const {
   }
   auto un = [a](uint32_t c) { return std::min(1.0, (c & 0xFF) / 255.0 / a); };
   return Color::fromRGBA(un(p >> 16), un(p >> 8), un(p), a);
+}
+
+bool Image::writePngFile(const std::filesystem::path& path) const {
+  std::string bytes = pngData();
+  if (bytes.empty()) { return false; }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
 }
 
 }  // namespace ui

@@ -55,6 +55,8 @@ class Image {
   // over black as the JPEG has none. Both give the file's bytes.
   std::string jpegData(double quality) const;
   std::string pngData() const;
+  // Writes pngData() to a file; false when encoding or writing fails.
+  bool writePngFile(const std::filesystem::path& path) const;
 
   // The whole image drawn into a new image of exactly that many pixels (aspect not
   // kept), at scale 1; null for a size under 1.

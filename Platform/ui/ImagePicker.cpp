@@ -65,18 +65,6 @@ std::vector<std::filesystem::path> picturesIn(const std::filesystem::path& dir) 
   return found;  // enumerate sorts by path
 }
 
-std::string fileUrl(const std::filesystem::path& path) {
-  std::string url = "file://";
-  for (unsigned char c : path.string()) {
-    if (std::isalnum(c) || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
-      url += static_cast<char>(c);
-    } else {
-      url += fmt::format("%{:02X}", c);
-    }
-  }
-  return url;
-}
-
 // The next free "IMG_0001.JPG" style name in the album.
 std::filesystem::path nextAlbumFile(const std::filesystem::path& album) {
   int highest = 0;
@@ -316,7 +304,7 @@ void ImagePicker::stopVideoCapture() {
   if (ec) { return; }  // nothing recorded: no movie to hand over
   ImagePickerMedia media;
   media.mediaType = std::string(kMediaTypeMovie);
-  media.mediaUrl = fileUrl(copy);
+  media.mediaUrl = base::Files::fileUrl(copy);
   deliver(std::move(media));
 }
 

@@ -194,13 +194,7 @@ ImagePtr Renderer::render(View& view, double scale, const Color& background) {
 
 bool Renderer::writePng(View& view, const std::filesystem::path& path, double scale, const Color& background) {
   ImagePtr image = render(view, scale, background);
-  if (!image) { return false; }
-  std::string bytes = image->pngData();
-  if (bytes.empty()) { return false; }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out.fail();
+  return image && image->writePngFile(path);
 }
 
 }  // namespace ui

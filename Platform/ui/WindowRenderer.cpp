@@ -108,13 +108,7 @@ ImagePtr WindowRenderer::render(Window& window, double scale) {
 
 bool WindowRenderer::writePng(Window& window, const std::filesystem::path& path, double scale) {
   ImagePtr image = render(window, scale);
-  if (!image) { return false; }
-  std::string bytes = image->pngData();
-  if (bytes.empty()) { return false; }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out.fail();
+  return image && image->writePngFile(path);
 }
 
 ImagePtr WindowRenderer::renderKeyWindow(double scale) {
