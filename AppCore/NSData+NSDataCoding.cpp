@@ -1,7 +1,7 @@
 #include "AppCore/NSData+NSDataCoding.hpp"
 
 #include "Platform/crypto/Aes.hpp"
-#include "Platform/crypto/Base64.hpp"
+#include "Platform/base/Base64.hpp"
 
 namespace NSDataCoding {
 
@@ -9,10 +9,10 @@ std::string dataFromBase64String(std::string_view text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) > 0x7F) { return {}; }
   }
-  return crypto::base64DecodeLenient(text);
+  return base::base64DecodeLenient(text);
 }
 
-std::string base64EncodedString(std::string_view data) { return crypto::base64Encode(data); }
+std::string base64EncodedString(std::string_view data) { return base::base64Encode(data); }
 
 std::optional<std::string> AES128EncryptWithKey(std::string_view data, std::string_view key) {
   auto sealed = crypto::aes128EcbEncrypt(data, key);

@@ -1,5 +1,7 @@
 #include "Platform/base/UserDefaults.hpp"
 
+#include "Platform/base/Base64.hpp"
+
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -16,61 +18,7 @@ namespace {
 constexpr int kFileVersion = 1;
 constexpr const char* kFileName = "velotrix.plist.json";
 
-// Bytes travel through the JSON file as Base64. Written out here rather than taken from
-// Platform/crypto, which stands on this layer.
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64Encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    unsigned n = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                 static_cast<unsigned char>(bytes[i + 2]);
-    for (int shift : {18, 12, 6, 0}) { out += kAlphabet[(n >> shift) & 63]; }
-  }
-  if (size_t rest = bytes.size() - i; rest > 0) {
-    unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-    if (rest == 2) { n |= static_cast<unsigned char>(bytes[i + 1]) << 8; }
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-std::optional<std::string> base64Decode(std::string_view text) {
-  static constexpr auto kDigits = [] {
-    std::array<signed char, 256> digits{};
-    digits.fill(-1);
-    for (int i = 0; i < 64; ++i) { digits[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i); }
-    return digits;
-  }();
-  if (text.size() % 4 != 0) { return std::nullopt; }
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    unsigned n = 0;
-    int pad = 0;
-    for (size_t j = 0; j < 4; ++j) {
-      char c = text[i + j];
-      bool last = i + 4 == text.size();
-      if (c == '=' && last && j >= 2 && (j == 3 || text[i + 3] == '=')) {
-        ++pad;
-        n <<= 6;
-        continue;
-      }
-      int d = kDigits[static_cast<unsigned char>(c)];
-      if (d < 0 || pad > 0) { return std::nullopt; }
-      n = n << 6 | static_cast<unsigned>(d);
-    }
-    out += static_cast<char>(n >> 16 & 0xff);
-    if (pad < 2) { out += static_cast<char>(n >> 8 & 0xff); }
-    if (pad < 1) { out += static_cast<char>(n & 0xff); }
-  }
-  return out;
-}
+// Bytes travel through the JSON file as Base64.
 
 struct StandardSlot {
   std::mutex mutex;
@@ -136,11 +84,11 @@ void UserDefaults::load() {
   }
   for (const auto& [key, encoded] : data.entries()) {
     auto bytes = base64Decode(encoded.text());
-    if (!encoded.isText() || !bytes) {
+    if (!encoded.isText() || !bytes.ok()) {
       report(file_, "corrupt (bad bytes under \"" + key + "\")");
       return;
     }
-    entries.insert_or_assign(key, Bytes{std::move(*bytes)});
+    entries.insert_or_assign(key, Bytes{std::move(bytes.value())});
   }
   std::lock_guard lock(mutex_);
   entries_ = std::move(entries);

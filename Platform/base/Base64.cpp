@@ -1,9 +1,9 @@
-#include "Platform/crypto/Base64.hpp"
+#include "Platform/base/Base64.hpp"
 
 #include <array>
 #include <cstdint>
 
-namespace crypto {
+namespace base {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -56,7 +56,7 @@ std::string base64Encode(std::string_view bytes) {
   return out;
 }
 
-base::Result<std::string> base64Decode(std::string_view text) {
+Result<std::string> base64Decode(std::string_view text) {
   std::string out;
   out.reserve(text.size() / 4 * 3);
   std::array<int, 4> group{};
@@ -103,4 +103,4 @@ std::string base64DecodeLenient(std::string_view text) {
   return out;
 }
 
-}  // namespace crypto
+}  // namespace base
