@@ -1,56 +1,112 @@
-// velotrix: until the app's screens exist, this program exercises the base layer
-// on the real clock and prints what it did.
+// velotrix: runs the app headless on the real clock. With --shot it renders the key
+// window to a PNG after the given number of seconds and exits.
+//
+//   velotrix [--home DIR] [--server URL] [--position LAT,LON] [--shot FILE --after SECONDS]
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "Platform/base/Clock.hpp"
-#include "Platform/base/Dates.hpp"
+#include "Account/RVEditInfoCtr.hpp"
+#include "AppCore/APPManager.hpp"
+#include "AppCore/AppDelegate.hpp"
+#include "AppCore/HttpManager.hpp"
+#include "AppCore/RVTabbarCtr.hpp"
+#include "AppCore/WQLocalManager.hpp"
 #include "Platform/base/Files.hpp"
-#include "Platform/base/Pinyin.hpp"
 #include "Platform/base/RunLoop.hpp"
-#include "Platform/base/Strings.hpp"
-#include "Platform/base/Timer.hpp"
-#include "Platform/base/UserDefaults.hpp"
-#include "Platform/base/Value.hpp"
-#include "Platform/crypto/Md5.hpp"
+#include "Platform/ui/Application.hpp"
+#include "Platform/ui/WindowRenderer.hpp"
+#include "Widgets/UIViewController+WQFramework.hpp"
+
+namespace {
+
+struct Options {
+  std::optional<std::string> home;
+  std::optional<std::string> server;
+  geo::Coordinate position = WQLocalManager::kDefaultPosition;
+  std::optional<std::string> shot;
+  double after = 3;
+};
+
+int usage(const char* problem) {
+  std::fprintf(stderr,
+               "velotrix: %s\nusage: velotrix [--home DIR] [--server URL] [--position LAT,LON] "
+               "[--shot FILE --after SECONDS]\n",
+               problem);
+  return 2;
+}
+
+// The host and port the reachability watcher probes: the product server's.
+void pointReachabilityAt(std::string_view server) {
+  std::string_view rest = server;
+  int port = 80;
+  if (auto scheme = rest.find("://"); scheme != std::string_view::npos) {
+    if (rest.substr(0, scheme) == "https") { port = 443; }
+    rest.remove_prefix(scheme + 3);
+  }
+  rest = rest.substr(0, rest.find('/'));
+  std::string host(rest);
+  if (auto colon = rest.rfind(':'); colon != std::string_view::npos) {
+    host = std::string(rest.substr(0, colon));
+    port = std::atoi(std::string(rest.substr(colon + 1)).c_str());
+  }
+  if (!host.empty() && port > 0) { APPManager::shareManager()->setReachabilityTarget(host, port); }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string_view(argv[i]) == "--home") { base::Files::setHome(argv[++i]); }
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (i + 1 >= argc) { return usage("missing value"); }
+    std::string value = argv[++i];
+    if (arg == "--home") {
+      options.home = value;
+    } else if (arg == "--server") {
+      options.server = value;
+    } else if (arg == "--position") {
+      auto position = WQLocalManager::parsePosition(value);
+      if (!position.ok()) { return usage(position.error().text.c_str()); }
+      options.position = position.value();
+    } else if (arg == "--shot") {
+      options.shot = value;
+    } else if (arg == "--after") {
+      char* end = nullptr;
+      options.after = std::strtod(value.c_str(), &end);
+      if (end == value.c_str() || *end != '\0' || options.after < 0) { return usage("bad --after"); }
+    } else {
+      return usage("unknown option");
+    }
   }
-  std::printf("home: %s\n", base::Files::home().c_str());
 
-  auto reply = base::Value::parseJson(R"({"status":1,"msg":"","data":[{"cityname":"上海","cityid":"310100"}]})");
-  if (!reply.ok()) {
-    std::fprintf(stderr, "velotrix: %s\n", reply.error().text.c_str());
-    return 1;
-  }
-  const base::Value city = reply.value()["data"].at(0);
-  std::printf("%s\n", base::stringWithFormat("reply status %@, city %@ (%ld), pinyin %@",
-                                             {reply.value()["status"], city["cityname"], city["cityid"],
-                                              base::pinyin(city["cityname"].text())})
-                          .c_str());
-
-  auto& defaults = base::UserDefaults::standard();
-  long long launches = defaults.objectForKey("launches").integerValue() + 1;
-  defaults.setObject(launches, "launches");
-  defaults.synchronize();
-  std::printf("launch number %lld, stored in the user defaults\n", launches);
-
-  base::DateFormatter formatter("yyyy年MM月dd日 HH:mm:ss EEEE");
-  std::printf("now: %s\n", formatter.stringFromDate(base::Clock::current().wallNow()).c_str());
-  std::printf("MD5 of \"123456\": %s\n", base::upperCase(crypto::md5Hex("123456")).c_str());
+  if (options.home) { base::Files::setHome(*options.home); }
+  const std::string server = options.server.value_or(std::string(HttpManager::kDefaultServer));
+  HttpManager::shareManager()->setBaseUrl(HttpManager::baseUrlForServer(server));
+  pointReachabilityAt(server);
+  WQLocalManager::simulateDevicePosition(options.position);
+  // What the phone did at class load: the appearance hooks of every screen, then the storyboards.
+  WQFramework::load();
+  RVTabbarCtr::registerScenes();
+  RVEditInfoCtr::registerScenes();
 
   auto& loop = base::RunLoop::main();
-  int ticks = 0;
-  auto timer = base::Timer::create(0.05, /*repeats=*/true, [&] {
-    std::printf("timer tick %d\n", ++ticks);
-    if (ticks == 3) { loop.quit(); }
-  });
-  loop.post([] { std::printf("posted task ran on the main run loop\n"); });
+  int status = 0;
+  if (options.shot) {
+    loop.postDelayed(options.after, [&] {
+      auto key = ui::Application::sharedApplication()->keyWindow();
+      if (!key || !ui::WindowRenderer::writePng(*key, *options.shot)) {
+        std::fprintf(stderr, "velotrix: could not write %s\n", options.shot->c_str());
+        status = 1;
+      }
+      loop.quit();
+    });
+  }
+  auto app = ui::Application::sharedApplication();
+  app->setDelegate(AppDelegate::create());
+  app->launch();
   loop.run();
-  timer->invalidate();
-  std::printf("done\n");
-  return 0;
+  return status;
 }

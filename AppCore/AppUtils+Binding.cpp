@@ -1,0 +1,37 @@
+#include "AppCore/AppUtils.hpp"
+
+#include "Account/RVBindingPhoneCtr.hpp"
+#include "AppCore/ComData.hpp"
+#include "Platform/ui/NavigationController.hpp"
+#include "Widgets/AlertUtils.hpp"
+#include "Widgets/UIUtils.hpp"
+
+void AppUtils::getVelotrixWithDistriId(const base::Value& distributorId,
+                                       std::function<void(const base::Value& data)> block) {
+  // The toasts belong to the selected tab's first screen, whichever screen asked.
+  std::shared_ptr<ui::View> view;
+  if (auto nav = UIUtils::currentNavCtr(); nav && !nav->viewControllers().empty()) {
+    view = nav->viewControllers().front()->view();
+  }
+  AlertUtils::showLoadingWithMessage("请稍候", view);
+  std::weak_ptr<ui::View> weakView = view;
+  ComData::shareInstance()->getVelotrixInfoFromDistrId(
+      distributorId,
+      [weakView, block = std::move(block)](const auto&, const base::Value& reply) {
+        if (auto shown = weakView.lock()) { AlertUtils::hideToastInView(shown); }
+        if (block) { block(reply["data"]); }
+      },
+      [weakView](const auto&, const std::string& message) {
+        if (auto shown = weakView.lock()) { AlertUtils::showToastWithMessage(message, shown); }
+      });
+}
+
+bool AppUtils::isGotoBinding() {
+  const base::Value userName = getUserName();
+  // A phone the server sent as a number counts as bound too.
+  if ((userName.isText() || userName.isNumber()) && !userName.description().empty()) { return false; }
+  auto binding = RVBindingPhoneCtr::create();
+  binding->setHidesBottomBarWhenPushed(true);
+  if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(binding, /*animated=*/true); }
+  return true;
+}

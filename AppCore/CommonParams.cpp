@@ -1,0 +1,21 @@
+#include "AppCore/CommonParams.hpp"
+
+#include <fmt/format.h>
+
+#include "AppCore/AppUtils.hpp"
+#include "Platform/ui/Device.hpp"
+
+void CommonParams::addTo(base::Value& params) {
+  if (!params.isDictionary()) { return; }
+  params.set("os", "ios");
+  params.set("version", versionText(ui::Device::currentDevice()->systemVersion()));
+  if (base::Value token = AppUtils::getTokenKey(); !token.isNil()) { params.set("tokenid", token); }
+  if (base::Value uid = AppUtils::getUid(); !uid.isNil()) { params.set("userid", uid); }
+  params.set("clientType", "0");
+}
+
+std::string CommonParams::versionText(std::string_view systemVersion) {
+  // Single precision, as the server has always received it.
+  auto version = static_cast<float>(base::doubleValueOfText(systemVersion));
+  return fmt::format("{:.6f}", static_cast<double>(version));
+}

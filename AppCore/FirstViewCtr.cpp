@@ -1,0 +1,90 @@
+#include "AppCore/FirstViewCtr.hpp"
+
+#include "AppCore/AppDelegate.hpp"
+#include "AppCore/AppUtils.hpp"
+#include "AppCore/ComData.hpp"
+#include "AppCore/UserGuideCtr.hpp"
+#include "Platform/base/Object.hpp"
+#include "Platform/base/Strings.hpp"
+#include "Platform/base/UserDefaults.hpp"
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/ImageView.hpp"
+#include "Platform/ui/Screen.hpp"
+#include "Platform/ui/Window.hpp"
+#include "Widgets/AlertUtils.hpp"
+
+namespace {
+
+bool isTallDisplay() {
+  ui::Size mode = ui::Screen::mainScreen()->currentModeSize();
+  return mode.width == 640 && mode.height == 1136;
+}
+
+// The registered city's name, trimmed; empty when the reply has none.
+std::string registeredCityName(const base::Value& data) {
+  base::Value name = data["cityname"];
+  if (name.isNil()) { return ""; }
+  return base::trimWhitespaceAndNewlines(name.description());
+}
+
+}  // namespace
+
+std::shared_ptr<FirstViewCtr> FirstViewCtr::create() { return std::shared_ptr<FirstViewCtr>(new FirstViewCtr()); }
+
+FirstViewCtr::FirstViewCtr() = default;
+
+void FirstViewCtr::viewDidLoad() {
+  BaseController::viewDidLoad();
+  UIInit();
+  if (base::UserDefaults::standard().containsKey("isFirst")) {
+    next_ = base::RunLoop::main().postDelayed(kNextDelaySeconds, [weak = base::weakSelf(this)] {
+      if (auto self = weak.lock()) { self->nextCtrl(); }
+    });
+    return;
+  }
+  // The window is still installing this screen's view while it loads, so the guide takes
+  // over on the next task of the run loop: before any timer, without the 0.1 s delay.
+  base::RunLoop::main().post([] {
+    auto appDelegate = AppDelegate::delegate();
+    if (appDelegate && appDelegate->window()) { appDelegate->window()->setRootViewController(UserGuideCtr::create()); }
+  });
+}
+
+void FirstViewCtr::UIInit() {
+  auto imageView = ui::ImageView::create(ui::Screen::mainScreen()->bounds());
+  imageView->setImage(ui::Image::named(isTallDisplay() ? "Default-568h" : "Default"));
+  view()->addSubview(imageView);
+}
+
+void FirstViewCtr::nextCtrl() {
+  auto appDelegate = AppDelegate::delegate();
+  if (!appDelegate) { return; }
+  if (!AppUtils::isLogin() || !AppUtils::getMyCityName().isNil()) {
+    appDelegate->showMainCtr();
+    return;
+  }
+  AlertUtils::showLoadingWithMessage("获取我的注册城市", view());
+  // The handlers route through the delegate; the screen is only needed for the toast,
+  // and a screen already replaced must not route a second time.
+  ComData::shareInstance()->getMyRegisterCityWithSuccess(
+      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
+        auto self = weak.lock();
+        auto appDelegate = AppDelegate::delegate();
+        if (!self || !appDelegate) { return; }
+        base::Value data = reply["data"];
+        std::string name = registeredCityName(data);
+        if (name.empty()) {
+          appDelegate->showCityList();
+          return;
+        }
+        AppUtils::setMyNameCity(name, data["cityid"]);
+        appDelegate->showMainCtr();
+      },
+      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
+        auto self = weak.lock();
+        auto appDelegate = AppDelegate::delegate();
+        if (!self || !appDelegate) { return; }
+        AlertUtils::showToastWithMessage(message, self->view());
+        appDelegate->showLoginView();
+      });
+}

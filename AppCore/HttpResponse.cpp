@@ -1,0 +1,3 @@
+#include "AppCore/HttpResponse.hpp"
+
+std::shared_ptr<HttpResponse> HttpResponse::create() { return std::shared_ptr<HttpResponse>(new HttpResponse()); }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Platform/ui/TabBarController.hpp"
+
+/// The main screen's tab bar controller (scene "tab" of the storyboard "Main"): home,
+/// messages, cart and mine, each a navigation controller around the tab's first
+/// screen. With nobody logged in only the home tab can be selected; the others push
+/// the login screen on the home tab instead.
+class RVTabbarCtr : public ui::TabBarController, public ui::TabBarControllerDelegate {
+ public:
+  enum Tab : size_t { kHome = 0, kMessages = 1, kCart = 2, kMine = 3 };
+
+  // The scene's contents: the four tabs with their first screens.
+  static std::shared_ptr<RVTabbarCtr> create();
+  // Registers the storyboard "Main": the scene "tab".
+  static void registerScenes();
+
+  std::string className() const override { return "RVTabbarCtr"; }
+  bool isKindOfClass(std::string_view name) const override {
+    return name == "RVTabbarCtr" || ui::TabBarController::isKindOfClass(name);
+  }
+
+  // Dresses the four items in their own-coloured images and becomes its own delegate.
+  void viewDidLoad() override;
+  // The login gate.
+  bool shouldSelectViewController(ui::TabBarController& tabs,
+                                  const std::shared_ptr<ui::ViewController>& controller) override;
+
+ protected:
+  RVTabbarCtr();
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Platform/ui/ScrollView.hpp"
+#include "Platform/ui/ViewController.hpp"
+
+namespace ui {
+class PageDots;
+}  // namespace ui
+
+/// The five-page first-run guide. The start button on the last page stores "isFirst"
+/// and shows the main screen; the guide only scrolls horizontally, within its pages.
+class UserGuideCtr : public ui::ViewController, public ui::ScrollViewDelegate {
+ public:
+  static constexpr int kPages = 5;
+
+  static std::shared_ptr<UserGuideCtr> create();
+
+  std::string className() const override { return "UserGuideCtr"; }
+  bool isKindOfClass(std::string_view name) const override {
+    return name == "UserGuideCtr" || ui::ViewController::isKindOfClass(name);
+  }
+
+  void viewDidLoad() override;
+  void initUI();
+  void start();
+
+  void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+  void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
+  void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate) override;
+
+  // Never shown; it follows the page for the screens that read it.
+  const std::shared_ptr<ui::PageDots>& smPage() const { return smPage_; }
+
+ protected:
+  UserGuideCtr();
+
+ private:
+  std::shared_ptr<ui::PageDots> smPage_;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "AppCore/BaseController.hpp"
+
+/// The home tab's first screen (nearby dealers and car mates). Until its own screen is built it is an empty screen titled with its name.
+class RVHomeCtr : public BaseController {
+ public:
+  static std::shared_ptr<RVHomeCtr> create();
+
+  std::string className() const override { return "RVHomeCtr"; }
+  bool isKindOfClass(std::string_view name) const override {
+    return name == "RVHomeCtr" || BaseController::isKindOfClass(name);
+  }
+
+ protected:
+  RVHomeCtr();
+};

@@ -1,0 +1,10 @@
+#include "Chat/ChatViewController.hpp"
+
+std::shared_ptr<ChatViewController> ChatViewController::create(std::string chatter, bool isGroup) {
+  auto screen = std::shared_ptr<ChatViewController>(new ChatViewController(std::move(chatter), isGroup));
+  screen->setTitle("ChatViewController");
+  return screen;
+}
+
+ChatViewController::ChatViewController(std::string chatter, bool isGroup)
+    : chatter_(std::move(chatter)), isGroup_(isGroup) {}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "AppCore/BaseController.hpp"
+
+/// The chat screen of one conversation (a single chat or a group). Until its own
+/// screen is built it is an empty screen titled with its name that keeps its chatter.
+class ChatViewController : public BaseController {
+ public:
+  // initWithChatter:isGroup:
+  static std::shared_ptr<ChatViewController> create(std::string chatter, bool isGroup);
+
+  std::string className() const override { return "ChatViewController"; }
+  bool isKindOfClass(std::string_view name) const override {
+    return name == "ChatViewController" || BaseController::isKindOfClass(name);
+  }
+
+  const std::string& chatter() const { return chatter_; }
+  bool isGroup() const { return isGroup_; }
+
+ protected:
+  ChatViewController(std::string chatter, bool isGroup);
+
+ private:
+  std::string chatter_;
+  bool isGroup_;
+};

@@ -1,0 +1,33 @@
+#include "Community/ApplyViewController.hpp"
+
+namespace {
+
+std::shared_ptr<ApplyViewController>& instance() {
+  static std::shared_ptr<ApplyViewController> controller;
+  return controller;
+}
+
+}  // namespace
+
+ApplyViewController::ApplyViewController() = default;
+
+const std::shared_ptr<ApplyViewController>& ApplyViewController::shareController() {
+  auto& controller = instance();
+  if (!controller) {
+    controller = std::shared_ptr<ApplyViewController>(new ApplyViewController());
+    controller->setTitle("ApplyViewController");
+  }
+  return controller;
+}
+
+base::Value ApplyViewController::dataSource() {
+  if (!dataSource_.isArray()) { dataSource_ = base::Value::array(); }
+  return dataSource_;
+}
+
+void ApplyViewController::loadDataSourceFromLocalDB() {
+  ++loads_;
+  dataSource().mutableItems().clear();
+}
+
+void ApplyViewController::resetForTesting() { instance().reset(); }

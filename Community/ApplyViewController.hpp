@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "AppCore/BaseController.hpp"
+#include "Platform/base/Value.hpp"
+
+/// The one pending-request screen (friend and group requests), made on first use. Its
+/// list's count is the number of pending requests. Until its own screen is built it is
+/// an empty screen titled with its name that keeps the list.
+class ApplyViewController : public BaseController {
+ public:
+  static const std::shared_ptr<ApplyViewController>& shareController();
+
+  std::string className() const override { return "ApplyViewController"; }
+  bool isKindOfClass(std::string_view name) const override {
+    return name == "ApplyViewController" || BaseController::isKindOfClass(name);
+  }
+
+  // The pending requests, an array shared by reference (made empty on first use).
+  base::Value dataSource();
+  // Empties the list; the stored requests of the signed-in chat account come back with
+  // the request store, which this stand-in does not have yet.
+  void loadDataSourceFromLocalDB();
+  int loadCountForTesting() const { return loads_; }
+  static void resetForTesting();
+
+ protected:
+  ApplyViewController();
+
+ private:
+  base::Value dataSource_;
+  int loads_ = 0;
+};

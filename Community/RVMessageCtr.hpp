@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "AppCore/BaseController.hpp"
+
+/// The message tab's first screen. Until its own screen is built it is an empty screen titled with its name.
+class RVMessageCtr : public BaseController {
+ public:
+  static std::shared_ptr<RVMessageCtr> create();
+
+  std::string className() const override { return "RVMessageCtr"; }
+  bool isKindOfClass(std::string_view name) const override {
+    return name == "RVMessageCtr" || BaseController::isKindOfClass(name);
+  }
+
+ protected:
+  RVMessageCtr();
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "AppCore/BaseController.hpp"
+
+/// The cart tab's first screen. Until its own screen is built it is an empty screen titled with its name.
+class RVCartCtr : public BaseController {
+ public:
+  static std::shared_ptr<RVCartCtr> create();
+
+  std::string className() const override { return "RVCartCtr"; }
+  bool isKindOfClass(std::string_view name) const override {
+    return name == "RVCartCtr" || BaseController::isKindOfClass(name);
+  }
+
+ protected:
+  RVCartCtr();
+};

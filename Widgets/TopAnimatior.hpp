@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "Platform/ui/Transition.hpp"
+
+/// A custom push or pop that slides the arriving screen in from below the screen's
+/// bottom edge up to the top in 0.3 s.
+class TopAnimatior : public ui::AnimatedTransitioning {
+ public:
+  static constexpr double kDuration = 0.3;
+
+  static std::shared_ptr<TopAnimatior> create();
+
+  // 0.3 whatever the context.
+  double transitionDuration(const ui::TransitionContext& context) const override;
+  // Completes the transition once the slide has ended, unless the context was
+  // cancelled meanwhile (then it completes with false).
+  void animateTransition(const std::shared_ptr<ui::TransitionContext>& context) override;
+
+ private:
+  TopAnimatior() = default;
+};

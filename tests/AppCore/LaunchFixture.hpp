@@ -1,0 +1,64 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Account/RVEditInfoCtr.hpp"
+#include "AppCore/APPManager.hpp"
+#include "AppCore/AppDelegate.hpp"
+#include "AppCore/RVTabbarCtr.hpp"
+#include "AppCore/WQLocalManager.hpp"
+#include "Community/ApplyViewController.hpp"
+#include "Platform/base/UserDefaults.hpp"
+#include "Platform/net/ReachabilityWatcher.hpp"
+#include "Platform/sdk/ChatHub.hpp"
+#include "Platform/sdk/ChatService.hpp"
+#include "Platform/ui/Application.hpp"
+#include "Platform/ui/Window.hpp"
+#include "tests/AppCore/HttpManagerFixture.hpp"
+
+namespace appcore::test {
+
+/// The whole app launched as the program launches it, against a fake product server:
+/// the storyboards registered, a chat service on an in-process hub, a reachability
+/// watcher the test drives, and fresh start-up services.
+class LaunchTest : public ServerClientTest {
+ protected:
+  LaunchTest() {
+    APPManager::resetForTesting();
+    ApplyViewController::resetForTesting();
+    WQLocalManager::resetForTesting();
+    watcher_ = net::ReachabilityWatcher::createForTesting();
+    APPManager::shareManager()->setReachabilityForTesting(watcher_);
+    RVTabbarCtr::registerScenes();
+    RVEditInfoCtr::registerScenes();
+    appDelegate_ = AppDelegate::create();
+    appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
+    ui::Application::sharedApplication()->setDelegate(appDelegate_);
+  }
+  ~LaunchTest() override {
+    APPManager::resetForTesting();
+    ApplyViewController::resetForTesting();
+    WQLocalManager::resetForTesting();
+  }
+
+  void launch() { ASSERT_TRUE(ui::Application::sharedApplication()->launch()); }
+  // A launch after the guide was seen once.
+  void launchAgain() {
+    base::UserDefaults::standard().setObject("isFirst", "isFirst");
+    launch();
+  }
+  std::shared_ptr<ui::ViewController> root() const { return appDelegate_->window()->rootViewController(); }
+  static base::Value defaultsValue(std::string_view key) { return base::UserDefaults::standard().objectForKey(key); }
+  // Where the screenshots of the screen tests go.
+  static std::filesystem::path shotPath(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("velotrix-" + name + ".png");
+  }
+
+  std::shared_ptr<sdk::ChatHub> hub_ = sdk::ChatHub::create();
+  std::shared_ptr<net::ReachabilityWatcher> watcher_;
+  std::shared_ptr<AppDelegate> appDelegate_;
+};
+
+}  // namespace appcore::test

@@ -1,0 +1,308 @@
+// Draws the app's own launch, guide, tab, overlay and bar images into Resources/.
+// Run once by hand after changing a drawing; the images are committed.
+//
+//   make_images RESOURCES_DIR
+//
+// Not part of the CMake build; from the repository root, with a configured build dir B:
+//   g++ -std=c++20 -I. tools/make_images/make_images.cpp B/libplatform_ui.a B/libplatform_base.a \
+//       $(pkg-config --cflags --libs pangocairo cairo libturbojpeg stb libplist-2.0) \
+//       -licuuc -licui18n -lfmt -lpthread -o make_images
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <cairo.h>
+
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/Font.hpp"
+#include "Platform/ui/ImageContext.hpp"
+#include "Platform/ui/Label.hpp"
+#include "Platform/ui/Renderer.hpp"
+
+namespace {
+
+using ui::Color;
+using ui::ImageContext;
+using ui::Point;
+using ui::Rect;
+using ui::Size;
+
+std::filesystem::path gOut;
+
+const Color kTheme = Color::fromRGB(0x25, 0xAC, 0xDF);
+const Color kOrange = Color::fromRGB(0xFE, 0x94, 0x00);
+const Color kGrey = Color::fromRGB(146, 146, 146);
+
+void save(const ui::ImagePtr& image, const std::string& file, bool jpeg = false) {
+  std::ofstream out(gOut / file, std::ios::binary);
+  const std::string bytes = jpeg ? image->jpegData(0.9) : image->pngData();
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::printf("%s\n", (gOut / file).c_str());
+}
+
+void text(ImageContext& context, const std::string& words, const Rect& rect, double size, const Color& color,
+          bool bold = false) {
+  auto label = ui::Label::create(Rect(0, 0, rect.width(), rect.height()));
+  label->setText(words);
+  label->setFont(bold ? ui::Font::boldSystem(size) : ui::Font::system(size));
+  label->setTextColor(color);
+  label->setTextAlignment(ui::TextAlignment::center);
+  label->setNumberOfLines(0);
+  label->setBackgroundColor(Color::clear());
+  context.saveState();
+  context.translate(rect.x(), rect.y());
+  ui::Renderer::renderInContext(*label, context);
+  context.restoreState();
+}
+
+void verticalGradient(ImageContext& context, Size size, const Color& top, const Color& bottom) {
+  cairo_t* cr = context.cairo();
+  cairo_pattern_t* pattern = cairo_pattern_create_linear(0, 0, 0, size.height);
+  cairo_pattern_add_color_stop_rgb(pattern, 0, top.r, top.g, top.b);
+  cairo_pattern_add_color_stop_rgb(pattern, 1, bottom.r, bottom.g, bottom.b);
+  cairo_rectangle(cr, 0, 0, size.width, size.height);
+  cairo_set_source(cr, pattern);
+  cairo_fill(cr);
+  cairo_pattern_destroy(pattern);
+}
+
+// A simple car seen from the side, `width` wide, its top left at `origin`.
+void car(ImageContext& context, Point origin, double width, const Color& body, const Color& wheels) {
+  const double h = width * 0.42;
+  context.setFillColor(body);
+  context.fillRoundedRect(Rect(origin.x, origin.y + h * 0.38, width, h * 0.42), h * 0.12, body);
+  context.beginPath();
+  context.moveTo({origin.x + width * 0.2, origin.y + h * 0.4});
+  context.addLineTo({origin.x + width * 0.32, origin.y + h * 0.05});
+  context.addLineTo({origin.x + width * 0.68, origin.y + h * 0.05});
+  context.addLineTo({origin.x + width * 0.82, origin.y + h * 0.4});
+  context.closePath();
+  context.fillPath();
+  context.setFillColor(wheels);
+  for (double x : {0.25, 0.75}) {
+    context.beginPath();
+    context.addEllipseInRect(Rect(origin.x + width * x - h * 0.17, origin.y + h * 0.62, h * 0.34, h * 0.34));
+    context.fillPath();
+  }
+}
+
+void launchImage(const std::string& file, Size size) {
+  ImageContext context(size, true, 2);
+  verticalGradient(context, size, kTheme, Color::fromRGB(0x12, 0x5E, 0x8C));
+  car(context, {size.width / 2 - 70, size.height * 0.36}, 140, Color::white(), Color::fromRGB(0x12, 0x5E, 0x8C));
+  text(context, "路骁会", Rect(0, size.height * 0.36 + 80, size.width, 44), 32, Color::white(), true);
+  text(context, "买车 · 车险 · 保养 · 车友", Rect(0, size.height * 0.36 + 128, size.width, 24), 15,
+       Color::fromWhite(1, 0.85));
+  save(context.image(), file);
+}
+
+void guideImage(int page) {
+  struct Page {
+    const char* title;
+    const char* line;
+    Color top;
+    Color bottom;
+  };
+  const Page pages[] = {
+      {"附近经销商", "地图上找到身边的4S店与报价", kTheme, Color::fromRGB(0x1B, 0x7F, 0xB0)},
+      {"买车更省心", "车价、车险、保养一站比较", Color::fromRGB(0x2E, 0xB8, 0x8A), Color::fromRGB(0x1C, 0x85, 0x63)},
+      {"车险与保养", "价格走势一目了然", kOrange, Color::fromRGB(0xD9, 0x6C, 0x00)},
+      {"车友圈", "结识同城同需求的车友", Color::fromRGB(0x8E, 0x5C, 0xD9), Color::fromRGB(0x5F, 0x3A, 0xA6)},
+      {"欢迎来到路骁会", "", Color::fromRGB(0x25, 0x3B, 0x55), Color::fromRGB(0x12, 0x1E, 0x2E)},
+  };
+  const Page& p = pages[page - 1];
+  const Size size{320, 568};
+  ImageContext context(size, true, 2);
+  verticalGradient(context, size, p.top, p.bottom);
+  context.beginPath();
+  context.addEllipseInRect(Rect(70, 120, 180, 180));
+  context.setFillColor(Color::fromWhite(1, 0.15));
+  context.fillPath();
+  car(context, {100, 180}, 120, Color::white(), p.bottom);
+  text(context, p.title, Rect(0, 340, size.width, 40), 26, Color::white(), true);
+  text(context, p.line, Rect(20, 388, size.width - 40, 24), 15, Color::fromWhite(1, 0.85));
+  for (int i = 0; i < 5; ++i) {
+    context.beginPath();
+    context.addEllipseInRect(Rect(size.width / 2 - 38 + i * 16, 430, 8, 8));
+    context.setFillColor(Color::fromWhite(1, i == page - 1 ? 1 : 0.4));
+    context.fillPath();
+  }
+  if (page == 5) {
+    // The start button's face; the button itself is invisible (150 × 35 at y = 568 − 72).
+    const Rect button((size.width - 150) / 2, size.height - 72, 150, 35);
+    context.fillRoundedRect(button, 17.5, kOrange);
+    text(context, "立即体验", Rect(button.x(), button.y() + 6, button.width(), 24), 16, Color::white(), true);
+  }
+  save(context.image(), "guide" + std::to_string(page) + "@2x.jpg", /*jpeg=*/true);
+}
+
+void tabImage(const std::string& file, const std::string& name, const Color& color,
+              const std::function<void(ImageContext&)>& icon) {
+  ImageContext context({48, 44}, false, 2);
+  context.setFillColor(color);
+  context.setStrokeColor(color);
+  context.setLineWidth(2);
+  icon(context);
+  text(context, name, Rect(0, 28, 48, 16), 11, color);
+  save(context.image(), file);
+}
+
+void homeIcon(ImageContext& c) {
+  c.beginPath();
+  c.moveTo({24, 3});
+  c.addLineTo({36, 13});
+  c.addLineTo({33, 13});
+  c.addLineTo({33, 25});
+  c.addLineTo({15, 25});
+  c.addLineTo({15, 13});
+  c.addLineTo({12, 13});
+  c.closePath();
+  c.strokePath();
+  c.fillRect(Rect(21, 17, 6, 8));
+}
+
+void messageIcon(ImageContext& c) {
+  c.beginPath();
+  c.addEllipseInRect(Rect(12, 4, 24, 18));
+  c.strokePath();
+  c.beginPath();
+  c.moveTo({17, 19});
+  c.addLineTo({14, 26});
+  c.addLineTo({22, 21});
+  c.closePath();
+  c.fillPath();
+  for (int i = 0; i < 3; ++i) {
+    c.beginPath();
+    c.addEllipseInRect(Rect(17.5 + i * 5.5, 11.5, 3, 3));
+    c.fillPath();
+  }
+}
+
+void cartIcon(ImageContext& c) {
+  c.beginPath();
+  c.moveTo({10, 5});
+  c.addLineTo({15, 5});
+  c.addLineTo({18, 19});
+  c.addLineTo({34, 19});
+  c.addLineTo({37, 9});
+  c.addLineTo({16, 9});
+  c.strokePath();
+  for (double x : {19.0, 31.0}) {
+    c.beginPath();
+    c.addEllipseInRect(Rect(x - 2.5, 21, 5, 5));
+    c.fillPath();
+  }
+}
+
+void mineIcon(ImageContext& c) {
+  c.beginPath();
+  c.addEllipseInRect(Rect(18.5, 3, 11, 11));
+  c.strokePath();
+  c.beginPath();
+  c.addArc({24, 27}, 10, M_PI, 2 * M_PI, true);
+  c.strokePath();
+}
+
+void backArrow() {
+  ImageContext context({20, 30}, false, 2);
+  context.setStrokeColor(Color::white());
+  context.setLineWidth(2.5);
+  context.beginPath();
+  context.moveTo({11, 7});
+  context.addLineTo({3, 15});
+  context.addLineTo({11, 23});
+  context.strokePath();
+  save(context.image(), "ic_arrow_left_white@2x.png");
+}
+
+void overlayBackground() {
+  const Size size{320, 568};
+  ImageContext context(size, true, 2);
+  verticalGradient(context, size, Color::fromRGB(0x1A, 0x2A, 0x3C), Color::fromRGB(0x0B, 0x12, 0x1B));
+  text(context, "您想做什么？", Rect(0, 90, size.width, 36), 22, Color::white(), true);
+  text(context, "选择需求，为您推荐附近的经销商和车友", Rect(0, 128, size.width, 22), 13, Color::fromWhite(1, 0.7));
+  save(context.image(), "loginbg@2x.jpg", /*jpeg=*/true);
+}
+
+void needImage(const std::string& file, const Color& color, const std::function<void(ImageContext&)>& glyph) {
+  ImageContext context({60, 60}, false, 2);
+  context.beginPath();
+  context.addEllipseInRect(Rect(1, 1, 58, 58));
+  context.setFillColor(color);
+  context.fillPath();
+  glyph(context);
+  save(context.image(), file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_images RESOURCES_DIR\n");
+    return 2;
+  }
+  gOut = argv[1];
+
+  launchImage("Default@2x.png", {320, 480});
+  launchImage("Default-568h@2x.png", {320, 568});
+  for (int page = 1; page <= 5; ++page) { guideImage(page); }
+
+  tabImage("tab_home@2x.png", "首页", kGrey, homeIcon);
+  tabImage("tab_home_sel@2x.png", "首页", kTheme, homeIcon);
+  tabImage("tab_message@2x.png", "消息", kGrey, messageIcon);
+  tabImage("tab_message_sel@2x.png", "消息", kTheme, messageIcon);
+  tabImage("tab_cart@2x.png", "购物车", kGrey, cartIcon);
+  tabImage("tab_cart_sel@2x.png", "购物车", kTheme, cartIcon);
+  tabImage("tab_mine@2x.png", "我的", kGrey, mineIcon);
+  tabImage("tab_mine_sel@2x.png", "我的", kTheme, mineIcon);
+
+  backArrow();
+  overlayBackground();
+  needImage("want_buy_car@2x.png", kTheme, [](ImageContext& c) { car(c, {12, 20}, 36, Color::white(), kTheme); });
+  needImage("want_buy_insurance@2x.png", Color::fromRGB(0x2E, 0xB8, 0x8A), [](ImageContext& c) {
+    c.setFillColor(Color::white());
+    c.beginPath();
+    c.moveTo({30, 14});
+    c.addLineTo({43, 19});
+    c.addLineTo({41, 34});
+    c.addLineTo({30, 46});
+    c.addLineTo({19, 34});
+    c.addLineTo({17, 19});
+    c.closePath();
+    c.fillPath();
+  });
+  needImage("want_buy_maintain@2x.png", kOrange, [](ImageContext& c) {
+    c.setStrokeColor(Color::white());
+    c.setLineWidth(5);
+    c.beginPath();
+    c.moveTo({21, 39});
+    c.addLineTo({36, 24});
+    c.strokePath();
+    c.beginPath();
+    c.addEllipseInRect(Rect(33, 14, 13, 13));
+    c.setLineWidth(4);
+    c.strokePath();
+  });
+  needImage("want_buy_nothing@2x.png", Color::fromRGB(0x8E, 0x5C, 0xD9), [](ImageContext& c) {
+    c.setFillColor(Color::white());
+    for (double x : {20.0, 30.0, 40.0}) {
+      c.beginPath();
+      c.addEllipseInRect(Rect(x - 3.5, 26.5, 7, 7));
+      c.fillPath();
+    }
+  });
+  needImage("want_close@2x.png", Color::fromWhite(1, 0.2), [](ImageContext& c) {
+    c.setStrokeColor(Color::white());
+    c.setLineWidth(3);
+    c.beginPath();
+    c.moveTo({21, 21});
+    c.addLineTo({39, 39});
+    c.moveTo({39, 21});
+    c.addLineTo({21, 39});
+    c.strokePath();
+  });
+  return 0;
+}
