@@ -58,6 +58,10 @@ class ServerClientTest : public AppCoreTest {
     DataUtils::setTempData(true, "APPConfigKeyNetworkStatus");
   }
   ~ServerClientTest() override {
+    // A request still on the wire holds itself alive until its completion runs on the
+    // main loop; let it land before the loop is emptied, or it is never released.
+    (void)waitForTransfers();
+    env_.runUntilIdle();
     HttpManager::resetForTesting();
     ComData::resetForTesting();
     ui::Application::resetForTesting();
