@@ -39,11 +39,6 @@ ui::ImagePtr original(const char* name) {
 
 std::shared_ptr<RVTabbarCtr> RVTabbarCtr::create() {
   auto tabs = std::shared_ptr<RVTabbarCtr>(new RVTabbarCtr());
-  // Taps on the bar reach the controller as TabBarController::create wires them.
-  std::weak_ptr<RVTabbarCtr> weak = tabs;
-  tabs->tabBar()->setTapHandler([weak](size_t index) {
-    if (auto strong = weak.lock()) { strong->selectTabByUser(index); }
-  });
   // The tab names are drawn in the tab images, so the items carry no titles.
   std::vector<std::shared_ptr<ui::ViewController>> controllers{
       ui::NavigationController::create(RVHomeCtr::create()),

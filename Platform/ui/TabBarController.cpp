@@ -32,12 +32,7 @@ class TabBarControllerView : public View {
 }  // namespace
 
 std::shared_ptr<TabBarController> TabBarController::create() {
-  auto tabs = std::shared_ptr<TabBarController>(new TabBarController);
-  std::weak_ptr<TabBarController> weak = tabs;
-  tabs->tabBar_->setTapHandler([weak](size_t index) {
-    if (auto strong = weak.lock()) { strong->selectTabByUser(index); }
-  });
-  return tabs;
+  return std::shared_ptr<TabBarController>(new TabBarController);
 }
 
 TabBarController::TabBarController() {
@@ -50,6 +45,12 @@ std::shared_ptr<TabBarController> TabBarController::tabsSelf() {
 }
 
 void TabBarController::loadView() {
+  // Wired here rather than in create() so subclasses made by their own factories hear
+  // taps too; the bar can only be tapped once the view is loaded.
+  std::weak_ptr<TabBarController> weak = tabsSelf();
+  tabBar_->setTapHandler([weak](size_t index) {
+    if (auto strong = weak.lock()) { strong->selectTabByUser(index); }
+  });
   auto container = TabBarControllerView::create(Screen::mainScreen()->bounds(), tabsSelf());
   container->addSubview(tabBar_);
   setView(container);

@@ -103,6 +103,26 @@ TEST_F(TabBarTest, PickingATabSwitchesAppearanceAndTellsTheDelegate) {
   EXPECT_EQ(tabs_->selectedIndex(), 3u);
 }
 
+// A tab bar screen of the app's own, made by its own factory, not TabBarController::create.
+class OwnTabs : public TabBarController {
+ public:
+  static std::shared_ptr<OwnTabs> create() { return std::shared_ptr<OwnTabs>(new OwnTabs); }
+};
+
+TEST(OwnTabBarTest, ASubclassMadeByItsOwnFactoryHearsTaps) {
+  base::test::TaskEnvironment env;
+  test::resetUiForTesting();
+  auto tabs = OwnTabs::create();
+  tabs->setViewControllers({ViewController::create(), ViewController::create()});
+  auto window = Window::create();
+  window->setRootViewController(tabs);
+  window->makeKeyAndVisible();
+  test::AppDriver driver(window);
+  EXPECT_TRUE(driver.pickTab(1));
+  EXPECT_EQ(tabs->selectedIndex(), 1u);
+  test::resetUiForTesting();
+}
+
 TEST_F(TabBarTest, ShouldSelectVetoKeepsTheTabAndMayPushOnTheHomeTab) {
   auto gate = std::make_shared<Gate>();
   tabs_->setDelegate(gate);
