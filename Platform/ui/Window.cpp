@@ -51,7 +51,9 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
   }
   root_ = std::move(controller);
   if (root_) {
-    auto view = root_->view();
+    auto incoming = root_;
+    auto view = incoming->view();  // may load it, and its viewDidLoad may swap the root again
+    if (root_ != incoming) { return; }  // that nested swap has installed the newer root
     if (shown) { root_->beginAppearanceTransition(true, false); }
     view->setFrame(bounds());
     insertSubview(view, 0);

@@ -41,6 +41,33 @@ class WindowTest : public testing::Test {
   std::shared_ptr<Window> window_;
 };
 
+// A launch screen that hands over to another root while its view loads.
+class HandOver : public ViewController {
+ public:
+  static std::shared_ptr<HandOver> create(std::weak_ptr<Window> window, std::shared_ptr<ViewController> next) {
+    auto c = std::shared_ptr<HandOver>(new HandOver);
+    c->window_ = std::move(window);
+    c->next_ = std::move(next);
+    return c;
+  }
+  void viewDidLoad() override {
+    if (auto w = window_.lock()) { w->setRootViewController(next_); }
+  }
+
+ private:
+  std::weak_ptr<Window> window_;
+  std::shared_ptr<ViewController> next_;
+};
+
+TEST_F(WindowTest, ARootSwappedWhileTheNewRootLoadsEndsWithTheLastRoot) {
+  window_->makeKeyAndVisible();
+  auto next = ViewController::create();
+  window_->setRootViewController(HandOver::create(window_, next));
+  EXPECT_EQ(window_->rootViewController(), next);
+  ASSERT_EQ(window_->subviews().size(), 1u);
+  EXPECT_EQ(window_->subviews()[0], next->view());
+}
+
 TEST_F(WindowTest, StartsHiddenAndBecomesKeyWhenShown) {
   EXPECT_TRUE(window_->isHidden());
   EXPECT_FALSE(window_->isKeyWindow());
