@@ -6,7 +6,6 @@
 
 #include "AppCore/DataUtils.hpp"
 #include "AppCore/F.hpp"
-#include "AppCore/Utf8.hpp"
 #include "Platform/base/Dates.hpp"
 #include "Platform/base/Regex.hpp"
 #include "Platform/base/Strings.hpp"
@@ -129,7 +128,7 @@ std::optional<std::string> AppUtils::decodeUrlString(std::string_view text) {
       out += c;
     }
   }
-  if (!appcore::isValidUtf8(out)) { return std::nullopt; }
+  if (!base::isValidUtf8(out)) { return std::nullopt; }
   return out;
 }
 

@@ -1,7 +1,6 @@
 #include "AppCore/NSString+NSStringCoding.hpp"
 
 #include "AppCore/NSData+NSDataCoding.hpp"
-#include "AppCore/Utf8.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/crypto/Md5.hpp"
 
@@ -22,7 +21,7 @@ std::string base64Encoded(std::string_view text) { return NSDataCoding::base64En
 
 std::optional<std::string> base64Decoded(std::string_view text) {
   std::string bytes = NSDataCoding::dataFromBase64String(text);
-  if (!appcore::isValidUtf8(bytes)) { return std::nullopt; }
+  if (!base::isValidUtf8(bytes)) { return std::nullopt; }
   return bytes;
 }
 
@@ -35,7 +34,7 @@ std::string AESEncoded(std::string_view text) {
 
 std::optional<std::string> AESDecoded(std::string_view text) {
   auto opened = NSDataCoding::AES128DecryptWithKey(NSDataCoding::dataFromBase64String(text), C1());
-  if (!opened || !appcore::isValidUtf8(*opened)) { return std::nullopt; }
+  if (!opened || !base::isValidUtf8(*opened)) { return std::nullopt; }
   if (base::utf16Length(*opened) <= kPrefixLength) { return std::nullopt; }
   return base::utf16Substring(*opened, kPrefixLength);
 }

@@ -30,6 +30,10 @@ char16_t utf16UnitAt(std::string_view text, size_t index);
 // (0, index).
 std::string utf16Substring(std::string_view text, size_t location, size_t length = std::string_view::npos);
 
+// Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF.
+// Bytes read as text must pass this or be refused, never patched up.
+bool isValidUtf8(std::string_view bytes);
+
 // Strips white space and line breaks (the Unicode White_Space set: blanks, tabs,
 // U+3000, line and paragraph separators, CR, LF ...) from both ends.
 std::string trimWhitespaceAndNewlines(std::string_view text);

@@ -1,6 +1,7 @@
 #include "Platform/ui/TableUpdate.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -80,33 +81,28 @@ base::Result<TableUpdateMapping> resolveTableUpdate(const TableUpdate& update, c
     }
   }
 
-  for (const auto& path : update.deletedRows) {
+  // A reload is checked as a delete of the old row, with the same messages.
+  auto badOldRow = [&](const IndexPath& path) -> std::optional<std::string> {
     if (path.section < 0 || path.section >= oldSections) {
-      return fail(fmt::format("attempt to delete row {} from section {}, but there are only {} sections before the "
-                              "update",
-                              path.row, path.section, oldSections));
+      return fmt::format("attempt to delete row {} from section {}, but there are only {} sections before the update",
+                         path.row, path.section, oldSections);
     }
     int rows = oldRowCounts[static_cast<size_t>(path.section)];
     if (path.row < 0 || path.row >= rows) {
-      return fail(fmt::format("attempt to delete row {} from section {} which only contains {} rows before the update",
-                              path.row, path.section, rows));
+      return fmt::format("attempt to delete row {} from section {} which only contains {} rows before the update",
+                         path.row, path.section, rows);
     }
+    return std::nullopt;
+  };
+  for (const auto& path : update.deletedRows) {
+    if (auto bad = badOldRow(path)) { return fail(*bad); }
     auto& section = mapping.old_[static_cast<size_t>(path.section)];
     if (!section.newSection) { continue; }  // its section goes as a whole
     section.deleted.push_back(path.row);
     section.gone.push_back(path.row);
   }
   for (const auto& path : update.reloadedRows) {
-    if (path.section < 0 || path.section >= oldSections) {
-      return fail(fmt::format("attempt to delete row {} from section {}, but there are only {} sections before the "
-                              "update",
-                              path.row, path.section, oldSections));
-    }
-    int rows = oldRowCounts[static_cast<size_t>(path.section)];
-    if (path.row < 0 || path.row >= rows) {
-      return fail(fmt::format("attempt to delete row {} from section {} which only contains {} rows before the update",
-                              path.row, path.section, rows));
-    }
+    if (auto bad = badOldRow(path)) { return fail(*bad); }
     auto& section = mapping.old_[static_cast<size_t>(path.section)];
     if (!section.newSection || update.deletedRows.count(path)) { continue; }
     section.gone.push_back(path.row);

@@ -379,16 +379,19 @@ void TableViewCell::renderContent(ImageContext& context) const {
 
   if (!editing_ && !accessoryView_) {
     double right = b.width() - kMargin + shift;
+    auto drawChevron = [&] {
+      context.beginPath();
+      context.moveTo({right - 8, midY - 7});
+      context.addLineTo({right - 1, midY});
+      context.addLineTo({right - 8, midY + 7});
+      context.setStrokeColor(accessoryGray());
+      context.setLineWidth(2);
+      context.strokePath();
+    };
     context.saveState();
     switch (accessoryType_) {
       case TableViewCellAccessoryType::disclosureIndicator:
-        context.beginPath();
-        context.moveTo({right - 8, midY - 7});
-        context.addLineTo({right - 1, midY});
-        context.addLineTo({right - 8, midY + 7});
-        context.setStrokeColor(accessoryGray());
-        context.setLineWidth(2);
-        context.strokePath();
+        drawChevron();
         break;
       case TableViewCellAccessoryType::checkmark:
         context.beginPath();
@@ -410,13 +413,7 @@ void TableViewCell::renderContent(ImageContext& context) const {
         context.fillRect(Rect(cx - 1, midY - 3, 2, 9), tintColor());
         context.fillRect(Rect(cx - 1, midY - 7, 2, 2), tintColor());
         if (accessoryType_ == TableViewCellAccessoryType::detailDisclosureButton) {
-          context.beginPath();
-          context.moveTo({right - 8, midY - 7});
-          context.addLineTo({right - 1, midY});
-          context.addLineTo({right - 8, midY + 7});
-          context.setStrokeColor(accessoryGray());
-          context.setLineWidth(2);
-          context.strokePath();
+          drawChevron();
         }
         break;
       }

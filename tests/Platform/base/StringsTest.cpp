@@ -131,5 +131,18 @@ TEST_F(StringsTest, FormatsFromAnInitializerList) {
   EXPECT_EQ(stringWithFormat("密码长度至少为%d位。", {6}), "密码长度至少为6位。");
 }
 
+TEST(Utf8Test, StrictCheck) {
+  struct Case { std::string bytes; bool valid; };
+  for (const Case& c : {Case{"", true}, Case{"abc", true}, Case{"北京😀", true},
+                        Case{"\xC3", false},               // cut off
+                        Case{"\xC0\xAF", false},           // overlong "/"
+                        Case{"\xED\xA0\x80", false},       // a surrogate
+                        Case{"\xF4\x90\x80\x80", false},   // above U+10FFFF
+                        Case{"a\x80" "b", false}}) {     // a stray continuation byte
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(isValidUtf8(c.bytes), c.valid);
+  }
+}
+
 }  // namespace
 }  // namespace base
