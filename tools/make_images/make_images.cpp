@@ -237,6 +237,40 @@ void needImage(const std::string& file, const Color& color, const std::function<
   save(context.image(), file);
 }
 
+// A bar button background: a rounded pill whose right 15 points hold the arrow
+// when there is one; the caps (left 5, right 15) keep both ends when it stretches.
+void navTopButton(const std::string& file, bool highlighted, bool arrow) {
+  ImageContext context({34, 30}, false, 2);
+  const Color fill = Color::fromWhite(1, highlighted ? 0.35 : 0.18);
+  context.fillRoundedRect(Rect(0.5, 2.5, 33, 25), 5, fill);
+  if (arrow) {
+    context.setStrokeColor(Color::fromWhite(1, highlighted ? 0.7 : 1));
+    context.setLineWidth(1.5);
+    context.beginPath();
+    context.moveTo({23, 10});
+    context.addLineTo({28, 15});
+    context.addLineTo({23, 20});
+    context.strokePath();
+  }
+  save(context.image(), file);
+}
+
+// The placeholder frame: light grey with a thin border, stretched with 5-point caps.
+void pictureBackground() {
+  ImageContext context({20, 20}, true, 2);
+  context.fillRoundedRect(Rect(0, 0, 20, 20), 0, Color::fromRGB(0xD6, 0xD6, 0xD6));
+  context.fillRoundedRect(Rect(1, 1, 18, 18), 0, Color::fromRGB(0xEE, 0xEE, 0xEE));
+  save(context.image(), "default_picture_bg@2x.png");
+}
+
+// The placeholder picture shown while a car or news image loads.
+void pictureCrossbeam() {
+  const Size size{98, 76};
+  ImageContext context(size, false, 2);
+  car(context, {19, 22}, 60, Color::fromRGB(0xC8, 0xC8, 0xC8), Color::fromRGB(0xB0, 0xB0, 0xB0));
+  save(context.image(), "default_picture_crossbeam@2x.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -261,6 +295,12 @@ int main(int argc, char** argv) {
 
   backArrow();
   overlayBackground();
+  navTopButton("nav_top_detail_btn@2x.png", /*highlighted=*/false, /*arrow=*/false);
+  navTopButton("nav_top_detail_btn_sel@2x.png", /*highlighted=*/true, /*arrow=*/false);
+  navTopButton("nav_top_right_arrow_btn@2x.png", /*highlighted=*/false, /*arrow=*/true);
+  navTopButton("nav_top_right_arrow_btn_sel@2x.png", /*highlighted=*/true, /*arrow=*/true);
+  pictureBackground();
+  pictureCrossbeam();
   needImage("want_buy_car@2x.png", kTheme, [](ImageContext& c) { car(c, {12, 20}, 36, Color::white(), kTheme); });
   needImage("want_buy_insurance@2x.png", Color::fromRGB(0x2E, 0xB8, 0x8A), [](ImageContext& c) {
     c.setFillColor(Color::white());
