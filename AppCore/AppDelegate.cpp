@@ -66,7 +66,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const base
   // Loads the pending requests of a chat account that logs in by itself.
   loginStateChange(nullptr);
   customAppearance();
-  window_->setRootViewController(scenes::instantiate(scenes::kLaunch));
+  if (auto launch = scenes::instantiate(scenes::kLaunch)) { window_->setRootViewController(launch); }
   window_->setBackgroundColor(ui::Color::white());
   window_->makeKeyAndVisible();
   return true;
