@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "AppCore/AppDelegate.hpp"
-#include "Community/ApplyViewController.hpp"
+#include "AppCore/PendingRequests.hpp"
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/sdk/ChatConversation.hpp"
 #include "Platform/sdk/ChatService.hpp"
@@ -88,7 +88,8 @@ void setupNotifiers(AppDelegate& delegate) {
 }
 
 long pendingAndUnreadCount(AppDelegate& delegate) {
-  long count = static_cast<long>(ApplyViewController::shareController()->dataSource().size());
+  auto requests = PendingRequests::shared();
+  long count = requests ? static_cast<long>(requests->dataSource().size()) : 0;
   if (auto service = delegate.chatService()) {
     for (const auto& conversation : service->client()->conversationList()) {
       count += conversation->unreadMessagesCount();

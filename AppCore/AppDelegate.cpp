@@ -2,16 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "Account/LoginCtr.hpp"
 #include "AppCore/APPManager.hpp"
 #include "AppCore/AppDelegate+ChatService.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
-#include "AppCore/FirstViewCtr.hpp"
+#include "AppCore/PendingRequests.hpp"
+#include "AppCore/SceneNames.hpp"
+#include "AppCore/ThemeManager.hpp"
 #include "AppCore/WQLocalManager.hpp"
-#include "Catalogue/RVChoiceNeedView.hpp"
-#include "Catalogue/RVCityListCtr.hpp"
-#include "Community/ApplyViewController.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/UserDefaults.hpp"
@@ -28,13 +26,8 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/Window.hpp"
-#include "Widgets/UIColor+WQFramework.hpp"
-#include "Widgets/WQImageUtils.hpp"
 
 namespace {
-
-// The city list's mode that binds the user's registration city.
-constexpr std::int64_t kBindRegistrationCity = 1;
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
@@ -73,7 +66,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const base
   // Loads the pending requests of a chat account that logs in by itself.
   loginStateChange(nullptr);
   customAppearance();
-  window_->setRootViewController(FirstViewCtr::create());
+  if (auto launch = scenes::instantiate(scenes::kLaunch)) { window_->setRootViewController(launch); }
   window_->setBackgroundColor(ui::Color::white());
   window_->makeKeyAndVisible();
   return true;
@@ -84,21 +77,22 @@ void AppDelegate::applicationWillEnterForeground(ui::Application& app) { app.set
 void AppDelegate::loginStateChange(const base::Notification* notification) {
   const bool autoLogin = chatService_ && chatService_->client()->autoLoginEnabled();
   const bool loggedIn = notification && notification->object.isNumber() && notification->object.boolValue();
-  if (autoLogin || loggedIn) { ApplyViewController::shareController()->loadDataSourceFromLocalDB(); }
+  if (!autoLogin && !loggedIn) { return; }
+  if (auto requests = PendingRequests::shared()) { requests->loadDataSourceFromLocalDB(); }
 }
 
 void AppDelegate::customAppearance() {
   ui::Application::sharedApplication()->setStatusBarStyle(ui::StatusBarStyle::lightContent);
-  const ui::Color theme = WQFramework::themeColor().value_or(ui::Color::fromRGB(0, 0, 0));
+  const ui::Color theme = ThemeManager::sharedManager().colorForKey("theme_color").value_or(ui::Color::fromRGB(0, 0, 0));
   const ui::TextAttributes white{std::nullopt, ui::Color::white(), std::nullopt};
 
   auto& navigationBar = ui::Appearance::navigationBar();
-  navigationBar.backgroundImage = WQImageUtils::imageWithColor(theme);
+  navigationBar.backgroundImage = ui::Image::withColor(theme, {1, 1}, 1);
   navigationBar.titleTextAttributes = ui::TextAttributes{ui::Font::system(18), ui::Color::white(), std::nullopt};
   navigationBar.tintColor = ui::Color::white();
 
   ui::Appearance::tabBarItem().titleTextAttributes[ui::ControlState::kNormal] = white;
-  ui::Appearance::searchBar().backgroundImage = WQImageUtils::imageWithColor(theme);
+  ui::Appearance::searchBar().backgroundImage = ui::Image::withColor(theme, {1, 1}, 1);
 
   auto& barButton = ui::Appearance::barButtonItem();
   if (auto arrow = ui::Image::named("ic_arrow_left_white")) {
@@ -114,7 +108,7 @@ void AppDelegate::customAppearance() {
 
 void AppDelegate::showMainCtr() {
   base::assertMainThread();
-  auto tab = std::dynamic_pointer_cast<ui::TabBarController>(ui::SceneRegistry::instantiateViewController("Main", "tab"));
+  auto tab = std::dynamic_pointer_cast<ui::TabBarController>(scenes::instantiate(scenes::kMainTab));
   mainTab_ = tab ? tab : ui::TabBarController::create();
   auto appDelegate = delegate();
   auto window = appDelegate ? appDelegate->window() : window_;
@@ -126,7 +120,9 @@ void AppDelegate::showMainCtr() {
     const bool animations = ui::View::areAnimationsEnabled();
     ui::View::setAnimationsEnabled(false);
     if (auto keyWindow = ui::Application::sharedApplication()->keyWindow()) {
-      keyWindow->addSubview(RVChoiceNeedView::create());
+      for (const auto& object : ui::SceneRegistry::loadNibNamed(scenes::kChoiceNeedNib, nullptr)) {
+        if (auto overlay = std::dynamic_pointer_cast<ui::View>(object)) { keyWindow->addSubview(overlay); }
+      }
     }
     ui::View::setAnimationsEnabled(animations);
   });
@@ -134,18 +130,21 @@ void AppDelegate::showMainCtr() {
 
 void AppDelegate::showLoginView() {
   if (!window_) { return; }
-  window_->setRootViewController(ui::NavigationController::create(LoginCtr::create()));
+  if (auto login = scenes::instantiate(scenes::kLogin)) {
+    window_->setRootViewController(ui::NavigationController::create(login));
+  }
 }
 
 void AppDelegate::showCityList() {
   if (!window_) { return; }
-  window_->setRootViewController(
-      ui::NavigationController::create(RVCityListCtr::create(kBindRegistrationCity, AppUtils::getMyCityName())));
+  if (auto cities = scenes::instantiate(scenes::kRegistrationCity)) {
+    window_->setRootViewController(ui::NavigationController::create(cities));
+  }
 }
 
 void AppDelegate::showEditInFor() {
   if (!window_) { return; }
-  if (auto form = ui::SceneRegistry::instantiateViewController("EditInfo", "editInfoNav")) {
+  if (auto form = scenes::instantiate(scenes::kEditInfo)) {
     window_->setRootViewController(form);
   }
 }

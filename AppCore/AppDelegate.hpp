@@ -74,6 +74,8 @@ class AppDelegate : public ui::Responder,
   void customAppearance();
 
   // ---- root screens (each replaces the window's root at once)
+  // The screens come from higher libraries, by scene name (AppCore/SceneNames.hpp);
+  // while a scene is not registered its operation leaves the root as it is.
   // Makes a new main screen, the scene "tab" of the storyboard "Main", the window's root
   // and keeps it as mainTab: tabs and navigation stacks start afresh. Until the need is
   // chosen ("isChoiceNeed"), the need overlay comes in over it in a 0.25 s

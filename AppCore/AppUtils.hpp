@@ -74,18 +74,8 @@ class AppUtils {
   static base::Value getMaxNum(const base::Value& array);
   static base::Value getMinNum(const base::Value& array);
 
-  // --- Chat contact and phone binding (AppUtils+Binding.cpp) ---------------------
-
-  // Looks up a dealer's chat contact with the loading toast "请稍候" in the current tab's
-  // first screen; on success the toasts there go and `block` (when given) gets the
-  // reply's "data"; on failure the message shows as a toast there and `block` is not
-  // called.
-  static void getVelotrixWithDistriId(const base::Value& distributorId,
-                                      std::function<void(const base::Value& data)> block);
-  // False when a phone is bound ("username" is a non-empty text): the caller goes on.
-  // Otherwise pushes a new phone-binding screen on the current tab and answers true:
-  // the caller stops.
-  static bool isGotoBinding();
+  // The dealer's chat contact lookup and the phone-binding gate show toasts and open a
+  // screen: they are in Widgets/AppUtils+Binding.hpp.
 
   // --- Text and validators (AppUtils+Text.cpp) ------------------------------------
 

@@ -18,7 +18,7 @@ std::mutex& instanceLock() {
   return *lock;
 }
 
-std::shared_ptr<WQLocalManager>& instanceSlot() {
+std::shared_ptr<WQLocalManager>& localManagerSlot() {
   static auto* slot = new std::shared_ptr<WQLocalManager>();
   return *slot;
 }
@@ -44,7 +44,7 @@ std::optional<double> degrees(std::string_view text) {
 const std::shared_ptr<WQLocalManager>& WQLocalManager::sharedInstance() {
   base::assertMainThread();
   std::lock_guard<std::mutex> guard(instanceLock());
-  auto& slot = instanceSlot();
+  auto& slot = localManagerSlot();
   if (!slot) {
     slot = std::shared_ptr<WQLocalManager>(new WQLocalManager());
     slot->initData();
@@ -99,5 +99,5 @@ void WQLocalManager::didUpdateLocations(geo::LocationManager& manager, const std
 
 void WQLocalManager::resetForTesting() {
   std::lock_guard<std::mutex> guard(instanceLock());
-  instanceSlot().reset();
+  localManagerSlot().reset();
 }

@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "AppCore/BaseController.hpp"
+#include "AppCore/PendingRequests.hpp"
 #include "Platform/base/Value.hpp"
 
 /// The one pending-request screen (friend and group requests), made on first use. Its
 /// list's count is the number of pending requests. Until its own screen is built it is
 /// an empty screen titled with its name that keeps the list.
-class ApplyViewController : public BaseController {
+class ApplyViewController : public BaseController, public PendingRequests {
  public:
   static const std::shared_ptr<ApplyViewController>& shareController();
 
@@ -20,10 +21,10 @@ class ApplyViewController : public BaseController {
   }
 
   // The pending requests, an array shared by reference (made empty on first use).
-  base::Value dataSource();
+  base::Value dataSource() override;
   // Empties the list; the stored requests of the signed-in chat account come back with
   // the request store, which this stand-in does not have yet.
-  void loadDataSourceFromLocalDB();
+  void loadDataSourceFromLocalDB() override;
   int loadCountForTesting() const { return loads_; }
   static void resetForTesting();
 

@@ -21,11 +21,11 @@ namespace {
 
 constexpr double kMillisecondsPerSecond = 1000.0;
 
-icu::UnicodeString toUnicode(std::string_view text) {
+icu::UnicodeString icuText(std::string_view text) {
   return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
-std::string toUtf8(const icu::UnicodeString& text) {
+std::string utf8Text(const icu::UnicodeString& text) {
   std::string out;
   text.toUTF8String(out);
   return out;
@@ -56,7 +56,7 @@ std::string stylePattern(DateFormatter::Style dateStyle, DateFormatter::Style ti
   if (simple == nullptr) { return {}; }
   icu::UnicodeString pattern;
   simple->toPattern(pattern);
-  return toUtf8(pattern);
+  return utf8Text(pattern);
 }
 
 std::string localeOrEnvironment(std::string_view localeId) {
@@ -145,9 +145,9 @@ void DateFormatter::rebuild() {
   icu_->format.reset();
   if (pattern_.empty()) { return; }
   UErrorCode status = U_ZERO_ERROR;
-  auto format = std::make_unique<icu::SimpleDateFormat>(toUnicode(pattern_), locale, status);
+  auto format = std::make_unique<icu::SimpleDateFormat>(icuText(pattern_), locale, status);
   if (U_FAILURE(status)) { return; }  // a pattern ICU refuses prints "" and parses nothing
-  format->adoptTimeZone(icu::TimeZone::createTimeZone(toUnicode(timeZone_)));
+  format->adoptTimeZone(icu::TimeZone::createTimeZone(icuText(timeZone_)));
   format->setLenient(false);
   icu_->format = std::move(format);
 }
@@ -156,12 +156,12 @@ std::string DateFormatter::stringFromDate(double date) const {
   if (!icu_ || !icu_->format || !std::isfinite(date)) { return {}; }
   icu::UnicodeString out;
   icu_->format->format(date * kMillisecondsPerSecond, out);
-  return toUtf8(out);
+  return utf8Text(out);
 }
 
 std::optional<double> DateFormatter::dateFromString(std::string_view text) const {
   if (!icu_ || !icu_->format) { return std::nullopt; }
-  icu::UnicodeString input = toUnicode(text);
+  icu::UnicodeString input = icuText(text);
   std::unique_ptr<icu::Calendar> calendar(icu_->format->getCalendar()->clone());
   UErrorCode status = U_ZERO_ERROR;
   calendar->clear();
@@ -189,7 +189,7 @@ Calendar::Calendar() : Calendar(Environment::timeZone(), Environment::locale()) 
 Calendar::Calendar(std::string_view zoneId, std::string_view localeId) : icu_(std::make_unique<Icu>()) {
   UErrorCode status = U_ZERO_ERROR;
   std::string locale(localeId);
-  auto calendar = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::createTimeZone(toUnicode(zoneId)),
+  auto calendar = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::createTimeZone(icuText(zoneId)),
                                                            icu::Locale(locale.c_str()), status);
   if (U_FAILURE(status)) { return; }  // no calendar data: every answer is the epoch
   calendar->setLenient(true);         // overflowing fields carry over
@@ -296,7 +296,7 @@ bool uses12HourClock(std::string_view localeId) {
       icu::DateTimePatternGenerator::createInstance(icu::Locale(id.c_str()), status));
   bool twelve = false;
   if (U_SUCCESS(status)) {
-    std::string pattern = toUtf8(generator->getBestPattern(icu::UnicodeString(u"jm"), status));
+    std::string pattern = utf8Text(generator->getBestPattern(icu::UnicodeString(u"jm"), status));
     bool quoted = false;
     for (char c : pattern) {
       if (c == '\'') { quoted = !quoted; }
@@ -315,12 +315,12 @@ std::string stringFromNumber(double number, NumberStyle style) {
   if (!format) { return {}; }
   icu::UnicodeString out;
   format->format(number, out);
-  return toUtf8(out);
+  return utf8Text(out);
 }
 
 std::optional<double> numberFromString(std::string_view text, NumberStyle style) {
   auto format = makeNumberFormat(style, Environment::locale());
-  icu::UnicodeString input = toUnicode(text);
+  icu::UnicodeString input = icuText(text);
   if (!format || input.isEmpty()) { return std::nullopt; }
   icu::Formattable result;
   icu::ParsePosition position(0);
@@ -342,7 +342,7 @@ std::string byteCountText(std::int64_t bytes) {
     format->setMaximumFractionDigits(fractionDigits);
     icu::UnicodeString out;
     format->format(value, out);
-    return toUtf8(out);
+    return utf8Text(out);
   };
   double magnitude = std::fabs(static_cast<double>(bytes));
   if (magnitude < 1000) {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t kCachedPatterns = 64;  // the app uses about a dozen
 
-icu::UnicodeString toUnicode(std::string_view text) {
+icu::UnicodeString icuPattern(std::string_view text) {
   return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
@@ -26,7 +26,7 @@ std::shared_ptr<const icu::RegexPattern> compiled(std::string_view pattern) {
   if (auto it = cache.find(pattern); it != cache.end()) { return it->second; }
   UErrorCode status = U_ZERO_ERROR;
   UParseError where;
-  std::shared_ptr<const icu::RegexPattern> result(icu::RegexPattern::compile(toUnicode(pattern), 0, where, status));
+  std::shared_ptr<const icu::RegexPattern> result(icu::RegexPattern::compile(icuPattern(pattern), 0, where, status));
   if (U_FAILURE(status)) { result.reset(); }
   if (cache.size() >= kCachedPatterns) { cache.clear(); }  // patterns built from data must not grow it forever
   cache.emplace(std::string(pattern), result);
@@ -38,7 +38,7 @@ std::shared_ptr<const icu::RegexPattern> compiled(std::string_view pattern) {
 bool regexFullMatch(std::string_view pattern, std::string_view text) {
   auto regex = compiled(pattern);
   if (!regex) { return false; }
-  icu::UnicodeString input = toUnicode(text);  // outlives the matcher, which refers to it
+  icu::UnicodeString input = icuPattern(text);  // outlives the matcher, which refers to it
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> matcher(regex->matcher(input, status));
   if (U_FAILURE(status) || !matcher) { return false; }

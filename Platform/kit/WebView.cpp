@@ -27,7 +27,7 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+bool hasPrefixNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && lower(text.substr(0, prefix.size())) == prefix;
 }
 
@@ -339,7 +339,7 @@ void WebView::fetch(std::uint64_t generation, const WebRequest& request) {
       if (auto self = weak.lock()) { self->fail(generation, std::move(error)); }
     });
   };
-  if (startsWithNoCase(request.url, kFileScheme)) {
+  if (hasPrefixNoCase(request.url, kFileScheme)) {
     auto file = resourceFileOf(request.url);
     if (!file.ok()) { return failLater(file.error()); }
     auto bytes = base::Files::readFile(file.value());
@@ -351,7 +351,7 @@ void WebView::fetch(std::uint64_t generation, const WebRequest& request) {
     });
     return;
   }
-  if (!startsWithNoCase(request.url, "http://") && !startsWithNoCase(request.url, "https://")) {
+  if (!hasPrefixNoCase(request.url, "http://") && !hasPrefixNoCase(request.url, "https://")) {
     return failLater(base::Error{kUnsupportedUrl, fmt::format("cannot load \"{}\"", request.url)});
   }
   if (!transport_) { return failLater(base::Error{net::kTransferFailed, "no transport"}); }

@@ -14,9 +14,9 @@ namespace ui {
 namespace {
 
 constexpr double kPadding = 16;
-constexpr double kButtonHeight = 44;
+constexpr double kAlertButtonHeight = 44;
 constexpr double kFieldHeight = 25;
-Color separator() { return Color::fromWhite(0, 0.2); }
+Color alertSeparator() { return Color::fromWhite(0, 0.2); }
 
 }  // namespace
 
@@ -149,13 +149,13 @@ void AlertView::buildPanel() {
   auto order = displayOrder();
   if (order.size() == 2) {
     double half = kWidth / 2;
-    buttons[static_cast<size_t>(order[0])]->setFrame(Rect(0, y, half, kButtonHeight));
-    buttons[static_cast<size_t>(order[1])]->setFrame(Rect(half, y, kWidth - half, kButtonHeight));
-    y += kButtonHeight;
+    buttons[static_cast<size_t>(order[0])]->setFrame(Rect(0, y, half, kAlertButtonHeight));
+    buttons[static_cast<size_t>(order[1])]->setFrame(Rect(half, y, kWidth - half, kAlertButtonHeight));
+    y += kAlertButtonHeight;
   } else {
     for (long index : order) {
-      buttons[static_cast<size_t>(index)]->setFrame(Rect(0, y, kWidth, kButtonHeight));
-      y += kButtonHeight;
+      buttons[static_cast<size_t>(index)]->setFrame(Rect(0, y, kWidth, kAlertButtonHeight));
+      y += kAlertButtonHeight;
     }
   }
   for (auto& button : buttons) { addSubview(button); }
@@ -178,14 +178,14 @@ void AlertView::layoutSubviews() {}
 void AlertView::renderContent(ImageContext& context) const {
   Rect b = bounds();
   if (numberOfButtons() == 0) { return; }
-  context.fillRect(Rect(0, buttonsTop_, b.width(), 0.5), separator());
+  context.fillRect(Rect(0, buttonsTop_, b.width(), 0.5), alertSeparator());
   auto order = displayOrder();
   if (order.size() == 2) {
-    context.fillRect(Rect(b.width() / 2, buttonsTop_, 0.5, kButtonHeight), separator());
+    context.fillRect(Rect(b.width() / 2, buttonsTop_, 0.5, kAlertButtonHeight), alertSeparator());
     return;
   }
   for (size_t i = 1; i < order.size(); ++i) {
-    context.fillRect(Rect(0, buttonsTop_ + kButtonHeight * static_cast<double>(i), b.width(), 0.5), separator());
+    context.fillRect(Rect(0, buttonsTop_ + kAlertButtonHeight * static_cast<double>(i), b.width(), 0.5), alertSeparator());
   }
 }
 

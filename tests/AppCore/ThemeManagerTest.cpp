@@ -18,7 +18,7 @@ namespace appcore::test {
 namespace {
 
 // Theme colours divide by 255 in single precision, so compare components loosely.
-testing::AssertionResult isRgb(const std::optional<ui::Color>& color, int red, int green, int blue) {
+testing::AssertionResult isThemeRgb(const std::optional<ui::Color>& color, int red, int green, int blue) {
   if (!color) { return testing::AssertionFailure() << "no colour"; }
   double r = color->r * 255, g = color->g * 255, b = color->b * 255;
   if (std::abs(r - red) < 0.01 && std::abs(g - green) < 0.01 && std::abs(b - blue) < 0.01 && color->a == 1) {
@@ -72,10 +72,10 @@ TEST_F(ThemeManagerTest, StoredNameChoosesTheFolder) {
 TEST_F(ThemeManagerTest, ColoursAreReadAgainOnEveryCall) {
   ThemeManager& theme = ThemeManager::sharedManager();
   write("default/config.plist", colorTable("<key>theme_color</key><string>#25ACDF</string>"));
-  EXPECT_TRUE(isRgb(theme.colorForKey("theme_color"), 37, 172, 223));
+  EXPECT_TRUE(isThemeRgb(theme.colorForKey("theme_color"), 37, 172, 223));
 
   write("default/config.plist", colorTable("<key>theme_color</key><string>ff0000</string>"));
-  EXPECT_TRUE(isRgb(theme.colorForKey("theme_color"), 255, 0, 0));
+  EXPECT_TRUE(isThemeRgb(theme.colorForKey("theme_color"), 255, 0, 0));
 
   ASSERT_TRUE(base::Files::remove(theme.themePath() / "config.plist").ok());
   EXPECT_FALSE(theme.colorForKey("theme_color"));
@@ -108,7 +108,7 @@ TEST_F(ThemeManagerTest, ChangingTheThemeStoresItAndSwitchesFolders) {
   theme.changeThemeName("black");
   EXPECT_EQ(theme.themeName(), "black");
   EXPECT_EQ(theme.themePath(), resources_ / "ThemeResource" / "black");
-  EXPECT_TRUE(isRgb(theme.colorForKey("theme_color"), 17, 17, 17));
+  EXPECT_TRUE(isThemeRgb(theme.colorForKey("theme_color"), 17, 17, 17));
 
   env_.runUntilIdle();  // the defaults flush
   base::UserDefaults::resetStandardForTesting();  // a relaunch keeps the choice
@@ -154,7 +154,7 @@ TEST_F(ThemeManagerTest, ShippedDefaultTheme) {
     EXPECT_TRUE(value.isText() && value.text().size() == 7 && value.text()[0] == '#') << key;
     EXPECT_NE(theme.colorForKey(key), ui::Color::white()) << key << " is not a valid colour";
   }
-  EXPECT_TRUE(isRgb(theme.colorForKey("theme_color"), 37, 172, 223));
+  EXPECT_TRUE(isThemeRgb(theme.colorForKey("theme_color"), 37, 172, 223));
 
   std::vector<std::string> images;
   for (const char* position : {"left", "middle", "right"}) {

@@ -8,11 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "Account/RVEditInfoCtr.hpp"
+#include "App/AppScenes.hpp"
 #include "AppCore/APPManager.hpp"
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/HttpManager.hpp"
-#include "AppCore/RVTabbarCtr.hpp"
 #include "AppCore/WQLocalManager.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
@@ -89,8 +88,7 @@ int main(int argc, char** argv) {
   WQLocalManager::simulateDevicePosition(options.position);
   // What the phone did at class load: the appearance hooks of every screen, then the storyboards.
   WQFramework::load();
-  RVTabbarCtr::registerScenes();
-  RVEditInfoCtr::registerScenes();
+  registerAppScenes();
 
   auto& loop = base::RunLoop::main();
   int status = 0;

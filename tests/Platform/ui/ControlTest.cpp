@@ -20,10 +20,10 @@ namespace ui {
 namespace {
 
 // The screen side of target-actions: typed handlers and handlers by name.
-class Screen : public Responder {
+class ControlTarget : public Responder {
  public:
-  static std::shared_ptr<Screen> create() {
-    auto screen = std::shared_ptr<Screen>(new Screen);
+  static std::shared_ptr<ControlTarget> create() {
+    auto screen = std::shared_ptr<ControlTarget>(new ControlTarget);
     screen->answer("refresh", [raw = screen.get()](const base::Value&) { raw->log.push_back("refresh"); });
     return screen;
   }
@@ -73,12 +73,12 @@ TEST_F(ControlTest, TouchesBecomeControlEvents) {
 }
 
 TEST_F(ControlTest, TargetActionForms) {
-  auto screen = Screen::create();
+  auto screen = ControlTarget::create();
   auto button = Button::create(Rect(0, 0, 100, 40));
   button->setTitle("登录");
   root_->addSubview(button);
-  button->addTarget(screen, "clickBtn:", &Screen::clickBtn, ControlEvent::kTouchUpInside);
-  button->addTarget(screen, "touched", &Screen::touched, ControlEvent::kTouchDown);
+  button->addTarget(screen, "clickBtn:", &ControlTarget::clickBtn, ControlEvent::kTouchUpInside);
+  button->addTarget(screen, "touched", &ControlTarget::touched, ControlEvent::kTouchDown);
   button->addTarget(screen, "refresh", ControlEvent::kTouchUpInside);  // by name
   EXPECT_EQ(button->actionsForTarget(screen.get(), ControlEvent::kTouchUpInside),
             (std::vector<std::string>{"clickBtn:", "refresh"}));
@@ -96,7 +96,7 @@ TEST_F(ControlTest, TargetActionForms) {
 }
 
 TEST_F(ControlTest, ActionWithoutTargetTravelsTheResponderChain) {
-  auto screen = Screen::create();
+  auto screen = ControlTarget::create();
   auto page = View::create(Rect(0, 0, 320, 568));
   page->setViewController(screen);
   root_->addSubview(page);
@@ -106,8 +106,8 @@ TEST_F(ControlTest, ActionWithoutTargetTravelsTheResponderChain) {
   button->sendActionsForControlEvents(ControlEvent::kTouchUpInside);
   EXPECT_EQ(screen->log, (std::vector<std::string>{"refresh"}));
 
-  std::weak_ptr<Screen> gone = screen;
-  button->addTarget(screen, "clickBtn:", &Screen::clickBtn, ControlEvent::kTouchUpInside);
+  std::weak_ptr<ControlTarget> gone = screen;
+  button->addTarget(screen, "clickBtn:", &ControlTarget::clickBtn, ControlEvent::kTouchUpInside);
   page->setViewController({});
   screen.reset();
   EXPECT_TRUE(gone.expired());

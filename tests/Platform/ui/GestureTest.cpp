@@ -35,10 +35,10 @@ class TouchLog : public View {
 };
 
 // The screen side: gesture actions and the delegate.
-class Screen : public base::Object, public GestureRecognizerDelegate {
+class GestureTarget : public base::Object, public GestureRecognizerDelegate {
  public:
-  static std::shared_ptr<Screen> create(std::vector<std::string>* log) {
-    auto screen = std::shared_ptr<Screen>(new Screen);
+  static std::shared_ptr<GestureTarget> create(std::vector<std::string>* log) {
+    auto screen = std::shared_ptr<GestureTarget>(new GestureTarget);
     screen->log_ = log;
     return screen;
   }
@@ -67,7 +67,7 @@ class GestureTest : public testing::Test {
   std::vector<std::string> log_;
   std::shared_ptr<View> root_ = View::create(Rect(0, 0, 320, 568));
   std::shared_ptr<TouchLog> panel_ = TouchLog::create(Rect(0, 100, 320, 200), &log_);
-  std::shared_ptr<Screen> screen_ = Screen::create(&log_);
+  std::shared_ptr<GestureTarget> screen_ = GestureTarget::create(&log_);
   TouchDispatcher finger_{root_};
 
   GestureTest() {
@@ -85,7 +85,7 @@ constexpr int kChanged = static_cast<int>(GestureState::changed);
 constexpr int kEnded = static_cast<int>(GestureState::ended);
 
 TEST_F(GestureTest, RecogniserSeesTheTouchFirstAndCancelsItInTheView) {
-  auto tap = TapGestureRecognizer::create(screen_, "tapped:", &Screen::tapped);
+  auto tap = TapGestureRecognizer::create(screen_, "tapped:", &GestureTarget::tapped);
   panel_->addGestureRecognizer(tap);
   tapAt(Point{100, 150});
   EXPECT_EQ(log_, (std::vector<std::string>{"view began", "view cancelled", "tap " + std::to_string(kEnded)}));
@@ -104,7 +104,7 @@ TEST_F(GestureTest, RecogniserSeesTheTouchFirstAndCancelsItInTheView) {
 }
 
 TEST_F(GestureTest, DelegateCanKeepATouchAway) {
-  auto tap = TapGestureRecognizer::create(screen_, "tapped:", &Screen::tapped);
+  auto tap = TapGestureRecognizer::create(screen_, "tapped:", &GestureTarget::tapped);
   tap->setDelegate(screen_);
   panel_->addGestureRecognizer(tap);
   auto inner = TouchLog::create(Rect(0, 0, 50, 50), &log_);
@@ -126,7 +126,7 @@ TEST_F(GestureTest, ControlsKeepTheirTapFromAnAncestorsTapRecogniser) {
   button->addTarget(std::shared_ptr<const void>(screen_), "cancel", [&](const auto&) { ++cancelled; },
                     ControlEvent::kTouchCancel);
   panel_->addSubview(button);
-  panel_->addGestureRecognizer(TapGestureRecognizer::create(screen_, "tapped:", &Screen::tapped));
+  panel_->addGestureRecognizer(TapGestureRecognizer::create(screen_, "tapped:", &GestureTarget::tapped));
 
   tapAt(Point{50, 130});  // on the button
   EXPECT_EQ(upInside, 1);
@@ -137,7 +137,7 @@ TEST_F(GestureTest, ControlsKeepTheirTapFromAnAncestorsTapRecogniser) {
   // A recogniser on the control itself does take the tap, and the control's touch is
   // cancelled.
   log_.clear();
-  button->addGestureRecognizer(TapGestureRecognizer::create(screen_, "tapped:", &Screen::tapped));
+  button->addGestureRecognizer(TapGestureRecognizer::create(screen_, "tapped:", &GestureTarget::tapped));
   tapAt(Point{50, 130});
   EXPECT_EQ(upInside, 1);
   EXPECT_EQ(cancelled, 1);
@@ -146,7 +146,7 @@ TEST_F(GestureTest, ControlsKeepTheirTapFromAnAncestorsTapRecogniser) {
 
   // A long press on the ancestor still gets touches that start on the control.
   log_.clear();
-  panel_->addGestureRecognizer(LongPressGestureRecognizer::create(screen_, "pressed:", &Screen::pressed));
+  panel_->addGestureRecognizer(LongPressGestureRecognizer::create(screen_, "pressed:", &GestureTarget::pressed));
   button->removeGestureRecognizer(button->gestureRecognizers().front());
   finger_.touchDown(Point{50, 130});
   env_.fastForwardBy(0.5);
@@ -157,7 +157,7 @@ TEST_F(GestureTest, ControlsKeepTheirTapFromAnAncestorsTapRecogniser) {
 }
 
 TEST_F(GestureTest, LongPressBeginsAfterHalfASecondOnTheClock) {
-  auto press = LongPressGestureRecognizer::create(screen_, "pressed:", &Screen::pressed);
+  auto press = LongPressGestureRecognizer::create(screen_, "pressed:", &GestureTarget::pressed);
   panel_->addGestureRecognizer(press);
   finger_.touchDown(Point{100, 150});
   env_.fastForwardBy(0.49);
@@ -171,7 +171,7 @@ TEST_F(GestureTest, LongPressBeginsAfterHalfASecondOnTheClock) {
 
   // Lifting early fails it, and a tap recogniser on the same view gets the touch.
   log_.clear();
-  panel_->addGestureRecognizer(TapGestureRecognizer::create(screen_, "tapped:", &Screen::tapped));
+  panel_->addGestureRecognizer(TapGestureRecognizer::create(screen_, "tapped:", &GestureTarget::tapped));
   finger_.touchDown(Point{100, 150});
   env_.fastForwardBy(0.3);
   finger_.touchUp(Point{100, 150});
@@ -180,7 +180,7 @@ TEST_F(GestureTest, LongPressBeginsAfterHalfASecondOnTheClock) {
 }
 
 TEST_F(GestureTest, SwipesRecogniseOnlyTheirDirection) {
-  auto swipe = SwipeGestureRecognizer::create(screen_, "swiped", &Screen::swiped);
+  auto swipe = SwipeGestureRecognizer::create(screen_, "swiped", &GestureTarget::swiped);
   swipe->setDirection(SwipeGestureRecognizer::kDirectionLeft);
   panel_->addGestureRecognizer(swipe);
   struct Case {
@@ -199,7 +199,7 @@ TEST_F(GestureTest, SwipesRecogniseOnlyTheirDirection) {
 }
 
 TEST_F(GestureTest, PanReportsTranslationFromTheStart) {
-  panel_->addGestureRecognizer(PanGestureRecognizer::create(screen_, "panned:", &Screen::panned));
+  panel_->addGestureRecognizer(PanGestureRecognizer::create(screen_, "panned:", &GestureTarget::panned));
   finger_.touchDown(Point{100, 150});
   finger_.touchMove(Point{105, 150});  // under the threshold
   finger_.touchMove(Point{130, 150});
@@ -212,7 +212,7 @@ TEST_F(GestureTest, PanReportsTranslationFromTheStart) {
 }
 
 TEST_F(GestureTest, RemovedOrDisabledRecognisersGetNothing) {
-  auto tap = TapGestureRecognizer::create(screen_, "tapped:", &Screen::tapped);
+  auto tap = TapGestureRecognizer::create(screen_, "tapped:", &GestureTarget::tapped);
   panel_->addGestureRecognizer(tap);
   tap->setEnabled(false);
   tapAt(Point{100, 150});
@@ -232,7 +232,7 @@ TEST_F(GestureTest, RemovedOrDisabledRecognisersGetNothing) {
 }
 
 TEST_F(GestureTest, TargetsAreHeldWeakly) {
-  auto tap = TapGestureRecognizer::create(screen_, "tapped:", &Screen::tapped);
+  auto tap = TapGestureRecognizer::create(screen_, "tapped:", &GestureTarget::tapped);
   panel_->addGestureRecognizer(tap);
   screen_.reset();
   tapAt(Point{100, 150});  // the screen is gone: no action, no crash
@@ -240,7 +240,7 @@ TEST_F(GestureTest, TargetsAreHeldWeakly) {
 }
 
 TEST_F(GestureTest, DoubleTapCountsQuickTapsInOnePlace) {
-  auto doubleTap = TapGestureRecognizer::create(screen_, "tapped:", &Screen::tapped);
+  auto doubleTap = TapGestureRecognizer::create(screen_, "tapped:", &GestureTarget::tapped);
   doubleTap->setNumberOfTapsRequired(2);
   panel_->addGestureRecognizer(doubleTap);
   tapAt(Point{100, 150});

@@ -16,9 +16,9 @@ namespace {
 
 // Writes every delegate call, notification and editing event of the fields it
 // watches into one log, so orders can be compared.
-class Recorder : public TextFieldDelegate, public TextViewDelegate {
+class KeyboardRecorder : public TextFieldDelegate, public TextViewDelegate {
  public:
-  explicit Recorder(std::vector<std::string>* log) : log_(log) {}
+  explicit KeyboardRecorder(std::vector<std::string>* log) : log_(log) {}
   std::string nameOf(const void* field) const { return field == a ? "A" : field == b ? "B" : "V"; }
 
   bool textFieldShouldBeginEditing(TextField& f) override {
@@ -58,7 +58,7 @@ class KeyboardTest : public testing::Test {
  protected:
   base::test::TaskEnvironment env_;
   std::vector<std::string> log_;
-  std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>(&log_);
+  std::shared_ptr<KeyboardRecorder> recorder_ = std::make_shared<KeyboardRecorder>(&log_);
   std::shared_ptr<View> form_ = View::create(Rect(0, 0, 320, 568));
   std::shared_ptr<TextField> a_ = TextField::create(Rect(10, 10, 200, 30));
   std::shared_ptr<TextField> b_ = TextField::create(Rect(10, 50, 200, 30));

@@ -4,10 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "Account/RVEditInfoCtr.hpp"
+#include "App/AppScenes.hpp"
 #include "AppCore/APPManager.hpp"
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/RVTabbarCtr.hpp"
 #include "AppCore/WQLocalManager.hpp"
 #include "Community/ApplyViewController.hpp"
 #include "Platform/base/UserDefaults.hpp"
@@ -31,8 +30,7 @@ class LaunchTest : public ServerClientTest {
     WQLocalManager::resetForTesting();
     watcher_ = net::ReachabilityWatcher::createForTesting();
     APPManager::shareManager()->setReachabilityForTesting(watcher_);
-    RVTabbarCtr::registerScenes();
-    RVEditInfoCtr::registerScenes();
+    registerAppScenes();
     appDelegate_ = AppDelegate::create();
     appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
     ui::Application::sharedApplication()->setDelegate(appDelegate_);

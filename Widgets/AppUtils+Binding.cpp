@@ -1,12 +1,15 @@
-#include "AppCore/AppUtils.hpp"
+#include "Widgets/AppUtils+Binding.hpp"
 
-#include "Account/RVBindingPhoneCtr.hpp"
+#include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/SceneNames.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIUtils.hpp"
 
-void AppUtils::getVelotrixWithDistriId(const base::Value& distributorId,
+namespace Binding {
+
+void getVelotrixWithDistriId(const base::Value& distributorId,
                                        std::function<void(const base::Value& data)> block) {
   // The toasts belong to the selected tab's first screen, whichever screen asked.
   std::shared_ptr<ui::View> view;
@@ -26,12 +29,15 @@ void AppUtils::getVelotrixWithDistriId(const base::Value& distributorId,
       });
 }
 
-bool AppUtils::isGotoBinding() {
-  const base::Value userName = getUserName();
+bool isGotoBinding() {
+  const base::Value userName = AppUtils::getUserName();
   // A phone the server sent as a number counts as bound too.
   if ((userName.isText() || userName.isNumber()) && !userName.description().empty()) { return false; }
-  auto binding = RVBindingPhoneCtr::create();
+  auto binding = scenes::instantiate(scenes::kBindingPhone);
+  if (!binding) { return true; }
   binding->setHidesBottomBarWhenPushed(true);
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(binding, /*animated=*/true); }
   return true;
 }
+
+}  // namespace Binding

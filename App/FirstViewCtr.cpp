@@ -1,9 +1,9 @@
-#include "AppCore/FirstViewCtr.hpp"
+#include "App/FirstViewCtr.hpp"
 
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
-#include "AppCore/UserGuideCtr.hpp"
+#include "App/UserGuideCtr.hpp"
 #include "Platform/base/Object.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/base/UserDefaults.hpp"

@@ -1,4 +1,4 @@
-#include "AppCore/RVTabbarCtr.hpp"
+#include "App/RVTabbarCtr.hpp"
 
 #include <algorithm>
 #include <vector>

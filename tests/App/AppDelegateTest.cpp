@@ -13,8 +13,10 @@
 #include "Platform/ui/AnimationLog.hpp"
 #include "Platform/ui/AlertView.hpp"
 #include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/TabBarItem.hpp"
-#include "tests/AppCore/LaunchFixture.hpp"
+#include "Widgets/AppUtils+Binding.hpp"
+#include "tests/App/LaunchFixture.hpp"
 
 namespace appcore::test {
 namespace {
@@ -263,7 +265,7 @@ TEST_F(AppDelegateTest, PhoneBindingGateAsksOnlyWithoutABoundPhone) {
     SCOPED_TRACE(c.userName.description());
     AppUtils::setUid("1", "", "t", "1", c.userName, "n");
     const size_t before = home->viewControllers().size();
-    EXPECT_EQ(AppUtils::isGotoBinding(), c.goToBinding);
+    EXPECT_EQ(Binding::isGotoBinding(), c.goToBinding);
     ASSERT_EQ(home->viewControllers().size(), before + (c.goToBinding ? 1 : 0));
     if (c.goToBinding) {
       auto binding = std::dynamic_pointer_cast<RVBindingPhoneCtr>(home->topViewController());
@@ -288,7 +290,7 @@ TEST_F(AppDelegateTest, DealerChatContactLookupHandsBackTheDataOrShowsTheFailure
       ScriptedReply::json(Value::dictionary({{"status", 1}, {"data", Value::dictionary({{"usernamehx", "d1"}})}})));
   std::vector<Value> handed;
   auto block = [&](const Value& data) { handed.push_back(data); };
-  AppUtils::getVelotrixWithDistriId("42", block);
+  Binding::getVelotrixWithDistriId("42", block);
   EXPECT_EQ(toasts(), 1);  // "请稍候" on the selected tab's first screen
   ASSERT_TRUE(env_.runUntil([&] { return !handed.empty(); }, 10));
   EXPECT_EQ(server_.request(0).field("distributorid"), "42");
@@ -297,7 +299,7 @@ TEST_F(AppDelegateTest, DealerChatContactLookupHandsBackTheDataOrShowsTheFailure
   EXPECT_EQ(toasts(), 0);
 
   server_.setDefaultReply(ScriptedReply::json(Value::dictionary({{"status", 0}, {"msg", "没有联系人"}})));
-  AppUtils::getVelotrixWithDistriId("43", block);
+  Binding::getVelotrixWithDistriId("43", block);
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount() == 2; }, 10));
   ASSERT_TRUE(waitForTransfers());
   env_.runUntilIdle();

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "Account/LoginCtr.hpp"
-#include "AppCore/FirstViewCtr.hpp"
-#include "AppCore/UserGuideCtr.hpp"
+#include "App/FirstViewCtr.hpp"
+#include "App/RVTabbarCtr.hpp"
+#include "App/UserGuideCtr.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Platform/ui/Appearance.hpp"
@@ -14,7 +15,7 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/TabBarItem.hpp"
-#include "tests/AppCore/LaunchFixture.hpp"
+#include "tests/App/LaunchFixture.hpp"
 #include "tests/support/ScrollDriver.hpp"
 
 namespace appcore::test {

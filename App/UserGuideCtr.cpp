@@ -1,4 +1,4 @@
-#include "AppCore/UserGuideCtr.hpp"
+#include "App/UserGuideCtr.hpp"
 
 #include <fmt/format.h>
 

@@ -1,0 +1,44 @@
+#include "App/AppScenes.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Account/LoginCtr.hpp"
+#include "Account/RVBindingPhoneCtr.hpp"
+#include "Account/RVEditInfoCtr.hpp"
+#include "App/FirstViewCtr.hpp"
+#include "App/RVTabbarCtr.hpp"
+#include "AppCore/AppUtils.hpp"
+#include "AppCore/SceneNames.hpp"
+#include "Catalogue/RVChoiceNeedView.hpp"
+#include "Catalogue/RVCityListCtr.hpp"
+#include "Community/ApplyViewController.hpp"
+#include "Platform/ui/SceneRegistry.hpp"
+
+namespace {
+
+// The city list's mode that binds the user's registration city.
+constexpr std::int64_t kBindRegistrationCity = 1;
+
+template <class Factory>
+void registerScene(scenes::Name name, Factory factory) {
+  ui::SceneRegistry::registerScene(name.storyboard, name.identifier, std::move(factory));
+}
+
+}  // namespace
+
+void registerAppScenes() {
+  RVTabbarCtr::registerScenes();
+  RVEditInfoCtr::registerScenes();
+  registerScene(scenes::kLaunch, [] { return FirstViewCtr::create(); });
+  registerScene(scenes::kLogin, [] { return LoginCtr::create(); });
+  registerScene(scenes::kBindingPhone, [] { return RVBindingPhoneCtr::create(); });
+  registerScene(scenes::kRegistrationCity,
+                [] { return RVCityListCtr::create(kBindRegistrationCity, AppUtils::getMyCityName()); });
+  registerScene(scenes::kPendingRequests, [] { return ApplyViewController::shareController(); });
+  ui::SceneRegistry::registerNib(scenes::kChoiceNeedNib, [](const auto&) {
+    return std::vector<std::shared_ptr<base::Object>>{RVChoiceNeedView::create()};
+  });
+}

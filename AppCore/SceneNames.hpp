@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "Platform/ui/SceneRegistry.hpp"
+#include "Platform/ui/ViewController.hpp"
+
+/// The screens that a library opens without linking the subsystem that builds them,
+/// by scene name, as the phone's storyboards did. App/AppScenes.cpp registers a factory
+/// for each; until then a lookup finds nothing.
+namespace scenes {
+
+struct Name {
+  const char* storyboard;
+  const char* identifier;
+};
+
+inline constexpr Name kMainTab{"Main", "tab"};
+inline constexpr Name kEditInfo{"EditInfo", "editInfoNav"};
+inline constexpr Name kLaunch{"App", "FirstViewCtr"};
+inline constexpr Name kLogin{"Account", "LoginCtr"};
+inline constexpr Name kBindingPhone{"Account", "RVBindingPhoneCtr"};
+// The city list that binds the registration city, opened on the signed-in user's city.
+inline constexpr Name kRegistrationCity{"Catalogue", "RVCityListCtr.bindRegistrationCity"};
+// The one pending-request screen: each lookup answers the same controller.
+inline constexpr Name kPendingRequests{"Community", "ApplyViewController"};
+// An interface file: the need overlay laid over the main screen.
+inline constexpr const char* kChoiceNeedNib = "RVChoiceNeedView";
+
+// The scene's controller; null while nobody registered it.
+inline std::shared_ptr<ui::ViewController> instantiate(Name name) {
+  return ui::SceneRegistry::instantiateViewController(name.storyboard, name.identifier);
+}
+inline bool has(Name name) { return ui::SceneRegistry::hasScene(name.storyboard, name.identifier); }
+
+}  // namespace scenes

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+#include "Platform/base/Value.hpp"
+
+/// The helpers of AppUtils that screens of every subsystem share and that show toasts or
+/// open a screen, so they sit above the app core, beside the toasts.
+namespace Binding {
+
+// Looks up a dealer's chat contact with the loading toast "请稍候" in the current tab's
+// first screen; on success the toasts there go and `block` (when given) gets the
+// reply's "data"; on failure the message shows as a toast there and `block` is not
+// called.
+void getVelotrixWithDistriId(const base::Value& distributorId, std::function<void(const base::Value& data)> block);
+// False when a phone is bound ("username" is a non-empty text): the caller goes on.
+// Otherwise pushes a new phone-binding screen (scenes::kBindingPhone) on the current tab
+// and answers true: the caller stops.
+bool isGotoBinding();
+
+}  // namespace Binding
