@@ -88,7 +88,7 @@ void VXCDDeviceManager::asyncStopRecordingWithCompletion(StopCompletion completi
                   VXVoiceConverter::isAMRFile(amrPath) && base::Files::fileSize(amrPath).valueOr(0) > 6;
           if (*made) {
             (void)base::Files::remove(recordPath);
-          } else {
+          } else if (!base::Files::isDirectory(amrPath)) {
             (void)base::Files::remove(amrPath);  // a magic alone is no voice
           }
         },

@@ -72,9 +72,9 @@ long long seekToWavData(std::FILE* wav) {
     std::uint16_t bits = readLe16(format + 14);
     if (channels < 1 || channels > 2 || (bits != 8 && bits != 16)) { return -1; }
   }
-  // Format blocks of other sizes than 16 and 20 are skipped by their size, so the walk
-  // lands on the next chunk header whatever the block holds.
-  if (formatSize > formatRead && std::fseek(wav, long(formatSize - formatRead), SEEK_CUR) != 0) { return -1; }
+  // Format blocks of other sizes than 16 and 20 (18 is common) are passed by their size,
+  // so the walk lands on the next chunk header whatever the block holds.
+  if (formatSize != formatRead && std::fseek(wav, long(formatSize) - long(formatRead), SEEK_CUR) != 0) { return -1; }
   for (;;) {
     if (std::fread(header, 1, sizeof header, wav) != sizeof header) { return -1; }  // no "data" chunk
     std::uint32_t size = readLe32(header + 4);
