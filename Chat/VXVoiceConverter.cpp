@@ -27,9 +27,11 @@ struct File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   ~File() { close(); }
-  void close() {
-    if (f) { std::fclose(f); }
+  // False when the file's last writes failed.
+  bool close() {
+    std::FILE* file = f;
     f = nullptr;
+    return !file || std::fclose(file) == 0;
   }
   explicit operator bool() const { return f != nullptr; }
 };
@@ -231,15 +233,13 @@ int amr_to_wav_file(const char* amrPath, const char* wavPath) {
   }
   if (decoder) { Decoder_Interface_exit(decoder); }
   amr.close();
-  if (std::fclose(wav.f) != 0) { failed = true; }
-  wav.f = nullptr;
+  if (!wav.close()) { failed = true; }
   if (!failed) {
     File update(std::fopen(wavPath, "r+b"));
     failed = !update;
     if (update) {
       write_wav_header(update.f, frames);
-      failed = std::fclose(update.f) != 0;
-      update.f = nullptr;
+      failed = !update.close();
     }
   }
   if (failed) {
