@@ -500,6 +500,59 @@ base::Result<RgbImage> movieFrameAt(const std::string& moviePath, double seconds
   return rotate(image, rotationOf(stream));
 }
 
+base::Result<WavData> decodeSoundFile(const std::string& path) {
+  auto input = openInput(path);
+  if (!input.ok()) { return input.error(); }
+  AVFormatContext* in = input.value().get();
+  int index = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (index < 0) { return failure("no sound in " + path); }
+  auto decoder = openDecoder(in->streams[index]);
+  if (!decoder.ok()) { return decoder.error(); }
+  AVCodecContext* dec = decoder.value().get();
+  WavData out;
+  out.format.sampleRate = dec->sample_rate;
+  out.format.channels = dec->ch_layout.nb_channels >= 2 ? 2 : 1;
+  if (out.format.sampleRate <= 0) { return failure("no sample rate"); }
+  AVChannelLayout outLayout{}, inLayout{};
+  av_channel_layout_default(&outLayout, out.format.channels);
+  if (dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || dec->ch_layout.nb_channels <= 0) {
+    av_channel_layout_default(&inLayout, std::max(1, dec->ch_layout.nb_channels));
+  } else {
+    av_channel_layout_copy(&inLayout, &dec->ch_layout);
+  }
+  SwrContext* raw = nullptr;
+  int rc = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, out.format.sampleRate, &inLayout, dec->sample_fmt,
+                               dec->sample_rate, 0, nullptr);
+  av_channel_layout_uninit(&inLayout);
+  av_channel_layout_uninit(&outLayout);
+  std::unique_ptr<SwrContext, SwrDeleter> swr(raw);
+  if (rc < 0 || swr_init(raw) < 0) { return failure("cannot convert the sound", rc); }
+  Packet packet(av_packet_alloc());
+  Frame frame(av_frame_alloc());
+  auto take = [&] {
+    while (avcodec_receive_frame(dec, frame.get()) >= 0) {
+      const int room = swr_get_out_samples(raw, frame->nb_samples);
+      if (room > 0) {
+        std::vector<std::int16_t> chunk(size_t(room) * size_t(out.format.channels));
+        uint8_t* dst = reinterpret_cast<uint8_t*>(chunk.data());
+        int n = swr_convert(raw, &dst, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+        if (n > 0) { out.samples.insert(out.samples.end(), chunk.begin(), chunk.begin() + n * out.format.channels); }
+      }
+      av_frame_unref(frame.get());
+    }
+  };
+  while (av_read_frame(in, packet.get()) >= 0) {
+    if (packet->stream_index == index) {
+      avcodec_send_packet(dec, packet.get());
+      take();
+    }
+    av_packet_unref(packet.get());
+  }
+  avcodec_send_packet(dec, nullptr);
+  take();
+  return out;
+}
+
 base::Result<std::string> encodeJpeg(const RgbImage& image, int quality) {
   if (image.width <= 0 || image.height <= 0 || image.rgb.size() < size_t(image.width) * size_t(image.height) * 3) {
     return base::Error{1, "empty image"};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/base/Result.hpp"
+#include "Platform/media/WavFile.hpp"
 
 namespace media {
 
@@ -69,6 +70,9 @@ base::Result<MovieInfo> readMovieInfo(const std::string& moviePath);
 // The frame shown at `seconds` (the last one when the movie is shorter), upright as the
 // movie's rotation says.
 base::Result<RgbImage> movieFrameAt(const std::string& moviePath, double seconds);
+// The sound of any file the libraries read (CAF, MP3, AAC, a movie's track...) as 16-bit
+// samples at its own rate, 1 or 2 channels.
+base::Result<WavData> decodeSoundFile(const std::string& path);
 // JPEG bytes of the image at the given quality (1-100).
 base::Result<std::string> encodeJpeg(const RgbImage& image, int quality);
 

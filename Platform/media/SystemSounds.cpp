@@ -5,6 +5,7 @@
 
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/media/AudioBackend.hpp"
+#include "Platform/media/MovieExporter.hpp"
 #include "Platform/media/WavFile.hpp"
 
 namespace media {
@@ -43,6 +44,7 @@ void finished(SystemSounds::SoundId id) {
 base::Result<SystemSounds::SoundId> SystemSounds::create(const std::string& path) {
   base::assertMainThread();
   auto wav = readWavFile(path);
+  if (!wav.ok()) { wav = decodeSoundFile(path); }  // alert sounds often come as CAF
   if (!wav.ok()) { return wav.error(); }
   auto& r = registry();
   SoundId id = r.nextId++;

@@ -16,7 +16,8 @@ class SystemSounds {
 
   SystemSounds() = delete;
 
-  // Loads a WAV file as a new sound; an error when it cannot be read.
+  // Loads a sound file (WAV, CAF and what else the media libraries read) as a new sound;
+  // an error when it cannot be read.
   static base::Result<SoundId> create(const std::string& path);
   // Runs once each time the sound has finished playing (on the main run loop); replaces
   // an earlier completion of the same id.

@@ -410,6 +410,15 @@ TEST_F(VXCDDeviceManagerTest, VibrationAndNewMessageSound) {
   EXPECT_EQ(media::SystemSounds::vibrationCountForTesting(), before + 1);
   env_.fastForwardBy(1);
   EXPECT_FALSE(media::SystemSounds::existsForTesting(media::SystemSounds::kVibrate));  // disposed when done
+
+  const auto sound = manager_->playNewMessageSound();  // the chat service's "in.caf"
+  ASSERT_NE(sound, 0u);
+  ASSERT_EQ(backend_->played().size(), 1u);
+  EXPECT_NEAR(double(backend_->played()[0].sampleCount) / backend_->played()[0].format.sampleRate, 0.3, 0.01);
+  EXPECT_TRUE(media::SystemSounds::existsForTesting(sound));
+  env_.fastForwardBy(0.5);
+  EXPECT_FALSE(media::SystemSounds::existsForTesting(sound));
+  EXPECT_NE(manager_->playNewMessageSound(), sound);  // a new id each time
 }
 
 }  // namespace
