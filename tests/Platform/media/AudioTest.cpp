@@ -31,6 +31,7 @@ std::uint32_t le32At(const std::string& b, size_t at) {
 class Events : public media::AudioRecorderDelegate, public media::AudioPlayerDelegate {
  public:
   void audioRecorderDidFinishRecording(media::AudioRecorder&, bool ok) override { log.push_back(ok ? "finished" : "finished badly"); }
+  void audioRecorderEncodeErrorDidOccur(media::AudioRecorder&, const base::Error&) override { log.push_back("encode error"); }
   void audioPlayerDidFinishPlaying(media::AudioPlayer&, bool) override { log.push_back("played"); }
   void audioPlayerDecodeErrorDidOccur(media::AudioPlayer&, const base::Error&) override { log.push_back("decode error"); }
   std::vector<std::string> log;
@@ -109,6 +110,21 @@ TEST_F(AudioTest, RecorderRefusesWhatItCannotWriteOrCapture) {
   recorder->stop();
   env_.runUntilIdle();
   EXPECT_EQ(events_->log, std::vector<std::string>{"finished"});  // an empty but complete file
+}
+
+TEST_F(AudioTest, AFullDiskEndsTheRecordingWithAnEncodeErrorAndNoFinish) {
+  auto made = media::AudioRecorder::create("/dev/full", {});
+  ASSERT_TRUE(made.ok());  // the header is still in the file's buffer
+  auto recorder = made.value();
+  recorder->setDelegate(events_);
+  ASSERT_TRUE(recorder->record());
+  env_.fastForwardBy(2);
+  EXPECT_EQ(events_->log, std::vector<std::string>{"encode error"});
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_EQ(backend_->openCaptureCount(), 0);
+  recorder->stop();
+  env_.runUntilIdle();
+  EXPECT_EQ(events_->log.size(), 1u);
 }
 
 TEST_F(AudioTest, PeakMeterReadsTheLoudestSampleSinceTheLastUpdate) {
