@@ -30,7 +30,7 @@ void AudioPlayer::ended() {
   auto keep = shared_from_this();  // the delegate may drop its player
   if (auto delegate = delegate_.lock()) {
     if (wav_.truncated) {
-      delegate->audioPlayerDecodeErrorDidOccur(*this, base::Error{1684368239, "sound data cut short"});
+      delegate->audioPlayerDecodeErrorDidOccur(*this, base::Error{kErrorDamagedData, "sound data cut short"});
     } else {
       delegate->audioPlayerDidFinishPlaying(*this, true);
     }

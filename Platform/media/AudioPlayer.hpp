@@ -24,6 +24,8 @@ class AudioPlayerDelegate {
 /// Plays one WAV file through the current audio backend. Main thread only.
 class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
  public:
+  static constexpr int kErrorDamagedData = 1;
+
   // Reads the file; an error when it is missing or not a PCM WAV.
   static base::Result<std::shared_ptr<AudioPlayer>> create(std::string path);
 

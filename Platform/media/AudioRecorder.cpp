@@ -16,7 +16,7 @@ base::Result<std::shared_ptr<AudioRecorder>> AudioRecorder::create(std::string p
   if (settings.formatId != RecordSettings::kFormatLinearPCM || settings.linearPcmBitDepth != 16 ||
       settings.numberOfChannels < 1 || settings.numberOfChannels > 2 || settings.sampleRate < 1000 ||
       settings.sampleRate > 192000) {
-    return base::Error{1718449215, "unsupported recording format"};
+    return base::Error{kErrorFormat, "unsupported recording format"};
   }
   auto writer = WavWriter::create(path, {int(settings.sampleRate), settings.numberOfChannels});
   if (!writer.ok()) { return writer.error(); }
@@ -75,7 +75,7 @@ void AudioRecorder::onSamples(const std::vector<std::int16_t>& samples) {
     capture_.reset();
     writer_.reset();
     post([](AudioRecorderDelegate& d, AudioRecorder& r) {
-      d.audioRecorderEncodeErrorDidOccur(r, base::Error{1718449215, "writing the recording failed"});
+      d.audioRecorderEncodeErrorDidOccur(r, base::Error{kErrorWrite, "writing the recording failed"});
     });
   }
 }

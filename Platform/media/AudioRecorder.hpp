@@ -34,6 +34,9 @@ struct RecordSettings {
 /// Records the microphone into a WAV file, with peak metering. Main thread only.
 class AudioRecorder : public std::enable_shared_from_this<AudioRecorder> {
  public:
+  static constexpr int kErrorFormat = 1;
+  static constexpr int kErrorWrite = 2;
+
   // Creates (truncates) the file; an error when the settings are not 16-bit linear PCM
   // of 1 or 2 channels or the file cannot be made.
   static base::Result<std::shared_ptr<AudioRecorder>> create(std::string path, RecordSettings settings);

@@ -19,7 +19,7 @@ base::Status AudioSession::setCategory(Category category) {
 base::Status AudioSession::setActive(bool active, int options) {
   base::assertMainThread();
   lastOptions_ = options;
-  if (activationFails_) { return base::Error{560557684, "session activation refused"}; }
+  if (activationFails_) { return base::Error{kErrorActivation, "session activation refused"}; }
   active_ = active;
   return base::Ok{};
 }

@@ -16,6 +16,7 @@ class AudioSession {
   enum class RecordPermission { undetermined, granted, denied };
   // Deactivation option: tell other audio users they may resume.
   static constexpr int kNotifyOthersOnDeactivation = 1;
+  static constexpr int kErrorActivation = 1;
 
   static AudioSession& sharedInstance();
 

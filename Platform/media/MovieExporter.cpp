@@ -24,7 +24,7 @@ namespace media {
 
 namespace {
 
-constexpr int kExportFailed = -11800;  // the code the platform's exporter uses for "operation could not be completed"
+constexpr int kExportFailed = 1;
 
 std::string avError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
