@@ -1,0 +1,141 @@
+#include "Platform/media/SdlAudioBackend.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "Platform/base/RunLoop.hpp"
+
+namespace media {
+
+namespace {
+
+// What the device thread and the main thread share for one stream. The device thread
+// only reads the samples (playback) or copies chunks out (capture); the main thread
+// learns of both through postFromAnyThread, and `alive` (main-thread only) drops the
+// posts that arrive after the stream was dropped.
+struct StreamState {
+  AudioBackend::SamplesHandler onSamples;
+  std::function<void()> onFinished;
+  std::vector<std::int16_t> samples;
+  size_t position = 0;  // device thread only
+  std::atomic<bool> finishPosted{false};
+  double latencySeconds = 0;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+void captureCallback(void* user, Uint8* stream, int len) {
+  auto* state = static_cast<StreamState*>(user);
+  std::vector<std::int16_t> chunk(size_t(len) / 2);
+  std::memcpy(chunk.data(), stream, chunk.size() * 2);
+  base::RunLoop::main().postFromAnyThread(
+      [alive = std::weak_ptr<bool>(state->alive), handler = &state->onSamples, chunk = std::move(chunk)]() mutable {
+        auto live = alive.lock();
+        if (live && *live) { (*handler)(std::move(chunk)); }
+      });
+}
+
+void playbackCallback(void* user, Uint8* stream, int len) {
+  auto* state = static_cast<StreamState*>(user);
+  const size_t want = size_t(len) / 2;
+  const size_t have = std::min(want, state->samples.size() - state->position);
+  std::memcpy(stream, state->samples.data() + state->position, have * 2);
+  std::memset(stream + have * 2, 0, (want - have) * 2);
+  state->position += have;
+  if (state->position == state->samples.size() && !state->finishPosted.exchange(true)) {
+    // The last samples are now in the device's buffer: finish once that has sounded.
+    base::RunLoop::main().postFromAnyThread([alive = std::weak_ptr<bool>(state->alive), state] {
+      auto live = alive.lock();
+      if (!live || !*live) { return; }
+      base::RunLoop::main().postDelayed(state->latencySeconds, [alive = std::weak_ptr<bool>(live), state] {
+        auto stillLive = alive.lock();
+        if (!stillLive || !*stillLive || !state->onFinished) { return; }
+        auto finished = state->onFinished;  // the handler may drop the stream, and with it the state
+        finished();
+      });
+    });
+  }
+}
+
+class SdlStream : public AudioStream {
+ public:
+  SdlStream(SDL_AudioDeviceID device, std::unique_ptr<StreamState> state) : device_(device), state_(std::move(state)) {}
+  ~SdlStream() override {
+    *state_->alive = false;
+    SDL_CloseAudioDevice(device_);  // waits for a running callback: the state outlives it
+  }
+
+ private:
+  SDL_AudioDeviceID device_;
+  std::unique_ptr<StreamState> state_;
+};
+
+class SdlAudioBackend : public AudioBackend {
+ public:
+  explicit SdlAudioBackend(std::string driver) : driver_(std::move(driver)) {}
+  std::string name() const override { return "sdl:" + driver_; }
+
+  base::Result<std::unique_ptr<AudioStream>> openCapture(PcmFormat format, SamplesHandler onSamples) override {
+    auto state = std::make_unique<StreamState>();
+    state->onSamples = std::move(onSamples);
+    return open(format, /*capture=*/true, std::move(state));
+  }
+
+  base::Result<std::unique_ptr<AudioStream>> openPlayback(PcmFormat format, std::vector<std::int16_t> samples,
+                                                          std::function<void()> onFinished) override {
+    auto state = std::make_unique<StreamState>();
+    state->samples = std::move(samples);
+    state->onFinished = std::move(onFinished);
+    return open(format, /*capture=*/false, std::move(state));
+  }
+
+ private:
+  base::Result<std::unique_ptr<AudioStream>> open(PcmFormat format, bool capture, std::unique_ptr<StreamState> state) {
+    SDL_AudioSpec want{};
+    want.freq = format.sampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = Uint8(format.channels);
+    want.samples = 512;
+    want.callback = capture ? captureCallback : playbackCallback;
+    want.userdata = state.get();
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to and from what the hardware wants.
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &want, &have, 0);
+    if (device == 0) { return base::Error{1, SDL_GetError()}; }
+    state->latencySeconds = double(have.samples) / have.freq;
+    SDL_PauseAudioDevice(device, 0);
+    return std::unique_ptr<AudioStream>(new SdlStream(device, std::move(state)));
+  }
+
+  std::string driver_;
+};
+
+bool canOpenPlayback() {
+  SDL_AudioSpec want{};
+  want.freq = 8000;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (device == 0) { return false; }
+  SDL_CloseAudioDevice(device);
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioBackend> openSdlAudioBackend() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) { return nullptr; }
+  if (!canOpenPlayback()) {
+    // No sound card: SDL's audio starts but opening fails; its dummy driver keeps time.
+    SDL_AudioQuit();
+    if (SDL_AudioInit("dummy") != 0) { return nullptr; }
+  }
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return std::make_shared<SdlAudioBackend>(driver ? driver : "unknown");
+}
+
+}  // namespace media
