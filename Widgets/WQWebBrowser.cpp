@@ -59,9 +59,9 @@ void WQWebBrowser::UIInit() {
 void WQWebBrowser::webViewDidFinishLoad(ui::WebView& webView) {
   if (information_.contains("webtitle")) { return; }
   setTitle(webView.stringByEvaluatingJavaScriptFromString("document.title"));
-  const base::Value flag = DataUtils::tempDataForKey("webflag");
-  const bool flagEmpty = flag.isNil() || (flag.isText() && flag.text().empty());
-  if (flagEmpty && !title().empty()) { DataUtils::setTempData(title(), "webflag"); }
+  if (DataUtils::tempDataForKey("webflag").isEmptyData() && !title().empty()) {
+    DataUtils::setTempData(title(), "webflag");
+  }
 }
 
 void WQWebBrowser::didFailLoadWithError(ui::WebView& webView, const base::Error& error) {

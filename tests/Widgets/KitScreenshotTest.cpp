@@ -73,6 +73,11 @@ class PanelPage : public BaseController {
 
 class KitScreenshotTest : public WidgetsTest {
  protected:
+  ~KitScreenshotTest() override {
+    ui::kit::setDefaultTransportForTesting(nullptr);
+    DataUtils::resetForTesting();
+  }
+
   std::shared_ptr<TestScreen> screen_ = TestScreen::create("附近经销商");
 
   void write(const std::shared_ptr<AppDelegate>& delegate, const std::string& name) {
@@ -144,8 +149,6 @@ TEST_F(KitScreenshotTest, AWebPageWithItsTitleAndShareButton) {
   ASSERT_TRUE(env_.runUntil([&] { return !browser->mainWeb()->isLoading(); }, 20));
   write(delegate, "widgets-web-page.png");
   EXPECT_EQ(browser->title(), "春季团购");
-  ui::kit::setDefaultTransportForTesting(nullptr);
-  DataUtils::resetForTesting();
 }
 
 }  // namespace

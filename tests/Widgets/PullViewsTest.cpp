@@ -406,5 +406,41 @@ TEST_F(PullToLoadMoreTest, WithoutADelegateReleasingStillLoadsAndTheDelegatesDat
   EXPECT_EQ(footer->lastUpdatedLabel()->text(), "最后更新时间: 2026年1月1日 08:00:30");
 }
 
+// A list whose content changed makes a new footer, here from inside the delegate call.
+class FooterReplacer : public PullToLoadMoreViewDelegate {
+ public:
+  void PullToLoadMoreViewShouldRefresh(PullToLoadMore& view) override {
+    ++loads;
+    auto list = view.scrollView();
+    view.removeFromSuperview();
+    footer.reset();  // the list drops the old footer while it is still being told
+    list->setContentSize({320, 2000});
+    footer = PullToLoadMore::create(list);
+    list->addSubview(footer);
+    footer->setDelegate(self);
+  }
+  std::shared_ptr<PullToLoadMore> footer;
+  std::weak_ptr<FooterReplacer> self;
+  int loads = 0;
+};
+
+TEST_F(PullToLoadMoreTest, AListMayReplaceItsFooterWhileItIsAskedToLoad) {
+  auto list = makeList(1000);
+  auto replacer = std::make_shared<FooterReplacer>();
+  replacer->self = replacer;
+  replacer->footer = PullToLoadMore::create(list);
+  list->addSubview(replacer->footer);
+  replacer->footer->setDelegate(replacer);
+  std::weak_ptr<PullToLoadMore> old = replacer->footer;
+
+  pull(*list, {700});
+  EXPECT_EQ(replacer->loads, 1);
+  EXPECT_TRUE(old.expired());
+  EXPECT_EQ(replacer->footer->state(), PullViewBase::kIdle);
+  EXPECT_EQ(replacer->footer->frame().y(), 2000);
+  pull(*list, {1666});
+  EXPECT_EQ(replacer->loads, 2);
+}
+
 }  // namespace
 }  // namespace widgets::test
