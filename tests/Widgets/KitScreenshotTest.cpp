@@ -110,6 +110,14 @@ TEST_F(KitScreenshotTest, AListWithItsPullHeaderLoadingAndItsFooter) {
   write(delegate, "widgets-pull-loading.png");
   EXPECT_EQ(header->statusLabel()->text(), "加载中...");
   EXPECT_EQ(table->contentOffset().y, -60);
+
+  header->finishedLoading();
+  const double end = table->contentSize().height - table->bounds().height();
+  ASSERT_TRUE(table->beginDragging());
+  table->dragToContentOffset({0, end + 80});
+  write(delegate, "widgets-pull-footer-armed.png");
+  EXPECT_EQ(footer->statusLabel()->text(), "松开即可加载更多...");
+  table->endDragging(false);
 }
 
 TEST_F(KitScreenshotTest, ASegmentContainerOnItsSecondPage) {
