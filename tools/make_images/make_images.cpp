@@ -271,6 +271,33 @@ void pictureCrossbeam() {
   save(context.image(), "default_picture_crossbeam@2x.png");
 }
 
+// The pull-down header's backdrop: a pale blue-grey, a shade darker at the bottom edge
+// where the list's content meets it. Stretched over the whole header.
+void refreshBackground() {
+  const Size size{32, 64};
+  ImageContext context(size, true, 2);
+  verticalGradient(context, size, Color::fromRGB(226, 231, 237), Color::fromRGB(214, 221, 229));
+  context.fillRoundedRect(Rect(0, size.height - 1, size.width, 1), 0, Color::fromRGB(196, 205, 216));
+  save(context.image(), "bg_refresh_dark@2x.png");
+}
+
+// The pull-down header's arrow, pointing up: the header turns it half a turn (pointing
+// down, "pull") and back (pointing up, "release").
+void refreshArrow() {
+  const Size size{16, 40};
+  const Color color = Color::fromRGB(87, 108, 137);
+  ImageContext context(size, false, 2);
+  context.fillRoundedRect(Rect(6, 12, 4, 27), 1, color);
+  context.setFillColor(color);
+  context.beginPath();
+  context.moveTo({8, 1});
+  context.addLineTo({15, 13});
+  context.addLineTo({1, 13});
+  context.closePath();
+  context.fillPath();
+  save(context.image(), "refresh_arrow_light@2x.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,6 +328,8 @@ int main(int argc, char** argv) {
   navTopButton("nav_top_right_arrow_btn_sel@2x.png", /*highlighted=*/true, /*arrow=*/true);
   pictureBackground();
   pictureCrossbeam();
+  refreshBackground();
+  refreshArrow();
   needImage("want_buy_car@2x.png", kTheme, [](ImageContext& c) { car(c, {12, 20}, 36, Color::white(), kTheme); });
   needImage("want_buy_insurance@2x.png", Color::fromRGB(0x2E, 0xB8, 0x8A), [](ImageContext& c) {
     c.setFillColor(Color::white());

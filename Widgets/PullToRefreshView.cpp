@@ -1,0 +1,111 @@
+#include "Widgets/PullToRefreshView.hpp"
+
+#include <algorithm>
+
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/ui/ActivityIndicator.hpp"
+#include "Platform/ui/Font.hpp"
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/ImageView.hpp"
+#include "Platform/ui/Label.hpp"
+#include "Platform/ui/ScrollView.hpp"
+
+namespace {
+
+const ui::Color kTextColor = ui::Color::fromRGB(87, 108, 137);
+
+std::shared_ptr<ui::Label> makeLine(const ui::Rect& frame, const ui::Font& font) {
+  auto label = ui::Label::create(frame);
+  label->setAutoresizingMask(ui::Autoresizing::kFlexibleWidth);
+  label->setFont(font);
+  label->setTextColor(kTextColor);
+  label->setBackgroundColor(ui::Color::clear());
+  label->setTextAlignment(ui::TextAlignment::center);
+  return label;
+}
+
+}  // namespace
+
+std::shared_ptr<PullToRefreshView> PullToRefreshView::create(const std::shared_ptr<ui::ScrollView>& scrollView) {
+  const ui::Rect bounds = scrollView ? scrollView->bounds() : ui::Rect();
+  const double w = bounds.width();
+  const double h = bounds.height();
+  auto view = std::shared_ptr<PullToRefreshView>(new PullToRefreshView(ui::Rect(0, -h, w, h)));
+  view->setAutoresizingMask(ui::Autoresizing::kFlexibleWidth);
+
+  view->background_ = ui::ImageView::create(bounds);
+  view->background_->setImage(ui::Image::named("bg_refresh_dark@2x.png"));
+  view->addSubview(view->background_);
+
+  view->lastUpdatedLabel_ = makeLine(ui::Rect(0, h - 30, w, 20), ui::Font::system(12));
+  view->addSubview(view->lastUpdatedLabel_);
+  view->statusLabel_ = makeLine(ui::Rect(0, h - 48, w, 20), ui::Font::boldSystem(13));
+  view->addSubview(view->statusLabel_);
+
+  view->arrowImage_ = ui::ImageView::create(ui::Rect(10, h - 48, 32, 32));
+  view->arrowImage_->setContentMode(ui::ContentMode::scaleAspectFit);
+  view->arrowImage_->setImage(ui::Image::named("refresh_arrow_light@2x.png"));
+  view->addSubview(view->arrowImage_);
+
+  view->activityView_ = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::gray);
+  view->activityView_->setFrame(ui::Rect(10, h - 38, 20, 20));
+  view->addSubview(view->activityView_);
+
+  view->watch(scrollView);
+  view->setState(kIdle);
+  return view;
+}
+
+void PullToRefreshView::setShowColor(const ui::Color& color) {
+  statusLabel_->setTextColor(color);
+  lastUpdatedLabel_->setTextColor(color);
+}
+
+std::string PullToRefreshView::statusText(int state) const {
+  switch (state) {
+    case kArmed: return "松开即可刷新...";
+    case kLoading: return "加载中...";
+    default: return "下拉可以刷新...";
+  }
+}
+
+void PullToRefreshView::applyInset(int state) {
+  auto scroll = scrollView();
+  if (!scroll) { return; }
+  scroll->setContentInset(state == kLoading ? ui::EdgeInsets{kLoadingInset, 0, 0, 0} : ui::EdgeInsets{});
+}
+
+void PullToRefreshView::scrollViewOffsetDidChange(ui::ScrollView& scrollView) {
+  const double y = scrollView.contentOffset().y;
+  if (scrollView.isDragging()) {
+    if (state() == kArmed && y > -kArmDistance && y < 0) {
+      setState(kIdle);
+    } else if (state() == kLoading) {
+      // Scrolling up while loading closes the gap; pulling down opens at most 60 points.
+      scrollView.setContentInset(y >= 0 ? ui::EdgeInsets{} : ui::EdgeInsets{std::min(-y, kLoadingInset), 0, 0, 0});
+    } else if (state() == kIdle && y < -kArmDistance) {
+      setState(kArmed);
+    }
+  } else if (state() == kArmed) {
+    startLoading();
+  }
+  ui::Rect frame = this->frame();
+  frame.origin.x = scrollView.contentOffset().x;
+  setFrame(frame);
+}
+
+void PullToRefreshView::finishedLoading() {
+  base::assertMainThread();
+  if (state() != kLoading) { return; }
+  ui::View::animateWithDuration(kFinishSeconds, [&] { setState(kIdle); });
+}
+
+std::optional<double> PullToRefreshView::delegateLastUpdated() {
+  auto d = delegate();
+  if (!d || !d->answersPullToRefreshViewLastUpdated()) { return std::nullopt; }
+  return d->pullToRefreshViewLastUpdated(*this);
+}
+
+void PullToRefreshView::askDelegateToLoad() {
+  if (auto d = delegate()) { d->pullToRefreshViewShouldRefresh(*this); }
+}

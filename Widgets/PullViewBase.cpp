@@ -1,0 +1,89 @@
+#include "Widgets/PullViewBase.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "Platform/base/Clock.hpp"
+#include "Platform/base/Dates.hpp"
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/ui/ActivityIndicator.hpp"
+#include "Platform/ui/ImageView.hpp"
+#include "Platform/ui/Label.hpp"
+#include "Platform/ui/ScrollView.hpp"
+
+PullViewBase::~PullViewBase() { stopWatching(); }
+
+void PullViewBase::watch(const std::shared_ptr<ui::ScrollView>& scrollView) {
+  stopWatching();
+  scrollView_ = scrollView;
+  if (!scrollView) { return; }
+  // The scroll view holds this view as the observer weakly and skips the handler once
+  // it is gone, keeping it alive while the handler runs; so `this` is safe here.
+  scrollView->addContentOffsetObserver(self(), [this](ui::ScrollView& watched) { scrollViewOffsetDidChange(watched); });
+}
+
+void PullViewBase::stopWatching() {
+  if (auto old = scrollView_.lock()) { old->removeContentOffsetObserver(static_cast<const ui::View*>(this)); }
+  scrollView_.reset();
+}
+
+void PullViewBase::setScrollView(const std::shared_ptr<ui::ScrollView>& scrollView) { watch(scrollView); }
+
+void PullViewBase::setState(int state) {
+  base::assertMainThread();
+  state_ = state;
+  statusLabel_->setText(statusText(state));
+  switch (state) {
+    case kIdle:
+      showActivity(false, /*animated=*/false);
+      setImageFlipped(false);
+      refreshLastUpdatedDate();
+      break;
+    case kArmed:
+      showActivity(false, /*animated=*/false);
+      setImageFlipped(true);
+      break;
+    case kLoading:
+      showActivity(true, /*animated=*/true);
+      setImageFlipped(false);
+      break;
+    default:
+      break;
+  }
+  applyInset(state);
+}
+
+void PullViewBase::showActivity(bool shouldShow, bool animated) {
+  if (shouldShow) {
+    activityView_->startAnimating();
+  } else {
+    activityView_->stopAnimating();
+  }
+  const double alpha = shouldShow ? 0 : 1;
+  if (animated) {
+    ui::View::animateWithDuration(kArrowSeconds, [&] { arrowImage_->setAlpha(alpha); });
+  } else {
+    arrowImage_->setAlpha(alpha);
+  }
+}
+
+void PullViewBase::setImageFlipped(bool flipped) {
+  arrowTurn_ = flipped ? 2 * M_PI : M_PI;
+  ui::View::animateWithDuration(kArrowSeconds,
+                                [&] { arrowImage_->setTransform(ui::AffineTransform::makeRotation(arrowTurn_)); });
+}
+
+void PullViewBase::refreshLastUpdatedDate() {
+  double date = delegateLastUpdated().value_or(base::Clock::current().wallNow());
+  base::DateFormatter formatter;
+  formatter.setDateStyle(base::DateFormatter::Style::Medium);
+  formatter.setTimeStyle(base::DateFormatter::Style::Medium);
+  lastUpdatedLabel_->setText(fmt::format("最后更新时间: {}", formatter.stringFromDate(date)));
+}
+
+void PullViewBase::startLoading() {
+  auto keep = self();  // the delegate may take this view away
+  ui::View::animateWithDuration(kStartSeconds, [&] { setState(kLoading); });
+  askDelegateToLoad();
+}
