@@ -166,7 +166,8 @@ TEST_F(CalendarViewTest, ATapMovesTheSelectionOnceAndOnlyWhenEnabled) {
 TEST_F(CalendarViewTest, SwipingLeftFrom31JanuaryShowsFebruary) {
   auto calendar = calendarAt(dayAt(2015, 1, 31, 15));
   ui::AnimationLog::clear();
-  ASSERT_TRUE(app_.ui().swipe(calendar, ui::SwipeGestureRecognizer::kDirectionLeft));
+  auto titleRow = calendar->subviews().front();  // the day buttons would take the finger
+  ASSERT_TRUE(app_.ui().swipe(titleRow, ui::SwipeGestureRecognizer::kDirectionLeft));
   EXPECT_EQ(calendar->calendarDate(), dayAt(2015, 2, 1));
   const ui::LayerAnimation* push = calendar->layer().animationForKey("animationID");
   ASSERT_TRUE(push);

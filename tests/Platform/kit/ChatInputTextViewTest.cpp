@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Renderer.hpp"
+#include "Platform/ui/TextLayout.hpp"
 #include "tests/Platform/kit/KitTestSupport.hpp"
 
 namespace ui {
@@ -83,7 +85,9 @@ TEST_F(ChatInputTextViewTest, FittingHeightGrowsWithTheLines) {
   input_->setText("第一行\n第二行\n第三行");
   const double three = input_->sizeThatFits(frame).height;
   EXPECT_GT(three, one);
-  EXPECT_NEAR(three - 16, 3 * (one - 16), 1.5);  // 8 points of inset above and below
+  // The text's own height (as the same layout measures it) plus 8 points above and below.
+  const double textHeight = TextLayout::boundingSize("第一行\n第二行\n第三行", input_->font(), {172 - 10, 0}).height;
+  EXPECT_EQ(three, std::ceil(textHeight + 16));
   EXPECT_EQ(input_->sizeThatFits(frame).width, frame.width);
 }
 

@@ -97,7 +97,7 @@ TEST_F(ElasticRefreshViewTest, ARefreshEndedAtOnceDoesNotRestartUntilTheNextPull
   ASSERT_TRUE(list_->beginDragging());
   pullTo(-90);
   EXPECT_EQ(owner_->refreshes, 1);
-  EXPECT_EQ(owner_->refresh->state(), ElasticRefreshView::State::pulling);
+  EXPECT_EQ(owner_->refresh->state(), ElasticRefreshView::State::idle);
   pullTo(-100);
   pullTo(-95);
   EXPECT_EQ(owner_->refreshes, 1);

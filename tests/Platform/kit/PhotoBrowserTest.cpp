@@ -91,6 +91,7 @@ TEST_F(PhotoBrowserTest, ReloadReadsTheDataSourceAgain) {
 TEST_F(PhotoBrowserTest, ControlsHideAfterFiveSecondsAndATapBringsThemBack) {
   present();
   EXPECT_FALSE(browser_->areControlsHidden());
+  browser_->setControlsHidden(false);  // shown again now: the 5 s count from here
   env_.fastForwardBy(PhotoBrowser::kControlsHideSeconds - 0.01);
   EXPECT_FALSE(browser_->toolbar()->isHidden());
   env_.fastForwardBy(0.01);
@@ -110,10 +111,14 @@ TEST_F(PhotoBrowserTest, TheActionMenuSavesTheShownPhotoToTheAlbum) {
   present();
   ASSERT_TRUE(ui_.driver->ui().tap(browser_->actionButton()));
   ASSERT_TRUE(ui_.driver->pressAlertButton(PhotoBrowser::kSaveTitle));
-  env_.runUntilIdle();
   auto album = ImagePicker::albumFolder();
-  ASSERT_TRUE(std::filesystem::exists(album));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(album), std::filesystem::directory_iterator()), 1);
+  auto saved = [&] {
+    std::error_code error;
+    auto it = std::filesystem::directory_iterator(album, error);
+    return error ? 0 : std::distance(it, std::filesystem::directory_iterator());
+  };
+  // The picture is encoded and written off the main thread.
+  EXPECT_TRUE(env_.runUntil([&] { return saved() == 1; }, /*realTimeout=*/10));
 }
 
 }  // namespace

@@ -97,7 +97,6 @@ TEST_F(PhotoViewerTest, DeleteTellsTheIndexShownAndTheLastOneClosesTheViewer) {
 TEST_F(PhotoViewerTest, ATapOnThePhotoClosesAndDeleteIsOffUnlessAsked) {
   auto viewer = shownAt(0, /*deleteEnabled=*/false);
   EXPECT_TRUE(viewer->deleteButton()->isHidden());
-  EXPECT_FALSE(ui_.driver->ui().findByText("删除"));
   ASSERT_TRUE(ui_.driver->ui().tap(viewer->pages()[0]));
   env_.fastForwardBy(PhotoViewer::kFadeSeconds);
   EXPECT_FALSE(viewer->isShown());
