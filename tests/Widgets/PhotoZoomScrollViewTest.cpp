@@ -122,10 +122,50 @@ TEST(FixOrientationTest, PortraitPhotoTurnsUprightWithWidthAndHeightSwapped) {
   EXPECT_EQ(fixOrientation::fixOrientation(up), up);
 }
 
+struct OrientationCase {
+  ui::Image::Orientation orientation;
+  int width, height;  // upright
+  int x, y;           // where the bitmap's top-left pixel ends up
+};
+
+TEST(FixOrientationTest, EveryOrientationStandsUpright) {
+  // A 3 × 2 bitmap, green but for its top-left pixel.
+  ui::ImageContext context({3, 2}, false, 1);
+  context.fillRect(ui::Rect(0, 0, 3, 2), ui::Color::green());
+  context.fillRect(ui::Rect(0, 0, 1, 1), ui::Color::red());
+  auto bitmap = context.image();
+  using O = ui::Image::Orientation;
+  const OrientationCase cases[] = {
+      {O::up, 3, 2, 0, 0},           {O::down, 3, 2, 2, 1},         {O::left, 2, 3, 0, 2},
+      {O::right, 2, 3, 1, 0},        {O::upMirrored, 3, 2, 2, 0},   {O::downMirrored, 3, 2, 0, 1},
+      {O::leftMirrored, 2, 3, 0, 0}, {O::rightMirrored, 2, 3, 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.orientation));
+    auto upright = fixOrientation::fixOrientation(bitmap->withOrientation(c.orientation));
+    ASSERT_EQ(upright->pixelWidth(), c.width);
+    ASSERT_EQ(upright->pixelHeight(), c.height);
+    for (int x = 0; x < c.width; ++x) {
+      for (int y = 0; y < c.height; ++y) {
+        const bool red = x == c.x && y == c.y;
+        EXPECT_NEAR(upright->pixelAt(x, y).r, red ? 1 : 0, 0.05) << x << "," << y;
+        EXPECT_NEAR(upright->pixelAt(x, y).g, red ? 0 : 1, 0.05) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(FixOrientationTest, RotatedCanvasHoldsTheTurnedPicture) {
   auto image = ui::Image::withColor(ui::Color::red(), {100, 50});
   auto quarter = fixOrientation::imageRotatedByDegrees(image, 90);
   EXPECT_EQ(quarter->size(), (ui::Size{50, 100}));
+  // Clockwise: the left half comes to the top.
+  ui::ImageContext halves({100, 50}, false, 1);
+  halves.fillRect(ui::Rect(0, 0, 50, 50), ui::Color::red());
+  halves.fillRect(ui::Rect(50, 0, 50, 50), ui::Color::green());
+  auto turned = fixOrientation::imageRotatedByDegrees(halves.image(), 90);
+  EXPECT_NEAR(turned->pixelAt(25, 10).r, 1, 0.05);
+  EXPECT_NEAR(turned->pixelAt(25, 90).g, 1, 0.05);
   auto eighth = fixOrientation::imageRotatedByDegrees(image, 45);
   EXPECT_NEAR(eighth->size().width, 106.07, 1);
   EXPECT_NEAR(eighth->size().height, 106.07, 1);
