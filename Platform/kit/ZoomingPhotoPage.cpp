@@ -47,8 +47,20 @@ double ZoomingPhotoPage::fittingScale() const {
   if (!image || image->size().width <= 0 || image->size().height <= 0) { return 1; }
   double sx = bounds().width() / image->size().width;
   double sy = bounds().height() / image->size().height;
-  double scale = zoomsToFill_ ? std::max(sx, sy) : std::min(sx, sy);
-  return zoomsToFill_ ? scale : std::min(1.0, scale);
+  return std::min(1.0, std::min(sx, sy));
+}
+
+double ZoomingPhotoPage::openingScale() const {
+  auto image = imageView_->image();
+  const double fitting = fittingScale();
+  if (!zoomsToFill_ || !image || bounds().height() <= 0 || image->size().width <= 0 || image->size().height <= 0) {
+    return fitting;
+  }
+  // Filling crops; only a picture shaped nearly like the bounds loses little enough.
+  const Size size = image->size();
+  const double ratio = (bounds().width() / bounds().height()) / (size.width / size.height);
+  if (ratio <= 0.8 || ratio >= 1.2) { return fitting; }
+  return std::max(bounds().width() / size.width, bounds().height() / size.height);
 }
 
 void ZoomingPhotoPage::fit() {
@@ -59,20 +71,23 @@ void ZoomingPhotoPage::fit() {
   Size size = image ? image->size() : Size{};
   imageView_->setFrame(Rect(0, 0, size.width, size.height));
   setContentSize(size);
-  double scale = fittingScale();
+  const double scale = fittingScale();
+  const double opening = openingScale();
   setMinimumZoomScale(scale);
-  setMaximumZoomScale(scale * kMaximumZoomFactor);
-  setZoomScale(scale);
+  setMaximumZoomScale(std::max(opening, scale * kMaximumZoomFactor));
+  setZoomScale(opening);
   centre();
 }
 
 void ZoomingPhotoPage::centre() {
-  // Insets put a picture smaller than the bounds in their middle.
+  // Insets put a picture smaller than the bounds in their middle; a larger one opens on
+  // its middle.
   Size content = contentSize();
   double dx = std::max(0.0, (bounds().width() - content.width) / 2);
   double dy = std::max(0.0, (bounds().height() - content.height) / 2);
   setContentInset(EdgeInsets{dy, dx, dy, dx});
-  setContentOffset(minimumContentOffset());
+  setContentOffset({dx > 0 ? -dx : (content.width - bounds().width()) / 2,
+                    dy > 0 ? -dy : (content.height - bounds().height()) / 2});
 }
 
 void ZoomingPhotoPage::setFrame(const Rect& frame) {

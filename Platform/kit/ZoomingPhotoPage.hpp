@@ -11,7 +11,7 @@
 namespace ui {
 
 /// One full-screen photo of the photo viewer and browser: the picture fitted into the
-/// bounds (aspect kept, never enlarged unless asked to fill), centred while it is
+/// bounds (aspect kept, never enlarged unless it opens filling them), centred while it is
 /// smaller than the bounds, zoomable with two fingers up to three times the fit. A tap
 /// runs the tap handler.
 class ZoomingPhotoPage : public ScrollView, public ScrollViewDelegate {
@@ -33,11 +33,14 @@ class ZoomingPhotoPage : public ScrollView, public ScrollViewDelegate {
   ImagePtr image() const { return imageView_->image(); }
   const std::shared_ptr<ImageView>& imageView() const { return imageView_; }
 
-  // Fill the bounds (cropping) rather than fit them.
+  // Open a picture shaped nearly like the bounds (aspect ratios within a fifth) filling
+  // them, slightly cropped, instead of fitted; zooming out still shows all of it.
   bool zoomsToFill() const { return zoomsToFill_; }
   void setZoomsToFill(bool fill) { zoomsToFill_ = fill; }
-  // The scale at which the whole picture shows (the minimum zoom).
+  // The scale at which the whole picture shows (the minimum zoom), never above 1.
   double fittingScale() const;
+  // The scale the picture opens at.
+  double openingScale() const;
 
   void setTapHandler(std::function<void()> handler) { onTap_ = std::move(handler); }
   void handleSingleTap();

@@ -1,4 +1,4 @@
-// Draws the app's own launch, guide, tab, overlay and bar images into Resources/.
+// Draws the app's own launch, guide, tab, overlay, bar, calendar and badge images into Resources/.
 // Run once by hand after changing a drawing; the images are committed.
 //
 //   make_images RESOURCES_DIR

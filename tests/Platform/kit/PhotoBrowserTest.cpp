@@ -79,6 +79,20 @@ TEST_F(PhotoBrowserTest, PresentedItShowsTheDataSourcesPhotosAndDoneDismisses) {
   EXPECT_FALSE(ui_.root->presentedViewController());
 }
 
+TEST_F(PhotoBrowserTest, OnlyPicturesShapedLikeTheScreenOpenFillingIt) {
+  list_->photos = {BrowserPhoto::photoWithImage(Image::withColor(Color::red(), {640, 1000})),
+                   BrowserPhoto::photoWithImage(Image::withColor(Color::red(), {640, 480}))};
+  present();
+  auto& tall = *browser_->pages()[0];
+  const Size screen = tall.bounds().size;
+  EXPECT_EQ(tall.minimumZoomScale(), screen.width / 640);  // zooming out shows it all
+  EXPECT_EQ(tall.zoomScale(), screen.height / 1000);        // opens filling, its sides cut a little
+  EXPECT_NEAR(tall.contentOffset().x, (tall.contentSize().width - screen.width) / 2, 0.01);
+  auto& wide = *browser_->pages()[1];
+  EXPECT_EQ(wide.zoomScale(), screen.width / 640);  // fitted: far from the screen's shape
+  EXPECT_EQ(wide.zoomScale(), wide.minimumZoomScale());
+}
+
 TEST_F(PhotoBrowserTest, ReloadReadsTheDataSourceAgain) {
   present();
   list_->photos = {BrowserPhoto::photoWithImage(Image::withColor(Color::blue(), {10, 10}))};
