@@ -118,6 +118,8 @@ std::shared_ptr<ui::Button> CalendarView::dayButton(const ui::Rect& frame, const
 
 void CalendarView::draw(const ui::Rect& rect) {
   (void)rect;
+  // A redraw asked for without clearing the grid first would stack a second grid on it.
+  removeAllSubviews();
   setCalendarParameters();
   weekNames_ = {"日", "一", "二", "三", "四", "五", "六"};
 

@@ -35,8 +35,9 @@ class CalendarDelegate {
 /// A month grid of round day buttons, Sunday first, under a title row (arrows and
 /// "M月yyyy年") and the weekday names. The arrows and left/right swipes change the
 /// month; a tap selects a day. The day selected at the first draw (today unless the
-/// owner set another date) carries the mark "今天". The grid is rebuilt as subviews on
-/// every draw, and the view's height follows the number of week rows.
+/// owner set another date) carries the mark "今天". Every draw rebuilds the grid as the
+/// calendar's subviews (any others are dropped), and the view's height follows the
+/// number of week rows.
 class CalendarView : public ui::View {
  public:
   static constexpr int kNoSelection = -1;

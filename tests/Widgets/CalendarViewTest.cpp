@@ -121,6 +121,14 @@ TEST_F(CalendarViewTest, AHeightThatAlreadyFitsTheRowsIsKept) {
   EXPECT_EQ(calendar->frame().height(), 275);
 }
 
+TEST_F(CalendarViewTest, ARedrawReplacesTheGridInsteadOfStackingASecondOne) {
+  auto calendar = calendarAt(dayAt(2015, 2, 10));
+  const size_t views = calendar->subviews().size();
+  calendar->setNeedsDisplay();
+  env_.runUntilIdle();
+  EXPECT_EQ(calendar->subviews().size(), views);
+}
+
 TEST_F(CalendarViewTest, TitleWeekdaysAndTheTodayMark) {
   auto calendar = calendarAt(dayAt(2015, 2, 10, 9));
   EXPECT_TRUE(app_.ui().findByText("2月2015年"));
