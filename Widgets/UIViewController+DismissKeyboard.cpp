@@ -20,18 +20,20 @@ void setupForDismissKeyboard(ui::ViewController& controller) {
                                         tapAnywhereToDismissKeyboard(
                                             *self, std::dynamic_pointer_cast<ui::GestureRecognizer>(sender));
                                       }));
+  // The view keeps the recogniser, switched on only while the keyboard is up, and the
+  // observations are registered under the recogniser: they end with the screen's view,
+  // hold nothing alive, and the screen's own keyboard observations (registered under the
+  // screen) can be removed without touching them.
+  tap->setEnabled(false);
+  controller.view()->addGestureRecognizer(tap);
   auto& center = base::NotificationCenter::defaultCenter();
-  // Registered under the screen, which the centre holds weakly: once the screen is gone
-  // its registrations are dropped, and nothing here keeps the screen alive.
-  auto observer = std::static_pointer_cast<void>(controller.shared_from_this());
-  center.addObserver(observer, std::string(ui::Keyboard::kWillShowNotification),
-                     [weak, tap](const base::Notification&) {
-                       if (auto self = weak.lock()) { self->view()->addGestureRecognizer(tap); }
-                     });
-  center.addObserver(observer, std::string(ui::Keyboard::kWillHideNotification),
-                     [weak, tap](const base::Notification&) {
-                       if (auto self = weak.lock()) { self->view()->removeGestureRecognizer(tap); }
-                     });
+  std::weak_ptr<ui::TapGestureRecognizer> weakTap = tap;
+  center.addObserver(tap, std::string(ui::Keyboard::kWillShowNotification), [weakTap](const base::Notification&) {
+    if (auto recognizer = weakTap.lock()) { recognizer->setEnabled(true); }
+  });
+  center.addObserver(tap, std::string(ui::Keyboard::kWillHideNotification), [weakTap](const base::Notification&) {
+    if (auto recognizer = weakTap.lock()) { recognizer->setEnabled(false); }
+  });
 }
 
 void tapAnywhereToDismissKeyboard(ui::ViewController& controller,

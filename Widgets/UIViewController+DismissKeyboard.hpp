@@ -11,10 +11,9 @@ class ViewController;
 /// is shown; with the keyboard hidden, taps reach its controls as usual.
 namespace DismissKeyboard {
 
-// One tap recogniser, added to the screen's view on keyboard-will-show and removed on
-// keyboard-will-hide. The two observations are registered under the screen itself
-// (so removing the screen's observations of those names removes them too) and end
-// with it; they do not keep it alive.
+// Adds one tap recogniser to the screen's view that works only from keyboard-will-show
+// to keyboard-will-hide. The observations live as long as the view and keep nothing
+// alive; the screen's own keyboard observations are independent of them.
 void setupForDismissKeyboard(ui::ViewController& controller);
 // Ends editing in the screen's view, forcing the keyboard closed.
 void tapAnywhereToDismissKeyboard(ui::ViewController& controller, const std::shared_ptr<ui::GestureRecognizer>& recognizer);

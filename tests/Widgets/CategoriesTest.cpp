@@ -6,6 +6,7 @@
 
 #include "Platform/base/Dates.hpp"
 #include "Platform/ui/Button.hpp"
+#include "Platform/ui/GestureRecognizer.hpp"
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "Platform/ui/TextLayout.hpp"
@@ -62,30 +63,42 @@ TEST_F(DismissKeyboardTest, ATapClosesTheKeyboardOnlyWhileItIsShown) {
   screen->view()->addSubview(button);
   DismissKeyboard::setupForDismissKeyboard(*screen);
 
+  ASSERT_EQ(screen->view()->gestureRecognizers().size(), 1u);
+  auto recognizer = screen->view()->gestureRecognizers()[0];
   ASSERT_TRUE(app.ui().tap(button));  // keyboard hidden: the button hears it
   EXPECT_EQ(taps, 1);
-  EXPECT_TRUE(screen->view()->gestureRecognizers().empty());
+  EXPECT_FALSE(recognizer->isEnabled());
 
-  ASSERT_TRUE(app.ui().tap(field));
-  env_.runUntilIdle();
-  ASSERT_TRUE(ui::Keyboard::isVisible());
-  EXPECT_EQ(screen->view()->gestureRecognizers().size(), 1u);
-  ASSERT_TRUE(app.ui().tapAt(screen->view()->convertPointToView({250, 250}, nullptr)));
-  env_.runUntilIdle();
-  EXPECT_FALSE(ui::Keyboard::isVisible());
-  EXPECT_TRUE(screen->view()->gestureRecognizers().empty());
+  // A base screen that disappears and comes back drops its own keyboard observations;
+  // these stay.
+  screen->viewWillDisappear(false);
+  screen->viewWillAppear(false);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(app.ui().tap(field));
+    env_.runUntilIdle();
+    ASSERT_TRUE(ui::Keyboard::isVisible());
+    EXPECT_TRUE(recognizer->isEnabled());
+    ASSERT_TRUE(app.ui().tapAt(screen->view()->convertPointToView({250, 250}, nullptr)));
+    env_.runUntilIdle();
+    EXPECT_FALSE(ui::Keyboard::isVisible());
+    EXPECT_FALSE(recognizer->isEnabled());
+  }
+  ASSERT_TRUE(app.ui().tap(button));
+  EXPECT_EQ(taps, 2);
 }
 
 TEST_F(DismissKeyboardTest, ObservationsEndWithTheScreen) {
   auto& center = base::NotificationCenter::defaultCenter();
-  const size_t before = center.observerCountForTesting();
   auto screen = TestScreen::create();
+  screen->view();
+  const size_t before = center.observerCountForTesting();
   DismissKeyboard::setupForDismissKeyboard(*screen);
   EXPECT_EQ(center.observerCountForTesting(), before + 2);
   std::weak_ptr<TestScreen> weak = screen;
   screen.reset();
   EXPECT_TRUE(weak.expired());  // the observers do not hold it
-  EXPECT_EQ(center.observerCountForTesting(), before);
+  EXPECT_LE(center.observerCountForTesting(), before);
 }
 
 TEST(ButtonImageWithLableTest, InsetsPlaceTheImageAboveOrBesideTheTitle) {
