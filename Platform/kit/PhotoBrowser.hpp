@@ -68,6 +68,7 @@ class PhotoBrowser : public ViewController, public ScrollViewDelegate {
   void setAlwaysShowControls(bool always) { alwaysShowControls_ = always; }
   bool wantsFullScreenLayout() const { return wantsFullScreenLayout_; }
   void setWantsFullScreenLayout(bool wants) { wantsFullScreenLayout_ = wants; }
+  // Pictures shaped nearly like the screen open filling it (see ZoomingPhotoPage).
   bool zoomPhotosToFill() const { return zoomPhotosToFill_; }
   void setZoomPhotosToFill(bool fill) { zoomPhotosToFill_ = fill; }
   bool enableGrid() const { return enableGrid_; }
