@@ -194,6 +194,7 @@ std::shared_ptr<Image> Image::copyWithPixels() const {
   copy->capInsets_ = capInsets_;
   copy->mode_ = mode_;
   copy->rendering_ = rendering_;
+  copy->orientation_ = orientation_;
   return copy;
 }
 
@@ -280,7 +281,18 @@ ImagePtr Image::fromSurface(cairo_surface_t* surface, double scale) {
   return std::make_shared<Image>(Key{}, copy, scale);
 }
 
-Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
+Size Image::size() const {
+  Size bitmap{pixelWidth() / scale_, pixelHeight() / scale_};
+  switch (orientation_) {
+    case Orientation::left:
+    case Orientation::right:
+    case Orientation::leftMirrored:
+    case Orientation::rightMirrored:
+      return {bitmap.height, bitmap.width};
+    default:
+      return bitmap;
+  }
+}
 
 int Image::pixelWidth() const { return cairo_image_surface_get_width(pixels_.get()); }
 
@@ -415,6 +427,12 @@ ImagePtr Image::stretchable(double leftCapWidth, double topCapHeight) const {
   return resizable(caps, ResizingMode::stretch);
 }
 
+ImagePtr Image::withOrientation(Orientation orientation) const {
+  auto copy = copyWithPixels();
+  copy->orientation_ = orientation;
+  return copy;
+}
+
 ImagePtr Image::withRenderingMode(RenderingMode mode) const {
   auto copy = copyWithPixels();
   copy->rendering_ = mode;
@@ -458,6 +476,36 @@ void Image::draw(cairo_t* cr, const Rect& rect, double alpha) const {
     cairo_restore(cr);
   };
 
+  if (!resizable_ && orientation_ != Orientation::up) {
+    // Upright pixel space (W × H) from the bitmap's (pw × ph), y down.
+    const bool sideways = orientation_ == Orientation::left || orientation_ == Orientation::right ||
+                          orientation_ == Orientation::leftMirrored || orientation_ == Orientation::rightMirrored;
+    const double W = sideways ? ph : pw;
+    const double H = sideways ? pw : ph;
+    cairo_matrix_t upright;
+    switch (orientation_) {
+      case Orientation::down: cairo_matrix_init(&upright, -1, 0, 0, -1, W, H); break;
+      case Orientation::left: cairo_matrix_init(&upright, 0, -1, 1, 0, 0, H); break;
+      case Orientation::right: cairo_matrix_init(&upright, 0, 1, -1, 0, W, 0); break;
+      case Orientation::upMirrored: cairo_matrix_init(&upright, -1, 0, 0, 1, W, 0); break;
+      case Orientation::downMirrored: cairo_matrix_init(&upright, 1, 0, 0, -1, 0, H); break;
+      case Orientation::leftMirrored: cairo_matrix_init(&upright, 0, 1, 1, 0, 0, 0); break;
+      case Orientation::rightMirrored: cairo_matrix_init(&upright, 0, -1, -1, 0, W, H); break;
+      case Orientation::up: cairo_matrix_init_identity(&upright); break;
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
+    cairo_clip(cr);
+    cairo_translate(cr, dst.x(), dst.y());
+    cairo_scale(cr, dst.width() / W, dst.height() / H);
+    cairo_transform(cr, &upright);
+    cairo_set_source_surface(cr, pixels_.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+    return;
+  }
   if (!resizable_) {
     paintPatch(pixels_.get(), 0, 0, pw, ph, dst.x(), dst.y(), dst.width(), dst.height(), false);
     return;

@@ -26,6 +26,18 @@ class Image {
  public:
   enum class ResizingMode { tile = 0, stretch = 1 };
   enum class RenderingMode { automatic = 0, alwaysOriginal = 1, alwaysTemplate = 2 };
+  // How the bitmap must be turned to stand upright, numbered as the original's (a
+  // portrait camera photo is `right`: its bitmap lies on its side).
+  enum class Orientation {
+    up = 0,
+    down = 1,
+    left = 2,
+    right = 3,
+    upMirrored = 4,
+    downMirrored = 5,
+    leftMirrored = 6,
+    rightMirrored = 7,
+  };
 
   // Decoders. PNG (any colour type) and JPEG are recognised by their bytes, not the
   // name (GIF and BMP decode too). An error for a missing file, an unknown format, a
@@ -45,7 +57,8 @@ class Image {
   // must not be drawn into afterwards.
   static ImagePtr fromSurface(cairo_surface_t* surface, double scale = 1);
 
-  // Points = pixels / scale.
+  // Points = pixels / scale, upright: width and height are swapped against the bitmap
+  // for the left and right orientations.
   Size size() const;
   double scale() const { return scale_; }
   int pixelWidth() const;
@@ -81,6 +94,9 @@ class Image {
 
   ImagePtr withRenderingMode(RenderingMode mode) const;
   RenderingMode renderingMode() const { return rendering_; }
+  // The same pixels with another orientation; drawing turns them upright. Up unless set.
+  ImagePtr withOrientation(Orientation orientation) const;
+  Orientation imageOrientation() const { return orientation_; }
 
   // Draws into `rect` (user space of `cr`) with the current operator and clip, at
   // `alpha`; resizable images honour their cap insets, others are scaled to the rect.
@@ -112,6 +128,7 @@ class Image {
   EdgeInsets capInsets_;
   ResizingMode mode_ = ResizingMode::tile;
   RenderingMode rendering_ = RenderingMode::automatic;
+  Orientation orientation_ = Orientation::up;
 };
 
 }  // namespace ui

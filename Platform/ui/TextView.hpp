@@ -91,7 +91,7 @@ class TextView : public View {
   void setSelectedRange(TextRange range);
 
   // The keyboard's keys; each returns whether the text changed. Ignored unless editable.
-  bool insertText(const std::string& text);
+  virtual bool insertText(const std::string& text);
   bool deleteBackward();
 
   // Where the text is drawn: the bounds less the container inset and line padding.

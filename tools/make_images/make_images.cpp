@@ -1,4 +1,4 @@
-// Draws the app's own launch, guide, tab, overlay and bar images into Resources/.
+// Draws the app's own launch, guide, tab, overlay, bar, calendar and badge images into Resources/.
 // Run once by hand after changing a drawing; the images are committed.
 //
 //   make_images RESOURCES_DIR
@@ -298,6 +298,35 @@ void refreshArrow() {
   save(context.image(), "refresh_arrow_light@2x.png");
 }
 
+// The calendar's month arrows and the badge background.
+void calendarArrow(const std::string& file, bool pointsLeft) {
+  ImageContext context({20, 20}, false, 2);
+  context.setStrokeColor(Color::fromRGB(50, 50, 50));
+  context.setLineWidth(2);
+  context.beginPath();
+  const double tip = pointsLeft ? 6 : 14;
+  const double back = pointsLeft ? 13 : 7;
+  context.moveTo({back, 3});
+  context.addLineTo({tip, 10});
+  context.addLineTo({back, 17});
+  context.strokePath();
+  save(context.image(), file);
+}
+
+// A red fill, a touch lighter at the top; the badge stretches it and rounds the corners.
+void badgeBackground() {
+  const Size size{18, 18};
+  ImageContext context(size, false, 2);
+  verticalGradient(context, size, Color::fromRGB(0xFF, 0x5A, 0x4E), Color::fromRGB(0xE8, 0x2C, 0x24));
+  save(context.image(), "bg_badge@2x.png");
+}
+
+void widgetKitImages() {
+  calendarArrow("calendarLeftArrow@2x.png", /*pointsLeft=*/true);
+  calendarArrow("calendarRightArrow@2x.png", /*pointsLeft=*/false);
+  badgeBackground();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -373,5 +402,6 @@ int main(int argc, char** argv) {
     c.addLineTo({21, 39});
     c.strokePath();
   });
+  widgetKitImages();
   return 0;
 }
