@@ -12,13 +12,13 @@
 
 namespace {
 
-const ui::Color kTextColor = ui::Color::fromRGB(87, 108, 137);
+const ui::Color kLoadMoreTextColor = ui::Color::fromRGB(87, 108, 137);
 
-std::shared_ptr<ui::Label> makeLine(const ui::Rect& frame, const ui::Font& font) {
+std::shared_ptr<ui::Label> makeLoadMoreLine(const ui::Rect& frame, const ui::Font& font) {
   auto label = ui::Label::create(frame);
   label->setAutoresizingMask(ui::Autoresizing::kFlexibleWidth);
   label->setFont(font);
-  label->setTextColor(kTextColor);
+  label->setTextColor(kLoadMoreTextColor);
   label->setShadowColor(ui::Color::fromWhite(0.9, 1));
   label->setShadowOffset({0, 1});
   label->setBackgroundColor(ui::Color::clear());
@@ -47,9 +47,9 @@ std::shared_ptr<PullToLoadMore> PullToLoadMore::create(const std::shared_ptr<ui:
   view->lastScrollHeight_ = firstHeight;
   view->setAutoresizingMask(ui::Autoresizing::kFlexibleWidth);
 
-  view->statusLabel_ = makeLine(ui::Rect(0, 12, w, 20), ui::Font::boldSystem(13));
+  view->statusLabel_ = makeLoadMoreLine(ui::Rect(0, 12, w, 20), ui::Font::boldSystem(13));
   view->addSubview(view->statusLabel_);
-  view->lastUpdatedLabel_ = makeLine(ui::Rect(0, 30, w, 20), ui::Font::system(12));
+  view->lastUpdatedLabel_ = makeLoadMoreLine(ui::Rect(0, 30, w, 20), ui::Font::system(12));
   view->addSubview(view->lastUpdatedLabel_);
 
   // The arrow has no image: the footer shows its texts and, while loading, the spinner.

@@ -12,13 +12,13 @@
 
 namespace {
 
-const ui::Color kTextColor = ui::Color::fromRGB(87, 108, 137);
+const ui::Color kRefreshTextColor = ui::Color::fromRGB(87, 108, 137);
 
-std::shared_ptr<ui::Label> makeLine(const ui::Rect& frame, const ui::Font& font) {
+std::shared_ptr<ui::Label> makeRefreshLine(const ui::Rect& frame, const ui::Font& font) {
   auto label = ui::Label::create(frame);
   label->setAutoresizingMask(ui::Autoresizing::kFlexibleWidth);
   label->setFont(font);
-  label->setTextColor(kTextColor);
+  label->setTextColor(kRefreshTextColor);
   label->setBackgroundColor(ui::Color::clear());
   label->setTextAlignment(ui::TextAlignment::center);
   return label;
@@ -37,9 +37,9 @@ std::shared_ptr<PullToRefreshView> PullToRefreshView::create(const std::shared_p
   view->background_->setImage(ui::Image::named("bg_refresh_dark@2x.png"));
   view->addSubview(view->background_);
 
-  view->lastUpdatedLabel_ = makeLine(ui::Rect(0, h - 30, w, 20), ui::Font::system(12));
+  view->lastUpdatedLabel_ = makeRefreshLine(ui::Rect(0, h - 30, w, 20), ui::Font::system(12));
   view->addSubview(view->lastUpdatedLabel_);
-  view->statusLabel_ = makeLine(ui::Rect(0, h - 48, w, 20), ui::Font::boldSystem(13));
+  view->statusLabel_ = makeRefreshLine(ui::Rect(0, h - 48, w, 20), ui::Font::boldSystem(13));
   view->addSubview(view->statusLabel_);
 
   view->arrowImage_ = ui::ImageView::create(ui::Rect(10, h - 48, 32, 32));

@@ -14,7 +14,7 @@
 namespace {
 
 // The status bar and the navigation bar above the page.
-constexpr double kBarsHeight = 64;
+constexpr double kBrowserBarsHeight = 64;
 
 std::string urlText(const base::Value& value) {
   if (value.isMissing()) { return {}; }
@@ -39,7 +39,7 @@ void WQWebBrowser::viewDidLoad() {
 void WQWebBrowser::UIInit() {
   auto me = std::static_pointer_cast<WQWebBrowser>(self());
   const ui::Rect screen = ui::Screen::mainScreen()->bounds();
-  mainWeb_ = ui::WebView::create(ui::Rect(0, 0, screen.width(), screen.height() - kBarsHeight));
+  mainWeb_ = ui::WebView::create(ui::Rect(0, 0, screen.width(), screen.height() - kBrowserBarsHeight));
   mainWeb_->setDelegate(me);
 
   ui::WebRequest request = ui::WebRequest::get(urlText(information_["weburl"]));
