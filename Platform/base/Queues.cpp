@@ -78,8 +78,9 @@ std::vector<std::shared_ptr<SerialQueue::State>> liveStates() {
   std::vector<std::shared_ptr<SerialQueue::State>> live;
   std::erase_if(tally().states, [&](const auto& weak) {
     auto state = weak.lock();
-    if (state) { live.push_back(std::move(state)); }
-    return !state;
+    if (!state) { return true; }
+    live.push_back(std::move(state));
+    return false;
   });
   return live;
 }

@@ -185,7 +185,7 @@ TEST_F(ImagePickerTest, SavedPicturesLandInTheAlbumAndShowInTheLibrary) {
   ImagePicker::saveImageToSavedPhotosAlbum(context.image(), [&](const base::Status& r) { results.push_back(r.ok()); });
   ImagePicker::saveImageToSavedPhotosAlbum(nullptr, [&](const base::Status& r) { results.push_back(r.ok()); });
   EXPECT_TRUE(results.empty());  // never inside the call
-  ASSERT_TRUE(env_.runUntil([&] { return results.size() == 3; }, 20));
+  env_.runUntilIdle();
   EXPECT_EQ(results, (std::vector<bool>{true, true, false}));
   EXPECT_TRUE(base::Files::exists(ImagePicker::albumFolder() / "IMG_0001.JPG"));
   EXPECT_TRUE(base::Files::exists(ImagePicker::albumFolder() / "IMG_0002.JPG"));
