@@ -17,6 +17,8 @@ TaskEnvironment::TaskEnvironment() : clock_(kWallStart) {
   fenceQueuesForTesting();
   RunLoop::main().clearForTesting();
   Clock::setCurrent(&clock_);
+  runResetsForTesting();  // against what a test without an environment left behind
+  RunLoop::main().clearForTesting();
 }
 
 TaskEnvironment::~TaskEnvironment() {

@@ -21,8 +21,8 @@ namespace base::test {
 /// thread; replies of base::postTaskAndReply are dropped with it), running work is
 /// waited for; then the main loop's pending tasks are dropped, every reset hook of
 /// base::registerResetForTesting runs (newest first), what they posted is dropped, and
-/// the real clock is restored. The start fences the queues too, against work left by a
-/// test that had no environment.
+/// the real clock is restored. The start fences the queues and runs the reset hooks
+/// too, against what a test that had no environment left behind.
 class TaskEnvironment {
  public:
   TaskEnvironment();

@@ -49,9 +49,6 @@ struct Outcome {
 class ServerClientTest : public AppCoreTest {
  protected:
   ServerClientTest() {
-    ui::test::resetUiForTesting();
-    HttpManager::resetForTesting();
-    ComData::resetForTesting();
     transport_ = net::HttpTransport::create();
     manager()->setTransport(transport_);
     manager()->setBaseUrl(HttpManager::baseUrlForServer(server_.baseUrl()));
@@ -62,9 +59,6 @@ class ServerClientTest : public AppCoreTest {
     // main loop; let it land before the loop is emptied, or it is never released.
     (void)waitForTransfers();
     env_.runUntilIdle();
-    HttpManager::resetForTesting();
-    ComData::resetForTesting();
-    ui::Application::resetForTesting();
   }
 
   static std::shared_ptr<HttpManager> manager() { return HttpManager::shareManager(); }

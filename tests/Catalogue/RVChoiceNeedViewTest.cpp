@@ -28,7 +28,6 @@ class NeedRecorder : public RVChoiceNeedViewDelegate {
 class RVChoiceNeedViewTest : public appcore::test::AppCoreTest {
  protected:
   RVChoiceNeedViewTest() {
-    ui::test::resetUiForTesting();
     window_ = ui::Window::create();
     window_->makeKeyAndVisible();
     appDelegate_ = AppDelegate::create();
@@ -37,7 +36,6 @@ class RVChoiceNeedViewTest : public appcore::test::AppCoreTest {
     overlay_ = RVChoiceNeedView::create();
     window_->addSubview(overlay_);
   }
-  ~RVChoiceNeedViewTest() override { ui::Application::resetForTesting(); }
 
   bool shown() const { return overlay_->superview() != nullptr; }
   static Value stored() { return base::UserDefaults::standard().objectForKey("isChoiceNeed"); }

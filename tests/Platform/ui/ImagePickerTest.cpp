@@ -49,18 +49,12 @@ class PassiveDelegate : public ImagePickerDelegate {};
 class ImagePickerTest : public testing::Test {
  protected:
   ImagePickerTest() {
-    test::resetUiForTesting();
-    ImagePicker::resetForTesting();
     window_ = Window::create();
     root_ = ViewController::create();
     window_->setRootViewController(root_);
     window_->makeKeyAndVisible();
     driver_ = std::make_unique<test::AppDriver>(window_);
     screen_ = std::make_shared<ProfileScreen>(root_);
-  }
-  ~ImagePickerTest() override {
-    ImagePicker::resetForTesting();
-    test::resetUiForTesting();
   }
 
   std::shared_ptr<ImagePicker> present(ImagePickerSourceType source, bool allowsEditing = true) {
