@@ -309,5 +309,16 @@ TEST_F(ImageDiskCacheTest, WorkStillQueuedWhenTheCacheGoesAnswersOnce) {
   EXPECT_EQ(stored, 20);
 }
 
+TEST(SharedImageLoaderTest, ItsMemoryCacheDoesNotCarryOverToTheNextTest) {
+  std::weak_ptr<ImageLoader> first;
+  {
+    base::test::TaskEnvironment env;
+    base::test::TempHome home;
+    first = ImageLoader::shared();
+    EXPECT_EQ(ImageLoader::shared(), first.lock());
+  }
+  EXPECT_TRUE(first.expired());
+}
+
 }  // namespace
 }  // namespace ui
