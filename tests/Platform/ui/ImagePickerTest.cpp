@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/base/Files.hpp"
+#include "Platform/base/RunLoop.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/ViewController.hpp"
@@ -186,6 +187,24 @@ TEST_F(ImagePickerTest, SavedPicturesLandInTheAlbumAndShowInTheLibrary) {
   auto photos = ImagePicker::libraryPhotos();
   ASSERT_EQ(photos.size(), before + 2);
   EXPECT_EQ(photos.back().filename(), "IMG_0002.JPG");
+}
+
+TEST_F(ImagePickerTest, ASaveCompletionIsReleasedOnMain) {
+  // What a completion holds (a screen, typically) must never be released on the worker.
+  struct Holder {
+    explicit Holder(std::optional<bool>* out) : out_(out) {}
+    ~Holder() { *out_ = base::isMainThread(); }
+    std::optional<bool>* out_;
+  };
+  std::optional<bool> releasedOnMain;
+  auto holder = std::make_shared<Holder>(&releasedOnMain);
+  int calls = 0;
+  ImagePicker::saveImageToSavedPhotosAlbum(nullptr, [holder, &calls](const base::Status&) { ++calls; });
+  holder.reset();  // only the completion keeps it now
+  env_.runUntilIdle();
+  EXPECT_EQ(calls, 1);
+  ASSERT_TRUE(releasedOnMain.has_value());
+  EXPECT_TRUE(*releasedOnMain);
 }
 
 }  // namespace
