@@ -76,9 +76,10 @@ void postTaskAndReply(SerialQueue& queue, std::weak_ptr<Owner> owner, Work work,
       if (auto self = owner.lock()) { reply(*self); }
     });
   } else {
-    postTaskAndReply(queue, std::move(work), [owner = std::move(owner), reply = std::move(reply)](Result result) mutable {
-      if (auto self = owner.lock()) { reply(*self, std::move(result)); }
-    });
+    postTaskAndReply(queue, std::move(work),
+                     [owner = std::move(owner), reply = std::move(reply)](Result result) mutable {
+                       if (auto self = owner.lock()) { reply(*self, std::move(result)); }
+                     });
   }
 }
 

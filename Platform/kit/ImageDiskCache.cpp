@@ -48,7 +48,8 @@ ImageDiskCache::Path ImageDiskCache::pathForKey(std::string_view key) const {
 void ImageDiskCache::storeData(std::string key, std::string bytes, std::function<void(bool ok)> done) {
   base::assertMainThread();
   base::postTaskAndReply(
-      *io_, [path = pathForKey(key), bytes = std::move(bytes)] { return base::Files::writeAtomically(path, bytes).ok(); },
+      *io_,
+      [path = pathForKey(key), bytes = std::move(bytes)] { return base::Files::writeAtomically(path, bytes).ok(); },
       [done = std::move(done)](bool ok) {
         if (done) { done(ok); }
       });

@@ -25,7 +25,7 @@ struct Steps {
 
 Steps& steps() {
   static auto* s = new Steps;  // process-wide, never destroyed
-  base::registerResetForTesting("ui::ViewController appearance steps", &ViewController::removeAllAppearanceStepsForTesting);
+  base::registerResetForTesting("ui::ViewController steps", &ViewController::removeAllAppearanceStepsForTesting);
   return *s;
 }
 
