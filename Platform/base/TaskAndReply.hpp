@@ -18,15 +18,17 @@ namespace internal {
 template <class Reply, class Result>
 class ReplyRelay {
  public:
-  explicit ReplyRelay(Reply reply) : reply_(std::move(reply)) {}
+  explicit ReplyRelay(Reply reply) : reply_(std::make_unique<Reply>(std::move(reply))) {}
   ~ReplyRelay() {
     if (!reply_ || isMainThread()) { return; }
-    RunLoop::main().postFromAnyThread([reply = std::make_shared<std::optional<Reply>>(std::move(reply_))] {});
+    // Move the pointer, not the reply: a capture with no move constructor would be
+    // copied, and its original destroyed here on the worker.
+    RunLoop::main().postFromAnyThread([reply = std::shared_ptr<Reply>(std::move(reply_))] {});
   }
   ReplyRelay(const ReplyRelay&) = delete;
   ReplyRelay& operator=(const ReplyRelay&) = delete;
 
-  std::optional<Reply> reply_;
+  std::unique_ptr<Reply> reply_;
   std::optional<Result> result_;
 };
 
@@ -54,12 +56,11 @@ void postTaskAndReply(SerialQueue& queue, Work work, Reply reply) {
       relay->result_.emplace(work());
     }
     RunLoop::main().postFromAnyThread([relay = std::move(relay)] {
-      auto reply = std::move(*relay->reply_);
-      relay->reply_.reset();
+      auto reply = std::move(relay->reply_);
       if constexpr (kVoid) {
-        reply();
+        (*reply)();
       } else {
-        reply(std::move(*relay->result_));
+        (*reply)(std::move(*relay->result_));
       }
     });
   });
