@@ -1,6 +1,7 @@
 #include "AppCore/APPManager.hpp"
 
 #include "AppCore/DataUtils.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 
 namespace {
@@ -20,7 +21,10 @@ APPManager::APPManager()
 
 const std::shared_ptr<APPManager>& APPManager::shareManager() {
   auto& manager = instance();
-  if (!manager) { manager = std::shared_ptr<APPManager>(new APPManager()); }
+  if (!manager) {
+    manager = std::shared_ptr<APPManager>(new APPManager());
+    base::registerResetForTesting("APPManager", &APPManager::resetForTesting);
+  }
   return manager;
 }
 

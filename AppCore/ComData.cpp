@@ -4,6 +4,7 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/HttpManager.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/net/FormEncoding.hpp"
@@ -13,6 +14,7 @@ namespace {
 
 base::Value& tempDataSlot() {
   static auto* tempData = new base::Value;  // process-wide, never destroyed
+  base::registerResetForTesting("ComData", &ComData::resetForTesting);
   return *tempData;
 }
 

@@ -6,6 +6,7 @@
 #include "AppCore/SecureUtils.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Files.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/UserDefaults.hpp"
 
@@ -21,6 +22,7 @@ struct Stores {
 
 Stores& stores() {
   static Stores s;
+  base::registerResetForTesting("DataUtils", &DataUtils::resetForTesting);
   return s;
 }
 

@@ -10,8 +10,10 @@
 #include "AppCore/HttpRequest.hpp"
 #include "AppCore/HttpResponse.hpp"
 #include "Platform/base/Queues.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Strings.hpp"
+#include "Platform/base/TaskAndReply.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/net/FormRequestBuilder.hpp"
@@ -53,7 +55,10 @@ HttpManager::HttpManager() : baseUrl_(baseUrlForServer(kDefaultServer)) {}
 
 std::shared_ptr<HttpManager> HttpManager::shareManager() {
   auto& shared = sharedSlot();
-  if (!shared) { shared = std::shared_ptr<HttpManager>(new HttpManager()); }
+  if (!shared) {
+    shared = std::shared_ptr<HttpManager>(new HttpManager());
+    base::registerResetForTesting("HttpManager", &HttpManager::resetForTesting);
+  }
   return shared;
 }
 
@@ -162,21 +167,19 @@ void HttpManager::fiterCacheData(const std::shared_ptr<HttpRequest>& request) {
     failWithoutNetwork(request);
     return;
   }
-  // The adapter runs on a background queue. The worker only carries the request back
-  // (moved on, so its last reference never drops off the main thread).
-  base::dispatchGlobal([self = shared_from_this(), request, adapter, key = cacheKey(*request)]() mutable {
-    base::Value found = adapter->readObjWithId(key);
-    base::RunLoop::main().postFromAnyThread([self = std::move(self), request = std::move(request),
-                                             found = std::move(found)] {
-      if (found.isNil()) {
-        self->failWithoutNetwork(request);
-        return;
-      }
-      request->response()->setObj(found);
-      request->response()->setIsCache(true);
-      if (auto success = request->success()) { success(request, found); }
-    });
-  });
+  // The adapter runs on a background queue; the request is answered on main either way
+  // (the manager is kept: each request gets its one answer).
+  base::postTaskAndReply(
+      base::globalQueue(), [adapter, key = cacheKey(*request)] { return adapter->readObjWithId(key); },
+      [self = shared_from_this(), request](base::Value found) {
+        if (found.isNil()) {
+          self->failWithoutNetwork(request);
+          return;
+        }
+        request->response()->setObj(found);
+        request->response()->setIsCache(true);
+        if (auto success = request->success()) { success(request, found); }
+      });
 }
 
 void HttpManager::writeCacheData(const std::shared_ptr<HttpRequest>& request) {

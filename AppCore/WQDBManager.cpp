@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "Platform/base/Files.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 
 namespace {
@@ -20,6 +21,7 @@ std::unique_ptr<WQDBManager>& instanceSlot() {
 // The model the app set, for the next opening.
 std::shared_ptr<const store::Model>& configuredModel() {
   static auto* model = new std::shared_ptr<const store::Model>();
+  base::registerResetForTesting("WQDBManager", &WQDBManager::resetForTesting);
   return *model;
 }
 
@@ -34,7 +36,10 @@ std::shared_ptr<const store::Model> defaultModel() {
 WQDBManager& WQDBManager::shareInstance() {
   base::assertMainThread();
   auto& slot = instanceSlot();
-  if (!slot) { slot.reset(new WQDBManager()); }
+  if (!slot) {
+    slot.reset(new WQDBManager());
+    base::registerResetForTesting("WQDBManager", &WQDBManager::resetForTesting);
+  }
   return *slot;
 }
 

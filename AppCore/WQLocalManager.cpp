@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/geo/LocationProvider.hpp"
 
@@ -48,6 +49,7 @@ const std::shared_ptr<WQLocalManager>& WQLocalManager::sharedInstance() {
   if (!slot) {
     slot = std::shared_ptr<WQLocalManager>(new WQLocalManager());
     slot->initData();
+    base::registerResetForTesting("WQLocalManager", &WQLocalManager::resetForTesting);
   }
   return slot;
 }

@@ -1,9 +1,12 @@
 #include "Community/ApplyViewController.hpp"
 
+#include "Platform/base/ResetRegistry.hpp"
+
 namespace {
 
 std::shared_ptr<ApplyViewController>& instance() {
   static std::shared_ptr<ApplyViewController> controller;
+  base::registerResetForTesting("ApplyViewController", &ApplyViewController::resetForTesting);
   return controller;
 }
 

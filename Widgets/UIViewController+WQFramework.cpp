@@ -5,6 +5,7 @@
 
 #include "AppCore/BaseController.hpp"
 #include "Platform/base/NotificationCenter.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/ViewController.hpp"
@@ -31,6 +32,7 @@ void load() {
   base::assertMainThread();
   if (loaded) { return; }
   loaded = true;
+  base::registerResetForTesting("WQFramework", &resetLoadForTesting);
   ui::ViewController::addWillAppearStep(xxx_viewWillAppear);
   ui::ViewController::addWillDisappearStep(xxx_viewWillDisappear);
 }

@@ -1,5 +1,7 @@
 #include "Platform/base/Environment.hpp"
 
+#include "Platform/base/ResetRegistry.hpp"
+
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if_arp.h>
@@ -26,6 +28,7 @@ struct Settings {
 
 Settings& settings() {
   static Settings s;
+  base::registerResetForTesting("base::Environment", &Environment::resetForTesting);
   return s;
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Platform/base/Clock.hpp"
+#include "Platform/base/Queues.hpp"
 
 namespace base {
 
@@ -134,8 +135,12 @@ CancelHandle RunLoop::addEndOfTurnObserver(std::function<void()> observer) {
 
 size_t RunLoop::runUntilIdle() {
   assertMainThread();
+  // Under mock time, queue work counts as instant: idle means the queues are drained too,
+  // and what they posted back has run.
+  const bool mockTime = dynamic_cast<MockClock*>(&Clock::current()) != nullptr;
   size_t ran = 0;
   for (;;) {
+    if (mockTime) { waitForQueuesIdleForTesting(); }
     drainIncoming();
     double now = Clock::current().now();
     bool any = false;
@@ -145,8 +150,10 @@ size_t RunLoop::runUntilIdle() {
       drainIncoming();
     }
     endOfTurn();
+    // Checked before the last drain: a queue posts its reply before it counts as idle.
+    bool queuesQuiet = !mockTime || queuesIdleForTesting();
     drainIncoming();
-    if (!any && nextDueTime() > Clock::current().now()) { break; }
+    if (!any && queuesQuiet && nextDueTime() > Clock::current().now()) { break; }
   }
   return ran;
 }

@@ -43,11 +43,15 @@ class RunLoop {
   void run();
   void quit();
   // Runs what is due now, including what those tasks post for now; returns the count.
+  // Under a mock clock it also waits (real time) for every base::SerialQueue to drain,
+  // and runs what they post back, until the queues and the loop are both idle.
   size_t runUntilIdle();
   // Runs due tasks and waits (real time) for cross-thread posts until the predicate
   // holds or realTimeout seconds have passed; mock time does not move.
   bool runUntil(const std::function<bool()>& predicate, double realTimeout);
-  // Moves the (mock) clock forward, running every task that falls due on the way, in order.
+  // Moves the (mock) clock forward, running every task that falls due on the way, in order;
+  // at each step it is idle as runUntilIdle is, so a worker's reply runs at the mock time
+  // its work was asked for.
   void fastForwardBy(double seconds);
 
   // Hooks run at the end of each turn (layout and display passes of the UI); they

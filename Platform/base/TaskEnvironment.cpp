@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "Platform/base/Queues.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 
 namespace base::test {
@@ -12,11 +14,19 @@ constexpr double kWallStart = 1767225600.0;  // 2026-01-01 00:00:00 UTC
 
 TaskEnvironment::TaskEnvironment() : clock_(kWallStart) {
   setMainThread(std::this_thread::get_id());
+  fenceQueuesForTesting();
   RunLoop::main().clearForTesting();
   Clock::setCurrent(&clock_);
+  runResetsForTesting();  // against what a test without an environment left behind
+  RunLoop::main().clearForTesting();
 }
 
 TaskEnvironment::~TaskEnvironment() {
+  fenceQueuesForTesting();
+  RunLoop::main().clearForTesting();
+  runResetsForTesting();
+  // A reset may drop an object whose teardown queues or posts work.
+  fenceQueuesForTesting();
   RunLoop::main().clearForTesting();
   Clock::setCurrent(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "Platform/geo/LocationProvider.hpp"
 
 #include "Platform/base/Clock.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/geo/LocationManager.hpp"
 
@@ -10,6 +11,7 @@ namespace {
 
 std::shared_ptr<LocationProvider>& systemProvider() {
   static auto* provider = new std::shared_ptr<LocationProvider>(LocationProvider::create());
+  base::registerResetForTesting("geo::LocationProvider", &LocationProvider::resetSystemForTesting);
   return *provider;
 }
 

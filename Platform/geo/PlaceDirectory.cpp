@@ -2,6 +2,7 @@
 
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Files.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/Value.hpp"
 
 namespace geo {
@@ -19,6 +20,7 @@ std::shared_ptr<PlaceDirectory> loadSystem() {
 
 std::shared_ptr<PlaceDirectory>& systemDirectory() {
   static auto* directory = new std::shared_ptr<PlaceDirectory>();
+  base::registerResetForTesting("geo::PlaceDirectory", &PlaceDirectory::resetSystemForTesting);
   return *directory;
 }
 

@@ -5,33 +5,9 @@
 #include "Platform/base/Files.hpp"
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/base/TaskAndReply.hpp"
 
 namespace ui {
-
-namespace {
-
-// The reply of one queued job, posted to the main run loop exactly once: the job's
-// answer when it ran, else the fallback when the queue dropped it unrun (the cache was
-// destroyed first).
-class Reply {
- public:
-  explicit Reply(std::function<void()> fallback) : fallback_(std::move(fallback)) {}
-  ~Reply() {
-    if (fallback_) { base::RunLoop::main().postFromAnyThread(std::move(fallback_)); }
-  }
-  Reply(const Reply&) = delete;
-  Reply& operator=(const Reply&) = delete;
-
-  void send(std::function<void()> answer) {
-    fallback_ = nullptr;
-    if (answer) { base::RunLoop::main().postFromAnyThread(std::move(answer)); }
-  }
-
- private:
-  std::function<void()> fallback_;
-};
-
-}  // namespace
 
 std::shared_ptr<ImageDiskCache> ImageDiskCache::shared() {
   base::assertMainThread();
@@ -71,32 +47,32 @@ ImageDiskCache::Path ImageDiskCache::pathForKey(std::string_view key) const {
 
 void ImageDiskCache::storeData(std::string key, std::string bytes, std::function<void(bool ok)> done) {
   base::assertMainThread();
-  auto reply = std::make_shared<Reply>(done ? std::function<void()>([done] { done(false); }) : nullptr);
-  io_->async([path = pathForKey(key), bytes = std::move(bytes), done, reply] {
-    bool ok = base::Files::writeAtomically(path, bytes).ok();
-    reply->send(done ? std::function<void()>([done, ok] { done(ok); }) : nullptr);
-  });
+  base::postTaskAndReply(
+      *io_,
+      [path = pathForKey(key), bytes = std::move(bytes)] { return base::Files::writeAtomically(path, bytes).ok(); },
+      [done = std::move(done)](bool ok) {
+        if (done) { done(ok); }
+      });
 }
 
 void ImageDiskCache::queryImage(std::string key, std::function<void(ImagePtr image)> done) {
   base::assertMainThread();
-  auto reply = std::make_shared<Reply>([done] {
-    if (done) { done(nullptr); }
-  });
-  io_->async([path = pathForKey(key), done, reply] {
-    ImagePtr image;
-    if (base::Files::exists(path)) {
-      auto bytes = base::Files::readFile(path);
-      if (bytes.ok()) {
-        auto decoded = Image::fromData(bytes.value());
-        if (decoded.ok()) { image = decoded.value(); }
-      }
-      if (!image) { (void)base::Files::remove(path); }  // broken: fetch it again next time
-    }
-    reply->send([done, image] {
-      if (done) { done(image); }
-    });
-  });
+  base::postTaskAndReply(
+      *io_,
+      [path = pathForKey(key)] {
+        ImagePtr image;
+        if (!base::Files::exists(path)) { return image; }
+        auto bytes = base::Files::readFile(path);
+        if (bytes.ok()) {
+          auto decoded = Image::fromData(bytes.value());
+          if (decoded.ok()) { image = decoded.value(); }
+        }
+        if (!image) { (void)base::Files::remove(path); }  // broken: fetch it again next time
+        return image;
+      },
+      [done = std::move(done)](ImagePtr image) {
+        if (done) { done(std::move(image)); }
+      });
 }
 
 bool ImageDiskCache::hasFileForKey(std::string_view key) const { return base::Files::exists(pathForKey(key)); }
@@ -113,12 +89,15 @@ size_t ImageDiskCache::fileCount() const {
 
 void ImageDiskCache::clearDisk(std::function<void()> done) {
   base::assertMainThread();
-  auto reply = std::make_shared<Reply>(done);
-  io_->async([folder = diskCachePath(), done, reply] {
-    (void)base::Files::remove(folder);
-    (void)base::Files::createDirectories(folder);
-    reply->send(done);
-  });
+  base::postTaskAndReply(
+      *io_,
+      [folder = diskCachePath()] {
+        (void)base::Files::remove(folder);
+        (void)base::Files::createDirectories(folder);
+      },
+      [done = std::move(done)] {
+        if (done) { done(); }
+      });
 }
 
 void ImageDiskCache::removeKey(std::string key) {

@@ -18,7 +18,8 @@ namespace ui {
 
 /// The image loader's files: the bytes of each fetched image in a folder, one file per
 /// address. Reads, writes and clearing run in order on a queue of their own, off the
-/// main thread; their answers come back on the main run loop. A write is atomic, so a
+/// main thread; their answers come back on the main run loop, once each (a cache
+/// destroyed with work queued still finishes it and answers). A write is atomic, so a
 /// crash leaves the old file or the new one, never a torn image. Main thread only,
 /// except fileNameForKey.
 class ImageDiskCache {

@@ -6,7 +6,9 @@
 #include <fmt/format.h>
 
 #include "Platform/base/Queues.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/base/TaskAndReply.hpp"
 #include "Platform/kit/ImageDiskCache.hpp"
 #include "Platform/kit/KitTransport.hpp"
 #include "Platform/net/Transport.hpp"
@@ -43,7 +45,10 @@ std::size_t costOf(const Image& image) {
 std::shared_ptr<ImageLoader> ImageLoader::shared() {
   base::assertMainThread();
   auto& loader = sharedSlot();
-  if (!loader) { loader = create(kit::defaultTransport(), ImageDiskCache::shared()); }
+  if (!loader) {
+    loader = create(kit::defaultTransport(), ImageDiskCache::shared());
+    base::registerResetForTesting("ui::ImageLoader", [] { setSharedForTesting(nullptr); });
+  }
   return loader;
 }
 
@@ -237,19 +242,16 @@ void ImageLoader::startFetch(const std::string& url) {
       return;
     }
     // Decoding a large photo takes long enough to stall the screen: do it off main.
-    base::dispatchGlobal([weak, url, bytes = response.body] {
-      auto decoded = Image::fromData(bytes);
-      base::RunLoop::main().postFromAnyThread([weak, url, bytes, decoded = std::move(decoded)] {
-        auto self = weak.lock();
-        if (!self) { return; }
-        if (!decoded.ok()) {
-          self->finishFetch(url, base::Error{kNotAnImage, "the reply is not an image: " + decoded.error().text});
-          return;
-        }
-        self->disk_->storeData(url, bytes);
-        self->finishFetch(url, decoded.value());
-      });
-    });
+    base::postTaskAndReply(
+        base::globalQueue(), weak, [bytes = response.body] { return Image::fromData(bytes); },
+        [url, bytes = response.body](ImageLoader& self, base::Result<ImagePtr> decoded) {
+          if (!decoded.ok()) {
+            self.finishFetch(url, base::Error{kNotAnImage, "the reply is not an image: " + decoded.error().text});
+            return;
+          }
+          self.disk_->storeData(url, bytes);
+          self.finishFetch(url, decoded.value());
+        });
   };
   transport_->start(std::move(request), std::move(handlers));
 }

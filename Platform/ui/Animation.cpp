@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/AnimationLog.hpp"
 #include "Platform/ui/View.hpp"
@@ -13,6 +14,7 @@ namespace {
 
 bool& enabledFlag() {
   static bool enabled = true;
+  base::registerResetForTesting("ui::View animations enabled", [] { View::setAnimationsEnabled(true); });
   return enabled;
 }
 

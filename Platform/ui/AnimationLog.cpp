@@ -1,5 +1,7 @@
 #include "Platform/ui/AnimationLog.hpp"
 
+#include "Platform/base/ResetRegistry.hpp"
+
 namespace ui {
 
 namespace {
@@ -8,6 +10,7 @@ constexpr size_t kKept = 256;  // enough for a test; bounded for a long-running 
 
 std::vector<AnimationLog::Record>& log() {
   static auto* records = new std::vector<AnimationLog::Record>;  // process-wide, never destroyed
+  base::registerResetForTesting("ui::AnimationLog", &AnimationLog::clear);
   return *records;
 }
 

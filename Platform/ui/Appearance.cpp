@@ -1,5 +1,7 @@
 #include "Platform/ui/Appearance.hpp"
 
+#include "Platform/base/ResetRegistry.hpp"
+
 namespace ui {
 
 namespace {
@@ -14,6 +16,7 @@ struct Registry {
 
 Registry& registry() {
   static auto* r = new Registry;  // process-wide, never destroyed
+  base::registerResetForTesting("ui::Appearance", &Appearance::resetForTesting);
   return *r;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/NotificationCenter.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Device.hpp"
 #include "Platform/ui/ModalAlert.hpp"
@@ -17,6 +18,7 @@ namespace {
 
 std::shared_ptr<Application>& instance() {
   static auto* app = new std::shared_ptr<Application>;  // process-wide, never destroyed
+  base::registerResetForTesting("ui::Application", &Application::resetForTesting);
   return *app;
 }
 

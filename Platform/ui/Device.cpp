@@ -1,6 +1,7 @@
 #include "Platform/ui/Device.hpp"
 
 #include "Platform/base/NotificationCenter.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 
 namespace ui {
 
@@ -12,6 +13,7 @@ Device::Device() : vendorId_(kDefaultVendorId) {}
 
 std::shared_ptr<Device> Device::currentDevice() {
   static auto* device = new std::shared_ptr<Device>(new Device);  // process-wide, never destroyed
+  base::registerResetForTesting("ui::Device", &Device::resetForTesting);
   return *device;
 }
 

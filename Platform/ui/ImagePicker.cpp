@@ -11,7 +11,9 @@
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/Queues.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/base/TaskAndReply.hpp"
 #include "Platform/ui/Action.hpp"
 #include "Platform/ui/BarButtonItem.hpp"
 #include "Platform/ui/Button.hpp"
@@ -42,6 +44,7 @@ struct Settings {
 
 Settings& settings() {
   static auto* s = new Settings();  // never destroyed
+  base::registerResetForTesting("ui::ImagePicker", &ImagePicker::resetForTesting);
   return *s;
 }
 
@@ -347,22 +350,17 @@ void ImagePicker::saveImageToSavedPhotosAlbum(ImagePtr image,
   auto album = albumFolder();
   // Encoding a photo takes a while: off the main thread, on the serial global queue so
   // two saves never pick the same file name.
-  base::dispatchGlobal([image = std::move(image), album, completion = std::move(completion)] {
-    base::Status result = base::Ok{};
-    if (!image) {
-      result = base::Error{1, "no image to save"};
-    } else {
-      std::string bytes = image->jpegData(0.9);
-      if (bytes.empty()) {
-        result = base::Error{2, "the image could not be encoded"};
-      } else {
-        result = base::Files::writeAtomically(nextAlbumFile(album), bytes);
-      }
-    }
-    base::RunLoop::main().postFromAnyThread([completion, result] {
-      if (completion) { completion(result); }
-    });
-  });
+  base::postTaskAndReply(
+      base::globalQueue(),
+      [image = std::move(image), album]() -> base::Status {
+        if (!image) { return base::Error{1, "no image to save"}; }
+        std::string bytes = image->jpegData(0.9);
+        if (bytes.empty()) { return base::Error{2, "the image could not be encoded"}; }
+        return base::Files::writeAtomically(nextAlbumFile(album), bytes);
+      },
+      [completion = std::move(completion)](base::Status result) {
+        if (completion) { completion(result); }
+      });
 }
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/base/NotificationCenter.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/GeometryValue.hpp"
 #include "Platform/ui/Responder.hpp"
@@ -21,6 +22,7 @@ struct FocusState {
 
 FocusState& state() {
   static FocusState* s = new FocusState;  // process-wide, never destroyed
+  base::registerResetForTesting("ui::Keyboard", &Keyboard::resetForTesting);
   return *s;
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/ui/MenuController.hpp"
 
 #include "Platform/base/NotificationCenter.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/View.hpp"
 
@@ -16,6 +17,7 @@ void post(std::string_view name) {
 
 std::shared_ptr<MenuController> MenuController::sharedMenuController() {
   static auto* menu = new std::shared_ptr<MenuController>(new MenuController);  // process-wide, never destroyed
+  base::registerResetForTesting("ui::MenuController", &MenuController::resetForTesting);
   return *menu;
 }
 

@@ -1,9 +1,12 @@
 #include "Platform/ui/Pasteboard.hpp"
 
+#include "Platform/base/ResetRegistry.hpp"
+
 namespace ui {
 
 std::shared_ptr<Pasteboard> Pasteboard::generalPasteboard() {
   static auto* board = new std::shared_ptr<Pasteboard>(new Pasteboard);  // process-wide, never destroyed
+  base::registerResetForTesting("ui::Pasteboard", &Pasteboard::resetForTesting);
   return *board;
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/View.hpp"
 #include "Platform/ui/ViewController.hpp"
@@ -20,6 +21,7 @@ struct Registry {
 
 Registry& registry() {
   static auto* r = new Registry;  // process-wide, never destroyed
+  base::registerResetForTesting("ui::SceneRegistry", &SceneRegistry::clearForTesting);
   return *r;
 }
 

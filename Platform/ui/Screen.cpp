@@ -1,5 +1,6 @@
 #include "Platform/ui/Screen.hpp"
 
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/View.hpp"
 
@@ -7,6 +8,7 @@ namespace ui {
 
 std::shared_ptr<Screen> Screen::mainScreen() {
   static auto* screen = new std::shared_ptr<Screen>(new Screen);  // process-wide, never destroyed
+  base::registerResetForTesting("ui::Screen", &Screen::resetForTesting);
   return *screen;
 }
 

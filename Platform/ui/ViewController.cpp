@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/NavigationItem.hpp"
@@ -24,6 +25,7 @@ struct Steps {
 
 Steps& steps() {
   static auto* s = new Steps;  // process-wide, never destroyed
+  base::registerResetForTesting("ui::ViewController steps", &ViewController::removeAllAppearanceStepsForTesting);
   return *s;
 }
 

@@ -25,20 +25,12 @@ namespace appcore::test {
 class LaunchTest : public ServerClientTest {
  protected:
   LaunchTest() {
-    APPManager::resetForTesting();
-    ApplyViewController::resetForTesting();
-    WQLocalManager::resetForTesting();
     watcher_ = net::ReachabilityWatcher::createForTesting();
     APPManager::shareManager()->setReachabilityForTesting(watcher_);
     registerAppScenes();
     appDelegate_ = AppDelegate::create();
     appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
     ui::Application::sharedApplication()->setDelegate(appDelegate_);
-  }
-  ~LaunchTest() override {
-    APPManager::resetForTesting();
-    ApplyViewController::resetForTesting();
-    WQLocalManager::resetForTesting();
   }
 
   void launch() { ASSERT_TRUE(ui::Application::sharedApplication()->launch()); }

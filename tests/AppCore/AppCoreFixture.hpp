@@ -18,15 +18,6 @@ class AppCoreTest : public testing::Test {
   AppCoreTest() {
     base::Environment::setLocale("zh_CN");
     base::Environment::setTimeZone("Asia/Shanghai");
-    DataUtils::resetForTesting();
-    ui::Screen::resetForTesting();
-    ui::Device::resetForTesting();
-  }
-  ~AppCoreTest() override {
-    DataUtils::resetForTesting();
-    ui::Screen::resetForTesting();
-    ui::Device::resetForTesting();
-    base::Environment::resetForTesting();
   }
 
   base::test::TaskEnvironment env_;

@@ -35,13 +35,7 @@ class ListeningCtr : public ui::ViewController, public ui::AlertViewDelegate, pu
 
 class AppUtilsScreensTest : public AppCoreTest {
  protected:
-  AppUtilsScreensTest() {
-    ui::test::resetUiForTesting();
-    ui::ImagePicker::resetForTesting();
-  }
   ~AppUtilsScreensTest() override {
-    ui::ImagePicker::resetForTesting();
-    ui::test::resetUiForTesting();
   }
 
   void show(std::shared_ptr<ui::ViewController> root) {

@@ -92,14 +92,12 @@ class FormCtr : public BaseController {
 class BaseControllerTest : public AppCoreTest {
  protected:
   BaseControllerTest() {
-    ui::test::resetUiForTesting();
     resources_ = home_.dir() / "Resources";
     base::Bundle::setResourceRoot(resources_);
     writeTheme("#25ACDF", "#EEECEA");
     ThemeManager::resetForTesting();
   }
   ~BaseControllerTest() override {
-    ui::test::resetUiForTesting();
     base::Bundle::setResourceRoot({});
     ThemeManager::resetForTesting();
   }

@@ -49,9 +49,6 @@ struct Outcome {
 class ServerClientTest : public AppCoreTest {
  protected:
   ServerClientTest() {
-    ui::test::resetUiForTesting();
-    HttpManager::resetForTesting();
-    ComData::resetForTesting();
     transport_ = net::HttpTransport::create();
     manager()->setTransport(transport_);
     manager()->setBaseUrl(HttpManager::baseUrlForServer(server_.baseUrl()));
@@ -62,9 +59,10 @@ class ServerClientTest : public AppCoreTest {
     // main loop; let it land before the loop is emptied, or it is never released.
     (void)waitForTransfers();
     env_.runUntilIdle();
+    // The manager holds the transport, whose open connections keep the fake server's
+    // stop waiting (about a second): let both go before the server stops, not at the
+    // environment's end.
     HttpManager::resetForTesting();
-    ComData::resetForTesting();
-    ui::Application::resetForTesting();
   }
 
   static std::shared_ptr<HttpManager> manager() { return HttpManager::shareManager(); }

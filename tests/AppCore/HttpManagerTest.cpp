@@ -336,7 +336,8 @@ TEST_F(HttpManagerTest, ACacheAdapterKeepsSuccessfulRepliesAndAnswersOffline) {
   Outcome online;
   send("/cached", online);
   ASSERT_TRUE(waitFor(online));
-  ASSERT_TRUE(env_.runUntil([&] { return cache->size() == 1; }, 10));
+  env_.runUntilIdle();  // the write on the background queue is done
+  ASSERT_EQ(cache->size(), 1u);
   EXPECT_EQ(cache->readObjWithId("/cached?uid=10086"), reply);
 
   DataUtils::setTempData(false, "APPConfigKeyNetworkStatus");
@@ -345,7 +346,8 @@ TEST_F(HttpManagerTest, ACacheAdapterKeepsSuccessfulRepliesAndAnswersOffline) {
   send("/cached", hit);
   send("/other", miss);
   EXPECT_FALSE(hit.done() || miss.done());  // answered from the background queue, later
-  ASSERT_TRUE(waitFor(hit) && waitFor(miss));
+  env_.runUntilIdle();
+  ASSERT_TRUE(hit.done() && miss.done());
   EXPECT_EQ(hit.reply, reply);
   EXPECT_TRUE(hit.request->response()->isCache());
   EXPECT_EQ(miss.msg, kOffline);

@@ -11,8 +11,8 @@
 #include "Platform/ui/AnimationLog.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Window.hpp"
-#include "tests/AppCore/AppCoreFixture.hpp"
 #include "tests/support/AppDriver.hpp"
+#include "tests/support/ScreenFixture.hpp"
 
 namespace {
 
@@ -25,25 +25,16 @@ class NeedRecorder : public RVChoiceNeedViewDelegate {
 };
 
 /// The overlay in the key window of the app delegate, as the main screen lays it.
-class RVChoiceNeedViewTest : public appcore::test::AppCoreTest {
+class RVChoiceNeedViewTest : public appcore::test::ScreenTest {
  protected:
   RVChoiceNeedViewTest() {
-    ui::test::resetUiForTesting();
-    window_ = ui::Window::create();
-    window_->makeKeyAndVisible();
-    appDelegate_ = AppDelegate::create();
-    appDelegate_->setWindow(window_);
-    ui::Application::sharedApplication()->setDelegate(appDelegate_);
     overlay_ = RVChoiceNeedView::create();
     window_->addSubview(overlay_);
   }
-  ~RVChoiceNeedViewTest() override { ui::Application::resetForTesting(); }
 
   bool shown() const { return overlay_->superview() != nullptr; }
   static Value stored() { return base::UserDefaults::standard().objectForKey("isChoiceNeed"); }
 
-  std::shared_ptr<ui::Window> window_;
-  std::shared_ptr<AppDelegate> appDelegate_;
   std::shared_ptr<RVChoiceNeedView> overlay_;
 };
 

@@ -47,13 +47,9 @@ class TestScreen : public BaseController {
 class WidgetsTest : public testing::Test {
  protected:
   WidgetsTest() {
-    ui::test::resetUiForTesting();
-    WQFramework::resetLoadForTesting();
     ThemeManager::resetForTesting();
   }
   ~WidgetsTest() override {
-    ui::test::resetUiForTesting();
-    WQFramework::resetLoadForTesting();
     base::Bundle::setResourceRoot({});
     ThemeManager::resetForTesting();
   }

@@ -24,8 +24,9 @@ namespace ui::test {
 
 // Puts the process-wide UI state back as the platform starts: a fresh application, the
 // default screen and device, empty pasteboard, menu, appearance registry, scene
-// registry and appearance steps, no focus, animations on. Call it first in a fixture
-// (after the TaskEnvironment is made).
+// registry and appearance steps, no focus, animations on. Each TaskEnvironment already
+// does this (with every other reset hook) at its start and end; call it for a fresh UI
+// in the middle of a test.
 void resetUiForTesting();
 
 /// Acts on a whole app as a person would, on top of UiDriver (which it holds for the

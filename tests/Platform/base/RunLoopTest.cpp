@@ -119,7 +119,7 @@ TEST_F(TimerTest, KeepsItsTargetAliveUntilInvalidatedAndMayInvalidateInsideTick)
   EXPECT_EQ(ticks, 2);
 }
 
-TEST_F(RunLoopTest, WorkerThreadPostsWhileRunUntilPumps) {
+TEST_F(RunLoopTest, WorkerRepliesArriveInOrderOnMain) {
   auto queue = base::SerialQueue::create("worker");
   std::vector<int> received;
   for (int i = 0; i < 100; ++i) {
@@ -131,7 +131,8 @@ TEST_F(RunLoopTest, WorkerThreadPostsWhileRunUntilPumps) {
       });
     });
   }
-  ASSERT_TRUE(env_.runUntil([&] { return received.size() == 100; }, 10));
+  env_.runUntilIdle();
+  ASSERT_EQ(received.size(), 100u);
   for (int i = 0; i < 100; ++i) { EXPECT_EQ(received[i], i); }
   EXPECT_FALSE(env_.runUntil([] { return false; }, 0.01));
 }
@@ -143,7 +144,8 @@ TEST_F(RunLoopTest, GlobalQueueRunsOffMain) {
     offMain = !base::isMainThread();
     base::RunLoop::main().postFromAnyThread([&] { done = true; });
   });
-  ASSERT_TRUE(env_.runUntil([&] { return done; }, 10));
+  env_.runUntilIdle();
+  EXPECT_TRUE(done);
   EXPECT_TRUE(offMain);
 }
 

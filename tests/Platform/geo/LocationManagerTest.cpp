@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/geo/LocationProvider.hpp"
+#include "Platform/geo/PlaceDirectory.hpp"
 
 namespace {
 
@@ -121,6 +123,19 @@ TEST_F(LocationManagerTest, RunModeGrantsPermissionAndFixesAtTheConfiguredPositi
   later->startUpdatingLocation();
   env_.runUntilIdle();
   EXPECT_EQ(laterDelegate->heard, (std::vector<std::string>{"fix 1 31.23"}));
+}
+
+TEST(GeoSingletonsTest, TheSystemProviderAndPlaceDirectoryStartFreshInEachTest) {
+  std::weak_ptr<geo::LocationProvider> provider;
+  std::weak_ptr<geo::PlaceDirectory> directory;
+  {
+    base::test::TaskEnvironment env;
+    provider = geo::LocationProvider::system();
+    directory = geo::PlaceDirectory::system();
+    ASSERT_FALSE(provider.expired() || directory.expired());
+  }
+  EXPECT_TRUE(provider.expired());
+  EXPECT_TRUE(directory.expired());
 }
 
 }  // namespace

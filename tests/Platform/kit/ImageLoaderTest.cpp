@@ -43,7 +43,8 @@ class ImageLoaderTest : public testing::Test {
     loader_ = ImageLoader::create(transport_, ImageDiskCache::create(cacheDir_));
   }
 
-  // Waits until the loader has nothing on the wire and its disk work is done.
+  // Waits until the loader has nothing on the wire (real time: the transfer runs on a
+  // thread of the transport); its queue work is done once the loop is idle.
   bool settle() {
     return env_.runUntil([&] { return loader_->pendingFetchCount() == 0; }, 20);
   }
@@ -53,7 +54,8 @@ class ImageLoaderTest : public testing::Test {
   bool waitForDisk() {
     bool answered = false;
     loader_->diskCache()->queryImage("flush", [&](ImagePtr) { answered = true; });
-    return env_.runUntil([&] { return answered; }, 20);
+    env_.runUntilIdle();
+    return answered;
   }
 
   Color centreOf(const ImagePtr& image) const {
@@ -143,7 +145,7 @@ TEST_F(ImageLoaderTest, APictureOnDiskSurvivesARelaunchAndIsNotFetchedAgain) {
   auto fresh = ImageView::create(Rect(0, 0, 60, 60));
   loader_->setImage(fresh, server_.url("/img/red.png"), placeholder_);
   EXPECT_EQ(fresh->image(), placeholder_);  // the disk answers later, off the main thread
-  ASSERT_TRUE(env_.runUntil([&] { return fresh->image() != placeholder_; }, 20));
+  env_.runUntilIdle();
   EXPECT_TRUE(test::sameColor(centreOf(fresh->image()), kRed));
   EXPECT_EQ(server_.requestCount(), 1u);
 }
@@ -269,13 +271,14 @@ TEST_F(ImageDiskCacheTest, ClearingEmptiesTheFolderAfterEarlierWritesAndAnswersO
     log.push_back(fmt::format("cleared, {} bytes left", ImageDiskCache::shared()->totalSize()));
   });
   EXPECT_TRUE(log.empty());  // never inside the call
-  ASSERT_TRUE(env_.runUntil([&] { return log.size() == 2; }, 20));
+  env_.runUntilIdle();
   EXPECT_EQ(log, (std::vector<std::string>{"a", "cleared, 0 bytes left"}));
   EXPECT_TRUE(base::Files::isDirectory(cache->diskCachePath()));
 
   bool stored = false;
   cache->storeData("http://host/c.png", std::string(2048, 'c'), [&](bool ok) { stored = ok; });
-  ASSERT_TRUE(env_.runUntil([&] { return stored; }, 20));
+  env_.runUntilIdle();
+  EXPECT_TRUE(stored);
   EXPECT_EQ(cache->fileCount(), 1u);
   EXPECT_EQ(cache->totalSize(), 2048u);
 }
@@ -285,7 +288,8 @@ TEST_F(ImageDiskCacheTest, ABrokenFileReadsAsMissingAndIsRemoved) {
   ASSERT_TRUE(base::Files::writeAtomically(cache->pathForKey("k"), "not a picture").ok());
   std::optional<ImagePtr> answer;
   cache->queryImage("k", [&](ImagePtr image) { answer = image; });
-  ASSERT_TRUE(env_.runUntil([&] { return answer.has_value(); }, 20));
+  env_.runUntilIdle();
+  ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(*answer, nullptr);
   EXPECT_FALSE(cache->hasFileForKey("k"));
 }
@@ -300,10 +304,20 @@ TEST_F(ImageDiskCacheTest, WorkStillQueuedWhenTheCacheGoesAnswersOnce) {
     }
     cache->clearDisk([&] { ++cleared; });
   }
-  ASSERT_TRUE(env_.runUntil([&] { return cleared == 1 && stored == 20; }, 20));
   env_.runUntilIdle();
   EXPECT_EQ(cleared, 1);
   EXPECT_EQ(stored, 20);
+}
+
+TEST(SharedImageLoaderTest, ItsMemoryCacheDoesNotCarryOverToTheNextTest) {
+  std::weak_ptr<ImageLoader> first;
+  {
+    base::test::TaskEnvironment env;
+    base::test::TempHome home;
+    first = ImageLoader::shared();
+    EXPECT_EQ(ImageLoader::shared(), first.lock());
+  }
+  EXPECT_TRUE(first.expired());
 }
 
 }  // namespace

@@ -38,16 +38,15 @@ inline ::testing::AssertionResult sameColor(const Color& actual, const Color& ex
 }
 
 /// A shown window with a plain root screen and an AppDriver on it, for widget tests.
+/// Declare it after the test's TaskEnvironment, which resets the UI singletons.
 struct WindowFixture {
   WindowFixture() {
-    resetUiForTesting();
     window = Window::create();
     root = ViewController::create();
     window->setRootViewController(root);
     window->makeKeyAndVisible();
     driver = std::make_unique<AppDriver>(window);
   }
-  ~WindowFixture() { resetUiForTesting(); }
 
   std::shared_ptr<Window> window;
   std::shared_ptr<ViewController> root;

@@ -54,14 +54,12 @@ class AlertTest : public testing::Test {
  protected:
   base::test::TaskEnvironment env_;
   AlertTest() {
-    test::resetUiForTesting();
     window_ = Window::create();
     window_->setRootViewController(ViewController::create());
     window_->makeKeyAndVisible();
     driver_ = std::make_unique<test::AppDriver>(window_);
     recorder_ = std::make_shared<Recorder>();
   }
-  ~AlertTest() override { test::resetUiForTesting(); }
 
   std::shared_ptr<Window> window_;
   std::unique_ptr<test::AppDriver> driver_;

@@ -138,7 +138,6 @@ class AppAssemblyTest : public testing::Test {
  protected:
   base::test::TaskEnvironment env_;
   AppAssemblyTest() {
-    test::resetUiForTesting();
     // The app's bar appearance (customAppearance of the application delegate).
     auto app = Application::sharedApplication();
     app->setViewControllerBasedStatusBarAppearance(false);
@@ -151,7 +150,6 @@ class AppAssemblyTest : public testing::Test {
     window_ = Window::create();
     window_->setBackgroundColor(Color::white());
   }
-  ~AppAssemblyTest() override { test::resetUiForTesting(); }
 
   // The main screen: four tabs, each a navigation controller around its first screen.
   std::shared_ptr<TabBarController> makeMainTabs() {

@@ -62,7 +62,6 @@ class ApplicationTest : public testing::Test {
  protected:
   base::test::TaskEnvironment env_;
   ApplicationTest() {
-    test::resetUiForTesting();
     app_ = Application::sharedApplication();
     delegate_ = std::make_shared<RecordingAppDelegate>(&log_);
     app_->setDelegate(delegate_);
@@ -76,7 +75,6 @@ class ApplicationTest : public testing::Test {
           }));
     }
   }
-  ~ApplicationTest() override { test::resetUiForTesting(); }
 
   Log log_;
   std::shared_ptr<Application> app_;

@@ -19,8 +19,6 @@ namespace {
 class DeviceTest : public testing::Test {
  protected:
   base::test::TaskEnvironment env_;
-  DeviceTest() { test::resetUiForTesting(); }
-  ~DeviceTest() override { test::resetUiForTesting(); }
 };
 
 TEST_F(DeviceTest, ScreenIsAnIPhone5UnlessSet) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/base/Files.hpp"
+#include "Platform/base/RunLoop.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/ViewController.hpp"
@@ -49,18 +50,12 @@ class PassiveDelegate : public ImagePickerDelegate {};
 class ImagePickerTest : public testing::Test {
  protected:
   ImagePickerTest() {
-    test::resetUiForTesting();
-    ImagePicker::resetForTesting();
     window_ = Window::create();
     root_ = ViewController::create();
     window_->setRootViewController(root_);
     window_->makeKeyAndVisible();
     driver_ = std::make_unique<test::AppDriver>(window_);
     screen_ = std::make_shared<ProfileScreen>(root_);
-  }
-  ~ImagePickerTest() override {
-    ImagePicker::resetForTesting();
-    test::resetUiForTesting();
   }
 
   std::shared_ptr<ImagePicker> present(ImagePickerSourceType source, bool allowsEditing = true) {
@@ -185,13 +180,31 @@ TEST_F(ImagePickerTest, SavedPicturesLandInTheAlbumAndShowInTheLibrary) {
   ImagePicker::saveImageToSavedPhotosAlbum(context.image(), [&](const base::Status& r) { results.push_back(r.ok()); });
   ImagePicker::saveImageToSavedPhotosAlbum(nullptr, [&](const base::Status& r) { results.push_back(r.ok()); });
   EXPECT_TRUE(results.empty());  // never inside the call
-  ASSERT_TRUE(env_.runUntil([&] { return results.size() == 3; }, 20));
+  env_.runUntilIdle();
   EXPECT_EQ(results, (std::vector<bool>{true, true, false}));
   EXPECT_TRUE(base::Files::exists(ImagePicker::albumFolder() / "IMG_0001.JPG"));
   EXPECT_TRUE(base::Files::exists(ImagePicker::albumFolder() / "IMG_0002.JPG"));
   auto photos = ImagePicker::libraryPhotos();
   ASSERT_EQ(photos.size(), before + 2);
   EXPECT_EQ(photos.back().filename(), "IMG_0002.JPG");
+}
+
+TEST_F(ImagePickerTest, ASaveCompletionIsReleasedOnMain) {
+  // What a completion holds (a screen, typically) must never be released on the worker.
+  struct Holder {
+    explicit Holder(std::optional<bool>* out) : out_(out) {}
+    ~Holder() { *out_ = base::isMainThread(); }
+    std::optional<bool>* out_;
+  };
+  std::optional<bool> releasedOnMain;
+  auto holder = std::make_shared<Holder>(&releasedOnMain);
+  int calls = 0;
+  ImagePicker::saveImageToSavedPhotosAlbum(nullptr, [holder, &calls](const base::Status&) { ++calls; });
+  holder.reset();  // only the completion keeps it now
+  env_.runUntilIdle();
+  EXPECT_EQ(calls, 1);
+  ASSERT_TRUE(releasedOnMain.has_value());
+  EXPECT_TRUE(*releasedOnMain);
 }
 
 }  // namespace

@@ -66,8 +66,6 @@ class SlideUpAnimator : public AnimatedTransitioning {
 class NavigationTest : public testing::Test {
  protected:
   base::test::TaskEnvironment env_;
-  NavigationTest() { test::resetUiForTesting(); }
-  ~NavigationTest() override { test::resetUiForTesting(); }
 
   void show(std::shared_ptr<ViewController> root) {
     window_ = Window::create();

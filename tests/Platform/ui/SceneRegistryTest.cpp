@@ -57,7 +57,6 @@ class SceneRegistryTest : public testing::Test {
  protected:
   base::test::TaskEnvironment env_;
   SceneRegistryTest() {
-    test::resetUiForTesting();
     SceneRegistry::registerScene("EditInfo", "editInfoNav", [] {
       auto form = std::dynamic_pointer_cast<Form>(SceneRegistry::instantiateViewController("EditInfo", "RVEditInfoCtr"));
       return NavigationController::create(form);
@@ -70,7 +69,6 @@ class SceneRegistryTest : public testing::Test {
     SceneRegistry::registerScene("EditInfo", "picker", [] { return ViewController::create(); });
     SceneRegistry::registerSegue("EditInfo", "contentSegue", {"picker", SegueKind::push}, "RVEditInfoCtr");
   }
-  ~SceneRegistryTest() override { test::resetUiForTesting(); }
 };
 
 TEST_F(SceneRegistryTest, ScenesAreMadeAnewAndKnowTheirStoryboard) {

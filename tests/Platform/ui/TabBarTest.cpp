@@ -46,7 +46,6 @@ class TabBarTest : public testing::Test {
  protected:
   base::test::TaskEnvironment env_;
   TabBarTest() {
-    test::resetUiForTesting();
     tabs_ = TabBarController::create();
     std::vector<std::shared_ptr<ViewController>> controllers;
     for (const char* name : {"首页", "消息", "购物车", "我的"}) {
@@ -62,7 +61,6 @@ class TabBarTest : public testing::Test {
     window_->makeKeyAndVisible();
     driver_ = std::make_unique<test::AppDriver>(window_);
   }
-  ~TabBarTest() override { test::resetUiForTesting(); }
 
   std::shared_ptr<NavigationController> nav(size_t i) {
     return std::dynamic_pointer_cast<NavigationController>(tabs_->viewControllers()[i]);

@@ -24,8 +24,6 @@ using Log = std::vector<std::string>;
 class ViewControllerTest : public testing::Test {
  protected:
   base::test::TaskEnvironment env_;
-  ViewControllerTest() { test::resetUiForTesting(); }
-  ~ViewControllerTest() override { test::resetUiForTesting(); }
 
   std::shared_ptr<Window> shownWindow(std::shared_ptr<ViewController> root) {
     auto window = Window::create();

@@ -28,10 +28,8 @@ class WindowTest : public testing::Test {
  protected:
   base::test::TaskEnvironment env_;
   WindowTest() {
-    test::resetUiForTesting();
     window_ = Window::create();
   }
-  ~WindowTest() override { test::resetUiForTesting(); }
 
   std::filesystem::path shotPath(const char* name) {
     const char* dir = std::getenv("VRQ_SCREENSHOT_DIR");

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AppCore/AppDelegate.hpp"
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/ViewController.hpp"
+#include "Platform/ui/Window.hpp"
+#include "tests/Platform/base/TempHome.hpp"
+#include "tests/support/AppDriver.hpp"
+#include "tests/support/ScriptedTransport.hpp"
+
+namespace appcore::test {
+
+/// What a screen test stands on, as the app's launch leaves it: mock time (first, so it
+/// resets every singleton at the end), a fresh app home, the zh_CN / Asia/Shanghai
+/// device, the network up, a shown key window held by the app delegate with a navigation controller as
+/// its root, a scripted transport as the server client's transport (no request leaves
+/// the process; the test answers each one), and a driver on the window.
+class ScreenTest : public testing::Test {
+ protected:
+  ScreenTest();
+
+  // Pushes the screen (not animated) onto the navigation controller and runs what that
+  // makes due now, so the screen has loaded and appeared.
+  void push(std::shared_ptr<ui::ViewController> screen);
+
+  ui::test::AppDriver& driver() { return *driver_; }
+  ui::test::UiDriver& ui() { return driver_->ui(); }
+
+  base::test::TaskEnvironment env_;
+  base::test::TempHome home_;
+  std::shared_ptr<net::test::ScriptedTransport> transport_ = net::test::ScriptedTransport::create();
+  std::shared_ptr<ui::Window> window_;
+  std::shared_ptr<ui::NavigationController> nav_;
+  std::shared_ptr<AppDelegate> appDelegate_;
+  std::unique_ptr<ui::test::AppDriver> driver_;
+};
+
+}  // namespace appcore::test
