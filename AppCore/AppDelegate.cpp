@@ -8,6 +8,7 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/FirstViewCtr.hpp"
+#include "AppCore/SessionEnd.hpp"
 #include "AppCore/WQLocalManager.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
@@ -181,20 +182,8 @@ std::optional<bool> AppDelegate::handleOpenURL(ui::Application&, const std::stri
 void AppDelegate::onLoggedInElsewhere() {
   auto alert = ui::PopupAlert::create("温馨提示", "你的账号在另一台手机登录，请重新登录");
   alert->setTransitionStyle(ui::PopupTransitionStyle::slideFromTop);
-  alert->addButtonWithTitle("重新登录", ui::PopupButtonType::defaultType, [](ui::PopupAlert&) {
-    AppUtils::setLoginState(false);
-    auto appDelegate = delegate();
-    if (appDelegate && appDelegate->chatService()) {
-      appDelegate->chatService()->client()->logOff(/*unbindDeviceToken=*/true, [](const auto&, const auto&) {});
-    }
-    // Built before the keys go, so the request still carries "userid" and "tokenid".
-    ComData::shareInstance()->logoutWithComplete([](const auto&, const auto&) {}, [](const auto&, const auto&) {});
-    auto& defaults = base::UserDefaults::standard();
-    defaults.removeObjectForKey("userid");
-    defaults.removeObjectForKey("tokenid");
-    (void)defaults.synchronize();
-    if (appDelegate) { appDelegate->showMainCtr(); }
-  });
+  alert->addButtonWithTitle("重新登录", ui::PopupButtonType::defaultType,
+                            [](ui::PopupAlert&) { SessionEnd::loggedInElsewhere().run(); });
   alert->show();
 }
 

@@ -115,7 +115,7 @@ class AppDelegate : public ui::Responder,
   void onWeChatResponse(const sdk::WeChatResponse& response) override;
 
   // Observation tokens of the application events forwarded to the chat service.
-  std::vector<std::shared_ptr<base::ObserverToken>>& appEventTokens() { return appEventTokens_; }
+  std::vector<base::Subscription>& appEventTokens() { return appEventTokens_; }
 
  private:
   AppDelegate() = default;
@@ -126,5 +126,5 @@ class AppDelegate : public ui::Responder,
   std::shared_ptr<sdk::ChatService> chatService_;
   std::shared_ptr<sdk::ChatHub> chatHub_;  // the in-process chat server of the run mode
   std::uint64_t connectionState_ = 0;
-  std::vector<std::shared_ptr<base::ObserverToken>> appEventTokens_;
+  std::vector<base::Subscription> appEventTokens_;
 };

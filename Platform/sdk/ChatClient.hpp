@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Platform/sdk/CallLog.hpp"
+#include "Platform/base/ObserverList.hpp"
+#include "Platform/sdk/InvocationLog.hpp"
 #include "Platform/sdk/ChatBackend.hpp"
 #include "Platform/sdk/ChatClientObserver.hpp"
 #include "Platform/sdk/ChatConversation.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
-#include "Platform/sdk/ObserverList.hpp"
 
 namespace sdk {
 
@@ -58,7 +58,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void createGroup(const std::string& subject, const std::string& description, const std::vector<std::string>& invitees,
                    const std::string& welcomeMessage, ChatGroupStyle style, GroupCompletion completion);
 
-  const CallLog& calls() const { return calls_; }
+  const InvocationLog& calls() const { return calls_; }
 
  private:
   friend class ChatService;
@@ -80,8 +80,8 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   std::shared_ptr<ChatBackend> backend_;
   std::shared_ptr<Sink> sink_;
   std::filesystem::path accountFile_;
-  ObserverList<ChatClientObserver> observers_;
-  CallLog calls_;
+  base::ObserverList<ChatClientObserver> observers_;
+  InvocationLog calls_;
 
   std::optional<AccountInfo> account_;
   std::string token_;

@@ -14,7 +14,7 @@ namespace {
 
 struct PassQueue {
   std::vector<std::weak_ptr<base::Object>> pending;
-  bool observing = false;
+  base::Subscription endOfTurn;
   double contentScale = 2;
 };
 
@@ -286,9 +286,8 @@ void View::schedule(View& view) {
   view.scheduled_ = true;
   auto& q = passes();
   q.pending.push_back(std::move(weak));
-  if (!q.observing) {
-    q.observing = true;
-    base::RunLoop::main().addEndOfTurnObserver([] { View::runPendingPasses(); });
+  if (!q.endOfTurn.active()) {
+    q.endOfTurn = base::RunLoop::main().addEndOfTurnObserver([] { View::runPendingPasses(); });
   }
 }
 
