@@ -41,10 +41,8 @@ class AppDelegate : public ui::Responder,
   // The shared application's delegate; null while it has none or another kind.
   static std::shared_ptr<AppDelegate> delegate();
 
-  std::string className() const override { return "AppDelegate"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "AppDelegate" || ui::Responder::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"AppDelegate", &ui::Responder::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::shared_ptr<ui::Window>& window() const { return window_; }
   void setWindow(std::shared_ptr<ui::Window> window) { window_ = std::move(window); }

@@ -68,10 +68,8 @@ class ScrollView : public View {
   static std::shared_ptr<ScrollView> create(const Rect& frame = {});
   ~ScrollView() override;
 
-  std::string className() const override { return "ScrollView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "ScrollView" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"ScrollView", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
