@@ -48,7 +48,7 @@ std::shared_ptr<AppDelegate> AppDelegate::delegate() {
 }
 
 std::shared_ptr<AppDelegate> AppDelegate::selfPtr() {
-  return std::static_pointer_cast<AppDelegate>(shared_from_this());
+  return base::weakSelf(this).lock();
 }
 
 // ---- launch and life cycle

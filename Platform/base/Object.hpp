@@ -57,10 +57,12 @@ class Object : public std::enable_shared_from_this<Object> {
   std::multimap<std::string, CancelHandle, std::less<>> delayed_;
 };
 
-// A weak pointer to `self` as its own type, for blocks that may outlive it.
-template <class T>
+// A weak pointer to `self` as its own type, for blocks that may outlive it; the one way
+// to reach self as a pointer (`weakSelf(this).lock()` keeps it alive for a call). Empty
+// while the object is still being made.
+template <class T>  // T's root class derives from std::enable_shared_from_this
 std::weak_ptr<T> weakSelf(T* self) {
-  return std::static_pointer_cast<T>(self->weak_from_this().lock());  // empty while still being made
+  return std::static_pointer_cast<T>(self->weak_from_this().lock());
 }
 
 }  // namespace base

@@ -141,7 +141,7 @@ bool View::isDescendantOfView(const View* view) const {
 }
 
 std::shared_ptr<View> View::root() const {
-  auto top = std::const_pointer_cast<View>(std::static_pointer_cast<const View>(weak_from_this().lock()));
+  auto top = std::const_pointer_cast<View>(base::weakSelf(this).lock());
   while (top) {
     auto up = top->superview();
     if (!up) { break; }

@@ -276,7 +276,7 @@ class View : public Responder {
   virtual void didAddSubview(const std::shared_ptr<View>& subview) { (void)subview; }
   virtual void willRemoveSubview(const std::shared_ptr<View>& subview) { (void)subview; }
 
-  std::shared_ptr<View> self() { return std::static_pointer_cast<View>(shared_from_this()); }
+  std::shared_ptr<View> self() { return base::weakSelf(this).lock(); }
 
  private:
   void insertAt(const std::shared_ptr<View>& view, size_t index);
