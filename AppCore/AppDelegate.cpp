@@ -201,14 +201,12 @@ void AppDelegate::onConnectionChanged(sdk::ConnectionState state) {
   connectionState_ = static_cast<std::uint64_t>(state);
 }
 
-void AppDelegate::onAutoLoginStarting(const std::optional<sdk::AccountInfo>&,
-                                      const std::optional<sdk::ChatError>& error) {
-  if (error) { ChatService::postLoginStateChange(false); }
+void AppDelegate::onAutoLoginStarting(const sdk::AccountInfo&, const base::Status& status) {
+  if (!status.ok()) { ChatService::postLoginStateChange(false); }
 }
 
-void AppDelegate::onAutoLoginFinished(const std::optional<sdk::AccountInfo>&,
-                                      const std::optional<sdk::ChatError>& error) {
-  if (error) { ChatService::postLoginStateChange(false); }
+void AppDelegate::onAutoLoginFinished(const sdk::AccountInfo&, const base::Status& status) {
+  if (!status.ok()) { ChatService::postLoginStateChange(false); }
 }
 
 // ---- WeChat

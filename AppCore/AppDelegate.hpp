@@ -102,10 +102,8 @@ class AppDelegate : public ui::Responder,
   void onMessage(const std::shared_ptr<sdk::ChatMessage>& message) override;
   void onConnectionChanged(sdk::ConnectionState state) override;
   // A failed automatic login posts "loginStateChange" with NO.
-  void onAutoLoginStarting(const std::optional<sdk::AccountInfo>& info,
-                           const std::optional<sdk::ChatError>& error) override;
-  void onAutoLoginFinished(const std::optional<sdk::AccountInfo>& info,
-                           const std::optional<sdk::ChatError>& error) override;
+  void onAutoLoginStarting(const sdk::AccountInfo& account, const base::Status& status) override;
+  void onAutoLoginFinished(const sdk::AccountInfo& account, const base::Status& status) override;
 
   // ---- WeChat
   // An alert with the result and one button "OK"; this delegate is its alert delegate

@@ -44,11 +44,11 @@ void SessionEnd::run() const {
     return;
   }
   if (!afterChatLogOff) {
-    service->client()->logOff(/*unbindDeviceToken=*/true, [](const auto&, const auto&) {});
+    service->client()->logOff(/*unbindDeviceToken=*/true, [](const auto&) {});
     forgetSession(*this);
     return;
   }
   // Captures the arguments only: the logout completes even if the asking screen is gone.
   service->client()->logOff(/*unbindDeviceToken=*/true,
-                            [how = *this](const auto&, const auto&) { forgetSession(how); });
+                            [how = *this](const auto&) { forgetSession(how); });
 }

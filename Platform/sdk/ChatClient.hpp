@@ -24,10 +24,9 @@ namespace sdk {
 /// Main-thread only.
 class ChatClient : public std::enable_shared_from_this<ChatClient> {
  public:
-  using AccountCompletion =
-      std::function<void(const std::optional<AccountInfo>& info, const std::optional<ChatError>& error)>;
-  using GroupCompletion =
-      std::function<void(const std::optional<ChatGroup>& group, const std::optional<ChatError>& error)>;
+  // The account or group, or the failure (a kChatError... code).
+  using AccountCompletion = std::function<void(const base::Result<AccountInfo>& result)>;
+  using GroupCompletion = std::function<void(const base::Result<ChatGroup>& result)>;
 
   // accountFile keeps the signed-in account between runs for automatic login; an
   // empty path keeps nothing.
@@ -42,7 +41,8 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   // sign-in while another is under way with kChatErrorBusy.
   void signIn(const std::string& username, const std::string& password, AccountCompletion completion);
   // Forgets the account here at once (no automatic login next time) whatever the
-  // server answers; the completion gets the account signed out, or the server's error.
+  // server answers; the completion gets the account signed out, or the server's error
+  // (kChatErrorNotLoggedIn when no account was known here).
   void logOff(bool unbindDeviceToken, AccountCompletion completion);
   bool loggedIn() const { return loggedIn_; }
   // The account signed in, or being signed in automatically; nothing after log-off.

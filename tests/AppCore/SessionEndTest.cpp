@@ -24,7 +24,7 @@ class SessionEndTest : public LaunchTest, public testing::WithParamInterface<boo
 // The chat log-off succeeding or failing ends the session the same way.
 TEST_P(SessionEndTest, UserLogoutWaitsForTheChatLogOffThenShowsTheMainScreenOneSecondLater) {
   const bool chatFails = GetParam();
-  if (chatFails) { hub_->failNext(sdk::ChatHub::Operation::SignOut, sdk::ChatError{1, "offline"}); }
+  if (chatFails) { hub_->failNext(sdk::ChatHub::Operation::SignOut, base::Error{sdk::kChatErrorNetwork, "offline"}); }
   auto before = appDelegate_->mainTab();
   auto chat = appDelegate_->chatService()->client();
 
