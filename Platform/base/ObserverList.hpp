@@ -77,8 +77,14 @@ class ObserverList {
   [[nodiscard]] Subscription subscribe(const std::shared_ptr<O>& observer) {
     add(observer);
     if (!observer) { return {}; }
-    return Subscription([state = std::weak_ptr<State>(state_), raw = observer.get()] {
-      if (auto s = state.lock()) { s->remove(raw); }
+    // By owner, not address: a dead observer's address may be reused by a new one.
+    return Subscription([state = std::weak_ptr<State>(state_), weak = std::weak_ptr<O>(observer)] {
+      auto s = state.lock();
+      if (!s) { return; }
+      for (auto& entry : s->entries) {
+        if (!entry.observer.owner_before(weak) && !weak.owner_before(entry.observer)) { entry = Entry{}; }
+      }
+      s->prune();
     });
   }
   void remove(const O* observer) { state_->remove(observer); }

@@ -129,6 +129,19 @@ TEST_F(ObserverListTest, SubscriptionRemovesOnResetMoveAndDestruction) {
   EXPECT_TRUE(log_.empty());
 }
 
+TEST_F(ObserverListTest, StaleSubscriptionLeavesANewObserverAtTheSameAddressAlone) {
+  auto old = make("old");
+  auto sub = list_.subscribe(old);
+  const Observer* address = old.get();
+  old.reset();
+  // The allocator may or may not hand out the same address; the rule holds either way.
+  auto fresh = make("fresh");
+  list_.add(fresh);
+  sub.reset();
+  notify();
+  EXPECT_EQ(log_, (Log{"fresh"})) << (fresh.get() == address ? "same address" : "new address");
+}
+
 TEST(ObserverListLifetimeTest, SubscriptionMayOutliveTheList) {
   auto o = std::make_shared<int>(0);
   base::Subscription sub;
