@@ -11,10 +11,8 @@ class LoginCtr : public BaseController {
  public:
   static std::shared_ptr<LoginCtr> create();
 
-  std::string className() const override { return "LoginCtr"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "LoginCtr" || BaseController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"LoginCtr", &BaseController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
  protected:
   LoginCtr();

@@ -11,10 +11,8 @@ class RVBindingPhoneCtr : public BaseController {
  public:
   static std::shared_ptr<RVBindingPhoneCtr> create();
 
-  std::string className() const override { return "RVBindingPhoneCtr"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "RVBindingPhoneCtr" || BaseController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"RVBindingPhoneCtr", &BaseController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
  protected:
   RVBindingPhoneCtr();

@@ -15,10 +15,8 @@ class RVEditInfoCtr : public BaseController {
   // around a new form.
   static void registerScenes();
 
-  std::string className() const override { return "RVEditInfoCtr"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "RVEditInfoCtr" || BaseController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"RVEditInfoCtr", &BaseController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
  protected:
   RVEditInfoCtr();

@@ -11,10 +11,8 @@ class RVMineCtr : public BaseController {
  public:
   static std::shared_ptr<RVMineCtr> create();
 
-  std::string className() const override { return "RVMineCtr"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "RVMineCtr" || BaseController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"RVMineCtr", &BaseController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
  protected:
   RVMineCtr();

@@ -17,10 +17,8 @@ class FirstViewCtr : public BaseController {
 
   static std::shared_ptr<FirstViewCtr> create();
 
-  std::string className() const override { return "FirstViewCtr"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "FirstViewCtr" || BaseController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"FirstViewCtr", &BaseController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   void viewDidLoad() override;
   // The launch image over the whole screen ("Default-568h" on a 640 × 1136 display).

@@ -19,10 +19,8 @@ class RVTabbarCtr : public ui::TabBarController, public ui::TabBarControllerDele
   // Registers the storyboard "Main": the scene "tab".
   static void registerScenes();
 
-  std::string className() const override { return "RVTabbarCtr"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "RVTabbarCtr" || ui::TabBarController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"RVTabbarCtr", &ui::TabBarController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // Dresses the four items in their own-coloured images and becomes its own delegate.
   void viewDidLoad() override;

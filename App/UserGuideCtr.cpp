@@ -52,7 +52,7 @@ void UserGuideCtr::initUI() {
   auto startBt = ui::Button::buttonWithType(ui::ButtonType::custom);
   startBt->setFrame(ui::Rect((w - 150) / 2, y, 150, 35));
   startBt->setAccessibilityIdentifier("start");
-  auto self = std::static_pointer_cast<UserGuideCtr>(shared_from_this());
+  auto self = base::weakSelf(this).lock();
   startBt->addTarget(ui::makeTargetAction(self, "start", &UserGuideCtr::start), ui::ControlEvent::kTouchUpInside);
   last->addSubview(startBt);
 

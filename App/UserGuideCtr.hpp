@@ -19,10 +19,8 @@ class UserGuideCtr : public ui::ViewController, public ui::ScrollViewDelegate {
 
   static std::shared_ptr<UserGuideCtr> create();
 
-  std::string className() const override { return "UserGuideCtr"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "UserGuideCtr" || ui::ViewController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"UserGuideCtr", &ui::ViewController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   void viewDidLoad() override;
   void initUI();

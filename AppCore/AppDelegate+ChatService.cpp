@@ -66,13 +66,13 @@ void registerRemoteNotification(ui::Application& app) {
 void registerChatServiceNotification(AppDelegate& delegate) {
   auto service = delegate.chatService();
   if (!service) { return; }
-  auto self = std::static_pointer_cast<AppDelegate>(delegate.shared_from_this());
+  auto self = base::weakSelf(&delegate).lock();
   service->client()->removeObserver(self.get());
   service->client()->addObserver(self);
 }
 
 void setupNotifiers(AppDelegate& delegate) {
-  std::weak_ptr<AppDelegate> weak = std::static_pointer_cast<AppDelegate>(delegate.shared_from_this());
+  auto weak = base::weakSelf(&delegate);
   auto& center = base::NotificationCenter::defaultCenter();
   auto& tokens = delegate.appEventTokens();
   tokens.clear();

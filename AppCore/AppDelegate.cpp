@@ -8,6 +8,7 @@
 #include "AppCore/ComData.hpp"
 #include "AppCore/PendingRequests.hpp"
 #include "AppCore/SceneNames.hpp"
+#include "AppCore/SessionEnd.hpp"
 #include "AppCore/ThemeManager.hpp"
 #include "AppCore/WQLocalManager.hpp"
 #include "Platform/base/Files.hpp"
@@ -40,7 +41,7 @@ std::shared_ptr<AppDelegate> AppDelegate::delegate() {
 }
 
 std::shared_ptr<AppDelegate> AppDelegate::selfPtr() {
-  return std::static_pointer_cast<AppDelegate>(shared_from_this());
+  return base::weakSelf(this).lock();
 }
 
 // ---- launch and life cycle
@@ -180,20 +181,8 @@ std::optional<bool> AppDelegate::handleOpenURL(ui::Application&, const std::stri
 void AppDelegate::onLoggedInElsewhere() {
   auto alert = ui::PopupAlert::create("温馨提示", "你的账号在另一台手机登录，请重新登录");
   alert->setTransitionStyle(ui::PopupTransitionStyle::slideFromTop);
-  alert->addButtonWithTitle("重新登录", ui::PopupButtonType::defaultType, [](ui::PopupAlert&) {
-    AppUtils::setLoginState(false);
-    auto appDelegate = delegate();
-    if (appDelegate && appDelegate->chatService()) {
-      appDelegate->chatService()->client()->logOff(/*unbindDeviceToken=*/true, [](const auto&, const auto&) {});
-    }
-    // Built before the keys go, so the request still carries "userid" and "tokenid".
-    ComData::shareInstance()->logoutWithComplete([](const auto&, const auto&) {}, [](const auto&, const auto&) {});
-    auto& defaults = base::UserDefaults::standard();
-    defaults.removeObjectForKey("userid");
-    defaults.removeObjectForKey("tokenid");
-    (void)defaults.synchronize();
-    if (appDelegate) { appDelegate->showMainCtr(); }
-  });
+  alert->addButtonWithTitle("重新登录", ui::PopupButtonType::defaultType,
+                            [](ui::PopupAlert&) { SessionEnd::loggedInElsewhere().run(); });
   alert->show();
 }
 
@@ -211,14 +200,12 @@ void AppDelegate::onConnectionChanged(sdk::ConnectionState state) {
   connectionState_ = static_cast<std::uint64_t>(state);
 }
 
-void AppDelegate::onAutoLoginStarting(const std::optional<sdk::AccountInfo>&,
-                                      const std::optional<sdk::ChatError>& error) {
-  if (error) { ChatService::postLoginStateChange(false); }
+void AppDelegate::onAutoLoginStarting(const sdk::AccountInfo&, const base::Status& status) {
+  if (!status.ok()) { ChatService::postLoginStateChange(false); }
 }
 
-void AppDelegate::onAutoLoginFinished(const std::optional<sdk::AccountInfo>&,
-                                      const std::optional<sdk::ChatError>& error) {
-  if (error) { ChatService::postLoginStateChange(false); }
+void AppDelegate::onAutoLoginFinished(const sdk::AccountInfo&, const base::Status& status) {
+  if (!status.ok()) { ChatService::postLoginStateChange(false); }
 }
 
 // ---- WeChat

@@ -41,10 +41,8 @@ class AppDelegate : public ui::Responder,
   // The shared application's delegate; null while it has none or another kind.
   static std::shared_ptr<AppDelegate> delegate();
 
-  std::string className() const override { return "AppDelegate"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "AppDelegate" || ui::Responder::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"AppDelegate", &ui::Responder::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::shared_ptr<ui::Window>& window() const { return window_; }
   void setWindow(std::shared_ptr<ui::Window> window) { window_ = std::move(window); }
@@ -106,10 +104,8 @@ class AppDelegate : public ui::Responder,
   void onMessage(const std::shared_ptr<sdk::ChatMessage>& message) override;
   void onConnectionChanged(sdk::ConnectionState state) override;
   // A failed automatic login posts "loginStateChange" with NO.
-  void onAutoLoginStarting(const std::optional<sdk::AccountInfo>& info,
-                           const std::optional<sdk::ChatError>& error) override;
-  void onAutoLoginFinished(const std::optional<sdk::AccountInfo>& info,
-                           const std::optional<sdk::ChatError>& error) override;
+  void onAutoLoginStarting(const sdk::AccountInfo& account, const base::Status& status) override;
+  void onAutoLoginFinished(const sdk::AccountInfo& account, const base::Status& status) override;
 
   // ---- WeChat
   // An alert with the result and one button "OK"; this delegate is its alert delegate
@@ -117,7 +113,7 @@ class AppDelegate : public ui::Responder,
   void onWeChatResponse(const sdk::WeChatResponse& response) override;
 
   // Observation tokens of the application events forwarded to the chat service.
-  std::vector<std::shared_ptr<base::ObserverToken>>& appEventTokens() { return appEventTokens_; }
+  std::vector<base::Subscription>& appEventTokens() { return appEventTokens_; }
 
  private:
   AppDelegate() = default;
@@ -128,5 +124,5 @@ class AppDelegate : public ui::Responder,
   std::shared_ptr<sdk::ChatService> chatService_;
   std::shared_ptr<sdk::ChatHub> chatHub_;  // the in-process chat server of the run mode
   std::uint64_t connectionState_ = 0;
-  std::vector<std::shared_ptr<base::ObserverToken>> appEventTokens_;
+  std::vector<base::Subscription> appEventTokens_;
 };

@@ -76,7 +76,7 @@ void BaseController::keyboardDidShow() { keyboardIsVisible_ = true; }
 void BaseController::keyboardDidHide() { keyboardIsVisible_ = false; }
 
 void BaseController::textFieldDidBeginEditing(ui::TextField& field) {
-  oldTextField_ = std::static_pointer_cast<ui::TextField>(field.shared_from_this());
+  oldTextField_ = base::weakSelf(&field).lock();
   auto view = this->view();
   auto superview = field.superview();
   double y = view->convertRectFromView(field.frame(), superview.get()).minY();

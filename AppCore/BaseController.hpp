@@ -24,10 +24,8 @@ class BaseController : public ui::ViewController,
  public:
   static std::shared_ptr<BaseController> create();
 
-  std::string className() const override { return "BaseController"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "BaseController" || ui::ViewController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"BaseController", &ui::ViewController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // The theme's colours as they were when the view loaded; nothing where the theme has
   // none.

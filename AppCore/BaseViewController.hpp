@@ -12,10 +12,8 @@ class BaseViewController : public ui::ViewController {
  public:
   static std::shared_ptr<BaseViewController> create();
 
-  std::string className() const override { return "BaseViewController"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "BaseViewController" || ui::ViewController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"BaseViewController", &ui::ViewController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   void viewDidLoad() override;
 

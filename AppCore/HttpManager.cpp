@@ -5,10 +5,10 @@
 #include <limits>
 #include <utility>
 
-#include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/HttpRequest.hpp"
 #include "AppCore/HttpResponse.hpp"
+#include "AppCore/SessionEnd.hpp"
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
@@ -19,7 +19,6 @@
 #include "Platform/net/FormRequestBuilder.hpp"
 #include "Platform/net/HttpTransport.hpp"
 #include "Platform/net/RequestOperation.hpp"
-#include "Platform/sdk/ChatService.hpp"
 
 namespace {
 
@@ -199,20 +198,7 @@ void HttpManager::showSessionExpiryAlert() {
   auto alert = ui::PopupAlert::create("温馨提示", "登录超时，请重新登录");
   alert->setTransitionStyle(ui::PopupTransitionStyle::slideFromTop);
   alert->addButtonWithTitle("确定", ui::PopupButtonType::defaultType,
-                            [](ui::PopupAlert&) { logOutAfterSessionExpiry(); });
+                            [](ui::PopupAlert&) { SessionEnd::sessionExpired().run(); });
   alert->show();
 }
 
-void HttpManager::logOutAfterSessionExpiry() {
-  AppUtils::setLoginState(false);
-  auto& defaults = base::UserDefaults::standard();
-  defaults.removeObjectForKey("userid");
-  defaults.removeObjectForKey("tokenid");
-  (void)defaults.synchronize();
-  auto appDelegate = AppDelegate::delegate();
-  if (!appDelegate) { return; }
-  if (auto service = appDelegate->chatService()) {
-    service->client()->logOff(/*unbindDeviceToken=*/true, [](const auto&, const auto&) {});
-  }
-  appDelegate->showMainCtr();
-}

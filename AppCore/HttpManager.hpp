@@ -70,8 +70,6 @@ class HttpManager : public std::enable_shared_from_this<HttpManager> {
   void writeCacheData(const std::shared_ptr<HttpRequest>& request, const HttpResponse& response);
   void failWithoutNetwork(const std::shared_ptr<HttpRequest>& request);
   void showSessionExpiryAlert();
-  // What the alert's button does: logged out here, the server is not told.
-  static void logOutAfterSessionExpiry();
 
   std::string baseUrl_;
   std::shared_ptr<net::Transport> transport_;

@@ -6,20 +6,22 @@
 #include <vector>
 
 #include "Platform/base/Object.hpp"
+#include "Platform/base/ObserverList.hpp"
 #include "Platform/base/Value.hpp"
 
 /// Lets a screen reach screens it holds no reference to: listeners register, and a
 /// message name ("clickNearMate:", the colon included) is performed with an object on
 /// every registered listener that answers exactly that name. Main thread only.
 ///
-/// Listeners are held weakly: a screen that goes away without unregistering is skipped
-/// and dropped, never kept alive to answer later broadcasts.
+/// Listeners follow the observer rule of base/ObserverList.hpp: held weakly (a screen that
+/// goes away without unregistering is skipped and dropped, never kept alive to answer
+/// later broadcasts), each at most once.
 class MessageRequestManager {
  public:
   static MessageRequestManager& shareManager();
 
-  // Holds the listener once, however often it registers; a repeated registration moves
-  // it to the end of the delivery order.
+  // Holds the listener once, however often it registers; a repeated registration keeps
+  // its place in the delivery order.
   void registerNotification(const std::shared_ptr<base::Object>& listener);
   // Unregistering what is not registered does nothing. Takes a plain pointer so a
   // listener may unregister from its destructor.
@@ -37,12 +39,5 @@ class MessageRequestManager {
  private:
   MessageRequestManager() = default;
 
-  struct Entry {
-    std::weak_ptr<base::Object> listener;
-    const base::Object* identity = nullptr;  // compared even after the listener is gone
-  };
-  void prune();
-
-  std::vector<Entry> delegateSet_;
-  int deliveryDepth_ = 0;  // entries are only erased when no delivery is running
+  base::ObserverList<base::Object> delegateSet_;
 };

@@ -92,7 +92,7 @@ std::shared_ptr<RVChoiceNeedView> RVChoiceNeedView::create() {
 RVChoiceNeedView::RVChoiceNeedView() : ui::View(ui::Screen::mainScreen()->bounds()) {}
 
 std::shared_ptr<RVChoiceNeedView> RVChoiceNeedView::keepSelf() {
-  return std::static_pointer_cast<RVChoiceNeedView>(shared_from_this());
+  return base::weakSelf(this).lock();
 }
 
 void RVChoiceNeedView::build() {

@@ -31,10 +31,8 @@ class RVChoiceNeedView : public ui::View {
 
   static std::shared_ptr<RVChoiceNeedView> create();
 
-  std::string className() const override { return "RVChoiceNeedView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "RVChoiceNeedView" || ui::View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"RVChoiceNeedView", &ui::View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // Flies the need buttons out into their two-by-two grid.
   void expand();

@@ -16,10 +16,8 @@ class RVCityListCtr : public BaseController {
   // initWithCitySelectType:initWithCityName:
   static std::shared_ptr<RVCityListCtr> create(std::int64_t selectType, base::Value cityName);
 
-  std::string className() const override { return "RVCityListCtr"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "RVCityListCtr" || BaseController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"RVCityListCtr", &BaseController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   std::int64_t selectType() const { return selectType_; }
   const base::Value& cityName() const { return cityName_; }

@@ -11,10 +11,8 @@ class RVHomeCtr : public BaseController {
  public:
   static std::shared_ptr<RVHomeCtr> create();
 
-  std::string className() const override { return "RVHomeCtr"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "RVHomeCtr" || BaseController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"RVHomeCtr", &BaseController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
  protected:
   RVHomeCtr();

@@ -13,10 +13,8 @@ class ChatViewController : public BaseController {
   // initWithChatter:isGroup:
   static std::shared_ptr<ChatViewController> create(std::string chatter, bool isGroup);
 
-  std::string className() const override { return "ChatViewController"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "ChatViewController" || BaseController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"ChatViewController", &BaseController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::string& chatter() const { return chatter_; }
   bool isGroup() const { return isGroup_; }

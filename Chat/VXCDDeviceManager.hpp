@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "Platform/base/ObserverList.hpp"
 #include "Platform/base/Result.hpp"
 #include "Platform/media/AudioSession.hpp"
 
 namespace base {
 struct Notification;
-class ObserverToken;
 }  // namespace base
 
 /// Told when something comes close to the phone or goes away from it.
@@ -125,5 +125,5 @@ class VXCDDeviceManager : public std::enable_shared_from_this<VXCDDeviceManager>
   bool currentActive_ = false;
   bool isSupportProximitySensor_ = false;
   bool isCloseToUser_ = false;
-  std::shared_ptr<base::ObserverToken> proximityObservation_;
+  base::Subscription proximityObservation_;
 };

@@ -15,10 +15,8 @@ class ApplyViewController : public BaseController, public PendingRequests {
  public:
   static const std::shared_ptr<ApplyViewController>& shareController();
 
-  std::string className() const override { return "ApplyViewController"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "ApplyViewController" || BaseController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"ApplyViewController", &BaseController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // The pending requests, an array shared by reference (made empty on first use).
   base::Value dataSource() override;

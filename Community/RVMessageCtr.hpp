@@ -11,10 +11,8 @@ class RVMessageCtr : public BaseController {
  public:
   static std::shared_ptr<RVMessageCtr> create();
 
-  std::string className() const override { return "RVMessageCtr"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "RVMessageCtr" || BaseController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"RVMessageCtr", &BaseController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
  protected:
   RVMessageCtr();

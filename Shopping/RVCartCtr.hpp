@@ -11,10 +11,8 @@ class RVCartCtr : public BaseController {
  public:
   static std::shared_ptr<RVCartCtr> create();
 
-  std::string className() const override { return "RVCartCtr"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "RVCartCtr" || BaseController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"RVCartCtr", &BaseController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
  protected:
   RVCartCtr();

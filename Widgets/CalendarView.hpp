@@ -44,10 +44,8 @@ class CalendarView : public ui::View {
 
   static std::shared_ptr<CalendarView> create(const ui::Rect& frame = {});
 
-  std::string className() const override { return "CalendarView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "CalendarView" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"CalendarView", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // A date inside the shown month; setting it does not redraw.
   double calendarDate() const { return calendarDate_; }

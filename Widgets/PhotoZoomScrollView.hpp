@@ -23,10 +23,8 @@ class PhotoZoomScrollView : public ui::ScrollView, public ui::ScrollViewDelegate
   // A photo-library entry, given as its full-screen picture.
   static std::shared_ptr<PhotoZoomScrollView> createWithAsset(const ui::Rect& frame, ui::ImagePtr fullScreenImage);
 
-  std::string className() const override { return "PhotoZoomScrollView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "PhotoZoomScrollView" || ScrollView::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"PhotoZoomScrollView", &ScrollView::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::shared_ptr<ui::ImageView>& myImageView() const { return myImageView_; }
   void setMyImageView(std::shared_ptr<ui::ImageView> view) { myImageView_ = std::move(view); }

@@ -39,10 +39,8 @@ class PullToLoadMore : public PullViewBase {
   // now on and is in state 0; lastScrollHeight starts as Y before that replacement.
   static std::shared_ptr<PullToLoadMore> create(const std::shared_ptr<ui::ScrollView>& scrollView);
 
-  std::string className() const override { return "PullToLoadMore"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "PullToLoadMore" || PullViewBase::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"PullToLoadMore", &PullViewBase::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   std::shared_ptr<PullToLoadMoreViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<PullToLoadMoreViewDelegate> delegate) { delegate_ = std::move(delegate); }

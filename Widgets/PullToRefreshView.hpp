@@ -37,10 +37,8 @@ class PullToRefreshView : public PullViewBase {
   // zeroes the scroll view's content inset).
   static std::shared_ptr<PullToRefreshView> create(const std::shared_ptr<ui::ScrollView>& scrollView);
 
-  std::string className() const override { return "PullToRefreshView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "PullToRefreshView" || PullViewBase::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"PullToRefreshView", &PullViewBase::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   std::shared_ptr<PullToRefreshViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<PullToRefreshViewDelegate> delegate) { delegate_ = std::move(delegate); }

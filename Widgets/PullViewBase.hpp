@@ -35,10 +35,8 @@ class PullViewBase : public ui::View {
 
   ~PullViewBase() override;
 
-  std::string className() const override { return "PullViewBase"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "PullViewBase" || ui::View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"PullViewBase", &ui::View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   int state() const { return state_; }
   // Applies the state's texts, spinner, arrow and (in the header) content inset; entering

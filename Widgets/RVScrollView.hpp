@@ -13,10 +13,8 @@ class RVScrollView : public ui::ScrollView {
  public:
   static std::shared_ptr<RVScrollView> create(const ui::Rect& frame = {});
 
-  std::string className() const override { return "RVScrollView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "RVScrollView" || ui::ScrollView::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"RVScrollView", &ui::ScrollView::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // The platform's hit view, answered as is. The row is looked for in the hit view's
   // superview (system 8.0 and later) or its superview's superview (before 8.0), as the

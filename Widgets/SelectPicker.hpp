@@ -45,10 +45,8 @@ class SelectPicker : public ui::View, public ui::PickerViewDataSource, public ui
   // Screen-wide, 200 points high.
   static std::shared_ptr<SelectPicker> createWithSelectType(std::uint64_t type);
 
-  std::string className() const override { return "SelectPicker"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "SelectPicker" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"SelectPicker", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   std::shared_ptr<SelectPickerDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<SelectPickerDelegate> delegate) { delegate_ = std::move(delegate); }

@@ -24,10 +24,8 @@ class UIPlaceHolderTextView : public ui::TextView {
   // For interface-file factories (SceneRegistry): listens from awakeFromNib on.
   static std::shared_ptr<UIPlaceHolderTextView> createForInterfaceFile(const ui::Rect& frame = {});
 
-  std::string className() const override { return "UIPlaceHolderTextView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "UIPlaceHolderTextView" || ui::TextView::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"UIPlaceHolderTextView", &ui::TextView::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // Placeholder "", colour RGB 220, 220, 223; listens for text changes.
   void awakeFromNib() override;
@@ -57,5 +55,5 @@ class UIPlaceHolderTextView : public ui::TextView {
   std::string placeholder_;
   ui::Color placeholderColor_ = ui::Color::lightGray();
   std::shared_ptr<ui::Label> placeHolderLabel_;
-  std::shared_ptr<base::ObserverToken> textChangedToken_;  // dropped with the view
+  base::Subscription textChangedToken_;  // dropped with the view
 };

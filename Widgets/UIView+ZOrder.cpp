@@ -35,13 +35,13 @@ int getSubviewIndex(const ui::View& view) {
 
 void bringToFront(ui::View& view) {
   if (auto superview = view.superview()) {
-    superview->bringSubviewToFront(std::static_pointer_cast<ui::View>(view.shared_from_this()));
+    superview->bringSubviewToFront(base::weakSelf(&view).lock());
   }
 }
 
 void sendToBack(ui::View& view) {
   if (auto superview = view.superview()) {
-    superview->sendSubviewToBack(std::static_pointer_cast<ui::View>(view.shared_from_this()));
+    superview->sendSubviewToBack(base::weakSelf(&view).lock());
   }
 }
 

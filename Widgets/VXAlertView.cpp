@@ -31,6 +31,6 @@ std::shared_ptr<VXAlertView> VXAlertView::create(std::string title, std::string 
 void VXAlertView::clickedButtonAtIndex(ui::AlertView& alert, long index) {
   (void)alert;
   if (!blockCallback_) { return; }
-  auto keep = std::static_pointer_cast<VXAlertView>(shared_from_this());  // the block may drop the last reference
+  auto keep = base::weakSelf(this).lock();  // the block may drop the last reference
   blockCallback_(index, *this);
 }

@@ -26,10 +26,8 @@ class VXAlertView : public ui::AlertView, public ui::AlertViewDelegate {
                                              std::optional<std::string> cancelButtonTitle,
                                              std::vector<std::string> otherButtonTitles);
 
-  std::string className() const override { return "VXAlertView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "VXAlertView" || ui::AlertView::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"VXAlertView", &ui::AlertView::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // Calls the block, when there is one, once per pressed button.
   void clickedButtonAtIndex(ui::AlertView& alert, long index) override;

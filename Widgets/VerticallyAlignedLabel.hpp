@@ -20,10 +20,8 @@ class VerticallyAlignedLabel : public ui::Label {
   // For interface-file factories (SceneRegistry): alignment top.
   static std::shared_ptr<VerticallyAlignedLabel> createForInterfaceFile(const ui::Rect& frame = {});
 
-  std::string className() const override { return "VerticallyAlignedLabel"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "VerticallyAlignedLabel" || ui::Label::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"VerticallyAlignedLabel", &ui::Label::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   int verticalAlignment() const { return verticalAlignment_; }
   // Stores the value and marks the label for redisplay.

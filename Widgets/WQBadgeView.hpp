@@ -13,10 +13,8 @@ class WQBadgeView : public ui::View {
  public:
   static std::shared_ptr<WQBadgeView> create(const ui::Rect& frame = {});
 
-  std::string className() const override { return "WQBadgeView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "WQBadgeView" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"WQBadgeView", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // Width 16, 22, 28 or 36 for 1 to 4 characters (other lengths keep it); hidden when
   // the text's integer value is 0 ("0", "", texts not starting with a number).

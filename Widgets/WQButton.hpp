@@ -23,8 +23,8 @@ class WQButton : public ui::Control {
   static std::shared_ptr<WQButton> create(const ui::Rect& frame, ui::ImagePtr image, std::string str,
                                           const ui::Color& color, const ui::Font& font, ui::TextAlignment textType);
 
-  std::string className() const override { return "WQButton"; }
-  bool isKindOfClass(std::string_view name) const override { return name == "WQButton" || ui::Control::isKindOfClass(name); }
+  static constexpr base::ClassInfo kClass{"WQButton", &ui::Control::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // New image and text; the frames follow only when the control lays out again (it is
   // not marked for layout here).

@@ -40,8 +40,8 @@ class WQSegment : public ui::View {
   // A plain control without items.
   static std::shared_ptr<WQSegment> create(const ui::Rect& frame);
 
-  std::string className() const override { return "WQSegment"; }
-  bool isKindOfClass(std::string_view name) const override { return name == "WQSegment" || ui::View::isKindOfClass(name); }
+  static constexpr base::ClassInfo kClass{"WQSegment", &ui::View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   unsigned long type() const { return type_; }
   const std::vector<std::string>& items() const { return items_; }

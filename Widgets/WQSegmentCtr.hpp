@@ -48,10 +48,8 @@ class WQSegmentCtr : public ui::ViewController, public ui::ScrollViewDelegate, p
                                                         std::vector<std::shared_ptr<ui::ViewController>> subCtrs,
                                                         unsigned long segmentType);
 
-  std::string className() const override { return "WQSegmentCtr"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "WQSegmentCtr" || ui::ViewController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"WQSegmentCtr", &ui::ViewController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::shared_ptr<WQSegment>& segment() const { return segment_; }
   const std::vector<std::string>& titleArr() const { return titleArr_; }

@@ -26,8 +26,8 @@ class WQSlider : public ui::Slider {
  public:
   static std::shared_ptr<WQSlider> create(const ui::Rect& frame = {});
 
-  std::string className() const override { return "WQSlider"; }
-  bool isKindOfClass(std::string_view name) const override { return name == "WQSlider" || ui::Slider::isKindOfClass(name); }
+  static constexpr base::ClassInfo kClass{"WQSlider", &ui::Slider::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   std::shared_ptr<WQSliserDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<WQSliserDelegate> delegate) { delegate_ = std::move(delegate); }

@@ -26,8 +26,8 @@ class WQTabView : public ui::View,
   // The caller adds the view to its screen; the block must be given.
   static std::shared_ptr<WQTabView> create(const ui::Rect& frame, std::vector<std::string> arr, Block block);
 
-  std::string className() const override { return "WQTabView"; }
-  bool isKindOfClass(std::string_view name) const override { return name == "WQTabView" || View::isKindOfClass(name); }
+  static constexpr base::ClassInfo kClass{"WQTabView", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const Block& block() const { return block_; }
   void setBlock(Block block) { block_ = std::move(block); }

@@ -30,10 +30,8 @@ class WQWebBrowser : public BaseController, public ui::WebViewDelegate, public s
   // A missing or non-dictionary `infor` gives an empty page description.
   static std::shared_ptr<WQWebBrowser> create(const base::Value& infor = {});
 
-  std::string className() const override { return "WQWebBrowser"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "WQWebBrowser" || BaseController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"WQWebBrowser", &BaseController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // A copy of the caller's dictionary (its entries shared, as a mutable copy's are).
   const base::Value& information() const { return information_; }

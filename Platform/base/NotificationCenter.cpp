@@ -28,6 +28,13 @@ void NotificationCenter::addObserver(const std::shared_ptr<void>& observer, std:
                                      const std::shared_ptr<void>& sender) {
   assertMainThread();
   if (!observer || !handler) { return; }
+  for (auto& entry : entries_) {
+    if (!entry.removed && entry.name == name && sameOwner(entry.observer, observer) &&
+        entry.hasSender == static_cast<bool>(sender) && (!sender || sameOwner(entry.sender, sender))) {
+      entry.handler = std::make_shared<const Handler>(std::move(handler));  // a running post holds the old one
+      return;
+    }
+  }
   Entry entry;
   entry.name = std::move(name);
   entry.observer = observer;
@@ -47,15 +54,16 @@ void NotificationCenter::removeObserver(const std::shared_ptr<void>& observer) {
   removeIf([&](const Entry& e) { return sameOwner(e.observer, observer); });
 }
 
-std::shared_ptr<ObserverToken> NotificationCenter::addObserverForName(std::string name, Handler handler,
-                                                                      const std::shared_ptr<void>& sender) {
-  auto token = std::make_shared<ObserverToken>();
-  addObserver(token, std::move(name), std::move(handler), sender);
-  return token;
-}
-
-void NotificationCenter::removeObserver(const std::shared_ptr<ObserverToken>& token) {
-  removeObserver(std::static_pointer_cast<void>(token));
+Subscription NotificationCenter::addObserverForName(std::string name, Handler handler,
+                                                   const std::shared_ptr<void>& sender) {
+  if (!handler) { return {}; }
+  struct Owner {};  // the registration's identity, alive exactly as long as the subscription
+  auto owner = std::make_shared<Owner>();
+  addObserver(owner, std::move(name), std::move(handler), sender);
+  // The centre is never destroyed, so `this` outlives every subscription.
+  return Subscription([this, weak = std::weak_ptr<Owner>(owner)] {
+    if (auto o = weak.lock()) { removeObserver(o); }
+  }, owner);
 }
 
 void NotificationCenter::postNotification(const Notification& notification) {

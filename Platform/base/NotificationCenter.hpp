@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/base/ObserverList.hpp"
 #include "Platform/base/Value.hpp"
 
 namespace base {
@@ -21,16 +22,9 @@ struct Notification {
   std::shared_ptr<void> sender;
 };
 
-/// Keeps a block observer registered; see NotificationCenter::addObserverForName.
-class ObserverToken {
- public:
-  ObserverToken() = default;
-  ObserverToken(const ObserverToken&) = delete;
-  ObserverToken& operator=(const ObserverToken&) = delete;
-};
-
 /// In-process broadcasts by name (the app's default notification centre). Delivery is
-/// synchronous, inside post, in registration order. Main-thread only.
+/// synchronous, inside post, in registration order. Main-thread only. Registrations
+/// follow the observer rule of ObserverList.hpp, keyed by (observer, name, sender).
 class NotificationCenter {
  public:
   using Handler = std::function<void(const Notification&)>;
@@ -40,9 +34,10 @@ class NotificationCenter {
   // Registers handler for notifications named `name` (an empty name: every notification)
   // and, when `sender` is given, only those posted with that sender. The observer is held
   // weakly: once it is gone its registrations are skipped and dropped. Adding the same
-  // observer twice registers it twice (and it is called twice). Identity is the observed
-  // object itself (its shared_ptr owner), however the pointer was cast. A handler added
-  // during a post is first called by the next post.
+  // observer again for the same name and sender keeps one registration in its place with
+  // the new handler. Identity is the observed object itself (its shared_ptr owner),
+  // however the pointer was cast. A handler added during a post is first called by the
+  // next post.
   void addObserver(const std::shared_ptr<void>& observer, std::string name, Handler handler,
                    const std::shared_ptr<void>& sender = nullptr);
   // Removes every registration of the observer for that name (the empty name: those made
@@ -51,11 +46,10 @@ class NotificationCenter {
   void removeObserver(const std::shared_ptr<void>& observer, std::string_view name);
   void removeObserver(const std::shared_ptr<void>& observer);
 
-  // A block observer. It stays registered while the returned token lives: dropping the
-  // last reference to the token removes it, as does removeObserver(token).
-  [[nodiscard]] std::shared_ptr<ObserverToken> addObserverForName(std::string name, Handler handler,
-                                                                  const std::shared_ptr<void>& sender = nullptr);
-  void removeObserver(const std::shared_ptr<ObserverToken>& token);
+  // A block observer. It stays registered while the returned subscription lives:
+  // destroying or resetting it removes the handler. Each call is its own registration.
+  [[nodiscard]] Subscription addObserverForName(std::string name, Handler handler,
+                                                const std::shared_ptr<void>& sender = nullptr);
 
   void postNotification(const Notification& notification);
   void postNotificationName(std::string name, Value object = {}, Value userInfo = {},

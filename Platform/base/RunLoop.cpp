@@ -118,19 +118,12 @@ bool RunLoop::runOneDue(double now) {
 
 void RunLoop::endOfTurn() {
   // Observers may post or add observers; added ones are heard next turn.
-  for (size_t i = 0, n = endOfTurn_.size(); i < n; ++i) {
-    if (*endOfTurn_[i].first) { continue; }
-    auto observer = endOfTurn_[i].second;
-    observer();
-  }
-  std::erase_if(endOfTurn_, [](const auto& entry) { return *entry.first; });
+  endOfTurn_.notify();
 }
 
-CancelHandle RunLoop::addEndOfTurnObserver(std::function<void()> observer) {
+Subscription RunLoop::addEndOfTurnObserver(std::function<void()> observer) {
   assertMainThread();
-  auto cancelled = std::make_shared<bool>(false);
-  endOfTurn_.emplace_back(cancelled, std::move(observer));
-  return CancelHandle(cancelled);
+  return endOfTurn_.add(std::move(observer));
 }
 
 size_t RunLoop::runUntilIdle() {

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/base/ObserverList.hpp"
+
 namespace base {
 
 /// Cancels a posted task; copyable; cancel() after the task ran is a no-op and
@@ -54,9 +56,9 @@ class RunLoop {
   // its work was asked for.
   void fastForwardBy(double seconds);
 
-  // Hooks run at the end of each turn (layout and display passes of the UI); they
-  // stay until the handle is cancelled.
-  CancelHandle addEndOfTurnObserver(std::function<void()> observer);
+  // Hooks run at the end of each turn (layout and display passes of the UI), in the
+  // order added; each stays while its subscription lives (the rule of ObserverList.hpp).
+  [[nodiscard]] Subscription addEndOfTurnObserver(std::function<void()> observer);
 
   size_t pendingCount() const;
   double nextDueTime() const;  // infinity when nothing is pending
@@ -86,7 +88,7 @@ class RunLoop {
   std::priority_queue<Task, std::vector<Task>, Later> tasks_;
   std::uint64_t seq_ = 0;
   bool quit_ = false;
-  std::vector<std::pair<std::shared_ptr<bool>, std::function<void()>>> endOfTurn_;
+  CallbackList<> endOfTurn_;
 
   mutable std::mutex incomingMutex_;
   std::condition_variable incomingCv_;

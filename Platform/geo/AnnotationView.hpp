@@ -19,10 +19,8 @@ class AnnotationView : public ui::View {
  public:
   static std::shared_ptr<AnnotationView> create(AnnotationPtr annotation, std::string reuseIdentifier);
 
-  std::string className() const override { return "AnnotationView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "AnnotationView" || ui::View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"AnnotationView", &ui::View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const AnnotationPtr& annotation() const { return annotation_; }
   void setAnnotation(AnnotationPtr annotation) { annotation_ = std::move(annotation); }

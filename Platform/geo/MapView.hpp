@@ -48,10 +48,8 @@ class MapView : public ui::View {
   static std::shared_ptr<MapView> create(const ui::Rect& frame = {},
                                          std::shared_ptr<LocationProvider> provider = LocationProvider::system());
 
-  std::string className() const override { return "MapView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "MapView" || ui::View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"MapView", &ui::View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   void setDelegate(std::weak_ptr<MapViewDelegate> delegate) { delegate_ = std::move(delegate); }
 

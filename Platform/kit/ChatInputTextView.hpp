@@ -15,10 +15,8 @@ class ChatInputTextView : public TextView {
  public:
   static std::shared_ptr<ChatInputTextView> create(const Rect& frame = {});
 
-  std::string className() const override { return "ChatInputTextView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "ChatInputTextView" || TextView::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"ChatInputTextView", &TextView::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(std::string placeholder);

@@ -41,7 +41,7 @@ void ChoiceSheet::showInView(const std::shared_ptr<View>& view) {
   // Slides up from below the screen; the end state applies at once.
   Rect final = frame();
   setFrame(Rect(final.minX(), Screen::mainScreen()->bounds().maxY(), final.width(), final.height()));
-  std::weak_ptr<ChoiceSheet> weak = std::static_pointer_cast<ChoiceSheet>(shared_from_this());
+  auto weak = base::weakSelf(this);
   View::animateWithDuration(0.25, [weak, final] {
     if (auto sheet = weak.lock()) { sheet->setFrame(final); }
   });

@@ -43,10 +43,8 @@ class ChoiceSheet : public ModalAlert {
                                              std::optional<std::string> destructiveButtonTitle,
                                              std::vector<std::string> optionTitles);
 
-  std::string className() const override { return "ChoiceSheet"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "ChoiceSheet" || ModalAlert::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"ChoiceSheet", &ModalAlert::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   std::shared_ptr<ChoiceSheetDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<ChoiceSheetDelegate> delegate) { delegate_ = std::move(delegate); }

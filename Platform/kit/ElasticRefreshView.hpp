@@ -39,10 +39,8 @@ class ElasticRefreshView : public View {
 
   static std::shared_ptr<ElasticRefreshView> create();
 
-  std::string className() const override { return "ElasticRefreshView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "ElasticRefreshView" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"ElasticRefreshView", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   std::shared_ptr<ElasticRefreshViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<ElasticRefreshViewDelegate> delegate) { delegate_ = std::move(delegate); }

@@ -32,10 +32,8 @@ class MonthPicker : public Control {
   // At its own size (320 × the picker's height), showing the current month.
   static std::shared_ptr<MonthPicker> create();
 
-  std::string className() const override { return "MonthPicker"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "MonthPicker" || Control::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"MonthPicker", &Control::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   double date() const;
   // Shows the date's year and month; a year outside the range is pulled into it.

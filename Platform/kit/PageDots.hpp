@@ -17,10 +17,8 @@ class PageDots : public Control {
 
   static std::shared_ptr<PageDots> create(const Rect& frame = {});
 
-  std::string className() const override { return "PageDots"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "PageDots" || Control::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"PageDots", &Control::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // Negative counts become 0; the current page is pulled into range.
   long numberOfPages() const { return pages_; }

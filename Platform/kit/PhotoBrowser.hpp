@@ -50,10 +50,8 @@ class PhotoBrowser : public ViewController, public ScrollViewDelegate {
 
   static std::shared_ptr<PhotoBrowser> create(std::weak_ptr<PhotoBrowserDataSource> dataSource);
 
-  std::string className() const override { return "PhotoBrowser"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "PhotoBrowser" || ViewController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"PhotoBrowser", &ViewController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   std::shared_ptr<PhotoBrowserDataSource> dataSource() const { return dataSource_.lock(); }
 

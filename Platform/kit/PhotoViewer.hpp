@@ -45,10 +45,8 @@ class PhotoViewer : public View, public ScrollViewDelegate {
 
   static std::shared_ptr<PhotoViewer> create();
 
-  std::string className() const override { return "PhotoViewer"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "PhotoViewer" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"PhotoViewer", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::vector<PhotoViewerPhoto>& photos() const { return photos_; }
   void setPhotos(std::vector<PhotoViewerPhoto> photos);

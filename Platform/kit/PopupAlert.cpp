@@ -78,7 +78,7 @@ void PopupAlert::show() {
     case PopupTransitionStyle::bounce: setAlpha(0); break;
   }
   setFrame(start);
-  std::weak_ptr<PopupAlert> weak = std::static_pointer_cast<PopupAlert>(shared_from_this());
+  auto weak = base::weakSelf(this);
   View::animateWithDuration(kAnimationDuration, [weak, final] {
     if (auto alert = weak.lock()) {
       alert->setFrame(final);
@@ -92,7 +92,7 @@ void PopupAlert::dismissAnimated(bool animated) {
   if (!isVisible()) { return; }
   lastDismissAnimated_ = animated;
   if (animated) {
-    std::weak_ptr<PopupAlert> weak = std::static_pointer_cast<PopupAlert>(shared_from_this());
+    auto weak = base::weakSelf(this);
     View::animateWithDuration(kAnimationDuration, [weak] {
       if (auto alert = weak.lock()) { alert->setAlpha(0); }
     });
@@ -105,7 +105,7 @@ void PopupAlert::dismissAnimated(bool animated) {
 void PopupAlert::notifyClicked(long index) {
   // Dismiss first, then the handler: it may show the next alert or swap the root
   // screen, and must find this one gone.
-  auto keep = std::static_pointer_cast<PopupAlert>(shared_from_this());
+  auto keep = base::weakSelf(this).lock();
   Handler handler;
   if (index >= 0 && static_cast<size_t>(index) < handlers_.size()) { handler = handlers_[static_cast<size_t>(index)]; }
   dismissAnimated(/*animated=*/true);

@@ -30,10 +30,8 @@ class PopupAlert : public ModalAlert {
 
   static std::shared_ptr<PopupAlert> create(std::string title, std::string message);
 
-  std::string className() const override { return "PopupAlert"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "PopupAlert" || ModalAlert::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"PopupAlert", &ModalAlert::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::string& message() const { return message_; }
   void setMessage(std::string message) { message_ = std::move(message); }

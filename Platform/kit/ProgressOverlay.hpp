@@ -45,10 +45,8 @@ class ProgressOverlay : public View {
   // The front-most overlay of the view, or null.
   static std::shared_ptr<ProgressOverlay> forView(const View& view);
 
-  std::string className() const override { return "ProgressOverlay"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "ProgressOverlay" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"ProgressOverlay", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   ProgressOverlayMode mode() const { return mode_; }
   void setMode(ProgressOverlayMode mode);

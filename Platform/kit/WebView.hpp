@@ -80,8 +80,8 @@ class WebView : public View {
   static std::shared_ptr<WebView> create(const Rect& frame, std::shared_ptr<net::Transport> transport);
   ~WebView() override;
 
-  std::string className() const override { return "WebView"; }
-  bool isKindOfClass(std::string_view name) const override { return name == "WebView" || View::isKindOfClass(name); }
+  static constexpr base::ClassInfo kClass{"WebView", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }

@@ -20,10 +20,8 @@ class ZoomingPhotoPage : public ScrollView, public ScrollViewDelegate {
 
   static std::shared_ptr<ZoomingPhotoPage> create(const Rect& frame);
 
-  std::string className() const override { return "ZoomingPhotoPage"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "ZoomingPhotoPage" || ScrollView::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"ZoomingPhotoPage", &ScrollView::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // Shows the picture (null: nothing) at the fitting scale.
   void setImage(ImagePtr image);

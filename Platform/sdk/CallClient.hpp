@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Platform/sdk/CallLog.hpp"
-#include "Platform/sdk/ObserverList.hpp"
+#include "Platform/base/ObserverList.hpp"
+#include "Platform/sdk/InvocationLog.hpp"
 
 namespace sdk {
 
@@ -22,12 +22,12 @@ class CallClient {
   void addObserver(const std::shared_ptr<CallClientObserver>& observer);
   void removeObserver(const CallClientObserver* observer);
   size_t observerCount() const { return observers_.size(); }
-  const CallLog& calls() const { return calls_; }
+  const InvocationLog& calls() const { return calls_; }
 
  private:
   CallClient() = default;
-  ObserverList<CallClientObserver> observers_;
-  CallLog calls_;
+  base::ObserverList<CallClientObserver> observers_;
+  InvocationLog calls_;
 };
 
 }  // namespace sdk

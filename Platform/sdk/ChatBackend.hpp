@@ -37,7 +37,7 @@ struct ChatGroupRequest {
 
 /// The chat server as one client sees it: the in-process ChatHub, or a network
 /// connection. Replies come on the main thread, at once or later; failures carry a
-/// ChatError code (kChatError...) in Error::code. A backend dropped with requests
+/// chat-service code (kChatError...) in Error::code. A backend dropped with requests
 /// under way may leave them unanswered; the client answers them itself.
 class ChatBackend {
  public:

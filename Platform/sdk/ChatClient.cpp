@@ -8,8 +8,6 @@ namespace sdk {
 
 namespace {
 
-ChatError toChatError(const base::Error& error) { return ChatError{error.code, error.text}; }
-
 const base::Error kCancelled{kChatErrorCancelled, "the chat client went away before the server answered"};
 
 }  // namespace
@@ -80,7 +78,7 @@ void ChatClient::signIn(const std::string& username, const std::string& password
   calls_.record("signIn", base::Value::dictionary({{"username", username}, {"password", password}}));
   if (signInPending_) {
     base::RunLoop::main().post([completion] {
-      if (completion) { completion(std::nullopt, ChatError{kChatErrorBusy, "a sign-in is already under way"}); }
+      if (completion) { completion(base::Error{kChatErrorBusy, "a sign-in is already under way"}); }
     });
     return;
   }
@@ -97,11 +95,8 @@ void ChatClient::signIn(const std::string& username, const std::string& password
       }
     }
     if (!completion) { return; }
-    if (result.ok()) {
-      completion(AccountInfo{result.value().username}, std::nullopt);
-    } else {
-      completion(std::nullopt, toChatError(result.error()));
-    }
+    completion(result.ok() ? base::Result<AccountInfo>(AccountInfo{result.value().username})
+                           : base::Result<AccountInfo>(result.error()));
   };
   backend_->signIn(username, password,
                    postedOnce<base::Result<ChatSession>>(std::move(handle), base::Result<ChatSession>(kCancelled)));
@@ -116,11 +111,10 @@ void ChatClient::logOff(bool unbindDeviceToken, AccountCompletion completion) {
   forgetAccount();
   auto handle = [completion, signedOut](const base::Result<base::Ok>& result) {
     if (!completion) { return; }
-    if (result.ok()) {
-      completion(signedOut, std::nullopt);
-    } else {
-      completion(std::nullopt, toChatError(result.error()));
-    }
+    if (!result.ok()) { return completion(result.error()); }
+    // No account was known here: not signed in, rather than a success without an account.
+    completion(signedOut ? base::Result<AccountInfo>(*signedOut)
+                         : base::Result<AccountInfo>(base::Error{kChatErrorNotLoggedIn, "not signed in"}));
   };
   backend_->signOut(unbindDeviceToken,
                     postedOnce<base::Result<base::Ok>>(std::move(handle), base::Result<base::Ok>(kCancelled)));
@@ -151,12 +145,7 @@ void ChatClient::createGroup(const std::string& subject, const std::string& desc
                                                         {"welcomeMessage", welcomeMessage},
                                                         {"style", style.style}}));
   auto handle = [completion](const base::Result<ChatGroup>& result) {
-    if (!completion) { return; }
-    if (result.ok()) {
-      completion(result.value(), std::nullopt);
-    } else {
-      completion(std::nullopt, toChatError(result.error()));
-    }
+    if (completion) { completion(result); }
   };
   backend_->createGroup(ChatGroupRequest{subject, description, invitees, welcomeMessage, style},
                         postedOnce<base::Result<ChatGroup>>(std::move(handle), base::Result<ChatGroup>(kCancelled)));
@@ -187,7 +176,7 @@ void ChatClient::restoreAndAutoLogin() {
       return;
     }
     auto keep = self;
-    self->observers_.notify([&](ChatClientObserver& o) { o.onAutoLoginStarting(AccountInfo{username}, std::nullopt); });
+    self->observers_.notify([&](ChatClientObserver& o) { o.onAutoLoginStarting(AccountInfo{username}, base::Ok{}); });
     auto handle = [weak](const base::Result<ChatSession>& result) {
       if (auto self = weak.lock()) { self->finishAutoLogin(result); }
     };
@@ -200,20 +189,20 @@ void ChatClient::restoreAndAutoLogin() {
 void ChatClient::finishAutoLogin(const base::Result<ChatSession>& result) {
   auto keep = shared_from_this();
   signInPending_ = false;
-  std::optional<AccountInfo> info = account_;
-  if (!info) { return; }  // logged off meanwhile: the answer no longer matters
+  if (!account_) { return; }  // logged off meanwhile: the answer no longer matters
+  AccountInfo info = *account_;
   if (result.ok()) {
     token_ = result.value().token;
     loggedIn_ = true;
     saveAccount();
-    observers_.notify([&](ChatClientObserver& o) { o.onAutoLoginFinished(info, std::nullopt); });
+    observers_.notify([&](ChatClientObserver& o) { o.onAutoLoginFinished(info, base::Ok{}); });
     bindDeviceTokenIfSignedIn();
     return;
   }
   int code = result.error().code;
   if (code == kChatErrorAuthentication || code == kChatErrorAccountRemoved) { forgetAccount(); }
-  auto error = toChatError(result.error());
-  observers_.notify([&](ChatClientObserver& o) { o.onAutoLoginFinished(info, error); });
+  base::Status failed = result.error();
+  observers_.notify([&](ChatClientObserver& o) { o.onAutoLoginFinished(info, failed); });
 }
 
 void ChatClient::setDeviceToken(std::string token) {
@@ -227,9 +216,7 @@ void ChatClient::bindDeviceTokenIfSignedIn() {
     auto self = weak.lock();
     if (!self) { return; }
     auto keep = self;
-    std::optional<ChatError> error;
-    if (!result.ok()) { error = toChatError(result.error()); }
-    self->observers_.notify([&](ChatClientObserver& o) { o.onDeviceTokenBound(error); });
+    self->observers_.notify([&](ChatClientObserver& o) { o.onDeviceTokenBound(result); });
   };
   backend_->bindDeviceToken(deviceToken_,
                             postedOnce<base::Result<base::Ok>>(std::move(handle), base::Result<base::Ok>(kCancelled)));

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Platform/sdk/CallLog.hpp"
+#include "Platform/base/ObserverList.hpp"
+#include "Platform/sdk/InvocationLog.hpp"
 #include "Platform/sdk/ChatBackend.hpp"
 #include "Platform/sdk/ChatClientObserver.hpp"
 #include "Platform/sdk/ChatConversation.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
-#include "Platform/sdk/ObserverList.hpp"
 
 namespace sdk {
 
@@ -24,10 +24,9 @@ namespace sdk {
 /// Main-thread only.
 class ChatClient : public std::enable_shared_from_this<ChatClient> {
  public:
-  using AccountCompletion =
-      std::function<void(const std::optional<AccountInfo>& info, const std::optional<ChatError>& error)>;
-  using GroupCompletion =
-      std::function<void(const std::optional<ChatGroup>& group, const std::optional<ChatError>& error)>;
+  // The account or group, or the failure (a kChatError... code).
+  using AccountCompletion = std::function<void(const base::Result<AccountInfo>& result)>;
+  using GroupCompletion = std::function<void(const base::Result<ChatGroup>& result)>;
 
   // accountFile keeps the signed-in account between runs for automatic login; an
   // empty path keeps nothing.
@@ -42,7 +41,8 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   // sign-in while another is under way with kChatErrorBusy.
   void signIn(const std::string& username, const std::string& password, AccountCompletion completion);
   // Forgets the account here at once (no automatic login next time) whatever the
-  // server answers; the completion gets the account signed out, or the server's error.
+  // server answers; the completion gets the account signed out, or the server's error
+  // (kChatErrorNotLoggedIn when no account was known here).
   void logOff(bool unbindDeviceToken, AccountCompletion completion);
   bool loggedIn() const { return loggedIn_; }
   // The account signed in, or being signed in automatically; nothing after log-off.
@@ -58,7 +58,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void createGroup(const std::string& subject, const std::string& description, const std::vector<std::string>& invitees,
                    const std::string& welcomeMessage, ChatGroupStyle style, GroupCompletion completion);
 
-  const CallLog& calls() const { return calls_; }
+  const InvocationLog& calls() const { return calls_; }
 
  private:
   friend class ChatService;
@@ -80,8 +80,8 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   std::shared_ptr<ChatBackend> backend_;
   std::shared_ptr<Sink> sink_;
   std::filesystem::path accountFile_;
-  ObserverList<ChatClientObserver> observers_;
-  CallLog calls_;
+  base::ObserverList<ChatClientObserver> observers_;
+  InvocationLog calls_;
 
   std::optional<AccountInfo> account_;
   std::string token_;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
+#include "Platform/base/Result.hpp"
 #include "Platform/sdk/ChatMessage.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
 
@@ -20,11 +20,12 @@ class ChatClientObserver {
   // The server deleted the account; this client is signed out and forgets it.
   virtual void onAccountRemoved() {}
   virtual void onConnectionChanged(ConnectionState /*state*/) {}
-  // Automatic login of the account kept from the last run: starting, then finished.
-  virtual void onAutoLoginStarting(const std::optional<AccountInfo>& /*info*/, const std::optional<ChatError>& /*error*/) {}
-  virtual void onAutoLoginFinished(const std::optional<AccountInfo>& /*info*/, const std::optional<ChatError>& /*error*/) {}
+  // Automatic login of the account kept from the last run: starting, then finished;
+  // a failure is in `status` (a kChatError... code).
+  virtual void onAutoLoginStarting(const AccountInfo& /*account*/, const base::Status& /*status*/) {}
+  virtual void onAutoLoginFinished(const AccountInfo& /*account*/, const base::Status& /*status*/) {}
   // The push device token was bound to the signed-in account, or failed to be.
-  virtual void onDeviceTokenBound(const std::optional<ChatError>& /*error*/) {}
+  virtual void onDeviceTokenBound(const base::Status& /*status*/) {}
   virtual void onMessage(const std::shared_ptr<ChatMessage>& /*message*/) {}
 };
 

@@ -10,7 +10,6 @@ namespace sdk {
 
 namespace {
 
-base::Error toError(const ChatError& error) { return base::Error{error.code, error.description}; }
 
 }  // namespace
 
@@ -24,7 +23,7 @@ class ChatHub::Session : public ChatBackend {
   void signIn(const std::string& username, const std::string& password, Reply<ChatSession> reply) override {
     auto hub = hub_.lock();
     if (!hub) { return reply(gone()); }
-    if (auto failure = hub->failureFor(Operation::SignIn)) { return reply(toError(*failure)); }
+    if (auto failure = hub->failureFor(Operation::SignIn)) { return reply(*failure); }
     auto account = hub->accounts_.find(username);
     if (account == hub->accounts_.end() || account->second.password != password) {
       return reply(base::Error{kChatErrorAuthentication, "wrong user name or password"});
@@ -35,7 +34,7 @@ class ChatHub::Session : public ChatBackend {
   void resume(const std::string& username, const std::string& token, Reply<ChatSession> reply) override {
     auto hub = hub_.lock();
     if (!hub) { return reply(gone()); }
-    if (auto failure = hub->failureFor(Operation::Resume)) { return reply(toError(*failure)); }
+    if (auto failure = hub->failureFor(Operation::Resume)) { return reply(*failure); }
     auto account = hub->accounts_.find(username);
     if (account == hub->accounts_.end()) {
       return reply(base::Error{kChatErrorAccountRemoved, "the account no longer exists"});
@@ -50,7 +49,7 @@ class ChatHub::Session : public ChatBackend {
   void signOut(bool unbindDeviceToken, Reply<base::Ok> reply) override {
     auto hub = hub_.lock();
     if (!hub) { return reply(gone()); }
-    if (auto failure = hub->failureFor(Operation::SignOut)) { return reply(toError(*failure)); }
+    if (auto failure = hub->failureFor(Operation::SignOut)) { return reply(*failure); }
     if (username_.empty()) { return reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
     auto account = hub->accounts_.find(username_);
     if (unbindDeviceToken && account != hub->accounts_.end()) { account->second.deviceToken.clear(); }
@@ -61,7 +60,7 @@ class ChatHub::Session : public ChatBackend {
   void bindDeviceToken(const std::string& token, Reply<base::Ok> reply) override {
     auto hub = hub_.lock();
     if (!hub) { return reply(gone()); }
-    if (auto failure = hub->failureFor(Operation::BindDeviceToken)) { return reply(toError(*failure)); }
+    if (auto failure = hub->failureFor(Operation::BindDeviceToken)) { return reply(*failure); }
     auto account = hub->accounts_.find(username_);
     if (username_.empty() || account == hub->accounts_.end()) {
       return reply(base::Error{kChatErrorNotLoggedIn, "not signed in"});
@@ -73,7 +72,7 @@ class ChatHub::Session : public ChatBackend {
   void createGroup(const ChatGroupRequest& request, Reply<ChatGroup> reply) override {
     auto hub = hub_.lock();
     if (!hub) { return reply(gone()); }
-    if (auto failure = hub->failureFor(Operation::CreateGroup)) { return reply(toError(*failure)); }
+    if (auto failure = hub->failureFor(Operation::CreateGroup)) { return reply(*failure); }
     if (username_.empty()) { return reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
     if (request.subject.empty()) { return reply(base::Error{kChatErrorInvalidArgument, "a group needs a subject"}); }
     Group group;
@@ -149,7 +148,7 @@ void ChatHub::setReachable(bool reachable) {
   }
 }
 
-void ChatHub::failNext(Operation operation, ChatError error) { failures_[operation].push_back(std::move(error)); }
+void ChatHub::failNext(Operation operation, base::Error error) { failures_[operation].push_back(std::move(error)); }
 
 size_t ChatHub::deliver(const std::shared_ptr<ChatMessage>& message) {
   if (!message) { return 0; }
@@ -193,14 +192,14 @@ std::vector<std::shared_ptr<ChatHub::Session>> ChatHub::sessionsOf(const std::st
   return out;
 }
 
-std::optional<ChatError> ChatHub::failureFor(Operation operation) {
+std::optional<base::Error> ChatHub::failureFor(Operation operation) {
   auto& queue = failures_[operation];
   if (!queue.empty()) {
-    ChatError error = queue.front();
+    base::Error error = queue.front();
     queue.pop_front();
     return error;
   }
-  if (!reachable_) { return ChatError{kChatErrorNetwork, "the chat server cannot be reached"}; }
+  if (!reachable_) { return base::Error{kChatErrorNetwork, "the chat server cannot be reached"}; }
   return std::nullopt;
 }
 

@@ -46,7 +46,7 @@ class ChatHub : public std::enable_shared_from_this<ChatHub> {
   // sessions hear each change as connection-changed.
   void setReachable(bool reachable);
   // The next request of that operation fails with this error (several queue up).
-  void failNext(Operation operation, ChatError error);
+  void failNext(Operation operation, base::Error error);
   // Hands the message to the signed-in sessions of its receiver: the user `to`, or
   // every member of the group `to` but the sender. Answers how many sessions got it.
   size_t deliver(const std::shared_ptr<ChatMessage>& message);
@@ -67,13 +67,13 @@ class ChatHub : public std::enable_shared_from_this<ChatHub> {
   ChatHub() = default;
   std::vector<std::shared_ptr<Session>> sessionsOf(const std::string& username) const;
   // An injected failure, or the unreachable server's, for this request.
-  std::optional<ChatError> failureFor(Operation operation);
+  std::optional<base::Error> failureFor(Operation operation);
   base::Result<ChatSession> startSession(Session& session, const std::string& username);
 
   std::map<std::string, Account> accounts_;
   std::vector<std::weak_ptr<Session>> sessions_;
   std::vector<Group> groups_;
-  std::map<Operation, std::deque<ChatError>> failures_;
+  std::map<Operation, std::deque<base::Error>> failures_;
   bool reachable_ = true;
   std::uint64_t nextToken_ = 1;
   std::uint64_t nextGroupId_ = 1;

@@ -6,7 +6,7 @@
 
 #include "Platform/base/Value.hpp"
 #include "Platform/sdk/CallClient.hpp"
-#include "Platform/sdk/CallLog.hpp"
+#include "Platform/sdk/InvocationLog.hpp"
 #include "Platform/sdk/ChatBackend.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
@@ -41,14 +41,14 @@ class ChatService {
   const std::string& appKey() const { return appKey_; }
   const std::string& apnsCertName() const { return apnsCertName_; }
   bool consoleLogging() const { return options_.consoleLogging; }
-  const CallLog& calls() const { return calls_; }
+  const InvocationLog& calls() const { return calls_; }
 
  private:
   ChatService(std::shared_ptr<ChatClient> client, std::shared_ptr<CallClient> callClient)
       : client_(std::move(client)), callClient_(std::move(callClient)) {}
   std::shared_ptr<ChatClient> client_;
   std::shared_ptr<CallClient> callClient_;
-  CallLog calls_;
+  InvocationLog calls_;
   bool registered_ = false;
   std::string appKey_;
   std::string apnsCertName_;

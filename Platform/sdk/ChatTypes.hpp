@@ -5,13 +5,7 @@
 
 namespace sdk {
 
-/// A chat-service failure as the app sees it: a code and a text for people.
-struct ChatError {
-  int code = 0;
-  std::string description;
-};
-
-// ChatError codes.
+// Codes of the chat service's failures, as base::Error::code.
 inline constexpr int kChatErrorNotLoggedIn = 1;
 inline constexpr int kChatErrorBusy = 2;               // another sign-in is under way
 inline constexpr int kChatErrorAuthentication = 202;   // wrong password or unknown user

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Platform/base/Value.hpp"
-#include "Platform/sdk/CallLog.hpp"
+#include "Platform/sdk/InvocationLog.hpp"
 
 namespace sdk {
 
@@ -39,14 +39,14 @@ class PaymentService {
   // Without the payment app (the run mode) a payment completes by itself, with no URL.
   void setAppInstalled(bool installed) { appInstalled_ = installed; }
   bool hasPendingPayment() const { return static_cast<bool>(pending_); }
-  const CallLog& calls() const { return calls_; }
+  const InvocationLog& calls() const { return calls_; }
 
  private:
   PaymentService() = default;
   base::Value result(int status) const;
   static void answerLater(Callback callback, base::Value result);
 
-  CallLog calls_;
+  InvocationLog calls_;
   Callback pending_;
   int resultStatus_ = kPaymentCancelled;
   bool appInstalled_ = true;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Platform/sdk/CallLog.hpp"
+#include "Platform/sdk/InvocationLog.hpp"
 
 namespace sdk {
 
@@ -13,11 +13,11 @@ class QQService {
   static std::shared_ptr<QQService> create() { return std::shared_ptr<QQService>(new QQService()); }
   bool qqInstalled();
   void setInstalled(bool installed) { installed_ = installed; }
-  const CallLog& calls() const { return calls_; }
+  const InvocationLog& calls() const { return calls_; }
 
  private:
   QQService() = default;
-  CallLog calls_;
+  InvocationLog calls_;
   bool installed_ = false;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/sdk/CallLog.hpp"
+#include "Platform/sdk/InvocationLog.hpp"
 #include "Platform/sdk/ShareTypes.hpp"
 
 namespace sdk {
@@ -74,7 +74,7 @@ class SharingService : public std::enable_shared_from_this<SharingService> {
     int responseCode = kShareCancelled;
   };
   const std::vector<Share>& shares() const { return shares_; }
-  const CallLog& calls() const { return calls_; }
+  const InvocationLog& calls() const { return calls_; }
 
  private:
   struct Sheet {
@@ -88,7 +88,7 @@ class SharingService : public std::enable_shared_from_this<SharingService> {
   };
   SharingService() = default;
 
-  CallLog calls_;
+  InvocationLog calls_;
   std::string appKey_;
   bool logging_ = false;
   std::string weChatAppId_;

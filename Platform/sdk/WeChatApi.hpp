@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/sdk/CallLog.hpp"
+#include "Platform/sdk/InvocationLog.hpp"
 
 namespace sdk {
 
@@ -38,11 +38,11 @@ class WeChatApi {
   bool handleWeChatURL(const std::string& url, std::weak_ptr<WeChatObserver> observer);
 
   const std::string& appId() const { return appId_; }
-  const CallLog& calls() const { return calls_; }
+  const InvocationLog& calls() const { return calls_; }
 
  private:
   WeChatApi() = default;
-  CallLog calls_;
+  InvocationLog calls_;
   std::string appId_;
   bool installed_ = false;
 };

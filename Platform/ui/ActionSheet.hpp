@@ -47,10 +47,8 @@ class ActionSheet : public ModalAlert {
                                              std::optional<std::string> destructiveButtonTitle = std::nullopt,
                                              std::vector<std::string> otherButtonTitles = {});
 
-  std::string className() const override { return "ActionSheet"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "ActionSheet" || ModalAlert::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"ActionSheet", &ModalAlert::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   std::shared_ptr<ActionSheetDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<ActionSheetDelegate> delegate) { delegate_ = std::move(delegate); }

@@ -12,10 +12,8 @@ class ActivityIndicator : public View {
  public:
   static std::shared_ptr<ActivityIndicator> create(ActivityIndicatorStyle style = ActivityIndicatorStyle::white);
 
-  std::string className() const override { return "ActivityIndicator"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "ActivityIndicator" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"ActivityIndicator", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   ActivityIndicatorStyle style() const { return style_; }
   // Resizes to the style's size around the same centre.

@@ -128,7 +128,7 @@ void AlertView::buildPanel() {
     y += 8;
     field->setFrame(Rect(kPadding, y, contentWidth, kFieldHeight));
     addSubview(field);
-    std::weak_ptr<AlertView> weak = std::static_pointer_cast<AlertView>(shared_from_this());
+    auto weak = base::weakSelf(this);
     field->removeTarget(nullptr, "", ControlEvent::kEditingChanged);
     field->addTarget(makeTargetAction(std::static_pointer_cast<const void>(shared_from_this()), "textChanged:",
                                       [weak](const std::shared_ptr<base::Object>&) {

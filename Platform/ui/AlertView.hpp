@@ -53,10 +53,8 @@ class AlertView : public ModalAlert {
                                            std::optional<std::string> cancelButtonTitle = std::nullopt,
                                            std::vector<std::string> otherButtonTitles = {});
 
-  std::string className() const override { return "AlertView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "AlertView" || ModalAlert::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"AlertView", &ModalAlert::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::string& message() const { return message_; }
   void setMessage(std::string message) { message_ = std::move(message); }

@@ -236,7 +236,7 @@ bool Application::respondsToRegisterUserNotificationSettings() const {
 
 void Application::registerUserNotificationSettings(unsigned types) {
   notificationTypes_ = types;
-  std::weak_ptr<Application> weak = std::static_pointer_cast<Application>(shared_from_this());
+  auto weak = base::weakSelf(this);
   base::RunLoop::main().post([weak, types] {
     auto app = weak.lock();
     if (!app) { return; }
@@ -246,7 +246,7 @@ void Application::registerUserNotificationSettings(unsigned types) {
 
 void Application::registerForRemoteNotifications() {
   ++remoteRegistrations_;
-  std::weak_ptr<Application> weak = std::static_pointer_cast<Application>(shared_from_this());
+  auto weak = base::weakSelf(this);
   base::RunLoop::main().post([weak] {
     auto app = weak.lock();
     if (!app) { return; }
@@ -280,7 +280,7 @@ void Application::scheduleLocalNotification(const LocalNotification& notificatio
     fire(notification);
     return;
   }
-  std::weak_ptr<Application> weak = std::static_pointer_cast<Application>(shared_from_this());
+  auto weak = base::weakSelf(this);
   pendingFires_.push_back(base::RunLoop::main().postDelayed(wait, [weak, notification] {
     if (auto app = weak.lock()) { app->fire(notification); }
   }));

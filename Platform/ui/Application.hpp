@@ -125,10 +125,8 @@ class Application : public Responder {
 
   static std::shared_ptr<Application> sharedApplication();
 
-  std::string className() const override { return "Application"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "Application" || Responder::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"Application", &Responder::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
   // The delegate, when it is a responder; else the end of the chain.
   std::shared_ptr<Responder> nextResponder() const override;
 

@@ -38,7 +38,8 @@ class BarButtonItem : public base::Object {
   // System items have the system's titles ("完成", "取消", "编辑", "保存"); spaces have none.
   static std::shared_ptr<BarButtonItem> createWithSystemItem(BarButtonSystemItem item, TargetAction action = {});
 
-  std::string className() const override { return "BarButtonItem"; }
+  static constexpr base::ClassInfo kClass{"BarButtonItem", &base::Object::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::string& title() const { return title_; }
   void setTitle(std::string title);

@@ -25,8 +25,8 @@ class Button : public Control {
   static std::shared_ptr<Button> create(const Rect& frame = {});
   static std::shared_ptr<Button> buttonWithType(ButtonType type);
 
-  std::string className() const override { return "Button"; }
-  bool isKindOfClass(std::string_view name) const override { return name == "Button" || Control::isKindOfClass(name); }
+  static constexpr base::ClassInfo kClass{"Button", &Control::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   ButtonType buttonType() const { return type_; }
 

@@ -54,8 +54,8 @@ class Control : public View {
 
   static std::shared_ptr<Control> create(const Rect& frame = {});
 
-  std::string className() const override { return "Control"; }
-  bool isKindOfClass(std::string_view name) const override { return name == "Control" || View::isKindOfClass(name); }
+  static constexpr base::ClassInfo kClass{"Control", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   bool isEnabled() const { return enabled_; }
   virtual void setEnabled(bool enabled);

@@ -53,8 +53,8 @@ class GestureRecognizerDelegate {
 class GestureRecognizer : public base::Object {
  public:
   ~GestureRecognizer() override;
-  std::string className() const override { return "GestureRecognizer"; }
-  virtual bool isKindOfClass(std::string_view name) const { return name == "GestureRecognizer"; }
+  static constexpr base::ClassInfo kClass{"GestureRecognizer", &base::Object::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // Target-actions (see Action.hpp); the sender is this recogniser.
   void addTarget(TargetAction pair);

@@ -91,7 +91,8 @@ class PickerScreen : public ViewController {
     return screen;
   }
 
-  std::string className() const override { return "ImagePickerScreen"; }
+  static constexpr base::ClassInfo kClass{"ImagePickerScreen", &ViewController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   void viewDidLoad() override {
     auto picker = picker_.lock();

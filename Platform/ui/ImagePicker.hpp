@@ -54,10 +54,8 @@ class ImagePicker : public NavigationController {
 
   static std::shared_ptr<ImagePicker> create();
 
-  std::string className() const override { return "ImagePicker"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "ImagePicker" || NavigationController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"ImagePicker", &NavigationController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // ---- sources (process settings; by default every source offers pictures)
   static bool isSourceTypeAvailable(ImagePickerSourceType type);

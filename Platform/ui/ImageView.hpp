@@ -20,8 +20,8 @@ class ImageView : public View {
   // Sized to the image.
   static std::shared_ptr<ImageView> create(ImagePtr image);
 
-  std::string className() const override { return "ImageView"; }
-  bool isKindOfClass(std::string_view name) const override { return name == "ImageView" || View::isKindOfClass(name); }
+  static constexpr base::ClassInfo kClass{"ImageView", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const ImagePtr& image() const { return image_; }
   void setImage(ImagePtr image) { image_ = std::move(image); }

@@ -81,7 +81,7 @@ bool Keyboard::moveFocus(Responder* target, bool forced) {
   if (target == current.get()) { return true; }
   std::shared_ptr<Responder> next;
   if (target) {
-    next = std::static_pointer_cast<Responder>(target->weak_from_this().lock());
+    next = base::weakSelf(target).lock();
     if (!next || !next->canBecomeFirstResponder()) { return false; }
   }
   if (current && !forced && !current->canResignFirstResponder()) { return false; }

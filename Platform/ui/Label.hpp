@@ -17,8 +17,8 @@ class Label : public View {
  public:
   static std::shared_ptr<Label> create(const Rect& frame = {});
 
-  std::string className() const override { return "Label"; }
-  bool isKindOfClass(std::string_view name) const override { return name == "Label" || View::isKindOfClass(name); }
+  static constexpr base::ClassInfo kClass{"Label", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // The plain text; setting it drops the attributed text.
   const std::string& text() const { return text_; }

@@ -25,7 +25,7 @@ void Layer::setOpacity(double opacity) { view_.setAlpha(opacity); }
 void Layer::addAnimation(LayerAnimation animation, std::string key) {
   if (key.empty()) { key = "animation-" + std::to_string(++unnamed_); }
   removeAnimationForKey(key);
-  auto owner = std::static_pointer_cast<View>(view_.weak_from_this().lock());  // null while the view is being made
+  auto owner = base::weakSelf(&view_).lock();  // null while the view is being made
   AnimationLog::record({AnimationLog::Kind::layer, animation.duration, 0, 0, true, key, owner});
   bool endless = !std::isfinite(animation.repeatCount) || animation.repeatCount >= 1e6;
   double total = std::max(0.0, animation.duration) * std::max(1.0, animation.repeatCount);

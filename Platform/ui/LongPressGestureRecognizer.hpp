@@ -20,10 +20,8 @@ class LongPressGestureRecognizer : public GestureRecognizer {
   }
   ~LongPressGestureRecognizer() override;
 
-  std::string className() const override { return "LongPressGestureRecognizer"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "LongPressGestureRecognizer" || GestureRecognizer::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"LongPressGestureRecognizer", &GestureRecognizer::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   double minimumPressDuration() const { return minimumPressDuration_; }
   void setMinimumPressDuration(double seconds) { minimumPressDuration_ = seconds; }

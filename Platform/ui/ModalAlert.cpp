@@ -31,7 +31,7 @@ std::shared_ptr<Button> ModalAlert::makeButton(long index) {
   auto button = Button::buttonWithType(ButtonType::system);
   button->setTitle(buttonTitleAtIndex(index), ControlState::kNormal);
   button->setTag(static_cast<int>(index) + 1);
-  std::weak_ptr<ModalAlert> weak = std::static_pointer_cast<ModalAlert>(shared_from_this());
+  auto weak = base::weakSelf(this);
   button->addTarget(makeTargetAction(std::static_pointer_cast<const void>(shared_from_this()), "buttonPressed:",
                                      [weak, index](const std::shared_ptr<base::Object>&) {
                                        if (auto alert = weak.lock()) { alert->pressButtonAtIndex(index); }
@@ -43,7 +43,7 @@ std::shared_ptr<Button> ModalAlert::makeButton(long index) {
 void ModalAlert::present() {
   base::assertMainThread();
   if (visible_) { return; }
-  auto keep = std::static_pointer_cast<ModalAlert>(shared_from_this());
+  auto keep = base::weakSelf(this).lock();
   for (auto& old : buttonViews_) { old->removeFromSuperview(); }
   buttonViews_.clear();
   buildPanel();
@@ -74,7 +74,7 @@ void ModalAlert::dismissWithClickedButtonIndex(long index, bool animated) {
 }
 
 void ModalAlert::hide(long index, bool clicked) {
-  auto keep = std::static_pointer_cast<ModalAlert>(shared_from_this());
+  auto keep = base::weakSelf(this).lock();
   if (clicked) { notifyClicked(index); }
   if (!visible_) { return; }  // the delegate dismissed it already
   notifyWillDismiss(index);

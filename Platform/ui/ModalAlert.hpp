@@ -22,10 +22,8 @@ class ModalAlert : public View {
  public:
   static constexpr long kNoButton = -1;
 
-  std::string className() const override { return "ModalAlert"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "ModalAlert" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"ModalAlert", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::string& title() const { return title_; }
   void setTitle(std::string title);

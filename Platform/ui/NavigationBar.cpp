@@ -170,7 +170,7 @@ void NavigationBar::watchItems() {
   }
   watched_.clear();
   watchedButtons_.clear();
-  std::weak_ptr<NavigationBar> weakSelf = std::static_pointer_cast<NavigationBar>(shared_from_this());
+  auto weakSelf = base::weakSelf(this);
   auto refresh = [weakSelf] {
     if (auto bar = weakSelf.lock()) { bar->rebuild(); }
   };

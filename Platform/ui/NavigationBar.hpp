@@ -33,10 +33,8 @@ class NavigationBar : public View {
 
   static std::shared_ptr<NavigationBar> create(const Rect& frame = Rect(0, 0, 320, kHeight));
 
-  std::string className() const override { return "NavigationBar"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "NavigationBar" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"NavigationBar", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // The item stack (bottom first).
   const std::vector<std::shared_ptr<NavigationItem>>& items() const { return items_; }

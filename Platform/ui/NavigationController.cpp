@@ -54,7 +54,7 @@ NavigationController::NavigationController() {
 }
 
 std::shared_ptr<NavigationController> NavigationController::navSelf() {
-  return std::static_pointer_cast<NavigationController>(shared_from_this());
+  return base::weakSelf(this).lock();
 }
 
 std::shared_ptr<NavigationBar> NavigationController::navigationBar() { return bar_; }

@@ -57,10 +57,8 @@ class NavigationController : public ViewController {
  public:
   static std::shared_ptr<NavigationController> create(std::shared_ptr<ViewController> root = nullptr);
 
-  std::string className() const override { return "NavigationController"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "NavigationController" || ViewController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"NavigationController", &ViewController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
   void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated = false);

@@ -19,10 +19,8 @@ class PanGestureRecognizer : public GestureRecognizer {
     return recognizer;
   }
 
-  std::string className() const override { return "PanGestureRecognizer"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "PanGestureRecognizer" || GestureRecognizer::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"PanGestureRecognizer", &GestureRecognizer::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // In `view`'s coordinates (null: the window's); a view's transform scales it.
   Point translationInView(const View* view) const;

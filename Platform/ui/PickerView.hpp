@@ -43,10 +43,8 @@ class PickerView : public View {
   // A zero height becomes 216 points (the original's picker is that high).
   static std::shared_ptr<PickerView> create(const Rect& frame = {});
 
-  std::string className() const override { return "PickerView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "PickerView" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"PickerView", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   std::shared_ptr<PickerViewDataSource> dataSource() const { return dataSource_.lock(); }
   void setDataSource(std::weak_ptr<PickerViewDataSource> dataSource);

@@ -11,8 +11,8 @@ class ProgressView : public View {
  public:
   static std::shared_ptr<ProgressView> create(ProgressViewStyle style = ProgressViewStyle::defaultStyle);
 
-  std::string className() const override { return "ProgressView"; }
-  bool isKindOfClass(std::string_view name) const override { return name == "ProgressView" || View::isKindOfClass(name); }
+  static constexpr base::ClassInfo kClass{"ProgressView", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   ProgressViewStyle style() const { return style_; }
   void setStyle(ProgressViewStyle style) { style_ = style; }

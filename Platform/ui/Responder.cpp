@@ -30,7 +30,7 @@ void Responder::touchesCancelled(const std::vector<Touch>& touches, const Event&
 }
 
 std::shared_ptr<Responder> Responder::targetForAction(std::string_view action) {
-  auto responder = std::static_pointer_cast<Responder>(weak_from_this().lock());
+  auto responder = base::weakSelf(this).lock();
   while (responder) {
     if (responder->answers(action)) { return responder; }
     responder = responder->nextResponder();

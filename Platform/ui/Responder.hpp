@@ -16,10 +16,8 @@ namespace ui {
 /// it handled. Views, controllers, windows and the application derive from it.
 class Responder : public base::Object {
  public:
-  std::string className() const override { return "Responder"; }
-  // True when this object is of the class named or derives from it ("View" is true for
-  // a Button). Each class adds its own name and asks its base.
-  virtual bool isKindOfClass(std::string_view name) const { return name == "Responder" || name == "Object"; }
+  static constexpr base::ClassInfo kClass{"Responder", &base::Object::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // The next object up the chain, or null at its end.
   virtual std::shared_ptr<Responder> nextResponder() const { return nullptr; }

@@ -162,40 +162,18 @@ void ScrollView::setScrollEnabled(bool enabled) {
 
 void ScrollView::addContentOffsetObserver(const std::shared_ptr<const void>& observer,
                                           std::function<void(ScrollView&)> handler) {
-  if (!observer) { return; }
-  for (auto& entry : observers_) {
-    if (entry.identity == observer.get() && !entry.observer.expired()) {
-      entry.handler = std::move(handler);
-      return;
-    }
-  }
-  observers_.push_back(OffsetObserver{observer, observer.get(), std::move(handler)});
+  observers_.add(observer, std::move(handler));
 }
 
 void ScrollView::removeContentOffsetObserver(const void* observer) {
-  for (auto& entry : observers_) {
-    if (entry.identity == observer) {
-      entry.observer.reset();
-      entry.identity = nullptr;
-    }
-  }
-  if (notifyingObservers_ == 0) {
-    std::erase_if(observers_, [](const OffsetObserver& e) { return e.identity == nullptr; });
-  }
+  observers_.remove(observer);
 }
 
 void ScrollView::notifyOffsetObservers() {
   if (observers_.empty()) { return; }
   ++notifyingObservers_;
-  for (size_t i = 0, end = observers_.size(); i < end; ++i) {  // added now: heard next time
-    auto alive = observers_[i].observer.lock();
-    if (!alive || !observers_[i].handler) { continue; }
-    auto handler = observers_[i].handler;  // the handler may replace itself
-    handler(*this);
-  }
-  if (--notifyingObservers_ == 0) {
-    std::erase_if(observers_, [](const OffsetObserver& e) { return e.identity == nullptr || e.observer.expired(); });
-  }
+  observers_.notify(*this);
+  --notifyingObservers_;
 }
 
 // ---- dragging

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/base/ObserverList.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/View.hpp"
 
@@ -67,10 +68,8 @@ class ScrollView : public View {
   static std::shared_ptr<ScrollView> create(const Rect& frame = {});
   ~ScrollView() override;
 
-  std::string className() const override { return "ScrollView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "ScrollView" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"ScrollView", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -127,9 +126,9 @@ class ScrollView : public View {
   bool canScrollHorizontally() const;
   bool canScrollVertically() const;
 
-  // Observers of the content offset, held weakly by `observer` (an observer that is gone
-  // hears nothing; adding the same observer again replaces its handler). Adding and
-  // removing while they are told is safe.
+  // Observers of the content offset, held weakly by `observer`, by the observer rule of
+  // base/ObserverList.hpp (one that is gone hears nothing; adding the same observer again
+  // replaces its handler in place; adding and removing while they are told is safe).
   void addContentOffsetObserver(const std::shared_ptr<const void>& observer, std::function<void(ScrollView&)> handler);
   void removeContentOffsetObserver(const void* observer);
 
@@ -183,11 +182,6 @@ class ScrollView : public View {
 
  private:
   class PanDelegate;
-  struct OffsetObserver {
-    std::weak_ptr<const void> observer;
-    const void* identity = nullptr;
-    std::function<void(ScrollView&)> handler;
-  };
 
   void installPanRecognizer();
   void handlePan(const std::shared_ptr<PanGestureRecognizer>& pan);
@@ -214,7 +208,7 @@ class ScrollView : public View {
   bool canCancelContentTouches_ = true;
   double decelerationRate_ = kDecelerationRateNormal;
 
-  std::vector<OffsetObserver> observers_;
+  base::CallbackList<ScrollView&> observers_;
   int notifyingObservers_ = 0;
 
   bool tracking_ = false;

@@ -17,8 +17,8 @@ class Slider : public Control {
 
   static std::shared_ptr<Slider> create(const Rect& frame = {});
 
-  std::string className() const override { return "Slider"; }
-  bool isKindOfClass(std::string_view name) const override { return name == "Slider" || Control::isKindOfClass(name); }
+  static constexpr base::ClassInfo kClass{"Slider", &Control::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   double value() const { return value_; }
   void setValue(double value, bool animated = false);

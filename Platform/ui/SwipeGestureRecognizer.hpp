@@ -24,10 +24,8 @@ class SwipeGestureRecognizer : public GestureRecognizer {
     return recognizer;
   }
 
-  std::string className() const override { return "SwipeGestureRecognizer"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "SwipeGestureRecognizer" || GestureRecognizer::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"SwipeGestureRecognizer", &GestureRecognizer::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // Right unless set.
   unsigned direction() const { return direction_; }

@@ -21,10 +21,8 @@ class TabBarButton : public Control {
  public:
   static std::shared_ptr<TabBarButton> create(std::shared_ptr<TabBarItem> item);
 
-  std::string className() const override { return "TabBarButton"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "TabBarButton" || Control::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"TabBarButton", &Control::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::shared_ptr<TabBarItem>& item() const { return item_; }
   const std::shared_ptr<ImageView>& imageView() const { return imageView_; }
@@ -60,8 +58,8 @@ class TabBar : public View {
 
   static std::shared_ptr<TabBar> create(const Rect& frame = Rect(0, 519, 320, kHeight));
 
-  std::string className() const override { return "TabBar"; }
-  bool isKindOfClass(std::string_view name) const override { return name == "TabBar" || View::isKindOfClass(name); }
+  static constexpr base::ClassInfo kClass{"TabBar", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::vector<std::shared_ptr<TabBarItem>>& items() const { return items_; }
   void setItems(std::vector<std::shared_ptr<TabBarItem>> items, bool animated = false);

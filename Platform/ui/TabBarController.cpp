@@ -41,7 +41,7 @@ TabBarController::TabBarController() {
 }
 
 std::shared_ptr<TabBarController> TabBarController::tabsSelf() {
-  return std::static_pointer_cast<TabBarController>(shared_from_this());
+  return base::weakSelf(this).lock();
 }
 
 void TabBarController::loadView() {

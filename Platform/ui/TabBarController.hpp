@@ -38,10 +38,8 @@ class TabBarController : public ViewController {
 
   static std::shared_ptr<TabBarController> create();
 
-  std::string className() const override { return "TabBarController"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "TabBarController" || ViewController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"TabBarController", &ViewController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return controllers_; }
   // Keeps the selected controller when it is still there, else selects the first.

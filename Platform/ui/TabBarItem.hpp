@@ -23,7 +23,8 @@ class TabBarItem : public base::Object {
                                             ImagePtr selectedImage = nullptr);
   static std::shared_ptr<TabBarItem> createWithTag(std::string title, ImagePtr image, int tag);
 
-  std::string className() const override { return "TabBarItem"; }
+  static constexpr base::ClassInfo kClass{"TabBarItem", &base::Object::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::string& title() const { return title_; }
   void setTitle(std::string title);

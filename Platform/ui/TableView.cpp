@@ -50,10 +50,8 @@ class TableSectionIndexView : public View {
     return view;
   }
 
-  std::string className() const override { return "TableSectionIndexView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "TableSectionIndexView" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"TableSectionIndexView", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   void setTitles(const std::vector<std::string>& titles, const Color& color) {
     if (titles.size() != labels_.size()) {

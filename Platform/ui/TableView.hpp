@@ -155,10 +155,8 @@ class TableView : public ScrollView {
   static std::shared_ptr<TableView> create(const Rect& frame = {}, TableViewStyle style = TableViewStyle::plain);
   ~TableView() override;
 
-  std::string className() const override { return "TableView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "TableView" || ScrollView::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"TableView", &ScrollView::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   TableViewStyle style() const { return style_; }
   std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }

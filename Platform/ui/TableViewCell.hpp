@@ -32,10 +32,8 @@ enum class TableViewCellSeparatorStyle { none = 0, singleLine = 1, singleLineEtc
 class TableViewCellContentView : public View {
  public:
   static std::shared_ptr<TableViewCellContentView> create(const Rect& frame = {});
-  std::string className() const override { return "TableViewCellContentView"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "TableViewCellContentView" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"TableViewCellContentView", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
  protected:
   explicit TableViewCellContentView(const Rect& frame) : View(frame) {}
@@ -69,10 +67,8 @@ class TableViewCell : public View {
   static std::shared_ptr<TableViewCell> create(TableViewCellStyle style = TableViewCellStyle::defaultStyle,
                                                std::string reuseIdentifier = {});
 
-  std::string className() const override { return "TableViewCell"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "TableViewCell" || View::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"TableViewCell", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   TableViewCellStyle style() const { return style_; }
   const std::string& reuseIdentifier() const { return reuseIdentifier_; }

@@ -17,10 +17,8 @@ class TapGestureRecognizer : public GestureRecognizer {
     return recognizer;
   }
 
-  std::string className() const override { return "TapGestureRecognizer"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "TapGestureRecognizer" || GestureRecognizer::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"TapGestureRecognizer", &GestureRecognizer::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   int numberOfTapsRequired() const { return taps_; }
   void setNumberOfTapsRequired(int taps) { taps_ = taps < 1 ? 1 : taps; }

@@ -64,10 +64,8 @@ class TextField : public Control {
 
   static std::shared_ptr<TextField> create(const Rect& frame = {});
 
-  std::string className() const override { return "TextField"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "TextField" || Control::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"TextField", &Control::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::string& text() const { return text_; }
   // No delegate call, no event, no notification; the caret goes to the end.

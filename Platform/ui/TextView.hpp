@@ -53,8 +53,8 @@ class TextView : public View {
 
   static std::shared_ptr<TextView> create(const Rect& frame = {});
 
-  std::string className() const override { return "TextView"; }
-  bool isKindOfClass(std::string_view name) const override { return name == "TextView" || View::isKindOfClass(name); }
+  static constexpr base::ClassInfo kClass{"TextView", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::string& text() const { return text_; }
   // No delegate call, no notification; the caret goes to the end.

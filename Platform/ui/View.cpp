@@ -14,7 +14,7 @@ namespace {
 
 struct PassQueue {
   std::vector<std::weak_ptr<base::Object>> pending;
-  bool observing = false;
+  base::Subscription endOfTurn;
   double contentScale = 2;
 };
 
@@ -141,7 +141,7 @@ bool View::isDescendantOfView(const View* view) const {
 }
 
 std::shared_ptr<View> View::root() const {
-  auto top = std::const_pointer_cast<View>(std::static_pointer_cast<const View>(weak_from_this().lock()));
+  auto top = std::const_pointer_cast<View>(base::weakSelf(this).lock());
   while (top) {
     auto up = top->superview();
     if (!up) { break; }
@@ -286,9 +286,8 @@ void View::schedule(View& view) {
   view.scheduled_ = true;
   auto& q = passes();
   q.pending.push_back(std::move(weak));
-  if (!q.observing) {
-    q.observing = true;
-    base::RunLoop::main().addEndOfTurnObserver([] { View::runPendingPasses(); });
+  if (!q.endOfTurn.active()) {
+    q.endOfTurn = base::RunLoop::main().addEndOfTurnObserver([] { View::runPendingPasses(); });
   }
 }
 

@@ -82,10 +82,8 @@ class View : public Responder {
   static std::shared_ptr<View> create(const Rect& frame = {});
   ~View() override;
 
-  std::string className() const override { return "View"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "View" || Responder::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"View", &Responder::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // Geometry, in the superview's coordinates (frame, centre) and the view's own (bounds).
   Rect frame() const;
@@ -278,7 +276,7 @@ class View : public Responder {
   virtual void didAddSubview(const std::shared_ptr<View>& subview) { (void)subview; }
   virtual void willRemoveSubview(const std::shared_ptr<View>& subview) { (void)subview; }
 
-  std::shared_ptr<View> self() { return std::static_pointer_cast<View>(shared_from_this()); }
+  std::shared_ptr<View> self() { return base::weakSelf(this).lock(); }
 
  private:
   void insertAt(const std::shared_ptr<View>& view, size_t index);

@@ -54,7 +54,7 @@ ViewController::~ViewController() {
 }
 
 std::shared_ptr<ViewController> ViewController::self() {
-  return std::static_pointer_cast<ViewController>(shared_from_this());
+  return base::weakSelf(this).lock();
 }
 
 // ---- the view
@@ -82,7 +82,7 @@ void ViewController::setView(std::shared_ptr<View> view) {
   if (view_ == view) { return; }
   if (view_ && view_->viewController().get() == this) { view_->setViewController({}); }
   view_ = std::move(view);
-  if (view_) { view_->setViewController(std::static_pointer_cast<Responder>(shared_from_this())); }
+  if (view_) { view_->setViewController(base::weakSelf(this).lock()); }
 }
 
 void ViewController::loadView() {

@@ -50,10 +50,8 @@ class ViewController : public Responder {
   static std::shared_ptr<ViewController> createWithNibName(std::string nibName);
   ~ViewController() override;
 
-  std::string className() const override { return "ViewController"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "ViewController" || Responder::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"ViewController", &Responder::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   // ---- the view
   // Loads the view on first use: loadView, then viewDidLoad.

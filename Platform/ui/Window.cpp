@@ -35,7 +35,7 @@ Window::~Window() = default;
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
   base::assertMainThread();
   if (controller == root_) { return; }
-  auto keep = std::static_pointer_cast<Window>(shared_from_this());
+  auto keep = base::weakSelf(this).lock();
   auto old = root_;
   bool shown = !isHidden();
   auto chain = presentationChain(old);
@@ -69,7 +69,7 @@ void Window::makeKeyAndVisible() {
 }
 
 void Window::makeKeyWindow() {
-  Application::sharedApplication()->setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
+  Application::sharedApplication()->setKeyWindow(base::weakSelf(this).lock());
 }
 
 bool Window::isKeyWindow() const { return Application::sharedApplication()->keyWindow().get() == this; }

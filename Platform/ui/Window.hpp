@@ -23,8 +23,8 @@ class Window : public View {
   static std::shared_ptr<Window> create(const Rect& frame);
   ~Window() override;
 
-  std::string className() const override { return "Window"; }
-  bool isKindOfClass(std::string_view name) const override { return name == "Window" || View::isKindOfClass(name); }
+  static constexpr base::ClassInfo kClass{"Window", &View::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
   bool isWindow() const override { return true; }
 
   const std::shared_ptr<ViewController>& rootViewController() const { return root_; }

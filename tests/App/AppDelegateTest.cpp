@@ -35,7 +35,7 @@ class AppDelegateTest : public LaunchTest {
   }
 
   static std::shared_ptr<APPManager> services() { return APPManager::shareManager(); }
-  static size_t calls(const sdk::CallLog& log, std::string_view name) { return log.count(name); }
+  static size_t calls(const sdk::InvocationLog& log, std::string_view name) { return log.count(name); }
 };
 
 TEST_F(AppDelegateTest, LoadManagerRegistersTheServicesOnce) {

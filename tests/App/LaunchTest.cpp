@@ -97,7 +97,7 @@ TEST_F(LaunchTest, AnAutomaticChatLoginKeptFromTheLastRunLoadsThePendingRequests
     auto last = sdk::ChatService::create(hub_->connect(), home_.dir() / "chat");
     last->registerClient("key", "cert", {});
     bool signedIn = false;
-    last->client()->signIn("u1", "pw", [&](const auto& info, const auto&) { signedIn = info.has_value(); });
+    last->client()->signIn("u1", "pw", [&](const auto& result) { signedIn = result.ok(); });
     env_.runUntilIdle();
     ASSERT_TRUE(signedIn);
     last->client()->setAutoLoginEnabled(true);
@@ -125,9 +125,9 @@ TEST_F(LaunchTest, LoginStateChangeLoadsPendingRequestsOnlyForALogin) {
   std::vector<Value> posted;
   auto token = base::NotificationCenter::defaultCenter().addObserverForName(
       "loginStateChange", [&](const base::Notification& n) { posted.push_back(n.object); });
-  appDelegate_->onAutoLoginStarting(std::nullopt, sdk::ChatError{sdk::kChatErrorNetwork, "offline"});
-  appDelegate_->onAutoLoginFinished(sdk::AccountInfo{"u1"}, std::nullopt);
-  appDelegate_->onAutoLoginFinished(std::nullopt, sdk::ChatError{sdk::kChatErrorAuthentication, "bad"});
+  appDelegate_->onAutoLoginStarting(sdk::AccountInfo{"u1"}, base::Error{sdk::kChatErrorNetwork, "offline"});
+  appDelegate_->onAutoLoginFinished(sdk::AccountInfo{"u1"}, base::Ok{});
+  appDelegate_->onAutoLoginFinished(sdk::AccountInfo{"u1"}, base::Error{sdk::kChatErrorAuthentication, "bad"});
   EXPECT_EQ(posted, (std::vector<Value>{false, false}));
   EXPECT_EQ(requests->loadCountForTesting(), 1);
 }

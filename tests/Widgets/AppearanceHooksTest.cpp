@@ -36,18 +36,18 @@ TEST_F(AppearanceHooksTest, OnScreenControllerHearsBothApplicationHooks) {
   EXPECT_EQ(screen->foregrounds, 1);
 }
 
-TEST_F(AppearanceHooksTest, EachWillAppearRegistersAgainAndOneWillDisappearRemovesAll) {
+TEST_F(AppearanceHooksTest, RepeatedWillAppearRegistersOnceAndOneWillDisappearRemoves) {
   auto screen = TestScreen::create();
   screen->viewWillAppear(false);
-  screen->viewWillAppear(false);
+  screen->viewWillAppear(false);  // an observer is registered at most once: each hook runs once
   backgroundAndBack();
-  EXPECT_EQ(screen->backgrounds, 2);
-  EXPECT_EQ(screen->foregrounds, 2);
+  EXPECT_EQ(screen->backgrounds, 1);
+  EXPECT_EQ(screen->foregrounds, 1);
 
   screen->viewWillDisappear(false);
   backgroundAndBack();
-  EXPECT_EQ(screen->backgrounds, 2);
-  EXPECT_EQ(screen->foregrounds, 2);
+  EXPECT_EQ(screen->backgrounds, 1);
+  EXPECT_EQ(screen->foregrounds, 1);
 }
 
 TEST_F(AppearanceHooksTest, ScreenPushedOverStopsHearing) {

@@ -45,14 +45,20 @@ class NamedRow : public ui::View {
   static std::shared_ptr<NamedRow> create(std::string kindOf, const Rect& frame) {
     auto row = std::shared_ptr<NamedRow>(new NamedRow(frame));
     row->kindOf_ = std::move(kindOf);
+    row->name_ = "Sub" + row->kindOf_;
+    row->kind_ = {row->kindOf_, &ui::View::kClass};
+    row->self_ = {row->name_, &row->kind_};
     return row;
   }
-  std::string className() const override { return "Sub" + kindOf_; }
-  bool isKindOfClass(std::string_view name) const override { return name == kindOf_ || ui::View::isKindOfClass(name); }
+  // A subclass of the named row class, made at run time.
+  const base::ClassInfo& classInfo() const override { return self_; }
 
  private:
   explicit NamedRow(const Rect& frame) : ui::View(frame) {}
   std::string kindOf_;
+  std::string name_;
+  base::ClassInfo kind_;
+  base::ClassInfo self_;
 };
 
 class WQSegmentCtrTest : public WidgetsTest {

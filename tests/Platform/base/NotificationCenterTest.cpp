@@ -29,19 +29,22 @@ class NotificationCenterTest : public testing::Test {
   std::vector<std::string> calls_;
 };
 
-TEST_F(NotificationCenterTest, AddingTwiceDeliversTwiceInRegistrationOrder) {
+TEST_F(NotificationCenterTest, AddingTwiceKeepsOneRegistrationInPlaceWithTheNewHandler) {
   auto a = std::make_shared<Listener>();
   auto b = std::make_shared<Listener>();
+  auto field = std::make_shared<Listener>();
   center_.addObserver(a, "refresh", handlerFor("a1"));
   center_.addObserver(b, "refresh", handlerFor("b"));
   center_.addObserver(a, "refresh", handlerFor("a2"));
+  center_.addObserver(a, "refresh", handlerFor("a-field"), field);  // another sender: its own registration
   center_.addObserver(a, "other", handlerFor("a-other"));
 
   center_.postNotificationName("refresh");
-  EXPECT_EQ(calls_, (std::vector<std::string>{"a1", "b", "a2"}));
+  center_.postNotificationName("refresh", {}, {}, field);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"a2", "b", "a2", "b", "a-field"}));
 
   calls_.clear();
-  center_.removeObserver(a, "refresh");  // both of a's registrations for the name
+  center_.removeObserver(a, "refresh");  // every registration of a for the name
   center_.postNotificationName("refresh");
   center_.postNotificationName("other");
   EXPECT_EQ(calls_, (std::vector<std::string>{"b", "a-other"}));
@@ -141,14 +144,16 @@ TEST_F(NotificationCenterTest, RemovalFindsTheObserverThroughAnyPointerToIt) {
   EXPECT_TRUE(calls_.empty());
 }
 
-TEST_F(NotificationCenterTest, BlockObserverLivesAsLongAsItsToken) {
+TEST_F(NotificationCenterTest, BlockObserverLivesAsLongAsItsSubscription) {
   auto kept = center_.addObserverForName("didBecomeActive", handlerFor("kept"));
   auto removed = center_.addObserverForName("didBecomeActive", handlerFor("removed"));
   auto dropped = center_.addObserverForName("didBecomeActive", handlerFor("dropped"));
   auto everything = center_.addObserverForName("", handlerFor("any"));  // the empty name hears every name
 
-  center_.removeObserver(removed);
-  dropped.reset();
+  removed.reset();
+  {
+    auto moved = std::move(dropped);  // the registration follows the subscription
+  }
   center_.postNotificationName("didBecomeActive");
   EXPECT_EQ(calls_, (std::vector<std::string>{"kept", "any"}));
 }

@@ -157,7 +157,7 @@ TEST_F(RunLoopTest, EndOfTurnObserversRunAfterTasks) {
   ASSERT_GE(order.size(), 2u);
   EXPECT_EQ(order[0], "task");
   EXPECT_EQ(order[1], "end");
-  observer.cancel();
+  observer.reset();
   order.clear();
   env_.runUntilIdle();
   EXPECT_TRUE(order.empty());

@@ -16,7 +16,6 @@
 namespace {
 
 using sdk::AccountInfo;
-using sdk::ChatError;
 
 /// Writes down every event it hears, in order.
 class RecordingObserver : public sdk::ChatClientObserver {
@@ -26,15 +25,13 @@ class RecordingObserver : public sdk::ChatClientObserver {
   void onConnectionChanged(sdk::ConnectionState state) override {
     hear(state == sdk::ConnectionState::Connected ? "connected" : "disconnected");
   }
-  void onAutoLoginStarting(const std::optional<AccountInfo>& info, const std::optional<ChatError>& error) override {
-    hear("autoLoginStarting " + (info ? info->username : "-") + (error ? " error" : ""));
+  void onAutoLoginStarting(const AccountInfo& account, const base::Status& status) override {
+    hear("autoLoginStarting " + account.username + (status.ok() ? "" : " error"));
   }
-  void onAutoLoginFinished(const std::optional<AccountInfo>& info, const std::optional<ChatError>& error) override {
-    hear("autoLoginFinished " + (info ? info->username : "-") + (error ? " error " + std::to_string(error->code) : ""));
+  void onAutoLoginFinished(const AccountInfo& account, const base::Status& status) override {
+    hear("autoLoginFinished " + account.username + (status.ok() ? "" : " error " + std::to_string(status.error().code)));
   }
-  void onDeviceTokenBound(const std::optional<ChatError>& error) override {
-    hear(error ? "tokenBindFailed" : "tokenBound");
-  }
+  void onDeviceTokenBound(const base::Status& status) override { hear(status.ok() ? "tokenBound" : "tokenBindFailed"); }
   void onMessage(const std::shared_ptr<sdk::ChatMessage>& message) override { hear("message " + message->messageId); }
 
   std::function<void()> onHear;  // runs inside the event, after it is written down
@@ -51,12 +48,17 @@ class RecordingObserver : public sdk::ChatClientObserver {
 struct AccountAnswer {
   int calls = 0;
   std::optional<AccountInfo> info;
-  std::optional<ChatError> error;
+  std::optional<base::Error> error;
   sdk::ChatClient::AccountCompletion completion() {
-    return [this](const std::optional<AccountInfo>& i, const std::optional<ChatError>& e) {
+    return [this](const base::Result<AccountInfo>& result) {
       ++calls;
-      info = i;
-      error = e;
+      info.reset();
+      error.reset();
+      if (result.ok()) {
+        info = result.value();
+      } else {
+        error = result.error();
+      }
     };
   }
 };
@@ -100,7 +102,7 @@ class ChatClientTest : public testing::Test {
     client.signIn(user, password, answer.completion());
     env_.runUntilIdle();
     ASSERT_EQ(answer.calls, 1);
-    ASSERT_FALSE(answer.error) << answer.error->description;
+    ASSERT_FALSE(answer.error) << answer.error->text;
   }
 
   base::test::TaskEnvironment env_;
@@ -214,12 +216,12 @@ TEST_F(ChatClientTest, LogOffAnswersOnceWhateverTheServerSays) {
   struct Case {
     const char* what;
     bool signedIn;
-    std::optional<ChatError> injected;
+    std::optional<base::Error> injected;
     int expectedError;  // 0: none
   };
   for (const Case& c : {Case{"never signed in", false, std::nullopt, sdk::kChatErrorNotLoggedIn},
                         Case{"signed in", true, std::nullopt, 0},
-                        Case{"server unreachable", true, ChatError{sdk::kChatErrorNetwork, "down"}, sdk::kChatErrorNetwork}}) {
+                        Case{"server unreachable", true, base::Error{sdk::kChatErrorNetwork, "down"}, sdk::kChatErrorNetwork}}) {
     SCOPED_TRACE(c.what);
     if (c.signedIn) {
       signIn(client, "alice", "PW1");
@@ -297,11 +299,14 @@ TEST_F(ChatClientTest, CreateGroupAnswersWithTheNewGroup) {
   auto& client = *service->client();
   int calls = 0;
   std::optional<sdk::ChatGroup> group;
-  std::optional<ChatError> error;
-  auto completion = [&](const std::optional<sdk::ChatGroup>& g, const std::optional<ChatError>& e) {
+  std::optional<base::Error> error;
+  auto completion = [&](const base::Result<sdk::ChatGroup>& result) {
     ++calls;
-    group = g;
-    error = e;
+    if (result.ok()) {
+      group = result.value();
+    } else {
+      error = result.error();
+    }
   };
 
   client.createGroup("临时会话组", "临时会话组", {"bob"}, "邀请您进入临时群聊", {}, completion);

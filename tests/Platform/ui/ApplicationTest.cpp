@@ -79,7 +79,7 @@ class ApplicationTest : public testing::Test {
   Log log_;
   std::shared_ptr<Application> app_;
   std::shared_ptr<RecordingAppDelegate> delegate_;
-  std::vector<std::shared_ptr<base::ObserverToken>> tokens_;
+  std::vector<base::Subscription> tokens_;
 };
 
 TEST_F(ApplicationTest, LifeCycleCallsTheDelegateThenPostsInPlatformOrder) {

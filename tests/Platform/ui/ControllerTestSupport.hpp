@@ -19,10 +19,8 @@ class LoggingController : public ViewController {
     controller->setTitle(controller->name_);
     return controller;
   }
-  std::string className() const override { return "LoggingController"; }
-  bool isKindOfClass(std::string_view name) const override {
-    return name == "LoggingController" || ViewController::isKindOfClass(name);
-  }
+  static constexpr base::ClassInfo kClass{"LoggingController", &ViewController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
 
   void viewDidLoad() override { log("didLoad"); }
   void viewWillAppear(bool animated) override {

@@ -63,7 +63,7 @@ class KeyboardTest : public testing::Test {
   std::shared_ptr<TextField> a_ = TextField::create(Rect(10, 10, 200, 30));
   std::shared_ptr<TextField> b_ = TextField::create(Rect(10, 50, 200, 30));
   std::vector<base::Notification> keyboard_;
-  std::shared_ptr<base::ObserverToken> observer_;
+  base::Subscription observer_;
 
   KeyboardTest() {
     Keyboard::resetForTesting();

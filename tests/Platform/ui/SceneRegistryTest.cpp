@@ -49,7 +49,8 @@ class WakingLabel : public Label {
 class BindingScreen : public ViewController {
  public:
   static std::shared_ptr<BindingScreen> create() { return std::shared_ptr<BindingScreen>(new BindingScreen); }
-  std::string className() const override { return "RVBindingPhoneCtr"; }
+  static constexpr base::ClassInfo kClass{"RVBindingPhoneCtr", &ViewController::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
   std::shared_ptr<Label> phoneLabel;  // an outlet
 };
 

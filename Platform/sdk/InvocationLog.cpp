@@ -1,12 +1,12 @@
-#include "Platform/sdk/CallLog.hpp"
+#include "Platform/sdk/InvocationLog.hpp"
 
 namespace sdk {
 
-void CallLog::record(std::string name, base::Value arguments) {
+void InvocationLog::record(std::string name, base::Value arguments) {
   calls_.push_back({std::move(name), std::move(arguments)});
 }
 
-std::vector<CallLog::Call> CallLog::callsNamed(std::string_view name) const {
+std::vector<InvocationLog::Call> InvocationLog::callsNamed(std::string_view name) const {
   std::vector<Call> out;
   for (const auto& call : calls_) {
     if (call.name == name) { out.push_back(call); }
@@ -14,13 +14,13 @@ std::vector<CallLog::Call> CallLog::callsNamed(std::string_view name) const {
   return out;
 }
 
-size_t CallLog::count(std::string_view name) const {
+size_t InvocationLog::count(std::string_view name) const {
   size_t n = 0;
   for (const auto& call : calls_) { n += call.name == name ? 1 : 0; }
   return n;
 }
 
-base::Value CallLog::lastArguments(std::string_view name) const {
+base::Value InvocationLog::lastArguments(std::string_view name) const {
   for (auto it = calls_.rbegin(); it != calls_.rend(); ++it) {
     if (it->name == name) { return it->arguments; }
   }

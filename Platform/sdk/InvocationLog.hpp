@@ -8,9 +8,9 @@
 
 namespace sdk {
 
-/// The calls a stand-in received, in order, with their arguments, for tests and the
+/// The SDK calls a stand-in received, in order, with their arguments, for tests and the
 /// automation driver to read back.
-class CallLog {
+class InvocationLog {
  public:
   struct Call {
     std::string name;

@@ -1,0 +1,54 @@
+#include "AppCore/SessionEnd.hpp"
+
+#include "AppCore/AppDelegate.hpp"
+#include "AppCore/AppUtils.hpp"
+#include "AppCore/ComData.hpp"
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/base/UserDefaults.hpp"
+#include "Platform/sdk/ChatService.hpp"
+
+namespace {
+
+void showMainScreen(double delay) {
+  auto show = [] {
+    if (auto appDelegate = AppDelegate::delegate()) { appDelegate->showMainCtr(); }
+  };
+  if (delay <= 0) {
+    show();
+    return;
+  }
+  base::RunLoop::main().postDelayed(delay, show);  // the app delegate lives as long as the app
+}
+
+void forgetSession(const SessionEnd& how) {
+  // Built before the keys go, so the request still carries "userid" and "tokenid".
+  if (how.tellServer) {
+    ComData::shareInstance()->logoutWithComplete([](const auto&, const auto&) {}, [](const auto&, const auto&) {});
+  }
+  AppUtils::setLoginState(false);
+  auto& defaults = base::UserDefaults::standard();
+  defaults.removeObjectForKey("userid");
+  defaults.removeObjectForKey("tokenid");
+  (void)defaults.synchronize();
+  showMainScreen(how.mainScreenDelay);
+}
+
+}  // namespace
+
+void SessionEnd::run() const {
+  base::assertMainThread();
+  auto appDelegate = AppDelegate::delegate();
+  auto service = appDelegate ? appDelegate->chatService() : nullptr;
+  if (!service) {
+    forgetSession(*this);
+    return;
+  }
+  if (!afterChatLogOff) {
+    service->client()->logOff(/*unbindDeviceToken=*/true, [](const auto&) {});
+    forgetSession(*this);
+    return;
+  }
+  // Captures the arguments only: the logout completes even if the asking screen is gone.
+  service->client()->logOff(/*unbindDeviceToken=*/true,
+                            [how = *this](const auto&) { forgetSession(how); });
+}

@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+
+#include "App/FirstViewCtr.hpp"
+#include "App/RVTabbarCtr.hpp"
+#include "App/UserGuideCtr.hpp"
+#include "tests/support/ClassInfoCheck.hpp"
+
+namespace {
+
+TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
+  base::test::expectClassInfo<RVTabbarCtr, ui::TabBarController>("RVTabbarCtr");
+  base::test::expectClassInfo<FirstViewCtr, BaseController>("FirstViewCtr");
+  base::test::expectClassInfo<UserGuideCtr, ui::ViewController>("UserGuideCtr");
+}
+
+}  // namespace

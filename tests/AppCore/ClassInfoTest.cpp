@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+
+#include "AppCore/AppDelegate.hpp"
+#include "AppCore/BaseController.hpp"
+#include "AppCore/BaseViewController.hpp"
+#include "tests/support/ClassInfoCheck.hpp"
+
+namespace {
+
+TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
+  base::test::expectClassInfo<AppDelegate, ui::Responder>("AppDelegate");
+  base::test::expectClassInfo<BaseViewController, ui::ViewController>("BaseViewController");
+  base::test::expectClassInfo<BaseController, ui::ViewController>("BaseController");
+}
+
+}  // namespace

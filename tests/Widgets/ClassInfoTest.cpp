@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "Widgets/CalendarView.hpp"
+#include "Widgets/PhotoZoomScrollView.hpp"
+#include "Widgets/PullToLoadMore.hpp"
+#include "Widgets/PullToRefreshView.hpp"
+#include "Widgets/PullViewBase.hpp"
+#include "Widgets/RVScrollView.hpp"
+#include "Widgets/SelectPicker.hpp"
+#include "Widgets/UIPlaceHolderTextView.hpp"
+#include "Widgets/VerticallyAlignedLabel.hpp"
+#include "Widgets/WQBadgeView.hpp"
+#include "Widgets/WQButton.hpp"
+#include "Widgets/WQSegment.hpp"
+#include "Widgets/WQSegmentCtr.hpp"
+#include "Widgets/WQSlider.hpp"
+#include "Widgets/WQTabView.hpp"
+#include "Widgets/WQWebBrowser.hpp"
+#include "Widgets/VXAlertView.hpp"
+#include "tests/support/ClassInfoCheck.hpp"
+
+namespace {
+
+TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
+  base::test::expectClassInfo<VXAlertView, ui::AlertView>("VXAlertView");
+  base::test::expectClassInfo<CalendarView, ui::View>("CalendarView");
+  base::test::expectClassInfo<PhotoZoomScrollView, ui::ScrollView>("PhotoZoomScrollView");
+  base::test::expectClassInfo<PullToLoadMore, PullViewBase>("PullToLoadMore");
+  base::test::expectClassInfo<PullToRefreshView, PullViewBase>("PullToRefreshView");
+  base::test::expectClassInfo<PullViewBase, ui::View>("PullViewBase");
+  base::test::expectClassInfo<RVScrollView, ui::ScrollView>("RVScrollView");
+  base::test::expectClassInfo<SelectPicker, ui::View>("SelectPicker");
+  base::test::expectClassInfo<UIPlaceHolderTextView, ui::TextView>("UIPlaceHolderTextView");
+  base::test::expectClassInfo<VerticallyAlignedLabel, ui::Label>("VerticallyAlignedLabel");
+  base::test::expectClassInfo<WQBadgeView, ui::View>("WQBadgeView");
+  base::test::expectClassInfo<WQButton, ui::Control>("WQButton");
+  base::test::expectClassInfo<WQSegment, ui::View>("WQSegment");
+  base::test::expectClassInfo<WQSegmentCtr, ui::ViewController>("WQSegmentCtr");
+  base::test::expectClassInfo<WQSlider, ui::Slider>("WQSlider");
+  base::test::expectClassInfo<WQTabView, ui::View>("WQTabView");
+  base::test::expectClassInfo<WQWebBrowser, BaseController>("WQWebBrowser");
+}
+
+}  // namespace
