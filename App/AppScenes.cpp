@@ -12,9 +12,13 @@
 #include "App/RVTabbarCtr.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/SceneNames.hpp"
+#include "Catalogue/ProductDetailCtr.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
+#include "Catalogue/RVProductListCtr.hpp"
+#include "Chat/ChatViewController.hpp"
 #include "Community/ApplyViewController.hpp"
+#include "Community/RVMesInfoCell.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
 
 namespace {
@@ -38,6 +42,13 @@ void registerAppScenes() {
   registerScene(scenes::kRegistrationCity,
                 [] { return RVCityListCtr::create(kBindRegistrationCity, AppUtils::getMyCityName()); });
   registerScene(scenes::kPendingRequests, [] { return ApplyViewController::shareController(); });
+  registerScene(scenes::kProductList, [] { return RVProductListCtr::create(); });
+  registerScene(scenes::kProductDetail, [] { return ProductDetailCtr::create(); });
+  registerScene(scenes::kChat, [] { return ChatViewController::create("", /*isGroup=*/false); });
+  ui::SceneRegistry::registerNib(scenes::kMesInfoCellNib, [](const auto&) {
+    return std::vector<std::shared_ptr<base::Object>>{
+        RVMesInfoCell::create(ui::TableViewCellStyle::defaultStyle, scenes::kMesInfoCellIdentifier)};
+  });
   ui::SceneRegistry::registerNib(scenes::kChoiceNeedNib, [](const auto&) {
     return std::vector<std::shared_ptr<base::Object>>{RVChoiceNeedView::create()};
   });

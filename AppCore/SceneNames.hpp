@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
+#include "Platform/base/Value.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/ViewController.hpp"
 
@@ -27,9 +29,34 @@ inline constexpr Name kPendingRequests{"Community", "ApplyViewController"};
 // An interface file: the need overlay laid over the main screen.
 inline constexpr const char* kChoiceNeedNib = "RVChoiceNeedView";
 
+// Scenes that take their inputs after instantiation, as the storyboard's setters did: the
+// opener performs the named message on the new controller before showing it (see the
+// instantiate overload below).
+// A dealer's product list: "initWithInfo:" with {"distributorid", "disshopname",
+// "reqtype", "brandid"}.
+inline constexpr Name kProductList{"Main", "RVProductListCtr"};
+// The product detail: "setInformation:" with its ProductRecord (kept by reference).
+inline constexpr Name kProductDetail{"Main", "ProductDetailCtr"};
+// The chat screen of one conversation: "initWithChatter:isGroup:" with
+// {"chatter": user name or group id, "isGroup": bool}.
+inline constexpr Name kChat{"Chat", "ChatViewController"};
+inline constexpr const char* kChatInitMessage = "initWithChatter:isGroup:";
+// An interface file: the activity-news row (Community), a table cell whose reuse
+// identifier is kMesInfoCellIdentifier; it shows a news row given by "setData:".
+inline constexpr const char* kMesInfoCellNib = "RVMesInfoCell";
+inline constexpr const char* kMesInfoCellIdentifier = "mesInfoCellIdentifier";
+
 // The scene's controller; null while nobody registered it.
 inline std::shared_ptr<ui::ViewController> instantiate(Name name) {
   return ui::SceneRegistry::instantiateViewController(name.storyboard, name.identifier);
+}
+// The scene's controller after it has performed `message` with `argument`; null while
+// nobody registered it.
+inline std::shared_ptr<ui::ViewController> instantiate(Name name, std::string_view message,
+                                                       const base::Value& argument) {
+  auto controller = instantiate(name);
+  if (controller) { controller->perform(message, argument); }
+  return controller;
 }
 inline bool has(Name name) { return ui::SceneRegistry::hasScene(name.storyboard, name.identifier); }
 

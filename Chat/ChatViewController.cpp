@@ -1,5 +1,9 @@
 #include "Chat/ChatViewController.hpp"
 
+#include <utility>
+
+#include "AppCore/SceneNames.hpp"
+
 std::shared_ptr<ChatViewController> ChatViewController::create(std::string chatter, bool isGroup) {
   auto screen = std::shared_ptr<ChatViewController>(new ChatViewController(std::move(chatter), isGroup));
   screen->setTitle("ChatViewController");
@@ -7,4 +11,9 @@ std::shared_ptr<ChatViewController> ChatViewController::create(std::string chatt
 }
 
 ChatViewController::ChatViewController(std::string chatter, bool isGroup)
-    : chatter_(std::move(chatter)), isGroup_(isGroup) {}
+    : chatter_(std::move(chatter)), isGroup_(isGroup) {
+  answer(scenes::kChatInitMessage, [this](const base::Value& conversation) {
+    chatter_ = conversation["chatter"].isNil() ? std::string() : conversation["chatter"].description();
+    isGroup_ = conversation["isGroup"].boolValue();
+  });
+}

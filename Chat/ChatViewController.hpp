@@ -8,6 +8,8 @@
 
 /// The chat screen of one conversation (a single chat or a group). Until its own
 /// screen is built it is an empty screen titled with its name that keeps its chatter.
+/// Made as the scene scenes::kChat, it takes its conversation by the message
+/// "initWithChatter:isGroup:" ({"chatter", "isGroup"}) before it is shown.
 class ChatViewController : public BaseController {
  public:
   // initWithChatter:isGroup:

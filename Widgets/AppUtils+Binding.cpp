@@ -9,8 +9,8 @@
 
 namespace Binding {
 
-void getVelotrixWithDistriId(const base::Value& distributorId,
-                                       std::function<void(const base::Value& data)> block) {
+void getVelotrixWithDistriId(const base::Value& distributorId, std::function<void(const base::Value& data)> block,
+                             std::function<void(const std::string& message)> failure) {
   // The toasts belong to the selected tab's first screen, whichever screen asked.
   std::shared_ptr<ui::View> view;
   if (auto nav = UIUtils::currentNavCtr(); nav && !nav->viewControllers().empty()) {
@@ -24,8 +24,14 @@ void getVelotrixWithDistriId(const base::Value& distributorId,
         if (auto shown = weakView.lock()) { AlertUtils::hideToastInView(shown); }
         if (block) { block(reply["data"]); }
       },
-      [weakView](const auto&, const std::string& message) {
-        if (auto shown = weakView.lock()) { AlertUtils::showToastWithMessage(message, shown); }
+      [weakView, failure = std::move(failure)](const auto&, const std::string& message) {
+        auto shown = weakView.lock();
+        if (!failure) {
+          if (shown) { AlertUtils::showToastWithMessage(message, shown); }
+          return;
+        }
+        if (shown) { AlertUtils::hideToastInView(shown); }
+        failure(message);
       });
 }
 

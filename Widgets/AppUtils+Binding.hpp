@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "Platform/base/Value.hpp"
 
@@ -10,9 +11,11 @@ namespace Binding {
 
 // Looks up a dealer's chat contact with the loading toast "请稍候" in the current tab's
 // first screen; on success the toasts there go and `block` (when given) gets the
-// reply's "data"; on failure the message shows as a toast there and `block` is not
-// called.
-void getVelotrixWithDistriId(const base::Value& distributorId, std::function<void(const base::Value& data)> block);
+// reply's "data"; on failure the toasts there go and, when `failure` is given, it gets
+// the message (the caller shows it in its own view), else the message shows as a toast
+// in that first screen. `block` is not called on failure.
+void getVelotrixWithDistriId(const base::Value& distributorId, std::function<void(const base::Value& data)> block,
+                             std::function<void(const std::string& message)> failure = {});
 // False when a phone is bound ("username" is a non-empty text): the caller goes on.
 // Otherwise pushes a new phone-binding screen (scenes::kBindingPhone) on the current tab
 // and answers true: the caller stops.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "Platform/base/Value.hpp"
+
+/// One parameter of a product ({"deparamname", "deparamvalue"}), as product, cart and
+/// order records carry them in their "params" lists. How a pair is shown belongs to each
+/// screen; these are the keys and the list's one-line form.
+namespace ParamPair {
+
+inline constexpr const char* kName = "deparamname";
+inline constexpr const char* kValue = "deparamvalue";
+
+// The "%@" text of a value as a label shows it: a missing or null value is "".
+std::string text(const base::Value& value);
+// "name:value" ("%@:%@").
+std::string nameAndValue(const base::Value& pair);
+
+}  // namespace ParamPair

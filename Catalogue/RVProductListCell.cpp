@@ -1,0 +1,94 @@
+#include "Catalogue/RVProductListCell.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "AppCore/AppUtils.hpp"
+#include "Catalogue/ParamPair.hpp"
+#include "Platform/kit/ImageLoader.hpp"
+#include "Platform/ui/Font.hpp"
+#include "Platform/ui/Image.hpp"
+#include "Widgets/UIColor+WQFramework.hpp"
+#include "Widgets/UILabel+WQFramework.hpp"
+#include "Widgets/VerticallyAlignedLabel.hpp"
+
+namespace {
+
+constexpr double kProductCellParamRow = 14;
+constexpr double kProductCellParamWidth = 140;
+// A maintenance package shows three parameters, its second value on up to two lines.
+constexpr int kProductCellMaintenanceType = 2;
+constexpr size_t kProductCellMaintenanceLimit = 3;
+constexpr size_t kProductCellLimit = 4;
+
+}  // namespace
+
+std::shared_ptr<RVProductListCell> RVProductListCell::loadFromInterfaceFile(std::string reuseIdentifier) {
+  auto cell = std::shared_ptr<RVProductListCell>(new RVProductListCell(std::move(reuseIdentifier)));
+  // The interface file: the name across the top, the picture below it at the left and
+  // the deposit under the parameter area.
+  cell->setFrame(ui::Rect(0, 0, 320, kRowHeight));
+  auto content = cell->contentView();
+  cell->title_ = ui::Label::create(ui::Rect(10, 6, 300, 20));
+  cell->title_->setFont(ui::Font::boldSystem(15));
+  cell->title_->setTextColor(WQFramework::themeTxtDarkColor());
+  cell->carPic_ = ui::ImageView::create(ui::Rect(10, 30, 100, 75));
+  cell->carPic_->setContentMode(ui::ContentMode::scaleAspectFill);
+  cell->carPic_->setClipsToBounds(true);
+  cell->price_ = ui::Label::create(ui::Rect(115, 92, 195, 16));
+  cell->price_->setFont(ui::Font::system(13));
+  cell->price_->setTextColor(ui::Color::fromRGB(254, 148, 0));
+  content->addSubview(cell->title_);
+  content->addSubview(cell->carPic_);
+  content->addSubview(cell->price_);
+  cell->awakeFromNib();
+  return cell;
+}
+
+RVProductListCell::RVProductListCell(std::string reuseIdentifier)
+    : ui::TableViewCell(ui::TableViewCellStyle::defaultStyle, std::move(reuseIdentifier)) {}
+
+void RVProductListCell::awakeFromNib() {
+  const ui::Rect pic = carPic_->frame();
+  contentV_ = ui::View::create(ui::Rect(pic.maxX() + 5, pic.y(), kProductCellParamWidth, 60));
+  contentView()->addSubview(contentV_);
+}
+
+void RVProductListCell::setData(const base::Value& product) {
+  ui::ImageLoader::loadImage(carPic_, ParamPair::text(product["carurl"]), ui::Image::named("default_picture_crossbeam"));
+  price_->setText(ParamPair::text(product["intention"]));
+  title_->setText(ParamPair::text(product["productname"]));
+  for (const auto& view : std::vector<std::shared_ptr<ui::View>>(contentV_->subviews())) { view->removeFromSuperview(); }
+
+  const base::Value params = product["params"];
+  const bool maintenance = product["producttype"].integerValue() == kProductCellMaintenanceType;
+  const size_t count = std::min(params.size(), maintenance ? kProductCellMaintenanceLimit : kProductCellLimit);
+  const ui::Font font = ui::Font::system(11);
+  const ui::Color gray = WQFramework::themeTxtGrayColor();
+  for (size_t i = 0; i < count; ++i) {
+    const base::Value pair = params.at(i);
+    if (maintenance && i == 1) {
+      const std::string name = ParamPair::text(pair[ParamPair::kName]) + ":";
+      auto nameLabel = WQFramework::createWithFrame(
+          ui::Rect(5, kProductCellParamRow, AppUtils::sizeWithFont(font, name).width, kProductCellParamRow), name, gray,
+          font, ui::TextAlignment::left);
+      const double right = nameLabel->frame().maxX();
+      auto value = VerticallyAlignedLabel::create(ui::Rect(right, kProductCellParamRow, kProductCellParamWidth - right, 42));
+      value->setVerticalAlignment(VerticallyAlignedLabel::kTop);
+      value->setText(ParamPair::text(pair[ParamPair::kValue]));
+      value->setFont(ui::Font::system(12));
+      value->setTextColor(gray);
+      value->setTextAlignment(ui::TextAlignment::left);
+      value->setNumberOfLines(2);
+      contentV_->addSubview(nameLabel);
+      contentV_->addSubview(value);
+      continue;
+    }
+    // The row after a two-line value starts below it.
+    const double y = maintenance && i == 2 ? 42 : kProductCellParamRow * static_cast<double>(i);
+    contentV_->addSubview(WQFramework::createWithFrame(ui::Rect(5, y, kProductCellParamWidth, kProductCellParamRow),
+                                                       ParamPair::nameAndValue(pair), gray, font,
+                                                       ui::TextAlignment::left));
+  }
+}
