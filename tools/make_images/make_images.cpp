@@ -1,4 +1,4 @@
-// Draws the app's own launch, guide, tab, overlay, bar, calendar and badge images into Resources/.
+// Draws the app's own launch, guide, tab, overlay, bar, calendar, badge and dealer-shop images into Resources/
 // Run once by hand after changing a drawing; the images are committed.
 //
 //   make_images RESOURCES_DIR
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include <cairo.h>
 
@@ -327,6 +328,94 @@ void widgetKitImages() {
   badgeBackground();
 }
 
+
+// The dealer shop and product list: the banner's close button, the shop's placeholder
+// pictures, the VIP mark, the brand placeholder, the chooser's check mark, the news
+// row's top mark and the product detail's shop button.
+void dealerShopImages() {
+  {
+    ImageContext c({30, 30}, false, 2);
+    c.setFillColor(Color::fromWhite(0, 0.45));
+    c.beginPath();
+    c.addEllipseInRect(Rect(3, 3, 24, 24));
+    c.fillPath();
+    c.setStrokeColor(Color::white());
+    c.setLineWidth(2);
+    c.beginPath();
+    c.moveTo({10.5, 10.5});
+    c.addLineTo({19.5, 19.5});
+    c.moveTo({19.5, 10.5});
+    c.addLineTo({10.5, 19.5});
+    c.strokePath();
+    save(c.image(), "productlist_close@2x.png");
+  }
+  for (const auto& [file, top, bottom] : {std::tuple{"sellerdefaulbg@2x.jpg", Color::fromRGB(0x7F, 0xC4, 0xE6), kTheme},
+                                          std::tuple{"vrqdefaultbg@2x.jpg", Color::fromRGB(0xF5, 0xC2, 0x7A), kOrange}}) {
+    const Size size{320, 200};
+    ImageContext c(size, true, 2);
+    verticalGradient(c, size, top, bottom);
+    // A shop front: an awning over a window and a door.
+    c.fillRoundedRect(Rect(90, 70, 140, 90), 0, Color::fromWhite(1, 0.9));
+    for (int i = 0; i < 7; ++i) {
+      c.fillRoundedRect(Rect(85 + 21.4 * i, 55, 21.4, 22), 0, i % 2 ? Color::white() : Color::fromWhite(1, 0.55));
+    }
+    c.fillRoundedRect(Rect(102, 92, 60, 40), 2, bottom);
+    c.fillRoundedRect(Rect(176, 92, 40, 68), 2, bottom);
+    car(c, {30, 130}, 70, Color::fromWhite(1, 0.8), bottom);
+    save(c.image(), file, /*jpeg=*/true);
+  }
+  {
+    ImageContext c({44, 20}, false, 2);
+    verticalGradient(c, {44, 20}, Color::fromRGB(0xFF, 0xC8, 0x3D), Color::fromRGB(0xF0, 0x9A, 0x00));
+    text(c, "VIP", Rect(0, 1, 44, 18), 12, Color::white(), true);
+    save(c.image(), "dealer_vip_flag@2x.png");
+  }
+  {
+    ImageContext c({65, 65}, false, 2);
+    c.fillRoundedRect(Rect(0, 0, 65, 65), 32.5, Color::fromRGB(0xDD, 0xDD, 0xDD));
+    c.setFillColor(Color::white());
+    c.beginPath();
+    c.addEllipseInRect(Rect(21, 12, 23, 23));
+    c.fillPath();
+    c.fillRoundedRect(Rect(12, 38, 41, 22), 11, Color::white());
+    save(c.image(), "defaultAvator@2x.png");
+  }
+  {
+    ImageContext c({20, 20}, false, 2);
+    c.setFillColor(Color::red());
+    c.beginPath();
+    c.addEllipseInRect(Rect(1, 1, 18, 18));
+    c.fillPath();
+    c.setStrokeColor(Color::white());
+    c.setLineWidth(2);
+    c.beginPath();
+    c.moveTo({5.5, 10});
+    c.addLineTo({8.5, 13.5});
+    c.addLineTo({14.5, 6.5});
+    c.strokePath();
+    save(c.image(), "typeSelectFlag@2x.png");
+  }
+  {
+    ImageContext c({32, 18}, false, 2);
+    c.fillRoundedRect(Rect(0, 0, 32, 18), 3, Color::fromRGB(0xE8, 0x3B, 0x2F));
+    text(c, "置顶", Rect(0, 1, 32, 16), 11, Color::white(), true);
+    save(c.image(), "mesinfo_top@2x.png");
+  }
+  {
+    ImageContext c({22, 22}, false, 2);
+    c.setFillColor(kGrey);
+    c.beginPath();
+    c.moveTo({2, 9});
+    c.addLineTo({11, 2});
+    c.addLineTo({20, 9});
+    c.closePath();
+    c.fillPath();
+    c.fillRoundedRect(Rect(4, 9, 14, 11), 1, kGrey);
+    c.fillRoundedRect(Rect(9, 13, 4, 7), 0, Color::white());
+    save(c.image(), "product_detail_go_dealer@2x.png");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -403,5 +492,6 @@ int main(int argc, char** argv) {
     c.strokePath();
   });
   widgetKitImages();
+  dealerShopImages();
   return 0;
 }
