@@ -1,0 +1,140 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AppCore/AppUtils.hpp"
+#include "AppCore/SceneNames.hpp"
+#include "Catalogue/ProductDetailCtr.hpp"
+#include "Platform/kit/KitTransport.hpp"
+#include "Platform/kit/ProgressOverlay.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/ChatHub.hpp"
+#include "Platform/sdk/ChatService.hpp"
+#include "Platform/ui/SceneRegistry.hpp"
+#include "Platform/ui/TabBarController.hpp"
+#include "Platform/ui/TableViewCell.hpp"
+#include "tests/support/ScreenFixture.hpp"
+
+namespace catalogue::test {
+
+/// The chat screen as the catalogue opens it by scene: it keeps the conversation.
+class ChatRecorderCtr : public ui::ViewController {
+ public:
+  static std::shared_ptr<ChatRecorderCtr> create() { return std::shared_ptr<ChatRecorderCtr>(new ChatRecorderCtr()); }
+  std::string chatter;
+  bool isGroup = false;
+
+ protected:
+  ChatRecorderCtr() {
+    answer(scenes::kChatInitMessage, [this](const base::Value& conversation) {
+      chatter = conversation["chatter"].text();
+      isGroup = conversation["isGroup"].boolValue();
+    });
+  }
+};
+
+/// The community's news row as the shop loads it from its interface file: the title.
+class NewsRowCell : public ui::TableViewCell {
+ public:
+  static std::shared_ptr<NewsRowCell> create() { return std::shared_ptr<NewsRowCell>(new NewsRowCell()); }
+
+ protected:
+  NewsRowCell() : ui::TableViewCell(ui::TableViewCellStyle::defaultStyle, scenes::kMesInfoCellIdentifier) {
+    answer("setData:", [this](const base::Value& row) { textLabel()->setText(row["activityname"].text()); });
+  }
+};
+
+/// A signed-in user with a bound phone inside the main tab bar's first tab, the scenes
+/// the catalogue opens, a chat service on an in-process hub, and pictures that never
+/// leave the process.
+class DealerShopTest : public appcore::test::ScreenTest {
+ protected:
+  DealerShopTest() {
+    ui::kit::setDefaultTransportForTesting(images_);
+    tab_->setViewControllers({nav_});
+    window_->setRootViewController(tab_);
+    appDelegate_->setMainTab(tab_);
+    ui::SceneRegistry::registerScene(scenes::kProductDetail.storyboard, scenes::kProductDetail.identifier,
+                                     [] { return ProductDetailCtr::create(); });
+    ui::SceneRegistry::registerScene(scenes::kChat.storyboard, scenes::kChat.identifier,
+                                     [] { return ChatRecorderCtr::create(); });
+    ui::SceneRegistry::registerScene(scenes::kBindingPhone.storyboard, scenes::kBindingPhone.identifier, [] {
+      auto binding = ui::ViewController::create();
+      binding->setTitle("RVBindingPhoneCtr");
+      return binding;
+    });
+    ui::SceneRegistry::registerNib(scenes::kMesInfoCellNib, [](const auto&) {
+      return std::vector<std::shared_ptr<base::Object>>{NewsRowCell::create()};
+    });
+    AppUtils::setUid("7", "", "token7", "1", "13800000000", "小王");
+    AppUtils::setLoginState(true);
+    hub_->addAccount("xiaowang", "pw");
+    appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
+    client()->signIn("xiaowang", "pw", [](const auto&) {});
+    env_.runUntilIdle();
+  }
+  ~DealerShopTest() override { ui::kit::setDefaultTransportForTesting(nullptr); }
+
+  const std::shared_ptr<sdk::ChatClient>& client() { return appDelegate_->chatService()->client(); }
+
+  static base::Value ok(base::Value data) {
+    return base::Value::dictionary({{"status", 1}, {"msg", "成功"}, {"data", std::move(data)}});
+  }
+  // Answers the oldest pending request to `behavior`; false when none is pending.
+  ::testing::AssertionResult reply(std::string_view behavior, const base::Value& body) {
+    auto id = transport_->findPending("behavior=" + std::string(behavior));
+    if (!id) { return ::testing::AssertionFailure() << "no pending " << behavior; }
+    transport_->replyJson(*id, body);
+    env_.runUntilIdle();
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult replyOk(std::string_view behavior, const base::Value& data) {
+    return reply(behavior, ok(data));
+  }
+  ::testing::AssertionResult replyFail(std::string_view behavior, const std::string& message) {
+    return reply(behavior, base::Value::dictionary({{"status", 0}, {"msg", message}}));
+  }
+  // The requests sent to `behavior`, oldest first, as their form fields.
+  std::vector<net::FormFields> sent(std::string_view behavior) const {
+    std::vector<net::FormFields> found;
+    for (const auto& started : transport_->started()) {
+      if (started.request.url.find("behavior=" + std::string(behavior)) != std::string::npos) {
+        found.push_back(net::test::ScriptedTransport::formFields(started.request));
+      }
+    }
+    return found;
+  }
+  static std::string field(const net::FormFields& fields, std::string_view name) {
+    for (const auto& each : fields) {
+      if (each.name == name) { return each.value; }
+    }
+    return "(none)";
+  }
+  // The text of the overlay showing in the view ("" for none).
+  static std::string overlayText(const std::shared_ptr<ui::View>& view) {
+    for (const auto& overlay : ui::ProgressOverlay::allForView(*view)) {
+      if (overlay->isShowing()) { return overlay->labelText(); }
+    }
+    return "";
+  }
+  std::shared_ptr<ui::ViewController> top() const { return nav_->topViewController(); }
+  // Writes the window to <test binary dir>/screenshots/<name>.
+  void picture(const std::string& name) {
+    env_.runUntilIdle();
+    auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screenshots";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(driver().writeScreenshot(dir / name));
+  }
+
+  std::shared_ptr<net::test::ScriptedTransport> images_ = net::test::ScriptedTransport::create();
+  std::shared_ptr<ui::TabBarController> tab_ = ui::TabBarController::create();
+  std::shared_ptr<sdk::ChatHub> hub_ = sdk::ChatHub::create();
+};
+
+}  // namespace catalogue::test
