@@ -30,10 +30,10 @@ RVMesInfoCell::RVMesInfoCell(ui::TableViewCellStyle style, std::string reuseIden
   const double width = ui::Screen::mainScreen()->bounds().width();
   setFrame(ui::Rect(0, 0, width, kRowHeight));
   auto content = contentView();
-  title_ = ui::Label::create(ui::Rect(10, 10, width - 120, 20));
-  title_->setFont(ui::Font::boldSystem(15));
+  title_ = ui::Label::create(ui::Rect(10, 10, width - 100, 20));
+  title_->setFont(ui::Font::boldSystem(14));
   title_->setTextColor(WQFramework::themeTxtDarkColor());
-  time_ = ui::Label::create(ui::Rect(width - 110, 10, 100, 20));
+  time_ = ui::Label::create(ui::Rect(width - 90, 10, 80, 20));
   time_->setFont(ui::Font::system(12));
   time_->setTextColor(WQFramework::themeTxtGrayColor());
   time_->setTextAlignment(ui::TextAlignment::right);

@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "Catalogue/ProductDetailCtr.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
+#include "Catalogue/RVDealerDetailContact.hpp"
+#include "Catalogue/RVDealerDetailCtr.hpp"
+#include "Catalogue/RVDealerDetailHeadVIewCtr.hpp"
+#include "Catalogue/RVDealerDetailTableViewCell.hpp"
 #include "Catalogue/RVHomeCtr.hpp"
+#include "Catalogue/RVProductFilterList.hpp"
+#include "Catalogue/RVProductListCell.hpp"
+#include "Catalogue/RVProductListCtr.hpp"
+#include "Catalogue/RVSellTypeNameCell.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
 
 namespace {
@@ -11,6 +20,15 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVCityListCtr, BaseController>("RVCityListCtr");
   base::test::expectClassInfo<RVHomeCtr, BaseController>("RVHomeCtr");
   base::test::expectClassInfo<RVChoiceNeedView, ui::View>("RVChoiceNeedView");
+  base::test::expectClassInfo<RVProductListCtr, BaseController>("RVProductListCtr");
+  base::test::expectClassInfo<RVProductFilterList, ui::View>("RVProductFilterList");
+  base::test::expectClassInfo<RVProductListCell, ui::TableViewCell>("RVProductListCell");
+  base::test::expectClassInfo<RVDealerDetailCtr, BaseController>("RVDealerDetailCtr");
+  base::test::expectClassInfo<RVDealerDetailHeadVIewCtr, ui::ViewController>("RVDealerDetailHeadVIewCtr");
+  base::test::expectClassInfo<RVDealerDetailTableViewCell, ui::TableViewCell>("RVDealerDetailTableViewCell");
+  base::test::expectClassInfo<RVDealerDetailContact, base::Object>("RVDealerDetailContact");
+  base::test::expectClassInfo<RVSellTypeNameCell, ui::TableViewCell>("RVSellTypeNameCell");
+  base::test::expectClassInfo<ProductDetailCtr, BaseController>("ProductDetailCtr");
 }
 
 }  // namespace
