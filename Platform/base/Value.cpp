@@ -417,8 +417,10 @@ Value fromSimdJson(simdjson::dom::element e) {
       return Value(std::move(items));
     }
     case simdjson::dom::element_type::OBJECT: {
+      // Held in a local: value_unsafe() refers into the temporary result.
+      simdjson::dom::object object = e.get_object().value_unsafe();
       Value::Dictionary entries;
-      for (simdjson::dom::key_value_pair field : e.get_object().value_unsafe()) {
+      for (simdjson::dom::key_value_pair field : object) {
         entries.insert_or_assign(std::string(field.key), fromSimdJson(field.value));
       }
       return Value(std::move(entries));

@@ -105,6 +105,45 @@ base::Result<SurfacePtr> decodePng(std::string_view bytes) {
   return surface;
 }
 
+void appendPngBytes(png_structp png, png_bytep data, size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+// Straight BGRA rows to a PNG built for speed: the "sub" filter and zlib's run-length
+// strategy at level 1 (UI pixels repeat along a row). The simplified API offers no such
+// setting, so this uses libpng's own; nothing with a destructor lives across its setjmp.
+std::string writeFastPng(const unsigned char* data, int stride, int width, int height) {
+  std::string bytes;
+  std::vector<png_const_bytep> rows(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) { rows[y] = data + static_cast<size_t>(y) * stride; }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return {};
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &bytes, appendPngBytes, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, 3);  // Z_RLE
+  png_write_info(png, info);
+  if constexpr (std::endian::native == std::endian::little) {
+    png_set_bgr(png);  // memory order B, G, R, A
+  } else {
+    png_set_swap_alpha(png);  // memory order A, R, G, B
+  }
+  png_write_rows(png, const_cast<png_bytepp>(rows.data()), static_cast<png_uint_32>(height));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
 // ARGB32 to PNG bytes. Opaque pixels are written straight from the surface; any others
 // are un-premultiplied into a copy first.
 std::string encodePng(cairo_surface_t* surface, bool fast) {
@@ -141,13 +180,12 @@ std::string encodePng(cairo_surface_t* surface, bool fast) {
     data = reinterpret_cast<const unsigned char*>(straight.data());
     stride = width * 4;
   }
+  if (fast) { return writeFastPng(data, stride, width, height); }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = pngNativeFormat();
-  // Fast: no filters and a low zlib level; the file stays an ordinary PNG.
-  image.flags = fast ? PNG_IMAGE_FLAG_FAST : 0;
   png_alloc_size_t size = 0;
   if (!png_image_write_get_memory_size(image, size, /*convert_to_8bit=*/0, data, stride, nullptr)) {
     return {};
