@@ -89,6 +89,12 @@ std::string hugePngHeader() {
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
+// A literal's bytes, NULs included.
+template <size_t N>
+std::string bytesOf(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
 // A 2×1 PNG, black then white, in the given libpng format.
 std::string blackWhitePng(png_uint_32 format) {
   png_image image{};
@@ -151,8 +157,8 @@ TEST(ImageTest, BrokenBytesAreAnErrorNotACrash) {
       {"huge dimensions", hugePngHeader()},
       // stb read past its heap buffer on this 16-bit PGM; other formats are not images now.
       {"16-bit PGM", "P5\n3552\n4\n452\n"},
-      {"GIF", std::string("GIF89a\1\0\1\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 35)},
-      {"BMP", std::string("BM\x1e\0\0\0\0\0\0\0\x1a\0\0\0\x0c\0\0\0\1\0\1\0\1\0\x18\0\0\0\xff\0", 32)},
+      {"GIF", bytesOf("GIF89a\1\0\1\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;")},
+      {"BMP", bytesOf("BM\x1e\0\0\0\0\0\0\0\x1a\0\0\0\x0c\0\0\0\1\0\1\0\1\0\x18\0\0\0\xff\0")},
       // TurboJPEG refuses this; stb then decoded it from uninitialised memory.
       {"JPEG magic, then junk", "\xff\xd8\xff\xe0 not really a JPEG at all"},
   };
