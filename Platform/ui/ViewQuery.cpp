@@ -164,7 +164,10 @@ base::Value ViewQuery::describe(const View& view, const View* root) {
   Rect f = frameInRoot(view, root);
   node.set("frame", base::Value::array({f.x(), f.y(), f.width(), f.height()}));
   node.set("enabled", isEnabled(view));
-  node.set("visible", isVisible(view));
+  // On screen: shown, not transparent, and at least partly inside the root (or window).
+  const View* frameOf = root ? root : view.window().get();
+  bool inside = !frameOf || f.intersects(frameOf->bounds());
+  node.set("visible", isVisible(view) && inside);
   return node;
 }
 
