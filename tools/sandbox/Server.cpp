@@ -89,7 +89,7 @@ struct Server::State {
     return reply;
   }
 
-  void handle(const httplib::Request& req, httplib::Response& res) {
+  void handle(const httplib::Request& req, const std::string& body, bool tooBig, httplib::Response& res) {
     std::string query;
     if (size_t q = req.target.find('?'); q != std::string::npos) { query = req.target.substr(q + 1); }
     std::string path = req.path;
@@ -97,6 +97,8 @@ struct Server::State {
     Reply reply;
     if (req.method != "POST") {
       reply = Reply::failed("请使用 POST");
+    } else if (tooBig) {
+      reply = Reply::failed(fmt::format("请求太大（最多 {} 字节）", kMaxBody));
     } else if (path.rfind(kContextPath, 0) != 0) {
       reply = Reply::failed(fmt::format("未知路径 {}", path));
     } else {
@@ -107,7 +109,7 @@ struct Server::State {
       }
       if (!behavior.empty()) { api += "?behavior=" + behavior; }
       std::lock_guard lock(mutex);
-      reply = answer(api, req.body, logLine);
+      reply = answer(api, body, logLine);
     }
     if (reply.status != Reply::kOk) {
       log(fmt::format("{} {}: status {} \"{}\"{}", req.method, req.target, reply.status, reply.msg,
@@ -131,19 +133,38 @@ base::Result<std::unique_ptr<Server>> Server::start(Options options) {
   if (!db.ok()) { return db.error(); }
   state->db = std::move(db.value());
   state->operations = allOperations();
-  state->http.set_payload_max_length(kMaxBody);
-  auto handler = [raw = state.get()](const httplib::Request& req, httplib::Response& res) {
-    // No exception may leave a handler: httplib would answer 500.
+  state->http.set_payload_max_length(kMaxBody * 4);
+  // No exception may leave a handler: httplib would answer 500.
+  auto guarded = [raw = state.get()](const httplib::Request& req, httplib::Response& res, auto&& run) {
     try {
-      raw->handle(req, res);
+      run();
     } catch (const std::exception& e) {
       raw->log(fmt::format("{} {}: internal error {}", req.method, req.target, e.what()));
       res.status = 200;
       res.set_content(R"({"status":0,"msg":"服务器内部错误","data":""})", "application/json; charset=utf-8");
     }
   };
-  state->http.Post(".*", handler);
-  state->http.Get(".*", handler);
+  // The body is read here, not by httplib: it would parse a form body itself and refuse
+  // one over 8 KiB with a bare 413.
+  state->http.Post(".*", [raw = state.get(), guarded](const httplib::Request& req, httplib::Response& res,
+                                                      const httplib::ContentReader& reader) {
+    guarded(req, res, [&] {
+      std::string body;
+      bool tooBig = false;
+      reader([&](const char* data, size_t length) {
+        if (body.size() + length > kMaxBody) {
+          tooBig = true;
+        } else {
+          body.append(data, length);
+        }
+        return true;
+      });
+      raw->handle(req, body, tooBig, res);
+    });
+  });
+  state->http.Get(".*", [raw = state.get(), guarded](const httplib::Request& req, httplib::Response& res) {
+    guarded(req, res, [&] { raw->handle(req, std::string(), false, res); });
+  });
   state->http.set_exception_handler([raw = state.get()](const httplib::Request& req, httplib::Response& res,
                                                         std::exception_ptr) {
     raw->log(fmt::format("{} {}: internal error", req.method, req.target));
