@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
   }
   std::printf("%d\n", server.value()->port());
   std::fflush(stdout);
-  std::fprintf(stderr, "sandbox: listening on %s (data in %s)\n", server.value()->baseUrl().c_str(), db.c_str());
+  if (!quiet) {
+    std::fprintf(stderr, "sandbox: listening on %s (data in %s)\n", server.value()->baseUrl().c_str(), db.c_str());
+  }
   int received = 0;
   sigwait(&signals, &received);
   server.value()->stop();
