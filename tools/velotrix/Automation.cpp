@@ -28,6 +28,8 @@ std::vector<std::shared_ptr<ui::View>> roots(const std::shared_ptr<ui::Window>& 
   std::vector<std::shared_ptr<ui::View>> all;
   if (window) { all.push_back(window); }
   for (auto& alert : ui::Application::sharedApplication()->alerts()) { all.push_back(alert); }
+  // What a look at the screen would show: the layout pending is done first.
+  for (auto& root : all) { root->layoutIfNeeded(); }
   return all;
 }
 
@@ -76,7 +78,8 @@ std::optional<double> number(const Json& request, const char* key, double fallba
 
 }  // namespace
 
-Automation::Automation(AppHost& host, Writer write) : host_(host), write_(std::move(write)) {
+Automation::Automation(AppHost& host, Writer write)
+    : host_(host), write_(std::move(write)), aliveToken_(std::make_shared<Automation*>(this)) {
   if (!write_) {
     write_ = [](const std::string& line) {
       std::fwrite(line.data(), 1, line.size(), stdout);
@@ -93,9 +96,7 @@ Automation::~Automation() {
 }
 
 void Automation::startReadingStandardInput() {
-  auto alive = std::make_shared<Automation*>(this);
-  aliveToken_ = alive;
-  reader_ = std::thread([weak = std::weak_ptr<Automation*>(alive)] {
+  reader_ = std::thread([weak = std::weak_ptr<Automation*>(aliveToken_)] {
     std::string line;
     while (std::getline(std::cin, line)) {
       base::RunLoop::main().postFromAnyThread([weak, line] {
@@ -103,7 +104,10 @@ void Automation::startReadingStandardInput() {
       });
     }
     base::RunLoop::main().postFromAnyThread([weak] {
-      if (auto self = weak.lock()) { (*self)->host_.quit(0); }
+      if (auto self = weak.lock()) {
+        (*self)->endOfInput_ = true;
+        (*self)->next();
+      }
     });
   });
 }
@@ -121,10 +125,36 @@ void Automation::reply(const Json& id, const Json* value, const Failure* failure
 
 void Automation::handleLine(const std::string& line) {
   if (line.find_first_not_of(" \t\r") == std::string::npos) { return; }  // blank lines are no requests
+  queue_.push_back(line);
+  if (!inFlight_) { next(); }
+}
+
+void Automation::next() {
+  if (inFlight_) { return; }
+  if (queue_.empty()) {
+    if (endOfInput_) { host_.quit(0); }  // after the last request is answered
+    return;
+  }
+  std::string line = std::move(queue_.front());
+  queue_.pop_front();
+  inFlight_ = true;
+  handleRequest(line);
+}
+
+void Automation::finished() {
+  inFlight_ = false;
+  // On a later turn: the answer may come from inside a waiter or a gesture.
+  base::RunLoop::main().post([weak = std::weak_ptr<Automation*>(aliveToken_)] {
+    if (auto self = weak.lock()) { (*self)->next(); }
+  });
+}
+
+void Automation::handleRequest(const std::string& line) {
   Json request = Json::parse(line, nullptr, /*allow_exceptions=*/false);
   if (request.is_discarded() || !request.is_object()) {
     Failure f{"invalid argument", "the line is not a JSON object"};
     reply(nullptr, nullptr, &f);
+    finished();
     return;
   }
   Json id = request.contains("id") ? request["id"] : Json();
@@ -132,6 +162,7 @@ void Automation::handleLine(const std::string& line) {
   if (command == request.end() || !command->is_string()) {
     Failure f{"invalid argument", "the request has no \"command\" text"};
     reply(id, nullptr, &f);
+    finished();
     return;
   }
   // Each request is answered exactly once, now or later (wait, idle).
@@ -140,11 +171,13 @@ void Automation::handleLine(const std::string& line) {
     if (*answered) { return; }
     *answered = true;
     reply(id, &value, nullptr);
+    finished();
   };
   Fail fail = [this, id, answered](const Failure& failure) {
     if (*answered) { return; }
     *answered = true;
     reply(id, nullptr, &failure);
+    finished();
   };
   dispatch(command->get<std::string>(), request, answer, fail);
 }

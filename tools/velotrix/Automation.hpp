@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,7 +36,8 @@ class Automation {
 
   // Reads standard input on a thread of its own; end of input quits the app.
   void startReadingStandardInput();
-  // Handles one request line (what the reader posts to the main thread).
+  // Takes one request line (what the reader posts to the main thread). Requests are
+  // handled one at a time, in order: one that waits (wait, idle) holds the later ones.
   void handleLine(const std::string& line);
 
  private:
@@ -46,6 +48,9 @@ class Automation {
   using Answer = std::function<void(const Json& value)>;
   using Fail = std::function<void(const Failure& failure)>;
 
+  void next();
+  void finished();
+  void handleRequest(const std::string& line);
   void dispatch(const std::string& command, const Json& request, const Answer& answer, const Fail& fail);
   void reply(const Json& id, const Json* value, const Failure* failure);
 
@@ -63,6 +68,9 @@ class Automation {
   std::weak_ptr<ui::Window> driverWindow_;
   std::map<std::string, std::weak_ptr<ui::View>> elements_;
   int nextElement_ = 1;
+  std::deque<std::string> queue_;
+  bool inFlight_ = false;
+  bool endOfInput_ = false;
   std::shared_ptr<Automation*> aliveToken_;  // the reader's posts hold it weakly
   std::thread reader_;
 };
