@@ -74,19 +74,21 @@ base::Status Driver::press(const std::shared_ptr<View>& view, const std::functio
   if (!ViewQuery::isShown(*view)) {
     return failure(kNotInteractable, view->className() + " at " + frameText(view->frame()) + " is hidden");
   }
-  gesture(centre);
-  settle();
   // A view that takes no touches itself (a label in a cell) is tapped by touching what
-  // holds it, as a finger on it would.
+  // holds it, as a finger on it would. Judged before the touch: the gesture may take
+  // either view out of the tree.
   bool fallsThrough = false;
   if (view->isDescendantOfView(hit.get())) {
     for (auto v = view; v && v != hit; v = v->superview()) {
       if (!v->isUserInteractionEnabled()) { fallsThrough = true; }
     }
   }
-  if (!fallsThrough && hit != view && !hit->isDescendantOfView(view.get())) {
-    return failure(kNotInteractable, "the finger landed on " + hit->className() + " " + frameText(hit->frame()) +
-                                         ", which covers " + view->className());
+  bool covered = !fallsThrough && hit != view && !hit->isDescendantOfView(view.get());
+  std::string coveredBy = covered ? hit->className() + " " + frameText(hit->frame()) : std::string();
+  gesture(centre);  // delivered even when covered: the finger lands where it lands
+  settle();
+  if (covered) {
+    return failure(kNotInteractable, "the finger landed on " + coveredBy + ", which covers " + view->className());
   }
   return base::Ok{};
 }

@@ -78,6 +78,9 @@ struct SdlWindowHost::Impl {
     if (renderer) { SDL_DestroyRenderer(renderer); }
     if (window) { SDL_DestroyWindow(window); }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last user of SDL ends it, which also closes its D-Bus connection (the input
+    // method's), so nothing is left behind.
+    if (SDL_WasInit(0) == 0) { SDL_Quit(); }
   }
 
   // Window pixels → points of the screen.

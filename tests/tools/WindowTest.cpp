@@ -46,7 +46,11 @@ TEST(WindowTest, AClickReachesAButtonAndClosingTheWindowQuits) {
   ASSERT_TRUE(number) << "Xvfb did not start";
   std::string display = ":" + *number;
 
-  Session s(nullptr, {"--window", "--mock-time"}, {{"DISPLAY", display}});
+  // SDL's D-Bus connection (the input method's) leaves blocks that LeakSanitizer reports
+  // at exit from inside system libraries; leaks are checked by the headless walks.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
+  Session s(nullptr, {"--window", "--mock-time"}, {{"DISPLAY", display}, {"ASAN_OPTIONS", asanOptions}});
   ASSERT_TRUE(s.ready());
   std::string window = xdotool(display, {"search", "--sync", "--classname", "velotrix"});
   ASSERT_FALSE(window.empty());
