@@ -126,6 +126,17 @@ const std::vector<OperationCase>& operations() {
        {{"chooseid", "3"}, {"brandtype", "0"}, {"startid", "0"}, {"offset", "10"}}, "chooseid", true},
       {"/common/userlist/UserListService.quenx?behavior=nearfrilist",
        {{"chooseid", "3"}, {"brandtype", "0"}, {"startid", "0"}, {"offset", "10"}}, "brandtype", true},
+      {"/commons/product/Merchant.quenx?behavior=merchantInfo", {{"id", "1001"}, {"type", "0"}, {"producttype", "0"}},
+       "id", false},
+      {"/commons/product/Merchant.quenx?behavior=merchantInfoActivity",
+       {{"distributorid", "1001"}, {"startid", "0"}, {"offset", "10"}}, "distributorid", false},
+      {"/commons/product/ProductList.quenx?behavior=getProductList",
+       {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", "0"}, {"offset", "10"}, {"type", "0"}}, "startid",
+       false},
+      {"/commons/product/ProductList.quenx?behavior=getCarType", {{"distributorid", "1001"}, {"type", "0"}}, "type",
+       false},
+      {"/commons/product/ProductDetail.quenx?behavior=getVelotrix", {{"distributorid", "1001"}}, "distributorid",
+       true},
       {"/commons/login/ClientLogin.quenx?behavior=login",
        {{"username", "13800000002"}, {"password", upperMd5("123456")}}, "", false},
       {"/commons/login/ClientLogin.quenx?behavior=logout", {}, "", false},
@@ -295,6 +306,63 @@ TEST_F(SandboxTest, PagingReturnsEveryRowOnce) {
     }
     EXPECT_EQ(ids.size(), paged.size());
   }
+}
+
+// --- The dealer area ------------------------------------------------------------------
+
+TEST_F(SandboxTest, ADealersNewsPagesByRowCountTenTenThree) {
+  const std::string api = "/commons/product/Merchant.quenx?behavior=merchantInfoActivity";
+  std::vector<size_t> sizes;
+  for (const char* start : {"0", "10", "20", "23"}) {
+    json reply = post(api, {{"distributorid", "1001"}, {"startid", start}, {"offset", "10"}});
+    ASSERT_EQ(reply["status"], 1) << reply.dump();
+    sizes.push_back(reply["data"].size());
+  }
+  EXPECT_EQ(sizes, (std::vector<size_t>{10, 10, 3, 0}));
+  json first = post(api, {{"distributorid", "1001"}, {"startid", "0"}, {"offset", "10"}})["data"];
+  EXPECT_EQ(first[0]["istop"], "1");
+  EXPECT_FALSE(first[4].contains("jumpurl"));  // a notice without a page
+  EXPECT_TRUE(first[0].contains("jumpurl"));
+}
+
+TEST_F(SandboxTest, AProductListPagesAfterTheLastProductAndFiltersByCarType) {
+  const std::string api = "/commons/product/ProductList.quenx?behavior=getProductList";
+  json cars = post(api, {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", "0"}, {"offset", "1"}, {"type", "0"}});
+  ASSERT_EQ(cars["data"].size(), 1u);
+  EXPECT_EQ(cars["data"][0]["params"].size(), 6u);
+  const std::string last = cars["data"][0]["saleproductid"];
+  json next = post(api, {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", last}, {"offset", "10"}, {"type", "0"}});
+  ASSERT_EQ(next["data"].size(), 1u);
+  EXPECT_NE(next["data"][0]["saleproductid"], last);
+
+  json types = post("/commons/product/ProductList.quenx?behavior=getCarType", {{"distributorid", "1001"}, {"type", "2"}});
+  ASSERT_EQ(types["data"].size(), 2u);
+  const std::string typeId = types["data"][0]["cartypeid"];
+  json ofType = post(api, {{"distributorid", "1001"}, {"cartypeid", typeId}, {"startid", "0"}, {"offset", "10"}, {"type", "2"}});
+  ASSERT_EQ(ofType["data"].size(), 1u);
+  EXPECT_EQ(ofType["data"][0]["producttype"], "2");
+  EXPECT_EQ(post(api, {{"distributorid", "1001"}, {"cartypeid", "999"}, {"startid", "0"}, {"offset", "10"},
+                       {"type", "0"}})["msg"],
+            "该商户没有这个车型");
+  EXPECT_EQ(post(api, {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", "30007"}, {"offset", "10"},
+                       {"type", "0"}})["status"],
+            0);
+}
+
+TEST_F(SandboxTest, UnknownDealersAreRefusedByName) {
+  for (const auto& [api, fields] : std::vector<std::pair<std::string, Fields>>{
+           {"/commons/product/Merchant.quenx?behavior=merchantInfo", {{"id", "42"}, {"type", "0"}, {"producttype", "0"}}},
+           {"/commons/product/ProductList.quenx?behavior=getCarType", {{"distributorid", "42"}, {"type", "0"}}}}) {
+    json reply = post(api, fields);
+    EXPECT_EQ(reply["status"], 0);
+    EXPECT_EQ(reply["msg"], "商户不存在");
+  }
+  json vip = post("/commons/product/Merchant.quenx?behavior=merchantInfo", {{"id", "1003"}, {"type", "0"}, {"producttype", "1"}});
+  EXPECT_EQ(vip["data"]["usertype"], 3);
+  EXPECT_EQ(vip["data"]["chief"], "张经理");
+  json banner = post("/commons/home/Home.quenx?behavior=getAdsPhoto", {{"type", "1"}});
+  ASSERT_EQ(banner["data"].size(), 2u);
+  EXPECT_EQ(banner["data"][1]["adsurllink"], "");
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ class Operations {
 // One per area, in ops/<Area>.cpp.
 void addAccountOperations(Operations& ops);
 void addHomeOperations(Operations& ops);
+void addDealerOperations(Operations& ops);
+
+// The product list's banner (ads of type 1), answered by the home area's ads operation.
+nlohmann::ordered_json productListAds();
 
 // Every area's operations.
 Operations allOperations();

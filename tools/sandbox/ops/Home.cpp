@@ -183,8 +183,9 @@ json ads(Database& db) {
 Reply adsColumn(Call& call) { return Reply::ok(json{{"adsContent", ads(call.db()).value("adsContent", "")}}); }
 
 Reply adsPhoto(Call& call) {
-  call.integer("type", 0, 1);
+  std::int64_t type = call.integer("type", 0, 1);
   if (!call.valid()) { return call.invalid(); }
+  if (type == 1) { return Reply::ok(productListAds()); }  // the product list's banner
   json a = ads(call.db());
   return Reply::ok(json{{"adsurls", a.value("adsurls", json::array())}, {"adsurllink", a.value("adsurllink", "")}});
 }
