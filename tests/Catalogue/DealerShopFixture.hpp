@@ -57,6 +57,7 @@ class DealerShopTest : public appcore::test::ScreenTest {
  protected:
   DealerShopTest() {
     ui::kit::setDefaultTransportForTesting(images_);
+    appDelegate_->customAppearance();  // the app's theme-coloured bars
     tab_->setViewControllers({nav_});
     window_->setRootViewController(tab_);
     appDelegate_->setMainTab(tab_);

@@ -51,6 +51,7 @@ class RVProductListCtrTest : public DealerShopTest {
   void open(Value info = Value::dictionary({{"distributorid", "d9"}, {"disshopname", "宝马4S店"}, {"reqtype", "1"},
                                             {"brandid", "0"}})) {
     screen_ = RVProductListCtr::create(std::move(info));
+    screen_->setHidesBottomBarWhenPushed(true);  // as the home tab pushes it
     push(screen_);
   }
   std::vector<std::string> shownIds() const {
