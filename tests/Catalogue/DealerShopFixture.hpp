@@ -80,7 +80,15 @@ class DealerShopTest : public appcore::test::ScreenTest {
     client()->signIn("xiaowang", "pw", [](const auto&) {});
     env_.runUntilIdle();
   }
-  ~DealerShopTest() override { ui::kit::setDefaultTransportForTesting(nullptr); }
+  ~DealerShopTest() override {
+    // A transfer still pending holds its operation, which holds the transport: fail
+    // them so that both go with the test.
+    for (const auto& transport : {transport_, images_}) {
+      for (auto id : transport->pendingIds()) { transport->fail(id, base::Error{-1, "test over"}); }
+    }
+    env_.runUntilIdle();
+    ui::kit::setDefaultTransportForTesting(nullptr);
+  }
 
   const std::shared_ptr<sdk::ChatClient>& client() { return appDelegate_->chatService()->client(); }
 

@@ -19,7 +19,11 @@ using base::Value;
 class RVMesInfoCellTest : public appcore::test::ScreenTest {
  protected:
   RVMesInfoCellTest() { ui::kit::setDefaultTransportForTesting(images_); }
-  ~RVMesInfoCellTest() override { ui::kit::setDefaultTransportForTesting(nullptr); }
+  ~RVMesInfoCellTest() override {
+    for (auto id : images_->pendingIds()) { images_->fail(id, base::Error{-1, "test over"}); }  // see the fixture of the shop
+    env_.runUntilIdle();
+    ui::kit::setDefaultTransportForTesting(nullptr);
+  }
 
   std::shared_ptr<net::test::ScriptedTransport> images_ = net::test::ScriptedTransport::create();
   std::shared_ptr<RVMesInfoCell> cell_ = RVMesInfoCell::create(ui::TableViewCellStyle::defaultStyle, "mesInfoCellIdentifier");
