@@ -87,7 +87,8 @@ void RVProductListCtr::viewDidLoad() {
   dataArr_ = base::Value::array();
   isFilterList_ = false;
   carTypeId_ = "0";
-  reqType_ = information_["reqtype"];
+  // Without a need both the page and the car types ask for need 0.
+  reqType_ = information_["reqtype"].isNil() ? base::Value("0") : information_["reqtype"];
   loadData();
   base::RunLoop::main().postDelayed(kProductListAdDelaySeconds, [self] {
     if (auto screen = self.lock()) { screen->getAdData(); }
@@ -143,7 +144,6 @@ void RVProductListCtr::getData() {
   if (cursor == kProductListFirstPage) { ++firstPageGeneration_; }
   const std::uint64_t generation = firstPageGeneration_;
   auto self = base::weakSelf(this);
-  // A missing "reqtype" reads as 0.
   ComData::shareInstance()->getProductListWithDistributorid(
       information_["distributorid"], carTypeId_, cursor, kPageSize, reqType_.intValue(),
       [self, cursor, generation](const auto&, const base::Value& reply) {

@@ -315,6 +315,23 @@ TEST_F(RVDealerDetailCtrTest, ADealerWithAnEmptyChatNameCannotBeChattedWith) {
   EXPECT_EQ(top(), shop_);
 }
 
+TEST_F(RVDealerDetailCtrTest, TheProductDetailsSettingsTagTheSheetAndColourItsTitles) {
+  auto host = ui::ViewController::create();
+  push(host);
+  const ui::Color theme = ui::Color::fromRGB(0x25, 0xAC, 0xDF);
+  auto contactAction = RVDealerDetailContact::create(host, {theme, 201});
+  contactAction->clickTalk("d9");  // no dealer chat name yet: nothing
+  EXPECT_TRUE(sent("getVelotrix").empty());
+  contactAction->setDealer("dealer_hx", "李经理");
+  contactAction->clickTalk("d9");
+  ASSERT_TRUE(replyOk("getVelotrix", Value::dictionary({{"usernamehx", "vrq_kefu"}, {"nickname", "小路"}})));
+  ASSERT_TRUE(sheet());
+  EXPECT_EQ(sheet()->tag(), 201);
+  for (const auto& button : sheet()->buttonViews()) {
+    EXPECT_EQ(button->titleColorForState(ui::ControlState::kNormal), theme);
+  }
+}
+
 // --- Openers, brand strip and pictures -----------------------------------------------
 
 TEST_F(RVDealerDetailCtrTest, TheProductDetailsShopButtonOpensTheShopForItsDealerAndNeed) {

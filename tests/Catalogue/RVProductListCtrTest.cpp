@@ -104,9 +104,12 @@ TEST_F(RVProductListCtrTest, PagesFollowTheLastShownProductAndAnEmptyLaterPageCh
   EXPECT_EQ(screen_->pullToLoadMore()->state(), 0);
 }
 
-TEST_F(RVProductListCtrTest, WithoutANeedThePageAsksForType0) {
+TEST_F(RVProductListCtrTest, WithoutANeedThePageAndTheCarTypesAskForType0) {
   open(Value::dictionary({{"distributorid", "d9"}}));
   EXPECT_EQ(field(sent("getProductList").back(), "type"), "0");
+  ASSERT_TRUE(replyOk("getProductList", products("s", 1)));
+  ASSERT_TRUE(driver().tapBarButton("筛选"));
+  EXPECT_EQ(field(sent("getCarType").back(), "type"), "0");
 }
 
 TEST_F(RVProductListCtrTest, APullUpWithoutRowsSendsNothingAndStopsAtOnce) {
