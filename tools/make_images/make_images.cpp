@@ -344,7 +344,7 @@ void mineImages() {
     c.fillRoundedRect(Rect(8, 11, 14, 12), 2, Color::white());
     c.setStrokeColor(Color::white());
     c.beginPath();
-    c.addArc({15, 11}, 4, M_PI, 2 * M_PI, false);
+    c.addArc({15, 11}, 4, M_PI, 2 * M_PI, true);
     c.strokePath();
   });
   mineMenuIcon("mine_config@2x.png", Color::fromRGB(0x6C, 0x7A, 0x89), [](ImageContext& c) {
@@ -386,7 +386,7 @@ void mineImages() {
     context.addEllipseInRect(Rect(20, 11, 20, 20));
     context.fillPath();
     context.beginPath();
-    context.addArc({30, 60}, 22, M_PI, 2 * M_PI, false);
+    context.addArc({30, 60}, 22, M_PI, 2 * M_PI, true);
     context.fillPath();
     save(context.image(), "defaultAvator@2x.png");
   }
@@ -429,9 +429,9 @@ void mineImages() {
     double y = 290;
     for (const Section& section : sections) {
       context.fillRoundedRect(Rect(16, y, size.width - 32, 124), 8, Color::white());
-      context.fillRoundedRect(Rect(28, y + 18, 4, 18), 2, kOrange);
-      text(context, section.title, Rect(40, y + 14, 200, 26), 17, Color::fromRGB(71, 71, 71), true);
-      text(context, section.body, Rect(32, y + 48, size.width - 64, 66), 14, Color::fromRGB(110, 110, 110));
+      context.fillRoundedRect(Rect(size.width / 2 - 12, y + 44, 24, 3), 1.5, kOrange);
+      text(context, section.title, Rect(16, y + 12, size.width - 32, 26), 17, Color::fromRGB(71, 71, 71), true);
+      text(context, section.body, Rect(32, y + 56, size.width - 64, 60), 14, Color::fromRGB(110, 110, 110));
       y += 140;
     }
     text(context, "© 路骁会 velotrix", Rect(0, size.height - 40, size.width, 20), 12, Color::fromRGB(171, 171, 171));
