@@ -30,7 +30,15 @@ class MineTabTest : public appcore::test::ScreenTest {
     AppUtils::setLoginState(true);
     ui::ImageLoader::setSharedForTesting(ui::ImageLoader::create(images_, ui::ImageDiskCache::shared()));
   }
-  ~MineTabTest() override { ui::ImageLoader::setSharedForTesting(nullptr); }
+  ~MineTabTest() override {
+    // A pending transfer's handlers hold its request, which holds the transport: cancel
+    // what a test left unanswered, or the two keep each other alive.
+    for (const auto& transport : {transport_, images_}) {
+      for (auto id : transport->pendingIds()) { transport->cancel(id); }
+    }
+    env_.runUntilIdle();
+    ui::ImageLoader::setSharedForTesting(nullptr);
+  }
 
   // The first pending server request whose URL holds `part`; 0 (and a failure) when none.
   net::TransferId pending(std::string_view part) {
