@@ -21,7 +21,8 @@ float checkTmpSize(const std::filesystem::path& folder) {
     // The entry itself, not what a link points to.
     struct stat attributes {};
     const fs::path full = folder / fs::relative(entries->path(), folder, error);
-    const double bytes = (!error && ::lstat(full.c_str(), &attributes) == 0) ? static_cast<double>(attributes.st_size) : 0;
+    const bool readable = !error && ::lstat(full.c_str(), &attributes) == 0;
+    const double bytes = readable ? static_cast<double>(attributes.st_size) : 0;
     total = static_cast<float>(static_cast<double>(total) + bytes * (1.0 / 1024) * (1.0 / 1024));
   }
   return total;

@@ -4,7 +4,8 @@
 
 #include "AppCore/BaseController.hpp"
 
-/// The account and security list (nickname, bound phone, city, password). Until its own screen is built it is an empty screen titled with its name.
+/// The account and security list (nickname, bound phone, city, password). Until its own
+/// screen is built it is an empty screen titled with its name.
 class RVAccountAndSafeCtr : public BaseController {
  public:
   static std::shared_ptr<RVAccountAndSafeCtr> create();

@@ -1,7 +1,12 @@
 #include "Account/RVMineCtr.hpp"
 
-#include "Account/RVAboutUsCtr.hpp"
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "Account/MineTableViewCell.hpp"
+#include "Account/RVAboutUsCtr.hpp"
 #include "Account/RVFeedBackViewController.hpp"
 #include "Account/RVSettingViewController.hpp"
 #include "AppCore/AppUtils.hpp"
@@ -23,7 +28,7 @@ namespace {
 constexpr double kMineHeaderHeight = 240;
 constexpr double kMineBackgroundTop = -120;
 constexpr double kMineBackgroundHeight = 320;
-constexpr double kMineAvatarTypeFooter = 14;
+constexpr double kMineOrdersFooterHeight = 14;
 constexpr const char* kMineAvatarChange = "0";
 constexpr const char* kMineBackgroundChange = "1";
 constexpr ui::Size kMineUploadSize{400, 400};
@@ -236,7 +241,8 @@ int RVMineCtr::numberOfRowsInSection(ui::TableView&, int section) {
 
 std::shared_ptr<ui::TableViewCell> RVMineCtr::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                     const ui::IndexPath& indexPath) {
-  auto cell = std::dynamic_pointer_cast<MineTableViewCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+  auto cell =
+      std::dynamic_pointer_cast<MineTableViewCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
   if (!cell) {
     cell = MineTableViewCell::create(ui::TableViewCellStyle::defaultStyle, kCellIdentifier);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::none);
@@ -251,7 +257,7 @@ double RVMineCtr::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) 
 }
 
 double RVMineCtr::heightForFooterInSection(ui::TableView&, int section) {
-  return section == 0 ? kMineAvatarTypeFooter : 0;
+  return section == 0 ? kMineOrdersFooterHeight : 0;
 }
 
 void RVMineCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
