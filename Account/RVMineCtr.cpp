@@ -92,6 +92,7 @@ void RVMineCtr::initHeadView() {
 
   imgView_ = ui::ImageView::create(ui::Rect(0, kMineBackgroundTop, w, kMineBackgroundHeight));
   imgView_->setImage(ui::Image::named("avatar_bg.jpg"));
+  imgView_->setAccessibilityIdentifier("profileBackground");
   imgView_->setUserInteractionEnabled(true);
   imgView_->addGestureRecognizer(ui::TapGestureRecognizer::create(self, "clickBg", &RVMineCtr::clickBg));
   header->addSubview(imgView_);
@@ -108,6 +109,7 @@ void RVMineCtr::initHeadView() {
   imgHead_->setClipsToBounds(true);
   ui::ImageLoader::loadImage(imgHead_, AppUtils::getPersonDic()["avator"].description(),
                              ui::Image::named("avatar_bg.jpg"));
+  imgHead_->setAccessibilityIdentifier("avatar");
   imgHead_->setUserInteractionEnabled(true);
   imgHead_->addGestureRecognizer(ui::TapGestureRecognizer::create(self, "clickAvatar", &RVMineCtr::clickAvatar));
   avatarFrame->addSubview(imgHead_);

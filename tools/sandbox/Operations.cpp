@@ -18,6 +18,7 @@ Operations allOperations() {
   Operations ops;
   addAccountOperations(ops);
   addHomeOperations(ops);
+  addSettingOperations(ops);
   return ops;
 }
 

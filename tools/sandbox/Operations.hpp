@@ -36,6 +36,7 @@ class Operations {
 // One per area, in ops/<Area>.cpp.
 void addAccountOperations(Operations& ops);
 void addHomeOperations(Operations& ops);
+void addSettingOperations(Operations& ops);
 
 // Every area's operations.
 Operations allOperations();
