@@ -9,6 +9,7 @@
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/base/Value.hpp"
+#include "Platform/media/AudioBackend.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/Window.hpp"
@@ -108,6 +109,9 @@ int HostedRun::run(const std::function<void()>& launch, std::function<bool()> bu
                                           static_cast<int>(screen.height()), ui::Screen::mainScreen()->scale());
     if (opened.ok()) {
       windowHost = std::move(opened.value());
+      // A person at the window hears voices and records with the machine's own devices;
+      // under mock time the simulated ones keep the app's clock.
+      if (!mockTime) { media::AudioBackend::chooseAtStartup(/*realDevices=*/true); }
       host.addPump([&] {
         if (!windowHost->pump()) { host.quit(0); }
       }, kWindowSlice);
