@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Account/LoginCtr.hpp"
+#include "Account/RVAccountAndSafeCtr.hpp"
 #include "Account/RVBindingPhoneCtr.hpp"
 #include "Account/RVEditInfoCtr.hpp"
 #include "App/FirstViewCtr.hpp"
@@ -20,6 +21,7 @@
 #include "Community/ApplyViewController.hpp"
 #include "Community/RVMesInfoCell.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
+#include "Shopping/RVMineOrderViewController.hpp"
 
 namespace {
 
@@ -41,6 +43,8 @@ void registerAppScenes() {
   registerScene(scenes::kBindingPhone, [] { return RVBindingPhoneCtr::create(); });
   registerScene(scenes::kRegistrationCity,
                 [] { return RVCityListCtr::create(kBindRegistrationCity, AppUtils::getMyCityName()); });
+  registerScene(scenes::kMineOrders, [] { return RVMineOrderViewController::create(); });
+  registerScene(scenes::kAccountAndSafe, [] { return RVAccountAndSafeCtr::create(); });
   registerScene(scenes::kPendingRequests, [] { return ApplyViewController::shareController(); });
   registerScene(scenes::kProductList, [] { return RVProductListCtr::create(); });
   registerScene(scenes::kProductDetail, [] { return ProductDetailCtr::create(); });

@@ -37,6 +37,7 @@ class Operations {
 void addAccountOperations(Operations& ops);
 void addHomeOperations(Operations& ops);
 void addDealerOperations(Operations& ops);
+void addSettingOperations(Operations& ops);
 
 // The product list's banner (ads of type 1), answered by the home area's ads operation.
 nlohmann::ordered_json productListAds();
