@@ -340,6 +340,7 @@ TEST_F(RVDealerDetailCtrTest, TheProductDetailsShopButtonOpensTheShopForItsDeale
   detail->setHidesBottomBarWhenPushed(true);
   push(detail);
   EXPECT_EQ(detail->title(), "ProductDetailCtr");
+  picture("catalogue-product-detail-stand-in.png");
   ASSERT_TRUE(ui().tapText("店铺"));
   env_.runUntilIdle();
   auto shop = std::dynamic_pointer_cast<RVDealerDetailCtr>(top());

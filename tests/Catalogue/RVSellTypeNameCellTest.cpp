@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "Platform/ui/Color.hpp"
+#include "Platform/ui/Renderer.hpp"
 #include "tests/Catalogue/DealerShopFixture.hpp"
 
 namespace catalogue::test {
@@ -71,6 +73,25 @@ TEST_F(RVSellTypeNameCellTest, AnUnknownTypeKeepsTheNameButTakesIndentFrameAndMa
   EXPECT_FALSE(cell_->typeImg()->isHidden());
   EXPECT_EQ(cell_->nameLabel()->layer().borderColor(), ui::Color::red());
   EXPECT_FALSE(cell_->flagImg()->isHidden());
+}
+
+TEST_F(RVSellTypeNameCellTest, PictureOfABrandAnInsuranceAndAMaintenanceRow) {
+  auto list = ui::View::create(ui::Rect(0, 0, 320, 132));
+  const Value records[] = {
+      Value::dictionary({{"type", "0"}, {"brandname", "宝马"}, {"brandurl", "http://img.test/bmw.png"}, {"seleted", "1"}}),
+      Value::dictionary({{"type", "1"}, {"insurancetypename", "交强险"}, {"seleted", "0"}}),
+      Value::dictionary({{"type", "2"}, {"mantancetypename", "小保养"}, {"brandurl", ""}, {"seleted", "0"}}),
+  };
+  for (int i = 0; i < 3; ++i) {
+    auto cell = RVSellTypeNameCell::create();
+    cell->setData(records[i]);
+    cell->setFrame(ui::Rect(0, 44.0 * i, 320, 44));
+    list->addSubview(cell);
+  }
+  env_.runUntilIdle();
+  auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(ui::Renderer::writePng(*list, dir / "catalogue-sell-type-rows.png"));
 }
 
 }  // namespace
