@@ -15,6 +15,8 @@
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Community/ApplyViewController.hpp"
+#include "Community/PersonInfoCtr.hpp"
+#include "Community/RVNearMateMixListCtr.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
 
 namespace {
@@ -38,6 +40,8 @@ void registerAppScenes() {
   registerScene(scenes::kRegistrationCity,
                 [] { return RVCityListCtr::create(kBindRegistrationCity, AppUtils::getMyCityName()); });
   registerScene(scenes::kPendingRequests, [] { return ApplyViewController::shareController(); });
+  registerScene(scenes::kNearMateMixList, [] { return RVNearMateMixListCtr::create(); });
+  registerScene(scenes::kPersonInfo, [] { return PersonInfoCtr::create(); });
   ui::SceneRegistry::registerNib(scenes::kChoiceNeedNib, [](const auto&) {
     return std::vector<std::shared_ptr<base::Object>>{RVChoiceNeedView::create()};
   });
