@@ -201,6 +201,10 @@ void RVHomeCtr::Mylocation(Location& /*location*/, const geo::Placemark& address
 }
 
 void RVHomeCtr::reLoadLocationWithLat(const std::string& latitude, const std::string& longitude) {
+  reloadAt(latitude, longitude);
+}
+
+void RVHomeCtr::reloadAt(const base::Value& latitude, const base::Value& longitude) {
   const int kind = dealerMapShown() ? kDealers : kMates;
   latitude_ = latitude;
   longtitude_ = longitude;
@@ -299,8 +303,7 @@ void RVHomeCtr::segmentValueChange(const std::shared_ptr<ui::Button>& sender) {
   const double w = ui::Screen::mainScreen()->bounds().width();
   if (isMapState_) {
     mapScrollView_->setContentOffset({static_cast<double>(t) * w, 0}, /*animated=*/false);
-    reLoadLocationWithLat(latitude_.isNil() ? std::string() : latitude_.description(),
-                          longtitude_.isNil() ? std::string() : longtitude_.description());
+    reloadAt(latitude_, longtitude_);  // before the first placemark this asks nothing
     return;
   }
   listScrollView_->setContentOffset({static_cast<double>(t) * w, 0}, /*animated=*/false);

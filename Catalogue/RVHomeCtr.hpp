@@ -111,6 +111,8 @@ class RVHomeCtr : public BaseController,
  private:
   // The temporary "reqtype" as an integer (0 when absent).
   static long currentNeed();
+  // reLoadLocationWithLat with the centre kept as it is (missing before the first placemark).
+  void reloadAt(const base::Value& latitude, const base::Value& longitude);
   // The map pager shows the dealer page (offset 0).
   bool dealerMapShown() const;
   void applyNearbyRows(int kind, long need, const base::Value& rows);

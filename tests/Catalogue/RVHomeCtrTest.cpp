@@ -185,6 +185,8 @@ TEST_F(RVHomeCtrTest, BeforeThePlacemarkNothingIsAskedAndTheCityButtonHasNoTitle
   push(home_);
   home_->getSellerList();
   home_->getMateMixListWithType(1);
+  ASSERT_TRUE(ui().tapText("附近团友"));  // the segment reloads at the centre kept
+  EXPECT_EQ(home_->mapScrollView()->contentOffset().x, home_->view()->bounds().width());
   EXPECT_TRUE(transport_->started().empty());
   EXPECT_EQ(home_->navLeftBt()->currentTitle(), "");
 }
