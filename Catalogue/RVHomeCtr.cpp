@@ -75,6 +75,7 @@ void RVHomeCtr::UIInit() {
   if (auto theme = themeColor()) { navBarView_->setBackgroundColor(*theme); }
   navigationItem()->setTitleView(navBarView_);
   navLeftBt_ = ui::Button::create(ui::Rect(0, 0, 70, 40));
+  navLeftBt_->setAccessibilityIdentifier("cityButton");
   navLeftBt_->titleLabel()->setFont(ui::Font::system(12));
   navLeftBt_->titleLabel()->setLineBreakMode(ui::LineBreakMode::wordWrap);
   navLeftBt_->titleLabel()->setNumberOfLines(0);
@@ -83,6 +84,7 @@ void RVHomeCtr::UIInit() {
   navBarView_->addSubview(navLeftBt_);
   navRightBt_ = ui::Button::create(ui::Rect(265, 0, 44, 44));
   navRightBt_->setImage(ui::Image::named("ic_list"));
+  navRightBt_->setAccessibilityIdentifier("mapListButton");  // image-only buttons are found by id
   navRightBt_->addTarget(ui::makeTargetAction(self, "navRightBtClick", &RVHomeCtr::navRightBtClick),
                          ui::ControlEvent::kTouchUpInside);
   navBarView_->addSubview(navRightBt_);
@@ -146,6 +148,7 @@ void RVHomeCtr::UIInit() {
   filterBt_ = ui::Button::create(
       ui::Rect(separator->frame().maxX(), 0, w - separator->frame().maxX(), kHomeNoticeHeight));
   filterBt_->setImage(ui::Image::named("filtericon"));
+  filterBt_->setAccessibilityIdentifier("filterButton");
   filterBt_->addTarget(ui::makeTargetAction(self, "clickFilter", &RVHomeCtr::clickFilter),
                        ui::ControlEvent::kTouchUpInside);
   notice->addSubview(filterBt_);
@@ -153,6 +156,7 @@ void RVHomeCtr::UIInit() {
 
   choiceBt_ = ui::Button::create(ui::Rect(w - 50, h - 163, 40, 40));
   choiceBt_->setImage(ui::Image::named("choice_icon"));
+  choiceBt_->setAccessibilityIdentifier("needButton");
   choiceBt_->addTarget(ui::makeTargetAction(self, "clickChoice", &RVHomeCtr::clickChoice),
                        ui::ControlEvent::kTouchUpInside);
   view()->addSubview(choiceBt_);
