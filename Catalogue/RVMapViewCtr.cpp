@@ -106,7 +106,8 @@ void RVMapViewCtr::locationAddress(Location& location, const geo::Placemark& add
 std::shared_ptr<geo::AnnotationView> RVMapViewCtr::viewForAnnotation(geo::MapView& map,
                                                                      const geo::AnnotationPtr& annotation) {
   if (auto callout = std::dynamic_pointer_cast<CalloutMapAnnotation>(annotation)) {
-    auto reused = std::dynamic_pointer_cast<CallOutAnnotationVifew>(map.dequeueReusableAnnotationView(kCalloutIdentifier));
+    auto reused =
+        std::dynamic_pointer_cast<CallOutAnnotationVifew>(map.dequeueReusableAnnotationView(kCalloutIdentifier));
     auto view = reused ? reused : CallOutAnnotationVifew::create(annotation, kCalloutIdentifier);
     for (const auto& subview : view->contentView()->subviews()) { subview->removeFromSuperview(); }
     auto cell = RVMapCell::create();

@@ -61,8 +61,8 @@ int RVNearMateListCtr::numberOfRowsInSection(ui::TableView& /*tableView*/, int /
 
 std::shared_ptr<ui::TableViewCell> RVNearMateListCtr::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                            const ui::IndexPath& indexPath) {
-  auto cell =
-      std::dynamic_pointer_cast<RVNearMateCell>(tableView.dequeueReusableCellWithIdentifier(RVNearMateCell::kIdentifier));
+  auto cell = std::dynamic_pointer_cast<RVNearMateCell>(
+      tableView.dequeueReusableCellWithIdentifier(RVNearMateCell::kIdentifier));
   if (!cell) { cell = RVNearMateCell::create(ui::TableViewCellStyle::defaultStyle, RVNearMateCell::kIdentifier); }
   cell->setData(dataArr_.at(static_cast<size_t>(indexPath.row)), 1);
   return cell;

@@ -171,8 +171,8 @@ TEST_F(HomeTabWalkTest, DealersAndMatesOnMapsAndInListsOpenTheirScreens) {
   ASSERT_TRUE(callout);
   env_.fastForwardBy(0.5);
   shot(app, "home-dealer-callout");
-  auto calloutView =
-      std::dynamic_pointer_cast<CallOutAnnotationVifew>(home->sellerMapViewCtr()->mapView()->viewForAnnotation(callout));
+  auto calloutView = std::dynamic_pointer_cast<CallOutAnnotationVifew>(
+      home->sellerMapViewCtr()->mapView()->viewForAnnotation(callout));
   ASSERT_TRUE(calloutView);
   ASSERT_EQ(calloutView->contentView()->subviews().size(), 1u);
   auto cell = std::dynamic_pointer_cast<RVMapCell>(calloutView->contentView()->subviews().front());

@@ -126,7 +126,9 @@ class RVHomeCtrTest : public appcore::test::ScreenTest {
   }
   size_t started(const std::string& behavior) const {
     size_t count = 0;
-    for (const auto& s : transport_->started()) { count += s.request.url.find("behavior=" + behavior) != std::string::npos; }
+    for (const auto& s : transport_->started()) {
+      count += s.request.url.find("behavior=" + behavior) != std::string::npos;
+    }
     return count;
   }
   static std::string field(const net::UrlRequest& request, std::string_view name) {

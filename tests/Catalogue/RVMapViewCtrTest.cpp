@@ -146,7 +146,9 @@ TEST_F(RVMapViewCtrTest, NewPinsUnderAnOpenCallOutTakeItAwayAndReloadsComeBack) 
   EXPECT_FALSE(page_->calloutAnnotation());
   EXPECT_TRUE(page_->canReload());
   size_t callouts = 0;
-  for (const auto& a : page_->mapView()->annotations()) { callouts += std::dynamic_pointer_cast<CalloutMapAnnotation>(a) != nullptr; }
+  for (const auto& a : page_->mapView()->annotations()) {
+    callouts += std::dynamic_pointer_cast<CalloutMapAnnotation>(a) != nullptr;
+  }
   EXPECT_EQ(callouts, 0u);
   EXPECT_EQ(page_->annotationList().size(), 1u);
 }
