@@ -124,9 +124,9 @@ void RVHomeCtr::UIInit() {
   listViewCtrArr_ = {sellerListViewCtr_};
   if (customerPages_) {
     customerPages_->setDelegate(base::weakSelf(this));
-    customerListCtr_->view()->setFrame(ui::Rect(w, kHomeNoticeHeight, w,
-                                                v - kHomeNoticeHeight - kHomeTabBarHeight - kHomeNavBarHeight -
-                                                    kHomeStatusBarHeight));
+    // As tall as the map pages: the pages inside reach down to the tab bar, and rows
+    // outside the container's bounds would take no touches.
+    customerListCtr_->view()->setFrame(pageFrame.offsetBy(w, 0));
     listScrollView_->addSubview(customerListCtr_->view());
     listViewCtrArr_.push_back(customerListCtr_);
   }

@@ -193,6 +193,17 @@ TEST_F(RVHomeCtrTest, BeforeThePlacemarkNothingIsAskedAndTheCityButtonHasNoTitle
   EXPECT_EQ(home_->navLeftBt()->currentTitle(), "");
 }
 
+TEST_F(RVHomeCtrTest, PagesSitSideBySideBelowTheNoticeBarDownToTheTabBar) {
+  showHome();
+  const ui::Rect page(0, 30, 320, 568 - 64 - 30 - 49);
+  EXPECT_EQ(home_->sellerMapViewCtr()->view()->frame(), page);
+  EXPECT_EQ(home_->customerMapViewCtr()->view()->frame(), page.offsetBy(320, 0));
+  EXPECT_EQ(home_->customerListCtr()->view()->frame(), page.offsetBy(320, 0));
+  EXPECT_EQ(home_->sellerListViewCtr()->tableView()->frame(), page);
+  EXPECT_EQ(home_->choiceBt()->frame(), (ui::Rect(270, 405, 40, 40)));
+  EXPECT_EQ(home_->filterBt()->frame(), (ui::Rect(246, 0, 74, 30)));
+}
+
 TEST_F(RVHomeCtrTest, TheReloadKindFollowsTheMapPagerWhateverPagerShows) {
   showHome();
   answerAll("getUserAndDis", Value::array());
