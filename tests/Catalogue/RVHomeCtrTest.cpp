@@ -101,6 +101,13 @@ class RVHomeCtrTest : public appcore::test::ScreenTest {
     registerScene(scenes::kPersonInfo, [] { return NamedScreen::create("PersonInfoCtr", scenes::kSetInformation); });
   }
 
+  // A request still pending holds itself through its transfer's handlers: end each one
+  // so that nothing outlives the test.
+  void TearDown() override {
+    for (auto id : transport_->pendingIds()) { transport_->fail(id, base::Error{7, "test over"}); }
+    env_.runUntilIdle();
+  }
+
   static void registerScene(scenes::Name name, ui::SceneRegistry::SceneFactory factory) {
     ui::SceneRegistry::registerScene(name.storyboard, name.identifier, std::move(factory));
   }
