@@ -20,9 +20,9 @@ namespace {
 constexpr double kMapReloadSeconds = 1.0;
 constexpr double kMapReloadKilometres = 1.0;
 
-std::string sixDecimals(double degrees) { return fmt::format("{:f}", degrees); }
+std::string mapPageDegrees(double degrees) { return fmt::format("{:f}", degrees); }
 
-const char* pinImageName(const base::Value& row) {
+const char* mapPinImageName(const base::Value& row) {
   switch (row["usertype"].integerValue()) {
     case 1: return "normal_customer_pin";
     case 2: return "normal_pin";
@@ -93,8 +93,8 @@ void RVMapViewCtr::centreOn(geo::Coordinate centre) {
 void RVMapViewCtr::locationLongitudeLatitude(Location& location, double longitude, double latitude) {
   auto keep = base::weakSelf(this).lock();
   if (auto delegate = this->delegate()) { delegate->Mylocation(location, longitude, latitude); }
-  const std::string latitudeText = sixDecimals(latitude);
-  const std::string longitudeText = sixDecimals(longitude);
+  const std::string latitudeText = mapPageDegrees(latitude);
+  const std::string longitudeText = mapPageDegrees(longitude);
   AppUtils::setMyLantitudeDist(latitudeText, longitudeText);
   setLoactionWithLog(longitudeText, latitudeText);
 }
@@ -120,7 +120,7 @@ std::shared_ptr<geo::AnnotationView> RVMapViewCtr::viewForAnnotation(geo::MapVie
     auto view = map.dequeueReusableAnnotationView(kPinIdentifier);
     if (!view) { view = geo::AnnotationView::create(annotation, kPinIdentifier); }
     view->setCanShowCallout(false);
-    view->setImage(ui::Image::named(pinImageName(pin->data())));
+    view->setImage(ui::Image::named(mapPinImageName(pin->data())));
     return view;
   }
   return nullptr;  // the own position: the map's own mark
@@ -175,7 +175,7 @@ void RVMapViewCtr::regionDidChangeAnimated(geo::MapView& map, bool /*animated*/)
     if (km < kMapReloadKilometres) { return; }
   }
   if (auto delegate = this->delegate()) {
-    delegate->reLoadLocationWithLat(sixDecimals(centre.latitude), sixDecimals(centre.longitude));
+    delegate->reLoadLocationWithLat(mapPageDegrees(centre.latitude), mapPageDegrees(centre.longitude));
   }
   lastTimeCenterCoordinate_ = centre;
 }

@@ -227,7 +227,7 @@ TEST_P(RVMapCellTest, ShowsAMateOrADealerByUserType) {
   EXPECT_EQ(cell->distance()->text(), "11.13km");
 }
 
-Value cellRow(std::initializer_list<std::pair<const std::string, Value>> keys) {
+Value mapCellRow(std::initializer_list<std::pair<const std::string, Value>> keys) {
   Value row = Value::dictionary(keys);
   row.set("latitude", "31.1");
   row.set("longtitude", "121.0");
@@ -237,15 +237,15 @@ Value cellRow(std::initializer_list<std::pair<const std::string, Value>> keys) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, RVMapCellTest,
     testing::Values(
-        MapCellCase{"Mate", cellRow({{"usertype", "1"}, {"nickname", "阿骁"}, {"reqbrandname", "奥迪"}}), "阿骁",
+        MapCellCase{"Mate", mapCellRow({{"usertype", "1"}, {"nickname", "阿骁"}, {"reqbrandname", "奥迪"}}), "阿骁",
                     "奥迪", false},
         MapCellCase{"Dealer",
-                    cellRow({{"usertype", 2}, {"disshopname", "大众店"},
+                    mapCellRow({{"usertype", 2}, {"disshopname", "大众店"},
                              {"level2", Value::array({Value::dictionary({{"level2name", "大众"}})})}}),
                     "大众店", "大众", false},
-        MapCellCase{"VipDealerWithoutBrands", cellRow({{"usertype", 3}, {"disshopname", "奔驰店"}}), "奔驰店", "",
+        MapCellCase{"VipDealerWithoutBrands", mapCellRow({{"usertype", 3}, {"disshopname", "奔驰店"}}), "奔驰店", "",
                     true},
-        MapCellCase{"NoUserType", cellRow({{"disshopname", "某店"}, {"level2", Value::array()}}), "某店", "", true}),
+        MapCellCase{"NoUserType", mapCellRow({{"disshopname", "某店"}, {"level2", Value::array()}}), "某店", "", true}),
     [](const testing::TestParamInfo<MapCellCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
