@@ -16,6 +16,8 @@
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Community/ApplyViewController.hpp"
+#include "Community/PersonInfoCtr.hpp"
+#include "Community/RVNearMateMixListCtr.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
 #include "Shopping/RVMineOrderViewController.hpp"
 
@@ -42,6 +44,8 @@ void registerAppScenes() {
   registerScene(scenes::kMineOrders, [] { return RVMineOrderViewController::create(); });
   registerScene(scenes::kAccountAndSafe, [] { return RVAccountAndSafeCtr::create(); });
   registerScene(scenes::kPendingRequests, [] { return ApplyViewController::shareController(); });
+  registerScene(scenes::kNearMateMixList, [] { return RVNearMateMixListCtr::create(); });
+  registerScene(scenes::kPersonInfo, [] { return PersonInfoCtr::create(); });
   ui::SceneRegistry::registerNib(scenes::kChoiceNeedNib, [](const auto&) {
     return std::vector<std::shared_ptr<base::Object>>{RVChoiceNeedView::create()};
   });
