@@ -19,7 +19,9 @@
 #include "Catalogue/RVProductListCtr.hpp"
 #include "Chat/ChatViewController.hpp"
 #include "Community/ApplyViewController.hpp"
+#include "Community/PersonInfoCtr.hpp"
 #include "Community/RVMesInfoCell.hpp"
+#include "Community/RVNearMateMixListCtr.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
 #include "Shopping/RVMineOrderViewController.hpp"
 
@@ -46,6 +48,8 @@ void registerAppScenes() {
   registerScene(scenes::kMineOrders, [] { return RVMineOrderViewController::create(); });
   registerScene(scenes::kAccountAndSafe, [] { return RVAccountAndSafeCtr::create(); });
   registerScene(scenes::kPendingRequests, [] { return ApplyViewController::shareController(); });
+  registerScene(scenes::kNearMateMixList, [] { return RVNearMateMixListCtr::create(); });
+  registerScene(scenes::kPersonInfo, [] { return PersonInfoCtr::create(); });
   registerScene(scenes::kProductList, [] { return RVProductListCtr::create(); });
   registerScene(scenes::kProductDetail, [] { return ProductDetailCtr::create(); });
   registerScene(scenes::kChat, [] { return ChatViewController::create("", /*isGroup=*/false); });

@@ -30,19 +30,23 @@ inline constexpr Name kPendingRequests{"Community", "ApplyViewController"};
 inline constexpr Name kMineOrders{"Shopping", "RVMineOrderViewController"};
 // Account and security, from settings.
 inline constexpr Name kAccountAndSafe{"Main", "accountAndSafe"};
+// The home tab's near-mates pages; the controller is also a NearMatePages.
+inline constexpr Name kNearMateMixList{"Community", "RVNearMateMixListCtr"};
+// Another user's profile: made, then given its MateInfo with the message "setInformation:".
+inline constexpr Name kPersonInfo{"Main", "PersonInfoCtr"};
+inline constexpr const char* kSetInformation = "setInformation:";
+// A dealer's product list: made, then given {"distributorid", "brandid", "reqtype",
+// "disshopname"} with the message "initWithInfo:" before it is shown.
+inline constexpr Name kProductList{"Catalogue", "RVProductListCtr"};
+inline constexpr const char* kInitWithInfo = "initWithInfo:";
 // An interface file: the need overlay laid over the main screen.
 inline constexpr const char* kChoiceNeedNib = "RVChoiceNeedView";
 
-// Scenes that take their inputs after instantiation, as the storyboard's setters did: the
-// opener performs the named message on the new controller before showing it (see the
-// instantiate overload below).
-// A dealer's product list: "initWithInfo:" with {"distributorid", "disshopname",
-// "reqtype", "brandid"}.
-inline constexpr Name kProductList{"Main", "RVProductListCtr"};
-// The product detail: "setInformation:" with its ProductRecord (kept by reference).
+// The product detail: made, then given its ProductRecord (kept by reference) with the
+// message "setInformation:" before it is shown.
 inline constexpr Name kProductDetail{"Main", "ProductDetailCtr"};
-// The chat screen of one conversation: "initWithChatter:isGroup:" with
-// {"chatter": user name or group id, "isGroup": bool}.
+// The chat screen of one conversation: made, then given {"chatter": user name or group
+// id, "isGroup": bool} with the message "initWithChatter:isGroup:".
 inline constexpr Name kChat{"Chat", "ChatViewController"};
 inline constexpr const char* kChatInitMessage = "initWithChatter:isGroup:";
 // An interface file: the activity-news row (Community), a table cell whose reuse

@@ -1,5 +1,6 @@
 #include "Catalogue/ProductDetailCtr.hpp"
 
+#include "AppCore/SceneNames.hpp"
 #include "Catalogue/RVDealerDetailCtr.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
@@ -12,7 +13,7 @@ std::shared_ptr<ProductDetailCtr> ProductDetailCtr::create() {
 }
 
 ProductDetailCtr::ProductDetailCtr() {
-  answer("setInformation:", [this](const base::Value& information) { setInformation(information); });
+  answer(scenes::kSetInformation, [this](const base::Value& information) { setInformation(information); });
 }
 
 unsigned long ProductDetailCtr::reqType() const {

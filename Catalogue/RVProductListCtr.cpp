@@ -37,7 +37,7 @@ std::shared_ptr<RVProductListCtr> RVProductListCtr::create(base::Value informati
 }
 
 RVProductListCtr::RVProductListCtr(base::Value information) : information_(std::move(information)) {
-  answer("initWithInfo:", [this](const base::Value& info) { information_ = info; });
+  answer(scenes::kInitWithInfo, [this](const base::Value& info) { information_ = info; });
 }
 
 RVProductListCtr::~RVProductListCtr() { stopBannerAdvance(); }
@@ -335,7 +335,7 @@ void RVProductListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const u
   product.set("amount", "1");
   product.set("distributorid", information_["distributorid"]);
   product.set("disshopname", information_["disshopname"]);
-  auto detail = scenes::instantiate(scenes::kProductDetail, "setInformation:", product);
+  auto detail = scenes::instantiate(scenes::kProductDetail, scenes::kSetInformation, product);
   if (!detail) { return; }
   if (auto nav = navigationController()) { nav->pushViewController(detail, /*animated=*/true); }
 }

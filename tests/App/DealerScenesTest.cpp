@@ -34,12 +34,12 @@ TEST_F(DealerScenesTest, TheChatTakesItsConversation) {
 
 TEST_F(DealerScenesTest, TheProductListAndDetailTakeTheirRecords) {
   Value info = Value::dictionary({{"distributorid", "d9"}, {"reqtype", "0"}});
-  auto list = std::dynamic_pointer_cast<RVProductListCtr>(scenes::instantiate(scenes::kProductList, "initWithInfo:", info));
+  auto list = std::dynamic_pointer_cast<RVProductListCtr>(scenes::instantiate(scenes::kProductList, scenes::kInitWithInfo, info));
   ASSERT_TRUE(list);
   EXPECT_TRUE(list->information().isSameObject(info));
   Value record = Value::dictionary({{"productname", "宝马3系"}});
   auto detail =
-      std::dynamic_pointer_cast<ProductDetailCtr>(scenes::instantiate(scenes::kProductDetail, "setInformation:", record));
+      std::dynamic_pointer_cast<ProductDetailCtr>(scenes::instantiate(scenes::kProductDetail, scenes::kSetInformation, record));
   ASSERT_TRUE(detail);
   EXPECT_TRUE(detail->information().isSameObject(record));  // kept by reference
 }

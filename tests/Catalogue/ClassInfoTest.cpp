@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Catalogue/CallOutAnnotationVifew.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
@@ -8,10 +9,14 @@
 #include "Catalogue/RVDealerDetailHeadVIewCtr.hpp"
 #include "Catalogue/RVDealerDetailTableViewCell.hpp"
 #include "Catalogue/RVHomeCtr.hpp"
+#include "Catalogue/RVMapCell.hpp"
+#include "Catalogue/RVMapViewCtr.hpp"
+#include "Catalogue/RVNearSellerCell.hpp"
 #include "Catalogue/RVProductFilterList.hpp"
 #include "Catalogue/RVProductListCell.hpp"
 #include "Catalogue/RVProductListCtr.hpp"
 #include "Catalogue/RVSellTypeNameCell.hpp"
+#include "Catalogue/RVSellerListViewCtr.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
 
 namespace {
@@ -29,6 +34,11 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVDealerDetailContact, base::Object>("RVDealerDetailContact");
   base::test::expectClassInfo<RVSellTypeNameCell, ui::TableViewCell>("RVSellTypeNameCell");
   base::test::expectClassInfo<ProductDetailCtr, BaseController>("ProductDetailCtr");
+  base::test::expectClassInfo<RVMapViewCtr, ui::ViewController>("RVMapViewCtr");
+  base::test::expectClassInfo<RVMapCell, ui::View>("RVMapCell");
+  base::test::expectClassInfo<CallOutAnnotationVifew, geo::AnnotationView>("CallOutAnnotationVifew");
+  base::test::expectClassInfo<RVSellerListViewCtr, ui::ViewController>("RVSellerListViewCtr");
+  base::test::expectClassInfo<RVNearSellerCell, ui::TableViewCell>("RVNearSellerCell");
 }
 
 }  // namespace

@@ -43,14 +43,24 @@ TEST(EndToEndTest, AFirstTimeUserWalksTheGuideToTheHomeTab) {
   Json tabBar = s.value({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}});
   ASSERT_TRUE(tabBar.is_object());
   EXPECT_TRUE(tabBar["visible"]);
-  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "RVHomeCtr"}, {"timeout", 5}}).is_object());
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "附近经销商"}, {"timeout", 5}}).is_object());
   EXPECT_EQ(s.call({{"command", "find"}, {"using", "text"}, {"value", "随便逛逛"}})["error"]["error"],
             "no such element");
 
-  // HOME-TAB WALK: when the home tab screen is built, the sandbox's dealers around the
-  // device (Shanghai by default) show in its list: wait for one ("上海浦东丰田4S店" is
-  // nearest the default position), tap it and check the screen it opens. The sandbox
-  // side (getUserAndDis and the paged near lists) is in place and tested.
+  // The home tab: the sandbox's dealers around the device (Shanghai by default) show in
+  // its list; "上海浦东丰田4S店" is nearest the default position. Nobody is logged in, so
+  // tapping it opens the login screen.
+  EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", 20}}), true);
+  ASSERT_TRUE(s.tap("id", "mapListButton"));
+  Json dealer = s.value({{"command", "wait"}, {"using", "text"}, {"value", "上海浦东丰田4S店"}, {"timeout", 20}});
+  ASSERT_TRUE(dealer.is_object());
+  EXPECT_TRUE(dealer["visible"]);
+  auto list = s.dir() / "home-dealers.png";
+  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", list.string()}}).is_object());
+  EXPECT_EQ(s.value({{"command", "tap"}, {"element", dealer["element"]}}), true);
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "LoginCtr"}, {"timeout", 5}}).is_object());
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
 
   auto shot = s.dir() / "home.png";
   Json written = s.value({{"command", "screenshot"}, {"path", shot.string()}});

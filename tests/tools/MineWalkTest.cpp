@@ -98,7 +98,7 @@ TEST(MineWalkTest, AvatarFeedbackCacheAndLogout) {
   ASSERT_TRUE(s.tap("text", "清除缓存"));
   ASSERT_TRUE(mineWait(s, "text", "0.00M"));
   ASSERT_TRUE(s.tap("text", "退出登录"));
-  ASSERT_TRUE(mineWait(s, "text", "RVHomeCtr"));  // the new main screen
+  ASSERT_TRUE(mineWait(s, "text", "附近经销商"));  // the new main screen
   EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", kMineWalkTimeout}}), true);
   Json stored = mineDefaults(s);
   EXPECT_EQ(stored.value("islogin", true), false);

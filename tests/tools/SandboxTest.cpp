@@ -114,6 +114,7 @@ const std::vector<OperationCase>& operations() {
        "usertype", false},
       {"/commons/home/Home.quenx?behavior=getCarMateInfo", {{"memberid", "5007"}}, "memberid", false},
       {"/commons/home/Home.quenx?behavior=getBrandList", {}, "", false},
+      {"/commons/product/Merchant.quenx?behavior=informationAudit", {}, "", true},
       {"/common/other/Home.quenx?behavior=getmerchantlist",
        {{"latitude", "31.23"}, {"longtitude", "121.47"}, {"chooseid", "3"}, {"brandtype", "0"}, {"startid", "0"},
         {"offset", "10"}},
@@ -258,6 +259,13 @@ TEST_F(SandboxTest, ARegisteredCityIsBoundOnce) {
   EXPECT_EQ(post("/commons/home/Home.quenx?behavior=uploadCity", bind)["status"], 0);
   bind["cityid"] = "999";
   EXPECT_EQ(post("/commons/home/Home.quenx?behavior=uploadCity", bind)["status"], 0);
+}
+
+TEST_F(SandboxTest, TheMerchantReviewIsApprovedForDealersOnly) {
+  const std::string api = "/commons/product/Merchant.quenx?behavior=informationAudit";
+  EXPECT_EQ(post(api, {{"userid", "9003"}, {"tokenid", "sandbox-token-9003"}})["data"], "1");
+  EXPECT_EQ(post(api, {{"userid", "9001"}, {"tokenid", "sandbox-token-9001"}})["data"], "0");
+  EXPECT_EQ(post(api, {})["status"], -899);
 }
 
 TEST_F(SandboxTest, NearbyListsAreAroundThePositionNearestFirst) {

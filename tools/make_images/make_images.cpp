@@ -519,6 +519,146 @@ void mineImages() {
   }
 }
 
+// The home tab's images: the bar's list and map glyphs, the notice bar's speaker and
+// filter, the need button, the map pins, the avatar placeholder, the rating stars and
+// the VIP mark.
+void listGlyph() {
+  ImageContext context({24, 24}, false, 2);
+  context.setFillColor(Color::white());
+  for (double y : {5.0, 11.0, 17.0}) {
+    context.fillRoundedRect(Rect(3, y, 3, 3), 1.5, Color::white());
+    context.fillRoundedRect(Rect(8, y + 0.5, 13, 2), 1, Color::white());
+  }
+  save(context.image(), "ic_list@2x.png");
+}
+
+void mapGlyph() {
+  ImageContext context({24, 24}, false, 2);
+  context.setStrokeColor(Color::white());
+  context.setLineWidth(1.8);
+  context.beginPath();
+  context.moveTo({3, 6});
+  context.addLineTo({9, 4});
+  context.addLineTo({15, 6});
+  context.addLineTo({21, 4});
+  context.addLineTo({21, 18});
+  context.addLineTo({15, 20});
+  context.addLineTo({9, 18});
+  context.addLineTo({3, 20});
+  context.closePath();
+  context.moveTo({9, 4});
+  context.addLineTo({9, 18});
+  context.moveTo({15, 6});
+  context.addLineTo({15, 20});
+  context.strokePath();
+  save(context.image(), "map@2x.png");
+}
+
+void noticeSpeaker() {
+  ImageContext context({18, 14}, false, 2);
+  const Color color = Color::fromRGB(254, 148, 0);
+  context.setFillColor(color);
+  context.beginPath();
+  context.moveTo({1, 5});
+  context.addLineTo({4, 5});
+  context.addLineTo({8, 1.5});
+  context.addLineTo({8, 12.5});
+  context.addLineTo({4, 9});
+  context.addLineTo({1, 9});
+  context.closePath();
+  context.fillPath();
+  context.setStrokeColor(color);
+  context.setLineWidth(1.3);
+  for (double r : {3.5, 6.5}) {
+    context.beginPath();
+    context.addArc({9, 7}, r, -0.8, 0.8, true);
+    context.strokePath();
+  }
+  save(context.image(), "ad_voice@2x.png");
+}
+
+void filterFunnel() {
+  ImageContext context({20, 20}, false, 2);
+  context.setFillColor(Color::fromRGB(120, 120, 120));
+  context.beginPath();
+  context.moveTo({3, 4});
+  context.addLineTo({17, 4});
+  context.addLineTo({11.5, 10.5});
+  context.addLineTo({11.5, 16.5});
+  context.addLineTo({8.5, 15});
+  context.addLineTo({8.5, 10.5});
+  context.closePath();
+  context.fillPath();
+  save(context.image(), "filtericon@2x.png");
+}
+
+void needButton() {
+  ImageContext context({40, 40}, false, 2);
+  context.beginPath();
+  context.addEllipseInRect(Rect(1, 1, 38, 38));
+  context.setFillColor(kOrange);
+  context.fillPath();
+  text(context, "需求", Rect(0, 11, 40, 18), 12, Color::white(), true);
+  save(context.image(), "choice_icon@2x.png");
+}
+
+// A map pin: a drop with a white dot, its tip at the bottom centre.
+void mapPin(const std::string& file, const Color& color, const std::string& mark) {
+  ImageContext context({26, 36}, false, 2);
+  context.setFillColor(color);
+  context.beginPath();
+  context.addArc({13, 12}, 11, M_PI * 0.8, M_PI * 0.2, true);
+  context.addLineTo({13, 34});
+  context.closePath();
+  context.fillPath();
+  context.beginPath();
+  context.addEllipseInRect(Rect(5, 4, 16, 16));
+  context.setFillColor(Color::white());
+  context.fillPath();
+  text(context, mark, Rect(5, 4.5, 16, 15), 10, color, true);
+  save(context.image(), file);
+}
+
+void star(const std::string& file, const Color& color) {
+  ImageContext context({13, 13}, false, 2);
+  context.setFillColor(color);
+  context.beginPath();
+  for (int i = 0; i < 10; ++i) {
+    const double r = i % 2 == 0 ? 6.3 : 2.6;
+    const double a = -M_PI / 2 + i * M_PI / 5;
+    const Point p{6.5 + r * std::cos(a), 7 + r * std::sin(a)};
+    if (i == 0) {
+      context.moveTo(p);
+    } else {
+      context.addLineTo(p);
+    }
+  }
+  context.closePath();
+  context.fillPath();
+  save(context.image(), file);
+}
+
+void vipMark() {
+  ImageContext context({30, 16}, false, 2);
+  context.fillRoundedRect(Rect(0, 0, 30, 16), 3, Color::fromRGB(0xF5, 0x4E, 0x3C));
+  text(context, "VIP", Rect(0, 1, 30, 14), 10, Color::white(), true);
+  save(context.image(), "vip_mark@2x.png");
+}
+
+void homeTabImages() {
+  listGlyph();
+  mapGlyph();
+  noticeSpeaker();
+  filterFunnel();
+  needButton();
+  mapPin("normal_pin@2x.png", kTheme, "商");
+  mapPin("vip_pin@2x.png", Color::fromRGB(0xF5, 0x4E, 0x3C), "V");
+  mapPin("normal_customer_pin@2x.png", Color::fromRGB(0x2E, 0xB8, 0x8A), "友");
+  star("star_yellow@2x.png", Color::fromRGB(0xFF, 0xB4, 0x00));
+  star("star_gray@2x.png", Color::fromRGB(0xD2, 0xD2, 0xD2));
+  vipMark();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -597,5 +737,6 @@ int main(int argc, char** argv) {
   widgetKitImages();
   dealerShopImages();
   mineImages();
+  homeTabImages();
   return 0;
 }

@@ -17,6 +17,7 @@ using json = nlohmann::ordered_json;
 constexpr std::string_view kHome = "/commons/home/Home.quenx?behavior=";
 constexpr std::string_view kNoLoginHome = "/common/other/Home.quenx?behavior=";
 constexpr std::string_view kUserList = "/common/userlist/UserListService.quenx?behavior=";
+constexpr std::string_view kMerchant = "/commons/product/Merchant.quenx?behavior=";
 constexpr double kNearbyKm = 30;
 constexpr size_t kNearbyMax = 50;
 
@@ -234,6 +235,16 @@ Reply carMateInfo(Call& call) {
                         {"ischat", Database::integer(r[6])}});
 }
 
+// The review state of the user's merchant information, which the home tab asks a
+// merchant for at start: dealer accounts (types 2 and 3) are approved ("1"), members
+// have none under review ("0").
+Reply informationAudit(Call& call) {
+  auto rows = call.db().query("SELECT usertype FROM accounts WHERE userid = ?", {call.userId()});
+  if (!rows.ok() || rows.value().empty()) { return Reply::failed("用户不存在"); }
+  std::string type = Database::text(rows.value()[0][0]);
+  return Reply::ok(json(type == "2" || type == "3" ? "1" : "0"));
+}
+
 Reply brandList(Call& call) {
   auto rows = call.db().query("SELECT brandid, brandname, brandurl FROM brands ORDER BY pinyin");
   if (!rows.ok()) { return Reply::failed("读取品牌失败"); }
@@ -272,6 +283,7 @@ void addHomeOperations(Operations& ops) {
   ops.add(api(kHome, "updateLocation"), Access::session, updateLocation);
   ops.add(api(kHome, "getUserAndDis"), Access::open, userAndDis);
   ops.add(api(kHome, "getCarMateInfo"), Access::open, carMateInfo);
+  ops.add(api(kMerchant, "informationAudit"), Access::session, informationAudit);
   ops.add(api(kHome, "getBrandList"), Access::open, brandList);
   ops.add(api(kNoLoginHome, "getmerchantlist"), Access::open, [](Call& c) { return nearPage(c, Near::dealers, true); });
   ops.add(api(kNoLoginHome, "nearfrilist"), Access::open, [](Call& c) { return nearPage(c, Near::mates, true); });
