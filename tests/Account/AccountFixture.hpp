@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +69,13 @@ class AccountTest : public appcore::test::ScreenTest {
       break;
     }
     return fields;
+  }
+  // Only those fields of it (the common parameters left out); a field not sent is left out.
+  base::Value sentFields(std::string_view behavior, std::initializer_list<const char*> names) const {
+    base::Value all = sentFields(behavior);
+    base::Value picked = base::Value::dictionary();
+    for (const char* name : names) { picked.set(name, all[name]); }
+    return picked;
   }
   size_t sentCount(std::string_view behavior) const {
     size_t count = 0;
