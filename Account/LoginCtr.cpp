@@ -109,6 +109,7 @@ class LoginCtr::InterfaceFile {
     login->titleLabel()->setFont(ui::Font::system(17));
     login->layer().setCornerRadius(22);
     login->setClipsToBounds(true);
+    login->setAccessibilityIdentifier("loginBt");
     scroll->addSubview(login);
     auto registerBt = loginTextButton(ui::Rect(30, 372, 90, 30), "注册", ui::ContentHorizontalAlignment::left);
     auto forget = loginTextButton(ui::Rect(w - 120, 372, 90, 30), "忘记密码", ui::ContentHorizontalAlignment::right);

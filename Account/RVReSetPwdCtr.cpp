@@ -50,6 +50,7 @@ void RVReSetPwdCtr::UIInit() {
   panel->addSubview(rePwdField_);
 
   auto sure = AccountForm::makeWideButton(ui::Rect(45, panel->frame().maxY() + 60, w - 90, 40), "确定");
+  sure->setAccessibilityIdentifier("sureBtn");
   sure->addTarget(ui::makeTargetAction(base::weakSelf(this).lock(), "sureBtnClick", &RVReSetPwdCtr::sureBtnClick),
                   ui::ControlEvent::kTouchUpInside);
   view()->addSubview(sure);

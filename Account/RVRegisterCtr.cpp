@@ -78,6 +78,7 @@ void RVRegisterCtr::UIInit() {
   getCodeBt_->addTarget(ui::makeTargetAction(self, "clickGetCode", &RVRegisterCtr::clickGetCode),
                         ui::ControlEvent::kTouchUpInside);
   panel->addSubview(getCodeBt_);
+  getCodeBt_->setAccessibilityIdentifier("getCodeBt");
   countdown_ = CodeCountdown::create(getCodeBt_, kRegisterCodeTitle);
 
   hasInviteBt_ = ui::Button::buttonWithType(ui::ButtonType::custom);
@@ -111,6 +112,7 @@ void RVRegisterCtr::UIInit() {
   view()->addSubview(agreementBtt_);
 
   signUpBtn_ = AccountForm::makeWideButton(ui::Rect(45, agreementBtn_->frame().maxY() + 10, w - 90, 40), "注册");
+  signUpBtn_->setAccessibilityIdentifier("signUpBtn");
   signUpBtn_->addTarget(ui::makeTargetAction(self, "regist:", &RVRegisterCtr::regist),
                         ui::ControlEvent::kTouchUpInside);
   view()->addSubview(signUpBtn_);

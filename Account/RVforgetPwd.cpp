@@ -54,6 +54,7 @@ void RVforgetPwd::UIInit() {
   getCodeBt_->addTarget(ui::makeTargetAction(self, "clickGetCode", &RVforgetPwd::clickGetCode),
                         ui::ControlEvent::kTouchUpInside);
   panel->addSubview(getCodeBt_);
+  getCodeBt_->setAccessibilityIdentifier("getCodeBt");
   countdown_ = CodeCountdown::create(getCodeBt_, kForgetCodeTitle);
 
   agreementBtn_ = AccountForm::makeAgreementBox(ui::Rect(55, panel->frame().maxY() + 15, 115, 36));
@@ -66,6 +67,7 @@ void RVforgetPwd::UIInit() {
   view()->addSubview(terms);
 
   auto next = AccountForm::makeWideButton(ui::Rect(45, panel->frame().maxY() + 60, w - 90, 40), "下一步");
+  next->setAccessibilityIdentifier("nextBtn");
   next->addTarget(ui::makeTargetAction(self, "nextBtnClick", &RVforgetPwd::nextBtnClick),
                   ui::ControlEvent::kTouchUpInside);
   view()->addSubview(next);
