@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Account/LoginCtr.hpp"
+#include "AppCore/HttpManager.hpp"
 #include "AppCore/SceneNames.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/kit/PopupAlert.hpp"
@@ -44,6 +45,15 @@ class AccountTest : public appcore::test::ScreenTest {
       screen->setTitle("cities");
       return screen;
     });
+  }
+
+  ~AccountTest() override {
+    // Requests a test leaves unanswered fail now, while the run loop still runs their
+    // handlers: failed after the loop has gone, a request and its transfer keep each
+    // other alive.
+    HttpManager::shareManager()->setTransport(nullptr);
+    transport_.reset();
+    env_.runUntilIdle();
   }
 
   // The request whose URL holds `behavior` ("behavior=login") that is still waiting.
