@@ -187,6 +187,8 @@ void LoginCtr::viewDidLoad() {
     mainscroll_->setContentSize({screen.width(), qqBt_->frame().maxY() + kLoginSmallScreenExtra});
     mainscroll_->setScrollEnabled(false);
     mainscroll_->setContentInset({-kLoginSmallScreenLift, 0, 0, 0});
+    // The resting offset of that inset: the form shows 55 points higher.
+    mainscroll_->setContentOffset({0, kLoginSmallScreenLift});
   }
 }
 

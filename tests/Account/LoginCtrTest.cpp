@@ -83,10 +83,13 @@ TEST_F(LoginCtrTest, TheSocialRowIsHiddenAfterEveryLayoutPassInstalledOrNot) {
 
 TEST_F(LoginCtrTest, OnA480PointScreenTheFormSitsHigherAndDoesNotScroll) {
   ui::Screen::mainScreen()->setSize({320, 480});
+  window_->setFrame(ui::Rect(0, 0, 320, 480));
   open();
   EXPECT_FALSE(login_->mainscroll()->isScrollEnabled());
   EXPECT_EQ(login_->mainscroll()->contentInset(), (ui::EdgeInsets{-55, 0, 0, 0}));
   EXPECT_EQ(login_->mainscroll()->contentSize().height, login_->qqBt()->frame().maxY() + 500);
+  EXPECT_EQ(login_->mainscroll()->contentOffset().y, 55);
+  shoot("account-login-480");
 }
 
 TEST_F(LoginCtrTest, TheBackButtonAndATapOutsideTheFields) {
