@@ -16,14 +16,14 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/TextField.hpp"
-#include "tests/Account/AccountFixture.hpp"
+#include "tests/Account/SignInFixture.hpp"
 
 namespace account::test {
 namespace {
 
 using base::Value;
 
-class LoginCtrTest : public AccountTest {
+class LoginCtrTest : public SignInTest {
  protected:
   void open() { push(login_); }
   void fill(const std::string& account, const std::string& password) {

@@ -9,14 +9,14 @@
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/TextField.hpp"
-#include "tests/Account/AccountFixture.hpp"
+#include "tests/Account/SignInFixture.hpp"
 
 namespace account::test {
 namespace {
 
 using base::Value;
 
-class RVRegisterCtrTest : public AccountTest {
+class RVRegisterCtrTest : public SignInTest {
  protected:
   RVRegisterCtrTest() { push(screen_); }
 

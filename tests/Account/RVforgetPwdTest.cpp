@@ -9,7 +9,7 @@
 #include "Account/RVReSetPwdCtr.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/TextField.hpp"
-#include "tests/Account/AccountFixture.hpp"
+#include "tests/Account/SignInFixture.hpp"
 
 namespace account::test {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using base::Value;
 
 // Both recovery steps, pushed from a login screen as the user reaches them.
-class RVforgetPwdTest : public AccountTest {
+class RVforgetPwdTest : public SignInTest {
  protected:
   RVforgetPwdTest() {
     push(login_);

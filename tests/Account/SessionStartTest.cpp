@@ -11,7 +11,7 @@
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Widgets/AlertUtils.hpp"
-#include "tests/Account/AccountFixture.hpp"
+#include "tests/Account/SignInFixture.hpp"
 
 namespace account::test {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 using base::Value;
 
 // A screen under its "登录中" overlay, as the login screen is when the server accepts.
-class SessionStartTest : public AccountTest {
+class SessionStartTest : public SignInTest {
  protected:
   SessionStartTest() {
     push(screen_);

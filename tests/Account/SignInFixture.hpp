@@ -24,17 +24,17 @@
 
 namespace account::test {
 
-/// A screen test with what the account screens talk to: a chat service on an
+/// A screen test with what the sign-in screens (login, registration, recovery) talk to: a chat service on an
 /// in-process hub holding the account "hx13800000000" (its password the digest of
 /// "secret1"), the login scene, and a titled stand-in for the city list of another
 /// library.
-class AccountTest : public appcore::test::ScreenTest {
+class SignInTest : public appcore::test::ScreenTest {
  protected:
   static constexpr const char* kChatUser = "hx13800000000";
   // The upper-case MD5 of "secret1".
   static constexpr const char* kDigest = "E52D98C459819A11775936D8DFBB7929";
 
-  AccountTest() {
+  SignInTest() {
     hub_->addAccount(kChatUser, kDigest);
     chat_ = sdk::ChatService::create(hub_->connect(), home_.dir() / "chat");
     appDelegate_->setChatService(chat_);
@@ -47,7 +47,7 @@ class AccountTest : public appcore::test::ScreenTest {
     });
   }
 
-  ~AccountTest() override {
+  ~SignInTest() override {
     // Requests a test leaves unanswered fail now, while the run loop still runs their
     // handlers: failed after the loop has gone, a request and its transfer keep each
     // other alive.
