@@ -24,6 +24,10 @@ inline constexpr Name kBindingPhone{"Account", "RVBindingPhoneCtr"};
 inline constexpr Name kRegistrationCity{"Catalogue", "RVCityListCtr.bindRegistrationCity"};
 // The one pending-request screen: each lookup answers the same controller.
 inline constexpr Name kPendingRequests{"Community", "ApplyViewController"};
+// My orders, from the mine tab's menu.
+inline constexpr Name kMineOrders{"Shopping", "RVMineOrderViewController"};
+// Account and security, from settings.
+inline constexpr Name kAccountAndSafe{"Main", "accountAndSafe"};
 // An interface file: the need overlay laid over the main screen.
 inline constexpr const char* kChoiceNeedNib = "RVChoiceNeedView";
 

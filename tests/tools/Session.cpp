@@ -23,6 +23,9 @@ Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::
   port_ = std::atoi(portLine->c_str());
   std::vector<std::string> argv{VRQ_VELOTRIX, "--automation", "--home", (dir_ / "home").string(), "--server",
                                 "127.0.0.1:" + std::to_string(port_)};
+  appArgs_ = argv;
+  appArgs_.insert(appArgs_.end(), extraArgs.begin(), extraArgs.end());
+  env_ = env;
   if (!defaults.is_null()) {
     std::ofstream(dir_ / "defaults.json") << defaults.dump();
     argv.push_back("--defaults");
@@ -31,6 +34,14 @@ Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::
   argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
   app_ = std::make_unique<Child>(argv, env);
   ready_ = port_ > 0 && app_->started();
+}
+
+bool Session::restartApp() {
+  if (!app_) { return false; }
+  app_->closeInput();
+  EXPECT_EQ(app_->wait(30), std::optional<int>(0)) << "velotrix did not end cleanly";
+  app_ = std::make_unique<Child>(appArgs_, env_);
+  return app_->started();
 }
 
 Session::~Session() {

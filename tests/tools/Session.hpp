@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ class Session {
   int sandboxPort() const { return port_; }
   Child& app() { return *app_; }
 
+  // Quits the app (end of input) and starts it again on the same home and sandbox, as a
+  // user reopening it; the defaults are not merged again. False when it did not start.
+  bool restartApp();
+
   // Sends the request with the next id and answers the reply (checking the id), or
   // {"transport": "..."} when none came.
   Json call(Json request);
@@ -42,6 +47,8 @@ class Session {
   std::filesystem::path dir_;
   std::unique_ptr<Child> sandbox_;
   std::unique_ptr<Child> app_;
+  std::vector<std::string> appArgs_;  // without the defaults
+  std::map<std::string, std::string> env_;
   int port_ = 0;
   int nextId_ = 1;
   bool ready_ = false;

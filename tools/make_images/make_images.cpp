@@ -1,4 +1,4 @@
-// Draws the app's own launch, guide, tab, overlay, bar, calendar, badge and account images into Resources/.
+// Draws the app's own launch, guide, tab, overlay, bar, calendar, badge, sign-in and mine-tab images into Resources/.
 // Run once by hand after changing a drawing; the images are committed.
 //
 //   make_images RESOURCES_DIR
@@ -382,6 +382,118 @@ void widgetKitImages() {
   badgeBackground();
 }
 
+// The mine tab's menu icons: a white glyph on a rounded tile of its own colour, 30 × 30.
+void mineMenuIcon(const std::string& file, const Color& tile, const std::function<void(ImageContext&)>& glyph) {
+  ImageContext context({30, 30}, false, 2);
+  context.fillRoundedRect(Rect(1, 1, 28, 28), 7, tile);
+  context.setFillColor(Color::white());
+  context.setStrokeColor(Color::white());
+  context.setLineWidth(2);
+  glyph(context);
+  save(context.image(), file);
+}
+
+// The profile's pictures: the header's backdrop, the avatar placeholder and the about page.
+void mineImages() {
+  mineMenuIcon("mine_shopbag@2x.png", kOrange, [](ImageContext& c) {
+    c.fillRoundedRect(Rect(8, 11, 14, 12), 2, Color::white());
+    c.setStrokeColor(Color::white());
+    c.beginPath();
+    c.addArc({15, 11}, 4, M_PI, 2 * M_PI, true);
+    c.strokePath();
+  });
+  mineMenuIcon("mine_config@2x.png", Color::fromRGB(0x6C, 0x7A, 0x89), [](ImageContext& c) {
+    for (int i = 0; i < 8; ++i) {
+      const double a = i * M_PI / 4;
+      c.beginPath();
+      c.moveTo({15 + 6 * std::cos(a), 15 + 6 * std::sin(a)});
+      c.addLineTo({15 + 10 * std::cos(a), 15 + 10 * std::sin(a)});
+      c.setLineWidth(3);
+      c.strokePath();
+    }
+    c.beginPath();
+    c.addEllipseInRect(Rect(9, 9, 12, 12));
+    c.setLineWidth(2.5);
+    c.strokePath();
+  });
+  mineMenuIcon("mine_info@2x.png", kTheme, [](ImageContext& c) {
+    c.beginPath();
+    c.addEllipseInRect(Rect(13.5, 7, 3, 3));
+    c.fillPath();
+    c.fillRoundedRect(Rect(13.5, 12, 3, 11), 1, Color::white());
+  });
+  mineMenuIcon("mine_note@2x.png", Color::fromRGB(0x2E, 0xB8, 0x8A), [](ImageContext& c) {
+    c.strokeRect(Rect(8, 7, 14, 17));
+    c.setLineWidth(1.5);
+    for (double y : {12.0, 16.0, 20.0}) {
+      c.beginPath();
+      c.moveTo({11, y});
+      c.addLineTo({19, y});
+      c.strokePath();
+    }
+  });
+
+  {  // A head and shoulders in grey on a lighter disc, drawn for a 60-point avatar.
+    ImageContext context({60, 60}, true, 2);
+    context.fillRoundedRect(Rect(0, 0, 60, 60), 0, Color::fromRGB(0xE4, 0xE7, 0xEB));
+    context.setFillColor(Color::fromRGB(0xB4, 0xBC, 0xC6));
+    context.beginPath();
+    context.addEllipseInRect(Rect(20, 11, 20, 20));
+    context.fillPath();
+    context.beginPath();
+    context.addArc({30, 60}, 22, M_PI, 2 * M_PI, true);
+    context.fillPath();
+    save(context.image(), "defaultAvator@2x.png");
+  }
+
+  {  // Dusk over a road with a car; the header shows its lower 240 points.
+    const Size size{320, 320};
+    ImageContext context(size, true, 2);
+    verticalGradient(context, size, Color::fromRGB(0x1B, 0x3A, 0x5C), Color::fromRGB(0x5C, 0xB6, 0xE0));
+    context.beginPath();
+    context.addEllipseInRect(Rect(228, 96, 44, 44));
+    context.setFillColor(Color::fromRGBA(1, 0.93, 0.75, 0.9));
+    context.fillPath();
+    context.fillRoundedRect(Rect(0, 250, size.width, 70), 0, Color::fromRGB(0x3A, 0x44, 0x50));
+    for (double x = 10; x < size.width; x += 46) {
+      context.fillRoundedRect(Rect(x, 283, 24, 4), 2, Color::fromWhite(1, 0.8));
+    }
+    car(context, {150, 205}, 110, Color::white(), Color::fromRGB(0x1B, 0x3A, 0x5C));
+    save(context.image(), "avatar_bg@2x.jpg", /*jpeg=*/true);
+  }
+
+  {  // The about page, one tall picture of 1011 points.
+    const Size size{320, 1011};
+    ImageContext context(size, true, 2);
+    verticalGradient(context, size, Color::fromRGB(0xF7, 0xF9, 0xFB), Color::fromRGB(0xE3, 0xEA, 0xF1));
+    context.fillRoundedRect(Rect(0, 0, size.width, 260), 0, kTheme);
+    car(context, {size.width / 2 - 60, 60}, 120, Color::white(), kTheme);
+    text(context, "路骁会", Rect(0, 150, size.width, 44), 30, Color::white(), true);
+    text(context, "买车 · 车险 · 保养 · 车友", Rect(0, 200, size.width, 24), 15, Color::fromWhite(1, 0.85));
+    struct Section {
+      const char* title;
+      const char* body;
+    };
+    const Section sections[] = {
+        {"我们是谁", "路骁会是面向车主的汽车服务平台，连接身边的经销商与同城车友。"},
+        {"买车", "按品牌与需求找到附近的4S店，比较车价、查看价格走势，在线下单更省心。"},
+        {"车险与保养", "多家经销商的车险方案与保养套餐一目了然，支付宝安全支付。"},
+        {"车友圈", "发布车友话题、点赞评论，结识同城同需求的车友，随时聊天交流。"},
+        {"联系我们", "客服邮箱 service@velotrix.cn\n工作日 9:00 - 18:00"},
+    };
+    double y = 290;
+    for (const Section& section : sections) {
+      context.fillRoundedRect(Rect(16, y, size.width - 32, 124), 8, Color::white());
+      context.fillRoundedRect(Rect(size.width / 2 - 12, y + 44, 24, 3), 1.5, kOrange);
+      text(context, section.title, Rect(16, y + 12, size.width - 32, 26), 17, Color::fromRGB(71, 71, 71), true);
+      text(context, section.body, Rect(32, y + 56, size.width - 64, 60), 14, Color::fromRGB(110, 110, 110));
+      y += 140;
+    }
+    text(context, "© 路骁会 velotrix", Rect(0, size.height - 40, size.width, 20), 12, Color::fromRGB(171, 171, 171));
+    save(context.image(), "aboutUs@2x.jpg", /*jpeg=*/true);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -458,5 +570,6 @@ int main(int argc, char** argv) {
   });
   widgetKitImages();
   accountImages();
+  mineImages();
   return 0;
 }

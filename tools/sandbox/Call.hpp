@@ -28,6 +28,14 @@ struct Reply {
   static Reply failed(std::string msg, int status = kFailed) { return Reply{status, std::move(msg), ""}; }
 };
 
+/// A file part of a multipart request.
+struct UploadedFile {
+  std::string name;         // the part's name ("imgName0")
+  std::string fileName;     // as sent ("fileName0")
+  std::string contentType;  // as declared
+  std::string bytes;
+};
+
 /// One list page as the app asks for it: "startid" is the number of rows it already
 /// holds ("0" first), "offset" the page size.
 struct Page {
@@ -46,6 +54,14 @@ class Call {
   Call(std::multimap<std::string, std::string> fields, Database& db) : fields_(std::move(fields)), db_(db) {}
 
   Database& db() { return db_; }
+  // The file parts of a multipart request, in order; none for a form.
+  const std::vector<UploadedFile>& files() const { return files_; }
+  void setFiles(std::vector<UploadedFile> files) { files_ = std::move(files); }
+  // "http://HOST:PORT/velotrix-web" as the request reached the server; pictures the
+  // sandbox serves are answered as URLs under it.
+  const std::string& baseUrl() const { return baseUrl_; }
+  void setBaseUrl(std::string url) { baseUrl_ = std::move(url); }
+
   // The user id of the live session; "" when the request carried none.
   const std::string& userId() const { return userId_; }
   void setUserId(std::string id) { userId_ = std::move(id); }
@@ -72,6 +88,8 @@ class Call {
   std::multimap<std::string, std::string> fields_;
   Database& db_;
   std::string userId_;
+  std::vector<UploadedFile> files_;
+  std::string baseUrl_;
   std::optional<std::string> problem_;
 };
 

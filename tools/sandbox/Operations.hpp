@@ -41,6 +41,7 @@ inline constexpr std::string_view kSandboxCodes = "/sandbox/codes";
 void addAccountOperations(Operations& ops);
 void addHomeOperations(Operations& ops);
 void addRegisterOperations(Operations& ops);
+void addSettingOperations(Operations& ops);
 
 // Every area's operations.
 Operations allOperations();

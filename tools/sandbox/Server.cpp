@@ -63,15 +63,33 @@ struct Server::State {
     return owner == user->second ? owner : std::string();
   }
 
-  Reply answer(const std::string& api, const std::string& body, std::string& logLine) {
+  // `parts`: the parts of a multipart body (then `body` is empty); a part with a file
+  // name is a file, the others are fields.
+  Reply answer(const std::string& api, const std::string& query, const std::string& body,
+               std::vector<httplib::MultipartFormData> parts, const std::string& baseUrl, std::string& logLine) {
     const auto* op = operations.find(api);
     if (!op) { return Reply::failed(fmt::format("未知操作 {}", api)); }
-    auto decoded = net::formDecode(body);
-    if (decoded.size() > kMaxFields) { return Reply::failed("参数太多"); }
     std::multimap<std::string, std::string> fields;
-    for (auto& f : decoded) { fields.emplace(std::move(f.name), std::move(f.value)); }
+    std::vector<UploadedFile> files;
+    for (auto& f : net::formDecode(body)) { fields.emplace(std::move(f.name), std::move(f.value)); }
+    for (auto& part : parts) {
+      if (part.filename.empty()) {
+        fields.emplace(std::move(part.name), std::move(part.content));
+      } else {
+        files.push_back({std::move(part.name), std::move(part.filename), std::move(part.content_type),
+                         std::move(part.content)});
+      }
+    }
+    // Fields of the query (the image upload sends its session there) count unless the
+    // body has them too.
+    for (auto& f : net::formDecode(query)) {
+      if (f.name != "behavior" && !fields.count(f.name)) { fields.emplace(std::move(f.name), std::move(f.value)); }
+    }
+    if (fields.size() > kMaxFields) { return Reply::failed("参数太多"); }
     std::string user = sessionUser(fields);
     Call call(std::move(fields), *db);
+    call.setFiles(std::move(files));
+    call.setBaseUrl(baseUrl);
     // The common fields every request carries.
     call.optionalText("os", 16);
     call.optionalText("version", 32);
@@ -89,7 +107,21 @@ struct Server::State {
     return reply;
   }
 
-  void handle(const httplib::Request& req, const std::string& body, bool tooBig, httplib::Response& res) {
+  // A GET of an uploaded picture's path under the context path answers its bytes.
+  bool serveUpload(const httplib::Request& req, httplib::Response& res) {
+    if (req.path.rfind(kContextPath, 0) != 0) { return false; }
+    const std::string path = req.path.substr(kContextPath.size() + 1);
+    std::lock_guard lock(mutex);
+    auto rows = db->query("SELECT contenttype, bytes FROM uploads WHERE path = ?", {path});
+    if (!rows.ok() || rows.value().empty()) { return false; }
+    res.status = 200;
+    res.set_content(Database::text(rows.value()[0][1]), Database::text(rows.value()[0][0]));
+    log(fmt::format("GET {}: picture", req.target));
+    return true;
+  }
+
+  void handle(const httplib::Request& req, const std::string& body, std::vector<httplib::MultipartFormData> parts,
+              bool tooBig, httplib::Response& res) {
     std::string query;
     if (size_t q = req.target.find('?'); q != std::string::npos) { query = req.target.substr(q + 1); }
     std::string path = req.path;
@@ -111,8 +143,9 @@ struct Server::State {
         if (f.name == "behavior") { behavior = f.value; }
       }
       if (!behavior.empty()) { api += "?behavior=" + behavior; }
+      const std::string baseUrl = fmt::format("http://{}{}", req.get_header_value("Host"), kContextPath);
       std::lock_guard lock(mutex);
-      reply = answer(api, body, logLine);
+      reply = answer(api, query, body, std::move(parts), baseUrl, logLine);
     }
     if (reply.status != Reply::kOk) {
       log(fmt::format("{} {}: status {} \"{}\"{}", req.method, req.target, reply.status, reply.msg,
@@ -153,20 +186,35 @@ base::Result<std::unique_ptr<Server>> Server::start(Options options) {
                                                       const httplib::ContentReader& reader) {
     guarded(req, res, [&] {
       std::string body;
+      std::vector<httplib::MultipartFormData> parts;
+      size_t read = 0;
       bool tooBig = false;
-      reader([&](const char* data, size_t length) {
-        if (body.size() + length > kMaxBody) {
+      auto keep = [&](std::string& into, const char* data, size_t length) {
+        read += length;
+        if (read > kMaxBody) {
           tooBig = true;
         } else {
-          body.append(data, length);
+          into.append(data, length);
         }
         return true;
-      });
-      raw->handle(req, body, tooBig, res);
+      };
+      if (req.is_multipart_form_data()) {  // the image upload
+        reader(
+            [&](const httplib::MultipartFormData& part) {
+              parts.push_back(part);
+              return true;
+            },
+            [&](const char* data, size_t length) { return keep(parts.back().content, data, length); });
+      } else {
+        reader([&](const char* data, size_t length) { return keep(body, data, length); });
+      }
+      raw->handle(req, body, std::move(parts), tooBig, res);
     });
   });
   state->http.Get(".*", [raw = state.get(), guarded](const httplib::Request& req, httplib::Response& res) {
-    guarded(req, res, [&] { raw->handle(req, std::string(), false, res); });
+    guarded(req, res, [&] {
+      if (!raw->serveUpload(req, res)) { raw->handle(req, std::string(), {}, false, res); }
+    });
   });
   state->http.set_exception_handler([raw = state.get()](const httplib::Request& req, httplib::Response& res,
                                                         std::exception_ptr) {

@@ -29,9 +29,13 @@ CREATE TABLE products (saleproductid INTEGER PRIMARY KEY, productid INTEGER NOT 
                        carprice TEXT NOT NULL, intention TEXT NOT NULL, extra INTEGER NOT NULL, carurl TEXT NOT NULL);
 CREATE TABLE accounts (userid INTEGER PRIMARY KEY, username TEXT NOT NULL UNIQUE, phone TEXT NOT NULL,
                        password TEXT NOT NULL, nickname TEXT NOT NULL, usertype TEXT NOT NULL, cityid TEXT NOT NULL,
-                       avator TEXT NOT NULL, usernamehx TEXT NOT NULL, latitude REAL, longitude REAL);
+                       avator TEXT NOT NULL, usernamehx TEXT NOT NULL, latitude REAL, longitude REAL,
+                       bgurl TEXT NOT NULL DEFAULT '');
 CREATE TABLE sessions (tokenid TEXT PRIMARY KEY, userid INTEGER NOT NULL, expires REAL NOT NULL);
 CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE uploads (id INTEGER PRIMARY KEY, userid INTEGER NOT NULL, path TEXT NOT NULL UNIQUE,
+                      contenttype TEXT NOT NULL, bytes TEXT NOT NULL);
+CREATE TABLE feedback (id INTEGER PRIMARY KEY, userid INTEGER NOT NULL, content TEXT NOT NULL, created REAL NOT NULL);
 )";
 
 base::Result<json> readFixture(const std::filesystem::path& dir, const char* name) {

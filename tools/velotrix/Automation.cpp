@@ -8,6 +8,8 @@
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Driver.hpp"
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/ImagePicker.hpp"
 #include "Platform/ui/ModalAlert.hpp"
 #include "Platform/ui/SwipeGestureRecognizer.hpp"
 #include "Platform/ui/ViewQuery.hpp"
@@ -403,6 +405,25 @@ void Automation::dispatch(const std::string& command, const Json& request, const
       return fail({"invalid argument", "\"seconds\" must be a number from 0 to 86400"});
     }
     host_.advance(*seconds);
+    answer(true);
+  } else if (command == "pick") {
+    auto path = request.find("path");
+    if (path == request.end() || !path->is_string() || path->get<std::string>().empty()) {
+      return fail({"invalid argument", "give the picture's \"path\""});
+    }
+    // The open picker is the last one presented over the window's root.
+    std::shared_ptr<ui::ImagePicker> picker;
+    auto window = keyWindow();
+    std::shared_ptr<ui::ViewController> shown = window ? window->rootViewController() : nullptr;
+    for (; shown; shown = shown->presentedViewController()) {
+      if (auto found = std::dynamic_pointer_cast<ui::ImagePicker>(shown)) { picker = found; }
+    }
+    if (!picker) { return fail({"no such element", "no image picker is open"}); }
+    auto image = ui::Image::fromFile(path->get<std::string>());
+    if (!image.ok()) {
+      return fail({"invalid argument", fmt::format("cannot use {}: {}", path->get<std::string>(), image.error().text)});
+    }
+    picker->pickImageForTesting(image.value());  // as if the user had taken this picture
     answer(true);
   } else if (command == "quit") {
     answer(true);

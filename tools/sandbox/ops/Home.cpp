@@ -209,19 +209,25 @@ Reply userAndDis(Call& call) {
   return Reply::ok(kind == 1 ? nearbyDealers(call.db(), p, need, brand) : nearbyMates(call.db(), p, need, brand));
 }
 
+// A picture path kept relative to the context path, as an address the app can load.
+std::string pictureUrl(const Call& call, const std::string& stored) {
+  if (stored.empty() || stored.rfind("http", 0) == 0) { return stored; }
+  return call.baseUrl() + (stored.front() == '/' ? "" : "/") + stored;
+}
+
 Reply carMateInfo(Call& call) {
   std::string member = call.id("memberid");
   if (!call.valid()) { return call.invalid(); }
   auto rows = call.db().query(
       "SELECT userid, nickname, avator, bgurl, reqbrandname, reqtype, ischat FROM mates WHERE userid = ? "
-      "UNION ALL SELECT userid, nickname, avator, '', '', 3, 1 FROM accounts WHERE userid = ?",
+      "UNION ALL SELECT userid, nickname, avator, bgurl, '', 3, 1 FROM accounts WHERE userid = ?",
       {member, member});
   if (!rows.ok() || rows.value().empty()) { return Reply::failed("用户不存在"); }
   auto& r = rows.value()[0];
   return Reply::ok(json{{"userid", Database::text(r[0])},
                         {"nickname", Database::text(r[1])},
-                        {"avator", Database::text(r[2])},
-                        {"bgurl", Database::text(r[3])},
+                        {"avator", pictureUrl(call, Database::text(r[2]))},
+                        {"bgurl", pictureUrl(call, Database::text(r[3]))},
                         {"reqbrandname", Database::text(r[4])},
                         {"reqtype", Database::integer(r[5])},
                         {"ischat", Database::integer(r[6])}});
