@@ -5,8 +5,8 @@
 //
 // Not part of the CMake build; from the repository root, with a configured build dir B:
 //   g++ -std=c++20 -I. tools/make_images/make_images.cpp B/libplatform_ui.a B/libplatform_base.a \
-//       $(pkg-config --cflags --libs pangocairo cairo libturbojpeg stb libplist-2.0) \
-//       -licuuc -licui18n -lfmt -lpthread -o make_images
+//       $(pkg-config --cflags --libs pangocairo cairo libturbojpeg stb libplist-2.0 libpng) \
+//       -lsimdjson -licuuc -licui18n -lfmt -lpthread -o make_images
 #include <cmath>
 #include <cstdio>
 #include <filesystem>

@@ -129,7 +129,7 @@ struct Server::State {
     Reply reply;
     if (path == kSandboxCodes) {  // a walk's read: fields in the query
       std::lock_guard lock(mutex);
-      reply = answer(path, query, logLine);
+      reply = answer(path, query, std::string(), {}, std::string(), logLine);
     } else if (req.method != "POST") {
       reply = Reply::failed("请使用 POST");
     } else if (tooBig) {
