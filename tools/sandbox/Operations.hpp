@@ -33,9 +33,14 @@ class Operations {
   std::map<std::string, Operation, std::less<>> byApi_;
 };
 
+// What walks read and the app never asks (GET, outside the context path): the SMS codes
+// sent to a number ("?username=").
+inline constexpr std::string_view kSandboxCodes = "/sandbox/codes";
+
 // One per area, in ops/<Area>.cpp.
 void addAccountOperations(Operations& ops);
 void addHomeOperations(Operations& ops);
+void addRegisterOperations(Operations& ops);
 void addSettingOperations(Operations& ops);
 
 // Every area's operations.
