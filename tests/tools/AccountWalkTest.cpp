@@ -123,7 +123,7 @@ TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "请记牢您的密码哦"}, {"timeout", 5}}).is_object());
   // Back to the first screen of the stack the login screen was pushed on: the home tab.
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);
-  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "RVHomeCtr"}, {"timeout", 5}}).is_object());
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "附近经销商"}, {"timeout", 5}}).is_object());
   openLoginFromTheGate(s);
   typeInto(s, "手机号码/邮箱", "13800000002");
   typeInto(s, "密码", "newpass9");
