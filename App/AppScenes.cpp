@@ -40,6 +40,7 @@ void registerScene(scenes::Name name, Factory factory) {
 void registerAppScenes() {
   RVTabbarCtr::registerScenes();
   RVEditInfoCtr::registerScenes();
+  LoginCtr::registerScenes();
   registerScene(scenes::kLaunch, [] { return FirstViewCtr::create(); });
   registerScene(scenes::kLogin, [] { return LoginCtr::create(); });
   registerScene(scenes::kBindingPhone, [] { return RVBindingPhoneCtr::create(); });

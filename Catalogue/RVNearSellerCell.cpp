@@ -9,16 +9,13 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
+#include "Widgets/UILabel+WQFramework.hpp"
 #include "Widgets/VerticallyAlignedLabel.hpp"
 
 namespace {
 
 std::shared_ptr<ui::Label> sellerCellLabel(const ui::Rect& frame, double size, const ui::Color& color) {
-  auto label = ui::Label::create(frame);
-  label->setFont(ui::Font::system(size));
-  label->setTextColor(color);
-  label->setBackgroundColor(ui::Color::clear());
-  return label;
+  return WQFramework::createWithFrame(frame, "", color, ui::Font::system(size), ui::TextAlignment::left);
 }
 
 }  // namespace

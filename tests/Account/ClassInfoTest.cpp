@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
 
+#include "Account/LoginCtr.hpp"
 #include "Account/MineTableViewCell.hpp"
 #include "Account/RVAboutUsCtr.hpp"
 #include "Account/RVAccountAndSafeCtr.hpp"
 #include "Account/RVFeedBackViewController.hpp"
 #include "Account/RVMineCtr.hpp"
+#include "Account/RVReSetPwdCtr.hpp"
+#include "Account/RVRegisterCtr.hpp"
 #include "Account/RVSettingViewController.hpp"
+#include "Account/RVforgetPwd.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
 
 namespace {
 
 TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
+  base::test::expectClassInfo<LoginCtr, BaseController>("LoginCtr");
+  base::test::expectClassInfo<RVRegisterCtr, BaseController>("RVRegisterCtr");
+  base::test::expectClassInfo<RVforgetPwd, BaseController>("RVforgetPwd");
+  base::test::expectClassInfo<RVReSetPwdCtr, BaseController>("RVReSetPwdCtr");
   base::test::expectClassInfo<RVMineCtr, BaseController>("RVMineCtr");
   base::test::expectClassInfo<MineTableViewCell, ui::TableViewCell>("MineTableViewCell");
   base::test::expectClassInfo<RVSettingViewController, BaseController>("RVSettingViewController");

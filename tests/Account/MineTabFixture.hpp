@@ -31,11 +31,8 @@ class MineTabTest : public appcore::test::ScreenTest {
     ui::ImageLoader::setSharedForTesting(ui::ImageLoader::create(images_, ui::ImageDiskCache::shared()));
   }
   ~MineTabTest() override {
-    // A pending transfer's handlers hold its request, which holds the transport: cancel
-    // what a test left unanswered, or the two keep each other alive.
-    for (const auto& transport : {transport_, images_}) {
-      for (auto id : transport->pendingIds()) { transport->cancel(id); }
-    }
+    // The image transport's unanswered transfers, as the fixture does for the server's.
+    for (auto id : images_->pendingIds()) { images_->cancel(id); }
     env_.runUntilIdle();
     ui::ImageLoader::setSharedForTesting(nullptr);
   }

@@ -23,6 +23,16 @@ ScreenTest::ScreenTest() {
   env_.runUntilIdle();
 }
 
+ScreenTest::~ScreenTest() {
+  // A pending transfer's handlers hold its request, which holds the transport: requests a
+  // test left unanswered are cancelled while the run loop still runs their handlers, or
+  // the two keep each other alive.
+  if (transport_) {
+    for (auto id : transport_->pendingIds()) { transport_->cancel(id); }
+  }
+  env_.runUntilIdle();
+}
+
 void ScreenTest::push(std::shared_ptr<ui::ViewController> screen) {
   nav_->pushViewController(screen, /*animated=*/false);
   env_.runUntilIdle();

@@ -23,6 +23,7 @@ namespace appcore::test {
 class ScreenTest : public testing::Test {
  protected:
   ScreenTest();
+  ~ScreenTest() override;
 
   // Pushes the screen (not animated) onto the navigation controller and runs what that
   // makes due now, so the screen has loaded and appeared.

@@ -59,7 +59,7 @@ TEST(EndToEndTest, AFirstTimeUserWalksTheGuideToTheHomeTab) {
   EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", list.string()}}).is_object());
   EXPECT_EQ(s.value({{"command", "tap"}, {"element", dealer["element"]}}), true);
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
-  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "LoginCtr"}, {"timeout", 5}}).is_object());
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "id"}, {"value", "loginBt"}, {"timeout", 5}}).is_object());
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
 
   auto shot = s.dir() / "home.png";

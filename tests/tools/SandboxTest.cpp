@@ -141,6 +141,8 @@ const std::vector<OperationCase>& operations() {
       {"/commons/login/ClientLogin.quenx?behavior=login",
        {{"username", "13800000002"}, {"password", upperMd5("123456")}}, "", false},
       {"/commons/login/ClientLogin.quenx?behavior=logout", {}, "", false},
+      {"/commons/login/ClientRegister.quenx?behavior=getregistercode",
+       {{"username", "13900000009"}, {"valicodetype", "1"}}, "", false},
   };
   return *cases;
 }
@@ -371,6 +373,91 @@ TEST_F(SandboxTest, UnknownDealersAreRefusedByName) {
   json banner = post("/commons/home/Home.quenx?behavior=getAdsPhoto", {{"type", "1"}});
   ASSERT_EQ(banner["data"].size(), 2u);
   EXPECT_EQ(banner["data"][1]["adsurllink"], "");
+}
+
+// ---- Registration with an SMS code and the password reset
+
+constexpr const char* kRegisterApi = "/commons/login/ClientRegister.quenx?behavior=";
+constexpr const char* kLoginApi = "/commons/login/ClientLogin.quenx?behavior=login";
+constexpr const char* kResetApi = "/commons/login/ClientAlter.quenx?behavior=forgotpwd";
+
+class SandboxRegisterTest : public SandboxTest {
+ protected:
+  json askCode(const std::string& number, const std::string& type) {
+    return post(std::string(kRegisterApi) + "getregistercode", {{"username", number}, {"valicodetype", type}});
+  }
+  // The walk's read of the codes sent to the number, by type.
+  json codes(const std::string& number) {
+    auto res = client_->Get(("/sandbox/codes?username=" + number).c_str());
+    if (!res) { return json{{"transport", "failed"}}; }
+    json reply = json::parse(res->body, nullptr, false);
+    return reply.is_discarded() ? json() : reply["data"];
+  }
+  json registerWith(Fields fields) { return post(std::string(kRegisterApi) + "clientreg", std::move(fields)); }
+  json login(const std::string& account, const std::string& password) {
+    return post(kLoginApi, {{"username", account}, {"password", upperMd5(password)}});
+  }
+};
+
+TEST_F(SandboxRegisterTest, ACodeRegistersTheNumberOnceAndItLogsInWithItsDigest) {
+  EXPECT_EQ(askCode("13800000001", "1")["msg"], "该手机号码已注册");
+  EXPECT_EQ(askCode("1390000000", "1")["status"], 0);
+  ASSERT_EQ(askCode("13900000009", "1")["status"], 1);
+  std::string code = codes("13900000009").value("1", "");
+  ASSERT_EQ(code.size(), 6u);
+  Fields good{{"verifycode", code}, {"username", "13900000009"}, {"nickname", "一二三四五六七八九十"},
+              {"password", "secret1"}};
+
+  struct Refusal {
+    const char* field;
+    std::string value;
+  };
+  const std::string wrongCode = code == "000000" ? "000001" : "000000";
+  for (const Refusal& r : {Refusal{"verifycode", wrongCode}, Refusal{"nickname", "一二三四五六七八九十一"},
+                           Refusal{"nickname", ""}, Refusal{"password", "12345"},
+                           Refusal{"password", "12345678901234567"}, Refusal{"invitacode", "42"}}) {
+    SCOPED_TRACE(std::string(r.field) + "=" + r.value);
+    Fields fields = good;
+    fields[r.field] = r.value;
+    EXPECT_EQ(registerWith(fields)["status"], 0);
+  }
+  Fields invited = good;
+  invited["invitacode"] = "9001";  // a member's user id
+  json reply = registerWith(invited);
+  ASSERT_EQ(reply["status"], 1) << reply.dump();
+  EXPECT_EQ(registerWith(invited)["status"], 0);  // the code is spent, the number taken
+  EXPECT_TRUE(codes("13900000009").empty());
+
+  json session = login("13900000009", "secret1");
+  ASSERT_EQ(session["status"], 1) << session.dump();
+  EXPECT_EQ(session["data"]["usernamehx"], "13900000009");
+  EXPECT_EQ(session["data"]["nickname"], "一二三四五六七八九十");
+  EXPECT_FALSE(session["data"]["tokenid"].get<std::string>().empty());
+  EXPECT_EQ(login("13900000009", "secret2")["status"], -1);
+  // No city yet: the registered-city request answers none.
+  json city = post("/commons/home/Home.quenx?behavior=downCity",
+                   {{"userid", session["data"]["userid"]}, {"tokenid", session["data"]["tokenid"]}});
+  EXPECT_EQ(city["status"], 1);
+  EXPECT_FALSE(city["data"].contains("cityname") && !city["data"]["cityname"].get<std::string>().empty());
+}
+
+TEST_F(SandboxRegisterTest, ARecoveryCodeSetsANewPassword) {
+  EXPECT_EQ(askCode("13900000009", "2")["msg"], "该手机号码尚未注册");
+  ASSERT_EQ(askCode("13800000002", "2")["status"], 1);
+  std::string code = codes("13800000002").value("2", "");
+  ASSERT_EQ(code.size(), 6u);
+  EXPECT_EQ(post(kResetApi, {{"username", "13800000002"}, {"verifycode", code}, {"password", "12345"}})["status"], 0);
+  json reset = post(kResetApi, {{"username", "13800000002"}, {"verifycode", code}, {"password", "newpass9"}});
+  ASSERT_EQ(reset["status"], 1) << reset.dump();
+  EXPECT_EQ(post(kResetApi, {{"username", "13800000002"}, {"verifycode", code}, {"password", "again99"}})["status"], 0);
+  EXPECT_EQ(login("13800000002", "newpass9")["status"], 1);
+  EXPECT_EQ(login("13800000002", "123456")["status"], -1);
+  // A registration code is no recovery code.
+  ASSERT_EQ(askCode("13900000008", "1")["status"], 1);
+  std::string other = codes("13900000008").value("1", "");
+  EXPECT_EQ(post(kResetApi, {{"username", "13900000008"}, {"verifycode", other}, {"password", "newpass9"}})["status"], 0);
+  // Login by the e-mail address of a fixture.
+  EXPECT_EQ(login("dealer@example.com", "abc12345")["status"], 1);
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
-// Draws the app's own launch, guide, tab, overlay, bar, calendar, badge, mine-tab and dealer-shop images into
-// Resources/.
+// Draws the app's own launch, guide, tab, overlay, bar, calendar, badge, sign-in, mine-tab and dealer-shop
+// images into Resources/.
 // Run once by hand after changing a drawing; the images are committed.
 //
 //   make_images RESOURCES_DIR
 //
 // Not part of the CMake build; from the repository root, with a configured build dir B:
 //   g++ -std=c++20 -I. tools/make_images/make_images.cpp B/libplatform_ui.a B/libplatform_base.a \
-//       $(pkg-config --cflags --libs pangocairo cairo libturbojpeg stb libplist-2.0) \
-//       -licuuc -licui18n -lfmt -lpthread -o make_images
+//       $(pkg-config --cflags --libs pangocairo cairo libturbojpeg stb libplist-2.0 libpng) \
+//       -lsimdjson -licuuc -licui18n -lfmt -lpthread -o make_images
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -220,13 +220,68 @@ void backArrow() {
   save(context.image(), "ic_arrow_left_white@2x.png");
 }
 
-void overlayBackground() {
+// The background of the login screen and of the need overlay (both ask for
+// "loginbg.jpg"), so it carries no words of either: a dark blue night with a road
+// running into the distance.
+void loginBackground() {
   const Size size{320, 568};
   ImageContext context(size, true, 2);
-  verticalGradient(context, size, Color::fromRGB(0x1A, 0x2A, 0x3C), Color::fromRGB(0x0B, 0x12, 0x1B));
-  text(context, "您想做什么？", Rect(0, 90, size.width, 36), 22, Color::white(), true);
-  text(context, "选择需求，为您推荐附近的经销商和车友", Rect(0, 128, size.width, 22), 13, Color::fromWhite(1, 0.7));
+  verticalGradient(context, size, Color::fromRGB(0x16, 0x2B, 0x45), Color::fromRGB(0x08, 0x10, 0x1A));
+  cairo_t* cr = context.cairo();
+  // The road: a wedge from the bottom edge to a vanishing point, with a dashed middle line.
+  cairo_move_to(cr, 60, size.height);
+  cairo_line_to(cr, 154, 300);
+  cairo_line_to(cr, 166, 300);
+  cairo_line_to(cr, 260, size.height);
+  cairo_close_path(cr);
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.05);
+  cairo_fill(cr);
+  for (int i = 0; i < 7; ++i) {
+    const double t0 = 0.08 + i * 0.14;
+    const double t1 = t0 + 0.07;
+    const double y0 = 300 + (size.height - 300) * t0 * t0;
+    const double y1 = 300 + (size.height - 300) * t1 * t1;
+    cairo_move_to(cr, 160, y0);
+    cairo_line_to(cr, 160, y1);
+  }
+  cairo_set_line_width(cr, 2);
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.12);
+  cairo_stroke(cr);
+  // A glow on the horizon.
+  cairo_pattern_t* glow = cairo_pattern_create_radial(160, 300, 0, 160, 300, 180);
+  cairo_pattern_add_color_stop_rgba(glow, 0, 0.15, 0.67, 0.87, 0.28);
+  cairo_pattern_add_color_stop_rgba(glow, 1, 0.15, 0.67, 0.87, 0);
+  cairo_rectangle(cr, 0, 120, size.width, 360);
+  cairo_set_source(cr, glow);
+  cairo_fill(cr);
+  cairo_pattern_destroy(glow);
   save(context.image(), "loginbg@2x.jpg", /*jpeg=*/true);
+}
+
+// The terms check box of the account forms: an empty rounded square and a ticked one.
+void checkBox(const std::string& file, bool ticked) {
+  const Size size{16, 16};
+  ImageContext context(size, false, 2);
+  if (ticked) {
+    context.fillRoundedRect(Rect(0.5, 0.5, 15, 15), 3, kTheme);
+    context.setStrokeColor(Color::white());
+    context.setLineWidth(2);
+    context.beginPath();
+    context.moveTo({4, 8.5});
+    context.addLineTo({7, 11.5});
+    context.addLineTo({12.5, 5});
+    context.strokePath();
+  } else {
+    context.fillRoundedRect(Rect(0.5, 0.5, 15, 15), 3, Color::fromRGB(200, 200, 200));
+    context.fillRoundedRect(Rect(1.5, 1.5, 13, 13), 2, Color::white());
+  }
+  save(context.image(), file);
+}
+
+void accountImages() {
+  loginBackground();
+  checkBox("chooseBg@2x.png", /*ticked=*/true);
+  checkBox("unChooseBg@2x.png", /*ticked=*/false);
 }
 
 void needImage(const std::string& file, const Color& color, const std::function<void(ImageContext&)>& glyph) {
@@ -682,7 +737,6 @@ int main(int argc, char** argv) {
   tabImage("tab_mine_sel@2x.png", "我的", kTheme, mineIcon);
 
   backArrow();
-  overlayBackground();
   navTopButton("nav_top_detail_btn@2x.png", /*highlighted=*/false, /*arrow=*/false);
   navTopButton("nav_top_detail_btn_sel@2x.png", /*highlighted=*/true, /*arrow=*/false);
   navTopButton("nav_top_right_arrow_btn@2x.png", /*highlighted=*/false, /*arrow=*/true);
@@ -736,6 +790,7 @@ int main(int argc, char** argv) {
   });
   widgetKitImages();
   dealerShopImages();
+  accountImages();
   mineImages();
   homeTabImages();
   return 0;

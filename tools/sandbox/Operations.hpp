@@ -33,10 +33,15 @@ class Operations {
   std::map<std::string, Operation, std::less<>> byApi_;
 };
 
+// What walks read and the app never asks (GET, outside the context path): the SMS codes
+// sent to a number ("?username=").
+inline constexpr std::string_view kSandboxCodes = "/sandbox/codes";
+
 // One per area, in ops/<Area>.cpp.
 void addAccountOperations(Operations& ops);
 void addHomeOperations(Operations& ops);
 void addDealerOperations(Operations& ops);
+void addRegisterOperations(Operations& ops);
 void addSettingOperations(Operations& ops);
 
 // The product list's banner (ads of type 1), answered by the home area's ads operation.

@@ -127,7 +127,10 @@ struct Server::State {
     std::string path = req.path;
     std::string logLine;
     Reply reply;
-    if (req.method != "POST") {
+    if (path == kSandboxCodes) {  // a walk's read: fields in the query
+      std::lock_guard lock(mutex);
+      reply = answer(path, query, std::string(), {}, std::string(), logLine);
+    } else if (req.method != "POST") {
       reply = Reply::failed("请使用 POST");
     } else if (tooBig) {
       reply = Reply::failed(fmt::format("请求太大（最多 {} 字节）", kMaxBody));

@@ -46,6 +46,17 @@ Position readPosition(Call& call) {
 }
 
 // Dealers around a position, nearest first: those that serve the need (3: any) and
+// The rows by distance, nearest first, at most kNearbyMax of them.
+json nearestFirst(std::vector<std::pair<double, json>> found) {
+  std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  json list = json::array();
+  for (auto& [km, row] : found) {
+    if (list.size() == kNearbyMax) { break; }
+    list.push_back(std::move(row));
+  }
+  return list;
+}
+
 // sell the brand (0: any).
 json nearbyDealers(Database& db, Position at, std::int64_t need, std::int64_t brand) {
   auto rows = db.query(
@@ -74,13 +85,7 @@ json nearbyDealers(Database& db, Position at, std::int64_t need, std::int64_t br
     row["longtitude"] = coordinate(lon);
     found.emplace_back(km, std::move(row));
   }
-  std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  json list = json::array();
-  for (auto& [km, row] : found) {
-    if (list.size() == kNearbyMax) { break; }
-    list.push_back(std::move(row));
-  }
-  return list;
+  return nearestFirst(std::move(found));
 }
 
 // Car mates around a position, nearest first, with the need (3: any) and brand (0: any).
@@ -105,13 +110,7 @@ json nearbyMates(Database& db, Position at, std::int64_t need, std::int64_t bran
     row["longtitude"] = coordinate(lon);
     found.emplace_back(km, std::move(row));
   }
-  std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  json list = json::array();
-  for (auto& [km, row] : found) {
-    if (list.size() == kNearbyMax) { break; }
-    list.push_back(std::move(row));
-  }
-  return list;
+  return nearestFirst(std::move(found));
 }
 
 json pageOf(const json& list, Page page) {

@@ -1,0 +1,114 @@
+#include "Account/SessionStart.hpp"
+
+#include <utility>
+
+#include "AppCore/AppDelegate.hpp"
+#include "AppCore/AppUtils.hpp"
+#include "AppCore/ComData.hpp"
+#include "AppCore/HttpRequest.hpp"
+#include "AppCore/HttpResponse.hpp"
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/base/Strings.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/ChatService.hpp"
+#include "Platform/ui/View.hpp"
+#include "Widgets/AlertUtils.hpp"
+
+namespace {
+
+// The registered city's name: nothing for a missing or null value, else its text
+// trimmed of blanks and line breaks.
+std::string sessionStartCityName(const base::Value& name) {
+  if (name.isNil()) { return ""; }
+  return base::trimWhitespaceAndNewlines(name.description());
+}
+
+template <class Step>
+void sessionStartWithDelegate(Step step) {
+  if (auto appDelegate = AppDelegate::delegate()) { step(*appDelegate); }
+}
+
+}  // namespace
+
+SessionStart SessionStart::passwordLogin(base::Value loginInfo, std::string account, std::string passwordDigest,
+                                         std::weak_ptr<ui::View> view) {
+  SessionStart start;
+  start.chatUserName = loginInfo["usernamehx"].isNil() ? "" : loginInfo["usernamehx"].description();
+  start.loginInfo = std::move(loginInfo);
+  start.userName = base::Value(std::move(account));
+  start.chatSignIn = ChatSignIn::unlessSignedIn;
+  start.chatPassword = std::move(passwordDigest);
+  start.view = std::move(view);
+  return start;
+}
+
+SessionStart SessionStart::registration(base::Value loginInfo, std::string number, std::string passwordDigest,
+                                        std::weak_ptr<ui::View> view) {
+  SessionStart start = passwordLogin(std::move(loginInfo), std::move(number), std::move(passwordDigest), std::move(view));
+  start.chatSignIn = ChatSignIn::always;
+  return start;
+}
+
+std::shared_ptr<sdk::ChatClient> SessionStart::chatClient() {
+  auto appDelegate = AppDelegate::delegate();
+  auto service = appDelegate ? appDelegate->chatService() : nullptr;
+  return service ? service->client() : nullptr;
+}
+
+void SessionStart::run() const {
+  base::assertMainThread();
+  auto chat = chatClient();
+  const bool signIn = chatSignIn == ChatSignIn::always ||
+                      (chatSignIn == ChatSignIn::unlessSignedIn && !(chat && chat->loggedIn()));
+  if (!signIn) {
+    finish(/*signedIn=*/false);
+    return;
+  }
+  if (!chat) { return; }  // no chat service to sign in to: as a failed sign-in
+  // Captures the values only: the session starts even if the screen has gone meanwhile.
+  chat->signIn(chatUserName, chatPassword, [start = *this](const base::Result<sdk::AccountInfo>& result) {
+    if (!result.ok()) { return; }
+    start.finish(/*signedIn=*/true);
+  });
+}
+
+void SessionStart::finish(bool signedIn) const {
+  AppUtils::setLoginState(true);
+  AppUtils::setUid(loginInfo["userid"], loginInfo["avator"], loginInfo["tokenid"], loginInfo["usertype"], userName,
+                   loginInfo["nickname"]);
+  if (signedIn) {
+    if (auto chat = chatClient()) { chat->setAutoLoginEnabled(true); }
+  }
+  if (auto shown = view.lock()) { AlertUtils::hideToastInView(shown); }
+  getCityHandle(view, cityListOnStatus);
+}
+
+void SessionStart::getCityHandle(std::weak_ptr<ui::View> view, std::optional<std::int64_t> cityListOnStatus) {
+  base::assertMainThread();
+  if (!AppUtils::getMyCityName().isNil()) {
+    sessionStartWithDelegate([](AppDelegate& app) { app.showMainCtr(); });
+    return;
+  }
+  if (auto shown = view.lock()) { AlertUtils::showLoadingWithMessage("获取我的注册城市", shown); }
+  // The overlay is left up on success: the window's root is replaced.
+  ComData::shareInstance()->getMyRegisterCityWithSuccess(
+      [](const auto&, const base::Value& reply) {
+        base::Value data = reply["data"];
+        std::string name = sessionStartCityName(data["cityname"]);
+        if (name.empty()) {
+          sessionStartWithDelegate([](AppDelegate& app) { app.showCityList(); });
+          return;
+        }
+        AppUtils::setMyNameCity(base::Value(name), data["cityid"]);
+        sessionStartWithDelegate([](AppDelegate& app) { app.showMainCtr(); });
+      },
+      [view, cityListOnStatus](const std::shared_ptr<HttpRequest>& request, const std::string& message) {
+        auto response = request ? request->response() : nullptr;
+        if (cityListOnStatus && response && response->obj()["status"].integerValue() == *cityListOnStatus) {
+          sessionStartWithDelegate([](AppDelegate& app) { app.showCityList(); });
+          return;
+        }
+        if (auto shown = view.lock()) { AlertUtils::showToastWithMessage(message, shown); }
+        sessionStartWithDelegate([](AppDelegate& app) { app.showLoginView(); });
+      });
+}

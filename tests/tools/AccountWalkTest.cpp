@@ -1,0 +1,139 @@
+#include <httplib.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/crypto/Md5.hpp"
+#include "Platform/net/FormEncoding.hpp"
+#include "tests/tools/Session.hpp"
+
+namespace {
+
+using tools::test::Session;
+using Json = Session::Json;
+
+// A returning user who has seen the guide and chosen no need: launch ends on the home tab.
+Json returningUser() { return Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}}; }
+
+// What the walk reads from the sandbox directly (never the app): the SMS codes sent to a
+// number, and a login as the server sees it.
+class SandboxSide {
+ public:
+  explicit SandboxSide(int port) : client_("127.0.0.1", port) {}
+
+  std::string code(const std::string& number, const std::string& type) {
+    auto res = client_.Get(("/sandbox/codes?username=" + number).c_str());
+    if (!res) { return ""; }
+    auto reply = nlohmann::json::parse(res->body, nullptr, false);
+    if (reply.is_discarded() || !reply["data"].is_object()) { return ""; }
+    return reply["data"].value(type, "");
+  }
+  nlohmann::json login(const std::string& account, const std::string& password) {
+    std::string digest = crypto::md5Hex(password);
+    for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+    net::FormFields form{{"os", "ios"}, {"version", "7.0"}, {"clientType", "0"}, {"username", account},
+                         {"password", digest}};
+    auto res = client_.Post("/velotrix-web/commons/login/ClientLogin.quenx?behavior=login", net::formEncode(form),
+                            "application/x-www-form-urlencoded");
+    if (!res) { return nullptr; }
+    auto reply = nlohmann::json::parse(res->body, nullptr, false);
+    return reply.is_discarded() ? nlohmann::json() : reply;
+  }
+
+ private:
+  httplib::Client client_;
+};
+
+// Types into the field that shows `placeholder`.
+void typeInto(Session& s, const std::string& placeholder, const std::string& text) {
+  Json field = s.value({{"command", "find"}, {"using", "text"}, {"value", placeholder}});
+  ASSERT_TRUE(field.is_object()) << placeholder;
+  EXPECT_EQ(s.value({{"command", "type"}, {"element", field["element"]}, {"text", text}}), true);
+}
+
+// The login gate: the messages tab of a logged-out user pushes the login screen.
+void openLoginFromTheGate(Session& s) {
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 120}, {"y", 543}}), true);  // tab 1
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "id"}, {"value", "loginBt"}, {"timeout", 5}}).is_object());
+}
+
+// Tab 1 → login gate → 注册 → the code the sandbox sent → register. The app then logs in
+// with the new account; the chat sign-in that follows needs the local chat server, which
+// the run mode does not have yet (its in-process chat service knows no accounts), so the
+// walk checks the server side of the new account there.
+TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
+  Session s(returningUser());
+  ASSERT_TRUE(s.ready());
+  SandboxSide sandbox(s.sandboxPort());
+  openLoginFromTheGate(s);
+  ASSERT_TRUE(s.tap("text", "注册"));
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  typeInto(s, "请输入手机号码", "13900000007");
+  ASSERT_TRUE(s.tap("id", "getCodeBt"));
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "59(S)"}, {"timeout", 5}}).is_object());
+  const std::string code = sandbox.code("13900000007", "1");
+  ASSERT_EQ(code.size(), 6u);
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);  // the toast goes
+  typeInto(s, "请输入昵称", "新车主");
+  typeInto(s, "请输入密码", "secret1");
+  typeInto(s, "请输入验证码", code);
+  s.value({{"command", "screenshot"}, {"path", (s.dir() / "register.png").string()}});
+  ASSERT_TRUE(s.tap("id", "signUpBtn"));
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "注册成功,\u00A0正在登录中"}, {"timeout", 5}})
+                  .is_object());
+  auto session = sandbox.login("13900000007", "secret1");
+  ASSERT_TRUE(session.is_object());
+  EXPECT_EQ(session["status"], 1) << session.dump();
+  EXPECT_EQ(session["data"]["usernamehx"], "13900000007");
+  // CHAT WALK: with the local chat server, continue to the city list ("cities" of the
+  // registration city binding), pick a city and reach the main screen.
+  EXPECT_EQ(s.value({{"command", "quit"}}), true);
+}
+
+// On a fresh home: login gate → 忘记密码 → code of type 2 → reset → back on the home tab →
+// login gate → the new password. The sandbox takes the new password, not the old one.
+TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
+  Session s(returningUser());
+  ASSERT_TRUE(s.ready());
+  SandboxSide sandbox(s.sandboxPort());
+  openLoginFromTheGate(s);
+  ASSERT_TRUE(s.tap("text", "忘记密码"));
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  typeInto(s, "请输入手机号码", "13800000002");
+  ASSERT_TRUE(s.tap("id", "getCodeBt"));
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "59(S)"}, {"timeout", 5}}).is_object());
+  const std::string code = sandbox.code("13800000002", "2");
+  ASSERT_EQ(code.size(), 6u);
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);
+  typeInto(s, "请输入验证码", code);
+  ASSERT_TRUE(s.tap("id", "nextBtn"));
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  typeInto(s, "请输入密码", "newpass9");
+  typeInto(s, "请再次输入密码", "newpass9");
+  ASSERT_TRUE(s.tap("id", "sureBtn"));
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "请记牢您的密码哦"}, {"timeout", 5}}).is_object());
+  // Back to the first screen of the stack the login screen was pushed on: the home tab.
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "附近经销商"}, {"timeout", 5}}).is_object());
+  openLoginFromTheGate(s);
+  typeInto(s, "手机号码/邮箱", "13800000002");
+  typeInto(s, "密码", "newpass9");
+  ASSERT_TRUE(s.tap("id", "loginBt"));
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "登录中"}, {"timeout", 5}}).is_object());
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_EQ(sandbox.login("13800000002", "newpass9")["status"], 1);
+  EXPECT_EQ(sandbox.login("13800000002", "123456")["status"], -1);
+  // CHAT WALK: with the local chat server, the login above goes on to the main screen.
+  EXPECT_EQ(s.value({{"command", "quit"}}), true);
+}
+
+}  // namespace
