@@ -591,10 +591,9 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   if (!store_ || incoming->messageId.empty() || incoming->from.empty()) { return nullptr; }
   if (store_->wasDeleted(incoming->messageId) || store_->hasMessage(incoming->messageId)) { return nullptr; }
   auto message = std::make_shared<ChatMessage>(*incoming);  // ours now: the sender's object stays theirs
-  if (message->conversationId.empty()) {
-    message->conversationId = message->kind == ChatKind::Single ? message->from : message->to;
-  }
-  if (message->conversationId.empty()) { return nullptr; }
+  // The conversation is ours to name: the sender for a single chat, else the group or room.
+  message->conversationId = message->kind == ChatKind::Single ? message->from : message->to;
+  if (message->conversationId.empty() || message->conversationId == storeUser_) { return nullptr; }
   message->isRead = false;
   message->isReadAcked = false;
   message->deliveryState = ChatDeliveryState::Delivered;
