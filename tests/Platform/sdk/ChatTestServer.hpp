@@ -21,8 +21,9 @@ class ChatTestServer {
   virtual std::shared_ptr<ChatBackend> connect() = 0;
   // The hub, for failure injection and server events; null for a real server.
   virtual ChatHub* hub() { return nullptr; }
-  // Stops the server and starts it again with its data; false when it cannot.
-  virtual bool restart() { return false; }
+  // Stops the server, and starts it again with its data; false when it cannot.
+  virtual bool stop() { return false; }
+  virtual bool start() { return false; }
   // A different user name per call, so tests sharing one server never meet.
   std::string uniqueName(const std::string& stem);
 
