@@ -258,7 +258,14 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
                               xmppEscape(request.welcomeMessage), kXmppGroupNs, xmppEscape(group.groupId),
                               xmppEscape(group.subject)));
         }
-        toMain([reply, group](XmppBackend&) { reply(group); });
+        // Answered after a round trip: by then the server has routed the invitations.
+        sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
+               [this, reply, group](xmpp_stanza_t* answer) {
+                 if (!answer) {
+                   return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNetwork, "connection lost"}); });
+                 }
+                 toMain([reply, group](XmppBackend&) { reply(group); });
+               });
       });
     });
   }
