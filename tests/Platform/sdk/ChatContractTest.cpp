@@ -432,6 +432,32 @@ TEST_P(ChatContractTest, NothingSentIsLostWhenTheServerGoesAway) {
   }, 20));
 }
 
+TEST_P(ChatContractTest, PagesAreTheNewestBeforeAStampOldestFirst) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  for (int i = 0; i < 30; ++i) {
+    post(alice, bob.user, {ChatBody::textBody(std::to_string(i))});
+    env_.fastForwardBy(0.01);
+  }
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 30; }, 20));
+  auto conversation = bob.client->openConversation(alice.user, ChatKind::Single);
+  auto page = conversation->loadMessages(10, 0);
+  ASSERT_EQ(page.size(), 10u);
+  EXPECT_EQ(page.front()->bodies[0].text, "20");
+  EXPECT_EQ(page.back()->bodies[0].text, "29");
+  auto older = conversation->loadMessages(10, page.front()->timestamp);
+  ASSERT_EQ(older.size(), 10u);
+  EXPECT_EQ(older.back()->bodies[0].text, "19");
+  // The chat screen reads from its own queue while messages keep arriving.
+  std::vector<size_t> sizes;
+  std::thread reader([&] {
+    for (int i = 0; i < 50; ++i) { sizes.push_back(conversation->loadMessages(20, 0).size()); }
+  });
+  for (int i = 0; i < 5; ++i) { post(alice, bob.user, {ChatBody::textBody("more")}); }
+  reader.join();
+  for (auto size : sizes) { EXPECT_EQ(size, 20u); }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ChatContractTest, testing::Values("hub", "xmpp"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
