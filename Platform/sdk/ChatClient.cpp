@@ -541,7 +541,9 @@ std::shared_ptr<ChatMessage> ChatClient::repostMessage(const std::shared_ptr<Cha
 }
 
 void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
-  message->deliveryState = ChatDeliveryState::Pending;
+  bool canSend = store_ && account_ && !message->to.empty();
+  // Stored once, already on its way when it can be sent.
+  message->deliveryState = canSend ? ChatDeliveryState::Delivering : ChatDeliveryState::Pending;
   if (store_) {
     message->store = store_;
     store_->saveMessage(*message);
@@ -558,8 +560,6 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
   if (!store_ || !account_) { return fail(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
   if (message->to.empty()) { return fail(base::Error{kChatErrorInvalidArgument, "a message needs a receiver"}); }
   live_[message->messageId] = message;
-  message->deliveryState = ChatDeliveryState::Delivering;
-  store_->saveMessage(*message);
   auto handle = [weak = weak_from_this(), message](const base::Result<ChatSendReceipt>& result) {
     auto self = weak.lock();
     base::Status status = base::Ok{};
@@ -589,7 +589,6 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
 
 std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessage>& incoming) {
   if (!store_ || incoming->messageId.empty() || incoming->from.empty()) { return nullptr; }
-  if (store_->wasDeleted(incoming->messageId) || store_->hasMessage(incoming->messageId)) { return nullptr; }
   auto message = std::make_shared<ChatMessage>(*incoming);  // ours now: the sender's object stays theirs
   // The conversation is ours to name: the sender for a single chat, else the group or room.
   message->conversationId = message->kind == ChatKind::Single ? message->from : message->to;
@@ -605,10 +604,12 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
     body.thumbnailState = body.hasFile() ? AttachmentState::Pending : AttachmentState::Done;
   }
   message->store = store_;
-  if (!store_->saveMessage(*message)) { return nullptr; }
-  if (auto conversation = openConversation(message->conversationId, message->kind)) {
-    conversation->reload();
-    conversation->setLatestMessage(message);
+  auto known = openConversation(message->conversationId, message->kind, /*create=*/false);
+  if (!store_->insertMessage(*message)) { return nullptr; }  // a duplicate, or deleted here before
+  if (known) {
+    known->noteReceived(message);
+  } else if (auto made = openConversation(message->conversationId, message->kind)) {
+    made->setLatestMessage(message);  // made from the store: the message is counted already
   }
   live_[message->messageId] = message;
   return message;

@@ -84,6 +84,12 @@ void ChatConversation::setLatestMessage(std::shared_ptr<ChatMessage> message) {
   }
 }
 
+void ChatConversation::noteReceived(std::shared_ptr<ChatMessage> message) {
+  std::lock_guard lock(mutex_);
+  ++unread_;
+  if (!latest_ || !message || message->timestamp >= latest_->timestamp) { latest_ = std::move(message); }
+}
+
 void ChatConversation::refresh(bool tell) {
   auto store = store_.lock();
   if (!store) { return; }

@@ -49,6 +49,8 @@ class ChatConversation {
   // From the client: the store changed under this conversation.
   void reload();
   void setLatestMessage(std::shared_ptr<ChatMessage> message);
+  // A new unread message was stored: counted and made the latest without reading the store.
+  void noteReceived(std::shared_ptr<ChatMessage> message);
 
  private:
   ChatConversation(std::string peer, ChatKind kind, std::weak_ptr<ChatStore> store,

@@ -103,38 +103,66 @@ base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::
 }
 
 ChatStore::~ChatStore() {
+  for (auto& [sql, stmt] : statements_) { sqlite3_finalize(stmt); }
   if (db_) { sqlite3_close_v2(db_); }
 }
 
 bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& values) {
-  auto statement = store::Statement::prepare(db_, sql);
-  if (!statement.ok()) { return false; }
-  auto& s = statement.value();
-  if (!s.bind(values).ok()) { return false; }
-  if (!s.run().ok()) { return false; }
-  return sqlite3_changes(db_) > 0;
+  // Writes reuse their prepared statements: preparing a long statement costs more than
+  // running it.
+  auto& stmt = statements_[sql];
+  if (!stmt) {
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      stmt = nullptr;
+      return false;
+    }
+  }
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  for (size_t i = 0; i < values.size(); ++i) {
+    int index = static_cast<int>(i) + 1;
+    const auto& value = values[i].first;
+    if (value.isInteger() || value.isBool()) {
+      sqlite3_bind_int64(stmt, index, value.integerValue());
+    } else if (value.isReal()) {
+      sqlite3_bind_double(stmt, index, value.doubleValue());
+    } else if (value.isText()) {
+      sqlite3_bind_text64(stmt, index, value.text().data(), value.text().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } else {
+      sqlite3_bind_null(stmt, index);
+    }
+  }
+  int rc = SQLITE_ROW;
+  while (rc == SQLITE_ROW) { rc = sqlite3_step(stmt); }
+  bool changed = rc == SQLITE_DONE && sqlite3_changes(db_) > 0;
+  sqlite3_reset(stmt);
+  return changed;
 }
 
-bool ChatStore::saveMessage(const ChatMessage& m) {
+bool ChatStore::saveMessage(const ChatMessage& m) { return writeMessage(m, /*replace=*/true); }
+
+bool ChatStore::insertMessage(const ChatMessage& m) { return writeMessage(m, /*replace=*/false); }
+
+bool ChatStore::writeMessage(const ChatMessage& m, bool replace) {
   std::lock_guard lock(mutex_);
-  auto deleted = store::Statement::prepare(db_, "SELECT 1 FROM deleted WHERE id = ?");
-  if (!deleted.ok()) { return false; }
-  auto& d = deleted.value();
-  if (!d.bind({chatBind(m.messageId)}).ok()) { return false; }
-  auto found = d.step();
-  if (!found.ok() || found.value()) { return false; }
-  // An upsert keeps the row's sequence, so a re-saved message keeps its place in the page.
-  return exec(
+  // A deleted id is never stored again; an upsert keeps the row's sequence, so a re-saved
+  // message keeps its place in the page.
+  std::string sql =
       "INSERT INTO messages(id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked, "
-      "groupSender, encrypted, bodies, ext) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
-      "ON CONFLICT(id) DO UPDATE SET peer=excluded.peer, kind=excluded.kind, sender=excluded.sender, "
-      "receiver=excluded.receiver, ts=excluded.ts, delivery=excluded.delivery, isRead=excluded.isRead, "
-      "readAcked=excluded.readAcked, deliveryAcked=excluded.deliveryAcked, groupSender=excluded.groupSender, "
-      "encrypted=excluded.encrypted, bodies=excluded.bodies, ext=excluded.ext",
-      {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
-       chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
-       chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
-       chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m.ext))});
+      "groupSender, encrypted, bodies, ext) SELECT ?,?,?,?,?,?,?,?,?,?,?,?,?,? "
+      "WHERE NOT EXISTS (SELECT 1 FROM deleted WHERE id = ?1) ";
+  sql += replace ? "ON CONFLICT(id) DO UPDATE SET peer=excluded.peer, kind=excluded.kind, sender=excluded.sender, "
+                   "receiver=excluded.receiver, ts=excluded.ts, delivery=excluded.delivery, isRead=excluded.isRead, "
+                   "readAcked=excluded.readAcked, deliveryAcked=excluded.deliveryAcked, "
+                   "groupSender=excluded.groupSender, encrypted=excluded.encrypted, bodies=excluded.bodies, "
+                   "ext=excluded.ext"
+                 : "ON CONFLICT(id) DO NOTHING";
+  return exec(sql.c_str(),
+              {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
+               chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
+               chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
+               chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m.ext))});
 }
 
 bool ChatStore::hasMessage(const std::string& messageId) { return message(messageId) != nullptr; }

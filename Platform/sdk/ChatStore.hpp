@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "Platform/sdk/ChatTypes.hpp"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace sdk {
 
@@ -41,6 +43,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // Inserts, or replaces the stored copy of the same id. A deleted id is not stored
   // again: false then.
   bool saveMessage(const ChatMessage& message);
+  // Stores a message not seen before; false for one already stored or deleted here.
+  bool insertMessage(const ChatMessage& message);
   bool hasMessage(const std::string& messageId);
   bool wasDeleted(const std::string& messageId);
   std::shared_ptr<ChatMessage> message(const std::string& messageId);
@@ -67,10 +71,12 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
 
  private:
   ChatStore() = default;
+  bool writeMessage(const ChatMessage& message, bool replace);
   bool exec(const char* sql, const std::vector<std::pair<base::Value, bool>>& values = {});
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  std::map<std::string, sqlite3_stmt*> statements_;  // exec's prepared writes, by their text
   std::filesystem::path filesDir_;
 };
 

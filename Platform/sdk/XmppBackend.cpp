@@ -485,9 +485,14 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         std::lock_guard lock(mutex_);
         tasks.swap(tasks_);
       }
+      auto now = std::chrono::steady_clock::now();
+      if (!tasks.empty()) { lastActivity_ = now; }
       for (auto& task : tasks) { task(); }
-      if (wanted_ && phase_ == Phase::Idle && std::chrono::steady_clock::now() >= reconnectAt_) { connectNow(); }
-      xmpp_run_once(ctx_, 50);
+      if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(); }
+      // The wake signal is lost when it comes just before the select starts: while
+      // traffic flows, poll every millisecond so such a task waits no longer than that.
+      bool busy = now - lastActivity_ < std::chrono::milliseconds(250);
+      xmpp_run_once(ctx_, busy ? 1 : 50);
     }
     if (phase_ != Phase::Idle) {
       xmpp_disconnect(conn_);
@@ -846,6 +851,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   static int onMessageStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    static_cast<XmppBackend*>(data)->lastActivity_ = std::chrono::steady_clock::now();
     static_cast<XmppBackend*>(data)->message(stanza);
     return 1;
   }
@@ -979,6 +985,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::string user_, password_;
   Reply<ChatSession> signInReply_;
   std::chrono::steady_clock::time_point reconnectAt_;
+  std::chrono::steady_clock::time_point lastActivity_;
   double backoff_ = 0.25;
   bool collectingOffline_ = false;
   std::vector<std::shared_ptr<ChatMessage>> offline_;
