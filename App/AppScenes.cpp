@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Account/LoginCtr.hpp"
+#include "Account/RVAccountAndSafeCtr.hpp"
 #include "Account/RVBindingPhoneCtr.hpp"
 #include "Account/RVEditInfoCtr.hpp"
 #include "App/FirstViewCtr.hpp"
@@ -15,7 +16,10 @@
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Community/ApplyViewController.hpp"
+#include "Community/PersonInfoCtr.hpp"
+#include "Community/RVNearMateMixListCtr.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
+#include "Shopping/RVMineOrderViewController.hpp"
 
 namespace {
 
@@ -37,7 +41,11 @@ void registerAppScenes() {
   registerScene(scenes::kBindingPhone, [] { return RVBindingPhoneCtr::create(); });
   registerScene(scenes::kRegistrationCity,
                 [] { return RVCityListCtr::create(kBindRegistrationCity, AppUtils::getMyCityName()); });
+  registerScene(scenes::kMineOrders, [] { return RVMineOrderViewController::create(); });
+  registerScene(scenes::kAccountAndSafe, [] { return RVAccountAndSafeCtr::create(); });
   registerScene(scenes::kPendingRequests, [] { return ApplyViewController::shareController(); });
+  registerScene(scenes::kNearMateMixList, [] { return RVNearMateMixListCtr::create(); });
+  registerScene(scenes::kPersonInfo, [] { return PersonInfoCtr::create(); });
   ui::SceneRegistry::registerNib(scenes::kChoiceNeedNib, [](const auto&) {
     return std::vector<std::shared_ptr<base::Object>>{RVChoiceNeedView::create()};
   });

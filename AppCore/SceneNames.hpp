@@ -24,6 +24,19 @@ inline constexpr Name kBindingPhone{"Account", "RVBindingPhoneCtr"};
 inline constexpr Name kRegistrationCity{"Catalogue", "RVCityListCtr.bindRegistrationCity"};
 // The one pending-request screen: each lookup answers the same controller.
 inline constexpr Name kPendingRequests{"Community", "ApplyViewController"};
+// My orders, from the mine tab's menu.
+inline constexpr Name kMineOrders{"Shopping", "RVMineOrderViewController"};
+// Account and security, from settings.
+inline constexpr Name kAccountAndSafe{"Main", "accountAndSafe"};
+// The home tab's near-mates pages; the controller is also a NearMatePages.
+inline constexpr Name kNearMateMixList{"Community", "RVNearMateMixListCtr"};
+// Another user's profile: made, then given its MateInfo with the message "setInformation:".
+inline constexpr Name kPersonInfo{"Main", "PersonInfoCtr"};
+inline constexpr const char* kSetInformation = "setInformation:";
+// A dealer's product list: made, then given {"distributorid", "brandid", "reqtype",
+// "disshopname"} with the message "initWithInfo:" before it is shown.
+inline constexpr Name kProductList{"Catalogue", "RVProductListCtr"};
+inline constexpr const char* kInitWithInfo = "initWithInfo:";
 // An interface file: the need overlay laid over the main screen.
 inline constexpr const char* kChoiceNeedNib = "RVChoiceNeedView";
 

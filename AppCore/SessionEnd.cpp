@@ -25,6 +25,7 @@ void forgetSession(const SessionEnd& how) {
   if (how.tellServer) {
     ComData::shareInstance()->logoutWithComplete([](const auto&, const auto&) {}, [](const auto&, const auto&) {});
   }
+  if (how.beforeForgetting) { how.beforeForgetting(); }
   AppUtils::setLoginState(false);
   auto& defaults = base::UserDefaults::standard();
   defaults.removeObjectForKey("userid");

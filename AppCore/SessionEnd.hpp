@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 /// Ends the signed-in session, the one routine behind every logout: the user's own
 /// (settings, the merchant form) and the forced ones (server status -899, the chat
 /// service reporting a login on another device). What differs is its arguments.
@@ -10,13 +12,16 @@ struct SessionEnd {
   bool afterChatLogOff = false;
   // Seconds before the main screen is shown again; 0 shows it at once.
   double mainScreenDelay = 0;
+  // Runs right after the server was told (or would have been) and before the session
+  // values go: the user's logout shows its "成功退出" there. May be empty.
+  std::function<void()> beforeForgetting;
 
   // From settings or the merchant form.
-  static SessionEnd userLogout() { return {/*tellServer=*/true, /*afterChatLogOff=*/true, /*mainScreenDelay=*/1.0}; }
+  static SessionEnd userLogout() { return {/*tellServer=*/true, /*afterChatLogOff=*/true, /*mainScreenDelay=*/1.0, {}}; }
   // After the -899 alert.
-  static SessionEnd sessionExpired() { return {/*tellServer=*/false, /*afterChatLogOff=*/false, 0}; }
+  static SessionEnd sessionExpired() { return {/*tellServer=*/false, /*afterChatLogOff=*/false, 0, {}}; }
   // After the alert about a login on another device.
-  static SessionEnd loggedInElsewhere() { return {/*tellServer=*/true, /*afterChatLogOff=*/false, 0}; }
+  static SessionEnd loggedInElsewhere() { return {/*tellServer=*/true, /*afterChatLogOff=*/false, 0, {}}; }
 
   // Logs off the chat service (unbinding the push token); tells the server, clears the
   // logged-in flag and removes "userid" and "tokenid" (the other session values stay);

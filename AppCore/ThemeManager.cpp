@@ -23,6 +23,13 @@ std::filesystem::path retinaSibling(const std::filesystem::path& path) {
   return sibling;
 }
 
+// The name is joined to the resource path, and the stored one comes from a file the
+// user can edit: a separator or ".." would read files outside the theme folder.
+bool isThemeName(std::string_view name) {
+  return !name.empty() && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
+}
+
 }  // namespace
 
 ThemeManager& ThemeManager::sharedManager() {
@@ -36,7 +43,7 @@ ThemeManager::ThemeManager() { initCurrentTheme(); }
 void ThemeManager::initCurrentTheme() {
   base::Value stored = DataUtils::dataForKey(kCurrentThemeKey);
   std::string name = stored.text();
-  if (name.empty()) { name = std::string(kThemeNames.front()); }
+  if (!isThemeName(name)) { name = std::string(kThemeNames.front()); }
   setThemeName(std::move(name));
 }
 
@@ -47,7 +54,7 @@ void ThemeManager::setThemeName(std::string name) {
 
 void ThemeManager::changeThemeName(std::string_view name) {
   base::assertMainThread();
-  if (name.empty() || name == themeName_) { return; }
+  if (!isThemeName(name) || name == themeName_) { return; }
   DataUtils::setData(base::Value(std::string(name)), kCurrentThemeKey);
   setThemeName(std::string(name));
 }

@@ -27,7 +27,8 @@ class ThemeManager {
   const std::string& currentThemeName() const { return themeName_; }
 
   // Stores a name that differs from the current one and switches to its folder; an
-  // empty name is ignored. Views already built keep the colours they took.
+  // empty name, or one holding a path separator or "..", is ignored (a stored one of
+  // those reads as the default theme). Views already built keep the colours they took.
   void changeThemeName(std::string_view name);
   // Themes ship with the app; nothing is ever downloaded.
   void downloadTheme(const base::Value& anything);

@@ -1,9 +1,413 @@
 #include "Catalogue/RVHomeCtr.hpp"
 
+#include <fmt/format.h>
+
+#include "AppCore/AppDelegate.hpp"
+#include "AppCore/AppUtils.hpp"
+#include "AppCore/ComData.hpp"
+#include "AppCore/MessageRequestManager.hpp"
+#include "AppCore/SceneNames.hpp"
+#include "Platform/base/UserDefaults.hpp"
+#include "Platform/ui/Action.hpp"
+#include "Platform/ui/Button.hpp"
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/Font.hpp"
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/ImageView.hpp"
+#include "Platform/ui/Label.hpp"
+#include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/NavigationItem.hpp"
+#include "Platform/ui/Screen.hpp"
+#include "Platform/ui/ScrollView.hpp"
+#include "Widgets/AlertUtils.hpp"
+#include "Widgets/UIColor+WQFramework.hpp"
+
+namespace {
+
+constexpr const char* kHomeReqTypeKey = "reqtype";
+constexpr const char* kHomeChoiceNeedKey = "isChoiceNeed";
+constexpr double kHomeNoticeHeight = 30;
+constexpr double kHomeTabBarHeight = 49;
+constexpr double kHomeNavBarHeight = 44;
+constexpr double kHomeStatusBarHeight = 20;
+
+std::string homeDegrees(double degrees) { return fmt::format("{:f}", degrees); }
+
+}  // namespace
+
 std::shared_ptr<RVHomeCtr> RVHomeCtr::create() {
-  auto screen = std::shared_ptr<RVHomeCtr>(new RVHomeCtr());
-  screen->setTitle("RVHomeCtr");
-  return screen;
+  return std::shared_ptr<RVHomeCtr>(new RVHomeCtr());
 }
 
-RVHomeCtr::RVHomeCtr() = default;
+RVHomeCtr::RVHomeCtr() {
+  // Handlers are owned by this object, so `this` outlives them.
+  answer("clickNearMate:", [this](const base::Value& row) { clickNearMate(row); });
+}
+
+RVHomeCtr::~RVHomeCtr() { MessageRequestManager::shareManager().unregisterNotification(this); }
+
+void RVHomeCtr::viewDidLoad() {
+  BaseController::viewDidLoad();
+  MessageRequestManager::shareManager().registerNotification(shared_from_this());
+  UIInit();
+  DataInit();
+}
+
+void RVHomeCtr::viewWillAppear(bool animated) {
+  BaseController::viewWillAppear(animated);
+  adInfo_.cancel();
+  adInfo_ = base::RunLoop::main().postDelayed(kAdInfoDelaySeconds, [weak = base::weakSelf(this)] {
+    if (auto self = weak.lock()) { self->getAdInfo(); }
+  });
+}
+
+// ---- building
+
+void RVHomeCtr::UIInit() {
+  const ui::Rect screen = ui::Screen::mainScreen()->bounds();
+  const double w = screen.width();
+  const double h = screen.height();
+  // The view begins below the status and navigation bars.
+  const double v = h - kHomeStatusBarHeight - kHomeNavBarHeight;
+  auto self = base::weakSelf(this).lock();
+
+  navBarView_ = ui::View::create(ui::Rect(0, 0, w, kHomeNavBarHeight));
+  if (auto theme = themeColor()) { navBarView_->setBackgroundColor(*theme); }
+  navigationItem()->setTitleView(navBarView_);
+  navLeftBt_ = ui::Button::create(ui::Rect(0, 0, 70, 40));
+  navLeftBt_->setAccessibilityIdentifier("cityButton");
+  navLeftBt_->titleLabel()->setFont(ui::Font::system(12));
+  navLeftBt_->titleLabel()->setLineBreakMode(ui::LineBreakMode::wordWrap);
+  navLeftBt_->titleLabel()->setNumberOfLines(0);
+  navLeftBt_->addTarget(ui::makeTargetAction(self, "leftBarBtPressed:", &RVHomeCtr::leftBarBtPressed),
+                        ui::ControlEvent::kTouchUpInside);
+  navBarView_->addSubview(navLeftBt_);
+  navRightBt_ = ui::Button::create(ui::Rect(265, 0, 44, 44));
+  navRightBt_->setImage(ui::Image::named("ic_list"));
+  navRightBt_->setAccessibilityIdentifier("mapListButton");  // image-only buttons are found by id
+  navRightBt_->addTarget(ui::makeTargetAction(self, "navRightBtClick", &RVHomeCtr::navRightBtClick),
+                         ui::ControlEvent::kTouchUpInside);
+  navBarView_->addSubview(navRightBt_);
+  segment_ = WQSegment::create(ui::Rect(75, 5, 170, 30), {"附近经销商", "附近团友"}, 1);
+  segment_->setDelegate(base::weakSelf(this));
+  navBarView_->addSubview(segment_);
+
+  isMapState_ = true;
+  const ui::Rect pageFrame(0, kHomeNoticeHeight, w, v - kHomeNoticeHeight - kHomeTabBarHeight);
+
+  mapScrollView_ = ui::ScrollView::create(view()->bounds());
+  mapScrollView_->setScrollEnabled(false);
+  mapScrollView_->setHidden(false);
+  mapScrollView_->setContentSize({2 * w, 0});
+  mapScrollView_->setBackgroundColor(WQFramework::themeBgColor());
+  view()->addSubview(mapScrollView_);
+  sellerMapViewCtr_ = RVMapViewCtr::create(2);
+  sellerMapViewCtr_->setDelegate(base::weakSelf(this));
+  sellerMapViewCtr_->view()->setFrame(pageFrame);
+  mapScrollView_->addSubview(sellerMapViewCtr_->view());
+  customerMapViewCtr_ = RVMapViewCtr::create(1);
+  customerMapViewCtr_->setDelegate(base::weakSelf(this));
+  customerMapViewCtr_->view()->setFrame(pageFrame.offsetBy(w, 0));
+  mapScrollView_->addSubview(customerMapViewCtr_->view());
+  mapViewCtrArr_ = {sellerMapViewCtr_, customerMapViewCtr_};
+
+  listScrollView_ = ui::ScrollView::create(view()->bounds());
+  listScrollView_->setScrollEnabled(false);
+  listScrollView_->setContentSize({2 * w, 0});
+  listScrollView_->setHidden(true);
+  view()->addSubview(listScrollView_);
+  sellerListViewCtr_ = RVSellerListViewCtr::create();
+  sellerListViewCtr_->setDelegate(base::weakSelf(this));
+  listScrollView_->addSubview(sellerListViewCtr_->view());
+  customerListCtr_ = scenes::instantiate(scenes::kNearMateMixList);
+  customerPages_ = std::dynamic_pointer_cast<NearMatePages>(customerListCtr_);
+  listViewCtrArr_ = {sellerListViewCtr_};
+  if (customerPages_) {
+    customerPages_->setDelegate(base::weakSelf(this));
+    // As tall as the map pages: the pages inside reach down to the tab bar, and rows
+    // outside the container's bounds would take no touches.
+    customerListCtr_->view()->setFrame(pageFrame.offsetBy(w, 0));
+    listScrollView_->addSubview(customerListCtr_->view());
+    listViewCtrArr_.push_back(customerListCtr_);
+  }
+
+  auto notice = ui::View::create(ui::Rect(0, 0, w, kHomeNoticeHeight));
+  notice->setBackgroundColor(ui::Color::white());
+  auto voice = ui::ImageView::create(ui::Rect(15, 8, 18, 14));
+  voice->setImage(ui::Image::named("ad_voice"));
+  notice->addSubview(voice);
+  const double textLeft = voice->frame().maxX() + 3;
+  infoTxt_ = ui::Label::create(ui::Rect(textLeft, 0, w - 75 - textLeft, kHomeNoticeHeight));
+  infoTxt_->setFont(ui::Font::system(12));
+  infoTxt_->setTextColor(WQFramework::themeTxtGrayColor());
+  infoTxt_->setBackgroundColor(ui::Color::clear());
+  notice->addSubview(infoTxt_);
+  auto separator = ui::View::create(ui::Rect(infoTxt_->frame().maxX(), 3, 1, 24));
+  separator->setBackgroundColor(ui::Color::fromRGB(233, 233, 233));
+  notice->addSubview(separator);
+  filterBt_ = ui::Button::create(
+      ui::Rect(separator->frame().maxX(), 0, w - separator->frame().maxX(), kHomeNoticeHeight));
+  filterBt_->setImage(ui::Image::named("filtericon"));
+  filterBt_->setAccessibilityIdentifier("filterButton");
+  filterBt_->addTarget(ui::makeTargetAction(self, "clickFilter", &RVHomeCtr::clickFilter),
+                       ui::ControlEvent::kTouchUpInside);
+  notice->addSubview(filterBt_);
+  view()->addSubview(notice);
+
+  choiceBt_ = ui::Button::create(ui::Rect(w - 50, h - 163, 40, 40));
+  choiceBt_->setImage(ui::Image::named("choice_icon"));
+  choiceBt_->setAccessibilityIdentifier("needButton");
+  choiceBt_->addTarget(ui::makeTargetAction(self, "clickChoice", &RVHomeCtr::clickChoice),
+                       ui::ControlEvent::kTouchUpInside);
+  view()->addSubview(choiceBt_);
+}
+
+void RVHomeCtr::DataInit() {
+  brandId_ = "0";
+  if (base::UserDefaults::standard().objectForKey(kHomeChoiceNeedKey).isNil() == false) { getAdInfo(); }
+  const long userType = AppUtils::getUserType().integerValue();
+  if (AppUtils::isLogin() && (userType == 2 || userType == 3)) {
+    base::RunLoop::main().postDelayed(kMerchantCheckDelaySeconds, [weak = base::weakSelf(this)] {
+      if (auto self = weak.lock()) { self->updateMerchantInfo(); }
+    });
+  }
+}
+
+// ---- position and nearby rows
+
+long RVHomeCtr::currentNeed() { return ComData::getTempData()[kHomeReqTypeKey].integerValue(); }
+
+bool RVHomeCtr::dealerMapShown() const { return mapScrollView_->contentOffset().x == 0; }
+
+void RVHomeCtr::Mylocation(Location& /*location*/, const geo::Placemark& address) {
+  if (isGetMylocation_) { return; }  // both map pages report their first fix; the first counts
+  longtitude_ = homeDegrees(address.coordinate.longitude);
+  latitude_ = homeDegrees(address.coordinate.latitude);
+  navLeftBt_->setTitle(address.locality);
+  if (AppUtils::isLogin()) {
+    AlertUtils::showLoadingWithMessage("上传地理位置", view());
+    ComData::shareInstance()->uploadLocationWithLat(
+        latitude_, longtitude_, [](const auto&, const base::Value&) {},
+        [weak = base::weakSelf(this)](const auto&, const std::string& message) {
+          if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
+        });
+  }
+  isGetMylocation_ = true;
+  AppUtils::setMyLantitudeDist(latitude_, longtitude_);
+  base::Value need = base::UserDefaults::standard().objectForKey(kHomeChoiceNeedKey);
+  base::Value temp = ComData::getTempData();
+  if (need.isNil()) {
+    temp.remove(kHomeReqTypeKey);
+  } else {
+    temp.set(kHomeReqTypeKey, need);
+  }
+  getNearMateListWithType(kDealers, longtitude_, latitude_, brandId_, currentNeed());
+}
+
+void RVHomeCtr::reLoadLocationWithLat(const std::string& latitude, const std::string& longitude) {
+  reloadAt(latitude, longitude);
+}
+
+void RVHomeCtr::reloadAt(const base::Value& latitude, const base::Value& longitude) {
+  const int kind = dealerMapShown() ? kDealers : kMates;
+  latitude_ = latitude;
+  longtitude_ = longitude;
+  getNearMateListWithType(kind, longtitude_, latitude_, brandId_, currentNeed());
+}
+
+void RVHomeCtr::getNearMateListWithType(int kind, const base::Value& longitude, const base::Value& latitude,
+                                        const base::Value& brandId, long need) {
+  if (longitude.isNil() && latitude.isNil()) { return; }
+  const bool dealers = kind == kDealers;
+  AlertUtils::showLoadingWithMessage(dealers ? "获取附近经销商" : "获取附近团友", view());
+  ComData::shareInstance()->getUserAndDisWithLongtitude(
+      longitude, latitude, static_cast<int>(need), brandId, dealers ? kDealers : kMates,
+      [weak = base::weakSelf(this), kind, need](const auto&, const base::Value& reply) {
+        auto self = weak.lock();
+        if (!self) { return; }
+        AlertUtils::hideToastInView(self->view());
+        base::Value data = reply["data"];
+        base::Value rows = data.isEmptyData() || !data.isArray() ? base::Value::array() : data;
+        if (rows.size() == 0) {
+          AlertUtils::showToastWithMessage(kind == kDealers ? "附近没有经销商" : "附近没有相同需求团友", self->view());
+        }
+        self->applyNearbyRows(kind, need, rows);
+        self->finishLoaders(need);
+      },
+      [weak = base::weakSelf(this), need](const auto&, const std::string& message) {
+        auto self = weak.lock();
+        if (!self) { return; }
+        AlertUtils::showToastWithMessage(message, self->view());
+        self->finishLoaders(need);
+      });
+}
+
+void RVHomeCtr::applyNearbyRows(int kind, long need, const base::Value& rows) {
+  if (kind == kDealers) {
+    sellerMapViewCtr_->resetAnnitations(rows);
+    sellerListViewCtr_->setDataArr(rows);
+    sellerListViewCtr_->tableView()->reloadData();
+    return;
+  }
+  customerMapViewCtr_->resetAnnitations(rows);
+  if (customerPages_) { customerPages_->setNearTypeData(static_cast<unsigned long>(need), rows); }
+}
+
+void RVHomeCtr::finishLoaders(long need) {
+  if (customerPages_) { customerPages_->finishPageLoading(NearMatePages::getIndexFrom(need)); }
+  sellerListViewCtr_->pullToRefresh()->finishedLoading();
+}
+
+void RVHomeCtr::getSellerList() { getNearMateListWithType(kDealers, longtitude_, latitude_, "0", 3); }
+
+void RVHomeCtr::getMateMixListWithType(unsigned long need) {
+  getNearMateListWithType(kMates, longtitude_, latitude_, "0", static_cast<long>(need));
+}
+
+// ---- switching
+
+void RVHomeCtr::navRightBtClick() {
+  isMapState_ = !isMapState_;
+  const long i = segment_->lastSelectedIndex();
+  const double w = ui::Screen::mainScreen()->bounds().width();
+  if (!isMapState_) {
+    mapScrollView_->setHidden(true);
+    listScrollView_->setHidden(false);
+    navRightBt_->setImage(ui::Image::named("map"));
+    listScrollView_->setContentOffset({static_cast<double>(i) * w, 0}, /*animated=*/false);
+    if (i == 1) {
+      showMatePageFromMap();
+    } else if (i == 0) {
+      sellerListViewCtr_->setDataArr(sellerMapViewCtr_->annotationList());
+      sellerListViewCtr_->tableView()->reloadData();
+    }
+    return;
+  }
+  mapScrollView_->setHidden(false);
+  listScrollView_->setHidden(true);
+  navRightBt_->setImage(ui::Image::named("ic_list"));
+  mapScrollView_->setContentOffset({static_cast<double>(i) * w, 0}, /*animated=*/false);
+  if (i == 0) {
+    sellerMapViewCtr_->resetAnnitations(sellerListViewCtr_->dataArr());
+  } else if (i == 1 && customerPages_) {
+    customerMapViewCtr_->resetAnnitations(customerPages_->pageRows(customerPages_->selectedPage()));
+  }
+}
+
+void RVHomeCtr::showMatePageFromMap() {
+  if (!customerPages_) { return; }
+  const long page = NearMatePages::getIndexFrom(currentNeed());
+  customerPages_->selectPage(page);
+  customerPages_->setPageRows(page, customerMapViewCtr_->annotationList());
+}
+
+void RVHomeCtr::segmentValueChange(const std::shared_ptr<ui::Button>& sender) {
+  if (!sender) { return; }
+  const long t = sender->tag();
+  const double w = ui::Screen::mainScreen()->bounds().width();
+  if (isMapState_) {
+    mapScrollView_->setContentOffset({static_cast<double>(t) * w, 0}, /*animated=*/false);
+    reloadAt(latitude_, longtitude_);  // before the first placemark this asks nothing
+    return;
+  }
+  listScrollView_->setContentOffset({static_cast<double>(t) * w, 0}, /*animated=*/false);
+  if (t == 1) { showMatePageFromMap(); }
+}
+
+// ---- opening dealers and mates
+
+void RVHomeCtr::clickMapAnnation(const base::Value& row) {
+  if (row["usertype"].integerValue() == 1) {
+    goToPersonWithDict(row);
+  } else {
+    clickSellerWithDict(row);
+  }
+}
+
+void RVHomeCtr::clickSellerCallBack(const base::Value& row) { clickSellerWithDict(row); }
+
+void RVHomeCtr::clickNearMate(const base::Value& row) { goToPersonWithDict(row); }
+
+void RVHomeCtr::clickSellerWithDict(const base::Value& row) {
+  if (!AppUtils::isLogin()) {
+    pushLogin();
+    return;
+  }
+  // The product list knows no "any need": it opens on car purchase.
+  const long need = currentNeed();
+  base::Value info = base::Value::dictionary({{"distributorid", row["distributorid"]},
+                                              {"brandid", brandId_},
+                                              {"reqtype", std::to_string(need == 3 ? 0 : need)},
+                                              {"disshopname", row["disshopname"]}});
+  auto list = scenes::instantiate(scenes::kProductList);
+  if (!list) { return; }
+  list->perform(scenes::kInitWithInfo, info);
+  list->setHidesBottomBarWhenPushed(true);
+  push(list);
+}
+
+void RVHomeCtr::goToPersonWithDict(const base::Value& row) {
+  if (!AppUtils::isLogin()) {
+    pushLogin();
+    return;
+  }
+  AlertUtils::showLoadingWithMessage("请稍候", view());
+  ComData::shareInstance()->getNearMateDetailInfoWithMateId(
+      row["userid"],
+      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
+        auto self = weak.lock();
+        if (!self) { return; }
+        AlertUtils::hideToastInView(self->view());
+        base::Value info = reply["data"];
+        if (info["ischat"].integerValue() != 1) {
+          AlertUtils::showToastWithMessage("不能查看详细信息", self->view());
+          return;
+        }
+        auto person = scenes::instantiate(scenes::kPersonInfo);
+        if (!person) { return; }
+        person->setHidesBottomBarWhenPushed(true);
+        person->perform(scenes::kSetInformation, info);
+        self->push(person);
+      },
+      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
+        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
+      });
+}
+
+void RVHomeCtr::pushLogin() {
+  auto login = scenes::instantiate(scenes::kLogin);
+  if (!login) { return; }
+  login->setHidesBottomBarWhenPushed(true);
+  push(login);
+}
+
+void RVHomeCtr::push(const std::shared_ptr<ui::ViewController>& screen) {
+  if (auto nav = navigationController()) { nav->pushViewController(screen, /*animated=*/true); }
+}
+
+// ---- merchant review
+
+void RVHomeCtr::updateMerchantInfo() {
+  if (AppUtils::getEditState().integerValue() == 1) { return; }
+  AlertUtils::showToastWithMessage("检测资料信息状态", view());
+  ComData::shareInstance()->verifymerregWithSuccess(
+      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
+        if (auto self = weak.lock()) { AlertUtils::hideToastInView(self->view()); }
+        AppUtils::setEditState(base::Value(reply["data"].description()));
+      },
+      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
+        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
+      });
+}
+
+void RVHomeCtr::gotoRootViewCtr() {
+  if (auto delegate = AppDelegate::delegate()) { delegate->showMainCtr(); }
+}
+
+// ---- hooks of the filters and the advertising, which come later
+
+void RVHomeCtr::clickFilter() {}
+void RVHomeCtr::clickChoice() {}
+void RVHomeCtr::leftBarBtPressed(const std::shared_ptr<ui::Button>& /*sender*/) {}
+void RVHomeCtr::getAdInfo() {}
+void RVHomeCtr::choiceNeedDelegate(unsigned long /*need*/) {}

@@ -3,17 +3,145 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "AppCore/BaseController.hpp"
+#include "AppCore/NearMatePages.hpp"
+#include "Catalogue/RVChoiceNeedView.hpp"
+#include "Catalogue/RVMapViewCtr.hpp"
+#include "Catalogue/RVSellerListViewCtr.hpp"
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/base/Value.hpp"
+#include "Widgets/WQSegment.hpp"
 
-/// The home tab's first screen (nearby dealers and car mates). Until its own screen is built it is an empty screen titled with its name.
-class RVHomeCtr : public BaseController {
+namespace ui {
+class Button;
+class Label;
+class ScrollView;
+}  // namespace ui
+
+/// The home tab's first screen: the dealers and car mates around a position, each on a
+/// map page or in a list, switched between dealers and mates by the title's segment and
+/// between map and list by the right button. It asks the product server for the nearby
+/// rows and feeds them to its pages; a tapped dealer opens its product list, a tapped
+/// mate the mate's profile (the login screen for a user who is not logged in).
+///
+/// The need of every request is the temporary "reqtype" (ComData::getTempData), which the
+/// near-mates pages also write when they become current. Main thread only.
+class RVHomeCtr : public BaseController,
+                  public MapViewControllerDidSelectDelegate,
+                  public RVSellerListViewCtrDelegate,
+                  public RVNearMateMixListDelegate,
+                  public WQSegmentDelegate,
+                  public RVChoiceNeedViewDelegate {
  public:
+  // Request kinds (the server's "usertype" of the nearby operation).
+  static constexpr int kDealers = 1;
+  static constexpr int kMates = 0;
+  static constexpr double kAdInfoDelaySeconds = 0.2;
+  static constexpr double kMerchantCheckDelaySeconds = 0.5;
+
   static std::shared_ptr<RVHomeCtr> create();
+  ~RVHomeCtr() override;
 
   static constexpr base::ClassInfo kClass{"RVHomeCtr", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
 
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void UIInit();
+  void DataInit();
+
+  // The nearby request: nothing while both coordinates are missing.
+  void getNearMateListWithType(int kind, const base::Value& longitude, const base::Value& latitude,
+                               const base::Value& brandId, long need);
+  void navRightBtClick();
+  void clickSellerWithDict(const base::Value& row);
+  void goToPersonWithDict(const base::Value& row);
+  void updateMerchantInfo();
+  // Asks the application delegate for a new main screen; nothing calls it.
+  void gotoRootViewCtr();
+  // The broadcast "clickNearMate:" of a near-mate row.
+  void clickNearMate(const base::Value& row);
+
+  // The filters and the advertising come later; these hooks do nothing yet.
+  void clickFilter();
+  void clickChoice();
+  void leftBarBtPressed(const std::shared_ptr<ui::Button>& sender);
+  void getAdInfo();
+  void choiceNeedDelegate(unsigned long need) override;
+
+  // MapViewControllerDidSelectDelegate.
+  void clickMapAnnation(const base::Value& row) override;
+  void Mylocation(Location& location, const geo::Placemark& address) override;
+  using MapViewControllerDidSelectDelegate::Mylocation;
+  void reLoadLocationWithLat(const std::string& latitude, const std::string& longitude) override;
+  // RVSellerListViewCtrDelegate.
+  void clickSellerCallBack(const base::Value& row) override;
+  void getSellerList() override;
+  // RVNearMateMixListDelegate.
+  void getMateMixListWithType(unsigned long need) override;
+  // WQSegmentDelegate.
+  void segmentValueChange(const std::shared_ptr<ui::Button>& sender) override;
+
+  bool isMapState() const { return isMapState_; }
+  bool isGetMylocation() const { return isGetMylocation_; }
+  const base::Value& latitude() const { return latitude_; }
+  const base::Value& longtitude() const { return longtitude_; }
+  const base::Value& brandId() const { return brandId_; }
+  const std::shared_ptr<ui::View>& navBarView() const { return navBarView_; }
+  const std::shared_ptr<ui::Button>& navLeftBt() const { return navLeftBt_; }
+  const std::shared_ptr<ui::Button>& navRightBt() const { return navRightBt_; }
+  const std::shared_ptr<WQSegment>& segment() const { return segment_; }
+  const std::shared_ptr<ui::ScrollView>& mapScrollView() const { return mapScrollView_; }
+  const std::shared_ptr<ui::ScrollView>& listScrollView() const { return listScrollView_; }
+  const std::shared_ptr<RVMapViewCtr>& sellerMapViewCtr() const { return sellerMapViewCtr_; }
+  const std::shared_ptr<RVMapViewCtr>& customerMapViewCtr() const { return customerMapViewCtr_; }
+  const std::shared_ptr<RVSellerListViewCtr>& sellerListViewCtr() const { return sellerListViewCtr_; }
+  // The near-mates pages (null when no one registered their scene).
+  const std::shared_ptr<ui::ViewController>& customerListCtr() const { return customerListCtr_; }
+  const std::shared_ptr<NearMatePages>& customerPages() const { return customerPages_; }
+  const std::shared_ptr<ui::Label>& infoTxt() const { return infoTxt_; }
+  const std::shared_ptr<ui::Button>& filterBt() const { return filterBt_; }
+  const std::shared_ptr<ui::Button>& choiceBt() const { return choiceBt_; }
+
  protected:
   RVHomeCtr();
+
+ private:
+  // The temporary "reqtype" as an integer (0 when absent).
+  static long currentNeed();
+  // reLoadLocationWithLat with the centre kept as it is (missing before the first placemark).
+  void reloadAt(const base::Value& latitude, const base::Value& longitude);
+  // The map pager shows the dealer page (offset 0).
+  bool dealerMapShown() const;
+  void applyNearbyRows(int kind, long need, const base::Value& rows);
+  void finishLoaders(long need);
+  // The near-mate page of the current need takes the mate map's rows.
+  void showMatePageFromMap();
+  void pushLogin();
+  void push(const std::shared_ptr<ui::ViewController>& screen);
+
+  bool isMapState_ = true;
+  bool isGetMylocation_ = false;
+  base::Value latitude_;
+  base::Value longtitude_;
+  base::Value brandId_ = "0";
+  std::shared_ptr<ui::View> navBarView_;
+  std::shared_ptr<ui::Button> navLeftBt_;
+  std::shared_ptr<ui::Button> navRightBt_;
+  std::shared_ptr<WQSegment> segment_;
+  std::shared_ptr<ui::ScrollView> mapScrollView_;
+  std::shared_ptr<ui::ScrollView> listScrollView_;
+  std::shared_ptr<RVMapViewCtr> sellerMapViewCtr_;
+  std::shared_ptr<RVMapViewCtr> customerMapViewCtr_;
+  std::vector<std::shared_ptr<RVMapViewCtr>> mapViewCtrArr_;
+  std::shared_ptr<RVSellerListViewCtr> sellerListViewCtr_;
+  std::shared_ptr<ui::ViewController> customerListCtr_;
+  std::shared_ptr<NearMatePages> customerPages_;
+  std::vector<std::shared_ptr<ui::ViewController>> listViewCtrArr_;
+  std::shared_ptr<ui::Label> infoTxt_;
+  std::shared_ptr<ui::Button> filterBt_;
+  std::shared_ptr<ui::Button> choiceBt_;
+  base::CancelHandle adInfo_;
 };

@@ -1,5 +1,6 @@
 // Figures for the base layer: posted tasks, JSON replies.
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -20,7 +21,7 @@ void BM_MillionPostedTasks(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
   }
 }
-BENCHMARK(BM_MillionPostedTasks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MillionPostedTasks)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 std::string megabyteReply() {
   // A list reply of the server's shape: rows of dealers with texts and numbers.
@@ -45,7 +46,18 @@ void BM_ParseMegabyteReply(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.size()));
 }
-BENCHMARK(BM_ParseMegabyteReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseMegabyteReply)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The peer: nlohmann-json's own DOM parse of the same reply, no conversion.
+void BM_ParseMegabyteReplyNlohmannDom(benchmark::State& state) {
+  const std::string reply = megabyteReply();
+  for (auto _ : state) {
+    auto parsed = nlohmann::json::parse(reply, nullptr, /*allow_exceptions=*/false);
+    benchmark::DoNotOptimize(parsed.is_discarded());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.size()));
+}
+BENCHMARK(BM_ParseMegabyteReplyNlohmannDom)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 

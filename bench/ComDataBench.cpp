@@ -1,7 +1,8 @@
 // 1,000 sequential server calls with a 1 KB JSON reply on loopback: a ComData operation
 // (fields, CommonParams from the stored session, HttpManager, RequestOperation, JSON
 // reply, status dispatch, success handler) against the same form POST started directly
-// on net::HttpTransport. Prints both and the ratio; the target is <= 1.2.
+// on net::HttpTransport, in alternating rounds of the same run. The verdict is the ratio
+// of the median per-call times; the target is <= 1.15. Pin with taskset -c N.
 #include <stdlib.h>
 #include <time.h>
 
@@ -27,7 +28,7 @@
 namespace {
 
 constexpr int kRequests = 1000;
-constexpr int kRounds = 5;  // best of, alternating, so neither side gets the warm caches alone
+constexpr int kRounds = 5;  // alternating, so neither side gets the warm caches alone
 constexpr const char* kApi = "/commons/home/Home.quenx?behavior=getCityList";
 
 using Clock = std::chrono::steady_clock;
@@ -144,16 +145,16 @@ int main() {
     fmt::print(stderr, "the two sides sent different requests\n");
     return 1;
   }
-  double ratio = comDataBest / directBest;
-  fmt::print("{} sequential calls, {} byte reply, loopback (best of {} rounds):\n", kRequests, reply.size(), kRounds);
-  fmt::print("  HttpTransport directly: {:8.1f} ms   median {:6.1f} us/call\n", directBest * 1e3,
-             median(directAll) * 1e6);
-  fmt::print("  ComData -> HttpManager: {:8.1f} ms   median {:6.1f} us/call\n", comDataBest * 1e3,
-             median(comDataAll) * 1e6);
+  double ratio = median(comDataAll) / median(directAll);
+  fmt::print("{} sequential calls x {} alternating rounds, {} byte reply, loopback:\n", kRequests, kRounds,
+             reply.size());
+  fmt::print("  HttpTransport directly: median {:6.1f} us/call   (best round {:7.1f} ms)\n", median(directAll) * 1e6,
+             directBest * 1e3);
+  fmt::print("  ComData -> HttpManager: median {:6.1f} us/call   (best round {:7.1f} ms)\n", median(comDataAll) * 1e6,
+             comDataBest * 1e3);
   fmt::print("  main-thread CPU per call: directly {:.1f} us, through ComData {:.1f} us\n",
              directCpu / (kRounds * kRequests) * 1e6, comDataCpu / (kRounds * kRequests) * 1e6);
-  fmt::print("  ratio:                  {:8.2f}x   median {:6.2f}x   (target <= 1.2x) {}\n", ratio,
-             median(comDataAll) / median(directAll), ratio <= 1.2 ? "ok" : "OVER TARGET");
+  fmt::print("  ratio of medians:       {:6.2f}x (target <= 1.15x) {}\n", ratio, ratio <= 1.15 ? "ok" : "OVER TARGET");
 
   HttpManager::resetForTesting();
   base::UserDefaults::resetStandardForTesting();

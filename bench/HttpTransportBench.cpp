@@ -1,9 +1,13 @@
 // 1,000 sequential form POSTs with a 1 KB JSON reply on loopback: through HttpTransport
 // (worker thread, multi interface, completion posted to the main loop) against plain
-// libcurl easy calls on this thread. Prints both and the ratio; the target is <= 1.5.
-// The transport adds two thread hand-offs per request; on a busy or virtual machine their
-// cost depends on where the scheduler puts the threads, so compare a run pinned to one
-// CPU (taskset -c 0) to see the transport's own cost.
+// libcurl easy calls on this thread, in alternating rounds of the same run. The server
+// runs in a child process, so the client's CPU (this process, the transport's worker
+// included) is reported apart from the server's. The verdict is the ratio of the median
+// per-request times (target <= 1.5); pin with taskset -c N for figures to compare.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -20,7 +24,7 @@
 namespace {
 
 constexpr int kRequests = 1000;
-constexpr int kRounds = 5;  // best of, alternating, so neither side gets the warm caches alone
+constexpr int kRounds = 5;  // alternating, so neither side gets the warm caches alone
 
 using Clock = std::chrono::steady_clock;
 
@@ -33,6 +37,13 @@ struct Round {
     return sum;
   }
 };
+
+// CPU seconds of this whole process (all its threads).
+double processCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 double since(Clock::time_point begin) { return std::chrono::duration<double>(Clock::now() - begin).count(); }
 
@@ -100,42 +111,91 @@ Round throughTransport(net::HttpTransport& transport, const net::UrlRequest& req
   return round;
 }
 
+std::string replyBody() {
+  std::string reply = R"({"status":1,"msg":"ok","data":")";
+  reply += std::string(1024 - reply.size() - 2, 'x') + "\"}";
+  return reply;
+}
+
+// The child: serves until the parent closes `stop`, after writing its base URL to `ready`.
+[[noreturn]] void serve(int ready, int stop) {
+  base::RunLoop::main();
+  net::test::FakeProductServer server;
+  server.setWakesMainLoop(false);
+  server.setDefaultReply(net::test::ScriptedReply::text(200, "application/json", replyBody()));
+  std::string url = server.url("/velotrix-web/commons/home/Home.quenx?behavior=getCityList");
+  if (::write(ready, url.data(), url.size()) != static_cast<ssize_t>(url.size())) { std::_Exit(1); }
+  ::close(ready);
+  char byte;
+  while (::read(stop, &byte, 1) > 0) {}
+  std::_Exit(0);
+}
+
 }  // namespace
 
 int main() {
+  int ready[2];
+  int stop[2];
+  if (::pipe(ready) != 0 || ::pipe(stop) != 0) { return 1; }
+  pid_t child = ::fork();  // before any thread of ours exists
+  if (child < 0) { return 1; }
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(stop[1]);
+    serve(ready[1], stop[0]);
+  }
+  ::close(ready[1]);
+  ::close(stop[0]);
+  std::string url;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(ready[0], buffer, sizeof buffer)) > 0;) { url.append(buffer, static_cast<size_t>(n)); }
+  if (url.empty()) { return 1; }
+
   net::HttpTransport::initializeCurl();  // before any thread
   base::RunLoop::main();                 // this thread is the main one
-
-  net::test::FakeProductServer server;
-  server.setWakesMainLoop(false);
-  std::string reply = R"({"status":1,"msg":"ok","data":")";
-  reply += std::string(1024 - reply.size() - 2, 'x') + "\"}";
-  server.setDefaultReply(net::test::ScriptedReply::text(200, "application/json", reply));
-  auto request = net::FormRequestBuilder::formRequest(
-      server.url("/velotrix-web/commons/home/Home.quenx?behavior=getCityList"),
-      {{"os", "ios"}, {"version", "8.100000"}, {"clientType", "0"}, {"userid", "10086"}, {"tokenid", "abcdef0123"}});
+  const std::string reply = replyBody();
+  net::UrlRequest request = net::FormRequestBuilder::formRequest(
+      url, {{"os", "ios"}, {"version", "8.100000"}, {"clientType", "0"}, {"userid", "10086"}, {"tokenid", "abcdef0123"}});
 
   auto transport = net::HttpTransport::create();
-  double plainBest = 1e9;
-  double transportBest = 1e9;
   std::vector<double> plainAll;
   std::vector<double> transportAll;
+  std::vector<double> plainRounds;
+  std::vector<double> transportRounds;
+  double plainCpu = 0;
+  double transportCpu = 0;
   for (int round = 0; round < kRounds; ++round) {
+    double cpu = processCpu();
     auto plain = plainCurl(request, reply.size());
+    plainCpu += processCpu() - cpu;
+    cpu = processCpu();
     auto through = throughTransport(*transport, request, reply.size());
-    plainBest = std::min(plainBest, plain.total());
-    transportBest = std::min(transportBest, through.total());
+    transportCpu += processCpu() - cpu;
+    plainRounds.push_back(plain.total());
+    transportRounds.push_back(through.total());
     plainAll.insert(plainAll.end(), plain.seconds.begin(), plain.seconds.end());
     transportAll.insert(transportAll.end(), through.seconds.begin(), through.seconds.end());
   }
-  double ratio = transportBest / plainBest;
+  transport.reset();
+  ::close(stop[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  rusage server{};
+  getrusage(RUSAGE_CHILDREN, &server);
+  double serverCpu = static_cast<double>(server.ru_utime.tv_sec + server.ru_stime.tv_sec) +
+                     static_cast<double>(server.ru_utime.tv_usec + server.ru_stime.tv_usec) * 1e-6;
+
   double plainMedian = median(plainAll);
   double transportMedian = median(transportAll);
-  fmt::print("{} sequential POSTs, {} byte reply, loopback (best of {} rounds):\n", kRequests, reply.size(), kRounds);
-  fmt::print("  plain libcurl easy: {:8.1f} ms   median {:6.1f} us/request\n", plainBest * 1e3, plainMedian * 1e6);
-  fmt::print("  HttpTransport:      {:8.1f} ms   median {:6.1f} us/request\n", transportBest * 1e3,
-             transportMedian * 1e6);
-  fmt::print("  ratio:              {:8.2f}x   median {:6.2f}x   (target <= 1.5x) {}\n", ratio,
-             transportMedian / plainMedian, ratio <= 1.5 ? "ok" : "OVER TARGET");
+  double ratio = transportMedian / plainMedian;
+  double perRequest = 1e6 / (static_cast<double>(kRounds) * kRequests);
+  fmt::print("{} sequential POSTs x {} alternating rounds, {} byte reply, loopback, server in a child process:\n",
+             kRequests, kRounds, reply.size());
+  fmt::print("  plain libcurl easy: median {:6.1f} us/request, median round {:7.1f} ms, client CPU {:5.1f} us/request\n",
+             plainMedian * 1e6, median(plainRounds) * 1e3, plainCpu * perRequest);
+  fmt::print("  HttpTransport:      median {:6.1f} us/request, median round {:7.1f} ms, client CPU {:5.1f} us/request\n",
+             transportMedian * 1e6, median(transportRounds) * 1e3, transportCpu * perRequest);
+  fmt::print("  server CPU (both sides' requests): {:5.1f} us/request\n", serverCpu * perRequest / 2);
+  fmt::print("  ratio of medians:   {:6.2f}x (target <= 1.5x) {}\n", ratio, ratio <= 1.5 ? "ok" : "OVER TARGET");
   return 0;
 }

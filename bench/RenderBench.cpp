@@ -1,6 +1,7 @@
 // Figures for the view layer: laying out and rendering a full screen.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,7 +81,34 @@ void BM_LayOutAndRenderScreen(benchmark::State& state) {
     benchmark::DoNotOptimize(image);
   }
 }
-BENCHMARK(BM_LayOutAndRenderScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayOutAndRenderScreen)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// A full screen (375 × 667 points at 2x) rendered once, then written as screenshots are
+// (fast PNG), and as pngData() writes (smallest) for the peer. Target: fast <= 8 ms.
+void screenToPng(benchmark::State& state, bool fast) {
+  base::test::TaskEnvironment env;
+  auto screen = ListScreen::create();
+  screen->setFrame(ui::Rect(0, 0, 375, 667));
+  ui::ImagePtr image = ui::Renderer::render(*screen, 2, ui::Color::white());
+  auto file = std::filesystem::temp_directory_path() / "velotrix-bench-screen.png";
+  size_t bytes = 0;
+  for (auto _ : state) {
+    if (fast) {
+      benchmark::DoNotOptimize(image->writePngFile(file));
+    } else {
+      bytes = image->pngData().size();
+      benchmark::DoNotOptimize(bytes);
+    }
+  }
+  std::error_code ec;
+  if (fast) { bytes = std::filesystem::file_size(file, ec); }
+  std::filesystem::remove(file, ec);
+  state.counters["KB"] = static_cast<double>(bytes) / 1024;
+}
+void BM_ScreenToPngFast(benchmark::State& state) { screenToPng(state, /*fast=*/true); }
+void BM_ScreenToPngSmallest(benchmark::State& state) { screenToPng(state, /*fast=*/false); }
+BENCHMARK(BM_ScreenToPngFast)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScreenToPngSmallest)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -57,7 +57,7 @@ void BM_SynchronizeThousandKeys(benchmark::State& state) {
     if (!defaults.synchronize()) { state.SkipWithError("synchronize failed"); }
   }
 }
-BENCHMARK(BM_SynchronizeThousandKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SynchronizeThousandKeys)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_SetThousandKeys(benchmark::State& state) {
   base::test::TaskEnvironment env;
@@ -67,7 +67,7 @@ void BM_SetThousandKeys(benchmark::State& state) {
   for (auto _ : state) { setAllKeys(defaults, ++round); }
   env.runUntilIdle();
 }
-BENCHMARK(BM_SetThousandKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetThousandKeys)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 

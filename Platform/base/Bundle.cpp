@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "Platform/base/Files.hpp"
 
@@ -127,6 +128,175 @@ Value valueOfNode(plist_t node) {
   return Value::null();
 }
 
+// libplist 2.2 trusts its input in two ways we cannot: a string holding U+0000 trips an
+// assertion (aborting the process), and nesting is followed by recursion (a file of
+// 20,000 nested arrays overflows the stack). Both are checked here before it parses;
+// the depth limit is the JSON reader's.
+constexpr int kMaxPlistDepth = 512;
+
+// A "&#...;" reference at text[i] (just past "&#") that names U+0000.
+bool isNulReference(std::string_view text, size_t i) {
+  int base = 10;
+  if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) {
+    base = 16;
+    ++i;
+  }
+  size_t digits = 0;
+  for (; i < text.size(); ++i, ++digits) {
+    char c = text[i];
+    bool digit = (c >= '0' && c <= '9') || (base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    if (!digit) { break; }
+    if (c != '0') { return false; }
+  }
+  return digits > 0 && i < text.size() && text[i] == ';';
+}
+
+bool xmlPlistIsSafe(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) { return false; }
+  for (size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+    if (isNulReference(text, at + 2)) { return false; }
+  }
+  // Every element counts (not only arrays and dictionaries): a little stricter, much simpler.
+  int depth = 0;
+  for (size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {
+    std::string_view rest = text.substr(i);
+    if (rest.starts_with("<!--")) {
+      i = text.find("-->", i);
+      if (i == std::string_view::npos) { return true; }  // unterminated: libplist refuses it
+      continue;
+    }
+    if (rest.starts_with("<![CDATA[")) {
+      i = text.find("]]>", i);
+      if (i == std::string_view::npos) { return true; }
+      continue;
+    }
+    if (rest.starts_with("<?") || rest.starts_with("<!")) { continue; }
+    size_t close = text.find('>', i);
+    if (close == std::string_view::npos) { return true; }
+    if (rest.starts_with("</")) {
+      --depth;
+    } else if (text[close - 1] != '/' && ++depth > kMaxPlistDepth + 2) {  // + <plist> and a leaf
+      return false;
+    }
+  }
+  return true;
+}
+
+// Binary property lists: objects reached from the top one, walked without recursion.
+class BinaryPlistCheck {
+ public:
+  explicit BinaryPlistCheck(std::string_view bytes) : bytes_(bytes) {}
+
+  bool safe() {
+    // The trailer: offset size, reference size, object count, top object, offset table.
+    if (bytes_.size() < 8 + 32) { return true; }  // too short to parse: libplist refuses it
+    std::string_view trailer = bytes_.substr(bytes_.size() - 32);
+    offsetSize_ = static_cast<unsigned char>(trailer[6]);
+    refSize_ = static_cast<unsigned char>(trailer[7]);
+    std::uint64_t count = readUnsigned(trailer.substr(8, 8));
+    std::uint64_t top = readUnsigned(trailer.substr(16, 8));
+    tableOffset_ = readUnsigned(trailer.substr(24, 8));
+    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 || count == 0 ||
+        count > bytes_.size() || top >= count || tableOffset_ > bytes_.size() ||
+        (bytes_.size() - tableOffset_) / offsetSize_ < count) {
+      return false;
+    }
+    count_ = count;
+    state_.assign(count, 0);
+    std::vector<Frame> stack;
+    stack.push_back(Frame{top, {}, 0});
+    state_[top] = kOnPath;
+    while (!stack.empty()) {
+      Frame& frame = stack.back();
+      if (frame.next == 0 && frame.children.empty() && !expand(frame)) { return false; }
+      if (frame.next == frame.children.size()) {
+        state_[frame.object] = kDone;
+        stack.pop_back();
+        continue;
+      }
+      std::uint64_t child = frame.children[frame.next++];
+      if (state_[child] == kOnPath) { return false; }  // a cycle: libplist would recurse for ever
+      if (state_[child] == kDone) { continue; }  // shared: checked once
+      if (stack.size() >= kMaxPlistDepth) { return false; }
+      state_[child] = kOnPath;
+      stack.push_back(Frame{child, {}, 0});
+    }
+    return true;
+  }
+
+ private:
+  enum : unsigned char { kNew = 0, kOnPath = 1, kDone = 2 };
+  struct Frame {
+    std::uint64_t object;
+    std::vector<std::uint64_t> children;
+    size_t next;
+  };
+
+  static std::uint64_t readUnsigned(std::string_view b) {
+    std::uint64_t v = 0;
+    for (char c : b) { v = (v << 8) | static_cast<unsigned char>(c); }
+    return v;
+  }
+
+  // Reads the object's marker; checks its strings for U+0000 and lists its references.
+  bool expand(Frame& frame) {
+    std::string_view table = bytes_.substr(tableOffset_ + frame.object * offsetSize_, offsetSize_);
+    std::uint64_t offset = readUnsigned(table);
+    if (offset >= tableOffset_) { return false; }
+    size_t at = static_cast<size_t>(offset);
+    unsigned char marker = static_cast<unsigned char>(bytes_[at++]);
+    unsigned type = marker >> 4;
+    std::uint64_t length = marker & 0xF;
+    bool counted = type == 0x4 || type == 0x5 || type == 0x6 || type == 0xA || type == 0xC || type == 0xD;
+    if (!counted) { return true; }  // scalars hold no strings and no references
+    if (length == 0xF) {
+      if (at >= tableOffset_) { return false; }
+      unsigned char intMarker = static_cast<unsigned char>(bytes_[at++]);
+      size_t width = size_t{1} << (intMarker & 0xF);
+      if ((intMarker >> 4) != 0x1 || width > 8 || tableOffset_ - at < width) { return false; }
+      length = readUnsigned(bytes_.substr(at, width));
+      at += width;
+    }
+    std::uint64_t available = tableOffset_ - at;
+    switch (type) {
+      case 0x4:
+        return length <= available;
+      case 0x5:
+        return length <= available && bytes_.substr(at, length).find('\0') == std::string_view::npos;
+      case 0x6: {
+        if (length > available / 2) { return false; }
+        for (std::uint64_t i = 0; i < length; ++i) {
+          if (bytes_[at + 2 * i] == 0 && bytes_[at + 2 * i + 1] == 0) { return false; }
+        }
+        return true;
+      }
+      default: {
+        std::uint64_t refs = type == 0xD ? 2 * length : length;
+        if (length > available || refs > available / refSize_) { return false; }
+        frame.children.reserve(refs);
+        for (std::uint64_t i = 0; i < refs; ++i) {
+          std::uint64_t ref = readUnsigned(bytes_.substr(at + i * refSize_, refSize_));
+          if (ref >= count_) { return false; }
+          frame.children.push_back(ref);
+        }
+        return true;
+      }
+    }
+  }
+
+  std::string_view bytes_;
+  size_t offsetSize_ = 0;
+  size_t refSize_ = 0;
+  std::uint64_t tableOffset_ = 0;
+  std::uint64_t count_ = 0;
+  std::vector<unsigned char> state_;
+};
+
+bool plistIsSafe(std::string_view bytes) {
+  if (bytes.starts_with("bplist00")) { return BinaryPlistCheck(bytes).safe(); }
+  return xmlPlistIsSafe(bytes);
+}
+
 bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
@@ -192,6 +362,7 @@ Result<Value> Bundle::readPropertyList(const Path& file) {
 
 Result<Value> Bundle::propertyListFromBytes(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > UINT32_MAX) { return Error{kBadPropertyList, "not a property list"}; }
+  if (!plistIsSafe(bytes)) { return Error{kBadPropertyList, "not a property list (U+0000 or nested too deeply)"}; }
   plist_t raw = nullptr;
   // Broken input gives no root (libplist 2.2 reports nothing else).
   plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &raw);

@@ -32,6 +32,9 @@ HomeState& homeState() {
 
 std::atomic<bool> gFailBeforeRename{false};
 
+// ".<name>.tmp-": the temp files of a write to `path` start with it.
+std::string tempPrefix(const fs::path& path) { return "." + path.filename().string() + ".tmp-"; }
+
 Error errorFrom(const std::error_code& ec, const fs::path& path) {
   return Error{ec.value(), path.string() + ": " + ec.message()};
 }
@@ -145,7 +148,7 @@ Status Files::writeAtomically(const Path& path, std::string_view bytes) {
   if (auto made = createDirectories(dir); !made.ok()) { return made.error(); }
 
   // A unique name per write, so that two writers never share a temp file.
-  std::string tmp = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  std::string tmp = (dir / (tempPrefix(path) + "XXXXXX")).string();
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) { return errnoError(errno, "cannot create temp file for", path); }
   bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
@@ -165,6 +168,20 @@ Status Files::writeAtomically(const Path& path, std::string_view bytes) {
   }
   syncDirectory(dir);
   return Ok{};
+}
+
+void Files::removeStaleTempFiles(const Path& path) {
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string prefix = tempPrefix(path);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    // mkostemp fills exactly six characters; anything else is not one of ours.
+    if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) {
+      std::error_code removeEc;
+      fs::remove(it->path(), removeEc);
+    }
+  }
 }
 
 std::vector<Files::Entry> Files::enumerate(const Path& dir) {

@@ -43,6 +43,9 @@ class Files {
   // even across a crash: a temp file in the same directory, fsync, rename, fsync of the
   // directory. Missing parent directories are created.
   static Status writeAtomically(const Path& path, std::string_view bytes);
+  // Removes the temp files a writeAtomically of `path` leaves when the process dies
+  // before its rename. Call only when no write of `path` can be under way (at load).
+  static void removeStaleTempFiles(const Path& path);
 
   struct Entry {
     Path relativePath;       // relative to the enumerated directory

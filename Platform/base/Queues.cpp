@@ -162,7 +162,7 @@ void waitForQueuesIdleForTesting() {
   }
 }
 
-bool queuesIdleForTesting() {
+bool queuesIdle() {
   std::lock_guard lock(tally().mutex);
   return tally().pending == 0;
 }

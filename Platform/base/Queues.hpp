@@ -43,8 +43,8 @@ void dispatchGlobal(std::function<void()> task);
 // Blocks until no queue has a task queued or running. A queue task that never ends is
 // reported (with the queue's name) and aborts the test run rather than hang it.
 void waitForQueuesIdleForTesting();
-// Whether no queue has a task queued or running, right now.
-bool queuesIdleForTesting();
+// Whether no queue has a task queued or running, right now (the automation's idle too).
+bool queuesIdle();
 // Drops every task not started yet in every queue (destroyed on the calling thread),
 // then waits for the running ones; what those queue meanwhile is dropped too.
 void fenceQueuesForTesting();

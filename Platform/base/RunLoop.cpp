@@ -144,7 +144,7 @@ size_t RunLoop::runUntilIdle() {
     }
     endOfTurn();
     // Checked before the last drain: a queue posts its reply before it counts as idle.
-    bool queuesQuiet = !mockTime || queuesIdleForTesting();
+    bool queuesQuiet = !mockTime || queuesIdle();
     drainIncoming();
     if (!any && queuesQuiet && nextDueTime() > Clock::current().now()) { break; }
   }

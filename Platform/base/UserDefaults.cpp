@@ -59,6 +59,8 @@ std::shared_ptr<UserDefaults> UserDefaults::createWithPath(fs::path file) {
 UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {}
 
 void UserDefaults::load() {
+  // Nothing writes this file before load ends, so a temp file there is from a killed write.
+  Files::removeStaleTempFiles(file_);
   if (!Files::exists(file_)) { return; }  // first launch: nothing stored yet, nothing to report
   auto text = Files::readFile(file_);
   if (!text.ok()) {
@@ -94,26 +96,36 @@ void UserDefaults::load() {
   entries_ = std::move(entries);
 }
 
-Value UserDefaults::objectForKey(std::string_view key) const {
+Value UserDefaults::sharedValueForKey(std::string_view key) const {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(key);
   if (it == entries_.end()) { return {}; }
   const auto* value = std::get_if<Value>(&it->second);
-  return value ? value->deepCopy() : Value();
+  return value ? *value : Value();
+}
+
+Value UserDefaults::objectForKey(std::string_view key) const {
+  Value value = sharedValueForKey(key);
+  // Scalars are values already; a collection is copied so the caller's changes stay its
+  // own. Stored collections are never changed in place, so no lock is needed to copy.
+  if (!value.isArray() && !value.isDictionary()) { return value; }
+  return value.deepCopy();
 }
 
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
-  Value value = objectForKey(key);
+  Value value = sharedValueForKey(key);
   if (value.isText()) { return value.text(); }
   if (value.isInteger() || value.isReal()) { return value.description(); }
   return std::nullopt;
 }
 
-std::int64_t UserDefaults::integerForKey(std::string_view key) const { return objectForKey(key).integerValue(); }
+std::int64_t UserDefaults::integerForKey(std::string_view key) const {
+  return sharedValueForKey(key).integerValue();
+}
 
-bool UserDefaults::boolForKey(std::string_view key) const { return objectForKey(key).boolValue(); }
+bool UserDefaults::boolForKey(std::string_view key) const { return sharedValueForKey(key).boolValue(); }
 
-double UserDefaults::doubleForKey(std::string_view key) const { return objectForKey(key).doubleValue(); }
+double UserDefaults::doubleForKey(std::string_view key) const { return sharedValueForKey(key).doubleValue(); }
 
 std::optional<std::string> UserDefaults::dataForKey(std::string_view key) const {
   std::lock_guard lock(mutex_);
@@ -214,7 +226,8 @@ std::string UserDefaults::serialize() const {
   }
   Value root = Value::dictionary(
       {{"version", kFileVersion}, {"values", Value(std::move(values))}, {"data", Value(std::move(data))}});
-  return root.toJson(/*pretty=*/true);
+  // Compact: pretty printing nearly doubled the file. Older pretty files read the same.
+  return root.toJson(/*pretty=*/false);
 }
 
 }  // namespace base

@@ -66,6 +66,8 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
 
   explicit UserDefaults(std::filesystem::path file);
   void load();
+  // The stored value itself (its collections shared with the store): for reading only.
+  Value sharedValueForKey(std::string_view key) const;
   void store(std::string_view key, std::optional<Stored> stored);
   void scheduleFlush();  // with mutex_ held
   std::string serialize() const;  // with mutex_ held

@@ -1,11 +1,13 @@
 #include "Platform/base/Value.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 namespace base {
 
@@ -173,6 +175,10 @@ std::int64_t Value::integerValue() const {
     default:
       return 0;
   }
+}
+
+int Value::intValue() const {
+  return static_cast<int>(std::clamp<std::int64_t>(integerValue(), INT_MIN, INT_MAX));
 }
 
 double Value::doubleValue() const {
@@ -399,9 +405,59 @@ bool nestsTooDeep(std::string_view text) {
   return false;
 }
 
+// Depth is bounded by the parser (kMaxJsonDepth), so recursion is safe. A repeated key
+// keeps its last value, as nlohmann-json does.
+Value fromSimdJson(simdjson::dom::element e) {
+  switch (e.type()) {
+    case simdjson::dom::element_type::ARRAY: {
+      simdjson::dom::array array = e.get_array().value_unsafe();
+      Value::Array items;
+      items.reserve(array.size());
+      for (simdjson::dom::element item : array) { items.push_back(fromSimdJson(item)); }
+      return Value(std::move(items));
+    }
+    case simdjson::dom::element_type::OBJECT: {
+      // Held in a local: value_unsafe() refers into the temporary result.
+      simdjson::dom::object object = e.get_object().value_unsafe();
+      Value::Dictionary entries;
+      for (simdjson::dom::key_value_pair field : object) {
+        entries.insert_or_assign(std::string(field.key), fromSimdJson(field.value));
+      }
+      return Value(std::move(entries));
+    }
+    case simdjson::dom::element_type::INT64:
+      return Value(static_cast<long long>(e.get_int64().value_unsafe()));
+    case simdjson::dom::element_type::UINT64: {
+      std::uint64_t u = e.get_uint64().value_unsafe();
+      if (u > static_cast<std::uint64_t>(INT64_MAX)) { return Value(static_cast<double>(u)); }
+      return Value(static_cast<long long>(u));
+    }
+    case simdjson::dom::element_type::DOUBLE:
+      return Value(e.get_double().value_unsafe());
+    case simdjson::dom::element_type::STRING:
+      return Value(std::string(e.get_string().value_unsafe()));
+    case simdjson::dom::element_type::BOOL:
+      return Value(e.get_bool().value_unsafe());
+    case simdjson::dom::element_type::NULL_VALUE:
+      return Value::null();
+  }
+  return Value::null();
+}
+
 }  // namespace
 
 Result<Value> Value::parseJson(std::string_view text) {
+  // simdjson first: it reads a list reply several times faster than nlohmann-json and
+  // checks UTF-8 and nesting as it goes.
+  simdjson::dom::parser parser;
+  if (parser.allocate(text.size(), kMaxJsonDepth) == simdjson::SUCCESS) {
+    simdjson::dom::element root;
+    auto error = parser.parse(text.data(), text.size(), /*realloc_if_needed=*/true).get(root);
+    if (error == simdjson::SUCCESS) { return fromSimdJson(root); }
+    if (error == simdjson::DEPTH_ERROR) { return Error{1, "JSON nests too deeply"}; }
+    // A number simdjson cannot hold may still be JSON: nlohmann-json reads it as a real.
+    if (error != simdjson::NUMBER_ERROR) { return Error{1, "text is not JSON"}; }
+  }
   if (nestsTooDeep(text)) { return Error{1, "JSON nests too deeply"}; }
   auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (j.is_discarded()) { return Error{1, "text is not JSON"}; }

@@ -60,7 +60,9 @@ class Value {
   // blanks, a sign and leading digits ("35%" -> 35, "4.5" -> 4, "abc" -> 0);
   // missing, null, arrays and dictionaries read 0.
   std::int64_t integerValue() const;
-  int intValue() const { return static_cast<int>(integerValue()); }
+  // Saturates at INT_MIN / INT_MAX: a wrapped 4294967296 would read as 0, which is
+  // "success" to every caller checking a result code.
+  int intValue() const;
   double doubleValue() const;  // "8.1.2" -> 8.1
   bool boolValue() const;      // texts: "YES", "true", "1" and other non-zero numbers
   // The "%@" text: numbers as the shortest decimal ("500", "4.5"), texts as they are,

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/net/JsonReplyReader.hpp"
 
 namespace net {
 
@@ -255,6 +256,8 @@ class HttpTransport::Worker {
     curl_easy_getinfo(job.easy, CURLINFO_CONTENT_TYPE, &contentType);
     if (contentType) { response.contentType = contentType; }
     response.body = std::move(job.reply);
+    // Parsed here, on the transfer's thread: a 50 MB reply took seconds of the main thread.
+    if (job.request.readJsonReply) { response.json = JsonReplyReader::read(response); }
     PendingTransfers::completeLater(job.book, job.id, std::move(response));
   }
 

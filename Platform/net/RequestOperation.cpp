@@ -12,7 +12,9 @@ std::shared_ptr<RequestOperation> RequestOperation::create(std::weak_ptr<Transpo
 }
 
 RequestOperation::RequestOperation(std::weak_ptr<Transport> transport, UrlRequest request)
-    : transport_(std::move(transport)), request_(std::move(request)) {}
+    : transport_(std::move(transport)), request_(std::move(request)) {
+  request_.readJsonReply = true;
+}
 
 void RequestOperation::setUploadProgressHandler(UploadProgressHandler handler) {
   base::assertMainThread();
@@ -53,7 +55,8 @@ void RequestOperation::start() {
     if (!result.ok()) {
       self->finish(result.error());
     } else {
-      self->finish(JsonReplyReader::read(result.value()));
+      const UrlResponse& response = result.value();
+      self->finish(response.json ? *response.json : JsonReplyReader::read(response));
     }
   };
   transferId_ = transport->start(request_, std::move(handlers));

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "Platform/base/Result.hpp"
+#include "Platform/base/Value.hpp"
 
 namespace net {
 
@@ -18,6 +22,9 @@ struct UrlRequest {
   std::string body;
   // Nominal seconds for the whole transfer; a transport may scale it (tests do).
   double timeoutSeconds = kRequestTimeoutSeconds;
+  // Asks the transport to read the reply as JsonReplyReader does off the main thread and
+  // hand the result over in UrlResponse::json; a transport may leave that to the caller.
+  bool readJsonReply = false;
 
   // Case-insensitive; "" when absent.
   std::string header(std::string_view name) const;
@@ -31,6 +38,9 @@ struct UrlResponse {
   int status = 0;
   std::string contentType;  // as sent, parameters included; "" when the server sent none
   std::string body;
+  // JsonReplyReader::read of this response, when the request asked for it and the
+  // transport read it on its own thread (a large reply must not stall the main thread).
+  std::optional<base::Result<base::Value>> json = std::nullopt;
 };
 
 }  // namespace net

@@ -1,9 +1,31 @@
 #include "Platform/sdk/WeChatApi.hpp"
 
+#include <charconv>
+#include <climits>
+#include <cstdint>
+
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/AppUrl.hpp"
 
 namespace sdk {
+
+namespace {
+
+constexpr int kErrCodeCommon = -1;
+
+// The whole text as an integer, saturated to int; anything else is the common error,
+// so that only a real "0" reads as success ("0x", "", "4294967296" do not).
+int resultCode(std::string_view text) {
+  std::int64_t code = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code);
+  if (ec == std::errc::result_out_of_range) {
+    return text.starts_with('-') ? INT_MIN : INT_MAX;
+  }
+  if (ec != std::errc() || end != text.data() + text.size()) { return kErrCodeCommon; }
+  return base::Value(static_cast<long long>(code)).intValue();
+}
+
+}  // namespace
 
 bool WeChatApi::registerWeChatApp(const std::string& appId, const std::string& description) {
   base::assertMainThread();
@@ -37,7 +59,11 @@ bool WeChatApi::handleWeChatURL(const std::string& url, std::weak_ptr<WeChatObse
   }
   auto code = parsed.query.find("errCode");
   if (code == parsed.query.end()) { code = parsed.query.find("ret"); }
-  if (code != parsed.query.end()) { response.errCode = base::Value(code->second).intValue(); }
+  if (code != parsed.query.end()) {
+    response.errCode = resultCode(code->second);
+  } else if (response.kind != WeChatResponse::Kind::Other) {
+    response.errCode = kErrCodeCommon;  // a payment or message without a result did not succeed
+  }
   if (auto text = parsed.query.find("errStr"); text != parsed.query.end()) { response.errStr = text->second; }
 
   base::RunLoop::main().post([observer = std::move(observer), response] {

@@ -3,13 +3,14 @@
 #include <fstream>
 
 #include <cairo.h>
-#include <stb_image.h>
+#include <png.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Files.hpp"
@@ -49,46 +50,152 @@ bool sizeAllowed(long long width, long long height) {
 
 base::Error decodeError(std::string text) { return base::Error{kErrorDecode, std::move(text)}; }
 
-// Straight RGBA bytes to premultiplied native-endian ARGB32.
-void storeRgba(const unsigned char* rgba, int width, int height, cairo_surface_t* surface) {
-  cairo_surface_flush(surface);
+// Straight colour to premultiplied, in place, on native-endian ARGB32 pixels.
+void premultiply(cairo_surface_t* surface) {
   unsigned char* data = cairo_image_surface_get_data(surface);
   int stride = cairo_image_surface_get_stride(surface);
+  int width = cairo_image_surface_get_width(surface);
+  int height = cairo_image_surface_get_height(surface);
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-    const unsigned char* in = rgba + static_cast<size_t>(y) * width * 4;
-    for (int x = 0; x < width; ++x, in += 4) {
-      uint32_t a = in[3];
-      auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
-      row[x] = (a << 24) | (pre(in[0]) << 16) | (pre(in[1]) << 8) | pre(in[2]);
+    for (int x = 0; x < width; ++x) {
+      uint32_t p = row[x];
+      uint32_t a = p >> 24;
+      if (a == 255) { continue; }
+      auto pre = [a](uint32_t c) { return ((c & 0xFF) * a + 127) / 255; };
+      row[x] = (a << 24) | (pre(p >> 16) << 16) | (pre(p >> 8) << 8) | pre(p);
     }
   }
-  cairo_surface_mark_dirty(surface);
 }
 
-base::Result<SurfacePtr> decodeWithStb(std::string_view bytes) {
-  int width = 0, height = 0, channels = 0;
-  auto* buffer = reinterpret_cast<const stbi_uc*>(bytes.data());
-  int length = static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX));
-  if (!stbi_info_from_memory(buffer, length, &width, &height, &channels)) {
-    return decodeError("not a PNG or JPEG image");
+// The simplified-API format whose bytes match cairo's native-endian ARGB32 (straight alpha).
+png_uint_32 pngNativeFormat() {
+  return std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+}
+
+// libpng's simplified reader: every colour type and bit depth to 8-bit straight BGRA,
+// errors reported (never longjmp'd through our frames) and the file checked as it goes.
+base::Result<SurfacePtr> decodePng(std::string_view bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    return decodeError(std::string("bad PNG: ") + image.message);
   }
-  if (!sizeAllowed(width, height)) {
+  if (!sizeAllowed(image.width, image.height)) {
+    png_image_free(&image);
     return decodeError("image too large");
   }
-  stbi_uc* rgba = stbi_load_from_memory(buffer, length, &width, &height, &channels, 4);
-  if (!rgba) {
-    return decodeError("corrupt or truncated image");
-  }
-  SurfacePtr surface = newSurface(width, height);
-  if (surface) {
-    storeRgba(rgba, width, height, surface.get());
-  }
-  stbi_image_free(rgba);
+  SurfacePtr surface = newSurface(static_cast<int>(image.width), static_cast<int>(image.height));
   if (!surface) {
+    png_image_free(&image);
     return decodeError("out of memory");
   }
+  image.format = pngNativeFormat();
+  cairo_surface_flush(surface.get());
+  // For 8-bit formats the row stride counts bytes.
+  if (!png_image_finish_read(&image, nullptr, cairo_image_surface_get_data(surface.get()),
+                             cairo_image_surface_get_stride(surface.get()), nullptr)) {
+    std::string message = image.message;
+    png_image_free(&image);
+    return decodeError("bad PNG: " + message);
+  }
+  png_image_free(&image);
+  premultiply(surface.get());
+  cairo_surface_mark_dirty(surface.get());
   return surface;
+}
+
+void appendPngBytes(png_structp png, png_bytep data, size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+// Straight BGRA rows to a PNG built for speed: the "sub" filter and zlib's run-length
+// strategy at level 1 (UI pixels repeat along a row). The simplified API offers no such
+// setting, so this uses libpng's own; nothing with a destructor lives across its setjmp.
+std::string writeFastPng(const unsigned char* data, int stride, int width, int height) {
+  std::string bytes;
+  std::vector<png_const_bytep> rows(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) { rows[y] = data + static_cast<size_t>(y) * stride; }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return {};
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &bytes, appendPngBytes, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, 3);  // Z_RLE
+  png_write_info(png, info);
+  if constexpr (std::endian::native == std::endian::little) {
+    png_set_bgr(png);  // memory order B, G, R, A
+  } else {
+    png_set_swap_alpha(png);  // memory order A, R, G, B
+  }
+  png_write_rows(png, const_cast<png_bytepp>(rows.data()), static_cast<png_uint_32>(height));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+// ARGB32 to PNG bytes. Opaque pixels are written straight from the surface; any others
+// are un-premultiplied into a copy first.
+std::string encodePng(cairo_surface_t* surface, bool fast) {
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  int width = cairo_image_surface_get_width(surface);
+  int height = cairo_image_surface_get_height(surface);
+  std::vector<uint32_t> straight;
+  for (int y = 0; y < height && straight.empty(); ++y) {
+    auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
+      if ((row[x] >> 24) != 255) {
+        straight.resize(static_cast<size_t>(width) * height);
+        break;
+      }
+    }
+  }
+  if (!straight.empty()) {
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+      uint32_t* out = straight.data() + static_cast<size_t>(y) * width;
+      for (int x = 0; x < width; ++x) {
+        uint32_t p = row[x];
+        uint32_t a = p >> 24;
+        if (a == 255 || a == 0) {
+          out[x] = a == 0 ? 0 : p;
+          continue;
+        }
+        auto un = [a](uint32_t c) { return std::min<uint32_t>(255, ((c & 0xFF) * 255 + a / 2) / a); };
+        out[x] = (a << 24) | (un(p >> 16) << 16) | (un(p >> 8) << 8) | un(p);
+      }
+    }
+    data = reinterpret_cast<const unsigned char*>(straight.data());
+    stride = width * 4;
+  }
+  if (fast) { return writeFastPng(data, stride, width, height); }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = pngNativeFormat();
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, /*convert_to_8bit=*/0, data, stride, nullptr)) {
+    return {};
+  }
+  std::string bytes(size, '\0');
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, data, stride, nullptr)) {
+    return {};
+  }
+  bytes.resize(size);
+  return bytes;
 }
 
 struct TjHandle {
@@ -112,6 +219,32 @@ int tjNativeFormat(bool withAlpha) {
   }
 }
 
+// TurboJPEG gives CMYK (print photos) only as CMYK; as these files are written, the
+// channels are inverted, so red is C × K / 255 and so on.
+base::Result<SurfacePtr> decodeCmykJpeg(tjhandle tj, std::string_view bytes, SurfacePtr surface) {
+  int width = cairo_image_surface_get_width(surface.get());
+  int height = cairo_image_surface_get_height(surface.get());
+  std::vector<unsigned char> cmyk(static_cast<size_t>(width) * height * 4);
+  if (tjDecompress2(tj, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
+                    cmyk.data(), width, width * 4, height, TJPF_CMYK, 0) != 0 &&
+      tjGetErrorCode(tj) != TJERR_WARNING) {
+    return decodeError(std::string("bad JPEG: ") + tjGetErrorStr2(tj));
+  }
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  int stride = cairo_image_surface_get_stride(surface.get());
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    const unsigned char* in = cmyk.data() + static_cast<size_t>(y) * width * 4;
+    for (int x = 0; x < width; ++x, in += 4) {
+      uint32_t k = in[3];
+      auto channel = [k](uint32_t c) { return (c * k + 127) / 255; };
+      row[x] = 0xFF000000u | (channel(in[0]) << 16) | (channel(in[1]) << 8) | channel(in[2]);
+    }
+  }
+  cairo_surface_mark_dirty(surface.get());
+  return surface;
+}
+
 base::Result<SurfacePtr> decodeJpeg(std::string_view bytes) {
   TjHandle tj(tjInitDecompress());
   if (!tj.h) {
@@ -133,6 +266,9 @@ base::Result<SurfacePtr> decodeJpeg(std::string_view bytes) {
   cairo_surface_flush(surface.get());
   unsigned char* data = cairo_image_surface_get_data(surface.get());
   int stride = cairo_image_surface_get_stride(surface.get());
+  if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
+    return decodeCmykJpeg(tj.h, bytes, std::move(surface));
+  }
   // Opaque pixels: premultiplied and straight are the same. A truncated file is a
   // warning: the missing part comes out grey, as a partly loaded photo shows.
   if (tjDecompress2(tj.h, buffer, length, data, width, stride, height, tjNativeFormat(true), 0) != 0 &&
@@ -152,11 +288,6 @@ double scaleFromName(const std::filesystem::path& path) {
     return 2;
   }
   return 1;
-}
-
-cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
 }
 
 struct Span {
@@ -202,15 +333,16 @@ base::Result<ImagePtr> Image::fromData(std::string_view bytes, double scale) {
   if (bytes.empty()) {
     return decodeError("no image data");
   }
-  bool jpeg = bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-              static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
-  base::Result<SurfacePtr> surface = jpeg ? decodeJpeg(bytes) : decodeWithStb(bytes);
-  if (!surface.ok() && jpeg) {
-    // TurboJPEG refuses a few colour spaces (CMYK) that stb converts.
-    auto fallback = decodeWithStb(bytes);
-    if (fallback.ok()) {
-      surface = std::move(fallback);
-    }
+  // Told apart by magic bytes, so each decoder only ever sees its own format. Other
+  // formats (GIF, BMP, PNM, ...) are not images here: the app shows photos and icons,
+  // and their decoders are where hostile bytes did harm.
+  static constexpr std::string_view kPngMagic("\x89PNG\r\n\x1a\n", 8);
+  static constexpr std::string_view kJpegMagic("\xff\xd8\xff", 3);
+  base::Result<SurfacePtr> surface = decodeError("not a PNG or JPEG image");
+  if (bytes.starts_with(kJpegMagic)) {
+    surface = decodeJpeg(bytes);
+  } else if (bytes.starts_with(kPngMagic)) {
+    surface = decodePng(bytes);
   }
   if (!surface.ok()) {
     return surface.error();
@@ -324,13 +456,7 @@ std::string Image::jpegData(double quality) const {
   return bytes;
 }
 
-std::string Image::pngData() const {
-  std::string bytes;
-  if (cairo_surface_write_to_png_stream(pixels_.get(), appendToString, &bytes) != CAIRO_STATUS_SUCCESS) {
-    return {};
-  }
-  return bytes;
-}
+std::string Image::pngData() const { return encodePng(pixels_.get(), /*fast=*/false); }
 
 ImagePtr Image::resizedToPixels(int width, int height) const {
   if (!sizeAllowed(width, height)) {
@@ -573,7 +699,7 @@ Color Image::pixelAt(int x, int y) const {
 }
 
 bool Image::writePngFile(const std::filesystem::path& path) const {
-  std::string bytes = pngData();
+  std::string bytes = encodePng(pixels_.get(), /*fast=*/true);
   if (bytes.empty()) { return false; }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

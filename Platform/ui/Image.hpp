@@ -39,11 +39,13 @@ class Image {
     rightMirrored = 7,
   };
 
-  // Decoders. PNG (any colour type) and JPEG are recognised by their bytes, not the
-  // name (GIF and BMP decode too). An error for a missing file, an unknown format, a
-  // corrupt image, a truncated PNG or JPEG header, or more than 16384 pixels a side or
-  // 64 megapixels in all. A JPEG cut off in its body decodes, its missing rows grey. `scale` 0 takes 2 for a file name ending in "@2x" (before the extension),
-  // 3 for "@3x", else 1.
+  // Decoders. PNG (any colour type, by libpng) and JPEG (by TurboJPEG, CMYK too) are
+  // recognised by their leading bytes, not the name; any other bytes (GIF and BMP
+  // included) are "not a PNG or JPEG image". An error for a missing file, a corrupt
+  // image, a truncated PNG or JPEG header, or more than 16384 pixels a side or 64
+  // megapixels in all. A JPEG cut off in its body decodes, its missing rows grey.
+  // `scale` 0 takes 2 for a file name ending in "@2x" (before the extension), 3 for
+  // "@3x", else 1.
   static base::Result<ImagePtr> fromFile(const std::filesystem::path& path, double scale = 0);
   static base::Result<ImagePtr> fromData(std::string_view bytes, double scale = 1);
   // A resource of the bundle found as base::Bundle::pathForImageNamed finds it ("foo"
@@ -68,7 +70,8 @@ class Image {
   // over black as the JPEG has none. Both give the file's bytes.
   std::string jpegData(double quality) const;
   std::string pngData() const;
-  // Writes pngData() to a file; false when encoding or writing fails.
+  // The image as a PNG made for speed (screenshots: no filters, a low zlib level, a
+  // larger file) written to a file; false when encoding or writing fails.
   bool writePngFile(const std::filesystem::path& path) const;
 
   // The whole image drawn into a new image of exactly that many pixels (aspect not

@@ -69,6 +69,24 @@ TEST_F(ThemeManagerTest, StoredNameChoosesTheFolder) {
   EXPECT_EQ(ThemeManager::sharedManager().themePath(), resources_ / "ThemeResource" / "red");
 }
 
+TEST_F(ThemeManagerTest, NamesThatLeaveTheThemeFolderAreNotThemes) {
+  // A stored "../.." made the colour table and images come from outside ThemeResource.
+  write("../secret/config.plist", colorTable("<key>theme_color</key><string>ff0000</string>"));
+  for (const char* name : {"../..", "..", "../secret", "red/../..", "a/b", "a\\b", "x..y"}) {
+    SCOPED_TRACE(name);
+    DataUtils::setData(base::Value(name), ThemeManager::kCurrentThemeKey);
+    ThemeManager::resetForTesting();
+    ThemeManager& theme = ThemeManager::sharedManager();
+    EXPECT_EQ(theme.themeName(), "default");
+    EXPECT_EQ(theme.themePath(), resources_ / "ThemeResource" / "default");
+    EXPECT_FALSE(theme.colorForKey("theme_color"));
+
+    theme.changeThemeName(name);
+    EXPECT_EQ(theme.themeName(), "default");
+  }
+  EXPECT_EQ(DataUtils::dataForKey(ThemeManager::kCurrentThemeKey).text(), "x..y");  // what the test stored
+}
+
 TEST_F(ThemeManagerTest, ColoursAreReadAgainOnEveryCall) {
   ThemeManager& theme = ThemeManager::sharedManager();
   write("default/config.plist", colorTable("<key>theme_color</key><string>#25ACDF</string>"));

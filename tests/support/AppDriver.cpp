@@ -1,7 +1,5 @@
 #include "tests/support/AppDriver.hpp"
 
-#include <fmt/format.h>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/ActionSheet.hpp"
 #include "Platform/ui/AlertView.hpp"
@@ -10,6 +8,7 @@
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Device.hpp"
+#include "Platform/ui/Driver.hpp"
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/MenuController.hpp"
 #include "Platform/ui/NavigationBar.hpp"
@@ -20,7 +19,6 @@
 #include "Platform/ui/TabBar.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/TabBarItem.hpp"
-#include "Platform/ui/TouchDispatcher.hpp"
 #include "Platform/ui/ViewController.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Platform/ui/WindowRenderer.hpp"
@@ -64,37 +62,10 @@ std::shared_ptr<ActionSheet> AppDriver::topSheet() const {
 }
 
 ::testing::AssertionResult AppDriver::pressAlertButton(std::string_view title) {
-  auto shown = alerts();
-  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-    auto& alert = *it;
-    long index = alert->indexOfButtonWithTitle(title);
-    if (index == ModalAlert::kNoButton) { continue; }
-    auto& buttons = alert->buttonViews();
-    if (static_cast<size_t>(index) >= buttons.size()) {
-      return ::testing::AssertionFailure() << "the alert's buttons are not built";
-    }
-    auto button = buttons[static_cast<size_t>(index)];
-    if (!button->isEnabled()) { return ::testing::AssertionFailure() << "button \"" << title << "\" is disabled"; }
-    alert->layoutIfNeeded();
-    // Tap the button where it is on the panel (the panel is its own root).
-    Rect frame = button->frame();
-    Point centre{frame.midX(), frame.midY()};
-    TouchDispatcher dispatcher(alert);
-    if (!dispatcher.touchDown(centre)) {
-      return ::testing::AssertionFailure() << "nothing takes a touch at button \"" << title << "\"";
-    }
-    dispatcher.touchUp(centre);
-    settle();
-    return ::testing::AssertionSuccess();
-  }
-  std::string onScreen;
-  for (auto& alert : shown) {
-    onScreen += fmt::format(" [{} \"{}\":", alert->className(), alert->title());
-    for (auto& t : alert->buttonTitles()) { onScreen += fmt::format(" \"{}\"", t); }
-    onScreen += "]";
-  }
-  return ::testing::AssertionFailure() << "no alert or sheet has a button \"" << title << "\"; on screen:"
-                                       << (onScreen.empty() ? " nothing" : onScreen);
+  Driver driver(window_);
+  auto status = driver.pressAlertButton(title);
+  if (!status.ok()) { return ::testing::AssertionFailure() << status.error().text; }
+  return ::testing::AssertionSuccess();
 }
 
 std::shared_ptr<TabBarController> AppDriver::tabBarController() const {

@@ -9,17 +9,16 @@
 #include <vector>
 
 #include "Platform/ui/Geometry.hpp"
-#include "Platform/ui/TouchDispatcher.hpp"
+#include "Platform/ui/Driver.hpp"
 #include "Platform/ui/View.hpp"
 
 namespace ui::test {
 
-/// Acts on a view tree as a person would, for screen tests: finds views by what they
-/// show or are called, taps them with a finger (hit testing the centre, so a view that
-/// is covered, hidden or outside its parent cannot be tapped), long-presses, swipes and
-/// drags, and types into whatever holds the focus one keystroke at a time. After each
-/// action the main run loop runs what is due now (the end-of-turn layout included), as
-/// the app's loop would. The root is the window (or any root view).
+/// ui::ViewQuery and ui::Driver in the words of GoogleTest, for screen tests: finds views
+/// by what they show or are called, taps them with a finger, long-presses (the mock clock
+/// moves on), swipes and drags, and types into whatever holds the focus one keystroke at
+/// a time. After each action the main run loop runs what is due now. The root is the
+/// window (or any root view).
 class UiDriver {
  public:
   explicit UiDriver(std::shared_ptr<View> root);
@@ -83,11 +82,8 @@ class UiDriver {
   std::string dumpTree() const;
 
  private:
-  ::testing::AssertionResult press(const std::shared_ptr<View>& view, const std::function<void(Point)>& gesture);
-  void settle();
-
   std::shared_ptr<View> root_;
-  TouchDispatcher dispatcher_;
+  Driver driver_;
 };
 
 }  // namespace ui::test

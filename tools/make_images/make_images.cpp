@@ -1,4 +1,4 @@
-// Draws the app's own launch, guide, tab, overlay, bar, calendar and badge images into Resources/.
+// Draws the app's own launch, guide, tab, overlay, bar, calendar, badge and mine-tab images into Resources/.
 // Run once by hand after changing a drawing; the images are committed.
 //
 //   make_images RESOURCES_DIR
@@ -327,6 +327,258 @@ void widgetKitImages() {
   badgeBackground();
 }
 
+// The mine tab's menu icons: a white glyph on a rounded tile of its own colour, 30 × 30.
+void mineMenuIcon(const std::string& file, const Color& tile, const std::function<void(ImageContext&)>& glyph) {
+  ImageContext context({30, 30}, false, 2);
+  context.fillRoundedRect(Rect(1, 1, 28, 28), 7, tile);
+  context.setFillColor(Color::white());
+  context.setStrokeColor(Color::white());
+  context.setLineWidth(2);
+  glyph(context);
+  save(context.image(), file);
+}
+
+// The profile's pictures: the header's backdrop, the avatar placeholder and the about page.
+void mineImages() {
+  mineMenuIcon("mine_shopbag@2x.png", kOrange, [](ImageContext& c) {
+    c.fillRoundedRect(Rect(8, 11, 14, 12), 2, Color::white());
+    c.setStrokeColor(Color::white());
+    c.beginPath();
+    c.addArc({15, 11}, 4, M_PI, 2 * M_PI, true);
+    c.strokePath();
+  });
+  mineMenuIcon("mine_config@2x.png", Color::fromRGB(0x6C, 0x7A, 0x89), [](ImageContext& c) {
+    for (int i = 0; i < 8; ++i) {
+      const double a = i * M_PI / 4;
+      c.beginPath();
+      c.moveTo({15 + 6 * std::cos(a), 15 + 6 * std::sin(a)});
+      c.addLineTo({15 + 10 * std::cos(a), 15 + 10 * std::sin(a)});
+      c.setLineWidth(3);
+      c.strokePath();
+    }
+    c.beginPath();
+    c.addEllipseInRect(Rect(9, 9, 12, 12));
+    c.setLineWidth(2.5);
+    c.strokePath();
+  });
+  mineMenuIcon("mine_info@2x.png", kTheme, [](ImageContext& c) {
+    c.beginPath();
+    c.addEllipseInRect(Rect(13.5, 7, 3, 3));
+    c.fillPath();
+    c.fillRoundedRect(Rect(13.5, 12, 3, 11), 1, Color::white());
+  });
+  mineMenuIcon("mine_note@2x.png", Color::fromRGB(0x2E, 0xB8, 0x8A), [](ImageContext& c) {
+    c.strokeRect(Rect(8, 7, 14, 17));
+    c.setLineWidth(1.5);
+    for (double y : {12.0, 16.0, 20.0}) {
+      c.beginPath();
+      c.moveTo({11, y});
+      c.addLineTo({19, y});
+      c.strokePath();
+    }
+  });
+
+  {  // A head and shoulders in grey on a lighter disc, drawn for a 60-point avatar.
+    ImageContext context({60, 60}, true, 2);
+    context.fillRoundedRect(Rect(0, 0, 60, 60), 0, Color::fromRGB(0xE4, 0xE7, 0xEB));
+    context.setFillColor(Color::fromRGB(0xB4, 0xBC, 0xC6));
+    context.beginPath();
+    context.addEllipseInRect(Rect(20, 11, 20, 20));
+    context.fillPath();
+    context.beginPath();
+    context.addArc({30, 60}, 22, M_PI, 2 * M_PI, true);
+    context.fillPath();
+    save(context.image(), "defaultAvator@2x.png");
+  }
+
+  {  // Dusk over a road with a car; the header shows its lower 240 points.
+    const Size size{320, 320};
+    ImageContext context(size, true, 2);
+    verticalGradient(context, size, Color::fromRGB(0x1B, 0x3A, 0x5C), Color::fromRGB(0x5C, 0xB6, 0xE0));
+    context.beginPath();
+    context.addEllipseInRect(Rect(228, 96, 44, 44));
+    context.setFillColor(Color::fromRGBA(1, 0.93, 0.75, 0.9));
+    context.fillPath();
+    context.fillRoundedRect(Rect(0, 250, size.width, 70), 0, Color::fromRGB(0x3A, 0x44, 0x50));
+    for (double x = 10; x < size.width; x += 46) {
+      context.fillRoundedRect(Rect(x, 283, 24, 4), 2, Color::fromWhite(1, 0.8));
+    }
+    car(context, {150, 205}, 110, Color::white(), Color::fromRGB(0x1B, 0x3A, 0x5C));
+    save(context.image(), "avatar_bg@2x.jpg", /*jpeg=*/true);
+  }
+
+  {  // The about page, one tall picture of 1011 points.
+    const Size size{320, 1011};
+    ImageContext context(size, true, 2);
+    verticalGradient(context, size, Color::fromRGB(0xF7, 0xF9, 0xFB), Color::fromRGB(0xE3, 0xEA, 0xF1));
+    context.fillRoundedRect(Rect(0, 0, size.width, 260), 0, kTheme);
+    car(context, {size.width / 2 - 60, 60}, 120, Color::white(), kTheme);
+    text(context, "路骁会", Rect(0, 150, size.width, 44), 30, Color::white(), true);
+    text(context, "买车 · 车险 · 保养 · 车友", Rect(0, 200, size.width, 24), 15, Color::fromWhite(1, 0.85));
+    struct Section {
+      const char* title;
+      const char* body;
+    };
+    const Section sections[] = {
+        {"我们是谁", "路骁会是面向车主的汽车服务平台，连接身边的经销商与同城车友。"},
+        {"买车", "按品牌与需求找到附近的4S店，比较车价、查看价格走势，在线下单更省心。"},
+        {"车险与保养", "多家经销商的车险方案与保养套餐一目了然，支付宝安全支付。"},
+        {"车友圈", "发布车友话题、点赞评论，结识同城同需求的车友，随时聊天交流。"},
+        {"联系我们", "客服邮箱 service@velotrix.cn\n工作日 9:00 - 18:00"},
+    };
+    double y = 290;
+    for (const Section& section : sections) {
+      context.fillRoundedRect(Rect(16, y, size.width - 32, 124), 8, Color::white());
+      context.fillRoundedRect(Rect(size.width / 2 - 12, y + 44, 24, 3), 1.5, kOrange);
+      text(context, section.title, Rect(16, y + 12, size.width - 32, 26), 17, Color::fromRGB(71, 71, 71), true);
+      text(context, section.body, Rect(32, y + 56, size.width - 64, 60), 14, Color::fromRGB(110, 110, 110));
+      y += 140;
+    }
+    text(context, "© 路骁会 velotrix", Rect(0, size.height - 40, size.width, 20), 12, Color::fromRGB(171, 171, 171));
+    save(context.image(), "aboutUs@2x.jpg", /*jpeg=*/true);
+  }
+}
+
+// The home tab's images: the bar's list and map glyphs, the notice bar's speaker and
+// filter, the need button, the map pins, the avatar placeholder, the rating stars and
+// the VIP mark.
+void listGlyph() {
+  ImageContext context({24, 24}, false, 2);
+  context.setFillColor(Color::white());
+  for (double y : {5.0, 11.0, 17.0}) {
+    context.fillRoundedRect(Rect(3, y, 3, 3), 1.5, Color::white());
+    context.fillRoundedRect(Rect(8, y + 0.5, 13, 2), 1, Color::white());
+  }
+  save(context.image(), "ic_list@2x.png");
+}
+
+void mapGlyph() {
+  ImageContext context({24, 24}, false, 2);
+  context.setStrokeColor(Color::white());
+  context.setLineWidth(1.8);
+  context.beginPath();
+  context.moveTo({3, 6});
+  context.addLineTo({9, 4});
+  context.addLineTo({15, 6});
+  context.addLineTo({21, 4});
+  context.addLineTo({21, 18});
+  context.addLineTo({15, 20});
+  context.addLineTo({9, 18});
+  context.addLineTo({3, 20});
+  context.closePath();
+  context.moveTo({9, 4});
+  context.addLineTo({9, 18});
+  context.moveTo({15, 6});
+  context.addLineTo({15, 20});
+  context.strokePath();
+  save(context.image(), "map@2x.png");
+}
+
+void noticeSpeaker() {
+  ImageContext context({18, 14}, false, 2);
+  const Color color = Color::fromRGB(254, 148, 0);
+  context.setFillColor(color);
+  context.beginPath();
+  context.moveTo({1, 5});
+  context.addLineTo({4, 5});
+  context.addLineTo({8, 1.5});
+  context.addLineTo({8, 12.5});
+  context.addLineTo({4, 9});
+  context.addLineTo({1, 9});
+  context.closePath();
+  context.fillPath();
+  context.setStrokeColor(color);
+  context.setLineWidth(1.3);
+  for (double r : {3.5, 6.5}) {
+    context.beginPath();
+    context.addArc({9, 7}, r, -0.8, 0.8, true);
+    context.strokePath();
+  }
+  save(context.image(), "ad_voice@2x.png");
+}
+
+void filterFunnel() {
+  ImageContext context({20, 20}, false, 2);
+  context.setFillColor(Color::fromRGB(120, 120, 120));
+  context.beginPath();
+  context.moveTo({3, 4});
+  context.addLineTo({17, 4});
+  context.addLineTo({11.5, 10.5});
+  context.addLineTo({11.5, 16.5});
+  context.addLineTo({8.5, 15});
+  context.addLineTo({8.5, 10.5});
+  context.closePath();
+  context.fillPath();
+  save(context.image(), "filtericon@2x.png");
+}
+
+void needButton() {
+  ImageContext context({40, 40}, false, 2);
+  context.beginPath();
+  context.addEllipseInRect(Rect(1, 1, 38, 38));
+  context.setFillColor(kOrange);
+  context.fillPath();
+  text(context, "需求", Rect(0, 11, 40, 18), 12, Color::white(), true);
+  save(context.image(), "choice_icon@2x.png");
+}
+
+// A map pin: a drop with a white dot, its tip at the bottom centre.
+void mapPin(const std::string& file, const Color& color, const std::string& mark) {
+  ImageContext context({26, 36}, false, 2);
+  context.setFillColor(color);
+  context.beginPath();
+  context.addArc({13, 12}, 11, M_PI * 0.8, M_PI * 0.2, true);
+  context.addLineTo({13, 34});
+  context.closePath();
+  context.fillPath();
+  context.beginPath();
+  context.addEllipseInRect(Rect(5, 4, 16, 16));
+  context.setFillColor(Color::white());
+  context.fillPath();
+  text(context, mark, Rect(5, 4.5, 16, 15), 10, color, true);
+  save(context.image(), file);
+}
+
+void star(const std::string& file, const Color& color) {
+  ImageContext context({13, 13}, false, 2);
+  context.setFillColor(color);
+  context.beginPath();
+  for (int i = 0; i < 10; ++i) {
+    const double r = i % 2 == 0 ? 6.3 : 2.6;
+    const double a = -M_PI / 2 + i * M_PI / 5;
+    const Point p{6.5 + r * std::cos(a), 7 + r * std::sin(a)};
+    if (i == 0) {
+      context.moveTo(p);
+    } else {
+      context.addLineTo(p);
+    }
+  }
+  context.closePath();
+  context.fillPath();
+  save(context.image(), file);
+}
+
+void vipMark() {
+  ImageContext context({30, 16}, false, 2);
+  context.fillRoundedRect(Rect(0, 0, 30, 16), 3, Color::fromRGB(0xF5, 0x4E, 0x3C));
+  text(context, "VIP", Rect(0, 1, 30, 14), 10, Color::white(), true);
+  save(context.image(), "vip_mark@2x.png");
+}
+
+void homeTabImages() {
+  listGlyph();
+  mapGlyph();
+  noticeSpeaker();
+  filterFunnel();
+  needButton();
+  mapPin("normal_pin@2x.png", kTheme, "商");
+  mapPin("vip_pin@2x.png", Color::fromRGB(0xF5, 0x4E, 0x3C), "V");
+  mapPin("normal_customer_pin@2x.png", Color::fromRGB(0x2E, 0xB8, 0x8A), "友");
+  star("star_yellow@2x.png", Color::fromRGB(0xFF, 0xB4, 0x00));
+  star("star_gray@2x.png", Color::fromRGB(0xD2, 0xD2, 0xD2));
+  vipMark();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -403,5 +655,7 @@ int main(int argc, char** argv) {
     c.strokePath();
   });
   widgetKitImages();
+  mineImages();
+  homeTabImages();
   return 0;
 }

@@ -1,7 +1,5 @@
-// velotrix: runs the app headless on the real clock. With --shot it renders the key
-// window to a PNG after the given number of seconds and exits.
-//
-//   velotrix [--home DIR] [--server URL] [--position LAT,LON] [--shot FILE --after SECONDS]
+// velotrix: runs the app headless on the real clock, in a window (--window) or driven
+// through the automation channel (--automation); --help lists the options.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -16,8 +14,9 @@
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Application.hpp"
-#include "Platform/ui/WindowRenderer.hpp"
+#include "Platform/net/HttpTransport.hpp"
 #include "Widgets/UIViewController+WQFramework.hpp"
+#include "tools/velotrix/HostedRun.hpp"
 
 namespace {
 
@@ -25,14 +24,12 @@ struct Options {
   std::optional<std::string> home;
   std::optional<std::string> server;
   geo::Coordinate position = WQLocalManager::kDefaultPosition;
-  std::optional<std::string> shot;
-  double after = 3;
+  HostedRun hosted;
 };
 
 int usage(const char* problem) {
   std::fprintf(stderr,
-               "velotrix: %s\nusage: velotrix [--home DIR] [--server URL] [--position LAT,LON] "
-               "[--shot FILE --after SECONDS]\n",
+               "velotrix: %s (velotrix --help lists the options)\n",
                problem);
   return 2;
 }
@@ -60,6 +57,11 @@ int main(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    std::string problem;
+    if (auto parsed = options.hosted.parse(argc, argv, i, problem); parsed != HostedRun::Parsed::notMine) {
+      if (parsed == HostedRun::Parsed::bad) { return usage(problem.c_str()); }
+      continue;
+    }
     if (i + 1 >= argc) { return usage("missing value"); }
     std::string value = argv[++i];
     if (arg == "--home") {
@@ -70,18 +72,17 @@ int main(int argc, char** argv) {
       auto position = WQLocalManager::parsePosition(value);
       if (!position.ok()) { return usage(position.error().text.c_str()); }
       options.position = position.value();
-    } else if (arg == "--shot") {
-      options.shot = value;
-    } else if (arg == "--after") {
-      char* end = nullptr;
-      options.after = std::strtod(value.c_str(), &end);
-      if (end == value.c_str() || *end != '\0' || options.after < 0) { return usage("bad --after"); }
     } else {
       return usage("unknown option");
     }
   }
 
+  if (options.hosted.help) {
+    HostedRun::printHelp();
+    return 0;
+  }
   if (options.home) { base::Files::setHome(*options.home); }
+  if (std::string problem; !options.hosted.mergeDefaults(problem)) { return usage(problem.c_str()); }
   const std::string server = options.server.value_or(std::string(HttpManager::kDefaultServer));
   HttpManager::shareManager()->setBaseUrl(HttpManager::baseUrlForServer(server));
   pointReachabilityAt(server);
@@ -90,21 +91,15 @@ int main(int argc, char** argv) {
   WQFramework::load();
   registerAppScenes();
 
-  auto& loop = base::RunLoop::main();
-  int status = 0;
-  if (options.shot) {
-    loop.postDelayed(options.after, [&] {
-      auto key = ui::Application::sharedApplication()->keyWindow();
-      if (!key || !ui::WindowRenderer::writePng(*key, *options.shot)) {
-        std::fprintf(stderr, "velotrix: could not write %s\n", options.shot->c_str());
-        status = 1;
-      }
-      loop.quit();
-    });
-  }
-  auto app = ui::Application::sharedApplication();
-  app->setDelegate(AppDelegate::create());
-  app->launch();
-  loop.run();
-  return status;
+  auto launch = [] {
+    auto app = ui::Application::sharedApplication();
+    app->setDelegate(AppDelegate::create());
+    app->launch();
+  };
+  // Transfers to the product server keep the app busy until their replies are handled.
+  auto busy = [] {
+    auto transport = std::dynamic_pointer_cast<net::HttpTransport>(HttpManager::shareManager()->transport());
+    return transport && transport->pendingCount() > 0;
+  };
+  return options.hosted.run(launch, busy);
 }

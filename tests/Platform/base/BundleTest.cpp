@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/base/TaskEnvironment.hpp"
 #include "tests/Platform/base/TempHome.hpp"
@@ -92,6 +94,75 @@ TEST_F(BundleTest, BrokenOrMissingPropertyListIsAnError) {
   EXPECT_FALSE(Bundle::readPropertyList(kRoot / "line.html").ok());  // an empty file
   EXPECT_FALSE(Bundle::propertyListFromBytes("<plist><dict><key>a</key></plist>").ok());
   EXPECT_FALSE(Bundle::propertyListFromBytes("bplist00 and then garbage").ok());
+}
+
+// A binary property list of the given objects (object 0 is the top one); references are
+// two bytes, offsets four.
+std::string binaryPlist(const std::vector<std::string>& objects) {
+  std::string out = "bplist00";
+  std::vector<std::uint32_t> offsets;
+  for (const auto& object : objects) {
+    offsets.push_back(static_cast<std::uint32_t>(out.size()));
+    out += object;
+  }
+  auto putBigEndian = [&out](std::uint64_t v, int width) {
+    for (int i = width - 1; i >= 0; --i) { out += static_cast<char>((v >> (8 * i)) & 0xFF); }
+  };
+  std::uint64_t table = out.size();
+  for (std::uint32_t offset : offsets) { putBigEndian(offset, 4); }
+  out += std::string(6, '\0');
+  out += '\4';
+  out += '\2';
+  putBigEndian(objects.size(), 8);
+  putBigEndian(0, 8);
+  putBigEndian(table, 8);
+  return out;
+}
+
+std::string ref(std::uint32_t index) { return {static_cast<char>(index >> 8), static_cast<char>(index & 0xFF)}; }
+
+TEST_F(BundleTest, PropertyListWithUPlus0000IsAnErrorNotAnAbort) {
+  // Each of these made libplist assert (and abort the process) before this check.
+  const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict><key>k</key><string>)";
+  const std::string end = "</string></dict></plist>";
+  for (const std::string& bytes : {
+           xml + "a&#0;b" + end, xml + "&#x0000;" + end, xml + std::string("a\0b", 3) + end,
+           binaryPlist({"\xA1" + ref(1), std::string("\x53" "a\0b", 4)}),
+           binaryPlist({"\xA1" + ref(1), std::string("\x62\0a\0\0", 5)}),
+           binaryPlist({"\xD1" + ref(1) + ref(2), std::string("\x51\0", 2), "\x09"}),  // in a key
+       }) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    EXPECT_FALSE(base::Bundle::propertyListFromBytes(bytes).ok());
+  }
+  // Near misses still read.
+  auto fine = base::Bundle::propertyListFromBytes(xml + "&#10;&#x30;" + end);
+  ASSERT_TRUE(fine.ok());
+  EXPECT_EQ(fine.value()["k"].text(), "\n0");
+  auto binary = base::Bundle::propertyListFromBytes(binaryPlist({"\xA2" + ref(1) + ref(1), "\x52" "ab"}));
+  ASSERT_TRUE(binary.ok());
+  EXPECT_EQ(binary.value(), base::Value::array({"ab", "ab"}));
+}
+
+TEST_F(BundleTest, DeeplyNestedPropertyListIsAnErrorNotAStackOverflow) {
+  auto nestedXml = [](int depth) {
+    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0">)";
+    for (int i = 0; i < depth; ++i) { text += "<array>"; }
+    text += "<string>x</string>";
+    for (int i = 0; i < depth; ++i) { text += "</array>"; }
+    return text + "</plist>";
+  };
+  auto nestedBinary = [](int depth) {
+    std::vector<std::string> objects;
+    for (int i = 0; i < depth; ++i) { objects.push_back("\xA1" + ref(static_cast<std::uint32_t>(i + 1))); }
+    objects.push_back("\xA0");
+    return binaryPlist(objects);
+  };
+  EXPECT_FALSE(base::Bundle::propertyListFromBytes(nestedXml(20'000)).ok());
+  EXPECT_FALSE(base::Bundle::propertyListFromBytes(nestedBinary(20'000)).ok());
+  EXPECT_TRUE(base::Bundle::propertyListFromBytes(nestedXml(500)).ok());
+  EXPECT_TRUE(base::Bundle::propertyListFromBytes(nestedBinary(500)).ok());
+  // A reference cycle nests for ever.
+  EXPECT_FALSE(base::Bundle::propertyListFromBytes(binaryPlist({"\xA1" + ref(1), "\xA1" + ref(0)})).ok());
 }
 
 TEST_F(BundleTest, RootFallsBackToTheEnvironmentThenTheSourceTree) {

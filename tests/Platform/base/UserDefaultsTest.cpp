@@ -143,6 +143,57 @@ TEST_F(UserDefaultsTest, WriteInterruptedBeforeRenameLeavesTheOldContent) {
   EXPECT_EQ(relaunch().stringForKey("nickname"), "newer");
 }
 
+TEST_F(UserDefaultsTest, TempFilesOfAKilledWriteAreRemovedOnTheNextLoad) {
+  auto file = UserDefaults::standard().filePath();
+  Files::setFailBeforeRenameForTesting(true);  // killed between the temp file and the rename
+  UserDefaults::standard().setObject("new", "nickname");
+  EXPECT_FALSE(UserDefaults::standard().synchronize());
+  Files::setFailBeforeRenameForTesting(false);
+  auto others = file.parent_path() / "other.json";
+  auto othersTemp = file.parent_path() / ".other.json.tmp-abcdef";
+  ASSERT_TRUE(Files::writeAtomically(othersTemp, "not ours").ok());
+
+  auto leftOver = [&] {
+    int n = 0;
+    for (const auto& entry : Files::enumerate(file.parent_path())) {
+      n += entry.relativePath.string().starts_with("." + file.filename().string() + ".tmp-");
+    }
+    return n;
+  };
+  EXPECT_EQ(leftOver(), 1);
+  relaunch();
+  EXPECT_EQ(leftOver(), 0);
+  EXPECT_TRUE(Files::exists(othersTemp));  // another file's temp files are left alone
+  EXPECT_FALSE(Files::exists(others));
+}
+
+TEST_F(UserDefaultsTest, FileIsCompactAndPrettyFilesWrittenBeforeStillLoad) {
+  auto& defaults = UserDefaults::standard();
+  defaults.setObject(Value::dictionary({{"city", "上海"}, {"ids", Value::array({1, 2})}}), "prefs");
+  ASSERT_TRUE(defaults.synchronize());
+  EXPECT_EQ(fileText().find('\n'), std::string::npos) << fileText();
+
+  ASSERT_TRUE(Files::writeAtomically(defaults.filePath(), R"({
+  "data": {
+    "blob": "AAE="
+  },
+  "values": {
+    "prefs": {
+      "city": "上海",
+      "ids": [
+        1,
+        2
+      ]
+    }
+  },
+  "version": 1
+})").ok());
+  auto& again = relaunch();
+  EXPECT_EQ(again.objectForKey("prefs"), Value::dictionary({{"city", "上海"}, {"ids", Value::array({1, 2})}}));
+  EXPECT_EQ(again.integerForKey("prefs"), 0);
+  EXPECT_EQ(again.dataForKey("blob"), std::string("\0\1", 2));
+}
+
 TEST_F(UserDefaultsTest, FailedFlushStaysUnsavedAndIsRetried) {
   auto& defaults = UserDefaults::standard();
   Files::setFailBeforeRenameForTesting(true);

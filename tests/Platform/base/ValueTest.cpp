@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <utility>
+
 namespace {
 
 using base::Value;
@@ -24,6 +27,18 @@ INSTANTIATE_TEST_SUITE_P(Values, IntegerValueTest,
                                          IntCase{Value(7.9), 7}, IntCase{Value(-7.9), -7}, IntCase{Value(true), 1},
                                          IntCase{"99999999999999999999", INT64_MAX},
                                          IntCase{Value::array({1, 2}), 0}));
+
+TEST(ValueTest, IntValueSaturatesInsteadOfWrapping) {
+  // 4294967296 truncated to 32 bits is 0: a result code read that way was "success".
+  const std::pair<Value, int> cases[] = {
+      {"4294967296", INT_MAX}, {Value(4294967296LL), INT_MAX}, {"-4294967296", INT_MIN},
+      {Value(1e300), INT_MAX}, {"99999999999999999999", INT_MAX}, {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN}, {"-899", -899}, {"0", 0}};
+  for (const auto& [value, expected] : cases) {
+    SCOPED_TRACE(value.description());
+    EXPECT_EQ(value.intValue(), expected);
+  }
+}
 
 struct DoubleCase {
   Value value;
@@ -137,6 +152,23 @@ TEST(ValueTest, DeepNestingIsAnErrorNotACrash) {
   std::string deep = std::string(100, '[') + std::string(100, ']');
   EXPECT_TRUE(Value::parseJson(deep).ok());
   EXPECT_TRUE(Value::parseJson(R"({"a":"[[[[{{{{\"]]"})").ok());  // brackets inside texts do not count
+}
+
+TEST(ValueTest, JsonEdgesReadAsBefore) {
+  auto duplicate = Value::parseJson(R"({"a":1,"a":2})");
+  ASSERT_TRUE(duplicate.ok());
+  EXPECT_EQ(duplicate.value()["a"].integerValue(), 2);  // the last one wins
+  auto huge = Value::parseJson("[99999999999999999999,-9223372036854775808,18446744073709551615]");
+  ASSERT_TRUE(huge.ok());
+  EXPECT_TRUE(huge.value().at(0).isReal());
+  EXPECT_EQ(huge.value().at(1).integerValue(), INT64_MIN);
+  EXPECT_TRUE(huge.value().at(2).isReal());
+  EXPECT_FALSE(Value::parseJson("\"a\xff\"").ok());  // invalid UTF-8 is not JSON
+  auto nul = Value::parseJson(R"(["a\u0000b"])");
+  ASSERT_TRUE(nul.ok());
+  EXPECT_EQ(nul.value().at(0).text(), std::string("a\0b", 3));
+  EXPECT_FALSE(Value::parseJson(std::string(513, '[') + std::string(513, ']')).ok());
+  EXPECT_TRUE(Value::parseJson(std::string(512, '[') + std::string(512, ']')).ok());
 }
 
 TEST(ValueTest, InvalidUtf8IsReplacedNotThrown) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +167,33 @@ TEST_F(HttpTransportTest, EachBadReplyEndsInOneTransferFailure) {
     EXPECT_EQ(records[i].failures, 1);
     EXPECT_EQ(records[i].error.code, cases[i].code) << records[i].error.text;
   }
+}
+
+TEST_F(HttpTransportTest, RepliesAreReadOffTheMainThreadWhenAsked) {
+  // A 50 MB list reply parsed on the main thread held the UI for seconds.
+  server_.setReply("/list", ScriptedReply::text(200, "application/json", R"({"status":1,"data":[1,2,3]})"));
+  server_.setReply("/html", ScriptedReply::text(200, "text/html", "<html></html>"));
+  std::vector<std::optional<base::Result<UrlResponse>>> results(3);
+  auto start = [&](const char* path, bool readJson, size_t slot) {
+    UrlRequest request = FormRequestBuilder::formRequest(server_.url(path), {});
+    request.readJsonReply = readJson;
+    TransferHandlers handlers;
+    handlers.completion = [&results, slot](base::Result<UrlResponse> result) { results[slot] = std::move(result); };
+    transport_->start(request, std::move(handlers));
+  };
+  start("/list", true, 0);
+  start("/html", true, 1);
+  start("/list", false, 2);
+  ASSERT_TRUE(env_.runUntil([&] { return results[0] && results[1] && results[2]; }, 20));
+
+  ASSERT_TRUE(results[0]->ok() && results[0]->value().json);
+  const auto& json = *results[0]->value().json;
+  ASSERT_TRUE(json.ok());
+  EXPECT_EQ(json.value()["data"], base::Value::array({1, 2, 3}));
+  ASSERT_TRUE(results[1]->ok() && results[1]->value().json);
+  EXPECT_EQ(results[1]->value().json->error().code, kReplyBadContentType);
+  ASSERT_TRUE(results[2]->ok());
+  EXPECT_FALSE(results[2]->value().json);
 }
 
 TEST_F(HttpTransportTest, RefusedConnectionFailsOnce) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "Platform/base/TaskEnvironment.hpp"
@@ -35,6 +36,12 @@ TEST(WeChatApiTest, HandsTheResponseInAReturningUrlToTheObserverLater) {
                 "支付 failed"},
            Case{"wx0123456789abcdef://sendmsg/?errCode=-2", true, Kind::SendMessage, -2, ""},
            Case{"wx0123456789abcdef://oauth?code=1", true, Kind::Other, 0, ""},
+           // Read as 32 bits, 4294967296 wrapped to 0 and showed a payment as paid.
+           Case{"wx0123456789abcdef://pay/?errCode=4294967296", true, Kind::Payment, INT_MAX, ""},
+           Case{"wx0123456789abcdef://pay/?errCode=-99999999999999999999", true, Kind::Payment, INT_MIN, ""},
+           Case{"wx0123456789abcdef://pay/?errCode=0junk", true, Kind::Payment, -1, ""},
+           Case{"wx0123456789abcdef://pay/?errCode=", true, Kind::Payment, -1, ""},
+           Case{"wx0123456789abcdef://pay/", true, Kind::Payment, -1, ""},
            Case{"tencent12345://qzapp", false, Kind::Other, 0, ""},
            Case{"not a url", false, Kind::Other, 0, ""},
        }) {

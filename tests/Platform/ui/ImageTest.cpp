@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Files.hpp"
@@ -84,6 +89,62 @@ std::string hugePngHeader() {
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
+// A literal's bytes, NULs included.
+template <size_t N>
+std::string bytesOf(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+// A 2×1 PNG, black then white, in the given libpng format.
+std::string blackWhitePng(png_uint_32 format) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 2;
+  image.height = 1;
+  image.format = format;
+  std::vector<unsigned char> pixels(2 * PNG_IMAGE_PIXEL_SIZE(format), 0);
+  std::fill(pixels.begin() + PNG_IMAGE_PIXEL_SIZE(format), pixels.end(), 0xFF);
+  unsigned char colormap[2 * 3] = {0, 0, 0, 255, 255, 255};
+  if (format & PNG_FORMAT_FLAG_COLORMAP) {
+    image.colormap_entries = 2;
+    pixels = {0, 1};
+  }
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, colormap));
+  std::string bytes(size, '\0');
+  EXPECT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, colormap));
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST(ImageTest, PngOfEveryColourTypeDecodes) {
+  for (png_uint_32 format : std::initializer_list<png_uint_32>{PNG_FORMAT_GRAY, PNG_FORMAT_GA, PNG_FORMAT_RGB, PNG_FORMAT_RGBA, PNG_FORMAT_LINEAR_Y,
+                             PNG_FORMAT_LINEAR_RGB_ALPHA, PNG_FORMAT_RGB_COLORMAP}) {
+    SCOPED_TRACE(format);
+    auto decoded = Image::fromData(blackWhitePng(format));
+    ASSERT_TRUE(decoded.ok()) << decoded.error().text;
+    EXPECT_TRUE(colorNear(decoded.value()->pixelAt(0, 0), (format & PNG_FORMAT_FLAG_ALPHA) ? Color::clear() : Color::black()));
+    EXPECT_TRUE(colorNear(decoded.value()->pixelAt(1, 0), Color::white()));
+  }
+}
+
+TEST(ImageTest, CmykJpegDecodesByTurboJpeg) {
+  // Print photos come as CMYK, stored inverted: all 255 is white, all 0 black.
+  std::vector<unsigned char> cmyk(16 * 16 * 4, 0);
+  std::fill(cmyk.begin(), cmyk.begin() + 16 * 8 * 4, 0xFF);
+  tjhandle tj = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  ASSERT_EQ(tjCompress2(tj, cmyk.data(), 16, 16 * 4, 16, TJPF_CMYK, &out, &size, TJSAMP_444, 95, 0), 0);
+  std::string jpeg(reinterpret_cast<const char*>(out), size);
+  tjFree(out);
+  tjDestroy(tj);
+  auto decoded = Image::fromData(jpeg);
+  ASSERT_TRUE(decoded.ok()) << decoded.error().text;
+  EXPECT_TRUE(colorNear(decoded.value()->pixelAt(2, 2), Color::white(), 0.05));
+  EXPECT_TRUE(colorNear(decoded.value()->pixelAt(2, 13), Color::black(), 0.05));
+}
+
 TEST(ImageTest, BrokenBytesAreAnErrorNotACrash) {
   std::string png = gridImage(4, 1)->pngData();
   std::string jpeg = test::noisyImage(64, 64)->jpegData(0.8);
@@ -94,6 +155,12 @@ TEST(ImageTest, BrokenBytesAreAnErrorNotACrash) {
       {"truncated png", png.substr(0, png.size() / 2)},
       {"truncated jpeg header", jpeg.substr(0, 20)},
       {"huge dimensions", hugePngHeader()},
+      // stb read past its heap buffer on this 16-bit PGM; other formats are not images now.
+      {"16-bit PGM", "P5\n3552\n4\n452\n"},
+      {"GIF", bytesOf("GIF89a\1\0\1\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;")},
+      {"BMP", bytesOf("BM\x1e\0\0\0\0\0\0\0\x1a\0\0\0\x0c\0\0\0\1\0\1\0\1\0\x18\0\0\0\xff\0")},
+      // TurboJPEG refuses this; stb then decoded it from uninitialised memory.
+      {"JPEG magic, then junk", "\xff\xd8\xff\xe0 not really a JPEG at all"},
   };
   for (const BadBytesCase& c : cases) {
     SCOPED_TRACE(c.name);

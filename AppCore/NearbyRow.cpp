@@ -1,0 +1,16 @@
+#include "AppCore/NearbyRow.hpp"
+
+#include <fmt/format.h>
+
+#include "AppCore/AppUtils.hpp"
+
+namespace NearbyRow {
+
+std::string distanceText(const base::Value& row) {
+  double km = AppUtils::LantitudeLongitudeDistLon(row["longtitude"].doubleValue(), row["latitude"].doubleValue());
+  return fmt::format("{:.2f}km", km);
+}
+
+std::string labelText(const base::Value& value) { return value.isNil() ? std::string() : value.description(); }
+
+}  // namespace NearbyRow

@@ -1,0 +1,91 @@
+#include "Community/RVNearMateListCtr.hpp"
+
+#include <string>
+
+#include "AppCore/AppUtils.hpp"
+#include "AppCore/ComData.hpp"
+#include "AppCore/MessageRequestManager.hpp"
+#include "Community/RVNearMateCell.hpp"
+#include "Platform/ui/Screen.hpp"
+#include "Widgets/UIColor+WQFramework.hpp"
+
+std::shared_ptr<RVNearMateListCtr> RVNearMateListCtr::create(unsigned long reqType) {
+  return std::shared_ptr<RVNearMateListCtr>(new RVNearMateListCtr(reqType));
+}
+
+void RVNearMateListCtr::viewDidLoad() {
+  BaseController::viewDidLoad();
+  needReload_ = true;
+}
+
+void RVNearMateListCtr::UIInitWithFrame(const ui::Rect& frame) {
+  auto self = base::weakSelf(this);
+  tableView_ = ui::TableView::create(ui::Rect(0, 0, frame.width(), frame.height()));
+  tableView_->setDataSource(self);
+  tableView_->setDelegate(self);
+  tableView_->setBackgroundColor(WQFramework::themeBgColor());
+  AppUtils::setExtraCellLineHidden(tableView_);
+  tableView_->registerCellFactory(RVNearMateCell::kIdentifier, [](const std::string& identifier) {
+    return RVNearMateCell::create(ui::TableViewCellStyle::defaultStyle, identifier);
+  });
+  view()->addSubview(tableView_);
+  pullToRefresh_ = PullToRefreshView::create(tableView_);
+  pullToRefresh_->setDelegate(self);
+  tableView_->addSubview(pullToRefresh_);
+  dataArr_ = base::Value::array();
+}
+
+void RVNearMateListCtr::subReloadData() {
+  ComData::getTempData().set("reqtype", std::to_string(reqType_));
+  if (needReload_) {
+    loadData();
+    needReload_ = false;
+  }
+  // The "全部" page asks again on its first two showings.
+  if (indexOneLoadNum_ <= 1 && reqType_ == 3) {
+    loadData();
+    ++indexOneLoadNum_;
+  }
+}
+
+void RVNearMateListCtr::loadData() { refreshData(); }
+void RVNearMateListCtr::refreshData() { getData(); }
+
+void RVNearMateListCtr::getData() {
+  if (auto delegate = this->delegate()) { delegate->getMateListWithType(reqType_); }
+}
+
+int RVNearMateListCtr::numberOfRowsInSection(ui::TableView& /*tableView*/, int /*section*/) {
+  return static_cast<int>(dataArr_.size());
+}
+
+std::shared_ptr<ui::TableViewCell> RVNearMateListCtr::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                           const ui::IndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<RVNearMateCell>(
+      tableView.dequeueReusableCellWithIdentifier(RVNearMateCell::kIdentifier));
+  if (!cell) { cell = RVNearMateCell::create(ui::TableViewCellStyle::defaultStyle, RVNearMateCell::kIdentifier); }
+  cell->setData(dataArr_.at(static_cast<size_t>(indexPath.row)), 1);
+  return cell;
+}
+
+double RVNearMateListCtr::heightForRowAtIndexPath(ui::TableView& /*tableView*/, const ui::IndexPath& /*indexPath*/) {
+  return RVNearMateCell::kRowHeight;
+}
+
+double RVNearMateListCtr::heightForHeaderInSection(ui::TableView& /*tableView*/, int /*section*/) {
+  return kHeaderHeight;
+}
+
+std::shared_ptr<ui::View> RVNearMateListCtr::viewForHeaderInSection(ui::TableView& /*tableView*/, int /*section*/) {
+  auto header = ui::View::create(ui::Rect(0, 0, ui::Screen::mainScreen()->bounds().width(), kHeaderHeight));
+  header->setBackgroundColor(ui::Color::clear());
+  return header;
+}
+
+void RVNearMateListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+  tableView.deselectRowAtIndexPath(indexPath, /*animated=*/true);
+  const base::Value row = dataArr_.at(static_cast<size_t>(indexPath.row));
+  MessageRequestManager::shareManager().executeMessage("clickNearMate:", row);
+}
+
+void RVNearMateListCtr::pullToRefreshViewShouldRefresh(PullToRefreshView& /*view*/) { loadData(); }

@@ -1,0 +1,25 @@
+#include "tools/sandbox/Operations.hpp"
+
+#include <cassert>
+
+namespace sandbox {
+
+void Operations::add(std::string api, Access access, Run run) {
+  [[maybe_unused]] bool added = byApi_.emplace(std::move(api), Operation{access, std::move(run)}).second;
+  assert(added && "an api is answered by one operation");
+}
+
+const Operations::Operation* Operations::find(std::string_view api) const {
+  auto it = byApi_.find(api);
+  return it == byApi_.end() ? nullptr : &it->second;
+}
+
+Operations allOperations() {
+  Operations ops;
+  addAccountOperations(ops);
+  addHomeOperations(ops);
+  addSettingOperations(ops);
+  return ops;
+}
+
+}  // namespace sandbox

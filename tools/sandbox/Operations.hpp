@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "tools/sandbox/Call.hpp"
+
+namespace sandbox {
+
+/// Whether an operation needs the caller's session ("userid" + "tokenid" of a live login).
+enum class Access {
+  open,             // anybody; a session is read when one is sent and live
+  session,          // an unknown or expired session answers −899
+};
+
+/// The operations the sandbox answers, by api ("/commons/home/Home.quenx?behavior=getCityList",
+/// relative to the context path). Each area adds its own in one file under ops/.
+class Operations {
+ public:
+  using Run = std::function<Reply(Call&)>;
+  struct Operation {
+    Access access = Access::open;
+    Run run;
+  };
+
+  void add(std::string api, Access access, Run run);
+  const Operation* find(std::string_view api) const;
+  const std::map<std::string, Operation, std::less<>>& all() const { return byApi_; }
+
+ private:
+  std::map<std::string, Operation, std::less<>> byApi_;
+};
+
+// One per area, in ops/<Area>.cpp.
+void addAccountOperations(Operations& ops);
+void addHomeOperations(Operations& ops);
+void addSettingOperations(Operations& ops);
+
+// Every area's operations.
+Operations allOperations();
+
+}  // namespace sandbox

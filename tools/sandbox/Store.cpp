@@ -1,0 +1,138 @@
+#include "tools/sandbox/Store.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+namespace sandbox {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kSchema = R"(
+PRAGMA journal_mode = MEMORY;
+CREATE TABLE cities (cityid INTEGER PRIMARY KEY, cityname TEXT NOT NULL, pinyin TEXT NOT NULL, hot INTEGER NOT NULL,
+                     latitude REAL NOT NULL, longitude REAL NOT NULL);
+CREATE TABLE brands (brandid INTEGER PRIMARY KEY, brandname TEXT NOT NULL, pinyin TEXT NOT NULL, brandurl TEXT NOT NULL);
+CREATE TABLE dealers (distributorid INTEGER PRIMARY KEY, cityid INTEGER NOT NULL, disshopname TEXT NOT NULL,
+                      disaddress TEXT NOT NULL, disstarrate TEXT NOT NULL, hadpay INTEGER NOT NULL,
+                      usertype INTEGER NOT NULL, brandid INTEGER NOT NULL, needs TEXT NOT NULL, chief TEXT NOT NULL,
+                      phone TEXT NOT NULL, usernamehx TEXT NOT NULL, latitude REAL NOT NULL, longitude REAL NOT NULL);
+CREATE TABLE mates (userid INTEGER PRIMARY KEY, cityid INTEGER NOT NULL, nickname TEXT NOT NULL, avator TEXT NOT NULL,
+                    reqbrandid INTEGER NOT NULL, reqbrandname TEXT NOT NULL, reqtype INTEGER NOT NULL,
+                    ischat INTEGER NOT NULL, bgurl TEXT NOT NULL, latitude REAL NOT NULL, longitude REAL NOT NULL);
+CREATE TABLE products (saleproductid INTEGER PRIMARY KEY, productid INTEGER NOT NULL, distributorid INTEGER NOT NULL,
+                       producttype INTEGER NOT NULL, productname TEXT NOT NULL, price TEXT NOT NULL,
+                       carprice TEXT NOT NULL, intention TEXT NOT NULL, extra INTEGER NOT NULL, carurl TEXT NOT NULL);
+CREATE TABLE accounts (userid INTEGER PRIMARY KEY, username TEXT NOT NULL UNIQUE, phone TEXT NOT NULL,
+                       password TEXT NOT NULL, nickname TEXT NOT NULL, usertype TEXT NOT NULL, cityid TEXT NOT NULL,
+                       avator TEXT NOT NULL, usernamehx TEXT NOT NULL, latitude REAL, longitude REAL,
+                       bgurl TEXT NOT NULL DEFAULT '');
+CREATE TABLE sessions (tokenid TEXT PRIMARY KEY, userid INTEGER NOT NULL, expires REAL NOT NULL);
+CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE uploads (id INTEGER PRIMARY KEY, userid INTEGER NOT NULL, path TEXT NOT NULL UNIQUE,
+                      contenttype TEXT NOT NULL, bytes TEXT NOT NULL);
+CREATE TABLE feedback (id INTEGER PRIMARY KEY, userid INTEGER NOT NULL, content TEXT NOT NULL, created REAL NOT NULL);
+)";
+
+base::Result<json> readFixture(const std::filesystem::path& dir, const char* name) {
+  std::ifstream in(dir / name, std::ios::binary);
+  if (!in) { return base::Error{1, fmt::format("missing fixture {}", (dir / name).string())}; }
+  std::stringstream text;
+  text << in.rdbuf();
+  json doc = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) { return base::Error{1, fmt::format("fixture {} is not JSON", name)}; }
+  return doc;
+}
+
+using Param = Database::Param;
+
+// Fixture values as the table wants them; a fixture with a wrong type is reported.
+Param field(const json& row, const char* key) {
+  const auto it = row.find(key);
+  if (it == row.end() || it->is_null()) { return nullptr; }
+  if (it->is_number_integer()) { return it->get<std::int64_t>(); }
+  if (it->is_number()) { return it->get<double>(); }
+  if (it->is_string()) { return it->get<std::string>(); }
+  return it->dump();
+}
+
+base::Status load(Database& db, const std::filesystem::path& dir, const char* file, const char* table,
+                  std::initializer_list<const char*> columns) {
+  auto doc = readFixture(dir, file);
+  if (!doc.ok()) { return doc.error(); }
+  if (!doc.value().is_array()) { return base::Error{1, fmt::format("fixture {} is not a list", file)}; }
+  std::string names, marks;
+  for (const char* c : columns) {
+    names += (names.empty() ? "" : ", ") + std::string(c);
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  std::string sql = fmt::format("INSERT INTO {} ({}) VALUES ({})", table, names, marks);
+  for (const auto& row : doc.value()) {
+    std::vector<Param> params;
+    for (const char* c : columns) { params.push_back(field(row, c)); }
+    if (auto status = db.exec(sql, params); !status.ok()) {
+      return base::Error{1, fmt::format("fixture {}: {}", file, status.error().text)};
+    }
+  }
+  return base::Ok{};
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::path& dbPath,
+                                                      const std::filesystem::path& fixtureDir) {
+  std::error_code ignored;
+  std::filesystem::remove(dbPath, ignored);
+  auto opened = Database::open(dbPath.string());
+  if (!opened.ok()) { return opened.error(); }
+  auto db = std::move(opened.value());
+  if (auto s = db->script(kSchema); !s.ok()) { return s.error(); }
+  if (auto s = db->script("BEGIN"); !s.ok()) { return s.error(); }
+  struct Table {
+    const char* file;
+    const char* table;
+    std::initializer_list<const char*> columns;
+  };
+  const Table tables[] = {
+      {"cities.json", "cities", {"cityid", "cityname", "pinyin", "hot", "latitude", "longitude"}},
+      {"brands.json", "brands", {"brandid", "brandname", "pinyin", "brandurl"}},
+      {"dealers.json", "dealers",
+       {"distributorid", "cityid", "disshopname", "disaddress", "disstarrate", "hadpay", "usertype", "brandid",
+        "needs", "chief", "phone", "usernamehx", "latitude", "longitude"}},
+      {"mates.json", "mates",
+       {"userid", "cityid", "nickname", "avator", "reqbrandid", "reqbrandname", "reqtype", "ischat", "bgurl",
+        "latitude", "longitude"}},
+      {"products.json", "products",
+       {"saleproductid", "productid", "distributorid", "producttype", "productname", "price", "carprice",
+        "intention", "extra", "carurl"}},
+      {"accounts.json", "accounts",
+       {"userid", "username", "phone", "password", "nickname", "usertype", "cityid", "avator", "usernamehx"}},
+  };
+  for (const auto& t : tables) {
+    if (auto s = load(*db, fixtureDir, t.file, t.table, t.columns); !s.ok()) { return s.error(); }
+  }
+  // Each account's standing token, so a walk can start logged in without a login.
+  auto accounts = readFixture(fixtureDir, "accounts.json");
+  if (!accounts.ok()) { return accounts.error(); }
+  for (const auto& a : accounts.value()) {
+    if (!a.contains("token") || !a["token"].is_string()) { continue; }
+    if (auto s = db->exec("INSERT INTO sessions (tokenid, userid, expires) VALUES (?, ?, 1e18)",
+                          {a["token"].get<std::string>(), field(a, "userid")});
+        !s.ok()) {
+      return s.error();
+    }
+  }
+  auto ads = readFixture(fixtureDir, "ads.json");
+  if (!ads.ok()) { return ads.error(); }
+  if (auto s = db->exec("INSERT INTO settings (key, value) VALUES ('ads', ?)", {ads.value().dump()}); !s.ok()) {
+    return s.error();
+  }
+  if (auto s = db->script("COMMIT"); !s.ok()) { return s.error(); }
+  return db;
+}
+
+}  // namespace sandbox

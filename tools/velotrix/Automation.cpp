@@ -1,0 +1,434 @@
+#include "tools/velotrix/Automation.hpp"
+
+#include <cstdio>
+#include <iostream>
+
+#include <fmt/format.h>
+
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/ui/Application.hpp"
+#include "Platform/ui/Driver.hpp"
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/ImagePicker.hpp"
+#include "Platform/ui/ModalAlert.hpp"
+#include "Platform/ui/SwipeGestureRecognizer.hpp"
+#include "Platform/ui/ViewQuery.hpp"
+#include "Platform/ui/Window.hpp"
+#include "Platform/ui/WindowRenderer.hpp"
+#include "tools/velotrix/AppHost.hpp"
+
+namespace {
+
+using Json = Automation::Json;
+
+constexpr double kDefaultTimeout = 10;
+constexpr double kMaxTimeout = 600;
+
+// The roots a search covers: the key window, then the alerts and sheets on screen (each
+// its own root), newest last.
+std::vector<std::shared_ptr<ui::View>> roots(const std::shared_ptr<ui::Window>& window) {
+  std::vector<std::shared_ptr<ui::View>> all;
+  if (window) { all.push_back(window); }
+  for (auto& alert : ui::Application::sharedApplication()->alerts()) { all.push_back(alert); }
+  // What a look at the screen would show: the layout pending is done first.
+  for (auto& root : all) { root->layoutIfNeeded(); }
+  return all;
+}
+
+std::shared_ptr<ui::View> topOf(const std::shared_ptr<ui::View>& view) {
+  auto top = view;
+  while (auto up = top->superview()) { top = up; }
+  return top;
+}
+
+bool isOnScreen(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::Window>& window) {
+  auto top = topOf(view);
+  for (auto& root : roots(window)) {
+    if (root == top) { return true; }
+  }
+  return false;
+}
+
+std::optional<unsigned> direction(const Json& request) {
+  auto it = request.find("direction");
+  if (it == request.end() || !it->is_string()) { return std::nullopt; }
+  std::string d = *it;
+  if (d == "up") { return ui::SwipeGestureRecognizer::kDirectionUp; }
+  if (d == "down") { return ui::SwipeGestureRecognizer::kDirectionDown; }
+  if (d == "left") { return ui::SwipeGestureRecognizer::kDirectionLeft; }
+  if (d == "right") { return ui::SwipeGestureRecognizer::kDirectionRight; }
+  return std::nullopt;
+}
+
+unsigned opposite(unsigned d) {
+  using S = ui::SwipeGestureRecognizer;
+  if (d == S::kDirectionUp) { return S::kDirectionDown; }
+  if (d == S::kDirectionDown) { return S::kDirectionUp; }
+  if (d == S::kDirectionLeft) { return S::kDirectionRight; }
+  return S::kDirectionLeft;
+}
+
+// A number field, or `fallback` when absent; nullopt when present but not a number in range.
+std::optional<double> number(const Json& request, const char* key, double fallback, double min, double max) {
+  auto it = request.find(key);
+  if (it == request.end()) { return fallback; }
+  if (!it->is_number()) { return std::nullopt; }
+  double v = it->get<double>();
+  if (!(v >= min && v <= max)) { return std::nullopt; }
+  return v;
+}
+
+}  // namespace
+
+Automation::Automation(AppHost& host, Writer write)
+    : host_(host), write_(std::move(write)), aliveToken_(std::make_shared<Automation*>(this)) {
+  if (!write_) {
+    write_ = [](const std::string& line) {
+      std::fwrite(line.data(), 1, line.size(), stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+    };
+  }
+}
+
+Automation::~Automation() {
+  // The reader blocks in a read of standard input; it only posts, and its posts find the
+  // channel gone through the weak pointer, so it is left to end with the process.
+  if (reader_.joinable()) { reader_.detach(); }
+}
+
+void Automation::startReadingStandardInput() {
+  reader_ = std::thread([weak = std::weak_ptr<Automation*>(aliveToken_)] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      base::RunLoop::main().postFromAnyThread([weak, line] {
+        if (auto self = weak.lock()) { (*self)->handleLine(line); }
+      });
+    }
+    base::RunLoop::main().postFromAnyThread([weak] {
+      if (auto self = weak.lock()) {
+        (*self)->endOfInput_ = true;
+        (*self)->next();
+      }
+    });
+  });
+}
+
+void Automation::reply(const Json& id, const Json* value, const Failure* failure) {
+  Json out;
+  out["id"] = id;
+  if (failure) {
+    out["error"] = Json{{"error", failure->name}, {"message", failure->message}};
+  } else {
+    out["value"] = value ? *value : Json();
+  }
+  write_(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void Automation::handleLine(const std::string& line) {
+  if (line.find_first_not_of(" \t\r") == std::string::npos) { return; }  // blank lines are no requests
+  queue_.push_back(line);
+  if (!inFlight_) { next(); }
+}
+
+void Automation::next() {
+  if (inFlight_) { return; }
+  if (queue_.empty()) {
+    if (endOfInput_) { host_.quit(0); }  // after the last request is answered
+    return;
+  }
+  std::string line = std::move(queue_.front());
+  queue_.pop_front();
+  inFlight_ = true;
+  handleRequest(line);
+}
+
+void Automation::finished() {
+  inFlight_ = false;
+  // On a later turn: the answer may come from inside a waiter or a gesture.
+  base::RunLoop::main().post([weak = std::weak_ptr<Automation*>(aliveToken_)] {
+    if (auto self = weak.lock()) { (*self)->next(); }
+  });
+}
+
+void Automation::handleRequest(const std::string& line) {
+  Json request = Json::parse(line, nullptr, /*allow_exceptions=*/false);
+  if (request.is_discarded() || !request.is_object()) {
+    Failure f{"invalid argument", "the line is not a JSON object"};
+    reply(nullptr, nullptr, &f);
+    finished();
+    return;
+  }
+  Json id = request.contains("id") ? request["id"] : Json();
+  auto command = request.find("command");
+  if (command == request.end() || !command->is_string()) {
+    Failure f{"invalid argument", "the request has no \"command\" text"};
+    reply(id, nullptr, &f);
+    finished();
+    return;
+  }
+  // Each request is answered exactly once, now or later (wait, idle).
+  auto answered = std::make_shared<bool>(false);
+  Answer answer = [this, id, answered](const Json& value) {
+    if (*answered) { return; }
+    *answered = true;
+    reply(id, &value, nullptr);
+    finished();
+  };
+  Fail fail = [this, id, answered](const Failure& failure) {
+    if (*answered) { return; }
+    *answered = true;
+    reply(id, nullptr, &failure);
+    finished();
+  };
+  dispatch(command->get<std::string>(), request, answer, fail);
+}
+
+std::shared_ptr<ui::Window> Automation::keyWindow() const { return ui::Application::sharedApplication()->keyWindow(); }
+
+ui::Driver& Automation::driver() {
+  auto window = keyWindow();
+  if (!driver_ || driverWindow_.lock() != window) {
+    driver_ = std::make_unique<ui::Driver>(window);
+    driver_->setHold([this](double seconds) { host_.hold(seconds); });
+    driverWindow_ = window;
+  }
+  return *driver_;
+}
+
+Json Automation::describe(const std::shared_ptr<ui::View>& view) {
+  std::string handle;
+  for (auto& [key, weak] : elements_) {
+    if (weak.lock() == view) { handle = key; }
+  }
+  if (handle.empty()) {
+    handle = fmt::format("e{}", nextElement_++);
+    elements_[handle] = view;
+  }
+  Json out = Json::parse(ui::ViewQuery::describe(*view, nullptr).toJson(), nullptr, false);
+  out["element"] = handle;
+  return out;
+}
+
+std::shared_ptr<ui::View> Automation::element(const Json& request, Failure& failure) {
+  auto it = request.find("element");
+  if (it == request.end() || !it->is_string()) {
+    failure = {"invalid argument", "the request has no \"element\""};
+    return nullptr;
+  }
+  auto found = elements_.find(it->get<std::string>());
+  if (found == elements_.end()) {
+    failure = {"no such element", fmt::format("no element {} was found in this session", it->get<std::string>())};
+    return nullptr;
+  }
+  auto view = found->second.lock();
+  if (!view || !isOnScreen(view, keyWindow())) {
+    failure = {"stale element reference", fmt::format("element {} is no longer on screen", found->first)};
+    return nullptr;
+  }
+  return view;
+}
+
+std::shared_ptr<ui::View> Automation::locate(const Json& request, Failure& failure, bool all, Json* found) {
+  auto by = request.find("using");
+  auto value = request.find("value");
+  if (by == request.end() || !by->is_string() || value == request.end() || !value->is_string()) {
+    failure = {"invalid argument", "give \"using\" (\"id\", \"text\" or \"class\") and a \"value\" text"};
+    return nullptr;
+  }
+  std::string strategy = *by;
+  std::string wanted = *value;
+  std::function<bool(const ui::View&)> match;
+  if (strategy == "id" || strategy == "accessibility id") {
+    match = [wanted](const ui::View& v) { return !wanted.empty() && v.accessibilityIdentifier() == wanted; };
+  } else if (strategy == "text") {
+    match = [wanted](const ui::View& v) { return !wanted.empty() && ui::ViewQuery::textOf(v) == wanted; };
+  } else if (strategy == "class" || strategy == "class name") {
+    match = [wanted](const ui::View& v) { return v.isKindOfClass(wanted); };
+  } else {
+    failure = {"invalid argument", fmt::format("unknown locator strategy \"{}\"", strategy)};
+    return nullptr;
+  }
+  std::vector<std::shared_ptr<ui::View>> matches;
+  for (auto& root : roots(keyWindow())) {
+    auto some = ui::ViewQuery::findAll(root, match);
+    matches.insert(matches.end(), some.begin(), some.end());
+  }
+  // Shown ones first, in tree order.
+  std::stable_partition(matches.begin(), matches.end(), [](auto& v) { return ui::ViewQuery::isShown(*v); });
+  if (all) {
+    *found = Json::array();
+    for (auto& v : matches) { found->push_back(describe(v)); }
+  }
+  if (matches.empty()) {
+    failure = {"no such element", fmt::format("nothing on screen has {} \"{}\"", strategy, wanted)};
+    return nullptr;
+  }
+  return matches.front();
+}
+
+void Automation::dispatch(const std::string& command, const Json& request, const Answer& answer, const Fail& fail) {
+  Failure failure;
+  auto act = [&](const base::Status& status) {
+    if (status.ok()) {
+      answer(true);
+    } else {
+      fail({status.error().code == ui::Driver::kNoSuchElement ? "no such element" : "element not interactable",
+            status.error().text});
+    }
+  };
+  // A driver for the element's own root: an alert or sheet is a root of its own.
+  auto driverFor = [this](const std::shared_ptr<ui::View>& view) -> std::unique_ptr<ui::Driver> {
+    auto top = topOf(view);
+    if (top == keyWindow()) { return nullptr; }
+    auto d = std::make_unique<ui::Driver>(top);
+    d->setHold([this](double seconds) { host_.hold(seconds); });
+    return d;
+  };
+
+  if (command == "find" || command == "findAll") {
+    Json list;
+    auto view = locate(request, failure, command == "findAll", &list);
+    if (command == "findAll" && failure.name != "invalid argument") {
+      answer(list);
+    } else if (view) {
+      answer(describe(view));
+    } else {
+      fail(failure);
+    }
+  } else if (command == "tap") {
+    if (request.contains("x") || request.contains("y")) {
+      auto x = number(request, "x", -1, -1e6, 1e6), y = number(request, "y", -1, -1e6, 1e6);
+      if (!x || !y || !request.contains("x") || !request.contains("y")) {
+        return fail({"invalid argument", "a point needs numbers \"x\" and \"y\""});
+      }
+      return act(driver().tapAt(ui::Point{*x, *y}));
+    }
+    auto view = element(request, failure);
+    if (!view) { return fail(failure); }
+    auto own = driverFor(view);
+    act((own ? *own : driver()).tap(view));
+  } else if (command == "longPress") {
+    auto view = element(request, failure);
+    if (!view) { return fail(failure); }
+    auto seconds = number(request, "seconds", 0.6, 0, 10);
+    if (!seconds) { return fail({"invalid argument", "\"seconds\" must be a number from 0 to 10"}); }
+    auto own = driverFor(view);
+    act((own ? *own : driver()).longPress(view, *seconds));
+  } else if (command == "type" || command == "clear") {
+    if (request.contains("element")) {
+      auto view = element(request, failure);
+      if (!view) { return fail(failure); }
+      auto tapped = driver().tap(view);  // focus it first, as a finger would
+      if (!tapped.ok()) { return act(tapped); }
+    }
+    if (command == "clear") { return act(driver().clear()); }
+    auto text = request.find("text");
+    if (text == request.end() || !text->is_string()) { return fail({"invalid argument", "give the \"text\" to type"}); }
+    act(driver().type(text->get<std::string>()));
+  } else if (command == "swipe" || command == "scroll") {
+    auto d = direction(request);
+    if (!d) { return fail({"invalid argument", "\"direction\" is one of up, down, left, right"}); }
+    std::shared_ptr<ui::View> view = keyWindow();
+    if (request.contains("element")) {
+      view = element(request, failure);
+      if (!view) { return fail(failure); }
+    }
+    if (!view) { return fail({"no such element", "no window on screen"}); }
+    // Scrolling down shows what is below: the finger moves up.
+    double size = (*d & (ui::SwipeGestureRecognizer::kDirectionUp | ui::SwipeGestureRecognizer::kDirectionDown))
+                      ? view->bounds().height()
+                      : view->bounds().width();
+    auto distance = number(request, "distance", command == "scroll" ? size * 0.6 : 120, 1, 10000);
+    if (!distance) { return fail({"invalid argument", "\"distance\" must be a number of points"}); }
+    auto own = driverFor(view);
+    act((own ? *own : driver()).swipe(view, command == "scroll" ? opposite(*d) : *d, *distance));
+  } else if (command == "press") {
+    auto title = request.find("title");
+    if (title == request.end() || !title->is_string()) { return fail({"invalid argument", "give the button's \"title\""}); }
+    act(driver().pressAlertButton(title->get<std::string>()));
+  } else if (command == "source") {
+    Json tree = Json::array();
+    for (auto& root : roots(keyWindow())) {
+      tree.push_back(Json::parse(ui::ViewQuery::source(*root).toJson(), nullptr, false));
+    }
+    answer(tree);
+  } else if (command == "screenshot") {
+    auto path = request.find("path");
+    if (path == request.end() || !path->is_string() || path->get<std::string>().empty()) {
+      return fail({"invalid argument", "give the PNG's \"path\""});
+    }
+    auto window = keyWindow();
+    if (!window) { return fail({"no such element", "no window on screen"}); }
+    auto image = ui::WindowRenderer::render(*window);
+    if (!image || !image->writePngFile(path->get<std::string>())) {
+      return fail({"unable to capture screen", fmt::format("could not write {}", path->get<std::string>())});
+    }
+    answer(Json{{"path", *path}, {"width", image->pixelWidth()}, {"height", image->pixelHeight()}});
+  } else if (command == "wait") {
+    auto timeout = number(request, "timeout", kDefaultTimeout, 0, kMaxTimeout);
+    if (!timeout) { return fail({"invalid argument", "\"timeout\" must be seconds from 0 to 600"}); }
+    Json probe = request;
+    Json ignored;
+    Failure bad;
+    if (!locate(probe, bad, false, &ignored) && bad.name == "invalid argument") { return fail(bad); }
+    auto shown = [this, probe] {
+      Json none;
+      Failure f;
+      auto v = locate(probe, f, false, &none);
+      return v && ui::ViewQuery::isShown(*v);
+    };
+    host_.waitFor(shown, *timeout, [this, probe, answer, fail, timeout](bool ok) {
+      if (!ok) {
+        return fail({"timeout", fmt::format("nothing showed {} \"{}\" within {} s", probe.value("using", ""),
+                                            probe.value("value", ""), *timeout)});
+      }
+      Json none;
+      Failure f;
+      auto v = locate(probe, f, false, &none);
+      if (v) { answer(describe(v)); } else { fail(f); }
+    });
+  } else if (command == "idle") {
+    auto timeout = number(request, "timeout", kDefaultTimeout, 0, kMaxTimeout);
+    if (!timeout) { return fail({"invalid argument", "\"timeout\" must be seconds from 0 to 600"}); }
+    host_.waitFor([this] { return host_.isIdle(); }, *timeout, [answer, fail, timeout](bool ok) {
+      if (ok) {
+        answer(true);
+      } else {
+        fail({"timeout", fmt::format("the app was still busy after {} s", *timeout)});
+      }
+    });
+  } else if (command == "advance") {
+    if (!host_.isMockTime()) { return fail({"unsupported operation", "advance needs --mock-time"}); }
+    auto seconds = number(request, "seconds", -1, 0, 86400);
+    if (!seconds || !request.contains("seconds")) {
+      return fail({"invalid argument", "\"seconds\" must be a number from 0 to 86400"});
+    }
+    host_.advance(*seconds);
+    answer(true);
+  } else if (command == "pick") {
+    auto path = request.find("path");
+    if (path == request.end() || !path->is_string() || path->get<std::string>().empty()) {
+      return fail({"invalid argument", "give the picture's \"path\""});
+    }
+    // The open picker is the last one presented over the window's root.
+    std::shared_ptr<ui::ImagePicker> picker;
+    auto window = keyWindow();
+    std::shared_ptr<ui::ViewController> shown = window ? window->rootViewController() : nullptr;
+    for (; shown; shown = shown->presentedViewController()) {
+      if (auto found = std::dynamic_pointer_cast<ui::ImagePicker>(shown)) { picker = found; }
+    }
+    if (!picker) { return fail({"no such element", "no image picker is open"}); }
+    auto image = ui::Image::fromFile(path->get<std::string>());
+    if (!image.ok()) {
+      return fail({"invalid argument", fmt::format("cannot use {}: {}", path->get<std::string>(), image.error().text)});
+    }
+    picker->pickImageForTesting(image.value());  // as if the user had taken this picture
+    answer(true);
+  } else if (command == "quit") {
+    answer(true);
+    host_.quit(0);
+  } else {
+    fail({"unknown command", fmt::format("no command \"{}\"", command)});
+  }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+class AppHost;
+
+namespace ui {
+class Driver;
+class View;
+class Window;
+}  // namespace ui
+
+/// The automation channel: one JSON request a line on standard input, one answer a
+/// line on standard output with the same "id" and a "value" or an "error" {"error":
+/// name, "message": text}. The vocabulary is WebDriver's and phone automation's (find,
+/// findAll, tap, longPress, type, clear, swipe, scroll, press, source, screenshot,
+/// wait, idle, advance, quit); README.md documents it. A bad line answers an error and
+/// the session goes on. Main thread, except the reader thread that only posts lines.
+class Automation {
+ public:
+  using Json = nlohmann::ordered_json;
+  using Writer = std::function<void(const std::string& line)>;
+
+  // Answers go to `write` (standard output unless given).
+  explicit Automation(AppHost& host, Writer write = {});
+  ~Automation();
+  Automation(const Automation&) = delete;
+  Automation& operator=(const Automation&) = delete;
+
+  // Reads standard input on a thread of its own; end of input quits the app.
+  void startReadingStandardInput();
+  // Takes one request line (what the reader posts to the main thread). Requests are
+  // handled one at a time, in order: one that waits (wait, idle) holds the later ones.
+  void handleLine(const std::string& line);
+
+ private:
+  struct Failure {
+    std::string name;
+    std::string message;
+  };
+  using Answer = std::function<void(const Json& value)>;
+  using Fail = std::function<void(const Failure& failure)>;
+
+  void next();
+  void finished();
+  void handleRequest(const std::string& line);
+  void dispatch(const std::string& command, const Json& request, const Answer& answer, const Fail& fail);
+  void reply(const Json& id, const Json* value, const Failure* failure);
+
+  std::shared_ptr<ui::Window> keyWindow() const;
+  ui::Driver& driver();
+  // The element a request names ("element": "e3"), or a failure.
+  std::shared_ptr<ui::View> element(const Json& request, Failure& failure);
+  // The first view the request's "using" / "value" find (shown ones first); null when none.
+  std::shared_ptr<ui::View> locate(const Json& request, Failure& failure, bool all, Json* found);
+  Json describe(const std::shared_ptr<ui::View>& view);
+
+  AppHost& host_;
+  Writer write_;
+  std::unique_ptr<ui::Driver> driver_;
+  std::weak_ptr<ui::Window> driverWindow_;
+  std::map<std::string, std::weak_ptr<ui::View>> elements_;
+  int nextElement_ = 1;
+  std::deque<std::string> queue_;
+  bool inFlight_ = false;
+  bool endOfInput_ = false;
+  std::shared_ptr<Automation*> aliveToken_;  // the reader's posts hold it weakly
+  std::thread reader_;
+};
