@@ -4,8 +4,11 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <filesystem>
 #include <vector>
+
+#include "Platform/crypto/Md5.hpp"
 
 extern char** environ;
 
@@ -15,8 +18,11 @@ bool createChatAccount(const std::string& usernamehx, const std::string& passwor
   const char* dir = getenv("VELOTRIX_CHAT_DIR");
   if (!dir || !*dir || usernamehx.empty()) { return true; }
   auto script = std::filesystem::path(VRQ_SANDBOX_FIXTURES).parent_path().parent_path() / "chat-server" / "chat-server";
+  // The app signs in to chat with the same digest it logs in with: upper-case hex MD5.
+  std::string digest = crypto::md5Hex(password);
+  for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
   // No shell: the names go to the script as they are.
-  std::vector<std::string> args{script.string(), "register", dir, usernamehx, password};
+  std::vector<std::string> args{script.string(), "register", dir, usernamehx, digest};
   std::vector<char*> argv;
   for (auto& a : args) { argv.push_back(a.data()); }
   argv.push_back(nullptr);
