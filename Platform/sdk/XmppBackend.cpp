@@ -489,8 +489,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       if (!tasks.empty()) { lastActivity_ = now; }
       for (auto& task : tasks) { task(); }
       if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(); }
-      // The wake signal is lost when it comes just before the select starts: while
+      // The wake signal is lost when it lands just before the select starts: while
       // traffic flows, poll every millisecond so such a task waits no longer than that.
+      // Idle, the loop sleeps in the select until a stanza or the wake signal comes.
       bool busy = now - lastActivity_ < std::chrono::milliseconds(250);
       xmpp_run_once(ctx_, busy ? 1 : 50);
     }
