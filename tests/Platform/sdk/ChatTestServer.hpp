@@ -24,6 +24,8 @@ class ChatTestServer {
   // Stops the server, and starts it again with its data; false when it cannot.
   virtual bool stop() { return false; }
   virtual bool start() { return false; }
+  // Where a real server takes clients (0 for the hub).
+  virtual int port() const { return 0; }
   // A different user name per call, so tests sharing one server never meet.
   std::string uniqueName(const std::string& stem);
 

@@ -88,6 +88,7 @@ class XmppTestServer : public ChatTestServer {
  public:
   const char* name() const override { return "xmpp"; }
   bool available() const override { return xmppProsody()->ok; }
+  int port() const override { return xmppProsody()->c2s; }
   void addAccount(const std::string& username, const std::string& password) override {
     auto* p = xmppProsody();
     std::string command = fmt::format("prosodyctl --config '{}' register '{}' localhost '{}' >/dev/null 2>&1",
