@@ -516,10 +516,10 @@ void ChatClient::removeConversations(const std::vector<std::string>& peers, bool
 
 // ---- Messages.
 
+// Per-message calls are not written to the call log: it would grow with the history.
 std::shared_ptr<ChatMessage> ChatClient::postMessage(const std::shared_ptr<ChatMessage>& message) {
   base::assertMainThread();
   if (!message) { return nullptr; }
-  calls_.record("postMessage", base::Value::dictionary({{"messageId", message->messageId}, {"to", message->to}}));
   if (message->messageId.empty()) { message->messageId = newChatMessageId(); }
   if (message->conversationId.empty()) { message->conversationId = message->to; }
   if (message->timestamp == 0) {
@@ -535,7 +535,6 @@ std::shared_ptr<ChatMessage> ChatClient::postMessage(const std::shared_ptr<ChatM
 std::shared_ptr<ChatMessage> ChatClient::repostMessage(const std::shared_ptr<ChatMessage>& message) {
   base::assertMainThread();
   if (!message) { return nullptr; }
-  calls_.record("repostMessage", base::Value::dictionary({{"messageId", message->messageId}}));
   send(message);
   return message;
 }
@@ -648,8 +647,6 @@ void ChatClient::fetchFile(const std::shared_ptr<ChatMessage>& message, bool thu
     });
     return;
   }
-  calls_.record(thumbnail ? "fetchThumbnail" : "fetchAttachment",
-                base::Value::dictionary({{"messageId", message->messageId}}));
   auto body = std::find_if(message->bodies.begin(), message->bodies.end(), [](const ChatBody& b) { return b.hasFile(); });
   if (!store_) { return finish(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
   if (body == message->bodies.end()) { return finish(base::Error{kChatErrorInvalidArgument, "the message has no file"}); }
@@ -696,7 +693,6 @@ void ChatClient::acknowledgeRead(const std::shared_ptr<ChatMessage>& message) {
     });
     return;
   }
-  calls_.record("acknowledgeRead", base::Value::dictionary({{"messageId", message->messageId}}));
   if (!store_ || message->from == storeUser_) { return; }
   auto stored = store_->message(message->messageId);
   if (!stored || stored->isReadAcked) {
