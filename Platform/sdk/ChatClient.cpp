@@ -558,7 +558,7 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
   };
   if (!store_ || !account_) { return fail(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
   if (message->to.empty()) { return fail(base::Error{kChatErrorInvalidArgument, "a message needs a receiver"}); }
-  live_[message->messageId] = message;
+  keepLive(message);
   auto handle = [weak = weak_from_this(), message](const base::Result<ChatSendReceipt>& result) {
     auto self = weak.lock();
     base::Status status = base::Ok{};
@@ -610,8 +610,18 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   } else if (auto made = openConversation(message->conversationId, message->kind)) {
     made->setLatestMessage(message);  // made from the store: the message is counted already
   }
-  live_[message->messageId] = message;
+  keepLive(message);
   return message;
+}
+
+void ChatClient::keepLive(const std::shared_ptr<ChatMessage>& message) {
+  // Entries whose message the app has let go are dropped now and then, so the map stays
+  // the size of what the app holds.
+  if (live_.size() >= liveSweepAt_) {
+    std::erase_if(live_, [](const auto& entry) { return entry.second.expired(); });
+    liveSweepAt_ = std::max<size_t>(256, live_.size() * 2);
+  }
+  live_[message->messageId] = message;
 }
 
 std::shared_ptr<ChatMessage> ChatClient::liveOrStored(const std::string& messageId) {

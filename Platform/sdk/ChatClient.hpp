@@ -143,6 +143,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   std::shared_ptr<ChatMessage> receive(const std::shared_ptr<ChatMessage>& message);
   void fetchFile(const std::shared_ptr<ChatMessage>& message, bool thumbnail, MessageCompletion completion);
   std::shared_ptr<ChatMessage> liveOrStored(const std::string& messageId);
+  void keepLive(const std::shared_ptr<ChatMessage>& message);
   void unreadChanged();
   void setContact(const ChatBuddy& buddy);
   template <class F>
@@ -169,6 +170,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   std::vector<ChatBuddy> contacts_;
   // Messages handed to the app whose state may still change (sent, awaiting acks).
   std::map<std::string, std::weak_ptr<ChatMessage>> live_;
+  size_t liveSweepAt_ = 256;
   bool unreadNoticePending_ = false;
 };
 
