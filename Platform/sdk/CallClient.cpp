@@ -16,4 +16,12 @@ void CallClient::removeObserver(const CallClientObserver* observer) {
   observers_.remove(observer);
 }
 
+void CallClient::reportCallStatusForTesting(CallSession session, int reason, base::Status status) {
+  base::RunLoop::main().post([weak = weak_from_this(), session, reason, status] {
+    auto self = weak.lock();
+    if (!self) { return; }
+    self->observers_.notify([&](CallClientObserver& o) { o.onCallStatusChanged(session, reason, status); });
+  });
+}
+
 }  // namespace sdk

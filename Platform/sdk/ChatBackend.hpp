@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,14 +12,35 @@
 
 namespace sdk {
 
-/// Server-side events for one client's session.
+/// Server-side events for one client's session, on the main thread.
 class ChatBackendSink {
  public:
   virtual ~ChatBackendSink() = default;
   virtual void loggedInElsewhere() = 0;
   virtual void accountRemoved() = 0;
   virtual void connectionChanged(ConnectionState state) = 0;
+  // A message for this account: files as remote addresses only.
   virtual void messageReceived(std::shared_ptr<ChatMessage> message) = 0;
+  // What the server kept while this account was away, in one batch after sign-in
+  // (also when empty).
+  virtual void offlineMessagesReceived(std::vector<std::shared_ptr<ChatMessage>> /*messages*/) {}
+  // The peer's device got our message (error: the server could not hand it over).
+  virtual void deliveryAcked(const std::string& /*messageId*/, const std::string& /*peer*/,
+                             const base::Status& /*status*/) {}
+  virtual void readAcked(const ChatReceipt& /*receipt*/) {}
+  virtual void buddyRequested(const std::string& /*username*/, const std::string& /*message*/) {}
+  virtual void buddyAccepted(const std::string& /*username*/) {}
+  virtual void joinApplied(const std::string& /*groupId*/, const std::string& /*groupName*/,
+                           const std::string& /*applicant*/, const std::string& /*reason*/) {}
+  virtual void joinRefused(const std::string& /*sender*/, const std::string& /*groupName*/,
+                           const std::string& /*reason*/) {}
+  virtual void invitationAccepted(const ChatGroup& /*group*/) {}
+  // reason 1: removed by the owner; 2: the group was disbanded.
+  virtual void groupLeft(const ChatGroup& /*group*/, int /*reason*/) {}
+  virtual void groupUpdated(const ChatGroup& /*group*/) {}
+  virtual void roomMemberJoined(const ChatRoom& /*room*/, const std::string& /*username*/) {}
+  virtual void roomMemberLeft(const ChatRoom& /*room*/, const std::string& /*username*/) {}
+  virtual void kickedFromRoom(const ChatRoom& /*room*/, int /*reason*/) {}
 };
 
 /// A signed-in session: who, and the token that resumes it on the next launch.
@@ -35,10 +57,20 @@ struct ChatGroupRequest {
   ChatGroupStyle style;
 };
 
-/// The chat server as one client sees it: the in-process ChatHub, or a network
-/// connection. Replies come on the main thread, at once or later; failures carry a
-/// chat-service code (kChatError...) in Error::code. A backend dropped with requests
-/// under way may leave them unanswered; the client answers them itself.
+/// What the server says about a message it took: the server's time stamp and the
+/// bodies' remote addresses (in body order; empty for bodies without a file).
+struct ChatSendReceipt {
+  std::int64_t timestamp = 0;
+  std::vector<std::string> remotePaths;
+  std::vector<std::string> thumbnailRemotePaths;
+};
+
+/// The chat server as one client sees it: the in-process ChatHub, or XMPP over the
+/// network. Calls and replies are on the main thread; replies come at once or later;
+/// failures carry a chat-service code (kChatError...) in Error::code. A backend dropped
+/// with requests under way may leave them unanswered; the client answers them itself.
+/// Calls answered with a Status are the ones the app treats as answered at once: they
+/// check what they can here and send without waiting.
 class ChatBackend {
  public:
   template <class T>
@@ -54,6 +86,29 @@ class ChatBackend {
   virtual void signOut(bool unbindDeviceToken, Reply<base::Ok> reply) = 0;
   virtual void bindDeviceToken(const std::string& token, Reply<base::Ok> reply) = 0;
   virtual void createGroup(const ChatGroupRequest& request, Reply<ChatGroup> reply) = 0;
+
+  // Sends the message; its file bodies name local files, which the backend uploads.
+  virtual void sendMessage(const ChatMessage& message, Reply<ChatSendReceipt> reply) = 0;
+  // Tells the sender that this account read the message.
+  virtual base::Status sendReadAck(const ChatMessage& message) = 0;
+  // Fetches a file the server holds into `destination` (written whole or not at all).
+  virtual void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) = 0;
+
+  virtual void fetchMyGroups(Reply<std::vector<ChatGroup>> reply) = 0;
+  virtual void disbandGroup(const std::string& groupId, Reply<base::Ok> reply) = 0;
+  virtual base::Status acceptJoinApplication(const std::string& groupId, const std::string& applicant) = 0;
+  virtual base::Status declineJoinApplication(const std::string& groupId, const std::string& applicant,
+                                              const std::string& reason) = 0;
+  virtual base::Status declineGroupInvitation(const std::string& groupId, const std::string& inviter,
+                                              const std::string& reason) = 0;
+  // Already in the room: the error kChatErrorAlreadyJoined.
+  virtual void joinChatRoom(const std::string& roomId, Reply<ChatRoom> reply) = 0;
+  virtual void leaveChatRoom(const std::string& roomId, Reply<base::Ok> reply) = 0;
+
+  virtual void fetchContacts(Reply<std::vector<ChatBuddy>> reply) = 0;
+  virtual base::Status requestBuddy(const std::string& username, const std::string& message) = 0;
+  virtual base::Status acceptBuddyRequest(const std::string& username) = 0;
+  virtual base::Status declineBuddyRequest(const std::string& username, const std::string& reason) = 0;
 };
 
 }  // namespace sdk

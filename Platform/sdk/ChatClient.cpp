@@ -1,7 +1,13 @@
 #include "Platform/sdk/ChatClient.hpp"
 
+#include <algorithm>
+
+#include <cctype>
+
+#include "Platform/base/Clock.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/sdk/ChatStore.hpp"
 #include "Platform/sdk/PostedOnce.hpp"
 
 namespace sdk {
@@ -14,7 +20,9 @@ const base::Error kCancelled{kChatErrorCancelled, "the chat client went away bef
 
 /// Server events for the client, which may be gone by then. A client that logged off
 /// hears nothing more, even when the server missed the log-off (it failed, or never
-/// reached it) and still counts the old session as signed in.
+/// reached it) and still counts the old session as signed in. Messages need the
+/// account's store, which opens as soon as a sign-in starts, so nothing the server
+/// sends right after the sign-in is lost.
 class ChatClient::Sink : public ChatBackendSink {
  public:
   explicit Sink(std::weak_ptr<ChatClient> client) : client_(std::move(client)) {}
@@ -37,8 +45,114 @@ class ChatClient::Sink : public ChatBackendSink {
     }
   }
   void messageReceived(std::shared_ptr<ChatMessage> message) override {
-    if (auto client = signedInClient()) {
-      client->notifyLater([message](ChatClientObserver& o) { o.onMessage(message); });
+    auto client = storeClient();
+    if (!client || !message) { return; }
+    const ChatBody* body = message->firstBody();
+    if (body && body->kind == ChatBodyKind::Command) {
+      client->notifyLater([message](ChatClientObserver& o) { o.onCommandMessage(message); });
+      return;
+    }
+    auto kept = client->receive(message);
+    if (!kept) { return; }
+    client->notifyLater([kept](ChatClientObserver& o) { o.onMessage(kept); });
+    client->unreadChanged();
+  }
+  void offlineMessagesReceived(std::vector<std::shared_ptr<ChatMessage>> messages) override {
+    auto client = storeClient();
+    if (!client) { return; }
+    std::vector<std::shared_ptr<ChatMessage>> kept;
+    for (const auto& message : messages) {
+      const ChatBody* body = message ? message->firstBody() : nullptr;
+      if (!message || (body && body->kind == ChatBodyKind::Command)) { continue; }
+      if (auto stored = client->receive(message)) { kept.push_back(std::move(stored)); }
+    }
+    client->notifyLater([kept](ChatClientObserver& o) {
+      o.onOfflineMessagesStarting();
+      o.onOfflineMessages(kept);
+      o.onOfflineMessagesFinished(kept);
+    });
+    if (!kept.empty()) { client->unreadChanged(); }
+  }
+  void deliveryAcked(const std::string& messageId, const std::string& peer, const base::Status& status) override {
+    auto client = storeClient();
+    if (!client) { return; }
+    if (auto message = client->liveOrStored(messageId)) {
+      if (status.ok()) {
+        message->isDeliveryAcked = true;
+      } else {
+        message->deliveryState = ChatDeliveryState::Failure;
+      }
+      client->store_->saveMessage(*message);
+    }
+    client->notifyLater([messageId, peer, status](ChatClientObserver& o) { o.onDeliveryAck(messageId, peer, status); });
+  }
+  void readAcked(const ChatReceipt& receipt) override {
+    auto client = storeClient();
+    if (!client) { return; }
+    auto message = client->liveOrStored(receipt.messageId);
+    if (!message || message->from != client->storeUser_) { return; }  // not one of ours: forged or stale
+    message->isReadAcked = true;
+    client->store_->saveMessage(*message);
+    client->notifyLater([receipt](ChatClientObserver& o) { o.onReadAck(receipt); });
+  }
+  void buddyRequested(const std::string& username, const std::string& message) override {
+    if (auto client = storeClient()) {
+      client->notifyLater([username, message](ChatClientObserver& o) { o.onBuddyRequest(username, message); });
+    }
+  }
+  void buddyAccepted(const std::string& username) override {
+    auto client = storeClient();
+    if (!client) { return; }
+    client->setContact(ChatBuddy{username, 1, false});
+    client->notifyLater([username](ChatClientObserver& o) { o.onBuddyAccepted(username); });
+  }
+  void joinApplied(const std::string& groupId, const std::string& groupName, const std::string& applicant,
+                   const std::string& reason) override {
+    if (auto client = storeClient()) {
+      client->notifyLater([=](ChatClientObserver& o) {
+        o.onJoinApplication(groupId, groupName, applicant, reason, base::Ok{});
+      });
+    }
+  }
+  void joinRefused(const std::string& sender, const std::string& groupName, const std::string& reason) override {
+    if (auto client = storeClient()) {
+      client->notifyLater([=](ChatClientObserver& o) { o.onJoinRefused(sender, groupName, reason, base::Ok{}); });
+    }
+  }
+  void invitationAccepted(const ChatGroup& group) override {
+    if (auto client = storeClient()) {
+      client->notifyLater([group](ChatClientObserver& o) { o.onInvitationAccepted(group, base::Ok{}); });
+    }
+  }
+  void groupLeft(const ChatGroup& group, int reason) override {
+    auto client = storeClient();
+    if (!client) { return; }
+    std::erase_if(client->groups_, [&](const ChatGroup& g) { return g.groupId == group.groupId; });
+    client->store_->saveGroups(client->groups_);
+    client->notifyLater([group, reason](ChatClientObserver& o) { o.onGroupLeft(group, reason, base::Ok{}); });
+  }
+  void groupUpdated(const ChatGroup& group) override {
+    auto client = storeClient();
+    if (!client) { return; }
+    for (auto& g : client->groups_) {
+      if (g.groupId == group.groupId) { g = group; }
+    }
+    client->store_->saveGroups(client->groups_);
+    client->notifyLater([group](ChatClientObserver& o) { o.onGroupUpdated(group, base::Ok{}); });
+  }
+  void roomMemberJoined(const ChatRoom& room, const std::string& username) override {
+    if (auto client = storeClient()) {
+      client->notifyLater([=](ChatClientObserver& o) { o.onRoomMemberJoined(room, username); });
+    }
+  }
+  void roomMemberLeft(const ChatRoom& room, const std::string& username) override {
+    if (auto client = storeClient()) {
+      client->notifyLater([=](ChatClientObserver& o) { o.onRoomMemberLeft(room, username); });
+    }
+  }
+  void kickedFromRoom(const ChatRoom& room, int reason) override {
+    if (auto client = storeClient()) {
+      client->notifyLater([=](ChatClientObserver& o) { o.onKickedFromRoom(room, reason); });
     }
   }
 
@@ -46,6 +160,10 @@ class ChatClient::Sink : public ChatBackendSink {
   std::shared_ptr<ChatClient> signedInClient() const {
     auto client = client_.lock();
     return client && client->account_ ? client : nullptr;
+  }
+  std::shared_ptr<ChatClient> storeClient() const {
+    auto client = client_.lock();
+    return client && client->store_ ? client : nullptr;
   }
   std::weak_ptr<ChatClient> client_;
 };
@@ -83,7 +201,10 @@ void ChatClient::signIn(const std::string& username, const std::string& password
     return;
   }
   signInPending_ = true;
-  auto handle = [weak = weak_from_this(), completion](const base::Result<ChatSession>& result) {
+  // The store opens now so that what the server sends right after the sign-in has a place.
+  auto previousUser = storeUser_;
+  openStore(username);
+  auto handle = [weak = weak_from_this(), completion, previousUser](const base::Result<ChatSession>& result) {
     if (auto self = weak.lock()) {
       self->signInPending_ = false;
       if (result.ok()) {
@@ -91,7 +212,13 @@ void ChatClient::signIn(const std::string& username, const std::string& password
         self->token_ = result.value().token;
         self->loggedIn_ = true;
         self->saveAccount();
+        self->openStore(result.value().username);
+        self->afterSignIn();
         self->bindDeviceTokenIfSignedIn();
+      } else if (self->account_ && !previousUser.empty()) {
+        self->openStore(previousUser);
+      } else {
+        self->closeStore();
       }
     }
     if (!completion) { return; }
@@ -144,7 +271,12 @@ void ChatClient::createGroup(const std::string& subject, const std::string& desc
                                                         {"invitees", inviteeList},
                                                         {"welcomeMessage", welcomeMessage},
                                                         {"style", style.style}}));
-  auto handle = [completion](const base::Result<ChatGroup>& result) {
+  auto handle = [weak = weak_from_this(), completion](const base::Result<ChatGroup>& result) {
+    auto self = weak.lock();
+    if (self && result.ok() && self->store_) {
+      self->groups_.push_back(result.value());
+      self->store_->saveGroups(self->groups_);
+    }
     if (completion) { completion(result); }
   };
   backend_->createGroup(ChatGroupRequest{subject, description, invitees, welcomeMessage, style},
@@ -168,6 +300,7 @@ void ChatClient::restoreAndAutoLogin() {
   account_ = AccountInfo{username};
   token_ = token;
   signInPending_ = true;
+  openStore(username);
   base::RunLoop::main().post([weak = weak_from_this(), username, token] {
     auto self = weak.lock();
     if (!self) { return; }
@@ -195,6 +328,7 @@ void ChatClient::finishAutoLogin(const base::Result<ChatSession>& result) {
     token_ = result.value().token;
     loggedIn_ = true;
     saveAccount();
+    afterSignIn();
     observers_.notify([&](ChatClientObserver& o) { o.onAutoLoginFinished(info, base::Ok{}); });
     bindDeviceTokenIfSignedIn();
     return;
@@ -223,6 +357,7 @@ void ChatClient::bindDeviceTokenIfSignedIn() {
 }
 
 void ChatClient::forgetAccount() {
+  closeStore();
   account_.reset();
   token_.clear();
   loggedIn_ = false;
@@ -239,6 +374,471 @@ void ChatClient::saveAccount() const {
   }
   // A failed write only costs the automatic login of the next launch.
   (void)base::Files::writeAtomically(accountFile_, kept.toJson());
+}
+
+// ---- The account's store.
+
+void ChatClient::openStore(const std::string& username) {
+  if (accountFile_.empty() || username.empty()) { return; }
+  if (store_ && storeUser_ == username) { return; }
+  closeStore();
+  // A user name becomes a folder name: keep it to one path component.
+  std::string folder;
+  for (char c : username) { folder += (c == '/' || c == '\\' || c == '\0') ? '_' : c; }
+  if (folder == "." || folder == "..") { folder = "_" + folder; }
+  auto opened = ChatStore::open(accountFile_.parent_path() / "users" / folder);
+  if (!opened.ok()) { return; }  // no store: the account works, messaging keeps nothing
+  store_ = opened.value();
+  storeUser_ = username;
+  loadStore();
+}
+
+void ChatClient::closeStore() {
+  store_.reset();
+  storeUser_.clear();
+  conversations_.clear();
+  groups_.clear();
+  contacts_.clear();
+  live_.clear();
+}
+
+base::Status ChatClient::importOldStore() {
+  base::assertMainThread();
+  calls_.record("importOldStore");
+  return base::Ok{};
+}
+
+void ChatClient::loadStore() {
+  base::assertMainThread();
+  if (!store_) { return; }
+  loadConversations();
+  groups_ = store_->groups();
+  contacts_ = store_->contacts();
+}
+
+void ChatClient::afterSignIn() {
+  if (!contactAutoFetch_ || !store_) { return; }
+  backend_->fetchContacts(postedOnce<base::Result<std::vector<ChatBuddy>>>(
+      [weak = weak_from_this()](const base::Result<std::vector<ChatBuddy>>& result) {
+        auto self = weak.lock();
+        if (!self || !result.ok() || !self->store_) { return; }
+        self->contacts_ = result.value();
+        self->store_->saveContacts(self->contacts_);
+      },
+      base::Result<std::vector<ChatBuddy>>(kCancelled)));
+}
+
+void ChatClient::setContact(const ChatBuddy& buddy) {
+  auto it = std::find_if(contacts_.begin(), contacts_.end(),
+                         [&](const ChatBuddy& c) { return c.username == buddy.username; });
+  if (it == contacts_.end()) {
+    contacts_.push_back(buddy);
+  } else {
+    *it = buddy;
+  }
+  if (store_) { store_->saveContacts(contacts_); }
+}
+
+void ChatClient::unreadChanged() {
+  // Runs on any thread (a conversation marked read on the chat screen's queue); several
+  // changes in one turn make one event.
+  base::RunLoop::main().postFromAnyThread([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) { return; }
+    auto keep = self;
+    self->observers_.notify([](ChatClientObserver& o) { o.onUnreadCountChanged(); });
+  });
+}
+
+// ---- Conversations.
+
+void ChatClient::loadConversations(bool appendToChat) {
+  base::assertMainThread();
+  calls_.record("loadConversations", base::Value::dictionary({{"appendToChat", appendToChat}}));
+  if (!store_) { return; }
+  std::vector<std::shared_ptr<ChatConversation>> loaded;
+  for (auto& row : store_->conversations()) {
+    auto existing = std::find_if(conversations_.begin(), conversations_.end(),
+                                 [&](const auto& c) { return c->peer() == row.peer; });
+    if (existing != conversations_.end()) {
+      (*existing)->reload();
+      loaded.push_back(*existing);
+      continue;
+    }
+    auto weak = weak_from_this();
+    auto conversation = ChatConversation::create(row.peer, row.kind, store_, [weak] {
+      if (auto self = weak.lock()) { self->unreadChanged(); }
+    });
+    if (!row.extras.isMissing()) { conversation->setExtras(row.extras); }
+    loaded.push_back(std::move(conversation));
+  }
+  conversations_ = std::move(loaded);
+}
+
+std::shared_ptr<ChatConversation> ChatClient::openConversation(const std::string& peer, ChatKind kind, bool create) {
+  base::assertMainThread();
+  for (const auto& c : conversations_) {
+    if (c->peer() == peer) { return c; }
+  }
+  if (!create || peer.empty() || !store_) { return nullptr; }
+  store_->saveConversation({peer, kind, {}});
+  // Called on any thread by a conversation; the weak client makes it safe after log-off.
+  auto conversation = ChatConversation::create(peer, kind, store_, [weak = weak_from_this()] {
+    if (auto self = weak.lock()) { self->unreadChanged(); }
+  });
+  conversations_.push_back(conversation);
+  return conversation;
+}
+
+void ChatClient::removeConversation(const std::string& peer, bool deleteMessages, bool appendToChat) {
+  removeConversations({peer}, deleteMessages, appendToChat);
+}
+
+void ChatClient::removeConversations(const std::vector<std::string>& peers, bool deleteMessages, bool appendToChat) {
+  base::assertMainThread();
+  auto list = base::Value::array();
+  for (const auto& peer : peers) { list.append(peer); }
+  calls_.record("removeConversations", base::Value::dictionary({{"peers", list},
+                                                                {"deleteMessages", deleteMessages},
+                                                                {"appendToChat", appendToChat}}));
+  if (!store_) { return; }
+  bool unreadGone = false;
+  for (const auto& peer : peers) {
+    auto it = std::find_if(conversations_.begin(), conversations_.end(), [&](const auto& c) { return c->peer() == peer; });
+    if (it != conversations_.end()) {
+      unreadGone = unreadGone || (*it)->unreadMessagesCount() > 0;
+      conversations_.erase(it);
+    }
+    store_->removeConversation(peer, deleteMessages);
+  }
+  if (unreadGone) { unreadChanged(); }
+}
+
+// ---- Messages.
+
+// Per-message calls are not written to the call log: it would grow with the history.
+std::shared_ptr<ChatMessage> ChatClient::postMessage(const std::shared_ptr<ChatMessage>& message) {
+  base::assertMainThread();
+  if (!message) { return nullptr; }
+  if (message->messageId.empty()) { message->messageId = newChatMessageId(); }
+  if (message->conversationId.empty()) { message->conversationId = message->to; }
+  if (message->timestamp == 0) {
+    message->timestamp = static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
+  }
+  message->from = storeUser_;
+  message->isRead = true;
+  if (message->kind != ChatKind::Single) { message->groupSenderName = storeUser_; }
+  send(message);
+  return message;
+}
+
+std::shared_ptr<ChatMessage> ChatClient::repostMessage(const std::shared_ptr<ChatMessage>& message) {
+  base::assertMainThread();
+  if (!message) { return nullptr; }
+  send(message);
+  return message;
+}
+
+void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
+  bool canSend = store_ && account_ && !message->to.empty();
+  // Stored once, already on its way when it can be sent.
+  message->deliveryState = canSend ? ChatDeliveryState::Delivering : ChatDeliveryState::Pending;
+  if (store_) {
+    message->store = store_;
+    store_->saveMessage(*message);
+    if (auto conversation = openConversation(message->conversationId, message->kind)) {
+      conversation->setLatestMessage(message);
+    }
+  }
+  auto fail = [this, message](base::Error error) {
+    message->deliveryState = ChatDeliveryState::Failure;
+    if (store_) { store_->saveMessage(*message); }
+    base::Status status = error;
+    notifyLater([message, status](ChatClientObserver& o) { o.onMessageSent(message, status); });
+  };
+  if (!store_ || !account_) { return fail(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
+  if (message->to.empty()) { return fail(base::Error{kChatErrorInvalidArgument, "a message needs a receiver"}); }
+  keepLive(message);
+  auto handle = [weak = weak_from_this(), message](const base::Result<ChatSendReceipt>& result) {
+    auto self = weak.lock();
+    base::Status status = base::Ok{};
+    if (result.ok()) {
+      message->deliveryState = ChatDeliveryState::Delivered;
+      const auto& sent = result.value();
+      for (size_t i = 0; i < message->bodies.size(); ++i) {
+        if (i < sent.remotePaths.size() && !sent.remotePaths[i].empty()) {
+          message->bodies[i].remotePath = sent.remotePaths[i];
+        }
+        if (i < sent.thumbnailRemotePaths.size() && !sent.thumbnailRemotePaths[i].empty()) {
+          message->bodies[i].thumbnailRemotePath = sent.thumbnailRemotePaths[i];
+        }
+      }
+    } else {
+      message->deliveryState = ChatDeliveryState::Failure;
+      status = result.error();
+    }
+    if (!self) { return; }
+    if (self->store_ && self->store_ == message->store.lock()) { self->store_->saveMessage(*message); }
+    auto keep = self;
+    self->observers_.notify([&](ChatClientObserver& o) { o.onMessageSent(message, status); });
+  };
+  backend_->sendMessage(*message, postedOnce<base::Result<ChatSendReceipt>>(
+                                      std::move(handle), base::Result<ChatSendReceipt>(kCancelled)));
+}
+
+std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessage>& incoming) {
+  if (!store_ || incoming->messageId.empty() || incoming->from.empty()) { return nullptr; }
+  auto message = std::make_shared<ChatMessage>(*incoming);  // ours now: the sender's object stays theirs
+  // The conversation is ours to name: the sender for a single chat, else the group or room.
+  message->conversationId = message->kind == ChatKind::Single ? message->from : message->to;
+  if (message->conversationId.empty() || message->conversationId == storeUser_) { return nullptr; }
+  message->isRead = false;
+  message->isReadAcked = false;
+  message->deliveryState = ChatDeliveryState::Delivered;
+  for (auto& body : message->bodies) {
+    // Paths on the sender's device mean nothing here.
+    body.localPath.clear();
+    body.thumbnailPath.clear();
+    body.attachmentState = body.hasFile() ? AttachmentState::Pending : AttachmentState::Done;
+    body.thumbnailState = body.hasFile() ? AttachmentState::Pending : AttachmentState::Done;
+  }
+  message->store = store_;
+  auto known = openConversation(message->conversationId, message->kind, /*create=*/false);
+  if (!store_->insertMessage(*message)) { return nullptr; }  // a duplicate, or deleted here before
+  if (known) {
+    known->noteReceived(message);
+  } else if (auto made = openConversation(message->conversationId, message->kind)) {
+    made->setLatestMessage(message);  // made from the store: the message is counted already
+  }
+  keepLive(message);
+  return message;
+}
+
+void ChatClient::keepLive(const std::shared_ptr<ChatMessage>& message) {
+  // Entries whose message the app has let go are dropped now and then, so the map stays
+  // the size of what the app holds.
+  if (live_.size() >= liveSweepAt_) {
+    std::erase_if(live_, [](const auto& entry) { return entry.second.expired(); });
+    liveSweepAt_ = std::max<size_t>(256, live_.size() * 2);
+  }
+  live_[message->messageId] = message;
+}
+
+std::shared_ptr<ChatMessage> ChatClient::liveOrStored(const std::string& messageId) {
+  auto it = live_.find(messageId);
+  if (it != live_.end()) {
+    if (auto message = it->second.lock()) { return message; }
+    live_.erase(it);
+  }
+  return store_ ? store_->message(messageId) : nullptr;
+}
+
+void ChatClient::fetchThumbnail(const std::shared_ptr<ChatMessage>& message, MessageCompletion completion) {
+  fetchFile(message, /*thumbnail=*/true, std::move(completion));
+}
+
+void ChatClient::fetchAttachment(const std::shared_ptr<ChatMessage>& message, MessageCompletion completion) {
+  fetchFile(message, /*thumbnail=*/false, std::move(completion));
+}
+
+void ChatClient::fetchFile(const std::shared_ptr<ChatMessage>& message, bool thumbnail, MessageCompletion completion) {
+  base::assertMainThread();
+  auto finish = [this, message, completion](const base::Status& status) {
+    notifyLater([message, status](ChatClientObserver& o) { o.onAttachmentState(message, status); });
+    base::RunLoop::main().post([message, status, completion] {
+      if (!completion) { return; }
+      if (status.ok()) { return completion(message); }
+      completion(status.error());
+    });
+  };
+  if (!message) {
+    base::RunLoop::main().post([completion] {
+      if (completion) { completion(base::Error{kChatErrorInvalidArgument, "no message"}); }
+    });
+    return;
+  }
+  auto body = std::find_if(message->bodies.begin(), message->bodies.end(), [](const ChatBody& b) { return b.hasFile(); });
+  if (!store_) { return finish(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
+  if (body == message->bodies.end()) { return finish(base::Error{kChatErrorInvalidArgument, "the message has no file"}); }
+  size_t index = static_cast<size_t>(body - message->bodies.begin());
+  std::string remote = thumbnail && !body->thumbnailRemotePath.empty() ? body->thumbnailRemotePath : body->remotePath;
+  if (remote.empty()) { return finish(base::Error{kChatErrorNotFound, "the file has no address"}); }
+  std::string safeId;
+  for (char c : message->messageId) { safeId += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_'; }
+  auto extension = std::filesystem::path(body->displayName).extension().string();
+  if (extension.size() > 8) { extension.clear(); }
+  auto destination = (store_->filesDir() / (safeId + (thumbnail ? "-thumb" : "") + extension)).string();
+  (thumbnail ? body->thumbnailState : body->attachmentState) = AttachmentState::Downloading;
+  auto handle = [weak = weak_from_this(), message, index, thumbnail, destination, finish](
+                    const base::Result<base::Ok>& result) {
+    auto self = weak.lock();
+    if (index < message->bodies.size()) {
+      auto& b = message->bodies[index];
+      auto& state = thumbnail ? b.thumbnailState : b.attachmentState;
+      state = result.ok() ? AttachmentState::Done : AttachmentState::Failed;
+      if (result.ok()) { (thumbnail ? b.thumbnailPath : b.localPath) = destination; }
+      // The image itself is its own thumbnail: one fetch serves both.
+      if (result.ok() && b.kind == ChatBodyKind::Image && b.thumbnailRemotePath == b.remotePath) {
+        b.thumbnailPath = b.localPath = destination;
+        b.thumbnailState = b.attachmentState = AttachmentState::Done;
+      }
+    }
+    if (!self) { return; }
+    if (self->store_ && self->store_->hasMessage(message->messageId)) { self->store_->saveMessage(*message); }
+    if (result.ok()) {
+      self->notifyLater([message](ChatClientObserver& o) { o.onAttachmentProgress(message, 1.0); });
+    }
+    base::Status status = result.ok() ? base::Status(base::Ok{}) : base::Status(result.error());
+    finish(status);
+  };
+  backend_->download(remote, destination,
+                     postedOnce<base::Result<base::Ok>>(std::move(handle), base::Result<base::Ok>(kCancelled)));
+}
+
+void ChatClient::acknowledgeRead(const std::shared_ptr<ChatMessage>& message) {
+  if (!message) { return; }
+  if (!base::isMainThread()) {
+    base::RunLoop::main().postFromAnyThread([weak = weak_from_this(), message] {
+      if (auto self = weak.lock()) { self->acknowledgeRead(message); }
+    });
+    return;
+  }
+  if (!store_ || message->from == storeUser_) { return; }
+  auto stored = store_->message(message->messageId);
+  if (!stored || stored->isReadAcked) {
+    message->isReadAcked = message->isReadAcked || (stored && stored->isReadAcked);
+    return;
+  }
+  message->isReadAcked = true;
+  stored->isReadAcked = true;
+  store_->saveMessage(*stored);
+  (void)backend_->sendReadAck(*stored);  // best effort: a lost read mark only leaves "unread" on the other side
+}
+
+// ---- Groups and rooms.
+
+void ChatClient::fetchMyGroups(GroupsCompletion completion) {
+  base::assertMainThread();
+  calls_.record("fetchMyGroups");
+  backend_->fetchMyGroups(postedOnce<base::Result<std::vector<ChatGroup>>>(
+      [weak = weak_from_this(), completion](const base::Result<std::vector<ChatGroup>>& result) {
+        auto self = weak.lock();
+        if (self && result.ok() && self->store_) {
+          self->groups_ = result.value();
+          self->store_->saveGroups(self->groups_);
+          auto keep = self;
+          auto groups = self->groups_;
+          self->observers_.notify([&](ChatClientObserver& o) { o.onGroupListUpdated(groups); });
+        }
+        if (completion) { completion(result); }
+      },
+      base::Result<std::vector<ChatGroup>>(kCancelled)));
+}
+
+void ChatClient::disbandGroup(const std::string& groupId, StatusCompletion completion) {
+  base::assertMainThread();
+  calls_.record("disbandGroup", base::Value::dictionary({{"groupId", groupId}}));
+  backend_->disbandGroup(groupId, postedOnce<base::Result<base::Ok>>(
+                                      [weak = weak_from_this(), groupId, completion](const base::Result<base::Ok>& r) {
+                                        auto self = weak.lock();
+                                        if (self && r.ok() && self->store_) {
+                                          std::erase_if(self->groups_, [&](const ChatGroup& g) {
+                                            return g.groupId == groupId;
+                                          });
+                                          self->store_->saveGroups(self->groups_);
+                                        }
+                                        if (completion) { completion(r); }
+                                      },
+                                      base::Result<base::Ok>(kCancelled)));
+}
+
+base::Status ChatClient::acceptJoinApplication(const std::string& groupId, const std::string& groupSubject,
+                                               const std::string& applicant) {
+  base::assertMainThread();
+  calls_.record("acceptJoinApplication",
+                base::Value::dictionary({{"groupId", groupId}, {"subject", groupSubject}, {"applicant", applicant}}));
+  if (!loggedIn_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
+  if (groupId.empty() || applicant.empty()) { return base::Error{kChatErrorInvalidArgument, "group and applicant"}; }
+  return backend_->acceptJoinApplication(groupId, applicant);
+}
+
+base::Status ChatClient::declineJoinApplication(const std::string& groupId, const std::string& groupSubject,
+                                                const std::string& applicant, const std::string& reason) {
+  base::assertMainThread();
+  calls_.record("declineJoinApplication", base::Value::dictionary({{"groupId", groupId},
+                                                                   {"subject", groupSubject},
+                                                                   {"applicant", applicant},
+                                                                   {"reason", reason}}));
+  if (!loggedIn_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
+  if (groupId.empty() || applicant.empty()) { return base::Error{kChatErrorInvalidArgument, "group and applicant"}; }
+  return backend_->declineJoinApplication(groupId, applicant, reason);
+}
+
+base::Status ChatClient::declineGroupInvitation(const std::string& groupId, const std::string& inviter,
+                                                const std::string& reason) {
+  base::assertMainThread();
+  calls_.record("declineGroupInvitation",
+                base::Value::dictionary({{"groupId", groupId}, {"inviter", inviter}, {"reason", reason}}));
+  if (!loggedIn_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
+  if (groupId.empty()) { return base::Error{kChatErrorInvalidArgument, "no group"}; }
+  return backend_->declineGroupInvitation(groupId, inviter, reason);
+}
+
+void ChatClient::joinChatRoom(const std::string& roomId, RoomCompletion completion) {
+  base::assertMainThread();
+  calls_.record("joinChatRoom", base::Value::dictionary({{"roomId", roomId}}));
+  backend_->joinChatRoom(roomId, postedOnce<base::Result<ChatRoom>>(
+                                     [roomId, completion](const base::Result<ChatRoom>& result) {
+                                       if (!completion) { return; }
+                                       if (result.ok()) { return completion(result.value(), base::Ok{}); }
+                                       completion(ChatRoom{roomId, {}}, result.error());
+                                     },
+                                     base::Result<ChatRoom>(kCancelled)));
+}
+
+void ChatClient::leaveChatRoom(const std::string& roomId, StatusCompletion completion) {
+  base::assertMainThread();
+  calls_.record("leaveChatRoom", base::Value::dictionary({{"roomId", roomId}}));
+  backend_->leaveChatRoom(roomId, postedOnce<base::Result<base::Ok>>(
+                                      [completion](const base::Result<base::Ok>& result) {
+                                        if (completion) { completion(result); }
+                                      },
+                                      base::Result<base::Ok>(kCancelled)));
+}
+
+// ---- Contacts.
+
+base::Status ChatClient::requestBuddy(const std::string& username, const std::string& message) {
+  base::assertMainThread();
+  calls_.record("requestBuddy", base::Value::dictionary({{"username", username}, {"message", message}}));
+  if (!loggedIn_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
+  if (username.empty() || username == storeUser_) {
+    return base::Error{kChatErrorInvalidArgument, "no one to ask"};
+  }
+  auto status = backend_->requestBuddy(username, message);
+  if (status.ok()) {
+    auto known = std::find_if(contacts_.begin(), contacts_.end(), [&](const ChatBuddy& c) { return c.username == username; });
+    if (known == contacts_.end() || known->followState == 0) { setContact(ChatBuddy{username, 0, true}); }
+  }
+  return status;
+}
+
+base::Status ChatClient::acceptBuddyRequest(const std::string& username) {
+  base::assertMainThread();
+  calls_.record("acceptBuddyRequest", base::Value::dictionary({{"username", username}}));
+  if (!loggedIn_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
+  if (username.empty()) { return base::Error{kChatErrorInvalidArgument, "no one to accept"}; }
+  auto status = backend_->acceptBuddyRequest(username);
+  if (status.ok()) { setContact(ChatBuddy{username, 1, false}); }
+  return status;
+}
+
+base::Status ChatClient::declineBuddyRequest(const std::string& username, const std::string& reason) {
+  base::assertMainThread();
+  calls_.record("declineBuddyRequest", base::Value::dictionary({{"username", username}, {"reason", reason}}));
+  if (!loggedIn_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
+  if (username.empty()) { return base::Error{kChatErrorInvalidArgument, "no one to decline"}; }
+  return backend_->declineBuddyRequest(username, reason);
 }
 
 template <class F>

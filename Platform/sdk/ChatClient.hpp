@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,20 +18,29 @@
 
 namespace sdk {
 
+class ChatStore;
+
 /// The app's handle on the chat service: the account (sign in, log off, automatic
-/// login), groups and, as the messaging side grows, conversations and messages. It
-/// talks to the server through one ChatBackend. Completions and observer events run on
-/// the main thread on a later turn, never inside the call; each completion exactly
-/// once, also when the backend never answers (then with kChatErrorCancelled).
-/// Main-thread only.
+/// login), conversations and messages, groups, chat rooms and contacts. It talks to the
+/// server through one ChatBackend and keeps each signed-in user's data in a store of its
+/// own under the storage folder. Completions and observer events run on the main thread
+/// on a later turn, never inside the call; each completion exactly once, also when the
+/// backend never answers (then with kChatErrorCancelled). Main-thread only, except where
+/// a call says otherwise.
 class ChatClient : public std::enable_shared_from_this<ChatClient> {
  public:
   // The account or group, or the failure (a kChatError... code).
   using AccountCompletion = std::function<void(const base::Result<AccountInfo>& result)>;
   using GroupCompletion = std::function<void(const base::Result<ChatGroup>& result)>;
+  using GroupsCompletion = std::function<void(const base::Result<std::vector<ChatGroup>>& result)>;
+  using MessageCompletion = std::function<void(const base::Result<std::shared_ptr<ChatMessage>>& result)>;
+  // The room is filled also on kChatErrorAlreadyJoined.
+  using RoomCompletion = std::function<void(const ChatRoom& room, const base::Status& status)>;
+  using StatusCompletion = std::function<void(const base::Status& status)>;
 
-  // accountFile keeps the signed-in account between runs for automatic login; an
-  // empty path keeps nothing.
+  // accountFile keeps the signed-in account between runs for automatic login, and the
+  // users' chat stores go beside it ("users/<name>"); an empty path keeps nothing (then
+  // there are no conversations either).
   static std::shared_ptr<ChatClient> create(std::shared_ptr<ChatBackend> backend, std::filesystem::path accountFile);
 
   // Observers are held weakly and told in the order added; adding one twice is the
@@ -52,11 +63,61 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void enableContactAutoFetch(bool enabled);
   bool contactAutoFetchEnabled() const { return contactAutoFetch_; }
 
-  // With their unread counts; empty until the messaging side keeps conversations.
-  std::vector<std::shared_ptr<ChatConversation>> conversationList() const { return conversations_; }
+  // The local store of the account: the old store needs no import here (always Ok);
+  // loadStore reads conversations, groups and contacts (done at sign-in as well).
+  base::Status importOldStore();
+  void loadStore();
 
+  // --- Conversations. Kept per account; empty while no account is known.
+  // Every conversation known, also those opened after the last load.
+  std::vector<std::shared_ptr<ChatConversation>> conversationList() const { return conversations_; }
+  // Re-reads the conversations from the store. `appendToChat` is accepted and changes nothing.
+  void loadConversations(bool appendToChat = false);
+  // The conversation with the peer; made (and kept) when absent and `create` is set,
+  // null otherwise or for an empty peer or with no account.
+  std::shared_ptr<ChatConversation> openConversation(const std::string& peer, ChatKind kind, bool create = true);
+  void removeConversation(const std::string& peer, bool deleteMessages, bool appendToChat = false);
+  void removeConversations(const std::vector<std::string>& peers, bool deleteMessages, bool appendToChat = false);
+
+  // --- Messages.
+  // Stores the message as the latest of its conversation and returns it at once;
+  // onMessageSent follows on a later turn (delivery state 2, or 3 with the error).
+  // Sender, conversation and group sender name are filled in here.
+  std::shared_ptr<ChatMessage> postMessage(const std::shared_ptr<ChatMessage>& message);
+  // Sends a failed or pending message again, the same object.
+  std::shared_ptr<ChatMessage> repostMessage(const std::shared_ptr<ChatMessage>& message);
+  // Fetch the first file body's thumbnail (image: the image; video: its picture) or the
+  // file itself into this account's files folder; the body's path and state change, the
+  // store keeps them, onAttachmentState follows, then the completion.
+  void fetchThumbnail(const std::shared_ptr<ChatMessage>& message, MessageCompletion completion);
+  void fetchAttachment(const std::shared_ptr<ChatMessage>& message, MessageCompletion completion);
+  // Tells the sender we read it (once per message). Safe from any thread.
+  void acknowledgeRead(const std::shared_ptr<ChatMessage>& message);
+
+  // --- Groups.
   void createGroup(const std::string& subject, const std::string& description, const std::vector<std::string>& invitees,
                    const std::string& welcomeMessage, ChatGroupStyle style, GroupCompletion completion);
+  std::vector<ChatGroup> knownGroups() const { return groups_; }
+  // The server's list replaces knownGroups; onGroupListUpdated follows.
+  void fetchMyGroups(GroupsCompletion completion);
+  void disbandGroup(const std::string& groupId, StatusCompletion completion);
+  base::Status acceptJoinApplication(const std::string& groupId, const std::string& groupSubject,
+                                     const std::string& applicant);
+  base::Status declineJoinApplication(const std::string& groupId, const std::string& groupSubject,
+                                      const std::string& applicant, const std::string& reason);
+  base::Status declineGroupInvitation(const std::string& groupId, const std::string& inviter,
+                                      const std::string& reason);
+
+  // --- Chat rooms. A second join answers kChatErrorAlreadyJoined with the room.
+  void joinChatRoom(const std::string& roomId, RoomCompletion completion);
+  void leaveChatRoom(const std::string& roomId, StatusCompletion completion);
+
+  // --- Contacts.
+  std::vector<ChatBuddy> contactList() const { return contacts_; }
+  // Answered at once: an error when not signed in or for an empty or own name.
+  base::Status requestBuddy(const std::string& username, const std::string& message);
+  base::Status acceptBuddyRequest(const std::string& username);
+  base::Status declineBuddyRequest(const std::string& username, const std::string& reason);
 
   const InvocationLog& calls() const { return calls_; }
 
@@ -74,6 +135,17 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void bindDeviceTokenIfSignedIn();
   void forgetAccount();
   void saveAccount() const;
+  void openStore(const std::string& username);
+  void closeStore();
+  void afterSignIn();
+  void send(const std::shared_ptr<ChatMessage>& message);
+  // Stores a received message; null when it is dropped (duplicate, deleted, malformed).
+  std::shared_ptr<ChatMessage> receive(const std::shared_ptr<ChatMessage>& message);
+  void fetchFile(const std::shared_ptr<ChatMessage>& message, bool thumbnail, MessageCompletion completion);
+  std::shared_ptr<ChatMessage> liveOrStored(const std::string& messageId);
+  void keepLive(const std::shared_ptr<ChatMessage>& message);
+  void unreadChanged();
+  void setContact(const ChatBuddy& buddy);
   template <class F>
   void notifyLater(F f);
 
@@ -90,7 +162,16 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   bool signInPending_ = false;
   bool contactAutoFetch_ = false;
   std::string deviceToken_;
+
+  std::shared_ptr<ChatStore> store_;
+  std::string storeUser_;
   std::vector<std::shared_ptr<ChatConversation>> conversations_;
+  std::vector<ChatGroup> groups_;
+  std::vector<ChatBuddy> contacts_;
+  // Messages handed to the app whose state may still change (sent, awaiting acks).
+  std::map<std::string, std::weak_ptr<ChatMessage>> live_;
+  size_t liveSweepAt_ = 256;
+  bool unreadNoticePending_ = false;
 };
 
 }  // namespace sdk

@@ -1,28 +1,72 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "Platform/base/Value.hpp"
+#include "Platform/sdk/ChatMessage.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
 
 namespace sdk {
 
+class ChatStore;
+
 /// The messages exchanged with one peer (a user, a group or a room) as the local chat
-/// store keeps them. Shared by the client and the screens listing it.
+/// store keeps them. Shared by the client and the screens listing it. Every call is safe
+/// from any thread (the chat screen loads and marks on its own queue); changes of the
+/// unread count reach the client's observers on the main thread.
 class ChatConversation {
  public:
-  static std::shared_ptr<ChatConversation> create(std::string peer, ChatKind kind) {
-    return std::shared_ptr<ChatConversation>(new ChatConversation(std::move(peer), kind));
-  }
+  // A conversation over `store`; `unreadChanged` runs (on any thread) after a call here
+  // changed the unread count. Without a store it holds nothing.
+  static std::shared_ptr<ChatConversation> create(std::string peer, ChatKind kind,
+                                                  std::weak_ptr<ChatStore> store = {},
+                                                  std::function<void()> unreadChanged = {});
+
   const std::string& peer() const { return peer_; }
   ChatKind kind() const { return kind_; }
-  int unreadMessagesCount() const { return unread_; }
+  // The newest stored message; null when there is none.
+  std::shared_ptr<ChatMessage> latestMessage() const;
+  int unreadMessagesCount() const;
+  // The app's extras (group subject and public flag), kept in the store; missing when none.
+  base::Value extras() const;
+  void setExtras(base::Value extras);
+
+  // Each answers whether something changed.
+  bool markAllRead();
+  bool markMessageRead(const std::string& messageId, bool read);
+  // A deleted message stays deleted, also when the server hands it out again.
+  bool deleteMessage(const std::string& messageId);
+  bool deleteAllMessages();
+  // The newest `count` messages older than `beforeMs` (every time when beforeMs <= 0),
+  // oldest first, sent and received alike. Reads one page from the store.
+  std::vector<std::shared_ptr<ChatMessage>> loadMessages(int count, std::int64_t beforeMs) const;
+
+  // From the client: the store changed under this conversation.
+  void reload();
+  void setLatestMessage(std::shared_ptr<ChatMessage> message);
+  // A new unread message was stored: counted and made the latest without reading the store.
+  void noteReceived(std::shared_ptr<ChatMessage> message);
 
  private:
-  ChatConversation(std::string peer, ChatKind kind) : peer_(std::move(peer)), kind_(kind) {}
-  std::string peer_;
-  ChatKind kind_;
+  ChatConversation(std::string peer, ChatKind kind, std::weak_ptr<ChatStore> store,
+                   std::function<void()> unreadChanged)
+      : peer_(std::move(peer)), kind_(kind), store_(std::move(store)), unreadChanged_(std::move(unreadChanged)) {}
+  // Re-reads the unread count and the newest message; tells the client when the count moved.
+  void refresh(bool tell);
+
+  const std::string peer_;
+  const ChatKind kind_;
+  const std::weak_ptr<ChatStore> store_;
+  const std::function<void()> unreadChanged_;
+  mutable std::mutex mutex_;
+  std::shared_ptr<ChatMessage> latest_;
   int unread_ = 0;
+  base::Value extras_;
 };
 
 }  // namespace sdk

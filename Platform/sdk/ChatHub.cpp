@@ -4,17 +4,22 @@
 
 #include <fmt/format.h>
 
+#include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
 
 namespace sdk {
 
 namespace {
 
+constexpr size_t kChatHubFileLimit = 10 * 1024 * 1024;  // as a file-share server would cap uploads
+constexpr const char* kChatHubFilePrefix = "hub://files/";
+
+base::Error chatHubNotSignedIn() { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
 
 }  // namespace
 
 /// One client's connection to the hub.
-class ChatHub::Session : public ChatBackend {
+class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this<ChatHub::Session> {
  public:
   explicit Session(std::weak_ptr<ChatHub> hub) : hub_(std::move(hub)) {}
 
@@ -42,8 +47,7 @@ class ChatHub::Session : public ChatBackend {
     if (token.empty() || account->second.token != token) {
       return reply(base::Error{kChatErrorAuthentication, "the saved login is no longer valid"});
     }
-    username_ = username;
-    reply(ChatSession{username, token});
+    reply(hub->startSession(*this, username, /*newToken=*/false));
   }
 
   void signOut(bool unbindDeviceToken, Reply<base::Ok> reply) override {
@@ -89,6 +93,212 @@ class ChatHub::Session : public ChatBackend {
     group.style = request.style.style;
     hub->groups_.push_back(group);
     reply(group.group);
+  }
+
+  void sendMessage(const ChatMessage& message, Reply<ChatSendReceipt> reply) override {
+    auto hub = hub_.lock();
+    if (!hub) { return reply(gone()); }
+    if (auto failure = hub->failureFor(Operation::SendMessage)) { return reply(*failure); }
+    if (username_.empty()) { return reply(chatHubNotSignedIn()); }
+    auto wire = std::make_shared<ChatMessage>(message);
+    wire->from = username_;
+    wire->store.reset();
+    ChatSendReceipt sent;
+    sent.timestamp = message.timestamp;
+    for (auto& body : wire->bodies) {
+      std::string remote, thumbRemote;
+      if (body.hasFile()) {
+        auto bytes = base::Files::readFile(body.localPath);
+        if (!bytes.ok()) { return reply(base::Error{kChatErrorFile, "cannot read " + body.localPath}); }
+        if (bytes.value().size() > kChatHubFileLimit) { return reply(base::Error{kChatErrorTooLarge, "file too large"}); }
+        body.fileLength = static_cast<std::int64_t>(bytes.value().size());
+        remote = hub->putFile(std::move(bytes.value()));
+        thumbRemote = remote;
+        if (body.kind == ChatBodyKind::Video) {
+          thumbRemote.clear();
+          if (!body.thumbnailPath.empty()) {
+            auto thumb = base::Files::readFile(body.thumbnailPath);
+            if (thumb.ok()) { thumbRemote = hub->putFile(std::move(thumb.value())); }
+          }
+        }
+        if (body.kind == ChatBodyKind::Voice) { thumbRemote.clear(); }
+      }
+      body.remotePath = remote;
+      body.thumbnailRemotePath = thumbRemote;
+      body.localPath.clear();
+      body.thumbnailPath.clear();
+      sent.remotePaths.push_back(remote);
+      sent.thumbnailRemotePaths.push_back(thumbRemote);
+    }
+    bool ackFails = false;
+    base::Error ackError;
+    if (auto failure = hub->failureFor(Operation::DeliveryAck)) {
+      ackFails = true;
+      ackError = *failure;
+    }
+    size_t delivered = hub->deliver(wire);
+    reply(sent);
+    // The receiver's device acknowledges on a later turn, as over a network.
+    if (wire->kind == ChatKind::Single && (delivered > 0 || ackFails)) {
+      base::Status status = ackFails ? base::Status(ackError) : base::Status(base::Ok{});
+      base::RunLoop::main().post([sink = sink_, id = wire->messageId, peer = wire->to, status] {
+        if (auto s = sink.lock()) { s->deliveryAcked(id, peer, status); }
+      });
+    }
+  }
+
+  base::Status sendReadAck(const ChatMessage& message) override {
+    auto hub = hub_.lock();
+    if (!hub) { return gone(); }
+    if (username_.empty()) { return chatHubNotSignedIn(); }
+    ChatReceipt receipt{message.messageId, username_};
+    hub->tell(message.from, [receipt](ChatBackendSink& sink) { sink.readAcked(receipt); });
+    return base::Ok{};
+  }
+
+  void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) override {
+    auto hub = hub_.lock();
+    if (!hub) { return reply(gone()); }
+    if (auto failure = hub->failureFor(Operation::Download)) { return reply(*failure); }
+    auto file = hub->files_.find(remotePath);
+    if (file == hub->files_.end()) { return reply(base::Error{kChatErrorNotFound, "no such file"}); }
+    auto written = base::Files::writeAtomically(destination, file->second);
+    if (!written.ok()) { return reply(base::Error{kChatErrorFile, written.error().text}); }
+    reply(base::Ok{});
+  }
+
+  void fetchMyGroups(Reply<std::vector<ChatGroup>> reply) override {
+    auto hub = hub_.lock();
+    if (!hub) { return reply(gone()); }
+    if (auto failure = hub->failureFor(Operation::CreateGroup)) { return reply(*failure); }
+    if (username_.empty()) { return reply(chatHubNotSignedIn()); }
+    std::vector<ChatGroup> mine;
+    for (const auto& g : hub->groups_) {
+      if (std::find(g.members.begin(), g.members.end(), username_) != g.members.end()) { mine.push_back(g.group); }
+    }
+    reply(mine);
+  }
+
+  void disbandGroup(const std::string& groupId, Reply<base::Ok> reply) override {
+    auto hub = hub_.lock();
+    if (!hub) { return reply(gone()); }
+    if (username_.empty()) { return reply(chatHubNotSignedIn()); }
+    auto* group = hub->findGroup(groupId);
+    if (!group) { return reply(base::Error{kChatErrorNotFound, "no such group"}); }
+    if (group->owner != username_) { return reply(base::Error{kChatErrorServer, "only the owner disbands"}); }
+    Group gone = *group;
+    std::erase_if(hub->groups_, [&](const Group& g) { return g.group.groupId == groupId; });
+    for (const auto& member : gone.members) {
+      if (member == username_) { continue; }
+      hub->tell(member, [g = gone.group](ChatBackendSink& sink) { sink.groupLeft(g, 2); });
+    }
+    reply(base::Ok{});
+  }
+
+  base::Status acceptJoinApplication(const std::string& groupId, const std::string& applicant) override {
+    auto hub = hub_.lock();
+    if (!hub) { return gone(); }
+    auto* group = hub->findGroup(groupId);
+    if (!group) { return base::Error{kChatErrorNotFound, "no such group"}; }
+    if (group->owner != username_) { return base::Error{kChatErrorServer, "only the owner accepts"}; }
+    if (std::find(group->members.begin(), group->members.end(), applicant) == group->members.end()) {
+      group->members.push_back(applicant);
+    }
+    return base::Ok{};
+  }
+
+  base::Status declineJoinApplication(const std::string& groupId, const std::string& applicant,
+                                      const std::string& reason) override {
+    auto hub = hub_.lock();
+    if (!hub) { return gone(); }
+    auto* group = hub->findGroup(groupId);
+    if (!group) { return base::Error{kChatErrorNotFound, "no such group"}; }
+    hub->tell(applicant, [me = username_, subject = group->group.subject, reason](ChatBackendSink& sink) {
+      sink.joinRefused(me, subject, reason);
+    });
+    return base::Ok{};
+  }
+
+  base::Status declineGroupInvitation(const std::string& groupId, const std::string&, const std::string&) override {
+    auto hub = hub_.lock();
+    if (!hub) { return gone(); }
+    auto* group = hub->findGroup(groupId);
+    if (!group) { return base::Error{kChatErrorNotFound, "no such group"}; }
+    std::erase(group->members, username_);
+    return base::Ok{};
+  }
+
+  void joinChatRoom(const std::string& roomId, Reply<ChatRoom> reply) override {
+    auto hub = hub_.lock();
+    if (!hub) { return reply(gone()); }
+    if (auto failure = hub->failureFor(Operation::JoinChatRoom)) { return reply(*failure); }
+    if (username_.empty()) { return reply(chatHubNotSignedIn()); }
+    if (roomId.empty()) { return reply(base::Error{kChatErrorInvalidArgument, "no room"}); }
+    auto& members = hub->rooms_[roomId];
+    if (std::find(members.begin(), members.end(), username_) != members.end()) {
+      return reply(base::Error{kChatErrorAlreadyJoined, "already in the room"});
+    }
+    hub->enterRoom(roomId, username_);
+    reply(ChatRoom{roomId, {}});
+  }
+
+  void leaveChatRoom(const std::string& roomId, Reply<base::Ok> reply) override {
+    auto hub = hub_.lock();
+    if (!hub) { return reply(gone()); }
+    if (username_.empty()) { return reply(chatHubNotSignedIn()); }
+    hub->exitRoom(roomId, username_);
+    reply(base::Ok{});
+  }
+
+  void fetchContacts(Reply<std::vector<ChatBuddy>> reply) override {
+    auto hub = hub_.lock();
+    if (!hub) { return reply(gone()); }
+    auto account = hub->accounts_.find(username_);
+    if (username_.empty() || account == hub->accounts_.end()) { return reply(chatHubNotSignedIn()); }
+    std::vector<ChatBuddy> contacts;
+    for (const auto& [name, buddy] : account->second.contacts) { contacts.push_back(buddy); }
+    reply(contacts);
+  }
+
+  base::Status requestBuddy(const std::string& username, const std::string& message) override {
+    auto hub = hub_.lock();
+    if (!hub) { return gone(); }
+    if (auto failure = hub->failureFor(Operation::RequestBuddy)) { return *failure; }
+    auto me = hub->accounts_.find(username_);
+    auto them = hub->accounts_.find(username);
+    if (username_.empty() || me == hub->accounts_.end()) { return chatHubNotSignedIn(); }
+    if (them == hub->accounts_.end()) { return base::Error{kChatErrorNotFound, "no such user"}; }
+    auto& mine = me->second.contacts[username];
+    if (mine.followState == 0) { mine = ChatBuddy{username, 0, true}; }
+    them->second.requestsFrom.insert(username_);
+    hub->tell(username, [from = username_, message](ChatBackendSink& sink) { sink.buddyRequested(from, message); });
+    return base::Ok{};
+  }
+
+  base::Status acceptBuddyRequest(const std::string& username) override {
+    auto hub = hub_.lock();
+    if (!hub) { return gone(); }
+    auto me = hub->accounts_.find(username_);
+    auto them = hub->accounts_.find(username);
+    if (username_.empty() || me == hub->accounts_.end()) { return chatHubNotSignedIn(); }
+    if (them == hub->accounts_.end() || !me->second.requestsFrom.erase(username)) {
+      return base::Error{kChatErrorNotFound, "no request from this user"};
+    }
+    me->second.contacts[username] = ChatBuddy{username, 1, false};
+    them->second.contacts[username_] = ChatBuddy{username_, 1, false};
+    hub->tell(username, [me = username_](ChatBackendSink& sink) { sink.buddyAccepted(me); });
+    return base::Ok{};
+  }
+
+  base::Status declineBuddyRequest(const std::string& username, const std::string&) override {
+    auto hub = hub_.lock();
+    if (!hub) { return gone(); }
+    auto me = hub->accounts_.find(username_);
+    if (username_.empty() || me == hub->accounts_.end()) { return chatHubNotSignedIn(); }
+    if (!me->second.requestsFrom.erase(username)) { return base::Error{kChatErrorNotFound, "no request from this user"}; }
+    auto them = hub->accounts_.find(username);
+    if (them != hub->accounts_.end()) { them->second.contacts.erase(username_); }
+    return base::Ok{};
   }
 
   const std::string& username() const { return username_; }
@@ -152,20 +362,15 @@ void ChatHub::failNext(Operation operation, base::Error error) { failures_[opera
 
 size_t ChatHub::deliver(const std::shared_ptr<ChatMessage>& message) {
   if (!message) { return 0; }
-  std::vector<std::string> receivers;
-  if (message->kind == ChatKind::Single) {
-    receivers.push_back(message->to);
-  } else {
-    for (const auto& group : groups_) {
-      if (group.group.groupId != message->to) { continue; }
-      for (const auto& member : group.members) {
-        if (member != message->from) { receivers.push_back(member); }
-      }
-    }
-  }
   size_t delivered = 0;
-  for (const auto& receiver : receivers) {
-    for (const auto& session : sessionsOf(receiver)) {
+  for (const auto& receiver : receiversOf(*message)) {
+    auto sessions = sessionsOf(receiver);
+    if (sessions.empty()) {
+      auto account = accounts_.find(receiver);
+      if (account != accounts_.end()) { account->second.offline.push_back(message); }
+      continue;
+    }
+    for (const auto& session : sessions) {
       if (auto sink = session->sink()) {
         sink->messageReceived(message);
         ++delivered;
@@ -173,6 +378,114 @@ size_t ChatHub::deliver(const std::shared_ptr<ChatMessage>& message) {
     }
   }
   return delivered;
+}
+
+std::vector<std::string> ChatHub::receiversOf(const ChatMessage& message) const {
+  std::vector<std::string> receivers;
+  if (message.kind == ChatKind::Single) {
+    receivers.push_back(message.to);
+  } else if (message.kind == ChatKind::Group) {
+    for (const auto& group : groups_) {
+      if (group.group.groupId != message.to) { continue; }
+      for (const auto& member : group.members) {
+        if (member != message.from) { receivers.push_back(member); }
+      }
+    }
+  } else {
+    auto room = rooms_.find(message.to);
+    if (room == rooms_.end()) { return receivers; }
+    for (const auto& member : room->second) {
+      // Room messages reach only who is there now: nothing waits in a temporary room.
+      if (member != message.from && !sessionsOf(member).empty()) { receivers.push_back(member); }
+    }
+  }
+  return receivers;
+}
+
+void ChatHub::sendOfflineBatch(const std::string& username, std::vector<std::shared_ptr<ChatMessage>> messages) {
+  tell(username, [messages](ChatBackendSink& sink) { sink.offlineMessagesReceived(messages); });
+}
+
+void ChatHub::applyToJoin(const std::string& groupId, const std::string& applicant, const std::string& reason) {
+  auto* group = findGroup(groupId);
+  if (!group) { return; }
+  tell(group->owner, [g = group->group, applicant, reason](ChatBackendSink& sink) {
+    sink.joinApplied(g.groupId, g.subject, applicant, reason);
+  });
+}
+
+void ChatHub::refuseJoin(const std::string& applicant, const std::string& groupId, const std::string& reason) {
+  auto* group = findGroup(groupId);
+  if (!group) { return; }
+  tell(applicant, [owner = group->owner, subject = group->group.subject, reason](ChatBackendSink& sink) {
+    sink.joinRefused(owner, subject, reason);
+  });
+}
+
+void ChatHub::acceptInvitation(const std::string& groupId, const std::string& invitee) {
+  auto* group = findGroup(groupId);
+  if (!group) { return; }
+  if (std::find(group->members.begin(), group->members.end(), invitee) == group->members.end()) {
+    group->members.push_back(invitee);
+  }
+  tell(group->owner, [g = group->group](ChatBackendSink& sink) { sink.invitationAccepted(g); });
+}
+
+void ChatHub::kickFromRoom(const std::string& roomId, const std::string& username) {
+  auto room = rooms_.find(roomId);
+  if (room == rooms_.end() || std::find(room->second.begin(), room->second.end(), username) == room->second.end()) {
+    return;
+  }
+  std::erase(room->second, username);
+  tell(username, [roomId](ChatBackendSink& sink) { sink.kickedFromRoom(ChatRoom{roomId, {}}, 1); });
+  for (const auto& member : room->second) {
+    tell(member, [roomId, username](ChatBackendSink& sink) { sink.roomMemberLeft(ChatRoom{roomId, {}}, username); });
+  }
+  if (room->second.empty()) { rooms_.erase(room); }
+}
+
+void ChatHub::enterRoom(const std::string& roomId, const std::string& username) {
+  auto& members = rooms_[roomId];
+  if (std::find(members.begin(), members.end(), username) != members.end()) { return; }
+  for (const auto& member : members) {
+    tell(member, [roomId, username](ChatBackendSink& sink) { sink.roomMemberJoined(ChatRoom{roomId, {}}, username); });
+  }
+  members.push_back(username);
+}
+
+void ChatHub::exitRoom(const std::string& roomId, const std::string& username) {
+  auto room = rooms_.find(roomId);
+  if (room == rooms_.end()) { return; }
+  if (std::erase(room->second, username) == 0) { return; }
+  for (const auto& member : room->second) {
+    tell(member, [roomId, username](ChatBackendSink& sink) { sink.roomMemberLeft(ChatRoom{roomId, {}}, username); });
+  }
+  if (room->second.empty()) { rooms_.erase(room); }  // temporary: gone with its last member
+}
+
+std::vector<std::string> ChatHub::roomMembers(const std::string& roomId) const {
+  auto room = rooms_.find(roomId);
+  return room == rooms_.end() ? std::vector<std::string>{} : room->second;
+}
+
+std::string ChatHub::putFile(std::string bytes) {
+  std::string address = fmt::format("{}{}", kChatHubFilePrefix, nextFile_++);
+  files_[address] = std::move(bytes);
+  return address;
+}
+
+ChatHub::Group* ChatHub::findGroup(const std::string& groupId) {
+  for (auto& g : groups_) {
+    if (g.group.groupId == groupId) { return &g; }
+  }
+  return nullptr;
+}
+
+template <class F>
+void ChatHub::tell(const std::string& username, F f) const {
+  for (const auto& session : sessionsOf(username)) {
+    if (auto sink = session->sink()) { f(*sink); }
+  }
 }
 
 size_t ChatHub::signedInSessions(const std::string& username) const { return sessionsOf(username).size(); }
@@ -203,7 +516,7 @@ std::optional<base::Error> ChatHub::failureFor(Operation operation) {
   return std::nullopt;
 }
 
-base::Result<ChatSession> ChatHub::startSession(Session& session, const std::string& username) {
+base::Result<ChatSession> ChatHub::startSession(Session& session, const std::string& username, bool newToken) {
   // One account, one device: whoever was signed in as this user elsewhere is told so.
   for (const auto& other : sessionsOf(username)) {
     if (other.get() == &session) { continue; }
@@ -211,8 +524,19 @@ base::Result<ChatSession> ChatHub::startSession(Session& session, const std::str
     if (auto sink = other->sink()) { sink->loggedInElsewhere(); }
   }
   auto& account = accounts_[username];
-  account.token = fmt::format("token-{}", nextToken_++);
+  if (newToken) { account.token = fmt::format("token-{}", nextToken_++); }
   session.setUsername(username);
+  // What waited for the account comes as one batch, after the sign-in's answer.
+  base::RunLoop::main().post([weak = std::weak_ptr<Session>(session.shared_from_this()),
+                              hub = weak_from_this(), username] {
+    auto self = hub.lock();
+    auto s = weak.lock();
+    if (!self || !s || s->username() != username) { return; }
+    auto& account = self->accounts_[username];
+    auto batch = std::move(account.offline);
+    account.offline.clear();
+    if (auto sink = s->sink()) { sink->offlineMessagesReceived(std::move(batch)); }
+  });
   return ChatSession{username, account.token};
 }
 

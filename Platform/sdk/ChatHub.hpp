@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,25 @@
 
 namespace sdk {
 
-/// The chat server inside the process: accounts, sessions and groups shared by every
-/// client connected to it (one test can run two devices). Tests and the run mode fill
-/// it, inject failures and raise server-side events. It answers at once; the clients
-/// make the answers asynchronous. Main-thread only.
+/// The chat server inside the process: accounts, sessions, groups, rooms, contacts,
+/// files and offline messages shared by every client connected to it (one test can run
+/// several devices). Tests and the run mode fill it, inject failures and raise
+/// server-side events. It answers at once (acknowledgements from other devices on a
+/// later turn); the clients make the answers asynchronous. Main-thread only.
 class ChatHub : public std::enable_shared_from_this<ChatHub> {
  public:
-  enum class Operation { SignIn, Resume, SignOut, BindDeviceToken, CreateGroup };
+  enum class Operation {
+    SignIn,
+    Resume,
+    SignOut,
+    BindDeviceToken,
+    CreateGroup,
+    SendMessage,
+    DeliveryAck,  // the receiver's acknowledgement comes back as an error
+    Download,     // thumbnails and attachments
+    JoinChatRoom,
+    RequestBuddy,
+  };
 
   struct Group {
     ChatGroup group;
@@ -48,14 +61,27 @@ class ChatHub : public std::enable_shared_from_this<ChatHub> {
   // The next request of that operation fails with this error (several queue up).
   void failNext(Operation operation, base::Error error);
   // Hands the message to the signed-in sessions of its receiver: the user `to`, or
-  // every member of the group `to` but the sender. Answers how many sessions got it.
+  // every member of the group or room `to` but the sender; a receiver with no session
+  // gets it with the offline batch of the next sign-in. Answers how many sessions got it.
   size_t deliver(const std::shared_ptr<ChatMessage>& message);
+  // Server-side events on demand, for the user's signed-in sessions.
+  void sendOfflineBatch(const std::string& username, std::vector<std::shared_ptr<ChatMessage>> messages);
+  void applyToJoin(const std::string& groupId, const std::string& applicant, const std::string& reason);
+  void refuseJoin(const std::string& applicant, const std::string& groupId, const std::string& reason);
+  void acceptInvitation(const std::string& groupId, const std::string& invitee);
+  void kickFromRoom(const std::string& roomId, const std::string& username);
+  // A user (who need not have a session here) joins or leaves a room; members hear it.
+  void enterRoom(const std::string& roomId, const std::string& username);
+  void exitRoom(const std::string& roomId, const std::string& username);
 
   // How many live sessions are signed in as the user.
   size_t signedInSessions(const std::string& username) const;
   // The push token bound to the account; empty when none.
   std::string deviceToken(const std::string& username) const;
   const std::vector<Group>& groups() const { return groups_; }
+  std::vector<std::string> roomMembers(const std::string& roomId) const;
+  // Stores a file as if uploaded and answers its address (tests of hostile addresses).
+  std::string putFile(std::string bytes);
 
  private:
   class Session;
@@ -63,20 +89,30 @@ class ChatHub : public std::enable_shared_from_this<ChatHub> {
     std::string password;
     std::string token;  // resumes the latest sign-in
     std::string deviceToken;
+    std::map<std::string, ChatBuddy> contacts;
+    std::set<std::string> requestsFrom;  // friend requests waiting for this account's answer
+    std::vector<std::shared_ptr<ChatMessage>> offline;
   };
   ChatHub() = default;
   std::vector<std::shared_ptr<Session>> sessionsOf(const std::string& username) const;
   // An injected failure, or the unreachable server's, for this request.
   std::optional<base::Error> failureFor(Operation operation);
-  base::Result<ChatSession> startSession(Session& session, const std::string& username);
+  base::Result<ChatSession> startSession(Session& session, const std::string& username, bool newToken = true);
+  std::vector<std::string> receiversOf(const ChatMessage& message) const;
+  Group* findGroup(const std::string& groupId);
+  template <class F>
+  void tell(const std::string& username, F f) const;
 
   std::map<std::string, Account> accounts_;
   std::vector<std::weak_ptr<Session>> sessions_;
   std::vector<Group> groups_;
+  std::map<std::string, std::vector<std::string>> rooms_;
+  std::map<std::string, std::string> files_;
   std::map<Operation, std::deque<base::Error>> failures_;
   bool reachable_ = true;
   std::uint64_t nextToken_ = 1;
   std::uint64_t nextGroupId_ = 1;
+  std::uint64_t nextFile_ = 1;
 };
 
 }  // namespace sdk

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sdk {
 
@@ -13,6 +14,11 @@ inline constexpr int kChatErrorAccountRemoved = 207;
 inline constexpr int kChatErrorNetwork = 300;          // the server cannot be reached
 inline constexpr int kChatErrorCancelled = 301;        // the client went away first
 inline constexpr int kChatErrorInvalidArgument = 400;
+inline constexpr int kChatErrorNotFound = 404;         // no such message, group, room or file
+inline constexpr int kChatErrorTooLarge = 413;         // an attachment over the size limit
+inline constexpr int kChatErrorServer = 500;           // the server refused or failed the request
+inline constexpr int kChatErrorFile = 600;             // a local file cannot be read or written
+inline constexpr int kChatErrorAlreadyJoined = 1044;   // joining a room the account is in: callers count it as joined
 
 /// The signed-in account as the service describes it ("username" for the app).
 struct AccountInfo {
@@ -26,6 +32,15 @@ enum class ConnectionState { Connected = 0, Disconnected = 1 };
 /// Kind of a conversation or message.
 enum class ChatKind { Single = 0, Group = 1, ChatRoom = 2 };
 
+/// Kind of a message body.
+enum class ChatBodyKind { Text = 1, Image = 2, Video = 3, Location = 4, Voice = 5, Command = 6 };
+
+/// Where a sent message stands.
+enum class ChatDeliveryState { Pending = 0, Delivering = 1, Delivered = 2, Failure = 3 };
+
+/// Where an attachment or a thumbnail stands on this device.
+enum class AttachmentState { Downloading = 0, Done = 1, Failed = 2, Pending = 3 };
+
 struct ChatGroupStyle {
   int style = 0;  // the app always asks for 0: private, only the owner invites
 };
@@ -35,6 +50,35 @@ struct ChatGroup {
   std::string groupId;
   std::string subject;
   bool isPublic = false;
+  bool operator==(const ChatGroup&) const = default;
+};
+
+/// A temporary chat room.
+struct ChatRoom {
+  std::string roomId;
+  std::string subject;
+  bool operator==(const ChatRoom&) const = default;
+};
+
+/// A contact of the account: followState non-zero once a friend; pending while a
+/// request of ours waits for the other side's answer.
+struct ChatBuddy {
+  std::string username;
+  int followState = 0;
+  bool isPendingApproval = false;
+  bool operator==(const ChatBuddy&) const = default;
+};
+
+/// The peer's acknowledgement that it read a message.
+struct ChatReceipt {
+  std::string messageId;
+  std::string from;  // who read it
+};
+
+/// A voice or video call; the app places and answers none.
+struct CallSession {
+  std::string sessionId;
+  std::string peer;
 };
 
 /// The application life-cycle events the service is told about.

@@ -1,5 +1,7 @@
 #include "tools/sandbox/Store.hpp"
 
+#include "tools/sandbox/ChatAccounts.hpp"
+
 #include <fstream>
 #include <sstream>
 
@@ -119,6 +121,9 @@ base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::pat
   auto accounts = readFixture(fixtureDir, "accounts.json");
   if (!accounts.ok()) { return accounts.error(); }
   for (const auto& a : accounts.value()) {
+    if (a.contains("usernamehx") && a["usernamehx"].is_string() && a.contains("password") && a["password"].is_string()) {
+      createChatAccount(a["usernamehx"].get<std::string>(), a["password"].get<std::string>());
+    }
     if (!a.contains("token") || !a["token"].is_string()) { continue; }
     if (auto s = db->exec("INSERT INTO sessions (tokenid, userid, expires) VALUES (?, ?, 1e18)",
                           {a["token"].get<std::string>(), field(a, "userid")});

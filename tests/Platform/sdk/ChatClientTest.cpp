@@ -347,6 +347,24 @@ class HeldBackend : public sdk::ChatBackend {
   void signOut(bool, Reply<base::Ok>) override {}  // dropped unanswered
   void bindDeviceToken(const std::string&, Reply<base::Ok>) override {}
   void createGroup(const sdk::ChatGroupRequest&, Reply<sdk::ChatGroup>) override {}
+  void sendMessage(const sdk::ChatMessage&, Reply<sdk::ChatSendReceipt>) override {}
+  base::Status sendReadAck(const sdk::ChatMessage&) override { return base::Ok{}; }
+  void download(const std::string&, const std::string&, Reply<base::Ok>) override {}
+  void fetchMyGroups(Reply<std::vector<sdk::ChatGroup>>) override {}
+  void disbandGroup(const std::string&, Reply<base::Ok>) override {}
+  base::Status acceptJoinApplication(const std::string&, const std::string&) override { return base::Ok{}; }
+  base::Status declineJoinApplication(const std::string&, const std::string&, const std::string&) override {
+    return base::Ok{};
+  }
+  base::Status declineGroupInvitation(const std::string&, const std::string&, const std::string&) override {
+    return base::Ok{};
+  }
+  void joinChatRoom(const std::string&, Reply<sdk::ChatRoom>) override {}
+  void leaveChatRoom(const std::string&, Reply<base::Ok>) override {}
+  void fetchContacts(Reply<std::vector<sdk::ChatBuddy>>) override {}
+  base::Status requestBuddy(const std::string&, const std::string&) override { return base::Ok{}; }
+  base::Status acceptBuddyRequest(const std::string&) override { return base::Ok{}; }
+  base::Status declineBuddyRequest(const std::string&, const std::string&) override { return base::Ok{}; }
   std::vector<std::pair<std::string, Reply<sdk::ChatSession>>> signIns;
 };
 

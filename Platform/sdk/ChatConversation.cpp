@@ -1,0 +1,109 @@
+#include "Platform/sdk/ChatConversation.hpp"
+
+#include "Platform/sdk/ChatStore.hpp"
+
+namespace sdk {
+
+std::shared_ptr<ChatConversation> ChatConversation::create(std::string peer, ChatKind kind,
+                                                           std::weak_ptr<ChatStore> store,
+                                                           std::function<void()> unreadChanged) {
+  std::shared_ptr<ChatConversation> conversation(
+      new ChatConversation(std::move(peer), kind, std::move(store), std::move(unreadChanged)));
+  conversation->refresh(/*tell=*/false);
+  return conversation;
+}
+
+std::shared_ptr<ChatMessage> ChatConversation::latestMessage() const {
+  std::lock_guard lock(mutex_);
+  return latest_;
+}
+
+int ChatConversation::unreadMessagesCount() const {
+  std::lock_guard lock(mutex_);
+  return unread_;
+}
+
+base::Value ChatConversation::extras() const {
+  std::lock_guard lock(mutex_);
+  return extras_;
+}
+
+void ChatConversation::setExtras(base::Value extras) {
+  {
+    std::lock_guard lock(mutex_);
+    extras_ = extras;
+  }
+  if (auto store = store_.lock()) { store->saveConversation({peer_, kind_, std::move(extras)}); }
+}
+
+bool ChatConversation::markAllRead() {
+  auto store = store_.lock();
+  if (!store || !store->markAllRead(peer_)) { return false; }
+  refresh(/*tell=*/true);
+  return true;
+}
+
+bool ChatConversation::markMessageRead(const std::string& messageId, bool read) {
+  auto store = store_.lock();
+  if (!store) { return false; }
+  auto message = store->message(messageId);
+  if (!message || message->conversationId != peer_ || !store->markRead(messageId, read)) { return false; }
+  refresh(/*tell=*/true);
+  return true;
+}
+
+bool ChatConversation::deleteMessage(const std::string& messageId) {
+  auto store = store_.lock();
+  if (!store) { return false; }
+  auto message = store->message(messageId);
+  if (!message || message->conversationId != peer_ || !store->deleteMessage(messageId)) { return false; }
+  refresh(/*tell=*/!message->isRead);
+  return true;
+}
+
+bool ChatConversation::deleteAllMessages() {
+  auto store = store_.lock();
+  if (!store) { return false; }
+  bool hadUnread = unreadMessagesCount() > 0;
+  bool changed = store->deleteAllMessages(peer_);
+  refresh(/*tell=*/hadUnread);
+  return changed;
+}
+
+std::vector<std::shared_ptr<ChatMessage>> ChatConversation::loadMessages(int count, std::int64_t beforeMs) const {
+  auto store = store_.lock();
+  return store ? store->loadMessages(peer_, count, beforeMs) : std::vector<std::shared_ptr<ChatMessage>>{};
+}
+
+void ChatConversation::reload() { refresh(/*tell=*/false); }
+
+void ChatConversation::setLatestMessage(std::shared_ptr<ChatMessage> message) {
+  std::lock_guard lock(mutex_);
+  if (!latest_ || !message || message->timestamp >= latest_->timestamp || message->messageId == latest_->messageId) {
+    latest_ = std::move(message);
+  }
+}
+
+void ChatConversation::noteReceived(std::shared_ptr<ChatMessage> message) {
+  std::lock_guard lock(mutex_);
+  ++unread_;
+  if (!latest_ || !message || message->timestamp >= latest_->timestamp) { latest_ = std::move(message); }
+}
+
+void ChatConversation::refresh(bool tell) {
+  auto store = store_.lock();
+  if (!store) { return; }
+  int unread = store->unreadCount(peer_);
+  auto latest = store->latestMessage(peer_);
+  int before = 0;
+  {
+    std::lock_guard lock(mutex_);
+    before = unread_;
+    unread_ = unread;
+    // The live object the app already holds stays the latest when it is the same message.
+    if (!latest || !latest_ || latest_->messageId != latest->messageId) { latest_ = latest; }
+  }
+  if (tell && before != unread && unreadChanged_) { unreadChanged_(); }
+}
+
+}  // namespace sdk

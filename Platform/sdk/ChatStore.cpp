@@ -1,0 +1,344 @@
+#include "Platform/sdk/ChatStore.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "Platform/base/Files.hpp"
+#include "Platform/store/Statement.hpp"
+
+namespace sdk {
+
+namespace {
+
+using ChatStoreBinding = store::Statement::Binding;
+
+ChatStoreBinding chatBind(base::Value value) { return {std::move(value), false}; }
+
+constexpr const char* kChatStoreSchema = R"sql(
+PRAGMA journal_mode=WAL;
+PRAGMA synchronous=NORMAL;
+CREATE TABLE IF NOT EXISTS messages(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  id TEXT NOT NULL UNIQUE,
+  peer TEXT NOT NULL,
+  kind INTEGER NOT NULL,
+  sender TEXT NOT NULL,
+  receiver TEXT NOT NULL,
+  ts INTEGER NOT NULL,
+  delivery INTEGER NOT NULL,
+  isRead INTEGER NOT NULL,
+  readAcked INTEGER NOT NULL,
+  deliveryAcked INTEGER NOT NULL,
+  groupSender TEXT NOT NULL,
+  encrypted INTEGER NOT NULL,
+  bodies TEXT NOT NULL,
+  ext TEXT);
+CREATE INDEX IF NOT EXISTS messagesByTime ON messages(peer, ts, seq);
+CREATE INDEX IF NOT EXISTS messagesUnread ON messages(peer, isRead);
+CREATE TABLE IF NOT EXISTS deleted(id TEXT PRIMARY KEY) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS conversations(peer TEXT PRIMARY KEY, kind INTEGER NOT NULL, extras TEXT);
+CREATE TABLE IF NOT EXISTS groups(id TEXT PRIMARY KEY, subject TEXT NOT NULL, isPublic INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS contacts(username TEXT PRIMARY KEY, follow INTEGER NOT NULL, pending INTEGER NOT NULL);
+)sql";
+
+constexpr const char* kChatMessageColumns =
+    "id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked, groupSender, encrypted, "
+    "bodies, ext";
+
+std::shared_ptr<ChatMessage> chatMessageFromRow(const store::Statement& row) {
+  auto message = std::make_shared<ChatMessage>();
+  message->messageId = row.textAt(0);
+  message->conversationId = row.textAt(1);
+  message->kind = static_cast<ChatKind>(std::clamp<std::int64_t>(row.integerAt(2), 0, 2));
+  message->from = row.textAt(3);
+  message->to = row.textAt(4);
+  message->timestamp = row.integerAt(5);
+  message->deliveryState = static_cast<ChatDeliveryState>(std::clamp<std::int64_t>(row.integerAt(6), 0, 3));
+  message->isRead = row.integerAt(7) != 0;
+  message->isReadAcked = row.integerAt(8) != 0;
+  message->isDeliveryAcked = row.integerAt(9) != 0;
+  message->groupSenderName = row.textAt(10);
+  message->isEncrypted = row.integerAt(11) != 0;
+  auto bodies = base::Value::parseJson(row.textAt(12));
+  if (bodies.ok()) {
+    for (const auto& body : bodies.value().items()) { message->bodies.push_back(ChatBody::fromValue(body)); }
+  }
+  if (!row.isNullAt(13)) {
+    auto ext = base::Value::parseJson(row.textAt(13));
+    if (ext.ok()) { message->ext = ext.value(); }
+  }
+  return message;
+}
+
+std::string chatBodiesJson(const std::vector<ChatBody>& bodies) {
+  auto list = base::Value::array();
+  for (const auto& body : bodies) { list.append(body.toValue(/*forWire=*/false)); }
+  return list.toJson();
+}
+
+base::Value chatExtColumn(const base::Value& ext) {
+  return ext.isMissing() ? base::Value::null() : base::Value(ext.toJson());
+}
+
+}  // namespace
+
+base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::path& dir) {
+  auto made = base::Files::createDirectories(dir / "files");
+  if (!made.ok()) { return made.error(); }
+  std::shared_ptr<ChatStore> chatStore(new ChatStore());
+  chatStore->filesDir_ = dir / "files";
+  int rc = sqlite3_open_v2((dir / "chat.sqlite").c_str(), &chatStore->db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) { return store::databaseError(chatStore->db_, rc, "open chat store"); }
+  sqlite3_busy_timeout(chatStore->db_, 2000);
+  char* error = nullptr;
+  rc = sqlite3_exec(chatStore->db_, kChatStoreSchema, nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    std::string text = error ? error : "schema";
+    sqlite3_free(error);
+    return base::Error{kChatErrorFile, "chat store: " + text};
+  }
+  return chatStore;
+}
+
+ChatStore::~ChatStore() {
+  for (auto& [sql, stmt] : statements_) { sqlite3_finalize(stmt); }
+  if (db_) { sqlite3_close_v2(db_); }
+}
+
+bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& values) {
+  // Writes reuse their prepared statements: preparing a long statement costs more than
+  // running it.
+  auto& stmt = statements_[sql];
+  if (!stmt) {
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      stmt = nullptr;
+      return false;
+    }
+  }
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  for (size_t i = 0; i < values.size(); ++i) {
+    int index = static_cast<int>(i) + 1;
+    const auto& value = values[i].first;
+    if (value.isInteger() || value.isBool()) {
+      sqlite3_bind_int64(stmt, index, value.integerValue());
+    } else if (value.isReal()) {
+      sqlite3_bind_double(stmt, index, value.doubleValue());
+    } else if (value.isText()) {
+      sqlite3_bind_text64(stmt, index, value.text().data(), value.text().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } else {
+      sqlite3_bind_null(stmt, index);
+    }
+  }
+  int rc = SQLITE_ROW;
+  while (rc == SQLITE_ROW) { rc = sqlite3_step(stmt); }
+  bool changed = rc == SQLITE_DONE && sqlite3_changes(db_) > 0;
+  sqlite3_reset(stmt);
+  return changed;
+}
+
+bool ChatStore::saveMessage(const ChatMessage& m) { return writeMessage(m, /*replace=*/true); }
+
+bool ChatStore::insertMessage(const ChatMessage& m) { return writeMessage(m, /*replace=*/false); }
+
+bool ChatStore::writeMessage(const ChatMessage& m, bool replace) {
+  std::lock_guard lock(mutex_);
+  // A deleted id is never stored again; an upsert keeps the row's sequence, so a re-saved
+  // message keeps its place in the page.
+  std::string sql =
+      "INSERT INTO messages(id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked, "
+      "groupSender, encrypted, bodies, ext) SELECT ?,?,?,?,?,?,?,?,?,?,?,?,?,? "
+      "WHERE NOT EXISTS (SELECT 1 FROM deleted WHERE id = ?1) ";
+  sql += replace ? "ON CONFLICT(id) DO UPDATE SET peer=excluded.peer, kind=excluded.kind, sender=excluded.sender, "
+                   "receiver=excluded.receiver, ts=excluded.ts, delivery=excluded.delivery, isRead=excluded.isRead, "
+                   "readAcked=excluded.readAcked, deliveryAcked=excluded.deliveryAcked, "
+                   "groupSender=excluded.groupSender, encrypted=excluded.encrypted, bodies=excluded.bodies, "
+                   "ext=excluded.ext"
+                 : "ON CONFLICT(id) DO NOTHING";
+  return exec(sql.c_str(),
+              {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
+               chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
+               chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
+               chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m.ext))});
+}
+
+bool ChatStore::hasMessage(const std::string& messageId) { return message(messageId) != nullptr; }
+
+bool ChatStore::wasDeleted(const std::string& messageId) {
+  std::lock_guard lock(mutex_);
+  auto statement = store::Statement::prepare(db_, "SELECT 1 FROM deleted WHERE id = ?");
+  if (!statement.ok()) { return false; }
+  auto& s = statement.value();
+  if (!s.bind({chatBind(messageId)}).ok()) { return false; }
+  auto row = s.step();
+  return row.ok() && row.value();
+}
+
+std::shared_ptr<ChatMessage> ChatStore::message(const std::string& messageId) {
+  std::lock_guard lock(mutex_);
+  auto statement = store::Statement::prepare(
+      db_, std::string("SELECT ") + kChatMessageColumns + " FROM messages WHERE id = ?");
+  if (!statement.ok()) { return nullptr; }
+  auto& s = statement.value();
+  if (!s.bind({chatBind(messageId)}).ok()) { return nullptr; }
+  auto row = s.step();
+  if (!row.ok() || !row.value()) { return nullptr; }
+  auto found = chatMessageFromRow(s);
+  found->store = weak_from_this();
+  return found;
+}
+
+std::vector<std::shared_ptr<ChatMessage>> ChatStore::loadMessages(const std::string& peer, int count,
+                                                                  std::int64_t beforeMs) {
+  std::vector<std::shared_ptr<ChatMessage>> out;
+  if (count <= 0) { return out; }
+  std::lock_guard lock(mutex_);
+  auto statement = store::Statement::prepare(
+      db_, std::string("SELECT ") + kChatMessageColumns +
+               " FROM messages WHERE peer = ?1 AND (?2 <= 0 OR ts < ?2) ORDER BY ts DESC, seq DESC LIMIT ?3");
+  if (!statement.ok()) { return out; }
+  auto& s = statement.value();
+  if (!s.bind({chatBind(peer), chatBind(static_cast<long long>(beforeMs)), chatBind(count)}).ok()) { return out; }
+  for (;;) {
+    auto row = s.step();
+    if (!row.ok() || !row.value()) { break; }
+    out.push_back(chatMessageFromRow(s));
+    out.back()->store = weak_from_this();
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+std::shared_ptr<ChatMessage> ChatStore::latestMessage(const std::string& peer) {
+  auto page = loadMessages(peer, 1, 0);
+  return page.empty() ? nullptr : page.front();
+}
+
+int ChatStore::unreadCount(const std::string& peer) {
+  std::lock_guard lock(mutex_);
+  auto statement = store::Statement::prepare(db_, "SELECT COUNT(*) FROM messages WHERE peer = ? AND isRead = 0");
+  if (!statement.ok()) { return 0; }
+  auto& s = statement.value();
+  if (!s.bind({chatBind(peer)}).ok()) { return 0; }
+  auto row = s.step();
+  return row.ok() && row.value() ? static_cast<int>(s.integerAt(0)) : 0;
+}
+
+bool ChatStore::markRead(const std::string& messageId, bool read) {
+  std::lock_guard lock(mutex_);
+  return exec("UPDATE messages SET isRead = ? WHERE id = ? AND isRead != ?",
+              {chatBind(read), chatBind(messageId), chatBind(read)});
+}
+
+bool ChatStore::markAllRead(const std::string& peer) {
+  std::lock_guard lock(mutex_);
+  return exec("UPDATE messages SET isRead = 1 WHERE peer = ? AND isRead = 0", {chatBind(peer)});
+}
+
+bool ChatStore::updateExt(const std::string& messageId, const base::Value& ext) {
+  std::lock_guard lock(mutex_);
+  return exec("UPDATE messages SET ext = ? WHERE id = ?", {chatBind(chatExtColumn(ext)), chatBind(messageId)});
+}
+
+bool ChatStore::deleteMessage(const std::string& messageId) {
+  std::lock_guard lock(mutex_);
+  exec("INSERT OR IGNORE INTO deleted(id) VALUES(?)", {chatBind(messageId)});
+  return exec("DELETE FROM messages WHERE id = ?", {chatBind(messageId)});
+}
+
+bool ChatStore::deleteAllMessages(const std::string& peer) {
+  std::lock_guard lock(mutex_);
+  exec("BEGIN");
+  exec("INSERT OR IGNORE INTO deleted(id) SELECT id FROM messages WHERE peer = ?", {chatBind(peer)});
+  bool changed = exec("DELETE FROM messages WHERE peer = ?", {chatBind(peer)});
+  exec("COMMIT");
+  return changed;
+}
+
+void ChatStore::saveConversation(const ConversationRow& row) {
+  std::lock_guard lock(mutex_);
+  exec("INSERT OR REPLACE INTO conversations(peer, kind, extras) VALUES(?,?,?)",
+       {chatBind(row.peer), chatBind(static_cast<int>(row.kind)), chatBind(chatExtColumn(row.extras))});
+}
+
+std::vector<ChatStore::ConversationRow> ChatStore::conversations() {
+  std::vector<ConversationRow> out;
+  std::lock_guard lock(mutex_);
+  auto statement = store::Statement::prepare(db_, "SELECT peer, kind, extras FROM conversations ORDER BY rowid");
+  if (!statement.ok()) { return out; }
+  auto& s = statement.value();
+  for (;;) {
+    auto row = s.step();
+    if (!row.ok() || !row.value()) { break; }
+    ConversationRow c;
+    c.peer = s.textAt(0);
+    c.kind = static_cast<ChatKind>(std::clamp<std::int64_t>(s.integerAt(1), 0, 2));
+    if (!s.isNullAt(2)) {
+      auto extras = base::Value::parseJson(s.textAt(2));
+      if (extras.ok()) { c.extras = extras.value(); }
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+void ChatStore::removeConversation(const std::string& peer, bool deleteMessages) {
+  if (deleteMessages) { deleteAllMessages(peer); }
+  std::lock_guard lock(mutex_);
+  exec("DELETE FROM conversations WHERE peer = ?", {chatBind(peer)});
+}
+
+void ChatStore::saveGroups(const std::vector<ChatGroup>& groups) {
+  std::lock_guard lock(mutex_);
+  exec("BEGIN");
+  exec("DELETE FROM groups");
+  for (const auto& g : groups) {
+    exec("INSERT OR REPLACE INTO groups(id, subject, isPublic) VALUES(?,?,?)",
+         {chatBind(g.groupId), chatBind(g.subject), chatBind(g.isPublic)});
+  }
+  exec("COMMIT");
+}
+
+std::vector<ChatGroup> ChatStore::groups() {
+  std::vector<ChatGroup> out;
+  std::lock_guard lock(mutex_);
+  auto statement = store::Statement::prepare(db_, "SELECT id, subject, isPublic FROM groups ORDER BY rowid");
+  if (!statement.ok()) { return out; }
+  auto& s = statement.value();
+  for (;;) {
+    auto row = s.step();
+    if (!row.ok() || !row.value()) { break; }
+    out.push_back(ChatGroup{s.textAt(0), s.textAt(1), s.integerAt(2) != 0});
+  }
+  return out;
+}
+
+void ChatStore::saveContacts(const std::vector<ChatBuddy>& contacts) {
+  std::lock_guard lock(mutex_);
+  exec("BEGIN");
+  exec("DELETE FROM contacts");
+  for (const auto& c : contacts) {
+    exec("INSERT OR REPLACE INTO contacts(username, follow, pending) VALUES(?,?,?)",
+         {chatBind(c.username), chatBind(c.followState), chatBind(c.isPendingApproval)});
+  }
+  exec("COMMIT");
+}
+
+std::vector<ChatBuddy> ChatStore::contacts() {
+  std::vector<ChatBuddy> out;
+  std::lock_guard lock(mutex_);
+  auto statement = store::Statement::prepare(db_, "SELECT username, follow, pending FROM contacts ORDER BY rowid");
+  if (!statement.ok()) { return out; }
+  auto& s = statement.value();
+  for (;;) {
+    auto row = s.step();
+    if (!row.ok() || !row.value()) { break; }
+    out.push_back(ChatBuddy{s.textAt(0), static_cast<int>(s.integerAt(1)), s.integerAt(2) != 0});
+  }
+  return out;
+}
+
+}  // namespace sdk

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/base/Result.hpp"
+#include "Platform/base/Value.hpp"
+#include "Platform/sdk/ChatMessage.hpp"
+#include "Platform/sdk/ChatTypes.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sdk {
+
+/// One signed-in user's chat data in one SQLite file: conversations with their extras,
+/// messages with their bodies, ext and states, the ids of deleted messages (so a message
+/// the server hands out again stays deleted), known groups and contacts. Attachment files
+/// live in the folder beside it. Every call is safe from any thread (one lock around the
+/// connection); a page of messages reads one page through the (conversation, time) index.
+class ChatStore : public std::enable_shared_from_this<ChatStore> {
+ public:
+  struct ConversationRow {
+    std::string peer;
+    ChatKind kind = ChatKind::Single;
+    base::Value extras;  // missing when none
+  };
+
+  // Opens or creates `dir`/chat.sqlite; attachments go to `dir`/files.
+  static base::Result<std::shared_ptr<ChatStore>> open(const std::filesystem::path& dir);
+  ~ChatStore();
+  ChatStore(const ChatStore&) = delete;
+  ChatStore& operator=(const ChatStore&) = delete;
+
+  const std::filesystem::path& filesDir() const { return filesDir_; }
+
+  // Inserts, or replaces the stored copy of the same id. A deleted id is not stored
+  // again: false then.
+  bool saveMessage(const ChatMessage& message);
+  // Stores a message not seen before; false for one already stored or deleted here.
+  bool insertMessage(const ChatMessage& message);
+  bool hasMessage(const std::string& messageId);
+  bool wasDeleted(const std::string& messageId);
+  std::shared_ptr<ChatMessage> message(const std::string& messageId);
+  // The newest `count` messages of the conversation older than `beforeMs` (all when
+  // beforeMs <= 0), oldest first; same-time messages in the order they were stored.
+  std::vector<std::shared_ptr<ChatMessage>> loadMessages(const std::string& peer, int count, std::int64_t beforeMs);
+  std::shared_ptr<ChatMessage> latestMessage(const std::string& peer);
+  int unreadCount(const std::string& peer);
+  // Answers whether anything changed.
+  bool markRead(const std::string& messageId, bool read);
+  bool markAllRead(const std::string& peer);
+  bool updateExt(const std::string& messageId, const base::Value& ext);
+  bool deleteMessage(const std::string& messageId);
+  bool deleteAllMessages(const std::string& peer);
+
+  void saveConversation(const ConversationRow& row);
+  std::vector<ConversationRow> conversations();
+  void removeConversation(const std::string& peer, bool deleteMessages);
+
+  void saveGroups(const std::vector<ChatGroup>& groups);
+  std::vector<ChatGroup> groups();
+  void saveContacts(const std::vector<ChatBuddy>& contacts);
+  std::vector<ChatBuddy> contacts();
+
+ private:
+  ChatStore() = default;
+  bool writeMessage(const ChatMessage& message, bool replace);
+  bool exec(const char* sql, const std::vector<std::pair<base::Value, bool>>& values = {});
+
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+  std::map<std::string, sqlite3_stmt*> statements_;  // exec's prepared writes, by their text
+  std::filesystem::path filesDir_;
+};
+
+}  // namespace sdk

@@ -1,0 +1,1011 @@
+#include "Platform/sdk/XmppBackend.hpp"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <strophe.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "Platform/base/Clock.hpp"
+#include "Platform/base/Files.hpp"
+#include "Platform/base/Queues.hpp"
+#include "Platform/base/RunLoop.hpp"
+
+namespace sdk {
+
+namespace {
+
+constexpr const char* kXmppBodiesNs = "urn:velotrix:chat:bodies";
+constexpr const char* kXmppExtNs = "urn:velotrix:chat:ext";
+constexpr const char* kXmppGroupNs = "urn:velotrix:chat:group";
+constexpr const char* kXmppReceiptsNs = "urn:xmpp:receipts";
+constexpr const char* kXmppMarkersNs = "urn:xmpp:chat-markers:0";
+constexpr const char* kXmppGeolocNs = "http://jabber.org/protocol/geoloc";
+constexpr const char* kXmppMucNs = "http://jabber.org/protocol/muc";
+constexpr const char* kXmppMucUserNs = "http://jabber.org/protocol/muc#user";
+constexpr const char* kXmppDelayNs = "urn:xmpp:delay";
+constexpr const char* kXmppUploadNs = "urn:xmpp:http:upload:0";
+constexpr long long kXmppDownloadLimit = 20LL * 1024 * 1024;  // above the server's upload cap
+
+std::string xmppEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string xmppNode(const char* jid) {
+  std::string s = jid ? jid : "";
+  auto at = s.find('@');
+  return at == std::string::npos ? std::string() : s.substr(0, at);
+}
+
+std::string xmppDomain(const char* jid) {
+  std::string s = jid ? jid : "";
+  auto at = s.find('@');
+  auto start = at == std::string::npos ? 0 : at + 1;
+  auto slash = s.find('/', start);
+  return s.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+}
+
+std::string xmppResource(const char* jid) {
+  std::string s = jid ? jid : "";
+  auto slash = s.find('/');
+  return slash == std::string::npos ? std::string() : s.substr(slash + 1);
+}
+
+// The text of a child, or empty; libstrophe's copy is freed here.
+std::string xmppChildText(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const char* name, const char* ns) {
+  if (!parent) { return {}; }
+  xmpp_stanza_t* child = ns ? xmpp_stanza_get_child_by_name_and_ns(parent, name, ns)
+                            : xmpp_stanza_get_child_by_name(parent, name);
+  if (!child) { return {}; }
+  char* text = xmpp_stanza_get_text(child);
+  std::string out = text ? text : "";
+  if (text) { xmpp_free(ctx, text); }
+  return out;
+}
+
+int xmppNoDelay(xmpp_conn_t* conn, void* sock) {
+  int fd = *static_cast<int*>(sock);
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return xmpp_sockopt_cb_keepalive(conn, sock);
+}
+
+void xmppWakeHandler(int) {}
+
+bool xmppReachable(const std::string& host, int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  if (fd < 0) { return false; }
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, host.c_str(), &addr.sin_addr);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  if (!ok && errno == EINPROGRESS) {
+    pollfd p{fd, POLLOUT, 0};
+    int err = 0;
+    socklen_t len = sizeof err;
+    ok = poll(&p, 1, 2000) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+  }
+  close(fd);
+  return ok;
+}
+
+size_t xmppCurlWrite(char* data, size_t size, size_t count, void* user) {
+  auto* file = static_cast<std::FILE*>(user);
+  return std::fwrite(data, size, count, file) * size;
+}
+
+// PUT a file to an upload slot, or GET a file to a path; runs on the files queue.
+base::Status xmppTransfer(const std::string& url, const std::string& path, bool upload,
+                          const std::vector<std::string>& headers) {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+    return base::Error{kChatErrorNotFound, "not a file address"};
+  }
+  std::string temp = path + ".part";
+  std::FILE* file = std::fopen(upload ? path.c_str() : temp.c_str(), upload ? "rb" : "wb");
+  if (!file) { return base::Error{kChatErrorFile, "cannot open " + path}; }
+  CURL* curl = curl_easy_init();
+  curl_slist* list = nullptr;
+  for (const auto& h : headers) { list = curl_slist_append(list, h.c_str()); }
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 60000L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  if (upload) {
+    std::fseek(file, 0, SEEK_END);
+    long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READDATA, file);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+  } else {
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, xmppCurlWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kXmppDownloadLimit));
+  }
+  CURLcode rc = curl_easy_perform(curl);
+  curl_slist_free_all(list);
+  curl_easy_cleanup(curl);
+  std::fclose(file);
+  if (rc != CURLE_OK) {
+    if (!upload) { std::remove(temp.c_str()); }
+    int code = rc == CURLE_FILESIZE_EXCEEDED ? kChatErrorTooLarge
+               : rc == CURLE_HTTP_RETURNED_ERROR ? kChatErrorNotFound
+                                                 : kChatErrorNetwork;
+    return base::Error{code, curl_easy_strerror(rc)};
+  }
+  if (!upload && std::rename(temp.c_str(), path.c_str()) != 0) {
+    return base::Error{kChatErrorFile, "cannot keep " + path};
+  }
+  return base::Ok{};
+}
+
+std::int64_t xmppNowMs() { return static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0); }
+
+}  // namespace
+
+class XmppBackend : public ChatBackend, public std::enable_shared_from_this<XmppBackend> {
+ public:
+  explicit XmppBackend(XmppServerConfig config) : config_(std::move(config)) {}
+  ~XmppBackend() override {
+    stop_ = true;
+    wake();
+    if (thread_.joinable()) { thread_.join(); }
+  }
+
+  void start() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+      xmpp_initialize();
+      struct sigaction action {};
+      action.sa_handler = xmppWakeHandler;  // no SA_RESTART: the loop's select returns at once
+      sigemptyset(&action.sa_mask);
+      sigaction(SIGUSR1, &action, nullptr);
+    });
+    files_ = base::SerialQueue::create("xmpp-files");
+    thread_ = std::thread([this] { loop(); });
+  }
+
+  // ---- ChatBackend, main thread.
+  void setSink(std::weak_ptr<ChatBackendSink> sink) override { sink_ = std::move(sink); }
+
+  void signIn(const std::string& username, const std::string& password, Reply<ChatSession> reply) override {
+    post([this, username, password, reply] { beginSession(username, password, reply); });
+  }
+  void resume(const std::string& username, const std::string& token, Reply<ChatSession> reply) override {
+    signIn(username, token, std::move(reply));
+  }
+  void signOut(bool, Reply<base::Ok> reply) override {
+    post([this, reply] {
+      bool was = wanted_;
+      endSession();
+      toMain([reply, was](XmppBackend&) {
+        reply(was ? base::Result<base::Ok>(base::Ok{})
+                  : base::Result<base::Ok>(base::Error{kChatErrorNotLoggedIn, "not signed in"}));
+      });
+    });
+  }
+  void bindDeviceToken(const std::string&, Reply<base::Ok> reply) override {
+    // No push service on this server: the token has nowhere to go, which is not an error.
+    post([this, reply] {
+      bool on = wanted_;
+      toMain([reply, on](XmppBackend&) {
+        reply(on ? base::Result<base::Ok>(base::Ok{})
+                 : base::Result<base::Ok>(base::Error{kChatErrorNotLoggedIn, "not signed in"}));
+      });
+    });
+  }
+
+  void createGroup(const ChatGroupRequest& request, Reply<ChatGroup> reply) override {
+    post([this, request, reply] {
+      if (!wanted_) { return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }); }
+      if (request.subject.empty()) {
+        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorInvalidArgument, "a group needs a subject"}); });
+      }
+      ChatGroup group{fmt::format("g{}{}", xmppNowMs(), nextId_++), request.subject, false};
+      groups_[group.groupId] = group;
+      joinRoom(group.groupId, [this, group, request, reply](base::Status joined) {
+        if (!joined.ok()) { return toMain([reply, joined](XmppBackend&) { reply(joined.error()); }); }
+        std::string room = roomJid(group.groupId);
+        sendXml(fmt::format(
+            "<iq type='set' to='{}' id='cfg{}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
+            "<x xmlns='jabber:x:data' type='submit'>"
+            "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
+            "<field var='muc#roomconfig_persistentroom'><value>1</value></field>"
+            "<field var='muc#roomconfig_roomname'><value>{}</value></field>"
+            "</x></query></iq>",
+            xmppEscape(room), nextId_++, xmppEscape(group.subject)));
+        for (const auto& invitee : request.invitees) {
+          if (invitee.empty() || invitee == user_) { continue; }
+          sendXml(fmt::format("<iq type='set' to='{}' id='aff{}'><query xmlns='http://jabber.org/protocol/muc#admin'>"
+                              "<item affiliation='member' jid='{}'/></query></iq>",
+                              xmppEscape(room), nextId_++, xmppEscape(userJid(invitee))));
+          sendXml(fmt::format("<message to='{}' id='inv{}'><x xmlns='jabber:x:conference' jid='{}' reason='{}'/>"
+                              "<group xmlns='{}' id='{}' subject='{}'/></message>",
+                              xmppEscape(userJid(invitee)), nextId_++, xmppEscape(room),
+                              xmppEscape(request.welcomeMessage), kXmppGroupNs, xmppEscape(group.groupId),
+                              xmppEscape(group.subject)));
+        }
+        // Answered after a round trip: by then the server has routed the invitations.
+        sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
+               [this, reply, group](xmpp_stanza_t* answer) {
+                 if (!answer) {
+                   return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNetwork, "connection lost"}); });
+                 }
+                 toMain([reply, group](XmppBackend&) { reply(group); });
+               });
+      });
+    });
+  }
+
+  void sendMessage(const ChatMessage& message, Reply<ChatSendReceipt> reply) override {
+    auto copy = std::make_shared<ChatMessage>(message);
+    copy->store.reset();
+    post([this, copy, reply] {
+      if (!wanted_) { return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }); }
+      // One message at a time, so that uploads never reorder what the user sent.
+      sendQueue_.push_back([this, copy, reply] {
+        if (!wanted_) {
+          toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); });
+          sending_ = false;
+          return;
+        }
+        auto receipt = std::make_shared<ChatSendReceipt>();
+        receipt->timestamp = copy->timestamp;
+        uploadBodies(copy, receipt, 0, [this, reply](base::Result<ChatSendReceipt> result) {
+          toMain([reply, result](XmppBackend&) { reply(result); });
+          sending_ = false;
+          sendNext();
+        });
+      });
+      sendNext();
+    });
+  }
+
+  void sendNext() {
+    if (sending_ || sendQueue_.empty()) { return; }
+    sending_ = true;
+    auto job = std::move(sendQueue_.front());
+    sendQueue_.pop_front();
+    job();
+  }
+
+  base::Status sendReadAck(const ChatMessage& message) override {
+    if (message.kind != ChatKind::Single) { return base::Ok{}; }
+    std::string xml = fmt::format("<message to='{}' type='chat' id='rd{}'><displayed xmlns='{}' id='{}'/></message>",
+                                  xmppEscape(userJid(message.from)), newChatMessageId(), kXmppMarkersNs,
+                                  xmppEscape(message.messageId));
+    post([this, xml] { sendWhenOnline(xml); });
+    return base::Ok{};
+  }
+
+  void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) override {
+    files_->async([remotePath, destination, reply] {
+      auto status = xmppTransfer(remotePath, destination, /*upload=*/false, {});
+      base::RunLoop::main().postFromAnyThread([reply, status] {
+        reply(status.ok() ? base::Result<base::Ok>(base::Ok{}) : base::Result<base::Ok>(status.error()));
+      });
+    });
+  }
+
+  void fetchMyGroups(Reply<std::vector<ChatGroup>> reply) override {
+    post([this, reply] {
+      auto answer = [this, reply](xmpp_stanza_t*) {
+        std::vector<ChatGroup> list;
+        for (const auto& [id, group] : groups_) { list.push_back(group); }
+        bool on = wanted_;
+        toMain([reply, list, on](XmppBackend&) {
+          reply(on ? base::Result<std::vector<ChatGroup>>(list)
+                   : base::Result<std::vector<ChatGroup>>(base::Error{kChatErrorNotLoggedIn, "not signed in"}));
+        });
+      };
+      if (phase_ != Phase::Online) { return answer(nullptr); }
+      // A round trip first: invitations the server already holds for us are in by its answer.
+      sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
+             answer);
+    });
+  }
+
+  void disbandGroup(const std::string& groupId, Reply<base::Ok> reply) override {
+    post([this, groupId, reply] {
+      sendIq(fmt::format("<iq type='set' to='{}' id='{{id}}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
+                         "<destroy/></query></iq>",
+                         xmppEscape(roomJid(groupId))),
+             [this, groupId, reply](xmpp_stanza_t* result) {
+               bool ok = result && std::string(xmpp_stanza_get_type(result) ? xmpp_stanza_get_type(result) : "") == "result";
+               if (ok) {
+                 groups_.erase(groupId);
+                 joined_.erase(groupId);
+               }
+               toMain([reply, ok](XmppBackend&) {
+                 reply(ok ? base::Result<base::Ok>(base::Ok{})
+                          : base::Result<base::Ok>(base::Error{kChatErrorServer, "the server refused"}));
+               });
+             });
+    });
+  }
+
+  // Join applications and invitations are answered by the room's membership itself
+  // on this server; there is nothing to send.
+  base::Status acceptJoinApplication(const std::string&, const std::string&) override { return base::Ok{}; }
+  base::Status declineJoinApplication(const std::string&, const std::string&, const std::string&) override {
+    return base::Ok{};
+  }
+  base::Status declineGroupInvitation(const std::string& groupId, const std::string&, const std::string&) override {
+    post([this, groupId] { leaveRoom(groupId); });
+    return base::Ok{};
+  }
+
+  void joinChatRoom(const std::string& roomId, Reply<ChatRoom> reply) override {
+    post([this, roomId, reply] {
+      if (!wanted_) { return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }); }
+      if (roomId.empty() || roomId.find_first_of("@/ '\"<>&") != std::string::npos) {
+        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorInvalidArgument, "not a room id"}); });
+      }
+      if (joined_.contains(roomId)) {
+        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorAlreadyJoined, "already in the room"}); });
+      }
+      joinRoom(roomId, [this, roomId, reply](base::Status status) {
+        toMain([reply, roomId, status](XmppBackend&) {
+          reply(status.ok() ? base::Result<ChatRoom>(ChatRoom{roomId, {}}) : base::Result<ChatRoom>(status.error()));
+        });
+      });
+    });
+  }
+
+  void leaveChatRoom(const std::string& roomId, Reply<base::Ok> reply) override {
+    post([this, roomId, reply] {
+      leaveRoom(roomId);
+      toMain([reply](XmppBackend&) { reply(base::Ok{}); });
+    });
+  }
+
+  void fetchContacts(Reply<std::vector<ChatBuddy>> reply) override {
+    post([this, reply] {
+      sendIq("<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>", [this, reply](xmpp_stanza_t* result) {
+        std::vector<ChatBuddy> list;
+        xmpp_stanza_t* query = result ? xmpp_stanza_get_child_by_ns(result, "jabber:iq:roster") : nullptr;
+        for (xmpp_stanza_t* item = query ? xmpp_stanza_get_children(query) : nullptr; item;
+             item = xmpp_stanza_get_next(item)) {
+          const char* jid = xmpp_stanza_get_attribute(item, "jid");
+          const char* sub = xmpp_stanza_get_attribute(item, "subscription");
+          const char* ask = xmpp_stanza_get_attribute(item, "ask");
+          std::string subscription = sub ? sub : "";
+          if (!jid || xmppNode(jid).empty()) { continue; }
+          list.push_back(ChatBuddy{xmppNode(jid), subscription == "both" || subscription == "to" ? 1 : 0,
+                                   ask && std::string(ask) == "subscribe"});
+        }
+        bool ok = result != nullptr;
+        toMain([reply, list, ok](XmppBackend&) {
+          reply(ok ? base::Result<std::vector<ChatBuddy>>(list)
+                   : base::Result<std::vector<ChatBuddy>>(base::Error{kChatErrorNetwork, "no roster"}));
+        });
+      });
+    });
+  }
+
+  base::Status requestBuddy(const std::string& username, const std::string& message) override {
+    std::string xml = fmt::format("<presence to='{}' type='subscribe'><status>{}</status></presence>",
+                                  xmppEscape(userJid(username)), xmppEscape(message));
+    post([this, xml] { sendWhenOnline(xml); });
+    return base::Ok{};
+  }
+
+  base::Status acceptBuddyRequest(const std::string& username) override {
+    std::string jid = xmppEscape(userJid(username));
+    post([this, jid] {
+      sendWhenOnline(fmt::format("<presence to='{}' type='subscribed'/>", jid));
+      sendWhenOnline(fmt::format("<presence to='{}' type='subscribe'/>", jid));
+    });
+    return base::Ok{};
+  }
+
+  base::Status declineBuddyRequest(const std::string& username, const std::string&) override {
+    std::string xml = fmt::format("<presence to='{}' type='unsubscribed'/>", xmppEscape(userJid(username)));
+    post([this, xml] { sendWhenOnline(xml); });
+    return base::Ok{};
+  }
+
+ private:
+  using Task = std::function<void()>;
+
+  std::string userJid(const std::string& user) const { return user + "@" + config_.domain; }
+  std::string roomJid(const std::string& room) const { return room + "@" + config_.conference; }
+
+  // ---- Thread hops.
+  void post(Task task) {
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    wake();
+  }
+  void wake() {
+    if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) {
+      pthread_kill(thread_.native_handle(), SIGUSR1);
+    }
+  }
+  template <class F>
+  void toMain(F f) {
+    base::RunLoop::main().postFromAnyThread([weak = weak_from_this(), f = std::move(f)]() mutable {
+      if (auto self = weak.lock()) { f(*self); }
+    });
+  }
+  template <class F>
+  void toSink(F f) {
+    toMain([f = std::move(f)](XmppBackend& self) mutable {
+      if (auto sink = self.sink_.lock()) { f(*sink); }
+    });
+  }
+
+  // ---- The loop thread.
+  void loop() {
+    ctx_ = xmpp_ctx_new(nullptr, nullptr);
+    conn_ = xmpp_conn_new(ctx_);
+    xmpp_conn_set_flags(conn_, XMPP_CONN_FLAG_DISABLE_TLS | XMPP_CONN_FLAG_DISABLE_SM);
+    xmpp_conn_set_sockopt_callback(conn_, xmppNoDelay);
+    xmpp_handler_add(conn_, &XmppBackend::onMessageStanza, nullptr, "message", nullptr, this);
+    xmpp_handler_add(conn_, &XmppBackend::onPresenceStanza, nullptr, "presence", nullptr, this);
+    xmpp_handler_add(conn_, &XmppBackend::onIqStanza, nullptr, "iq", nullptr, this);
+    while (!stop_) {
+      std::deque<Task> tasks;
+      {
+        std::lock_guard lock(mutex_);
+        tasks.swap(tasks_);
+      }
+      auto now = std::chrono::steady_clock::now();
+      if (!tasks.empty()) { lastActivity_ = now; }
+      for (auto& task : tasks) { task(); }
+      if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(); }
+      // The wake signal is lost when it lands just before the select starts: while
+      // traffic flows, poll every millisecond so such a task waits no longer than that.
+      // Idle, the loop sleeps in the select until a stanza or the wake signal comes.
+      bool busy = now - lastActivity_ < std::chrono::milliseconds(250);
+      xmpp_run_once(ctx_, busy ? 1 : 50);
+    }
+    if (phase_ != Phase::Idle) {
+      xmpp_disconnect(conn_);
+      for (int i = 0; i < 20 && phase_ != Phase::Idle; ++i) { xmpp_run_once(ctx_, 10); }
+    }
+    xmpp_conn_release(conn_);
+    xmpp_ctx_free(ctx_);
+  }
+
+  void beginSession(const std::string& username, const std::string& password, Reply<ChatSession> reply) {
+    if (signInReply_) {
+      return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorBusy, "a sign-in is under way"}); });
+    }
+    if (!xmppReachable(config_.host, config_.port)) {
+      return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNetwork, "the chat server cannot be reached"}); });
+    }
+    if (username.empty() || username.find_first_of("@/ ") != std::string::npos) {
+      return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorAuthentication, "no such user"}); });
+    }
+    endSession();
+    user_ = username;
+    password_ = password;
+    wanted_ = true;
+    signInReply_ = reply;
+    backoff_ = 0.25;
+    reconnectAt_ = std::chrono::steady_clock::now();
+    if (phase_ == Phase::Idle) { connectNow(); }  // else after the old connection's end
+  }
+
+  void endSession() {
+    bool was = wanted_;
+    wanted_ = false;
+    joined_.clear();
+    occupants_.clear();
+    groups_.clear();
+    for (auto& job : std::exchange(outbox_, {})) { job(false); }
+    while (!sendQueue_.empty()) { sendNext(); }  // each fails at once: not signed in
+    if (was && phase_ != Phase::Idle) {
+      if (phase_ == Phase::Online) { sendXml("<presence type='unavailable'/>"); }
+      xmpp_disconnect(conn_);
+    }
+  }
+
+  void connectNow() {
+    std::string jid = userJid(user_) + "/" + config_.resource;
+    xmpp_conn_set_jid(conn_, jid.c_str());
+    xmpp_conn_set_pass(conn_, password_.c_str());
+    phase_ = Phase::Connecting;
+    if (xmpp_connect_client(conn_, config_.host.c_str(), static_cast<unsigned short>(config_.port),
+                            &XmppBackend::onConnection, this) != XMPP_EOK) {
+      phase_ = Phase::Idle;
+      scheduleReconnect();
+    }
+  }
+
+  void scheduleReconnect() {
+    reconnectAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(backoff_ * 1000));
+    backoff_ = std::min(backoff_ * 2, 4.0);
+  }
+
+  static void onConnection(xmpp_conn_t*, xmpp_conn_event_t event, int, xmpp_stream_error_t* error, void* data) {
+    static_cast<XmppBackend*>(data)->connectionEvent(event, error);
+  }
+
+  void connectionEvent(xmpp_conn_event_t event, xmpp_stream_error_t* error) {
+    if (event == XMPP_CONN_CONNECT) {
+      phase_ = Phase::Online;
+      backoff_ = 0.25;
+      if (!wanted_) {  // signed out while connecting
+        xmpp_disconnect(conn_);
+        return;
+      }
+      // The roster first: subscription answers reach only sessions that asked for it.
+      sendXml("<iq type='get' id='roster0'><query xmlns='jabber:iq:roster'/></iq>");
+      sendXml("<presence/>");
+      collectingOffline_ = true;
+      offline_.clear();
+      // The server answers the ping after it has pushed what it kept offline.
+      sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
+             [this](xmpp_stanza_t* answer) {
+               if (!answer) { return; }
+               collectingOffline_ = false;
+               auto batch = std::move(offline_);
+               offline_.clear();
+               toSink([batch](ChatBackendSink& sink) { sink.offlineMessagesReceived(batch); });
+             });
+      for (const auto& room : std::exchange(joined_, {})) { joinRoom(room, [](base::Status) {}); }
+      if (auto reply = std::exchange(signInReply_, nullptr)) {
+        toMain([reply, session = ChatSession{user_, password_}](XmppBackend&) { reply(session); });
+      } else {
+        toSink([](ChatBackendSink& sink) { sink.connectionChanged(ConnectionState::Connected); });
+      }
+      for (auto& job : std::exchange(outbox_, {})) { job(true); }
+      return;
+    }
+    if (event != XMPP_CONN_DISCONNECT && event != XMPP_CONN_FAIL) { return; }
+    bool wasOnline = phase_ == Phase::Online;
+    phase_ = Phase::Idle;
+    collectingOffline_ = false;
+    occupants_.clear();
+    for (auto& [id, done] : std::exchange(iqWaiting_, {})) { done(nullptr); }
+    for (auto& [room, done] : std::exchange(joinWaiting_, {})) {
+      done(base::Error{kChatErrorNetwork, "the connection ended"});
+    }
+    if (error && error->type == XMPP_SE_CONFLICT) {
+      wanted_ = false;
+      for (auto& job : std::exchange(outbox_, {})) { job(false); }
+      toSink([](ChatBackendSink& sink) { sink.loggedInElsewhere(); });
+      return;
+    }
+    if (auto reply = std::exchange(signInReply_, nullptr)) {
+      if (!wasOnline) {
+        // The server was there a moment ago (checked before connecting): it refused us.
+        wanted_ = false;
+        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorAuthentication, "wrong user name or password"}); });
+      }
+      signInReply_ = reply;
+    }
+    if (!wanted_) { return; }
+    if (wasOnline) { toSink([](ChatBackendSink& sink) { sink.connectionChanged(ConnectionState::Disconnected); }); }
+    scheduleReconnect();
+  }
+
+  void sendXml(const std::string& xml) {
+    xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx_, xml.c_str());
+    if (!stanza) { return; }
+    xmpp_send(conn_, stanza);
+    xmpp_stanza_release(stanza);
+  }
+
+  // Sends now when online, else when the connection is back; dropped after sign-out.
+  void sendWhenOnline(const std::string& xml) {
+    if (phase_ == Phase::Online) { return sendXml(xml); }
+    if (!wanted_) { return; }
+    outbox_.push_back([this, xml](bool online) {
+      if (online) { sendXml(xml); }
+    });
+  }
+
+  // `xml` holds "{id}" where the request id goes; `done` gets the answer, or null when
+  // the connection ended first.
+  void sendIq(std::string xml, std::function<void(xmpp_stanza_t*)> done) {
+    std::string id = fmt::format("q{}", nextId_++);
+    auto at = xml.find("{id}");
+    if (at != std::string::npos) { xml.replace(at, 4, id); }
+    iqWaiting_[id] = std::move(done);
+    sendXml(xml);
+  }
+
+  static int onIqStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    auto* self = static_cast<XmppBackend*>(data);
+    const char* id = xmpp_stanza_get_id(stanza);
+    const char* type = xmpp_stanza_get_type(stanza);
+    std::string t = type ? type : "";
+    if (id && (t == "result" || t == "error")) {
+      auto it = self->iqWaiting_.find(id);
+      if (it != self->iqWaiting_.end()) {
+        auto done = std::move(it->second);
+        self->iqWaiting_.erase(it);
+        done(stanza);
+      }
+    }
+    return 1;
+  }
+
+  // ---- Rooms.
+  void joinRoom(const std::string& room, std::function<void(base::Status)> done) {
+    joinWaiting_[room] = std::move(done);
+    sendXml(fmt::format("<presence to='{}/{}'><x xmlns='{}'><history maxstanzas='0'/></x></presence>",
+                        xmppEscape(roomJid(room)), xmppEscape(user_), kXmppMucNs));
+  }
+
+  void leaveRoom(const std::string& room) {
+    if (joined_.erase(room) == 0) { return; }
+    occupants_.erase(room);
+    sendXml(fmt::format("<presence to='{}/{}' type='unavailable'/>", xmppEscape(roomJid(room)), xmppEscape(user_)));
+  }
+
+  static int onPresenceStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    static_cast<XmppBackend*>(data)->presence(stanza);
+    return 1;
+  }
+
+  void presence(xmpp_stanza_t* stanza) {
+    const char* from = xmpp_stanza_get_from(stanza);
+    const char* typeText = xmpp_stanza_get_type(stanza);
+    std::string type = typeText ? typeText : "";
+    if (!from) { return; }
+    if (xmppDomain(from) != config_.conference) {
+      std::string who = xmppNode(from);
+      if (who.empty()) { return; }
+      if (type == "subscribe") {
+        std::string status = xmppChildText(ctx_, stanza, "status", nullptr);
+        toSink([who, status](ChatBackendSink& sink) { sink.buddyRequested(who, status); });
+      } else if (type == "subscribed") {
+        toSink([who](ChatBackendSink& sink) { sink.buddyAccepted(who); });
+      }
+      return;
+    }
+    std::string room = xmppNode(from);
+    std::string nick = xmppResource(from);
+    xmpp_stanza_t* x = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kXmppMucUserNs);
+    std::set<std::string> codes;
+    for (xmpp_stanza_t* c = x ? xmpp_stanza_get_children(x) : nullptr; c; c = xmpp_stanza_get_next(c)) {
+      const char* name = xmpp_stanza_get_name(c);
+      const char* code = xmpp_stanza_get_attribute(c, "code");
+      if (name && std::string(name) == "status" && code) { codes.insert(code); }
+    }
+    bool self = codes.contains("110") || nick == user_;
+    if (type == "error") {
+      if (auto it = joinWaiting_.find(room); it != joinWaiting_.end()) {
+        auto done = std::move(it->second);
+        joinWaiting_.erase(it);
+        done(base::Error{kChatErrorServer, "the room refused"});
+      }
+      return;
+    }
+    bool destroyed = x && xmpp_stanza_get_child_by_name(x, "destroy");
+    if (self) {
+      if (type == "unavailable") {
+        joined_.erase(room);
+        occupants_.erase(room);
+        if (destroyed || groups_.contains(room)) {
+          auto group = groups_.contains(room) ? groups_[room] : ChatGroup{room, {}, false};
+          groups_.erase(room);
+          if (destroyed) { toSink([group](ChatBackendSink& sink) { sink.groupLeft(group, 2); }); }
+        } else if (codes.contains("307")) {
+          toSink([room](ChatBackendSink& sink) { sink.kickedFromRoom(ChatRoom{room, {}}, 1); });
+        }
+        return;
+      }
+      joined_.insert(room);
+      if (auto it = joinWaiting_.find(room); it != joinWaiting_.end()) {
+        auto done = std::move(it->second);
+        joinWaiting_.erase(it);
+        done(base::Ok{});
+      }
+      return;
+    }
+    auto& present = occupants_[room];
+    if (!joined_.contains(room)) {  // the occupant list sent before our own presence: who was there
+      if (type != "unavailable") { present.insert(nick); }
+      return;
+    }
+    if (type == "unavailable") {
+      if (present.erase(nick)) {
+        toSink([room, nick](ChatBackendSink& sink) { sink.roomMemberLeft(ChatRoom{room, {}}, nick); });
+      }
+    } else if (present.insert(nick).second) {
+      toSink([room, nick](ChatBackendSink& sink) { sink.roomMemberJoined(ChatRoom{room, {}}, nick); });
+    }
+  }
+
+  // ---- Messages.
+  void uploadBodies(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt, size_t index,
+                    Reply<ChatSendReceipt> reply) {
+    // Two files per body at most: the file, then a video's picture.
+    size_t bodyIndex = index / 2;
+    bool thumb = index % 2 == 1;
+    if (bodyIndex >= message->bodies.size()) { return deliverWhenOnline(message, receipt, reply); }
+    receipt->remotePaths.resize(message->bodies.size());
+    receipt->thumbnailRemotePaths.resize(message->bodies.size());
+    auto& body = message->bodies[bodyIndex];
+    std::string path = thumb ? body.thumbnailPath : body.localPath;
+    bool wanted = body.hasFile() && (!thumb || body.kind == ChatBodyKind::Video) && !path.empty();
+    if (!wanted) {
+      if (thumb && body.kind == ChatBodyKind::Image) { receipt->thumbnailRemotePaths[bodyIndex] = receipt->remotePaths[bodyIndex]; }
+      return uploadBodies(message, receipt, index + 1, reply);
+    }
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) { return reply(base::Error{kChatErrorFile, "cannot read " + path}); }
+    if (!thumb) { body.fileLength = static_cast<std::int64_t>(size); }
+    auto name = std::filesystem::path(thumb ? "thumb.jpg" : (body.displayName.empty() ? "file" : body.displayName))
+                    .filename()
+                    .string();
+    auto afterSlot = [this, message, receipt, index, reply, path, bodyIndex, thumb](xmpp_stanza_t* result) {
+      xmpp_stanza_t* slot = result ? xmpp_stanza_get_child_by_name_and_ns(result, "slot", kXmppUploadNs) : nullptr;
+      xmpp_stanza_t* put = slot ? xmpp_stanza_get_child_by_name(slot, "put") : nullptr;
+      xmpp_stanza_t* get = slot ? xmpp_stanza_get_child_by_name(slot, "get") : nullptr;
+      const char* putUrl = put ? xmpp_stanza_get_attribute(put, "url") : nullptr;
+      const char* getUrl = get ? xmpp_stanza_get_attribute(get, "url") : nullptr;
+      if (!result) { return reply(base::Error{kChatErrorNetwork, "the connection ended"}); }
+      if (!putUrl || !getUrl) {
+        return reply(base::Error{kChatErrorTooLarge, "the server refused the file"});
+      }
+      std::vector<std::string> headers{"Content-Type: application/octet-stream", "Expect:"};
+      for (xmpp_stanza_t* h = xmpp_stanza_get_children(put); h; h = xmpp_stanza_get_next(h)) {
+        const char* headerName = xmpp_stanza_get_attribute(h, "name");
+        char* value = xmpp_stanza_get_text(h);
+        if (headerName && value) { headers.push_back(std::string(headerName) + ": " + value); }
+        if (value) { xmpp_free(ctx_, value); }
+      }
+      std::string url = putUrl, address = getUrl;
+      files_->async([this, weak = weak_from_this(), url, address, path, headers, message, receipt, index, reply,
+                     bodyIndex, thumb] {
+        auto status = xmppTransfer(url, path, /*upload=*/true, headers);
+        auto self = weak.lock();
+        if (!self) { return; }
+        self->post([this, status, address, message, receipt, index, reply, bodyIndex, thumb] {
+          if (!status.ok()) { return reply(status.error()); }
+          (thumb ? receipt->thumbnailRemotePaths : receipt->remotePaths)[bodyIndex] = address;
+          (thumb ? message->bodies[bodyIndex].thumbnailRemotePath : message->bodies[bodyIndex].remotePath) = address;
+          uploadBodies(message, receipt, index + 1, reply);
+        });
+      });
+    };
+    auto request = fmt::format("<iq type='get' to='{}' id='{{id}}'><request xmlns='{}' filename='{}' size='{}' "
+                               "content-type='application/octet-stream'/></iq>",
+                               xmppEscape(config_.upload), kXmppUploadNs, xmppEscape(name), size);
+    if (phase_ == Phase::Online) { return sendIq(request, afterSlot); }
+    outbox_.push_back([this, request, afterSlot, reply](bool online) {
+      if (!online) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
+      sendIq(request, afterSlot);
+    });
+  }
+
+  void deliverWhenOnline(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
+                         Reply<ChatSendReceipt> reply) {
+    auto send = [this, message, receipt, reply](bool online) {
+      if (!online) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
+      sendXml(stanzaFor(*message));
+      if (message->kind == ChatKind::Single) { sentSingles_.insert(message->messageId); }
+      reply(*receipt);
+    };
+    if (phase_ == Phase::Online) { return send(true); }
+    outbox_.push_back(send);  // waits for the connection; the sender sees state 1 until then
+  }
+
+  std::string stanzaFor(const ChatMessage& message) const {
+    bool single = message.kind == ChatKind::Single;
+    auto bodies = base::Value::array();
+    std::string plain, extra;
+    for (const auto& body : message.bodies) {
+      bodies.append(body.toValue(/*forWire=*/true));
+      if (body.kind == ChatBodyKind::Text && plain.empty()) { plain = body.text; }
+      if (body.hasFile() && plain.empty()) { plain = body.remotePath; }
+      if (body.kind == ChatBodyKind::Location) {
+        extra += fmt::format("<geoloc xmlns='{}'><lat>{}</lat><lon>{}</lon><text>{}</text></geoloc>", kXmppGeolocNs,
+                             body.latitude, body.longitude, xmppEscape(body.address));
+        if (plain.empty()) { plain = body.address; }
+      }
+    }
+    auto meta = base::Value::dictionary({{"bodies", bodies},
+                                         {"kind", static_cast<int>(message.kind)},
+                                         {"ts", static_cast<long long>(message.timestamp)},
+                                         {"encrypted", message.isEncrypted}});
+    if (!message.ext.isMissing()) {
+      extra += fmt::format("<ext xmlns='{}'>{}</ext>", kXmppExtNs, xmppEscape(message.ext.toJson()));
+    }
+    if (single) { extra += fmt::format("<request xmlns='{}'/><markable xmlns='{}'/>", kXmppReceiptsNs, kXmppMarkersNs); }
+    return fmt::format("<message to='{}' type='{}' id='{}'><body>{}</body><bodies xmlns='{}'>{}</bodies>{}</message>",
+                       xmppEscape(single ? userJid(message.to) : roomJid(message.to)), single ? "chat" : "groupchat",
+                       xmppEscape(message.messageId), xmppEscape(plain), kXmppBodiesNs, xmppEscape(meta.toJson()),
+                       extra);
+  }
+
+  static int onMessageStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    static_cast<XmppBackend*>(data)->lastActivity_ = std::chrono::steady_clock::now();
+    static_cast<XmppBackend*>(data)->message(stanza);
+    return 1;
+  }
+
+  void message(xmpp_stanza_t* stanza) {
+    const char* from = xmpp_stanza_get_from(stanza);
+    const char* typeText = xmpp_stanza_get_type(stanza);
+    const char* idText = xmpp_stanza_get_id(stanza);
+    std::string type = typeText ? typeText : "normal";
+    std::string id = idText ? idText : "";
+    if (!from) { return; }
+    std::string sender = xmppNode(from);
+    if (type == "error") {
+      if (sentSingles_.erase(id)) {
+        std::string peer = sender;
+        toSink([id, peer](ChatBackendSink& sink) {
+          sink.deliveryAcked(id, peer, base::Error{kChatErrorServer, "the server could not deliver it"});
+        });
+      }
+      return;
+    }
+    if (auto* received = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", kXmppReceiptsNs)) {
+      const char* ackId = xmpp_stanza_get_attribute(received, "id");
+      if (ackId && sentSingles_.erase(ackId)) {
+        std::string acked = ackId;
+        toSink([acked, sender](ChatBackendSink& sink) { sink.deliveryAcked(acked, sender, base::Ok{}); });
+      }
+      return;
+    }
+    if (auto* displayed = xmpp_stanza_get_child_by_name_and_ns(stanza, "displayed", kXmppMarkersNs)) {
+      const char* readId = xmpp_stanza_get_attribute(displayed, "id");
+      if (readId && !sender.empty()) {
+        ChatReceipt receipt{readId, sender};
+        toSink([receipt](ChatBackendSink& sink) { sink.readAcked(receipt); });
+      }
+      return;
+    }
+    if (auto* invite = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", "jabber:x:conference")) {
+      const char* roomText = xmpp_stanza_get_attribute(invite, "jid");
+      auto* group = xmpp_stanza_get_child_by_name_and_ns(stanza, "group", kXmppGroupNs);
+      std::string room = xmppNode(roomText);
+      if (room.empty() || xmppDomain(roomText) != config_.conference || !group) { return; }
+      const char* subject = xmpp_stanza_get_attribute(group, "subject");
+      groups_[room] = ChatGroup{room, subject ? subject : "", false};
+      if (!joined_.contains(room)) { joinRoom(room, [](base::Status) {}); }
+      return;
+    }
+    auto parsed = parse(stanza, type, sender, id, from);
+    if (!parsed) { return; }
+    if (type == "chat" && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
+      sendXml(fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
+                          xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
+    }
+    bool delayed = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs) != nullptr;
+    if (delayed && collectingOffline_) {
+      offline_.push_back(parsed);
+      return;
+    }
+    toSink([parsed](ChatBackendSink& sink) { sink.messageReceived(parsed); });
+  }
+
+  // A message from the wire, or null when it is not one we can show.
+  std::shared_ptr<ChatMessage> parse(xmpp_stanza_t* stanza, const std::string& type, const std::string& sender,
+                                     const std::string& id, const char* from) {
+    if (id.empty() || id.size() > 200) { return nullptr; }
+    auto m = std::make_shared<ChatMessage>();
+    m->messageId = id;
+    m->timestamp = xmppNowMs();
+    if (type == "groupchat") {
+      std::string room = sender;
+      std::string nick = xmppResource(from);
+      if (nick.empty() || nick == user_ || xmppDomain(from) != config_.conference) { return nullptr; }
+      if (xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs)) { return nullptr; }  // room history
+      m->from = nick;
+      m->to = room;
+      m->groupSenderName = nick;
+      m->kind = groups_.contains(room) ? ChatKind::Group : ChatKind::ChatRoom;
+    } else if (type == "chat" || type == "normal") {
+      if (sender.empty() || xmppDomain(from) != config_.domain) { return nullptr; }
+      m->from = sender;
+      m->to = user_;
+      m->kind = ChatKind::Single;
+    } else {
+      return nullptr;
+    }
+    std::string meta = xmppChildText(ctx_, stanza, "bodies", kXmppBodiesNs);
+    auto parsedMeta = base::Value::parseJson(meta);
+    if (parsedMeta.ok() && parsedMeta.value().isDictionary()) {
+      for (const auto& body : parsedMeta.value()["bodies"].items()) {
+        if (body.isDictionary()) { m->bodies.push_back(ChatBody::fromValue(body)); }
+      }
+      auto ts = parsedMeta.value()["ts"];
+      if (ts.isInteger() && ts.integerValue() > 0) { m->timestamp = ts.integerValue(); }
+      m->isEncrypted = parsedMeta.value()["encrypted"].boolValue();
+    }
+    if (m->bodies.empty()) {
+      if (auto* geo = xmpp_stanza_get_child_by_name_and_ns(stanza, "geoloc", kXmppGeolocNs)) {
+        m->bodies.push_back(ChatBody::locationBody(base::Value(xmppChildText(ctx_, geo, "lat", nullptr)).doubleValue(),
+                                                   base::Value(xmppChildText(ctx_, geo, "lon", nullptr)).doubleValue(),
+                                                   xmppChildText(ctx_, geo, "text", nullptr)));
+      } else {
+        char* text = xmpp_message_get_body(stanza);
+        if (!text) { return nullptr; }  // chat states, subjects: nothing to show
+        m->bodies.push_back(ChatBody::textBody(text));
+        xmpp_free(ctx_, text);
+      }
+    }
+    std::string ext = xmppChildText(ctx_, stanza, "ext", kXmppExtNs);
+    if (!ext.empty()) {
+      auto value = base::Value::parseJson(ext);
+      if (value.ok()) { m->ext = value.value(); }  // not JSON: no extension, the message still shows
+    }
+    return m;
+  }
+
+  enum class Phase { Idle, Connecting, Online };
+
+  const XmppServerConfig config_;
+  std::weak_ptr<ChatBackendSink> sink_;  // main thread
+  std::shared_ptr<base::SerialQueue> files_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::deque<Task> tasks_;
+
+  // Loop thread only.
+  xmpp_ctx_t* ctx_ = nullptr;
+  xmpp_conn_t* conn_ = nullptr;
+  Phase phase_ = Phase::Idle;
+  bool wanted_ = false;
+  std::string user_, password_;
+  Reply<ChatSession> signInReply_;
+  std::chrono::steady_clock::time_point reconnectAt_;
+  std::chrono::steady_clock::time_point lastActivity_;
+  double backoff_ = 0.25;
+  bool collectingOffline_ = false;
+  std::vector<std::shared_ptr<ChatMessage>> offline_;
+  std::vector<std::function<void(bool online)>> outbox_;
+  std::map<std::string, std::function<void(xmpp_stanza_t*)>> iqWaiting_;
+  std::map<std::string, std::function<void(base::Status)>> joinWaiting_;
+  std::set<std::string> joined_;
+  std::map<std::string, std::set<std::string>> occupants_;
+  std::map<std::string, ChatGroup> groups_;
+  std::set<std::string> sentSingles_;
+  std::deque<std::function<void()>> sendQueue_;
+  bool sending_ = false;
+  std::uint64_t nextId_ = 1;
+};
+
+std::shared_ptr<ChatBackend> createXmppBackend(XmppServerConfig config) {
+  auto backend = std::make_shared<XmppBackend>(std::move(config));
+  backend->start();
+  return backend;
+}
+
+}  // namespace sdk

@@ -1,0 +1,464 @@
+// One contract for every chat backend: what two or three devices see of each other
+// through the server, in the shape the chat screens rely on.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/base/Files.hpp"
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+#include "tests/Platform/sdk/ChatTestServer.hpp"
+
+namespace {
+
+using sdk::ChatBody;
+using sdk::ChatBodyKind;
+using sdk::ChatDeliveryState;
+using sdk::ChatKind;
+using sdk::ChatMessage;
+
+/// Keeps what a device heard, by event.
+class ContractObserver : public sdk::ChatClientObserver {
+ public:
+  void onMessage(const std::shared_ptr<ChatMessage>& m) override {
+    mainThread = mainThread && base::isMainThread();
+    messages.push_back(m);
+    heard.push_back("message");
+  }
+  void onCommandMessage(const std::shared_ptr<ChatMessage>& m) override { commands.push_back(m); }
+  void onMessageSent(const std::shared_ptr<ChatMessage>& m, const base::Status& status) override {
+    sent.push_back({m, status.ok() ? 0 : status.error().code});
+  }
+  void onReadAck(const sdk::ChatReceipt& receipt) override { readAcks.push_back(receipt.messageId); }
+  void onDeliveryAck(const std::string& id, const std::string&, const base::Status& status) override {
+    deliveryAcks.push_back({id, status.ok() ? 0 : status.error().code});
+  }
+  void onAttachmentState(const std::shared_ptr<ChatMessage>&, const base::Status& status) override {
+    attachmentStates.push_back(status.ok() ? 0 : status.error().code);
+  }
+  void onOfflineMessagesStarting() override { heard.push_back("offlineStarting"); }
+  void onOfflineMessages(const std::vector<std::shared_ptr<ChatMessage>>& list) override {
+    heard.push_back("offline " + std::to_string(list.size()));
+  }
+  void onOfflineMessagesFinished(const std::vector<std::shared_ptr<ChatMessage>>& list) override {
+    heard.push_back("offlineFinished " + std::to_string(list.size()));
+  }
+  void onUnreadCountChanged() override { ++unreadChanges; }
+  void onGroupListUpdated(const std::vector<sdk::ChatGroup>& groups) override { groupLists.push_back(groups); }
+  void onGroupLeft(const sdk::ChatGroup& g, int reason, const base::Status&) override {
+    heard.push_back("groupLeft " + g.groupId + " " + std::to_string(reason));
+  }
+  void onJoinApplication(const std::string& groupId, const std::string&, const std::string& applicant,
+                         const std::string& reason, const base::Status&) override {
+    heard.push_back("joinApplication " + groupId + " " + applicant + " " + reason);
+  }
+  void onJoinRefused(const std::string&, const std::string& name, const std::string& reason,
+                     const base::Status&) override {
+    heard.push_back("joinRefused " + name + " " + reason);
+  }
+  void onInvitationAccepted(const sdk::ChatGroup& g, const base::Status&) override {
+    heard.push_back("invitationAccepted " + g.groupId);
+  }
+  void onRoomMemberJoined(const sdk::ChatRoom& room, const std::string& user) override {
+    heard.push_back("roomJoined " + room.roomId + " " + user);
+  }
+  void onRoomMemberLeft(const sdk::ChatRoom& room, const std::string& user) override {
+    heard.push_back("roomLeft " + room.roomId + " " + user);
+  }
+  void onKickedFromRoom(const sdk::ChatRoom& room, int) override { heard.push_back("kicked " + room.roomId); }
+  void onBuddyRequest(const std::string& user, const std::string& message) override {
+    heard.push_back("buddyRequest " + user + " " + message);
+  }
+  void onBuddyAccepted(const std::string& user) override { heard.push_back("buddyAccepted " + user); }
+  void onLoggedInElsewhere() override { heard.push_back("loggedInElsewhere"); }
+  void onConnectionChanged(sdk::ConnectionState state) override {
+    heard.push_back(state == sdk::ConnectionState::Connected ? "connected" : "disconnected");
+  }
+
+  bool heardEvent(const std::string& event) const {
+    return std::find(heard.begin(), heard.end(), event) != heard.end();
+  }
+
+  std::vector<std::string> heard;
+  std::vector<std::shared_ptr<ChatMessage>> messages, commands;
+  std::vector<std::pair<std::shared_ptr<ChatMessage>, int>> sent;
+  std::vector<std::pair<std::string, int>> deliveryAcks;
+  std::vector<std::string> readAcks;
+  std::vector<int> attachmentStates;
+  std::vector<std::vector<sdk::ChatGroup>> groupLists;
+  int unreadChanges = 0;
+  bool mainThread = true;
+};
+
+/// One device: a client with its own storage folder, and what it heard.
+struct ContractDevice {
+  std::string user;
+  std::filesystem::path dir;
+  std::shared_ptr<sdk::ChatClient> client;
+  std::shared_ptr<ContractObserver> observer = std::make_shared<ContractObserver>();
+};
+
+class ChatContractTest : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    server_ = std::string(GetParam()) == "hub" ? sdk::test::makeHubTestServer() : sdk::test::makeXmppTestServer();
+    if (!server_ || !server_->available()) { GTEST_SKIP() << "no chat server on this machine"; }
+    std::string pattern = (std::filesystem::temp_directory_path() / "chatcontract.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    devices_.clear();
+    env_.runUntilIdle();
+    if (!dir_.empty()) { std::filesystem::remove_all(dir_); }
+  }
+
+  // A new account and a device signed in to it (or only made, with signIn false).
+  ContractDevice& device(const std::string& stem, bool signIn = true, const std::string& user = {}) {
+    auto d = std::make_unique<ContractDevice>();
+    d->user = user.empty() ? server_->uniqueName(stem) : user;
+    if (user.empty()) { server_->addAccount(d->user, "pw-" + d->user); }
+    d->dir = dir_ / (stem + std::to_string(devices_.size()));
+    d->client = sdk::ChatClient::create(server_->connect(), d->dir / "account.json");
+    d->client->addObserver(d->observer);
+    devices_.push_back(std::move(d));
+    if (signIn) { this->signIn(*devices_.back()); }
+    return *devices_.back();
+  }
+
+  void signIn(ContractDevice& d) {
+    bool done = false;
+    base::Status status = base::Ok{};
+    d.client->signIn(d.user, "pw-" + d.user, [&](const base::Result<sdk::AccountInfo>& r) {
+      done = true;
+      if (!r.ok()) { status = r.error(); }
+    });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    ASSERT_TRUE(status.ok()) << status.error().text;
+  }
+
+  // Runs the main loop until the condition holds (real time for a real server).
+  bool waitFor(const std::function<bool()>& condition, double seconds = 10.0) {
+    env_.runUntilIdle();
+    if (condition()) { return true; }
+    return env_.runUntil(condition, seconds);
+  }
+
+  std::string writeFile(const std::string& name, const std::string& bytes) {
+    auto path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  std::shared_ptr<ChatMessage> post(ContractDevice& from, const std::string& to, std::vector<ChatBody> bodies,
+                                    base::Value ext = base::Value::dictionary(), ChatKind kind = ChatKind::Single) {
+    return from.client->postMessage(ChatMessage::create(to, kind, std::move(bodies), std::move(ext)));
+  }
+
+  bool isHub() const { return server_->hub() != nullptr; }
+
+  base::test::TaskEnvironment env_;
+  std::unique_ptr<sdk::test::ChatTestServer> server_;
+  std::filesystem::path dir_;
+  std::vector<std::unique_ptr<ContractDevice>> devices_;
+};
+
+TEST_P(ChatContractTest, TwoDevicesExchangeEveryBodyKindWithTheSameFiles) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  std::string image = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3000, '\x01');
+  std::string video = std::string(70000, 'v') + std::string("\0\xff", 2);
+  std::string still = "jpeg-still";
+  std::string voice = "#!AMR\n" + std::string(1600, '\x3c');
+
+  auto text = post(alice, bob.user, {ChatBody::textBody("你好 [:D]")}, base::Value::dictionary({{"nickname", "A"}}));
+  EXPECT_EQ(text->deliveryState, ChatDeliveryState::Delivering) << "on its way at once";
+  EXPECT_EQ(alice.client->openConversation(bob.user, ChatKind::Single)->latestMessage(), text);
+  EXPECT_TRUE(alice.observer->sent.empty()) << "never inside the call";
+  post(alice, bob.user, {ChatBody::imageBody(writeFile("a.png", image), "image.jpg", 0.6)});
+  post(alice, bob.user, {ChatBody::videoBody(writeFile("v.mp4", video), "video.mp4", writeFile("v.jpg", still), 3)});
+  post(alice, bob.user, {ChatBody::locationBody(31.2304, 121.4737, "上海 人民广场")}, base::Value());
+  post(alice, bob.user, {ChatBody::voiceBody(writeFile("a.amr", voice), "audio", 2)});
+
+  ASSERT_TRUE(waitFor([&] { return alice.observer->sent.size() == 5 && bob.observer->messages.size() == 5; }));
+  for (const auto& [message, code] : alice.observer->sent) {
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(message->deliveryState, ChatDeliveryState::Delivered);
+  }
+  EXPECT_TRUE(bob.observer->mainThread);
+  const auto& got = bob.observer->messages;
+  EXPECT_EQ(got[0]->bodies[0].text, "你好 [:D]");
+  EXPECT_EQ(got[0]->ext, base::Value::dictionary({{"nickname", "A"}}));
+  EXPECT_EQ(got[0]->from, alice.user);
+  EXPECT_EQ(got[0]->conversationId, alice.user);
+  EXPECT_FALSE(got[0]->isRead);
+  EXPECT_EQ(got[3]->bodies[0].kind, ChatBodyKind::Location);
+  EXPECT_DOUBLE_EQ(got[3]->bodies[0].latitude, 31.2304);
+  EXPECT_DOUBLE_EQ(got[3]->bodies[0].longitude, 121.4737);
+  EXPECT_EQ(got[3]->bodies[0].address, "上海 人民广场");
+  EXPECT_TRUE(got[3]->ext.isMissing()) << "no extension stays none";
+  EXPECT_EQ(got[4]->bodies[0].duration, 2);
+
+  // Files: the thumbnail first (as the chat screen asks), then the file itself.
+  struct FileCase {
+    size_t index;
+    std::string bytes;
+    std::string thumbnail;  // empty: none expected
+  };
+  for (const auto& c : {FileCase{1, image, image}, FileCase{2, video, still}, FileCase{4, voice, ""}}) {
+    SCOPED_TRACE(c.index);
+    auto message = got[c.index];
+    auto& body = message->bodies[0];
+    EXPECT_TRUE(body.localPath.empty());
+    EXPECT_EQ(body.attachmentState, sdk::AttachmentState::Pending);
+    int answers = 0;
+    if (!c.thumbnail.empty()) {
+      bob.client->fetchThumbnail(message, [&](const auto& r) { answers += r.ok() ? 1 : 100; });
+      ASSERT_TRUE(waitFor([&] { return answers == 1; }));
+      EXPECT_EQ(body.thumbnailState, sdk::AttachmentState::Done);
+      EXPECT_EQ(base::Files::readFile(body.thumbnailPath).value(), c.thumbnail);
+    }
+    answers = 0;
+    bob.client->fetchAttachment(message, [&](const auto& r) { answers += r.ok() ? 1 : 100; });
+    ASSERT_TRUE(waitFor([&] { return answers == 1; }));
+    EXPECT_EQ(body.attachmentState, sdk::AttachmentState::Done);
+    EXPECT_EQ(base::Files::readFile(body.localPath).value(), c.bytes);
+    // The store keeps where the file is.
+    auto stored = bob.client->openConversation(alice.user, ChatKind::Single)->loadMessages(5, 0).at(c.index);
+    EXPECT_EQ(stored->bodies[0].localPath, body.localPath);
+  }
+  EXPECT_EQ(bob.observer->attachmentStates, std::vector<int>(5, 0));
+}
+
+TEST_P(ChatContractTest, ReadAndDeliveryAcksAndUnreadCounts) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  auto first = post(alice, bob.user, {ChatBody::textBody("one")});
+  auto second = post(alice, bob.user, {ChatBody::textBody("two")});
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 2 && alice.observer->deliveryAcks.size() == 2; }));
+  EXPECT_EQ(alice.observer->deliveryAcks[0], (std::pair<std::string, int>{first->messageId, 0}));
+  EXPECT_TRUE(first->isDeliveryAcked);
+
+  auto conversation = bob.client->openConversation(alice.user, ChatKind::Single, /*create=*/false);
+  ASSERT_TRUE(conversation);
+  EXPECT_EQ(conversation->unreadMessagesCount(), 2);
+  EXPECT_GE(bob.observer->unreadChanges, 1);
+  EXPECT_EQ(conversation->latestMessage()->messageId, second->messageId);
+
+  bob.client->acknowledgeRead(bob.observer->messages[0]);
+  bob.client->acknowledgeRead(bob.observer->messages[0]);  // once only
+  ASSERT_TRUE(waitFor([&] { return !alice.observer->readAcks.empty(); }));
+  EXPECT_EQ(alice.observer->readAcks, std::vector<std::string>{first->messageId});
+  EXPECT_TRUE(first->isReadAcked);
+  EXPECT_FALSE(second->isReadAcked);
+
+  int changes = bob.observer->unreadChanges;
+  EXPECT_TRUE(conversation->markMessageRead(first->messageId, true));
+  EXPECT_EQ(conversation->unreadMessagesCount(), 1);
+  EXPECT_TRUE(conversation->markAllRead());
+  EXPECT_FALSE(conversation->markAllRead());
+  EXPECT_EQ(conversation->unreadMessagesCount(), 0);
+  ASSERT_TRUE(waitFor([&] { return bob.observer->unreadChanges == changes + 2; }));
+}
+
+TEST_P(ChatContractTest, OfflineMessagesArriveInOneBatchAfterSignIn) {
+  auto& alice = device("alice");
+  auto& bob = device("bob", /*signIn=*/false);
+  for (const char* text : {"a", "b", "c"}) { post(alice, bob.user, {ChatBody::textBody(text)}); }
+  ASSERT_TRUE(waitFor([&] { return alice.observer->sent.size() == 3; }));
+  signIn(bob);
+  ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("offlineFinished 3"); }));
+  EXPECT_EQ(bob.observer->heard, (std::vector<std::string>{"offlineStarting", "offline 3", "offlineFinished 3"}));
+  auto page = bob.client->openConversation(alice.user, ChatKind::Single)->loadMessages(10, 0);
+  ASSERT_EQ(page.size(), 3u);
+  EXPECT_EQ(page[0]->bodies[0].text, "a");
+  EXPECT_EQ(page[2]->bodies[0].text, "c");
+  EXPECT_EQ(bob.client->openConversation(alice.user, ChatKind::Single)->unreadMessagesCount(), 3);
+}
+
+TEST_P(ChatContractTest, DeletionsAndExtrasSurviveARestart) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  post(alice, bob.user, {ChatBody::textBody("none")}, base::Value());
+  post(alice, bob.user, {ChatBody::textBody("empty")}, base::Value::dictionary());
+  post(alice, bob.user, {ChatBody::textBody("gone")});
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 3; }));
+  auto conversation = bob.client->openConversation(alice.user, ChatKind::Single);
+  EXPECT_TRUE(conversation->deleteMessage(bob.observer->messages[2]->messageId));
+  auto voice = bob.observer->messages[1];
+  voice->ext.set("isPlayed", true);
+  EXPECT_TRUE(voice->saveExtras());
+
+  // The next launch of bob's app: a new client over the same folder.
+  std::string user = bob.user;
+  auto dir = bob.dir;
+  bob.client.reset();
+  auto client = sdk::ChatClient::create(server_->connect(), dir / "account.json");
+  bool done = false;
+  client->signIn(user, "pw-" + user, [&](const auto&) { done = true; });
+  ASSERT_TRUE(waitFor([&] { return done; }));
+  client->loadConversations();
+  auto again = client->openConversation(alice.user, ChatKind::Single, /*create=*/false);
+  ASSERT_TRUE(again);
+  auto page = again->loadMessages(10, 0);
+  ASSERT_EQ(page.size(), 2u);
+  EXPECT_TRUE(page[0]->ext.isMissing());
+  EXPECT_EQ(page[1]->ext, base::Value::dictionary({{"isPlayed", true}}));
+  EXPECT_EQ(again->latestMessage()->bodies[0].text, "empty");
+  if (auto* hub = server_->hub()) {
+    // The server hands the deleted one out again: it stays deleted.
+    auto copy = std::make_shared<ChatMessage>(*alice.client->openConversation(user, ChatKind::Single)
+                                                   ->loadMessages(1, 0)
+                                                   .at(0));
+    hub->deliver(copy);
+    env_.runUntilIdle();
+    EXPECT_EQ(again->loadMessages(10, 0).size(), 2u);
+  }
+}
+
+TEST_P(ChatContractTest, AGroupOfThreeTalks) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  auto& carol = device("carol");
+  std::optional<sdk::ChatGroup> group;
+  alice.client->createGroup("临时会话组", "临时会话组", {bob.user, carol.user}, "邀请您进入临时群聊", {},
+                            [&](const base::Result<sdk::ChatGroup>& r) {
+                              ASSERT_TRUE(r.ok()) << r.error().text;
+                              group = r.value();
+                            });
+  ASSERT_TRUE(waitFor([&] { return group.has_value(); }));
+  EXPECT_EQ(alice.client->knownGroups(), std::vector<sdk::ChatGroup>{*group});
+  for (auto* member : {&bob, &carol}) {
+    bool fetched = false;
+    member->client->fetchMyGroups([&](const auto&) { fetched = true; });
+    ASSERT_TRUE(waitFor([&] { return fetched; }));
+    EXPECT_EQ(member->client->knownGroups().size(), 1u);
+    ASSERT_FALSE(member->observer->groupLists.empty());
+  }
+  auto sent = post(alice, group->groupId, {ChatBody::textBody("大家好")}, base::Value::dictionary(), ChatKind::Group);
+  EXPECT_EQ(sent->groupSenderName, alice.user) << "own name on own group messages";
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 1 && carol.observer->messages.size() == 1; }));
+  auto got = bob.observer->messages[0];
+  EXPECT_EQ(got->kind, ChatKind::Group);
+  EXPECT_EQ(got->conversationId, group->groupId);
+  EXPECT_EQ(got->groupSenderName, alice.user);
+  EXPECT_EQ(got->bodies[0].text, "大家好");
+  waitFor([&] { return false; }, 0.3);
+  EXPECT_TRUE(alice.observer->messages.empty()) << "no echo of one's own group message";
+}
+
+TEST_P(ChatContractTest, JoiningARoomTwiceAnswersAlreadyJoined) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  std::string room = server_->uniqueName("room");
+  std::vector<int> codes;
+  auto join = [&](ContractDevice& d) {
+    d.client->joinChatRoom(room, [&](const sdk::ChatRoom& r, const base::Status& s) {
+      EXPECT_EQ(r.roomId, room);
+      codes.push_back(s.ok() ? 0 : s.error().code);
+    });
+  };
+  join(alice);
+  ASSERT_TRUE(waitFor([&] { return codes.size() == 1; }));
+  join(alice);
+  ASSERT_TRUE(waitFor([&] { return codes.size() == 2; }));
+  EXPECT_EQ(codes, (std::vector<int>{0, sdk::kChatErrorAlreadyJoined}));
+  join(bob);
+  ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("roomJoined " + room + " " + bob.user); }));
+  post(bob, room, {ChatBody::textBody("hi room")}, base::Value::dictionary(), ChatKind::ChatRoom);
+  ASSERT_TRUE(waitFor([&] { return alice.observer->messages.size() == 1; }));
+  EXPECT_EQ(alice.observer->messages[0]->kind, ChatKind::ChatRoom);
+  bool left = false;
+  bob.client->leaveChatRoom(room, [&](const base::Status& s) { left = s.ok(); });
+  ASSERT_TRUE(waitFor([&] { return left && alice.observer->heardEvent("roomLeft " + room + " " + bob.user); }));
+}
+
+TEST_P(ChatContractTest, BuddyRequestThenAccept) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  EXPECT_TRUE(alice.client->requestBuddy(bob.user, "我是alice").ok());
+  EXPECT_FALSE(alice.client->requestBuddy("", "x").ok());
+  ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("buddyRequest " + alice.user + " 我是alice"); }));
+  ASSERT_EQ(alice.client->contactList().size(), 1u);
+  EXPECT_TRUE(alice.client->contactList()[0].isPendingApproval);
+  EXPECT_TRUE(bob.client->acceptBuddyRequest(alice.user).ok());
+  ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("buddyAccepted " + bob.user); }));
+  EXPECT_EQ(alice.client->contactList(), (std::vector<sdk::ChatBuddy>{{bob.user, 1, false}}));
+}
+
+TEST_P(ChatContractTest, ASecondSignInEndsTheFirstWithLoggedInElsewhere) {
+  auto& phone = device("alice");
+  auto& tablet = device("alice", /*signIn=*/false, phone.user);
+  signIn(tablet);
+  ASSERT_TRUE(waitFor([&] { return phone.observer->heardEvent("loggedInElsewhere"); }));
+  EXPECT_FALSE(phone.client->loggedIn());
+  EXPECT_TRUE(tablet.client->loggedIn());
+  EXPECT_FALSE(tablet.observer->heardEvent("loggedInElsewhere"));
+}
+
+TEST_P(ChatContractTest, NothingSentIsLostWhenTheServerGoesAway) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  if (auto* hub = server_->hub()) {
+    hub->setReachable(false);
+    auto message = post(alice, bob.user, {ChatBody::textBody("while away")});
+    ASSERT_TRUE(waitFor([&] { return alice.observer->sent.size() == 1; }));
+    EXPECT_EQ(alice.observer->sent[0].second, sdk::kChatErrorNetwork) << "fails visibly";
+    EXPECT_EQ(message->deliveryState, ChatDeliveryState::Failure);
+    hub->setReachable(true);
+    alice.client->repostMessage(message);
+  } else {
+    // The server goes away and comes back: what was posted meanwhile goes out then.
+    ASSERT_TRUE(server_->stop());
+    ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("disconnected"); }));
+    auto message = post(alice, bob.user, {ChatBody::textBody("while away")});
+    EXPECT_EQ(message->deliveryState, ChatDeliveryState::Delivering);
+    ASSERT_TRUE(server_->start());
+    ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("connected"); }, 20));
+  }
+  // Live or in the offline batch, depending on who is back first.
+  auto conversation = bob.client->openConversation(alice.user, ChatKind::Single);
+  ASSERT_TRUE(waitFor([&] {
+    auto latest = conversation->latestMessage();
+    return latest && latest->bodies[0].text == "while away";
+  }, 20));
+}
+
+TEST_P(ChatContractTest, PagesAreTheNewestBeforeAStampOldestFirst) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  for (int i = 0; i < 30; ++i) {
+    post(alice, bob.user, {ChatBody::textBody(std::to_string(i))});
+    env_.fastForwardBy(0.01);
+  }
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 30; }, 20));
+  auto conversation = bob.client->openConversation(alice.user, ChatKind::Single);
+  auto page = conversation->loadMessages(10, 0);
+  ASSERT_EQ(page.size(), 10u);
+  EXPECT_EQ(page.front()->bodies[0].text, "20");
+  EXPECT_EQ(page.back()->bodies[0].text, "29");
+  auto older = conversation->loadMessages(10, page.front()->timestamp);
+  ASSERT_EQ(older.size(), 10u);
+  EXPECT_EQ(older.back()->bodies[0].text, "19");
+  // The chat screen reads from its own queue while messages keep arriving.
+  std::vector<size_t> sizes;
+  std::thread reader([&] {
+    for (int i = 0; i < 50; ++i) { sizes.push_back(conversation->loadMessages(20, 0).size()); }
+  });
+  for (int i = 0; i < 5; ++i) { post(alice, bob.user, {ChatBody::textBody("more")}); }
+  reader.join();
+  for (auto size : sizes) { EXPECT_EQ(size, 20u); }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ChatContractTest, testing::Values("hub", "xmpp"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace

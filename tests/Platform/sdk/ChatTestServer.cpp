@@ -1,0 +1,32 @@
+#include "tests/Platform/sdk/ChatTestServer.hpp"
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace sdk::test {
+
+std::string ChatTestServer::uniqueName(const std::string& stem) {
+  return fmt::format("{}{}x{}", stem, ++next_, static_cast<long>(getpid()));
+}
+
+namespace {
+
+class HubTestServer : public ChatTestServer {
+ public:
+  const char* name() const override { return "hub"; }
+  void addAccount(const std::string& username, const std::string& password) override {
+    hub_->addAccount(username, password);
+  }
+  std::shared_ptr<ChatBackend> connect() override { return hub_->connect(); }
+  ChatHub* hub() override { return hub_.get(); }
+
+ private:
+  std::shared_ptr<ChatHub> hub_ = ChatHub::create();
+};
+
+}  // namespace
+
+std::unique_ptr<ChatTestServer> makeHubTestServer() { return std::make_unique<HubTestServer>(); }
+
+}  // namespace sdk::test

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Platform/sdk/ChatBackend.hpp"
+#include "Platform/sdk/ChatHub.hpp"
+
+namespace sdk::test {
+
+/// A chat server the contract suite runs against: the in-process hub, or a Prosody on
+/// loopback spoken to over XMPP. Accounts are made by the test.
+class ChatTestServer {
+ public:
+  virtual ~ChatTestServer() = default;
+  virtual const char* name() const = 0;
+  // False when the server cannot run on this machine (the suite then skips).
+  virtual bool available() const { return true; }
+  virtual void addAccount(const std::string& username, const std::string& password) = 0;
+  virtual std::shared_ptr<ChatBackend> connect() = 0;
+  // The hub, for failure injection and server events; null for a real server.
+  virtual ChatHub* hub() { return nullptr; }
+  // Stops the server, and starts it again with its data; false when it cannot.
+  virtual bool stop() { return false; }
+  virtual bool start() { return false; }
+  // Where a real server takes clients (0 for the hub).
+  virtual int port() const { return 0; }
+  // A different user name per call, so tests sharing one server never meet.
+  std::string uniqueName(const std::string& stem);
+
+ private:
+  int next_ = 0;
+};
+
+std::unique_ptr<ChatTestServer> makeHubTestServer();
+// The one Prosody of this test run, started on first use.
+std::unique_ptr<ChatTestServer> makeXmppTestServer();
+
+}  // namespace sdk::test

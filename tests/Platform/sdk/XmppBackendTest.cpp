@@ -1,0 +1,113 @@
+// What a hostile or broken client can put on the wire, and what reaches the app of it.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <strophe.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+#include "tests/Platform/sdk/ChatTestServer.hpp"
+
+namespace {
+
+class WireLog : public sdk::ChatClientObserver {
+ public:
+  void onMessage(const std::shared_ptr<sdk::ChatMessage>& m) override { messages.push_back(m); }
+  void onReadAck(const sdk::ChatReceipt& r) override { readAcks.push_back(r.messageId); }
+  std::vector<std::shared_ptr<sdk::ChatMessage>> messages;
+  std::vector<std::string> readAcks;
+};
+
+/// A bare client that writes whatever it is given.
+struct RawXmppClient {
+  xmpp_ctx_t* ctx = xmpp_ctx_new(nullptr, nullptr);
+  xmpp_conn_t* conn = xmpp_conn_new(ctx);
+  bool connected = false;
+
+  RawXmppClient(const std::string& jid, int port) {
+    xmpp_conn_set_flags(conn, XMPP_CONN_FLAG_DISABLE_TLS | XMPP_CONN_FLAG_DISABLE_SM);
+    xmpp_conn_set_jid(conn, jid.c_str());
+    xmpp_conn_set_pass(conn, "pw");
+    xmpp_connect_client(conn, "127.0.0.1", static_cast<unsigned short>(port), onConn, this);
+  }
+  ~RawXmppClient() {
+    xmpp_disconnect(conn);
+    for (int i = 0; i < 10; ++i) { xmpp_run_once(ctx, 5); }
+    xmpp_conn_release(conn);
+    xmpp_ctx_free(ctx);
+  }
+  static void onConn(xmpp_conn_t*, xmpp_conn_event_t event, int, xmpp_stream_error_t*, void* data) {
+    static_cast<RawXmppClient*>(data)->connected = event == XMPP_CONN_CONNECT;
+  }
+  void send(const std::string& xml) {
+    xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx, xml.c_str());
+    ASSERT_NE(stanza, nullptr) << xml;
+    xmpp_send(conn, stanza);
+    xmpp_stanza_release(stanza);
+  }
+  void pump() { xmpp_run_once(ctx, 5); }
+};
+
+TEST(XmppBackendTest, HostileStanzasAreDroppedOrShownHarmlessly) {
+  base::test::TaskEnvironment env;
+  auto server = sdk::test::makeXmppTestServer();
+  if (!server->available()) { GTEST_SKIP() << "no Prosody on this machine"; }
+  std::string pattern = (std::filesystem::temp_directory_path() / "xmppwire.XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  std::filesystem::path dir = pattern;
+  std::string bob = server->uniqueName("wbob"), mallory = server->uniqueName("mallory");
+  server->addAccount(bob, "pw");
+  server->addAccount(mallory, "pw");
+  auto client = sdk::ChatClient::create(server->connect(), dir / "account.json");
+  auto log = std::make_shared<WireLog>();
+  client->addObserver(log);
+  bool signedIn = false;
+  client->signIn(bob, "pw", [&](const auto& r) { signedIn = r.ok(); });
+  ASSERT_TRUE(env.runUntil([&] { return signedIn; }, 10));
+
+  RawXmppClient raw(mallory + "@localhost/raw", server->port());
+  for (int i = 0; i < 400 && !raw.connected; ++i) { raw.pump(); }
+  ASSERT_TRUE(raw.connected);
+  std::string to = bob + "@localhost";
+  const std::string stanzas[] = {
+      "<message type='chat' to='" + to + "'><body>no id</body></message>",
+      "<message type='chat' to='" + to + "' id='w1'><body>bad ext</body><ext xmlns='urn:velotrix:chat:ext'>{not json</ext></message>",
+      "<message type='chat' to='" + to + "' id='w2'><body>plain</body><bodies xmlns='urn:velotrix:chat:bodies'>[1,2</bodies></message>",
+      "<message type='chat' to='" + to + "' id='w3'><body>big</body><bodies xmlns='urn:velotrix:chat:bodies'>"
+      "{\"bodies\":[{\"kind\":3,\"remote\":\"http://127.0.0.1:1/50MB.mp4\",\"length\":52428800,\"local\":\"/etc/passwd\"}]}"
+      "</bodies></message>",
+      "<message type='groupchat' to='" + to + "' id='w4'><body>not from a room</body></message>",
+      "<message type='chat' to='" + to + "' id='w5'><displayed xmlns='urn:xmpp:chat-markers:0' id='never-sent'/></message>",
+      "<message type='chat' to='" + to + "' id='w6'><received xmlns='urn:xmpp:receipts' id='never-sent'/></message>",
+      "<message type='chat' to='" + to + "' id='w7'><geoloc xmlns='http://jabber.org/protocol/geoloc'><lat>north</lat></geoloc></message>",
+      "<message type='chat' to='" + to + "' id='w8'><body>end</body></message>",
+  };
+  for (const auto& xml : stanzas) { raw.send(xml); }
+  for (int i = 0; i < 20; ++i) { raw.pump(); }
+  ASSERT_TRUE(env.runUntil([&] { return !log->messages.empty() && log->messages.back()->bodies[0].text == "end"; }, 10));
+
+  std::vector<std::string> ids;
+  for (const auto& m : log->messages) { ids.push_back(m->messageId); }
+  EXPECT_EQ(ids, (std::vector<std::string>{"w1", "w2", "w3", "w7", "w8"}));
+  EXPECT_TRUE(log->messages[0]->ext.isMissing()) << "an ext that is not JSON is dropped, the message kept";
+  EXPECT_EQ(log->messages[1]->bodies[0].text, "plain");
+  const auto& video = log->messages[2]->bodies[0];
+  EXPECT_TRUE(video.localPath.empty());
+  EXPECT_TRUE(log->readAcks.empty());
+  EXPECT_EQ(log->messages[3]->bodies[0].kind, sdk::ChatBodyKind::Location);
+  EXPECT_DOUBLE_EQ(log->messages[3]->bodies[0].latitude, 0);
+
+  int code = 0;
+  client->fetchAttachment(log->messages[2], [&](const auto& r) { code = r.ok() ? -1 : r.error().code; });
+  ASSERT_TRUE(env.runUntil([&] { return code != 0; }, 10));
+  EXPECT_EQ(code, sdk::kChatErrorNetwork);
+  client.reset();
+  env.runUntilIdle();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "Platform/sdk/XmppBackend.hpp"
+#include "tests/Platform/sdk/ChatTestServer.hpp"
+
+namespace sdk::test {
+
+namespace {
+
+/// The one Prosody of this test binary: started by tools/chat-server on first use,
+/// stopped when the process exits.
+struct XmppProsody {
+  std::filesystem::path dir;
+  std::filesystem::path script;
+  pid_t pid = -1;
+  int c2s = 0;
+  bool ok = false;
+
+  bool launch() {
+    pid = fork();
+    if (pid == 0) {
+      execl(script.c_str(), script.c_str(), "run", dir.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid < 0) { return false; }
+    // The script writes the ports before it turns into Prosody; the port opens ~0.2 s later.
+    for (int i = 0; i < 200; ++i) {
+      std::ifstream ports(dir / "ports");
+      int http = 0;
+      if (ports >> c2s >> http && c2s > 0 && portOpen()) { return true; }
+      if (waitpid(pid, nullptr, WNOHANG) == pid) { return false; }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));  // a process start, not test logic
+    }
+    return false;
+  }
+  bool portOpen() const {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(c2s));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool open = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return open;
+  }
+  void stop() {
+    if (pid <= 0) { return; }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+};
+
+XmppProsody* xmppProsody() {
+  static XmppProsody* prosody = [] {
+    auto* p = new XmppProsody();
+    p->script = std::filesystem::path(VRQ_RESOURCES_DIR).parent_path() / "tools" / "chat-server" / "chat-server";
+    if (std::system("command -v prosody >/dev/null 2>&1") != 0 || !std::filesystem::exists(p->script)) { return p; }
+    std::string pattern = (std::filesystem::temp_directory_path() / "prosody.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) { return p; }
+    p->dir = pattern;
+    p->ok = p->launch();
+    std::atexit([] {
+      auto* q = xmppProsody();
+      q->stop();
+      if (!q->dir.empty()) { std::filesystem::remove_all(q->dir); }
+    });
+    return p;
+  }();
+  return prosody;
+}
+
+class XmppTestServer : public ChatTestServer {
+ public:
+  const char* name() const override { return "xmpp"; }
+  bool available() const override { return xmppProsody()->ok; }
+  int port() const override { return xmppProsody()->c2s; }
+  void addAccount(const std::string& username, const std::string& password) override {
+    auto* p = xmppProsody();
+    std::string command = fmt::format("prosodyctl --config '{}' register '{}' localhost '{}' >/dev/null 2>&1",
+                                      (p->dir / "prosody.cfg.lua").string(), username, password);
+    if (std::system(command.c_str()) != 0) { std::fprintf(stderr, "cannot register %s\n", username.c_str()); }
+  }
+  std::shared_ptr<ChatBackend> connect() override {
+    XmppServerConfig config;
+    config.port = xmppProsody()->c2s;
+    return createXmppBackend(config);
+  }
+  bool stop() override {
+    xmppProsody()->stop();
+    return true;
+  }
+  bool start() override {
+    auto* p = xmppProsody();
+    p->ok = p->launch();
+    return p->ok;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ChatTestServer> makeXmppTestServer() { return std::make_unique<XmppTestServer>(); }
+
+}  // namespace sdk::test

@@ -1,0 +1,36 @@
+#include "tools/sandbox/ChatAccounts.hpp"
+
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+#include "Platform/crypto/Md5.hpp"
+
+extern char** environ;
+
+namespace sandbox {
+
+bool createChatAccount(const std::string& usernamehx, const std::string& password) {
+  const char* dir = getenv("VELOTRIX_CHAT_DIR");
+  if (!dir || !*dir || usernamehx.empty()) { return true; }
+  auto script = std::filesystem::path(VRQ_SANDBOX_FIXTURES).parent_path().parent_path() / "chat-server" / "chat-server";
+  // The app signs in to chat with the same digest it logs in with: upper-case hex MD5.
+  std::string digest = crypto::md5Hex(password);
+  for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+  // No shell: the names go to the script as they are.
+  std::vector<std::string> args{script.string(), "register", dir, usernamehx, digest};
+  std::vector<char*> argv;
+  for (auto& a : args) { argv.push_back(a.data()); }
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) { return false; }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) { return false; }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace sandbox
