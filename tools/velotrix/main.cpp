@@ -18,6 +18,7 @@
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/WindowRenderer.hpp"
 #include "Widgets/UIViewController+WQFramework.hpp"
+#include "LaunchTiming.hpp"
 
 namespace {
 
@@ -57,6 +58,7 @@ void pointReachabilityAt(std::string_view server) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool launchTiming = launch_timing::claim(argc, argv);  // bench/LaunchBench
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -102,6 +104,7 @@ int main(int argc, char** argv) {
       loop.quit();
     });
   }
+  if (launchTiming) { launch_timing::start(); }
   auto app = ui::Application::sharedApplication();
   app->setDelegate(AppDelegate::create());
   app->launch();
