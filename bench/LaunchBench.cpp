@@ -2,8 +2,10 @@
 // first frame of the main tab bar (the guide's start button pressed as soon as the
 // guide is drawn), headless, over fresh homes. Process start is the moment before
 // posix_spawn, so exec, dynamic linking and static set-up count. The peer in the same
-// run is a trivial exec (/bin/true, spawn to exit). Medians over the runs; run it pinned:
-//   taskset -c 3 build-rel/bench_LaunchBench [runs]
+// run is a trivial exec (/bin/true, spawn to exit); another velotrix build given as the
+// second argument runs interleaved with this one (before/after on a busy machine).
+// Medians over the runs; run it pinned:
+//   taskset -c 3 build-rel/bench_LaunchBench [runs] [other-velotrix]
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -65,35 +67,42 @@ bool run(const std::vector<std::string>& args, std::string& out) {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
-  const std::string velotrix = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "velotrix").string();
+  std::vector<std::pair<std::string, std::string>> programs = {
+      {"", (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "velotrix").string()}};
+  if (argc > 2) { programs.emplace_back("other: ", argv[2]); }
   std::map<std::string, std::vector<double>> ms;
   for (int i = 0; i < runs; ++i) {
     std::string ignored;
     long long t0 = nowNs();
     if (!run({"/bin/true"}, ignored)) { return 1; }
     ms["exec /bin/true (peer)"].push_back(static_cast<double>(nowNs() - t0) / 1e6);
-
-    auto home = std::filesystem::temp_directory_path() / ("velotrix-launch-" + std::to_string(getpid()));
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    std::string out;
-    t0 = nowNs();
-    bool ok = run({velotrix, "--launch-timing", "--home", home.string()}, out);
-    long long end = nowNs();
-    std::filesystem::remove_all(home);
-    if (!ok) {
-      std::fprintf(stderr, "velotrix --launch-timing failed:\n%s", out.c_str());
-      return 1;
+    for (const auto& [label, velotrix] : programs) {
+      auto home = std::filesystem::temp_directory_path() / ("velotrix-launch-" + std::to_string(getpid()));
+      std::filesystem::remove_all(home);
+      std::filesystem::create_directories(home);
+      std::string out;
+      t0 = nowNs();
+      bool ok = run({velotrix, "--launch-timing", "--home", home.string()}, out);
+      long long end = nowNs();
+      std::filesystem::remove_all(home);
+      if (!ok) {
+        std::fprintf(stderr, "%s --launch-timing failed:\n%s", velotrix.c_str(), out.c_str());
+        return 1;
+      }
+      std::istringstream lines(out);
+      std::string name;
+      long long t = 0;
+      while (lines >> name >> t) { ms[label + "start -> " + name].push_back(static_cast<double>(t - t0) / 1e6); }
+      ms[label + "start -> exit"].push_back(static_cast<double>(end - t0) / 1e6);
     }
-    std::istringstream lines(out);
-    std::string name;
-    long long t = 0;
-    while (lines >> name >> t) { ms["start -> " + name].push_back(static_cast<double>(t - t0) / 1e6); }
-    ms["start -> exit"].push_back(static_cast<double>(end - t0) / 1e6);
   }
   std::printf("%d runs, medians (ms):\n", runs);
-  for (const char* key : {"exec /bin/true (peer)", "start -> main", "start -> guide", "start -> tab", "start -> exit"}) {
-    std::printf("  %-24s %8.2f\n", key, median(ms[key]));
+  std::printf("  %-31s %8.2f\n", "exec /bin/true (peer)", median(ms["exec /bin/true (peer)"]));
+  for (const auto& program : programs) {
+    for (const char* step : {"start -> main", "start -> guide", "start -> tab", "start -> exit"}) {
+      std::string key = program.first + step;
+      std::printf("  %-31s %8.2f\n", key.c_str(), median(ms[key]));
+    }
   }
   return 0;
 }
