@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +34,17 @@ bool allOpaque(const unsigned char* pixels, int stride, int width, int height) {
 
 // One row of native-endian ARGB32 (reading whole words keeps it endian-free) as R, G, B.
 void rowToRgb(const uint32_t* in, int width, unsigned char* out) {
-  for (int x = 0; x < width; ++x) {
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four bytes stored per pixel (R, G, B and a byte the next pixel overwrites) are
+    // much cheaper than three single ones; the last pixel is stored bytewise below.
+    for (; x + 1 < width; ++x) {
+      uint32_t rgb = __builtin_bswap32(in[x]) >> 8;
+      std::memcpy(out, &rgb, 4);
+      out += 3;
+    }
+  }
+  for (; x < width; ++x) {
     uint32_t p = in[x];
     out[0] = static_cast<unsigned char>(p >> 16);
     out[1] = static_cast<unsigned char>(p >> 8);
