@@ -14,6 +14,7 @@
 
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Files.hpp"
+#include "Platform/ui/PngEncoder.hpp"
 
 namespace ui {
 
@@ -105,97 +106,11 @@ base::Result<SurfacePtr> decodePng(std::string_view bytes) {
   return surface;
 }
 
-void appendPngBytes(png_structp png, png_bytep data, size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-
-// Straight BGRA rows to a PNG built for speed: the "sub" filter and zlib's run-length
-// strategy at level 1 (UI pixels repeat along a row). The simplified API offers no such
-// setting, so this uses libpng's own; nothing with a destructor lives across its setjmp.
-std::string writeFastPng(const unsigned char* data, int stride, int width, int height) {
-  std::string bytes;
-  std::vector<png_const_bytep> rows(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) { rows[y] = data + static_cast<size_t>(y) * stride; }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return {};
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(png, &bytes, appendPngBytes, nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-  png_set_compression_level(png, 1);
-  png_set_compression_strategy(png, 3);  // Z_RLE
-  png_write_info(png, info);
-  if constexpr (std::endian::native == std::endian::little) {
-    png_set_bgr(png);  // memory order B, G, R, A
-  } else {
-    png_set_swap_alpha(png);  // memory order A, R, G, B
-  }
-  png_write_rows(png, const_cast<png_bytepp>(rows.data()), static_cast<png_uint_32>(height));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return bytes;
-}
-
-// ARGB32 to PNG bytes. Opaque pixels are written straight from the surface; any others
-// are un-premultiplied into a copy first.
-std::string encodePng(cairo_surface_t* surface, bool fast) {
+// The surface's pixels as a PNG with the given settings.
+std::string encodePng(cairo_surface_t* surface, const png::Options& options) {
   cairo_surface_flush(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  int stride = cairo_image_surface_get_stride(surface);
-  int width = cairo_image_surface_get_width(surface);
-  int height = cairo_image_surface_get_height(surface);
-  std::vector<uint32_t> straight;
-  for (int y = 0; y < height && straight.empty(); ++y) {
-    auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < width; ++x) {
-      if ((row[x] >> 24) != 255) {
-        straight.resize(static_cast<size_t>(width) * height);
-        break;
-      }
-    }
-  }
-  if (!straight.empty()) {
-    for (int y = 0; y < height; ++y) {
-      auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-      uint32_t* out = straight.data() + static_cast<size_t>(y) * width;
-      for (int x = 0; x < width; ++x) {
-        uint32_t p = row[x];
-        uint32_t a = p >> 24;
-        if (a == 255 || a == 0) {
-          out[x] = a == 0 ? 0 : p;
-          continue;
-        }
-        auto un = [a](uint32_t c) { return std::min<uint32_t>(255, ((c & 0xFF) * 255 + a / 2) / a); };
-        out[x] = (a << 24) | (un(p >> 16) << 16) | (un(p >> 8) << 8) | un(p);
-      }
-    }
-    data = reinterpret_cast<const unsigned char*>(straight.data());
-    stride = width * 4;
-  }
-  if (fast) { return writeFastPng(data, stride, width, height); }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = pngNativeFormat();
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(image, size, /*convert_to_8bit=*/0, data, stride, nullptr)) {
-    return {};
-  }
-  std::string bytes(size, '\0');
-  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, data, stride, nullptr)) {
-    return {};
-  }
-  bytes.resize(size);
-  return bytes;
+  return png::encode(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface),
+                     cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), options);
 }
 
 struct TjHandle {
@@ -456,7 +371,7 @@ std::string Image::jpegData(double quality) const {
   return bytes;
 }
 
-std::string Image::pngData() const { return encodePng(pixels_.get(), /*fast=*/false); }
+std::string Image::pngData() const { return encodePng(pixels_.get(), png::kCompact); }
 
 ImagePtr Image::resizedToPixels(int width, int height) const {
   if (!sizeAllowed(width, height)) {
@@ -699,7 +614,7 @@ Color Image::pixelAt(int x, int y) const {
 }
 
 bool Image::writePngFile(const std::filesystem::path& path) const {
-  std::string bytes = encodePng(pixels_.get(), /*fast=*/true);
+  std::string bytes = encodePng(pixels_.get(), png::kFast);
   if (bytes.empty()) { return false; }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

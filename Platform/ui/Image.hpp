@@ -67,11 +67,12 @@ class Image {
   int pixelHeight() const;
 
   // Encoders. JPEG quality is 0 (smallest) to 1 (best), clamped; alpha is composed
-  // over black as the JPEG has none. Both give the file's bytes.
+  // over black as the JPEG has none. Both give the file's bytes. A PNG is RGB when every
+  // pixel is opaque, else RGBA; it decodes back to the same pixels.
   std::string jpegData(double quality) const;
   std::string pngData() const;
-  // The image as a PNG made for speed (screenshots: no filters, a low zlib level, a
-  // larger file) written to a file; false when encoding or writing fails.
+  // The image as a PNG made for speed (screenshots: unfiltered rows, the fastest
+  // compression level) written to a file; false when encoding or writing fails.
   bool writePngFile(const std::filesystem::path& path) const;
 
   // The whole image drawn into a new image of exactly that many pixels (aspect not

@@ -17,6 +17,7 @@
 #include "Platform/net/HttpTransport.hpp"
 #include "Widgets/UIViewController+WQFramework.hpp"
 #include "tools/velotrix/HostedRun.hpp"
+#include "tools/velotrix/LaunchTiming.hpp"
 
 namespace {
 
@@ -54,6 +55,7 @@ void pointReachabilityAt(std::string_view server) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool launchTiming = launch_timing::claim(argc, argv);  // bench/LaunchBench
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -91,7 +93,8 @@ int main(int argc, char** argv) {
   WQFramework::load();
   registerAppScenes();
 
-  auto launch = [] {
+  auto launch = [launchTiming] {
+    if (launchTiming) { launch_timing::start(); }
     auto app = ui::Application::sharedApplication();
     app->setDelegate(AppDelegate::create());
     app->launch();

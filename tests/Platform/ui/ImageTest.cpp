@@ -5,7 +5,11 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,53 @@ TEST(ImageTest, PngRoundTripKeepsPixelsAlphaAndSize) {
     }
   }
   EXPECT_TRUE(image->pixelAt(2, 1).isClear());
+}
+
+// Both PNG writers (pngData and the screenshot file), on an opaque photo-like image and
+// on one with every alpha level, decode back to exactly the same premultiplied pixels;
+// opaque images are written as RGB (colour type 2), others as RGBA (6).
+TEST(ImageTest, PngWritersGiveBackTheExactPixels) {
+  ImagePtr opaque = test::noisyImage(97, 61);  // odd sizes: rows end mid-word
+  ImageContext context({97, 61}, /*opaque=*/false, 1);
+  context.drawImage(opaque, {0, 0, 97, 61});
+  for (int a = 0; a < 61; ++a) {
+    context.fillRect({static_cast<double>(a), static_cast<double>(a), 36, 1}, Color::fromRGBA(0.9, 0.2, 0.6, a / 60.0));
+  }
+  cairo_t* cr = context.cairo();
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  for (int a = 0; a <= 255; ++a) {  // every alpha, over nothing
+    cairo_set_source_rgba(cr, (a % 7) / 6.0, (a % 5) / 4.0, (a % 3) / 2.0, a / 255.0);
+    cairo_rectangle(cr, a % 97, 40 + a / 97, 1, 1);
+    cairo_fill(cr);
+  }
+  ImagePtr translucent = context.image();
+  auto file = std::filesystem::path(testing::TempDir()) / "image-test-writers.png";
+
+  struct Case {
+    const char* name;
+    ImagePtr image;
+    char colourType;
+  };
+  for (const Case& c : {Case{"opaque", opaque, 2}, Case{"translucent", translucent, 6}}) {
+    ASSERT_TRUE(c.image->writePngFile(file));
+    for (const std::string& png : {c.image->pngData(), base::Files::readFile(file).value()}) {
+      SCOPED_TRACE(c.name);
+      ASSERT_GT(png.size(), 26u);
+      EXPECT_EQ(png[25], c.colourType);
+      auto decoded = Image::fromData(png);
+      ASSERT_TRUE(decoded.ok()) << decoded.error().text;
+      cairo_surface_t* want = c.image->surface();
+      cairo_surface_t* got = decoded.value()->surface();
+      ASSERT_EQ(decoded.value()->pixelWidth(), 97);
+      ASSERT_EQ(decoded.value()->pixelHeight(), 61);
+      for (int y = 0; y < 61; ++y) {
+        ASSERT_EQ(0, std::memcmp(cairo_image_surface_get_data(want) + y * cairo_image_surface_get_stride(want),
+                                 cairo_image_surface_get_data(got) + y * cairo_image_surface_get_stride(got), 97 * 4))
+            << "row " << y;
+      }
+    }
+  }
+  std::filesystem::remove(file);
 }
 
 TEST(ImageTest, JpegBytesShrinkWithQualityAndDecodeAtTheSameSize) {
