@@ -18,6 +18,7 @@ Operations allOperations() {
   Operations ops;
   addAccountOperations(ops);
   addHomeOperations(ops);
+  addProfileOperations(ops);
   addRegisterOperations(ops);
   addSettingOperations(ops);
   return ops;

@@ -40,6 +40,7 @@ inline constexpr std::string_view kSandboxCodes = "/sandbox/codes";
 // One per area, in ops/<Area>.cpp.
 void addAccountOperations(Operations& ops);
 void addHomeOperations(Operations& ops);
+void addProfileOperations(Operations& ops);
 void addRegisterOperations(Operations& ops);
 void addSettingOperations(Operations& ops);
 
