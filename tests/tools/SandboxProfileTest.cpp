@@ -100,6 +100,10 @@ TEST_F(SandboxProfileTest, TheFixturesAnswerThePhoneOrNothingAndAnUnknownOpenIdM
   json without = socialLogin("sandbox-wx-9102");
   EXPECT_EQ(without["username"], "");
   EXPECT_EQ(without["userid"], "9102");
+  // Without a phone there is no password to log in with, whatever digest is sent.
+  for (const char* digest : {"00000000000000000000000000000000", "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"}) {
+    EXPECT_EQ(post(kProfileLogin, {{"username", "social:sandbox-wx-9102"}, {"password", digest}})["status"], -1);
+  }
 
   json unknown = post(kProfileThirdLogin, {{"openid", "nobody"}});
   EXPECT_EQ(unknown["status"], -5);

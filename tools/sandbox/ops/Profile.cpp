@@ -2,7 +2,8 @@
 // WeChat and Weibo login and first registration.
 //
 // Passwords these operations set are kept as "md5:" + the upper-case digest (binding
-// receives only the digest); the login compares either form. Social accounts map an
+// receives only the digest); the login compares either form. An account without a
+// password of its own keeps "md5:!", which no digest matches. Social accounts map an
 // openid to an account; an account without a phone keeps a user name nobody can type
 // ("social:<openid>") and an empty phone. The chat account of a bound number is not
 // provisioned here: the sandbox has no chat server yet.
@@ -38,14 +39,11 @@ constexpr int kProfileUnknownOpenId = -5;
 constexpr const char* kProfileCodesTable =
     "CREATE TABLE IF NOT EXISTS codes (username TEXT NOT NULL, valicodetype TEXT NOT NULL, code TEXT NOT NULL, "
     "expires REAL NOT NULL, PRIMARY KEY (username, valicodetype))";
-// Social accounts and their two fixtures, made on first use: "sandbox-qq-9101" has the
-// phone 13800000101 (password "123456"), "sandbox-wx-9102" has none.
+// Social accounts by openid, made on first use, with the two fixture accounts of
+// accounts.json: "sandbox-qq-9101" has the phone 13800000101 (password "123456"),
+// "sandbox-wx-9102" has none.
 constexpr const char* kProfileSocialTable = R"(
 CREATE TABLE IF NOT EXISTS social (openid TEXT PRIMARY KEY, userid INTEGER NOT NULL UNIQUE);
-INSERT OR IGNORE INTO accounts (userid, username, phone, password, nickname, usertype, cityid, avator, usernamehx)
-  VALUES (9101, '13800000101', '13800000101', '123456', 'QQ车友', '1', '2', '', '13800000101');
-INSERT OR IGNORE INTO accounts (userid, username, phone, password, nickname, usertype, cityid, avator, usernamehx)
-  VALUES (9102, 'social:sandbox-wx-9102', '', 'md5:00000000000000000000000000000000', '微信车友', '1', '2', '', '');
 INSERT OR IGNORE INTO social (openid, userid) VALUES ('sandbox-qq-9101', 9101);
 INSERT OR IGNORE INTO social (openid, userid) VALUES ('sandbox-wx-9102', 9102);
 )";
@@ -214,10 +212,8 @@ Reply thirdReg(Call& call) {
   auto next = db.query("SELECT COALESCE(MAX(userid), 9000) + 1 FROM accounts");
   if (!next.ok() || next.value().empty()) { return Reply::failed("注册失败，请稍后再试"); }
   const std::int64_t userId = Database::integer(next.value()[0][0]);
-  std::random_device random;
-  // Nobody knows this password: the account logs in through its platform until it binds a phone.
-  std::string password = fmt::format("{}{:08X}{:08X}{:08X}{:08X}", kProfileDigestPrefix, random(), random(), random(),
-                                     random());
+  // No digest equals "!": the account logs in through its platform until it binds a phone.
+  const std::string password = std::string(kProfileDigestPrefix) + "!";
   if (!db.exec("INSERT INTO accounts (userid, username, phone, password, nickname, usertype, cityid, avator, "
                "usernamehx) VALUES (?, ?, '', ?, ?, '1', '', '', '')",
                {userId, std::string("social:") + openId, password, nickname})
