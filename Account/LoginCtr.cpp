@@ -8,12 +8,16 @@
 #include "Account/RVRegisterCtr.hpp"
 #include "Account/RVforgetPwd.hpp"
 #include "Account/SessionStart.hpp"
+#include "Account/ThirdPartRegisterCtr.hpp"
 #include "AppCore/APPManager.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/HttpRequest.hpp"
+#include "AppCore/HttpResponse.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/sdk/QQService.hpp"
+#include "Platform/sdk/SharingService.hpp"
 #include "Platform/sdk/WeChatApi.hpp"
 #include "Platform/ui/Action.hpp"
 #include "Platform/ui/Button.hpp"
@@ -312,8 +316,74 @@ void LoginCtr::forgetBtn(const std::shared_ptr<ui::Button>&) {
   if (auto navigation = navigationController()) { navigation->pushViewController(RVforgetPwd::create(), true); }
 }
 
-void LoginCtr::qqLogin(const std::shared_ptr<ui::Button>&) {}
-void LoginCtr::weixinLogin(const std::shared_ptr<ui::Button>&) {}
-void LoginCtr::weiboLogin(const std::shared_ptr<ui::Button>&) {}
+void LoginCtr::qqLogin(const std::shared_ptr<ui::Button>&) { thridPartLogin(1); }
+void LoginCtr::weixinLogin(const std::shared_ptr<ui::Button>&) { thridPartLogin(2); }
+void LoginCtr::weiboLogin(const std::shared_ptr<ui::Button>&) { thridPartLogin(3); }
+
+void LoginCtr::thridPartLogin(unsigned choice) {
+  sdk::SharePlatform platform;
+  if (choice == 3) {
+    platform = sdk::kShareSina;
+  } else if (choice == 1) {
+    platform = sdk::kShareQQ;
+  } else {
+    platform = sdk::kShareWeChatSession;
+    // While set, a URL WeChat hands back goes to the sharing service, which completes this.
+    ComData::getTempData().set("weixinstate", base::Value("weixin"));
+  }
+  auto sharing = APPManager::shareManager()->sharingService();
+  if (!sharing) {
+    AlertUtils::showToastWithMessage("授权失败", view());
+    return;
+  }
+  sharing->platformLogin(platform, [weak = base::weakSelf(this), platform,
+                                    service = std::weak_ptr<sdk::SharingService>(sharing)](
+                                       const sdk::ShareResponse& response) {
+    auto self = weak.lock();
+    if (!self) { return; }
+    auto sharingNow = service.lock();
+    auto account = sharingNow ? sharingNow->account(platform) : std::nullopt;
+    // A success without the platform's account (or its user id) has nothing to send: as a refusal.
+    if (response.responseCode != sdk::kShareSuccess || !account || account->userId.empty()) {
+      AlertUtils::showToastWithMessage("授权失败", self->view());
+      return;
+    }
+    AlertUtils::showLoadingWithMessage("请稍候", self->view());
+    std::weak_ptr<ui::View> shown = self->view();
+    ComData::shareInstance()->thirdPartLoginWithOpenId(
+        base::Value(account->userId),
+        [shown](const auto&, const base::Value& reply) {
+          base::Value data = reply["data"];
+          const base::Value userName = data["username"];
+          const std::string chatUser = userName.isNil() ? "" : userName.description();
+          SessionStart start;
+          start.userName = userName;
+          // Signs in as the bound phone unless there is none or a chat account is signed in.
+          start.chatSignIn = chatUser.empty() ? SessionStart::ChatSignIn::skip
+                                              : SessionStart::ChatSignIn::unlessSignedIn;
+          start.chatUserName = chatUser;
+          start.chatPassword = base::upperCase(data["password"].isNil() ? "" : data["password"].description());
+          start.loginInfo = std::move(data);
+          start.view = shown;
+          start.run();
+        },
+        [weak, account = *account](const std::shared_ptr<HttpRequest>& request, const std::string& message) {
+          auto screen = weak.lock();
+          if (!screen) { return; }
+          AlertUtils::hideToastInView(screen->view());
+          auto reply = request ? request->response() : nullptr;
+          // The server knows no account with that openid: its first registration.
+          if (reply && !reply->obj()["status"].isNil() && reply->obj()["status"].integerValue() == -5) {
+            auto registration = ThirdPartRegisterCtr::initWithInfor(
+                base::Value::dictionary({{"openid", account.userId}, {"nickname", account.userName}}));
+            if (auto navigation = screen->navigationController()) {
+              navigation->pushViewController(registration, /*animated=*/true);
+            }
+            return;
+          }
+          AlertUtils::showToastWithMessage(message, screen->view());
+        });
+  });
+}
 
 void LoginCtr::getCityHandle() { SessionStart::getCityHandle(view()); }

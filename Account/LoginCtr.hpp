@@ -16,7 +16,9 @@ class View;
 /// start a session (SessionStart); it also leads to registration and to password
 /// recovery. Its views come from the interface file "LoginCtr". It hides the
 /// navigation bar of its navigation controller while it is on top. The QQ, WeChat and
-/// Weibo buttons are hidden at every layout pass; their actions do nothing yet.
+/// Weibo buttons are hidden at every layout pass; their actions (thridPartLogin) log in
+/// with the platform's account, or open its first registration (ThirdPartRegisterCtr)
+/// when the server does not know it.
 class LoginCtr : public BaseController {
  public:
   static constexpr const char* kNibName = "LoginCtr";
@@ -42,10 +44,15 @@ class LoginCtr : public BaseController {
   void loginBtnClick(const std::shared_ptr<ui::Button>& sender);
   void registerClick(const std::shared_ptr<ui::Button>& sender);
   void forgetBtn(const std::shared_ptr<ui::Button>& sender);
-  // Kept connected to the hidden social buttons; they do nothing until social login.
+  // Connected to the hidden social buttons: thridPartLogin with 1, 2 and 3.
   void qqLogin(const std::shared_ptr<ui::Button>& sender);
   void weixinLogin(const std::shared_ptr<ui::Button>& sender);
   void weiboLogin(const std::shared_ptr<ui::Button>& sender);
+  // The social login: 1 QQ ("qq"), 3 Weibo ("sina"), any other WeChat ("wxsession", with
+  // "weixinstate" = "weixin" in the temporary data). The platform's authorisation, then
+  // the server login with its user id as "openid"; an unknown openid (status -5) opens
+  // the first registration.
+  void thridPartLogin(unsigned choice);
 
   // The input checks, in order; the first failure shows its alert and answers false.
   bool checkData();

@@ -8,6 +8,7 @@
 #include "Account/LoginCtr.hpp"
 #include "Account/RVAccountAndSafeCtr.hpp"
 #include "Account/RVBindingPhoneCtr.hpp"
+#include "Account/ThirdPartRegisterCtr.hpp"
 #include "Account/RVEditInfoCtr.hpp"
 #include "App/FirstViewCtr.hpp"
 #include "App/RVTabbarCtr.hpp"
@@ -41,6 +42,8 @@ void registerAppScenes() {
   RVTabbarCtr::registerScenes();
   RVEditInfoCtr::registerScenes();
   LoginCtr::registerScenes();
+  RVBindingPhoneCtr::registerScenes();
+  ThirdPartRegisterCtr::registerScenes();
   registerScene(scenes::kLaunch, [] { return FirstViewCtr::create(); });
   registerScene(scenes::kLogin, [] { return LoginCtr::create(); });
   registerScene(scenes::kBindingPhone, [] { return RVBindingPhoneCtr::create(); });

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "Account/EditItemVC.hpp"
 #include "Account/LoginCtr.hpp"
+#include "Account/ModifyPwd.hpp"
 #include "Account/MineTableViewCell.hpp"
 #include "Account/RVAboutUsCtr.hpp"
 #include "Account/RVAccountAndSafeCtr.hpp"
+#include "Account/RVBindingPhoneCtr.hpp"
 #include "Account/RVFeedBackViewController.hpp"
 #include "Account/RVMineCtr.hpp"
 #include "Account/RVReSetPwdCtr.hpp"
 #include "Account/RVRegisterCtr.hpp"
 #include "Account/RVSettingViewController.hpp"
 #include "Account/RVforgetPwd.hpp"
+#include "Account/ThirdPartRegisterCtr.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
 
 namespace {
@@ -25,6 +29,10 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVAboutUsCtr, BaseController>("RVAboutUsCtr");
   base::test::expectClassInfo<RVFeedBackViewController, BaseController>("RVFeedBackViewController");
   base::test::expectClassInfo<RVAccountAndSafeCtr, BaseController>("RVAccountAndSafeCtr");
+  base::test::expectClassInfo<RVBindingPhoneCtr, BaseController>("RVBindingPhoneCtr");
+  base::test::expectClassInfo<ModifyPwd, BaseController>("ModifyPwd");
+  base::test::expectClassInfo<EditItemVC, BaseController>("EditItemVC");
+  base::test::expectClassInfo<ThirdPartRegisterCtr, BaseController>("ThirdPartRegisterCtr");
 }
 
 }  // namespace

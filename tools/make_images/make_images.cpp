@@ -278,10 +278,35 @@ void checkBox(const std::string& file, bool ticked) {
   save(context.image(), file);
 }
 
+void agreeBox(const std::string& file, bool ticked) {
+  ImageContext context({20, 20}, false, 2);
+  context.beginPath();
+  context.addEllipseInRect(Rect(1, 1, 18, 18));
+  context.setFillColor(ticked ? kTheme : Color::fromRGB(200, 200, 200));
+  context.fillPath();
+  context.beginPath();
+  if (ticked) {
+    context.setStrokeColor(Color::white());
+    context.setLineWidth(2);
+    context.moveTo({5.5, 10.5});
+    context.addLineTo({9, 14});
+    context.addLineTo({15, 6.5});
+    context.strokePath();
+  } else {
+    context.addEllipseInRect(Rect(2.5, 2.5, 15, 15));
+    context.setFillColor(Color::white());
+    context.fillPath();
+  }
+  save(context.image(), file);
+}
+
 void accountImages() {
   loginBackground();
   checkBox("chooseBg@2x.png", /*ticked=*/true);
   checkBox("unChooseBg@2x.png", /*ticked=*/false);
+  // The first registration's terms box: round, 20 points.
+  agreeBox("agreed@2x.png", /*ticked=*/true);
+  agreeBox("agree@2x.png", /*ticked=*/false);
 }
 
 void needImage(const std::string& file, const Color& color, const std::function<void(ImageContext&)>& glyph) {

@@ -19,6 +19,7 @@ Operations allOperations() {
   addAccountOperations(ops);
   addHomeOperations(ops);
   addDealerOperations(ops);
+  addProfileOperations(ops);
   addRegisterOperations(ops);
   addSettingOperations(ops);
   return ops;

@@ -41,6 +41,7 @@ inline constexpr std::string_view kSandboxCodes = "/sandbox/codes";
 void addAccountOperations(Operations& ops);
 void addHomeOperations(Operations& ops);
 void addDealerOperations(Operations& ops);
+void addProfileOperations(Operations& ops);
 void addRegisterOperations(Operations& ops);
 void addSettingOperations(Operations& ops);
 

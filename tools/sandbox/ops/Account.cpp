@@ -44,7 +44,10 @@ Reply login(Call& call) {
       {username, username});
   if (!rows.ok() || rows.value().empty()) { return Reply::failed("用户名或密码错误", Reply::kDenied); }
   auto& r = rows.value()[0];
-  if (upper(crypto::md5Hex(Database::text(r[1]))) != upper(password)) {
+  // A password set by binding or a change is kept as "md5:" and its digest.
+  const std::string stored = Database::text(r[1]);
+  const std::string digest = stored.rfind("md5:", 0) == 0 ? stored.substr(4) : upper(crypto::md5Hex(stored));
+  if (digest != upper(password)) {
     return Reply::failed("用户名或密码错误", Reply::kDenied);
   }
   std::string token = newToken();

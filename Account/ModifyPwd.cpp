@@ -1,0 +1,130 @@
+#include "Account/ModifyPwd.hpp"
+
+#include <fmt/format.h>
+
+#include "AppCore/ComData.hpp"
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/base/Strings.hpp"
+#include "Platform/ui/Action.hpp"
+#include "Platform/ui/Button.hpp"
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/Font.hpp"
+#include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/TextField.hpp"
+#include "Widgets/AlertUtils.hpp"
+#include "Widgets/UIButton+WQFramework.hpp"
+#include "Widgets/UIColor+WQFramework.hpp"
+
+namespace {
+
+constexpr double kModifyPwdFieldHeight = 44;
+constexpr double kModifyPwdPopDelay = 1.0;
+
+bool modifyPwdLengthOk(const std::string& text) {
+  const size_t length = base::utf16Length(text);
+  return length >= ModifyPwd::kMinLength && length <= ModifyPwd::kMaxLength;
+}
+
+}  // namespace
+
+std::shared_ptr<ModifyPwd> ModifyPwd::create() { return std::shared_ptr<ModifyPwd>(new ModifyPwd()); }
+
+ModifyPwd::ModifyPwd() = default;
+
+void ModifyPwd::viewDidLoad() {
+  BaseController::viewDidLoad();
+  setTitle("修改登录密码");
+  initUI();
+}
+
+void ModifyPwd::initUI() {
+  const double w = view()->bounds().width();
+  const ui::Color border = themeBorderColor().value_or(ui::Color::fromRGB(221, 221, 221));
+  const double borderWidth = themeBorderWidth();
+  view()->setBackgroundColor(WQFramework::themeBgColor());
+
+  auto container = ui::View::create(ui::Rect(-1, 20, w + 2, 132));
+  container->setBackgroundColor(ui::Color::white());
+  container->setClipsToBounds(true);
+  container->layer().setBorderColor(border);
+  container->layer().setBorderWidth(borderWidth);
+  view()->addSubview(container);
+
+  struct FieldSpec {
+    std::shared_ptr<ui::TextField>* field;
+    const char* placeholder;
+    ui::ReturnKeyType returnKey;
+  };
+  const FieldSpec specs[] = {{&oldPwdField_, "请输入原密码", ui::ReturnKeyType::next},
+                             {&pwdField_, "请输入6-16位新密码", ui::ReturnKeyType::next},
+                             {&confrimPwdField_, "再次输入新密码", ui::ReturnKeyType::send}};
+  double y = 0;
+  int tag = 1;
+  for (const auto& spec : specs) {
+    if (tag > 1) {
+      auto separator = ui::View::create(ui::Rect(20, y, w, borderWidth));
+      separator->setBackgroundColor(border);
+      container->addSubview(separator);
+      y += borderWidth;
+    }
+    auto field = ui::TextField::create(ui::Rect(20, y, w - 25, kModifyPwdFieldHeight));
+    field->setContentVerticalAlignment(ui::ContentVerticalAlignment::center);
+    field->setFont(ui::Font::system(14));
+    field->setTextColor(ui::Color::black());
+    field->setPlaceholder(spec.placeholder);
+    field->setPlaceholderColor(ui::Color::systemGray());
+    field->setClearButtonMode(ui::TextFieldViewMode::whileEditing);
+    field->setSecureTextEntry(true);
+    field->setDelegate(base::weakSelf(this));
+    field->setTag(tag++);
+    field->setReturnKeyType(spec.returnKey);
+    container->addSubview(field);
+    *spec.field = field;
+    y += kModifyPwdFieldHeight;
+  }
+
+  auto button = WQFramework::createWithSystemTheme(
+      ui::Rect(15, container->frame().maxY() + 20, w - 30, 44), std::string("确定"),
+      ui::makeTargetAction(base::weakSelf(this).lock(), "submit", &ModifyPwd::submit));
+  view()->addSubview(button);
+}
+
+bool ModifyPwd::checkData() {
+  auto refuse = [this](const std::string& message, const std::shared_ptr<ui::TextField>& field) {
+    AlertUtils::showToastWithMessage(message, view());
+    field->becomeFirstResponder();
+    return false;
+  };
+  if (!modifyPwdLengthOk(oldPwdField_->text())) {
+    return refuse(fmt::format("原密码长度为{}-{}位。", kMinLength, kMaxLength), oldPwdField_);
+  }
+  if (!modifyPwdLengthOk(pwdField_->text())) {
+    return refuse(fmt::format("新密码长度为{}-{}位。", kMinLength, kMaxLength), pwdField_);
+  }
+  if (confrimPwdField_->text() != pwdField_->text()) { return refuse("两次密码不一致", confrimPwdField_); }
+  return true;
+}
+
+void ModifyPwd::submit() {
+  if (!checkData()) { return; }
+  AlertUtils::showToastWithMessage("密码修改中", view(), AlertUtils::kLoadingSeconds, /*beIndeter=*/true);
+  ComData::shareInstance()->modifyPwdWithOldPassWord(
+      base::Value(oldPwdField_->text()), base::Value(pwdField_->text()),
+      [weak = base::weakSelf(this)](const auto&, const base::Value&) {
+        auto self = weak.lock();
+        if (!self) { return; }
+        AlertUtils::showToastWithMessage("修改成功！", self->view());
+        base::RunLoop::main().postDelayed(kModifyPwdPopDelay, [weak] {
+          if (auto screen = weak.lock()) { screen->popToParentCtr(); }
+        });
+      },
+      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
+        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
+      });
+}
+
+void ModifyPwd::textFieldReturn(ui::TextField&) { submit(); }
+
+void ModifyPwd::popToParentCtr() {
+  if (auto navigation = navigationController()) { navigation->popViewControllerAnimated(true); }
+}

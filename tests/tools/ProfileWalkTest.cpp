@@ -1,0 +1,210 @@
+#include <httplib.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/crypto/Md5.hpp"
+#include "Platform/net/FormEncoding.hpp"
+#include "tests/tools/Session.hpp"
+
+namespace {
+
+using tools::test::Session;
+using Json = Session::Json;
+
+constexpr double kProfileWalkTimeout = 10;
+
+// What the walk asks the sandbox directly (never through the app).
+class ProfileSandbox {
+ public:
+  explicit ProfileSandbox(int port) : client_("127.0.0.1", port) {}
+
+  Json post(const std::string& api, net::FormFields form) {
+    form.push_back({"os", "ios"});
+    auto res = client_.Post(("/velotrix-web" + api).c_str(), net::formEncode(form), "application/x-www-form-urlencoded");
+    if (!res) { return nullptr; }
+    Json reply = Json::parse(res->body, nullptr, false);
+    return reply.is_discarded() ? Json() : reply;
+  }
+  Json thirdLogin(const std::string& openId) {
+    return post("/common/unvalidate/UnvalidateService.quenx?behavior=thirdLogin", {{"openid", openId}});
+  }
+  int login(const std::string& account, const std::string& password) {
+    std::string digest = crypto::md5Hex(password);
+    for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+    Json reply = post("/commons/login/ClientLogin.quenx?behavior=login", {{"username", account}, {"password", digest}});
+    return reply.is_object() ? reply.value("status", 0) : 0;
+  }
+  std::string bindCode(const std::string& number) {
+    auto res = client_.Get(("/sandbox/codes?username=" + number).c_str());
+    if (!res) { return ""; }
+    Json reply = Json::parse(res->body, nullptr, false);
+    if (reply.is_discarded() || !reply["data"].is_object()) { return ""; }
+    return reply["data"].value("bind", "");
+  }
+
+ private:
+  httplib::Client client_;
+};
+
+bool profileWait(Session& s, const std::string& text) {
+  return s.value({{"command", "wait"}, {"using", "text"}, {"value", text}, {"timeout", kProfileWalkTimeout}})
+      .is_object();
+}
+
+void profileSettle(Session& s, double seconds) {
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", seconds}}), true);
+}
+
+// Types into the field that shows `shown` (its placeholder or its text), replacing its text.
+void profileType(Session& s, const std::string& shown, const std::string& text) {
+  Json field = s.value({{"command", "find"}, {"using", "text"}, {"value", shown}});
+  ASSERT_TRUE(field.is_object()) << shown;
+  EXPECT_EQ(s.value({{"command", "clear"}, {"element", field["element"]}}), true);
+  EXPECT_EQ(s.value({{"command", "type"}, {"text", text}}), true);
+}
+
+// The navigation bar's back button.
+void profileBack(Session& s) {
+  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 18}, {"y", 42}}), true);
+  profileSettle(s, 1);
+}
+
+// Restarts the app on a home holding `session` (a login reply's "data") as its session.
+bool profileRestartSignedIn(Session& s, const Json& session, const Json& userName) {
+  const std::string id = session.value("userid", "");
+  Json defaults{{"isFirst", "isFirst"},           {"isChoiceNeed", "3"},
+                {"islogin", true},                {"userid", id},
+                {"tokenid", session["tokenid"]},  {"username", userName},
+                {"nickname", session["nickname"]}, {"usertype", session["usertype"]},
+                {"avator", session["avator"]},    {"mycityname" + id, "上海"},
+                {"mycityid" + id, "2"}};
+  std::ofstream(s.dir() / "defaults.json") << defaults.dump();
+  return s.restartApp();
+}
+
+bool profileOpenAccountList(Session& s) {
+  profileSettle(s, 1);
+  // The mine tab: the tab bar's fourth item.
+  Json bar = s.value({{"command", "wait"}, {"using", "class"}, {"value", "TabBar"}, {"timeout", kProfileWalkTimeout}});
+  if (!bar.is_object()) { return false; }
+  const Json& frame = bar["frame"];
+  const double x = frame[0].get<double>() + frame[2].get<double>() * 7 / 8;
+  const double y = frame[1].get<double>() + frame[3].get<double>() / 2;
+  if (s.value({{"command", "tap"}, {"x", x}, {"y", y}}) != true) { return false; }
+  profileSettle(s, 1);
+  if (!profileWait(s, "设置") || !s.tap("text", "设置")) { return false; }
+  profileSettle(s, 1);
+  if (!profileWait(s, "账号与安全") || !s.tap("text", "账号与安全")) { return false; }
+  profileSettle(s, 1);
+  return profileWait(s, "所在城市");
+}
+
+// A WeChat account without a phone (the sandbox's "sandbox-wx-9102", signed in through its
+// thirdLogin): mine → settings → account and security → its phone row, the guarded action
+// that opens the binding → the code the sandbox logged → bind; then the nickname.
+//
+// The run mode's chat service knows no accounts yet, so the chat sign-ins after the
+// binding and the login fail silently, as they do in the app for a real failure: the app
+// then stores nothing. Where the chat server would let the app go on, the walk checks the
+// server's side ("CHAT WALK").
+TEST(ProfileWalkTest, APhoneIsBoundThenTheNicknameAndPasswordChange) {
+  Session s(Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}});
+  ASSERT_TRUE(s.ready());
+  ProfileSandbox sandbox(s.sandboxPort());
+  Json social = sandbox.thirdLogin("sandbox-wx-9102");
+  ASSERT_EQ(social.value("status", 0), 1) << social.dump();
+  ASSERT_EQ(social["data"]["username"], "");
+  ASSERT_TRUE(profileRestartSignedIn(s, social["data"], ""));
+  ASSERT_TRUE(profileOpenAccountList(s));
+
+  // The phone row: no phone is stored, so the binding screen opens.
+  ASSERT_TRUE(s.tap("text", "手机号码"));
+  profileSettle(s, 1);
+  ASSERT_TRUE(profileWait(s, "绑定手机号码"));
+  profileType(s, "请输入手机号码", "13800000555");
+  ASSERT_TRUE(s.tap("text", "获取验证码"));
+  profileSettle(s, 0.5);
+  ASSERT_TRUE(profileWait(s, "59(S)"));
+  const std::string code = sandbox.bindCode("13800000555");
+  ASSERT_EQ(code.size(), 6u);
+  profileSettle(s, 2);  // the toast goes
+  profileType(s, "请输入6-16位密码", "newpass1");
+  profileType(s, "请输入验证码", code);
+  ASSERT_TRUE(s.tap("text", "绑定"));
+  ASSERT_TRUE(profileWait(s, "绑定中"));
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  // The server bound the number: the platform login now answers it.
+  Json bound = sandbox.thirdLogin("sandbox-wx-9102");
+  EXPECT_EQ(bound["data"]["username"], "13800000555");
+  EXPECT_EQ(sandbox.login("13800000555", "newpass1"), 1);
+  // CHAT WALK: with the local chat server the screen stores the number and pops itself
+  // 1 s later; here the overlay goes after its 10 s and the walk goes back itself.
+  profileSettle(s, 11);
+  profileBack(s);
+  ASSERT_TRUE(profileWait(s, "所在城市"));
+
+  // The nickname.
+  ASSERT_TRUE(s.tap("text", "昵称"));
+  profileSettle(s, 1);
+  ASSERT_TRUE(profileWait(s, "修改昵称"));
+  profileType(s, "微信车友", "新的昵称");
+  ASSERT_TRUE(s.tap("text", "确定"));
+  ASSERT_TRUE(profileWait(s, "修改成功"));
+  profileSettle(s, 1.5);
+  ASSERT_TRUE(profileWait(s, "新的昵称"));  // back on the list, read again
+  EXPECT_EQ(sandbox.thirdLogin("sandbox-wx-9102")["data"]["nickname"], "新的昵称");
+
+  EXPECT_EQ(s.value({{"command", "quit"}}), true);
+}
+
+// A WeChat account with a bound phone ("sandbox-qq-9101", password "123456"), signed in
+// through the sandbox's thirdLogin, which stores the phone as the user name: account and
+// security → the password row → a new password → logged out → logged in with it.
+TEST(ProfileWalkTest, ThePasswordChangesAndTheNewOneLogsIn) {
+  Session s(Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}});
+  ASSERT_TRUE(s.ready());
+  ProfileSandbox sandbox(s.sandboxPort());
+  Json social = sandbox.thirdLogin("sandbox-qq-9101");
+  ASSERT_EQ(social.value("status", 0), 1) << social.dump();
+  ASSERT_TRUE(profileRestartSignedIn(s, social["data"], social["data"]["username"]));
+  ASSERT_TRUE(profileOpenAccountList(s));
+  ASSERT_TRUE(profileWait(s, "13800000101"));
+  ASSERT_TRUE(s.tap("text", "修改登录密码"));
+  profileSettle(s, 1);
+  ASSERT_TRUE(profileWait(s, "请输入原密码"));
+  profileType(s, "请输入原密码", "123456");
+  profileType(s, "请输入6-16位新密码", "newpass2");
+  profileType(s, "再次输入新密码", "newpass2");
+  ASSERT_TRUE(s.tap("text", "确定"));
+  ASSERT_TRUE(profileWait(s, "修改成功！"));
+  profileSettle(s, 1.5);
+  ASSERT_TRUE(profileWait(s, "所在城市"));
+  EXPECT_EQ(sandbox.login("13800000101", "newpass2"), 1);
+  EXPECT_EQ(sandbox.login("13800000101", "123456"), -1);
+
+  // Logged out, then in again with the new password.
+  profileBack(s);
+  ASSERT_TRUE(profileWait(s, "退出登录"));
+  ASSERT_TRUE(s.tap("text", "退出登录"));
+  profileSettle(s, 2);
+  ASSERT_TRUE(profileWait(s, "附近经销商"));
+  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 120}, {"y", 543}}), true);  // the login gate of tab 1
+  profileSettle(s, 1);
+  ASSERT_TRUE(s.value({{"command", "wait"}, {"using", "id"}, {"value", "loginBt"}, {"timeout", 5}}).is_object());
+  Json account = s.value({{"command", "find"}, {"using", "text"}, {"value", "13800000101"}});
+  ASSERT_TRUE(account.is_object());  // the stored user name, filled in
+  profileType(s, "密码", "newpass2");
+  ASSERT_TRUE(s.tap("id", "loginBt"));
+  ASSERT_TRUE(profileWait(s, "登录中"));
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  // CHAT WALK: with the local chat server the login goes on to the main screen.
+  EXPECT_EQ(s.value({{"command", "quit"}}), true);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include <httplib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/crypto/Md5.hpp"
+#include "Platform/net/FormEncoding.hpp"
+#include "tools/sandbox/Server.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kProfileThirdLogin = "/common/unvalidate/UnvalidateService.quenx?behavior=thirdLogin";
+constexpr const char* kProfileThirdReg = "/common/unvalidate/UnvalidateService.quenx?behavior=thirdReg";
+constexpr const char* kProfileBindCode = "/common/thirdlogin/Third.quenx?behavior=getBindCode";
+constexpr const char* kProfileBind = "/common/thirdlogin/Third.quenx?behavior=bindWithPhone";
+constexpr const char* kProfileAlter = "/commons/login/ClientAlter.quenx?behavior=alterpwd";
+constexpr const char* kProfileNick = "/common/other/Other.quenx?behavior=modifynickname";
+constexpr const char* kProfileLogin = "/commons/login/ClientLogin.quenx?behavior=login";
+
+std::string profileTestDigest(const std::string& typed) {
+  std::string digest = crypto::md5Hex(typed);
+  for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+  return digest;
+}
+
+/// The sandbox's profile operations over real HTTP: the two social fixtures
+/// ("sandbox-qq-9101" with a phone, "sandbox-wx-9102" without).
+class SandboxProfileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("sandbox-profile-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    sandbox::Server::Options options;
+    options.database = dir_ / "sandbox.sqlite";
+    options.fixtures = VRQ_SANDBOX_FIXTURES;
+    options.log = [](const std::string&) {};
+    auto started = sandbox::Server::start(options);
+    ASSERT_TRUE(started.ok()) << started.error().text;
+    server_ = std::move(started.value());
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
+  }
+  void TearDown() override {
+    client_.reset();
+    server_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  json post(const std::string& api, std::map<std::string, std::string> fields) {
+    fields.emplace("os", "ios");
+    net::FormFields form;
+    for (auto& [k, v] : fields) { form.push_back({k, v}); }
+    auto res = client_->Post(("/velotrix-web" + api).c_str(), net::formEncode(form),
+                             "application/x-www-form-urlencoded");
+    if (!res) { return json{{"transport", "failed"}}; }
+    json reply = json::parse(res->body, nullptr, false);
+    EXPECT_FALSE(reply.is_discarded()) << res->body;
+    return reply;
+  }
+  // The social login's data; "session" then holds its user id and token.
+  json socialLogin(const std::string& openId) {
+    json reply = post(kProfileThirdLogin, {{"openid", openId}});
+    EXPECT_EQ(reply["status"], 1) << reply.dump();
+    session_ = {{"userid", reply["data"].value("userid", "")}, {"tokenid", reply["data"].value("tokenid", "")}};
+    return reply["data"];
+  }
+  json withSession(const std::string& api, std::map<std::string, std::string> fields) {
+    fields.insert(session_.begin(), session_.end());
+    return post(api, std::move(fields));
+  }
+  std::string code(const std::string& number) {
+    auto res = client_->Get(("/sandbox/codes?username=" + number).c_str());
+    if (!res) { return ""; }
+    json reply = json::parse(res->body, nullptr, false);
+    return reply.is_discarded() ? "" : reply["data"].value("bind", "");
+  }
+  int loginStatus(const std::string& account, const std::string& typed) {
+    return post(kProfileLogin, {{"username", account}, {"password", profileTestDigest(typed)}})["status"];
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<sandbox::Server> server_;
+  std::unique_ptr<httplib::Client> client_;
+  std::map<std::string, std::string> session_;
+};
+
+TEST_F(SandboxProfileTest, TheFixturesAnswerThePhoneOrNothingAndAnUnknownOpenIdMinus5) {
+  json withPhone = socialLogin("sandbox-qq-9101");
+  EXPECT_EQ(withPhone["username"], "13800000101");
+  EXPECT_EQ(withPhone["password"], profileTestDigest("123456"));
+  json without = socialLogin("sandbox-wx-9102");
+  EXPECT_EQ(without["username"], "");
+  EXPECT_EQ(without["userid"], "9102");
+  // Without a phone there is no password to log in with, whatever digest is sent.
+  for (const char* digest : {"00000000000000000000000000000000", "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"}) {
+    EXPECT_EQ(post(kProfileLogin, {{"username", "social:sandbox-wx-9102"}, {"password", digest}})["status"], -1);
+  }
+
+  json unknown = post(kProfileThirdLogin, {{"openid", "nobody"}});
+  EXPECT_EQ(unknown["status"], -5);
+  EXPECT_EQ(post(kProfileThirdLogin, {})["status"], 0);  // no openid
+}
+
+TEST_F(SandboxProfileTest, AFirstRegistrationWithoutRequirementOrBrandThenLogsIn) {
+  json reg = post(kProfileThirdReg,
+                  {{"openid", "new-open"}, {"nickname", "一个很长很长很长的微信昵称"}, {"requirementtype", ""},
+                   {"reqbrandid", ""}});
+  ASSERT_EQ(reg["status"], 1) << reg.dump();
+  EXPECT_EQ(post(kProfileThirdReg, {{"openid", "new-open"}, {"nickname", "x"}})["status"], 0);  // once only
+  EXPECT_EQ(post(kProfileThirdReg, {{"openid", "bad"}, {"nickname", "x"}, {"reqbrandid", "abc"}})["status"], 0);
+  json data = socialLogin("new-open");
+  EXPECT_EQ(data["username"], "");
+  EXPECT_EQ(data["nickname"], "一个很长很长很长的微");  // cut to ten units
+}
+
+TEST_F(SandboxProfileTest, BindingTakesTheLoggedCodeAndTheNumberThenLogsInWithThePassword) {
+  socialLogin("sandbox-wx-9102");
+  // A number another account has is refused; a malformed one too.
+  EXPECT_EQ(withSession(kProfileBindCode, {{"username", "13800000001"}})["status"], 0);
+  EXPECT_EQ(withSession(kProfileBindCode, {{"username", "1380000"}})["status"], 0);
+  EXPECT_EQ(post(kProfileBindCode, {{"username", "13800000555"}})["status"], -899);  // no session
+
+  ASSERT_EQ(withSession(kProfileBindCode, {{"username", "13800000555"}})["status"], 1);
+  const std::string sent = code("13800000555");
+  ASSERT_EQ(sent.size(), 6u);
+  const std::string digest = profileTestDigest("newpass1");
+  EXPECT_EQ(withSession(kProfileBind, {{"username", "13800000555"}, {"password", digest}, {"valicode", "999999x"}})
+                ["status"],
+            0);
+  EXPECT_EQ(withSession(kProfileBind, {{"username", "13800000555"}, {"password", "newpass1"}, {"valicode", sent}})
+                ["status"],
+            0);  // not a digest
+  ASSERT_EQ(withSession(kProfileBind, {{"username", "13800000555"}, {"password", digest}, {"valicode", sent}})
+                ["status"],
+            1);
+  EXPECT_EQ(code("13800000555"), "");  // a code is good once
+
+  json again = socialLogin("sandbox-wx-9102");
+  EXPECT_EQ(again["username"], "13800000555");
+  EXPECT_EQ(again["password"], digest);
+  EXPECT_EQ(loginStatus("13800000555", "newpass1"), 1);
+  EXPECT_EQ(loginStatus("13800000555", "newpass2"), -1);
+}
+
+TEST_F(SandboxProfileTest, ThePasswordChangeChecksTheOldOneAndTheNicknameItsLength) {
+  socialLogin("sandbox-qq-9101");
+  EXPECT_EQ(withSession(kProfileAlter, {{"oldpassword", "654321"}, {"newpassword", "abcdefg"}})["status"], 0);
+  EXPECT_EQ(withSession(kProfileAlter, {{"oldpassword", "123456"}, {"newpassword", "abc"}})["status"], 0);
+  ASSERT_EQ(withSession(kProfileAlter, {{"oldpassword", "123456"}, {"newpassword", "abcdefg"}})["status"], 1);
+  EXPECT_EQ(loginStatus("13800000101", "123456"), -1);
+  EXPECT_EQ(loginStatus("13800000101", "abcdefg"), 1);
+  // Changed again: the old one is now kept as a digest.
+  EXPECT_EQ(withSession(kProfileAlter, {{"oldpassword", "abcdefg"}, {"newpassword", "1234567"}})["status"], 1);
+
+  EXPECT_EQ(withSession(kProfileNick, {{"nickname", ""}})["status"], 0);
+  EXPECT_EQ(withSession(kProfileNick, {{"nickname", "一二三四五六七八九十一"}})["status"], 0);
+  EXPECT_EQ(withSession(kProfileNick, {{"nickname", "😀😀😀😀😀😀"}})["status"], 0);
+  ASSERT_EQ(withSession(kProfileNick, {{"nickname", " 新 名 "}})["status"], 1);
+  EXPECT_EQ(socialLogin("sandbox-qq-9101")["nickname"], " 新 名 ");
+  EXPECT_EQ(post(kProfileNick, {{"nickname", "x"}})["status"], -899);
+}
+
+}  // namespace
