@@ -1,5 +1,8 @@
 #include "App/UserGuideCtr.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "AppCore/AppDelegate.hpp"
@@ -39,11 +42,12 @@ void UserGuideCtr::initUI() {
   for (int i = 0; i < kPages; ++i) {
     auto page = ui::ImageView::create(ui::Rect(i * w, 0, w, h));
     page->setClipsToBounds(true);
-    page->setImage(ui::Image::named(fmt::format("guide{}.jpg", i + 1)));
     scrollView->addSubview(page);
+    pages_.push_back(page);
     last = page;
   }
   last->setUserInteractionEnabled(true);
+  showPagesAround(0);
 
   // The start button is invisible: the last guide image draws it.
   const ui::Rect screen = ui::Screen::mainScreen()->bounds();
@@ -71,7 +75,19 @@ void UserGuideCtr::start() {
   if (auto appDelegate = AppDelegate::delegate()) { appDelegate->showMainCtr(); }
 }
 
+void UserGuideCtr::showPagesAround(double offsetX) {
+  const double w = view()->bounds().width();
+  if (w <= 0) { return; }
+  // The page in view and the next one, so a drag never shows an empty page.
+  const auto first = static_cast<long>(std::floor(offsetX / w));
+  for (long i = std::max(0L, first); i <= first + 1 && i < static_cast<long>(pages_.size()); ++i) {
+    auto& page = pages_[static_cast<size_t>(i)];
+    if (!page->image()) { page->setImage(ui::Image::named(fmt::format("guide{}.jpg", i + 1))); }
+  }
+}
+
 void UserGuideCtr::scrollViewDidScroll(ui::ScrollView& scrollView) {
+  showPagesAround(scrollView.contentOffset().x);
   const ui::Point offset = scrollView.contentOffset();
   const double limit = kPages * ui::Screen::mainScreen()->bounds().width();
   if (offset.x <= 0) {

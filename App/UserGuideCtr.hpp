@@ -3,11 +3,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/ViewController.hpp"
 
 namespace ui {
+class ImageView;
 class PageDots;
 }  // namespace ui
 
@@ -37,5 +39,10 @@ class UserGuideCtr : public ui::ViewController, public ui::ScrollViewDelegate {
   UserGuideCtr();
 
  private:
+  // Decodes a page's picture the first time it comes into view: five full-screen JPEGs
+  // at once would cost a third of the launch.
+  void showPagesAround(double offsetX);
+
   std::shared_ptr<ui::PageDots> smPage_;
+  std::vector<std::shared_ptr<ui::ImageView>> pages_;
 };

@@ -13,6 +13,7 @@
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Control.hpp"
 #include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/TabBarItem.hpp"
 #include "tests/App/LaunchFixture.hpp"
@@ -247,10 +248,19 @@ TEST_F(LaunchTest, TheGuideScrollsOnlyAcrossItsPagesAndItsStartButtonShowsTheMai
   EXPECT_TRUE(scroller.dragBy(pages, {-80, 0}));
   EXPECT_EQ(pages->contentOffset(), (ui::Point{0, 0}));
 
+  // Pictures are decoded as their pages come into view: the first two at once.
+  auto pageImage = [&](int page) {
+    auto view = std::dynamic_pointer_cast<ui::ImageView>(pages->subviews().at(static_cast<size_t>(page)));
+    return view ? view->image() : nullptr;
+  };
+  EXPECT_TRUE(pageImage(0) && pageImage(1));
+  EXPECT_FALSE(pageImage(UserGuideCtr::kPages - 1));
+
   // The start button lies on the last page only.
   EXPECT_FALSE(driver.tap(driver.findByAccessibilityId("start")));
   for (int page = 1; page < UserGuideCtr::kPages; ++page) {
     ASSERT_TRUE(scroller.drag(pages, {320.0 * page, 0}));
+    EXPECT_TRUE(pageImage(page)) << page;
   }
   EXPECT_FALSE(base::UserDefaults::standard().containsKey("isFirst"));
   ASSERT_TRUE(driver.tap(driver.findByAccessibilityId("start")));
