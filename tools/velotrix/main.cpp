@@ -13,6 +13,8 @@
 #include "AppCore/WQLocalManager.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/sdk/ChatService.hpp"
+#include "Platform/sdk/XmppBackend.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/net/HttpTransport.hpp"
 #include "Widgets/UIViewController+WQFramework.hpp"
@@ -24,6 +26,7 @@ namespace {
 struct Options {
   std::optional<std::string> home;
   std::optional<std::string> server;
+  std::optional<int> chatPort;  // the XMPP server on loopback; the in-process hub without it
   geo::Coordinate position = WQLocalManager::kDefaultPosition;
   HostedRun hosted;
 };
@@ -70,6 +73,10 @@ int main(int argc, char** argv) {
       options.home = value;
     } else if (arg == "--server") {
       options.server = value;
+    } else if (arg == "--chat") {
+      const int port = std::atoi(value.c_str());
+      if (port <= 0 || port > 65535) { return usage("--chat wants a port"); }
+      options.chatPort = port;
     } else if (arg == "--position") {
       auto position = WQLocalManager::parsePosition(value);
       if (!position.ok()) { return usage(position.error().text.c_str()); }
@@ -93,10 +100,17 @@ int main(int argc, char** argv) {
   WQFramework::load();
   registerAppScenes();
 
-  auto launch = [launchTiming] {
+  auto launch = [launchTiming, chatPort = options.chatPort] {
     if (launchTiming) { launch_timing::start(); }
     auto app = ui::Application::sharedApplication();
-    app->setDelegate(AppDelegate::create());
+    auto delegate = AppDelegate::create();
+    if (chatPort) {
+      sdk::XmppServerConfig chat;
+      chat.port = *chatPort;
+      delegate->setChatService(sdk::ChatService::create(sdk::createXmppBackend(chat),
+                                                        base::Files::libraryDir() / "appdata" / "chatservice"));
+    }
+    app->setDelegate(delegate);
     app->launch();
   };
   // Transfers to the product server keep the app busy until their replies are handled.
