@@ -9,6 +9,8 @@ namespace ui {
 
 std::shared_ptr<SearchBar> SearchBar::create(const Rect& frame) {
   auto bar = std::shared_ptr<SearchBar>(new SearchBar(frame));
+  bar->addSubview(bar->field_);
+  bar->layoutSubviews();
   bar->field_->setDelegate(bar);
   bar->field_->addTarget(
       makeTargetAction(std::shared_ptr<const void>(bar), "searchBarEditingChanged",
@@ -24,8 +26,6 @@ SearchBar::SearchBar(const Rect& frame) : View(frame) {
   field_ = TextField::create();
   field_->setBorderStyle(TextBorderStyle::roundedRect);
   field_->setFont(Font::system(14));
-  addSubview(field_);
-  layoutSubviews();
 }
 
 void SearchBar::layoutSubviews() {
