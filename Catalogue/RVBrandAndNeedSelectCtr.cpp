@@ -345,7 +345,16 @@ void RVBrandAndNeedSelectCtr::textFieldDidBeginEditing(ui::TextField& field) {
   }
   searchBgView_->setHidden(false);
   view()->bringSubviewToFront(searchBgView_);
-  NavigationItem::addRightButtonItemWithTitle(std::static_pointer_cast<BaseController>(base::weakSelf(this).lock()), "取消");
+}
+
+bool RVBrandAndNeedSelectCtr::textFieldShouldBeginEditing(ui::TextField& field) {
+  // Put in place before the field takes the focus: the bar rebuilds its views when its
+  // items change, which would take the focus away again.
+  if (&field == searchTF_.get() && !navigationItem()->rightBarButtonItem()) {
+    NavigationItem::addRightButtonItemWithTitle(std::static_pointer_cast<BaseController>(base::weakSelf(this).lock()),
+                                                "取消");
+  }
+  return BaseController::textFieldShouldBeginEditing(field);
 }
 
 void RVBrandAndNeedSelectCtr::textFieldChange() {

@@ -86,6 +86,7 @@ class RVBrandAndNeedSelectCtr : public BaseController,
   void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
   std::string titleForHeaderInSection(ui::TableView& tableView, int section) override;
 
+  bool textFieldShouldBeginEditing(ui::TextField& field) override;
   void textFieldDidBeginEditing(ui::TextField& field) override;
 
  protected:
