@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Catalogue/CallOutAnnotationVifew.hpp"
+#include "Catalogue/RVAdView.hpp"
+#include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Catalogue/RVHomeCtr.hpp"
@@ -14,6 +16,8 @@ namespace {
 
 TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVCityListCtr, BaseController>("RVCityListCtr");
+  base::test::expectClassInfo<RVBrandAndNeedSelectCtr, BaseController>("RVBrandAndNeedSelectCtr");
+  base::test::expectClassInfo<RVAdView, ui::View>("RVAdView");
   base::test::expectClassInfo<RVHomeCtr, BaseController>("RVHomeCtr");
   base::test::expectClassInfo<RVChoiceNeedView, ui::View>("RVChoiceNeedView");
   base::test::expectClassInfo<RVMapViewCtr, ui::ViewController>("RVMapViewCtr");
