@@ -1,5 +1,7 @@
 #include "Catalogue/RVHomeCtr.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "AppCore/AppDelegate.hpp"
@@ -7,6 +9,14 @@
 #include "AppCore/ComData.hpp"
 #include "AppCore/MessageRequestManager.hpp"
 #include "AppCore/SceneNames.hpp"
+#include "AppCore/WQLocalManager.hpp"
+#include "Catalogue/RVAdView.hpp"
+#include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
+#include "Catalogue/RVCityListCtr.hpp"
+#include "Platform/geo/MapRegion.hpp"
+#include "Platform/geo/MapView.hpp"
+#include "Platform/ui/Application.hpp"
+#include "Platform/ui/Window.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/ui/Action.hpp"
 #include "Platform/ui/Button.hpp"
@@ -31,7 +41,12 @@ constexpr double kHomeTabBarHeight = 49;
 constexpr double kHomeNavBarHeight = 44;
 constexpr double kHomeStatusBarHeight = 20;
 
+constexpr const char* kHomeAdsKey = "adsurls_arr";
+
 std::string homeDegrees(double degrees) { return fmt::format("{:f}", degrees); }
+
+// The text a label shows for a value: "" for a missing or null one.
+std::string homeShown(const base::Value& value) { return value.isNil() ? std::string() : value.description(); }
 
 }  // namespace
 
@@ -164,7 +179,7 @@ void RVHomeCtr::UIInit() {
 
 void RVHomeCtr::DataInit() {
   brandId_ = "0";
-  if (base::UserDefaults::standard().objectForKey(kHomeChoiceNeedKey).isNil() == false) { getAdInfo(); }
+  if (base::UserDefaults::standard().objectForKey(kHomeChoiceNeedKey).isNil() == false) { getAdPhoto(); }
   const long userType = AppUtils::getUserType().integerValue();
   if (AppUtils::isLogin() && (userType == 2 || userType == 3)) {
     base::RunLoop::main().postDelayed(kMerchantCheckDelaySeconds, [weak = base::weakSelf(this)] {
@@ -404,10 +419,120 @@ void RVHomeCtr::gotoRootViewCtr() {
   if (auto delegate = AppDelegate::delegate()) { delegate->showMainCtr(); }
 }
 
-// ---- hooks of the filters and the advertising, which come later
+// ---- filters
 
-void RVHomeCtr::clickFilter() {}
-void RVHomeCtr::clickChoice() {}
-void RVHomeCtr::leftBarBtPressed(const std::shared_ptr<ui::Button>& /*sender*/) {}
-void RVHomeCtr::getAdInfo() {}
-void RVHomeCtr::choiceNeedDelegate(unsigned long /*need*/) {}
+void RVHomeCtr::leftBarBtPressed(const std::shared_ptr<ui::Button>& /*sender*/) {
+  auto cities = RVCityListCtr::create(RVCityListCtr::kReturnCity, navLeftBt_->currentTitle());
+  cities->setBlock([weak = base::weakSelf(this)](const base::Value& cityName, const base::Value& /*cityId*/) {
+    if (auto self = weak.lock()) { self->cityPicked(cityName); }
+  });
+  cities->setHidesBottomBarWhenPushed(true);
+  push(cities);
+}
+
+void RVHomeCtr::cityPicked(const base::Value& cityName) {
+  const std::string name = homeShown(cityName);
+  navLeftBt_->setTitle(name);
+  if (!geocoder_) { geocoder_ = geo::Geocoder::create(); }
+  geocoder_->geocodeAddressString(name, [weak = base::weakSelf(this), name](
+                                            const std::vector<geo::Placemark>& placemarks,
+                                            const std::optional<base::Error>& error) {
+    auto self = weak.lock();
+    if (!self) { return; }
+    if (error || placemarks.empty()) {
+      AlertUtils::showToastWithMessage("没有找到该城市", self->view());
+      return;
+    }
+    const geo::Coordinate centre = placemarks.front().coordinate;
+    base::Value latitude = homeDegrees(centre.latitude);
+    base::Value longitude = homeDegrees(centre.longitude);
+    // The city the device is in: its dealers around the user's own position.
+    if (!name.empty() && WQLocalManager::sharedInstance()->strCity().find(name) != std::string::npos) {
+      latitude = base::UserDefaults::standard().objectForKey("mylatitude");
+      longitude = base::UserDefaults::standard().objectForKey("mylongtitude");
+    }
+    self->getNearMateListWithType(kDealers, longitude, latitude, "0", currentNeed());
+    for (const auto& page : self->mapViewCtrArr_) {
+      const auto& map = page->mapView();
+      if (!map) { continue; }
+      map->setRegion(map->regionThatFits(geo::regionMakeWithDistance(centre, RVMapViewCtr::kRegionMeters,
+                                                                     RVMapViewCtr::kRegionMeters)),
+                     /*animated=*/true);
+    }
+  });
+}
+
+void RVHomeCtr::clickFilter() {
+  auto chooser = RVBrandAndNeedSelectCtr::create(
+      static_cast<unsigned long>(std::max(0L, currentNeed())), brandId_,
+      [weak = base::weakSelf(this)](unsigned long need, const base::Value& brand) {
+        auto self = weak.lock();
+        if (!self) { return; }
+        base::Value temp = ComData::getTempData();
+        temp.set(kHomeReqTypeKey, std::to_string(need));
+        self->brandId_ = brand["brandid"];
+        if (!self->isMapState_ && self->customerPages_) {
+          self->customerPages_->selectPage(NearMatePages::getIndexFrom(static_cast<long>(need)));
+        }
+        self->reloadAt(self->latitude_, self->longtitude_);
+      });
+  chooser->setHidesBottomBarWhenPushed(true);
+  push(chooser);
+}
+
+void RVHomeCtr::clickChoice() {
+  auto delegate = AppDelegate::delegate();
+  if (!delegate || !delegate->window()) { return; }
+  ui::View::transitionWithView(delegate->window(), 0.25, ui::AnimationOption::kTransitionCrossDissolve,
+                               [weak = base::weakSelf(this)] {
+                                 const bool animations = ui::View::areAnimationsEnabled();
+                                 ui::View::setAnimationsEnabled(false);
+                                 auto overlay = RVChoiceNeedView::create();
+                                 overlay->setDelegate(weak);
+                                 auto app = ui::Application::sharedApplication();
+                                 if (auto window = app ? app->keyWindow() : nullptr) { window->addSubview(overlay); }
+                                 ui::View::setAnimationsEnabled(animations);
+                               });
+}
+
+void RVHomeCtr::choiceNeedDelegate(unsigned long need) {
+  base::Value temp = ComData::getTempData();
+  temp.set(kHomeReqTypeKey, std::to_string(need));
+  reloadAt(latitude_, longtitude_);
+}
+
+// ---- advertising
+
+void RVHomeCtr::getAdInfo() {
+  ComData::shareInstance()->gethomeAdInfo(
+      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
+        if (auto self = weak.lock()) { self->infoTxt_->setText(homeShown(reply["data"]["adsContent"])); }
+      },
+      [](const auto&, const std::string&) {});
+}
+
+void RVHomeCtr::getAdPhoto() {
+  AlertUtils::showLoadingWithMessage("请稍后", view());
+  ComData::shareInstance()->getAdImgWithType(
+      0,
+      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
+        auto self = weak.lock();
+        if (!self) { return; }
+        AlertUtils::hideToastInView(self->view());
+        const base::Value list = reply["data"];
+        if (!list.isArray() || list.size() == 0) { return; }
+        std::string joined;
+        for (const base::Value& record : list.items()) { joined += homeShown(record["adsurls"]); }
+        base::UserDefaults& defaults = base::UserDefaults::standard();
+        const base::Value stored = defaults.objectForKey(kHomeAdsKey);
+        if (!(stored.isText() && stored.text() == joined)) {
+          auto app = ui::Application::sharedApplication();
+          if (auto window = app ? app->keyWindow() : nullptr) { window->addSubview(RVAdView::create(list)); }
+        }
+        defaults.setObject(joined, kHomeAdsKey);
+        defaults.synchronize();
+      },
+      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
+        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
+      });
+}

@@ -12,6 +12,7 @@
 #include "Catalogue/RVSellerListViewCtr.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Value.hpp"
+#include "Platform/geo/Geocoder.hpp"
 #include "Widgets/WQSegment.hpp"
 
 namespace ui {
@@ -64,12 +65,19 @@ class RVHomeCtr : public BaseController,
   // The broadcast "clickNearMate:" of a near-mate row.
   void clickNearMate(const base::Value& row);
 
-  // The filters and the advertising come later; these hooks do nothing yet.
+  // The brand and need chooser; its choice is stored and the current page reloads.
   void clickFilter();
+  // The need-choice overlay over the whole window.
   void clickChoice();
+  // The city chooser; the picked city is geocoded and its dealers are asked for.
   void leftBarBtPressed(const std::shared_ptr<ui::Button>& sender);
+  // The notice line, asked for each time the tab comes into view.
   void getAdInfo();
+  // The advertising pop-up, shown when its images differ from those last received.
+  void getAdPhoto();
   void choiceNeedDelegate(unsigned long need) override;
+  // The city chooser's block: the picked city's name (its id is not needed here).
+  void cityPicked(const base::Value& cityName);
 
   // MapViewControllerDidSelectDelegate.
   void clickMapAnnation(const base::Value& row) override;
@@ -144,4 +152,5 @@ class RVHomeCtr : public BaseController,
   std::shared_ptr<ui::Button> filterBt_;
   std::shared_ptr<ui::Button> choiceBt_;
   base::CancelHandle adInfo_;
+  std::shared_ptr<geo::Geocoder> geocoder_;
 };

@@ -202,10 +202,16 @@ TEST_F(AppDelegateTest, LoginElsewhereLogsOutKeepingEverySessionValueButIdAndTok
   EXPECT_EQ(appDelegate_->chatService()->client()->calls().lastArguments("logOff")["unbindDeviceToken"], Value(true));
 
   // The server still hears who logged out.
-  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount() == 1; }, 10));
-  EXPECT_NE(server_.request(0).query.find("logout"), std::string::npos);
-  EXPECT_EQ(server_.request(0).field("userid"), "10086");
-  EXPECT_EQ(server_.request(0).field("tokenid"), "tk-1");
+  // The main screen asks for its notice too; the logout is found by its behavior.
+  auto logoutAt = [&]() -> std::optional<size_t> {
+    for (const auto& r : server_.requests()) {
+      if (r.query.find("logout") != std::string::npos) { return r.index; }
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(env_.runUntil([&] { return logoutAt().has_value(); }, 10));
+  EXPECT_EQ(server_.request(*logoutAt()).field("userid"), "10086");
+  EXPECT_EQ(server_.request(*logoutAt()).field("tokenid"), "tk-1");
 }
 
 TEST_F(AppDelegateTest, RootOperationsReplaceTheWindowsRoot) {
@@ -293,14 +299,21 @@ TEST_F(AppDelegateTest, DealerChatContactLookupHandsBackTheDataOrShowsTheFailure
   Binding::getVelotrixWithDistriId("42", block);
   EXPECT_EQ(toasts(), 1);  // "请稍候" on the selected tab's first screen
   ASSERT_TRUE(env_.runUntil([&] { return !handed.empty(); }, 10));
-  EXPECT_EQ(server_.request(0).field("distributorid"), "42");
+  auto lookups = [&] {
+    std::vector<std::string> ids;  // the main screen's notice request carries none
+    for (const auto& r : server_.requests()) {
+      if (!r.field("distributorid").empty()) { ids.push_back(r.field("distributorid")); }
+    }
+    return ids;
+  };
+  EXPECT_EQ(lookups(), std::vector<std::string>{"42"});
   EXPECT_EQ(handed.front()["usernamehx"], Value("d1"));
   env_.fastForwardBy(1);  // the hidden toast has gone
   EXPECT_EQ(toasts(), 0);
 
   server_.setDefaultReply(ScriptedReply::json(Value::dictionary({{"status", 0}, {"msg", "没有联系人"}})));
   Binding::getVelotrixWithDistriId("43", block);
-  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount() == 2; }, 10));
+  ASSERT_TRUE(env_.runUntil([&] { return lookups().size() == 2; }, 10));
   ASSERT_TRUE(waitForTransfers());
   env_.runUntilIdle();
   EXPECT_EQ(handed.size(), 1u);

@@ -174,8 +174,9 @@ TEST_P(RegisteredCityTest, LoggedInUserWithoutACityGetsTheRegisteredOne) {
   launchAgain();
   env_.fastForwardBy(0.1);
   ASSERT_TRUE(env_.runUntil([&] { return !rootAs<FirstViewCtr>(root()); }, 10));
-  ASSERT_EQ(server_.requestCount(), 1u);
-  EXPECT_NE(server_.request(0).query.find("behavior="), std::string::npos);
+  // The registered-city request; a city chooser shown then asks for its list too.
+  ASSERT_GE(server_.requestCount(), 1u);
+  EXPECT_NE(server_.request(0).query.find("downCity"), std::string::npos);
 
   std::shared_ptr<ui::ViewController> first = root();
   if (auto nav = rootAs<ui::NavigationController>(root())) { first = nav->viewControllers().front(); }

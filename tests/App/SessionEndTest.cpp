@@ -47,10 +47,16 @@ TEST_P(SessionEndTest, UserLogoutWaitsForTheChatLogOffThenShowsTheMainScreenOneS
   EXPECT_EQ(root(), appDelegate_->mainTab());
 
   // The server hears who logged out, though the keys are gone by now.
-  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount() == 1; }, 10));
-  EXPECT_NE(server_.request(0).query.find("logout"), std::string::npos);
-  EXPECT_EQ(server_.request(0).field("userid"), "10086");
-  EXPECT_EQ(server_.request(0).field("tokenid"), "tk-1");
+  // The main screen asks for its notice too; the logout is found by its behavior.
+  auto logoutAt = [&]() -> std::optional<size_t> {
+    for (const auto& r : server_.requests()) {
+      if (r.query.find("logout") != std::string::npos) { return r.index; }
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(env_.runUntil([&] { return logoutAt().has_value(); }, 10));
+  EXPECT_EQ(server_.request(*logoutAt()).field("userid"), "10086");
+  EXPECT_EQ(server_.request(*logoutAt()).field("tokenid"), "tk-1");
 }
 
 INSTANTIATE_TEST_SUITE_P(ChatResult, SessionEndTest, testing::Bool(),

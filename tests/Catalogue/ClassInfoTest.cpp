@@ -2,6 +2,8 @@
 
 #include "Catalogue/CallOutAnnotationVifew.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
+#include "Catalogue/RVAdView.hpp"
+#include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Catalogue/RVDealerDetailContact.hpp"
@@ -23,6 +25,8 @@ namespace {
 
 TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVCityListCtr, BaseController>("RVCityListCtr");
+  base::test::expectClassInfo<RVBrandAndNeedSelectCtr, BaseController>("RVBrandAndNeedSelectCtr");
+  base::test::expectClassInfo<RVAdView, ui::View>("RVAdView");
   base::test::expectClassInfo<RVHomeCtr, BaseController>("RVHomeCtr");
   base::test::expectClassInfo<RVChoiceNeedView, ui::View>("RVChoiceNeedView");
   base::test::expectClassInfo<RVProductListCtr, BaseController>("RVProductListCtr");

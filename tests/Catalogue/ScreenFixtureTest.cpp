@@ -23,9 +23,10 @@ TEST_F(ScreenTest, APushedScreenIsShownAndItsRequestsWaitForTheTest) {
       "/city", [&](const auto&, const base::Value& reply) { answered = reply["data"].text(); },
       [&](const auto&, const std::string& msg) { answered = "failed: " + msg; }));
   env_.runUntilIdle();
-  ASSERT_EQ(transport_->pendingIds().size(), 1u);  // nothing left the process
+  // The chooser's own city list and this request: nothing left the process.
+  ASSERT_EQ(transport_->pendingIds().size(), 2u);
   EXPECT_TRUE(answered.empty());
-  ASSERT_TRUE(transport_->replyJson(transport_->pendingIds().front(),
+  ASSERT_TRUE(transport_->replyJson(transport_->pendingIds().back(),
                                     base::Value::dictionary({{"status", 1}, {"data", "上海"}})));
   env_.runUntilIdle();
   EXPECT_EQ(answered, "上海");

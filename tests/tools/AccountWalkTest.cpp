@@ -57,6 +57,7 @@ void typeInto(Session& s, const std::string& placeholder, const std::string& tex
 void openLoginFromTheGate(Session& s) {
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  s.closeAdIfShown();
   EXPECT_EQ(s.value({{"command", "tap"}, {"x", 120}, {"y", 543}}), true);  // tab 1
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "id"}, {"value", "loginBt"}, {"timeout", 5}}).is_object());

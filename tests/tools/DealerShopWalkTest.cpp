@@ -50,6 +50,7 @@ TEST(DealerShopWalkTest, FromTheDealerListToAChatWithTheDealer) {
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(shopWait(s, "class", "TabBar"));
   ASSERT_TRUE(shopIdle(s));
+  s.closeAdIfShown();
 
   // The dealer list, then a dealer.
   ASSERT_TRUE(s.tap("id", "mapListButton"));

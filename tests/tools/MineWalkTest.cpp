@@ -43,6 +43,7 @@ bool mineWait(Session& s, const std::string& by, const std::string& what) {
 // Opens the mine tab: the tab bar's fourth item (its items carry images, no titles).
 bool openMineTab(Session& s) {
   if (!mineWait(s, "class", "TabBar")) { return false; }
+  s.closeAdIfShown();
   Json bar = s.value({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}});
   const Json& frame = bar["frame"];
   double x = frame[0].get<double>() + frame[2].get<double>() * 7 / 8;

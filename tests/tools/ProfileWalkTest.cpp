@@ -93,6 +93,7 @@ bool profileOpenAccountList(Session& s) {
   // The mine tab: the tab bar's fourth item.
   Json bar = s.value({{"command", "wait"}, {"using", "class"}, {"value", "TabBar"}, {"timeout", kProfileWalkTimeout}});
   if (!bar.is_object()) { return false; }
+  s.closeAdIfShown();
   const Json& frame = bar["frame"];
   const double x = frame[0].get<double>() + frame[2].get<double>() * 7 / 8;
   const double y = frame[1].get<double>() + frame[3].get<double>() / 2;

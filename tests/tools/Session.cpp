@@ -92,4 +92,11 @@ bool Session::tap(const std::string& by, const std::string& what) {
   return value({{"command", "tap"}, {"element", found["element"]}}) == true;
 }
 
+void Session::closeAdIfShown() {
+  call({{"command", "idle"}});
+  Json found = call({{"command", "find"}, {"using", "id"}, {"value", "adCloseButton"}});
+  if (!found.contains("value") || !found["value"].is_object()) { return; }
+  value({{"command", "tap"}, {"element", found["value"]["element"]}});
+}
+
 }  // namespace tools::test

@@ -42,6 +42,9 @@ class Session {
   Json value(Json request);
   // The tap on the element found by `using`/`value`; false (test failed) otherwise.
   bool tap(const std::string& by, const std::string& what);
+  // Once the app is idle, closes the advertising pop-up when one shows (a start whose
+  // images differ from those last received shows it over everything).
+  void closeAdIfShown();
 
  private:
   std::filesystem::path dir_;

@@ -725,6 +725,28 @@ void vipMark() {
   save(context.image(), "vip_mark@2x.png");
 }
 
+// The search field of the brand chooser: a rounded white box and a magnifier.
+void searchImages() {
+  {
+    ImageContext context({200, 28}, false, 2);
+    context.fillRoundedRect(Rect(0.5, 0.5, 199, 27), 5, Color::fromRGB(200, 200, 200));
+    context.fillRoundedRect(Rect(1.5, 1.5, 197, 25), 4.5, Color::white());
+    save(context.image(), "bg_input_box@2x.png");
+  }
+  ImageContext context({14, 14}, false, 2);
+  context.setStrokeColor(kGrey);
+  context.setLineWidth(1.6);
+  context.beginPath();
+  context.addEllipseInRect(Rect(1.5, 1.5, 8.5, 8.5));
+  context.strokePath();
+  context.setLineWidth(2);
+  context.beginPath();
+  context.moveTo({8.8, 8.8});
+  context.addLineTo({12.8, 12.8});
+  context.strokePath();
+  save(context.image(), "ic_seek@2x.png");
+}
+
 void homeTabImages() {
   listGlyph();
   mapGlyph();
@@ -818,5 +840,6 @@ int main(int argc, char** argv) {
   accountImages();
   mineImages();
   homeTabImages();
+  searchImages();
   return 0;
 }

@@ -45,9 +45,6 @@ void addProfileOperations(Operations& ops);
 void addRegisterOperations(Operations& ops);
 void addSettingOperations(Operations& ops);
 
-// The product list's banner (ads of type 1), answered by the home area's ads operation.
-nlohmann::ordered_json productListAds();
-
 // Every area's operations.
 Operations allOperations();
 

@@ -19,6 +19,7 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/PanGestureRecognizer.hpp"
 #include "Platform/ui/PickerView.hpp"
+#include "Platform/ui/SearchBar.hpp"
 #include "Platform/ui/ProgressView.hpp"
 #include "Platform/ui/Responder.hpp"
 #include "Platform/ui/ScrollView.hpp"
@@ -47,6 +48,7 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<ui::TextField, ui::Control>("TextField");
   base::test::expectClassInfo<ui::ActionSheet, ui::ModalAlert>("ActionSheet");
   base::test::expectClassInfo<ui::PickerView, ui::View>("PickerView");
+  base::test::expectClassInfo<ui::SearchBar, ui::View>("SearchBar");
   base::test::expectClassInfo<ui::TableViewCellContentView, ui::View>("TableViewCellContentView");
   base::test::expectClassInfo<ui::TableViewCell, ui::View>("TableViewCell");
   base::test::expectClassInfo<ui::PanGestureRecognizer, ui::GestureRecognizer>("PanGestureRecognizer");

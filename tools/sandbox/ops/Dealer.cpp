@@ -233,11 +233,6 @@ Reply velotrixContact(Call& call) {
 
 }  // namespace
 
-json productListAds() {
-  return json::array({json{{"adsurls", "/static/ads/productlist1.jpg"}, {"adsurllink", "http://127.0.0.1/ads/winter"}},
-                      json{{"adsurls", "/static/ads/productlist2.jpg"}, {"adsurllink", ""}}});
-}
-
 void addDealerOperations(Operations& ops) {
   ops.add(dealerApi(kMerchant, "merchantInfo"), Access::open, merchantInfo);
   ops.add(dealerApi(kMerchant, "merchantInfoActivity"), Access::open, merchantInfoActivity);

@@ -173,6 +173,12 @@ Reply downCity(Call& call) {
   return Reply::ok(json{{"cityname", Database::text(r[0])}, {"cityid", Database::text(r[1])}});
 }
 
+// A picture path kept relative to the context path, as an address the app can load.
+std::string pictureUrl(const Call& call, const std::string& stored) {
+  if (stored.empty() || stored.rfind("http", 0) == 0) { return stored; }
+  return call.baseUrl() + (stored.front() == '/' ? "" : "/") + stored;
+}
+
 json ads(Database& db) {
   auto rows = db.query("SELECT value FROM settings WHERE key = 'ads'");
   if (!rows.ok() || rows.value().empty()) { return json::object(); }
@@ -182,12 +188,19 @@ json ads(Database& db) {
 
 Reply adsColumn(Call& call) { return Reply::ok(json{{"adsContent", ads(call.db()).value("adsContent", "")}}); }
 
+// The pop-up images (type 0) or the product list banner (type 1), with their
+// pictures and link pages as addresses under the sandbox.
 Reply adsPhoto(Call& call) {
   std::int64_t type = call.integer("type", 0, 1);
   if (!call.valid()) { return call.invalid(); }
-  if (type == 1) { return Reply::ok(productListAds()); }  // the product list's banner
-  json a = ads(call.db());
-  return Reply::ok(json{{"adsurls", a.value("adsurls", json::array())}, {"adsurllink", a.value("adsurllink", "")}});
+  json list = json::array();
+  for (const json& record : ads(call.db()).value(type == 0 ? "photos" : "banner", json::array())) {
+    json out;
+    out["adsurls"] = pictureUrl(call, record.value("adsurls", ""));
+    if (record.contains("adsurllink")) { out["adsurllink"] = pictureUrl(call, record.value("adsurllink", "")); }
+    list.push_back(std::move(out));
+  }
+  return Reply::ok(list);
 }
 
 Reply updateLocation(Call& call) {
@@ -208,12 +221,6 @@ Reply userAndDis(Call& call) {
   std::int64_t kind = call.integer("usertype", 0, 1);
   if (!call.valid()) { return call.invalid(); }
   return Reply::ok(kind == 1 ? nearbyDealers(call.db(), p, need, brand) : nearbyMates(call.db(), p, need, brand));
-}
-
-// A picture path kept relative to the context path, as an address the app can load.
-std::string pictureUrl(const Call& call, const std::string& stored) {
-  if (stored.empty() || stored.rfind("http", 0) == 0) { return stored; }
-  return call.baseUrl() + (stored.front() == '/' ? "" : "/") + stored;
 }
 
 Reply carMateInfo(Call& call) {
@@ -250,7 +257,7 @@ Reply brandList(Call& call) {
   json list = json::array();
   for (auto& r : rows.value()) {
     list.push_back(json{{"brandid", Database::text(r[0])}, {"brandname", Database::text(r[1])},
-                        {"brandurl", Database::text(r[2])}});
+                        {"brandurl", pictureUrl(call, Database::text(r[2]))}});
   }
   return Reply::ok(list);
 }
