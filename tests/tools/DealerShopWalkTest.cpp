@@ -1,9 +1,9 @@
+#include "tests/tools/Session.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-
-#include "tests/tools/Session.hpp"
 
 namespace {
 
@@ -22,7 +22,9 @@ bool shopWait(Session& s, const std::string& by, const std::string& what) {
   return s.value({{"command", "wait"}, {"using", by}, {"value", what}, {"timeout", kShopWalkTimeout}}).is_object();
 }
 
-bool shopIdle(Session& s) { return s.value({{"command", "idle"}, {"timeout", kShopWalkTimeout}}) == true; }
+bool shopIdle(Session& s) {
+  return s.value({{"command", "idle"}, {"timeout", kShopWalkTimeout}}) == true;
+}
 
 // Taps the control once the toast over it has gone (a toast stays a second of real time).
 bool shopTapWhenUncovered(Session& s, const std::string& text) {
@@ -42,10 +44,17 @@ bool shopTapWhenUncovered(Session& s, const std::string& text) {
 // products, filters them by car type, opens a product and its dealer's shop, pages the
 // shop's news and contacts the dealer, on real time against the sandbox.
 TEST(DealerShopWalkTest, FromTheDealerListToAChatWithTheDealer) {
-  Json defaults{{"isFirst", "isFirst"},  {"isChoiceNeed", "0"},       {"islogin", true},
-                {"userid", "9001"},       {"tokenid", "sandbox-token-9001"}, {"username", "13800000001"},
-                {"nickname", "测试车主"}, {"usertype", "1"},          {"avator", ""},
-                {"mycityname9001", "上海"}, {"mycityid9001", "2"}};
+  Json defaults{{"isFirst", "isFirst"},
+                {"isChoiceNeed", "0"},
+                {"islogin", true},
+                {"userid", "9001"},
+                {"tokenid", "sandbox-token-9001"},
+                {"username", "13800000001"},
+                {"nickname", "测试车主"},
+                {"usertype", "1"},
+                {"avator", ""},
+                {"mycityname9001", "上海"},
+                {"mycityid9001", "2"}};
   Session s(defaults, {});
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(shopWait(s, "class", "TabBar"));
@@ -80,8 +89,7 @@ TEST(DealerShopWalkTest, FromTheDealerListToAChatWithTheDealer) {
   EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", shopShot("dealer-walk-shop")}}).is_object());
 
   // The news has one page: pulling up for more says so.
-  ASSERT_TRUE(shopWait(s, "text", "请稍侯"));  // the news comes a second after the shop
-  ASSERT_TRUE(shopIdle(s));
+  ASSERT_TRUE(shopIdle(s));  // the news, asked for a second after the shop, has come
   Json table = s.value({{"command", "find"}, {"using", "class"}, {"value", "TableView"}});
   ASSERT_TRUE(table.is_object());
   EXPECT_EQ(s.value({{"command", "scroll"}, {"element", table["element"]}, {"direction", "down"}, {"distance", 300}}),

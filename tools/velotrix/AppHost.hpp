@@ -10,13 +10,13 @@ class MockClock;
 
 /// Runs the app's main loop for a program that hosts it: a window, the automation
 /// channel, or nothing. It knows when the app is idle: nothing on the main run loop due
-/// now (under real time: nor within kSettleSeconds, so the short delays of launch and
-/// transitions count as work) and every busy source (transfers) quiet. Pumps (the
-/// window's events) run between slices of the loop; waiters are answered as soon as
-/// their condition holds. Main thread only.
+/// now (under real time: nor within kSettleSeconds, so the short delays of launch,
+/// transitions, toasts and a screen's one-second follow-up request count as work) and every busy source (transfers)
+/// quiet. Pumps (the window's events) run between slices of the loop; waiters are answered as soon as their condition
+/// holds. Main thread only.
 class AppHost {
  public:
-  static constexpr double kSettleSeconds = 0.5;
+  static constexpr double kSettleSeconds = 1.5;
 
   // With `mockTime` the clock stands still until advance().
   explicit AppHost(bool mockTime);
