@@ -1,7 +1,5 @@
 #include "Account/AccountForm.hpp"
 
-#include <utility>
-
 #include "AppCore/NSString+NSStringCoding.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/ui/Button.hpp"
@@ -13,6 +11,8 @@
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
+
+#include <utility>
 
 namespace {
 
@@ -33,7 +33,9 @@ void refuseInput(const std::string& message, const std::shared_ptr<ui::TextField
   });
 }
 
-std::string passwordDigest(std::string_view password) { return base::upperCase(NSStringCoding::MD5(password)); }
+std::string passwordDigest(std::string_view password) {
+  return base::upperCase(NSStringCoding::MD5(password));
+}
 
 std::shared_ptr<ui::TextField> makeField(const ui::Rect& frame, std::string placeholder) {
   auto field = ui::TextField::create(frame);
@@ -50,8 +52,8 @@ std::shared_ptr<ui::TextField> makeField(const ui::Rect& frame, std::string plac
 
 void addRowLabel(ui::View& panel, double y, std::string text) {
   panel.addSubview(WQFramework::createWithFrame(ui::Rect(0, y, kAccountFormLabelWidth, kAccountFormRowHeight),
-                                                std::move(text), WQFramework::themeTxtDarkColor(),
-                                                ui::Font::system(14), ui::TextAlignment::center));
+                                                std::move(text), WQFramework::themeTxtDarkColor(), ui::Font::system(14),
+                                                ui::TextAlignment::center));
 }
 
 std::shared_ptr<ui::View> makePanel(double width, double height) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/ui/Geometry.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "Platform/ui/Geometry.hpp"
 
 namespace ui {
 class Button;

@@ -1,20 +1,19 @@
 #include "Account/CodeCountdown.hpp"
 
-#include <fmt/format.h>
-
-#include <utility>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Label.hpp"
+
+#include <fmt/format.h>
+
+#include <utility>
 
 std::unique_ptr<CodeCountdown> CodeCountdown::create(std::shared_ptr<ui::Button> button, std::string endTitle,
                                                      std::shared_ptr<ui::Label> label) {
   return std::unique_ptr<CodeCountdown>(new CodeCountdown(std::move(button), std::move(endTitle), std::move(label)));
 }
 
-CodeCountdown::CodeCountdown(std::shared_ptr<ui::Button> button, std::string endTitle,
-                             std::shared_ptr<ui::Label> label)
+CodeCountdown::CodeCountdown(std::shared_ptr<ui::Button> button, std::string endTitle, std::shared_ptr<ui::Label> label)
     : button_(std::move(button)), label_(std::move(label)), endTitle_(std::move(endTitle)) {}
 
 CodeCountdown::~CodeCountdown() {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/base/Timer.hpp"
+
 #include <memory>
 #include <string>
-
-#include "Platform/base/Timer.hpp"
 
 namespace ui {
 class Button;

@@ -22,7 +22,9 @@ constexpr double kEditItemPopDelay = 1.0;
 
 }  // namespace
 
-std::shared_ptr<EditItemVC> EditItemVC::create() { return std::shared_ptr<EditItemVC>(new EditItemVC()); }
+std::shared_ptr<EditItemVC> EditItemVC::create() {
+  return std::shared_ptr<EditItemVC>(new EditItemVC());
+}
 
 EditItemVC::EditItemVC() = default;
 

@@ -1,14 +1,15 @@
 #include "Account/ImageDiskCache+Size.hpp"
+#include "Platform/kit/ImageDiskCache.hpp"
 
 #include <sys/stat.h>
 
 #include <system_error>
 
-#include "Platform/kit/ImageDiskCache.hpp"
-
 namespace Size {
 
-float checkTmpSize(const ui::ImageDiskCache& cache) { return checkTmpSize(cache.diskCachePath()); }
+float checkTmpSize(const ui::ImageDiskCache& cache) {
+  return checkTmpSize(cache.diskCachePath());
+}
 
 float checkTmpSize(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;

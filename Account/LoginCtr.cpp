@@ -1,9 +1,5 @@
 #include "Account/LoginCtr.hpp"
 
-#include <fmt/format.h>
-
-#include <vector>
-
 #include "Account/AccountForm.hpp"
 #include "Account/RVRegisterCtr.hpp"
 #include "Account/RVforgetPwd.hpp"
@@ -34,6 +30,10 @@
 #include "Platform/ui/TextField.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/WQImageUtils.hpp"
+
+#include <fmt/format.h>
+
+#include <vector>
 
 namespace {
 
@@ -168,11 +168,15 @@ class LoginCtr::InterfaceFile {
   }
 };
 
-std::shared_ptr<LoginCtr> LoginCtr::create() { return std::shared_ptr<LoginCtr>(new LoginCtr()); }
+std::shared_ptr<LoginCtr> LoginCtr::create() {
+  return std::shared_ptr<LoginCtr>(new LoginCtr());
+}
 
 LoginCtr::LoginCtr() = default;
 
-void LoginCtr::registerScenes() { ui::SceneRegistry::registerNib(kNibName, &InterfaceFile::load); }
+void LoginCtr::registerScenes() {
+  ui::SceneRegistry::registerNib(kNibName, &InterfaceFile::load);
+}
 
 void LoginCtr::loadView() {
   // The file ships with the screen: a login screen made before the app registered its
@@ -214,9 +218,7 @@ void LoginCtr::UIInit() {
 
   auto backButton = ui::Button::buttonWithType(ui::ButtonType::custom);
   backButton->setFrame(ui::Rect(0, 20, 44, 44));
-  if (auto arrow = ui::Image::named("ic_arrow_left_white")) {
-    backButton->setImage(arrow->resizable({0, 13, 0, 1}));
-  }
+  if (auto arrow = ui::Image::named("ic_arrow_left_white")) { backButton->setImage(arrow->resizable({0, 13, 0, 1})); }
   backButton->setAccessibilityIdentifier("back");
   backButton->addTarget(ui::makeTargetAction(base::weakSelf(this).lock(), "back", &LoginCtr::back),
                         ui::ControlEvent::kTouchUpInside);
@@ -262,7 +264,9 @@ void LoginCtr::willShowViewController(ui::NavigationController& navigation,
   navigation.setNavigationBarHidden(controller && controller->isKindOfClass(kClass.name), animated);
 }
 
-void LoginCtr::clickScroll() { view()->endEditing(true); }
+void LoginCtr::clickScroll() {
+  view()->endEditing(true);
+}
 
 void LoginCtr::back() {
   if (auto navigation = navigationController()) { navigation->popViewControllerAnimated(true); }
@@ -316,9 +320,15 @@ void LoginCtr::forgetBtn(const std::shared_ptr<ui::Button>&) {
   if (auto navigation = navigationController()) { navigation->pushViewController(RVforgetPwd::create(), true); }
 }
 
-void LoginCtr::qqLogin(const std::shared_ptr<ui::Button>&) { thridPartLogin(1); }
-void LoginCtr::weixinLogin(const std::shared_ptr<ui::Button>&) { thridPartLogin(2); }
-void LoginCtr::weiboLogin(const std::shared_ptr<ui::Button>&) { thridPartLogin(3); }
+void LoginCtr::qqLogin(const std::shared_ptr<ui::Button>&) {
+  thridPartLogin(1);
+}
+void LoginCtr::weixinLogin(const std::shared_ptr<ui::Button>&) {
+  thridPartLogin(2);
+}
+void LoginCtr::weiboLogin(const std::shared_ptr<ui::Button>&) {
+  thridPartLogin(3);
+}
 
 void LoginCtr::thridPartLogin(unsigned choice) {
   sdk::SharePlatform platform;
@@ -336,54 +346,56 @@ void LoginCtr::thridPartLogin(unsigned choice) {
     AlertUtils::showToastWithMessage("授权失败", view());
     return;
   }
-  sharing->platformLogin(platform, [weak = base::weakSelf(this), platform,
-                                    service = std::weak_ptr<sdk::SharingService>(sharing)](
-                                       const sdk::ShareResponse& response) {
-    auto self = weak.lock();
-    if (!self) { return; }
-    auto sharingNow = service.lock();
-    auto account = sharingNow ? sharingNow->account(platform) : std::nullopt;
-    // A success without the platform's account (or its user id) has nothing to send: as a refusal.
-    if (response.responseCode != sdk::kShareSuccess || !account || account->userId.empty()) {
-      AlertUtils::showToastWithMessage("授权失败", self->view());
-      return;
-    }
-    AlertUtils::showLoadingWithMessage("请稍候", self->view());
-    std::weak_ptr<ui::View> shown = self->view();
-    ComData::shareInstance()->thirdPartLoginWithOpenId(
-        base::Value(account->userId),
-        [shown](const auto&, const base::Value& reply) {
-          base::Value data = reply["data"];
-          const base::Value userName = data["username"];
-          const std::string chatUser = userName.isNil() ? "" : userName.description();
-          SessionStart start;
-          start.userName = userName;
-          // Signs in as the bound phone unless there is none or a chat account is signed in.
-          start.chatSignIn = chatUser.empty() ? SessionStart::ChatSignIn::skip
-                                              : SessionStart::ChatSignIn::unlessSignedIn;
-          start.chatUserName = chatUser;
-          start.chatPassword = base::upperCase(data["password"].isNil() ? "" : data["password"].description());
-          start.loginInfo = std::move(data);
-          start.view = shown;
-          start.run();
-        },
-        [weak, account = *account](const std::shared_ptr<HttpRequest>& request, const std::string& message) {
-          auto screen = weak.lock();
-          if (!screen) { return; }
-          AlertUtils::hideToastInView(screen->view());
-          auto reply = request ? request->response() : nullptr;
-          // The server knows no account with that openid: its first registration.
-          if (reply && !reply->obj()["status"].isNil() && reply->obj()["status"].integerValue() == -5) {
-            auto registration = ThirdPartRegisterCtr::initWithInfor(
-                base::Value::dictionary({{"openid", account.userId}, {"nickname", account.userName}}));
-            if (auto navigation = screen->navigationController()) {
-              navigation->pushViewController(registration, /*animated=*/true);
-            }
-            return;
-          }
-          AlertUtils::showToastWithMessage(message, screen->view());
-        });
-  });
+  sharing->platformLogin(
+      platform, [weak = base::weakSelf(this), platform,
+                 service = std::weak_ptr<sdk::SharingService>(sharing)](const sdk::ShareResponse& response) {
+        auto self = weak.lock();
+        if (!self) { return; }
+        auto sharingNow = service.lock();
+        auto account = sharingNow ? sharingNow->account(platform) : std::nullopt;
+        // A success without the platform's account (or its user id) has nothing to send: as a refusal.
+        if (response.responseCode != sdk::kShareSuccess || !account || account->userId.empty()) {
+          AlertUtils::showToastWithMessage("授权失败", self->view());
+          return;
+        }
+        AlertUtils::showLoadingWithMessage("请稍候", self->view());
+        std::weak_ptr<ui::View> shown = self->view();
+        ComData::shareInstance()->thirdPartLoginWithOpenId(
+            base::Value(account->userId),
+            [shown](const auto&, const base::Value& reply) {
+              base::Value data = reply["data"];
+              const base::Value userName = data["username"];
+              const std::string chatUser = userName.isNil() ? "" : userName.description();
+              SessionStart start;
+              start.userName = userName;
+              // Signs in as the bound phone unless there is none or a chat account is signed in.
+              start.chatSignIn =
+                  chatUser.empty() ? SessionStart::ChatSignIn::skip : SessionStart::ChatSignIn::unlessSignedIn;
+              start.chatUserName = chatUser;
+              start.chatPassword = base::upperCase(data["password"].isNil() ? "" : data["password"].description());
+              start.loginInfo = std::move(data);
+              start.view = shown;
+              start.run();
+            },
+            [weak, account = *account](const std::shared_ptr<HttpRequest>& request, const std::string& message) {
+              auto screen = weak.lock();
+              if (!screen) { return; }
+              AlertUtils::hideToastInView(screen->view());
+              auto reply = request ? request->response() : nullptr;
+              // The server knows no account with that openid: its first registration.
+              if (reply && !reply->obj()["status"].isNil() && reply->obj()["status"].integerValue() == -5) {
+                auto registration = ThirdPartRegisterCtr::initWithInfor(
+                    base::Value::dictionary({{"openid", account.userId}, {"nickname", account.userName}}));
+                if (auto navigation = screen->navigationController()) {
+                  navigation->pushViewController(registration, /*animated=*/true);
+                }
+                return;
+              }
+              AlertUtils::showToastWithMessage(message, screen->view());
+            });
+      });
 }
 
-void LoginCtr::getCityHandle() { SessionStart::getCityHandle(view()); }
+void LoginCtr::getCityHandle() {
+  SessionStart::getCityHandle(view());
+}

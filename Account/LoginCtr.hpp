@@ -1,9 +1,9 @@
 #pragma once
 
+#include "AppCore/BaseController.hpp"
+
 #include <memory>
 #include <string>
-
-#include "AppCore/BaseController.hpp"
 
 namespace ui {
 class Button;
@@ -35,8 +35,8 @@ class LoginCtr : public BaseController {
   // Places the social-login row, then hides it (every pass).
   void viewDidLayoutSubviews() override;
   // Hides the bar for a login screen about to show, shows it for any other.
-  void willShowViewController(ui::NavigationController& navigation, const std::shared_ptr<ui::ViewController>& controller,
-                              bool animated) override;
+  void willShowViewController(ui::NavigationController& navigation,
+                              const std::shared_ptr<ui::ViewController>& controller, bool animated) override;
 
   // ---- actions
   void clickScroll();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/TableViewCell.hpp"
+
+#include <memory>
+#include <string>
 
 /// A row of the mine tab's menu: an icon and a title on white.
 class MineTableViewCell : public ui::TableViewCell {

@@ -1,7 +1,5 @@
 #include "Account/ModifyPwd.hpp"
 
-#include <fmt/format.h>
-
 #include "AppCore/ComData.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Strings.hpp"
@@ -15,6 +13,8 @@
 #include "Widgets/UIButton+WQFramework.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 
+#include <fmt/format.h>
+
 namespace {
 
 constexpr double kModifyPwdFieldHeight = 44;
@@ -27,7 +27,9 @@ bool modifyPwdLengthOk(const std::string& text) {
 
 }  // namespace
 
-std::shared_ptr<ModifyPwd> ModifyPwd::create() { return std::shared_ptr<ModifyPwd>(new ModifyPwd()); }
+std::shared_ptr<ModifyPwd> ModifyPwd::create() {
+  return std::shared_ptr<ModifyPwd>(new ModifyPwd());
+}
 
 ModifyPwd::ModifyPwd() = default;
 
@@ -123,7 +125,9 @@ void ModifyPwd::submit() {
       });
 }
 
-void ModifyPwd::textFieldReturn(ui::TextField&) { submit(); }
+void ModifyPwd::textFieldReturn(ui::TextField&) {
+  submit();
+}
 
 void ModifyPwd::popToParentCtr() {
   if (auto navigation = navigationController()) { navigation->popViewControllerAnimated(true); }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "AppCore/BaseController.hpp"
+
+#include <memory>
 
 namespace ui {
 class TextField;

@@ -6,7 +6,9 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/ScrollView.hpp"
 
-std::shared_ptr<RVAboutUsCtr> RVAboutUsCtr::create() { return std::shared_ptr<RVAboutUsCtr>(new RVAboutUsCtr()); }
+std::shared_ptr<RVAboutUsCtr> RVAboutUsCtr::create() {
+  return std::shared_ptr<RVAboutUsCtr>(new RVAboutUsCtr());
+}
 
 RVAboutUsCtr::RVAboutUsCtr() = default;
 

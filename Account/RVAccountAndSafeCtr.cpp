@@ -18,7 +18,9 @@ constexpr double kAccountSafeRowHeight = 44;
 const char* const kAccountSafeTitles[] = {"昵称", "手机号码", "所在城市", "修改登录密码"};
 
 // A stored value as shown: nothing for a missing or null value.
-std::string accountSafeText(const base::Value& value) { return value.isNil() ? "" : value.description(); }
+std::string accountSafeText(const base::Value& value) {
+  return value.isNil() ? "" : value.description();
+}
 
 }  // namespace
 
@@ -80,12 +82,16 @@ void RVAccountAndSafeCtr::clickChangeName(const std::shared_ptr<base::Object>&) 
   if (auto navigation = navigationController()) { navigation->pushViewController(EditItemVC::create(), true); }
 }
 
-void RVAccountAndSafeCtr::bindingPhone(const std::shared_ptr<base::Object>&) { Binding::isGotoBinding(); }
+void RVAccountAndSafeCtr::bindingPhone(const std::shared_ptr<base::Object>&) {
+  Binding::isGotoBinding();
+}
 
-int RVAccountAndSafeCtr::numberOfRowsInSection(ui::TableView&, int) { return kRowCount; }
+int RVAccountAndSafeCtr::numberOfRowsInSection(ui::TableView&, int) {
+  return kRowCount;
+}
 
 std::shared_ptr<ui::TableViewCell> RVAccountAndSafeCtr::cellForRowAtIndexPath(ui::TableView&,
-                                                                             const ui::IndexPath& indexPath) {
+                                                                              const ui::IndexPath& indexPath) {
   return cells_.at(static_cast<size_t>(indexPath.row));
 }
 
@@ -96,12 +102,17 @@ double RVAccountAndSafeCtr::heightForRowAtIndexPath(ui::TableView&, const ui::In
 void RVAccountAndSafeCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
   tableView.deselectRowAtIndexPath(indexPath, /*animated=*/true);
   switch (indexPath.row) {
-    case kNickNameRow: clickChangeName(nullptr); break;
-    case kPhoneRow: bindingPhone(nullptr); break;
+    case kNickNameRow:
+      clickChangeName(nullptr);
+      break;
+    case kPhoneRow:
+      bindingPhone(nullptr);
+      break;
     case kPasswordRow:
       // A hidden row takes no touches; a selection sent to it anyway does nothing.
       if (!modifyCell()->isHidden()) { clickChangePwd(nullptr); }
       break;
-    default: break;
+    default:
+      break;
   }
 }

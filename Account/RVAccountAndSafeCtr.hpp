@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/ui/TableView.hpp"
+
+#include <memory>
+#include <vector>
 
 namespace ui {
 class Label;

@@ -1,9 +1,5 @@
 #include "Account/RVBindingPhoneCtr.hpp"
 
-#include <fmt/format.h>
-
-#include <vector>
-
 #include "Account/AccountForm.hpp"
 #include "Account/SessionStart.hpp"
 #include "AppCore/AppUtils.hpp"
@@ -23,6 +19,10 @@
 #include "Platform/ui/TextField.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
+
+#include <fmt/format.h>
+
+#include <vector>
 
 namespace {
 
@@ -92,7 +92,9 @@ std::shared_ptr<RVBindingPhoneCtr> RVBindingPhoneCtr::create() {
 
 RVBindingPhoneCtr::RVBindingPhoneCtr() = default;
 
-void RVBindingPhoneCtr::registerScenes() { ui::SceneRegistry::registerNib(kNibName, &InterfaceFile::load); }
+void RVBindingPhoneCtr::registerScenes() {
+  ui::SceneRegistry::registerNib(kNibName, &InterfaceFile::load);
+}
 
 void RVBindingPhoneCtr::loadView() {
   if (!ui::SceneRegistry::hasNib(kNibName)) { registerScenes(); }
@@ -116,7 +118,9 @@ void RVBindingPhoneCtr::viewDidLoad() {
   confirmBt_->setClipsToBounds(true);
 }
 
-void RVBindingPhoneCtr::getCode(const std::shared_ptr<ui::Button>&) { clickGetCode(); }
+void RVBindingPhoneCtr::getCode(const std::shared_ptr<ui::Button>&) {
+  clickGetCode();
+}
 
 void RVBindingPhoneCtr::clickGetCode() {
   const std::string number = phoneNm_->text();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "AppCore/BaseController.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "AppCore/BaseController.hpp"
 
 /// The merchant information form, root of the scene "editInfoNav" of the storyboard
 /// "EditInfo". Until its own screen is built it is an empty screen titled with its name.

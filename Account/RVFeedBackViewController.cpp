@@ -39,9 +39,9 @@ void RVFeedBackViewController::initUI() {
   submit->layer().setCornerRadius(10);
   submit->setClipsToBounds(true);
   submit->titleLabel()->setFont(ui::Font::system(16));
-  submit->addTarget(ui::makeTargetAction(base::weakSelf(this).lock(), "qureyPromt:",
-                                         &RVFeedBackViewController::qureyPromt),
-                    ui::ControlEvent::kTouchUpInside);
+  submit->addTarget(
+      ui::makeTargetAction(base::weakSelf(this).lock(), "qureyPromt:", &RVFeedBackViewController::qureyPromt),
+      ui::ControlEvent::kTouchUpInside);
   view()->addSubview(submit);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/ui/TextView.hpp"
+
+#include <memory>
 
 class UIPlaceHolderTextView;
 

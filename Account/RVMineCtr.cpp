@@ -1,10 +1,5 @@
 #include "Account/RVMineCtr.hpp"
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "Account/MineTableViewCell.hpp"
 #include "Account/RVAboutUsCtr.hpp"
 #include "Account/RVFeedBackViewController.hpp"
@@ -22,6 +17,11 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Widgets/AlertUtils.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,7 +47,9 @@ std::optional<std::string> mineUploadedPath(const base::Value& reply) {
 
 }  // namespace
 
-std::shared_ptr<RVMineCtr> RVMineCtr::create() { return std::shared_ptr<RVMineCtr>(new RVMineCtr()); }
+std::shared_ptr<RVMineCtr> RVMineCtr::create() {
+  return std::shared_ptr<RVMineCtr>(new RVMineCtr());
+}
 
 RVMineCtr::RVMineCtr() = default;
 
@@ -115,8 +117,8 @@ void RVMineCtr::initHeadView() {
   avatarFrame->addSubview(imgHead_);
 
   const ui::Font font = ui::Font::system(13);
-  lblName_ = ui::Label::create(ui::Rect(avatarFrame->frame().maxX() + 10, backgroundBottom + 10, w - 83,
-                                        font.lineHeight()));
+  lblName_ =
+      ui::Label::create(ui::Rect(avatarFrame->frame().maxX() + 10, backgroundBottom + 10, w - 83, font.lineHeight()));
   lblName_->setFont(font);
   lblName_->setTextColor(ui::Color::black());
   lblName_->setBackgroundColor(ui::Color::clear());
@@ -235,7 +237,9 @@ void RVMineCtr::imagePickerControllerDidCancel(ui::ImagePicker& picker) {
   picker.dismissViewControllerAnimated(/*animated=*/true);
 }
 
-int RVMineCtr::numberOfSectionsInTableView(ui::TableView&) { return static_cast<int>(arrData_.size()); }
+int RVMineCtr::numberOfSectionsInTableView(ui::TableView&) {
+  return static_cast<int>(arrData_.size());
+}
 
 int RVMineCtr::numberOfRowsInSection(ui::TableView&, int section) {
   return static_cast<int>(arrData_.at(static_cast<size_t>(section)).size());

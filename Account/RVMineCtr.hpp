@@ -1,13 +1,13 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/kit/ChoiceSheet.hpp"
 #include "Platform/ui/ImagePicker.hpp"
 #include "Platform/ui/TableView.hpp"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class ImageView;

@@ -1,7 +1,5 @@
 #include "Account/RVReSetPwdCtr.hpp"
 
-#include <fmt/format.h>
-
 #include "Account/AccountForm.hpp"
 #include "AppCore/ComData.hpp"
 #include "Platform/base/RunLoop.hpp"
@@ -14,6 +12,8 @@
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 
+#include <fmt/format.h>
+
 namespace {
 
 constexpr int kResetPasswordMin = 6;
@@ -21,7 +21,9 @@ constexpr int kResetPasswordMax = 16;
 
 }  // namespace
 
-std::shared_ptr<RVReSetPwdCtr> RVReSetPwdCtr::create() { return std::shared_ptr<RVReSetPwdCtr>(new RVReSetPwdCtr()); }
+std::shared_ptr<RVReSetPwdCtr> RVReSetPwdCtr::create() {
+  return std::shared_ptr<RVReSetPwdCtr>(new RVReSetPwdCtr());
+}
 
 RVReSetPwdCtr::RVReSetPwdCtr() = default;
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "AppCore/BaseController.hpp"
+
 #include <memory>
 #include <string>
-
-#include "AppCore/BaseController.hpp"
 
 namespace ui {
 class TextField;

@@ -1,7 +1,5 @@
 #include "Account/RVRegisterCtr.hpp"
 
-#include <fmt/format.h>
-
 #include "Account/AccountForm.hpp"
 #include "Account/SessionStart.hpp"
 #include "AppCore/AppUtils.hpp"
@@ -15,6 +13,8 @@
 #include "Platform/ui/TextField.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -123,8 +123,7 @@ void RVRegisterCtr::clickInviteCode(const std::shared_ptr<ui::Button>& sender) {
   sender->setSelected(!sender->isSelected());
   const bool shown = sender->isSelected();
   whiteBg_->setHidden(!shown);
-  const double top =
-      hasInviteBt_->frame().maxY() + (shown ? kRegisterAgreementGapWithInvite : kRegisterAgreementGap);
+  const double top = hasInviteBt_->frame().maxY() + (shown ? kRegisterAgreementGapWithInvite : kRegisterAgreementGap);
   registerMoveTop(*agreementBtn_, top);
   registerMoveTop(*agreementBtt_, top);
   registerMoveTop(*signUpBtn_, agreementBtn_->frame().maxY() + 10);
@@ -220,4 +219,6 @@ void RVRegisterCtr::regist(const std::shared_ptr<ui::Button>&) {
       });
 }
 
-void RVRegisterCtr::getCityHandle() { SessionStart::getCityHandle(view()); }
+void RVRegisterCtr::getCityHandle() {
+  SessionStart::getCityHandle(view());
+}

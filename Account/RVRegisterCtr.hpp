@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Account/CodeCountdown.hpp"
 #include "AppCore/BaseController.hpp"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class Button;

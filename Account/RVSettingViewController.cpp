@@ -1,7 +1,5 @@
 #include "Account/RVSettingViewController.hpp"
 
-#include <fmt/format.h>
-
 #include "Account/AccountLogout.hpp"
 #include "Account/ImageDiskCache+Size.hpp"
 #include "AppCore/AppDelegate.hpp"
@@ -13,6 +11,8 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -56,9 +56,9 @@ void RVSettingViewController::initUI() {
   logout->layer().setCornerRadius(20);
   logout->setClipsToBounds(true);
   logout->titleLabel()->setFont(ui::Font::system(16));
-  logout->addTarget(ui::makeTargetAction(base::weakSelf(this).lock(), "quitLogin:",
-                                         &RVSettingViewController::quitLogin),
-                    ui::ControlEvent::kTouchUpInside);
+  logout->addTarget(
+      ui::makeTargetAction(base::weakSelf(this).lock(), "quitLogin:", &RVSettingViewController::quitLogin),
+      ui::ControlEvent::kTouchUpInside);
   footer->addSubview(logout);
   setTab_->setTableFooterView(footer);
 
@@ -81,16 +81,20 @@ void RVSettingViewController::clearCache() {
   });
 }
 
-void RVSettingViewController::quitLogin(const std::shared_ptr<ui::Button>&) { AccountLogout::run(view()); }
+void RVSettingViewController::quitLogin(const std::shared_ptr<ui::Button>&) {
+  AccountLogout::run(view());
+}
 
 void RVSettingViewController::gotoRootViewCtr() {
   if (auto appDelegate = AppDelegate::delegate()) { appDelegate->showMainCtr(); }
 }
 
-int RVSettingViewController::numberOfRowsInSection(ui::TableView&, int) { return 1; }
+int RVSettingViewController::numberOfRowsInSection(ui::TableView&, int) {
+  return 1;
+}
 
 std::shared_ptr<ui::TableViewCell> RVSettingViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                                 const ui::IndexPath& indexPath) {
+                                                                                  const ui::IndexPath& indexPath) {
   const std::string identifier = fmt::format("RVSettingViewController{}{}", indexPath.row, indexPath.section);
   if (auto reused = tableView.dequeueReusableCellWithIdentifier(identifier)) { return reused; }
   auto cell = ui::TableViewCell::create(ui::TableViewCellStyle::defaultStyle, identifier);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/TableView.hpp"
+
+#include <memory>
 
 namespace ui {
 class Button;
@@ -13,9 +13,7 @@ class Label;
 
 /// Settings of the signed-in user: account and security, the image cache's size with
 /// a tap that empties it, and the logout button.
-class RVSettingViewController : public BaseController,
-                                public ui::TableViewDataSource,
-                                public ui::TableViewDelegate {
+class RVSettingViewController : public BaseController, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   // The first size shows this long after the screen is built; until then the row shows none.
   static constexpr double kFirstSizeDelay = 2;
@@ -37,7 +35,10 @@ class RVSettingViewController : public BaseController,
   void quitLogin(const std::shared_ptr<ui::Button>& sender);
   void gotoRootViewCtr();
 
-  int numberOfSectionsInTableView(ui::TableView& tableView) override { (void)tableView; return 2; }
+  int numberOfSectionsInTableView(ui::TableView& tableView) override {
+    (void)tableView;
+    return 2;
+  }
   int numberOfRowsInSection(ui::TableView& tableView, int section) override;
   // Identifiers "RVSettingViewController<row><section>".
   std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,

@@ -1,7 +1,5 @@
 #include "Account/RVforgetPwd.hpp"
 
-#include <fmt/format.h>
-
 #include "Account/AccountForm.hpp"
 #include "Account/RVReSetPwdCtr.hpp"
 #include "AppCore/AppUtils.hpp"
@@ -14,6 +12,8 @@
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 
+#include <fmt/format.h>
+
 namespace {
 
 constexpr const char* kForgetCodeTitle = "免费获取";
@@ -22,7 +22,9 @@ constexpr int kForgetCodeType = 2;
 
 }  // namespace
 
-std::shared_ptr<RVforgetPwd> RVforgetPwd::create() { return std::shared_ptr<RVforgetPwd>(new RVforgetPwd()); }
+std::shared_ptr<RVforgetPwd> RVforgetPwd::create() {
+  return std::shared_ptr<RVforgetPwd>(new RVforgetPwd());
+}
 
 RVforgetPwd::RVforgetPwd() = default;
 

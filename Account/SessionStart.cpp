@@ -1,7 +1,5 @@
 #include "Account/SessionStart.hpp"
 
-#include <utility>
-
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
@@ -13,6 +11,8 @@
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/View.hpp"
 #include "Widgets/AlertUtils.hpp"
+
+#include <utility>
 
 namespace {
 
@@ -44,7 +44,8 @@ SessionStart SessionStart::passwordLogin(base::Value loginInfo, std::string acco
 
 SessionStart SessionStart::registration(base::Value loginInfo, std::string number, std::string passwordDigest,
                                         std::weak_ptr<ui::View> view) {
-  SessionStart start = passwordLogin(std::move(loginInfo), std::move(number), std::move(passwordDigest), std::move(view));
+  SessionStart start =
+      passwordLogin(std::move(loginInfo), std::move(number), std::move(passwordDigest), std::move(view));
   start.chatSignIn = ChatSignIn::always;
   return start;
 }
@@ -58,8 +59,8 @@ std::shared_ptr<sdk::ChatClient> SessionStart::chatClient() {
 void SessionStart::run() const {
   base::assertMainThread();
   auto chat = chatClient();
-  const bool signIn = chatSignIn == ChatSignIn::always ||
-                      (chatSignIn == ChatSignIn::unlessSignedIn && !(chat && chat->loggedIn()));
+  const bool signIn =
+      chatSignIn == ChatSignIn::always || (chatSignIn == ChatSignIn::unlessSignedIn && !(chat && chat->loggedIn()));
   if (!signIn) {
     finish(/*signedIn=*/false);
     return;

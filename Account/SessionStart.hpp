@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "Platform/base/Value.hpp"
 
 namespace sdk {
 class ChatClient;

@@ -1,7 +1,5 @@
 #include "Account/ThirdPartRegisterCtr.hpp"
 
-#include <vector>
-
 #include "Account/AccountForm.hpp"
 #include "Account/SessionStart.hpp"
 #include "AppCore/ComData.hpp"
@@ -15,6 +13,8 @@
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
+
+#include <vector>
 
 namespace {
 
@@ -81,7 +81,9 @@ std::shared_ptr<ThirdPartRegisterCtr> ThirdPartRegisterCtr::initWithInfor(base::
 
 ThirdPartRegisterCtr::ThirdPartRegisterCtr(base::Value information) : information_(std::move(information)) {}
 
-void ThirdPartRegisterCtr::registerScenes() { ui::SceneRegistry::registerNib(kNibName, &InterfaceFile::load); }
+void ThirdPartRegisterCtr::registerScenes() {
+  ui::SceneRegistry::registerNib(kNibName, &InterfaceFile::load);
+}
 
 void ThirdPartRegisterCtr::loadView() {
   if (!ui::SceneRegistry::hasNib(kNibName)) { registerScenes(); }
@@ -143,4 +145,6 @@ void ThirdPartRegisterCtr::registerAccount(const std::shared_ptr<ui::Button>&) {
       });
 }
 
-void ThirdPartRegisterCtr::getCityHandle() { SessionStart::getCityHandle(view(), kThirdPartNoCityStatus); }
+void ThirdPartRegisterCtr::getCityHandle() {
+  SessionStart::getCityHandle(view(), kThirdPartNoCityStatus);
+}

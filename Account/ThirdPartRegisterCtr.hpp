@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/base/Value.hpp"
+
+#include <memory>
 
 namespace ui {
 class Button;

@@ -1,15 +1,10 @@
 #include "App/AppScenes.hpp"
 
-#include <cstdint>
-#include <memory>
-#include <utility>
-#include <vector>
-
 #include "Account/LoginCtr.hpp"
 #include "Account/RVAccountAndSafeCtr.hpp"
 #include "Account/RVBindingPhoneCtr.hpp"
-#include "Account/ThirdPartRegisterCtr.hpp"
 #include "Account/RVEditInfoCtr.hpp"
+#include "Account/ThirdPartRegisterCtr.hpp"
 #include "App/FirstViewCtr.hpp"
 #include "App/RVTabbarCtr.hpp"
 #include "AppCore/AppUtils.hpp"
@@ -25,6 +20,11 @@
 #include "Community/RVNearMateMixListCtr.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
 #include "Shopping/RVMineOrderViewController.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "App/FirstViewCtr.hpp"
 
+#include "App/UserGuideCtr.hpp"
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
-#include "App/UserGuideCtr.hpp"
 #include "Platform/base/Object.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/base/UserDefaults.hpp"
@@ -29,7 +29,9 @@ std::string registeredCityName(const base::Value& data) {
 
 }  // namespace
 
-std::shared_ptr<FirstViewCtr> FirstViewCtr::create() { return std::shared_ptr<FirstViewCtr>(new FirstViewCtr()); }
+std::shared_ptr<FirstViewCtr> FirstViewCtr::create() {
+  return std::shared_ptr<FirstViewCtr>(new FirstViewCtr());
+}
 
 FirstViewCtr::FirstViewCtr() = default;
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "AppCore/BaseController.hpp"
+#include "Platform/base/RunLoop.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "AppCore/BaseController.hpp"
-#include "Platform/base/RunLoop.hpp"
 
 /// The launch screen, the window's first root: shows the launch image and decides
 /// where the app goes: the first-run guide at once on the very first launch, otherwise

@@ -1,8 +1,5 @@
 #include "App/RVTabbarCtr.hpp"
 
-#include <algorithm>
-#include <vector>
-
 #include "Account/LoginCtr.hpp"
 #include "Account/RVMineCtr.hpp"
 #include "AppCore/AppUtils.hpp"
@@ -15,6 +12,9 @@
 #include "Platform/ui/TabBar.hpp"
 #include "Platform/ui/TabBarItem.hpp"
 #include "Shopping/RVCartCtr.hpp"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/ui/TabBarController.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "Platform/ui/TabBarController.hpp"
 
 /// The main screen's tab bar controller (scene "tab" of the storyboard "Main"): home,
 /// messages, cart and mine, each a navigation controller around the tab's first

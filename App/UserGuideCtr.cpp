@@ -1,10 +1,5 @@
 #include "App/UserGuideCtr.hpp"
 
-#include <algorithm>
-#include <cmath>
-
-#include <fmt/format.h>
-
 #include "AppCore/AppDelegate.hpp"
 #include "Platform/base/Object.hpp"
 #include "Platform/base/UserDefaults.hpp"
@@ -15,7 +10,14 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Screen.hpp"
 
-std::shared_ptr<UserGuideCtr> UserGuideCtr::create() { return std::shared_ptr<UserGuideCtr>(new UserGuideCtr()); }
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+std::shared_ptr<UserGuideCtr> UserGuideCtr::create() {
+  return std::shared_ptr<UserGuideCtr>(new UserGuideCtr());
+}
 
 UserGuideCtr::UserGuideCtr() = default;
 

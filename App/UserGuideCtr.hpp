@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/ui/ScrollView.hpp"
+#include "Platform/ui/ViewController.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/ui/ScrollView.hpp"
-#include "Platform/ui/ViewController.hpp"
 
 namespace ui {
 class ImageView;

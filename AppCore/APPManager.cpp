@@ -40,11 +40,11 @@ void APPManager::loadManager() {
 
 void APPManager::networkObserve() {
   if (reachability_) { reachability_->stop(); }
-  reachability_ = testWatcher_ ? testWatcher_
-                               : net::ReachabilityWatcher::create(reachabilityHost_, reachabilityPort_);
+  reachability_ = testWatcher_ ? testWatcher_ : net::ReachabilityWatcher::create(reachabilityHost_, reachabilityPort_);
   // Every report, not only changes of our own making: the server client reads the flag
   // before each request.
-  reachability_->start([](bool reachable) { DataUtils::setTempData(base::Value(reachable), "APPConfigKeyNetworkStatus"); });
+  reachability_->start(
+      [](bool reachable) { DataUtils::setTempData(base::Value(reachable), "APPConfigKeyNetworkStatus"); });
 }
 
 void APPManager::sharingServiceInit() {
@@ -57,7 +57,9 @@ void APPManager::weChatInit() {
   weChat_->registerWeChatApp(kWeChatAppId, kWeChatDescription);
 }
 
-void APPManager::TencentQQInit() { sharing_->configureQQShare("", kQQAppKey, kMakerSite); }
+void APPManager::TencentQQInit() {
+  sharing_->configureQQShare("", kQQAppKey, kMakerSite);
+}
 
 void APPManager::setReachabilityTarget(std::string host, int port) {
   reachabilityHost_ = std::move(host);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/net/ReachabilityWatcher.hpp"
 #include "Platform/sdk/PaymentService.hpp"
 #include "Platform/sdk/QQService.hpp"
 #include "Platform/sdk/SharingService.hpp"
 #include "Platform/sdk/WeChatApi.hpp"
+
+#include <memory>
+#include <string>
 
 /// The start-up service: starts the reachability watcher and registers the sharing
 /// service, WeChat and QQ, once per process. It also holds the social and payment

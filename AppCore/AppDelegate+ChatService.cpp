@@ -1,10 +1,4 @@
 #include "AppCore/AppDelegate+ChatService.hpp"
-
-#include <fmt/format.h>
-
-#include <string_view>
-#include <utility>
-
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/PendingRequests.hpp"
 #include "Platform/base/NotificationCenter.hpp"
@@ -12,6 +6,11 @@
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/TabBarItem.hpp"
+
+#include <fmt/format.h>
+
+#include <string_view>
+#include <utility>
 
 namespace ChatService {
 namespace {

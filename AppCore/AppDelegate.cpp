@@ -1,7 +1,5 @@
 #include "AppCore/AppDelegate.hpp"
 
-#include <fmt/format.h>
-
 #include "AppCore/APPManager.hpp"
 #include "AppCore/AppDelegate+ChatService.hpp"
 #include "AppCore/AppUtils.hpp"
@@ -28,13 +26,19 @@
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/Window.hpp"
 
+#include <fmt/format.h>
+
 namespace {
 
-bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
 
 }  // namespace
 
-std::shared_ptr<AppDelegate> AppDelegate::create() { return std::shared_ptr<AppDelegate>(new AppDelegate()); }
+std::shared_ptr<AppDelegate> AppDelegate::create() {
+  return std::shared_ptr<AppDelegate>(new AppDelegate());
+}
 
 std::shared_ptr<AppDelegate> AppDelegate::delegate() {
   return std::dynamic_pointer_cast<AppDelegate>(ui::Application::sharedApplication()->delegate());
@@ -73,7 +77,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const base
   return true;
 }
 
-void AppDelegate::applicationWillEnterForeground(ui::Application& app) { app.setApplicationIconBadgeNumber(0); }
+void AppDelegate::applicationWillEnterForeground(ui::Application& app) {
+  app.setApplicationIconBadgeNumber(0);
+}
 
 void AppDelegate::loginStateChange(const base::Notification* notification) {
   const bool autoLogin = chatService_ && chatService_->client()->autoLoginEnabled();
@@ -84,7 +90,8 @@ void AppDelegate::loginStateChange(const base::Notification* notification) {
 
 void AppDelegate::customAppearance() {
   ui::Application::sharedApplication()->setStatusBarStyle(ui::StatusBarStyle::lightContent);
-  const ui::Color theme = ThemeManager::sharedManager().colorForKey("theme_color").value_or(ui::Color::fromRGB(0, 0, 0));
+  const ui::Color theme =
+      ThemeManager::sharedManager().colorForKey("theme_color").value_or(ui::Color::fromRGB(0, 0, 0));
   const ui::TextAttributes white{std::nullopt, ui::Color::white(), std::nullopt};
 
   auto& navigationBar = ui::Appearance::navigationBar();
@@ -145,15 +152,13 @@ void AppDelegate::showCityList() {
 
 void AppDelegate::showEditInFor() {
   if (!window_) { return; }
-  if (auto form = scenes::instantiate(scenes::kEditInfo)) {
-    window_->setRootViewController(form);
-  }
+  if (auto form = scenes::instantiate(scenes::kEditInfo)) { window_->setRootViewController(form); }
 }
 
 // ---- URLs
 
-std::optional<bool> AppDelegate::openURL(ui::Application&, const std::string& url,
-                                         const std::string& sourceApplication, const base::Value&) {
+std::optional<bool> AppDelegate::openURL(ui::Application&, const std::string& url, const std::string& sourceApplication,
+                                         const base::Value&) {
   auto& services = *APPManager::shareManager();
   if (contains(sourceApplication, "com.alipay")) {
     // The result reaches the payment's own handler given to submitPayment.

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/sdk/ChatClientObserver.hpp"
 #include "Platform/sdk/WeChatApi.hpp"
 #include "Platform/ui/AlertView.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Responder.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace sdk {
 class ChatHub;

@@ -1,18 +1,19 @@
 #include "AppCore/AppUtils.hpp"
-
-#include <cmath>
-
 #include "AppCore/F.hpp"
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Dates.hpp"
 #include "Platform/base/Strings.hpp"
+
+#include <cmath>
 
 namespace {
 
 constexpr double kSecondsPerDay = 86400;
 constexpr const char* kServerTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
-double now() { return base::Clock::current().wallNow(); }
+double now() {
+  return base::Clock::current().wallNow();
+}
 
 }  // namespace
 
@@ -32,9 +33,13 @@ double AppUtils::getCurrentDate() {
   return date + base::Calendar().secondsFromGmt(date);
 }
 
-std::string AppUtils::getCurrentDateToStr() { return dateFormatToString(now(), "yyyy:MM:dd HH:mm:ss.S"); }
+std::string AppUtils::getCurrentDateToStr() {
+  return dateFormatToString(now(), "yyyy:MM:dd HH:mm:ss.S");
+}
 
-double AppUtils::convertDateToLocalTime(double date) { return date + base::Calendar().secondsFromGmt(date); }
+double AppUtils::convertDateToLocalTime(double date) {
+  return date + base::Calendar().secondsFromGmt(date);
+}
 
 std::string AppUtils::dateFormatToString(double date, std::optional<std::string_view> format) {
   base::DateFormatter formatter;

@@ -1,5 +1,4 @@
 #include "AppCore/AppUtils.hpp"
-
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Environment.hpp"
 #include "Platform/base/Files.hpp"
@@ -7,7 +6,9 @@
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/ui/Device.hpp"
 
-base::Value AppUtils::getLocalVersion() { return base::Bundle::infoDictionary().get("CFBundleVersion"); }
+base::Value AppUtils::getLocalVersion() {
+  return base::Bundle::infoDictionary().get("CFBundleVersion");
+}
 
 bool AppUtils::createPathWithFilePath(const std::filesystem::path& path) {
   if (base::Files::exists(path)) { return true; }
@@ -34,7 +35,9 @@ std::optional<std::string> AppUtils::UserDefaultStrOut(std::string_view key) {
   return base::UserDefaults::standard().stringForKey(key);
 }
 
-bool AppUtils::UserDefaultBoolOut(std::string_view key) { return base::UserDefaults::standard().boolForKey(key); }
+bool AppUtils::UserDefaultBoolOut(std::string_view key) {
+  return base::UserDefaults::standard().boolForKey(key);
+}
 
 std::string AppUtils::getMacAddress() {
   auto address = base::hardwareAddress("en0");

@@ -1,8 +1,4 @@
 #include "AppCore/AppUtils.hpp"
-
-#include <algorithm>
-#include <cctype>
-
 #include "AppCore/UploadPhotoRules.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/base/Value.hpp"
@@ -11,6 +7,9 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/Screen.hpp"
+
+#include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -71,7 +70,9 @@ ui::ImagePtr AppUtils::imageWithTintColor(const ui::ImagePtr& image, const ui::C
   return image->tinted(color);
 }
 
-ui::ImagePtr AppUtils::imageFromColor(const ui::Color& color) { return ui::Image::withColor(color, {1, 1}, 1); }
+ui::ImagePtr AppUtils::imageFromColor(const ui::Color& color) {
+  return ui::Image::withColor(color, {1, 1}, 1);
+}
 
 std::shared_ptr<ui::Label> AppUtils::initUILabel(std::string_view text, float fontSize, const ui::Color& color,
                                                  const ui::Rect& rect) {

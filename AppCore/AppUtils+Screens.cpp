@@ -1,5 +1,4 @@
 #include "AppCore/AppUtils.hpp"
-
 #include "Platform/ui/AlertView.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/ImagePicker.hpp"

@@ -1,13 +1,12 @@
 #include "AppCore/AppUtils.hpp"
+#include "Platform/base/Pinyin.hpp"
+#include "Platform/base/Strings.hpp"
+#include "Platform/base/UserDefaults.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
-
-#include "Platform/base/Pinyin.hpp"
-#include "Platform/base/Strings.hpp"
-#include "Platform/base/UserDefaults.hpp"
 
 namespace {
 
@@ -17,10 +16,12 @@ constexpr const char* kIsLogin = "islogin";
 constexpr const char* kLatitude = "mylatitude";
 constexpr const char* kLongitude = "mylongtitude";
 
-constexpr double kEarthRadius = 6378137;                 // metres
+constexpr double kEarthRadius = 6378137;                // metres
 constexpr double kTwiceRadiusSquared = 81361263181538;  // 2R², m²
 
-base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
+base::UserDefaults& defaults() {
+  return base::UserDefaults::standard();
+}
 
 // The key of a per-user value, or nothing while no user id is stored.
 std::optional<std::string> perUserKey(std::string_view format) {
@@ -85,19 +86,33 @@ base::Value AppUtils::getPersonDic() {
   return record;
 }
 
-base::Value AppUtils::getUid() { return defaults().objectForKey("userid"); }
-base::Value AppUtils::getTokenKey() { return defaults().objectForKey("tokenid"); }
-base::Value AppUtils::getUserType() { return defaults().objectForKey("usertype"); }
-base::Value AppUtils::getUserName() { return defaults().objectForKey("username"); }
-base::Value AppUtils::getNickName() { return defaults().objectForKey("nickname"); }
-base::Value AppUtils::getAvator() { return defaults().objectForKey("avator"); }
+base::Value AppUtils::getUid() {
+  return defaults().objectForKey("userid");
+}
+base::Value AppUtils::getTokenKey() {
+  return defaults().objectForKey("tokenid");
+}
+base::Value AppUtils::getUserType() {
+  return defaults().objectForKey("usertype");
+}
+base::Value AppUtils::getUserName() {
+  return defaults().objectForKey("username");
+}
+base::Value AppUtils::getNickName() {
+  return defaults().objectForKey("nickname");
+}
+base::Value AppUtils::getAvator() {
+  return defaults().objectForKey("avator");
+}
 
 void AppUtils::setLoginState(bool isLogin) {
   defaults().setBool(isLogin, kIsLogin);
   (void)defaults().synchronize();
 }
 
-bool AppUtils::isLogin() { return defaults().boolForKey(kIsLogin); }
+bool AppUtils::isLogin() {
+  return defaults().boolForKey(kIsLogin);
+}
 
 base::Value AppUtils::getMyCityName() {
   auto key = perUserKey("mycityname%@");
@@ -143,8 +158,7 @@ double AppUtils::LantitudeLongitudeDistLon(double longitude, double latitude) {
   return LantitudeLongitudeDistLon(ownLongitude, ownLatitude, longitude, latitude);
 }
 
-double AppUtils::LantitudeLongitudeDistLon(double longitude1, double latitude1, double longitude2,
-                                           double latitude2) {
+double AppUtils::LantitudeLongitudeDistLon(double longitude1, double latitude1, double longitude2, double latitude2) {
   Cartesian a = toCartesian(longitude1, latitude1);
   Cartesian b = toCartesian(longitude2, latitude2);
   double chord = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
@@ -160,5 +174,9 @@ std::optional<std::string> AppUtils::getNamePinYingWithName(const base::Value& n
   return base::pinyin(text);
 }
 
-base::Value AppUtils::getMaxNum(const base::Value& array) { return extremeNum(array, /*largest=*/true); }
-base::Value AppUtils::getMinNum(const base::Value& array) { return extremeNum(array, /*largest=*/false); }
+base::Value AppUtils::getMaxNum(const base::Value& array) {
+  return extremeNum(array, /*largest=*/true);
+}
+base::Value AppUtils::getMinNum(const base::Value& array) {
+  return extremeNum(array, /*largest=*/false);
+}

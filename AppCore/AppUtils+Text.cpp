@@ -1,15 +1,14 @@
 #include "AppCore/AppUtils.hpp"
-
-#include <fmt/format.h>
-
-#include <cmath>
-
 #include "AppCore/DataUtils.hpp"
 #include "AppCore/F.hpp"
 #include "Platform/base/Dates.hpp"
 #include "Platform/base/Regex.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/ui/TextLayout.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
 
 namespace {
 
@@ -63,11 +62,17 @@ bool AppUtils::isValidEmail(std::string_view text) {
   return base::regexFullMatch(R"([A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,4})", text);
 }
 
-bool AppUtils::isValidateMobile(std::string_view text) { return base::regexFullMatch(R"(^(1)\d{10}$)", text); }
+bool AppUtils::isValidateMobile(std::string_view text) {
+  return base::regexFullMatch(R"(^(1)\d{10}$)", text);
+}
 
-bool AppUtils::isValidateNumber(std::string_view text) { return base::regexFullMatch(R"(^\d{1,}$)", text); }
+bool AppUtils::isValidateNumber(std::string_view text) {
+  return base::regexFullMatch(R"(^\d{1,}$)", text);
+}
 
-bool AppUtils::isValidateBankCard(std::string_view text) { return base::regexFullMatch(R"(^\d{13,20}$)", text); }
+bool AppUtils::isValidateBankCard(std::string_view text) {
+  return base::regexFullMatch(R"(^\d{13,20}$)", text);
+}
 
 bool AppUtils::isValidatePersonCard(std::string_view text) {
   return base::regexFullMatch(R"(^(\d{6})(\d{4})(\d{2})(\d{2})(\d{3})([0-9]|X|x)$)", text);
@@ -87,8 +92,12 @@ bool AppUtils::isValidateMoney(std::string_view text, int maxDecimalsCount) {
   return base::regexFullMatch(pattern, text) && !base::regexFullMatch(R"(^0(\d+)$)", text);
 }
 
-bool AppUtils::isValidateMoney(std::string_view text) { return isValidateMoney(text, -1); }
-bool AppUtils::isValidate2Money(std::string_view text) { return isValidateMoney(text, 2); }
+bool AppUtils::isValidateMoney(std::string_view text) {
+  return isValidateMoney(text, -1);
+}
+bool AppUtils::isValidate2Money(std::string_view text) {
+  return isValidateMoney(text, 2);
+}
 
 bool AppUtils::isStrNil(const base::Value& value) {
   if (value.isNil()) { return true; }
@@ -140,7 +149,9 @@ std::optional<std::string> AppUtils::dataTransferToJson(const base::Value& objec
   return text;
 }
 
-bool AppUtils::isNetworkReach() { return DataUtils::tempDataForKey("APPConfigKeyNetworkStatus").boolValue(); }
+bool AppUtils::isNetworkReach() {
+  return DataUtils::tempDataForKey("APPConfigKeyNetworkStatus").boolValue();
+}
 
 std::optional<double> AppUtils::nsNumberFromString(std::string_view text) {
   return base::numberFromString(text, base::NumberStyle::None);
@@ -150,8 +161,12 @@ std::string AppUtils::nStringFromNsnumber(double number) {
   return base::stringFromNumber(number, base::NumberStyle::Decimal);
 }
 
-std::string AppUtils::moenyFormat(double value) { return moneyText(value, 3); }
-std::string AppUtils::moeny2Format(double value) { return moneyText(value, 2); }
+std::string AppUtils::moenyFormat(double value) {
+  return moneyText(value, 3);
+}
+std::string AppUtils::moeny2Format(double value) {
+  return moneyText(value, 2);
+}
 
 base::Value AppUtils::banks() {
   struct Bank {
@@ -160,10 +175,10 @@ base::Value AppUtils::banks() {
     const char* name;
   };
   static constexpr Bank kBanks[] = {
-      {"1", "ICBC", "中国工商银行"}, {"2", "CCB", "中国建设银行"}, {"3", "CMB", "招商银行"},
-      {"4", "BOC", "中国银行"},      {"5", "EMS", "中国邮政银行"}, {"6", "BCM", "交通银行"},
-      {"7", "CGB", "广发银行"},      {"8", "SB", "浦发银行"},      {"9", "CEB", "中国光大银行"},
-      {"10", "PAB", "平安银行"},     {"11", "HB", "华夏银行"},     {"12", "CNCB", "中信银行"},
+      {"1", "ICBC", "中国工商银行"}, {"2", "CCB", "中国建设银行"},   {"3", "CMB", "招商银行"},
+      {"4", "BOC", "中国银行"},      {"5", "EMS", "中国邮政银行"},   {"6", "BCM", "交通银行"},
+      {"7", "CGB", "广发银行"},      {"8", "SB", "浦发银行"},        {"9", "CEB", "中国光大银行"},
+      {"10", "PAB", "平安银行"},     {"11", "HB", "华夏银行"},       {"12", "CNCB", "中信银行"},
       {"13", "ABC", "中国农业银行"}, {"14", "CMBC", "中国民生银行"}, {"15", "CIB", "兴业银行"},
       {"16", "BOD", "东莞银行"},
   };

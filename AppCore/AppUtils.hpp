@@ -1,5 +1,11 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/Font.hpp"
+#include "Platform/ui/Geometry.hpp"
+#include "Platform/ui/Image.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -7,12 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "Platform/base/Value.hpp"
-#include "Platform/ui/Color.hpp"
-#include "Platform/ui/Font.hpp"
-#include "Platform/ui/Geometry.hpp"
-#include "Platform/ui/Image.hpp"
 
 namespace ui {
 class Button;
@@ -186,8 +186,7 @@ class AppUtils {
   // Shows a system alert with the title, the message and only a cancel button (none
   // when no title is given for it). Its delegate is the key window's root controller
   // when that controller listens to alerts; otherwise it has none.
-  static void showAlert(std::string_view title, std::string_view message,
-                        std::optional<std::string_view> cancelBt);
+  static void showAlert(std::string_view title, std::string_view message, std::optional<std::string_view> cancelBt);
   // The controller presents (animated) an image picker on the camera / the photo
   // library, with itself as the picker's delegate when it is an ImagePickerDelegate.
   // Nothing happens for a null controller or a source the device does not offer.

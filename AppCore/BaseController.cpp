@@ -71,9 +71,13 @@ void BaseController::stopObservingKeyboard() {
   center.removeObserver(shared_from_this(), ui::Keyboard::kWillHideNotification);
 }
 
-void BaseController::keyboardDidShow() { keyboardIsVisible_ = true; }
+void BaseController::keyboardDidShow() {
+  keyboardIsVisible_ = true;
+}
 
-void BaseController::keyboardDidHide() { keyboardIsVisible_ = false; }
+void BaseController::keyboardDidHide() {
+  keyboardIsVisible_ = false;
+}
 
 void BaseController::textFieldDidBeginEditing(ui::TextField& field) {
   oldTextField_ = base::weakSelf(&field).lock();
@@ -87,9 +91,8 @@ void BaseController::textFieldDidBeginEditing(ui::TextField& field) {
     offset -= static_cast<int>(kSmallScreenAllowance);
   }
   if (offset < 1) { return; }
-  ui::View::transitionWithView(view, kSlideSeconds, ui::AnimationOption::kCurveEaseIn, [&] {
-    view->setFrame(ui::Rect(0, -offset, frame.width(), frame.height()));
-  });
+  ui::View::transitionWithView(view, kSlideSeconds, ui::AnimationOption::kCurveEaseIn,
+                               [&] { view->setFrame(ui::Rect(0, -offset, frame.width(), frame.height())); });
 }
 
 bool BaseController::textFieldShouldReturn(ui::TextField& field) {
@@ -112,7 +115,9 @@ void BaseController::textFieldNext(ui::TextField& field) {
   }
 }
 
-void BaseController::textFieldReturn(ui::TextField& field) { (void)field; }
+void BaseController::textFieldReturn(ui::TextField& field) {
+  (void)field;
+}
 
 bool BaseController::shouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
                                                    const std::string& replacement) {
@@ -130,9 +135,8 @@ void BaseController::textFieldDidEndEditing(ui::TextField& field) {
   auto view = this->view();
   ui::Rect frame = view->frame();
   double top = getToOffset();
-  ui::View::transitionWithView(view, kSlideSeconds, ui::AnimationOption::kCurveEaseOut, [&] {
-    view->setFrame(ui::Rect(0, top, frame.width(), frame.height()));
-  });
+  ui::View::transitionWithView(view, kSlideSeconds, ui::AnimationOption::kCurveEaseOut,
+                               [&] { view->setFrame(ui::Rect(0, top, frame.width(), frame.height())); });
 }
 
 double BaseController::getToOffset() const {
@@ -160,7 +164,9 @@ void BaseController::showTabbar() {
   view->setFrame(ui::Rect(frame.minX(), frame.minY(), frame.width(), frame.height() + kTabBarHeight));
 }
 
-void BaseController::UIInitWithFrame(const ui::Rect& frame) { (void)frame; }
+void BaseController::UIInitWithFrame(const ui::Rect& frame) {
+  (void)frame;
+}
 
 void BaseController::subReloadData() {}
 
@@ -174,4 +180,6 @@ void BaseController::leftItemClick(const std::shared_ptr<base::Object>& sender) 
   if (navigation && navigation->viewControllers().size() > 1) { navigation->popViewControllerAnimated(true); }
 }
 
-void BaseController::rightItemClick(const std::shared_ptr<base::Object>& sender) { (void)sender; }
+void BaseController::rightItemClick(const std::shared_ptr<base::Object>& sender) {
+  (void)sender;
+}

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/TextField.hpp"
+#include "Platform/ui/ViewController.hpp"
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/ui/Color.hpp"
-#include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/TextField.hpp"
-#include "Platform/ui/ViewController.hpp"
 
 /// The base of the app's screens: the theme's background and colours, a light status
 /// bar over an opaque navigation bar, and the behaviour every form shares: the view

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/ui/ViewController.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "Platform/ui/ViewController.hpp"
 
 /// A minimal screen base whose view stays clear of the bars (no extended layout
 /// edges). Nothing derives from it yet; screens use BaseController.

@@ -26,7 +26,8 @@ void ComData::getLoginCodeOrResetPassWordWhitUserName(const base::Value& userNam
 void ComData::registerWithcode(const base::Value& code, const base::Value& userName, const base::Value& nickName,
                                const base::Value& password, const base::Value& invitaCode, SuccessBlock success,
                                FailureBlock fail) {
-  base::Value own = fields({{"verifycode", code}, {"username", userName}, {"nickname", nickName}, {"password", password}});
+  base::Value own =
+      fields({{"verifycode", code}, {"username", userName}, {"nickname", nickName}, {"password", password}});
   if (!invitaCode.isNil() && !invitaCode.description().empty()) { own.set("invitacode", invitaCode); }
   send(path(kRegister, "clientreg"), own, std::move(success), std::move(fail));
 }
@@ -77,8 +78,8 @@ void ComData::bindWithWithUserName(const base::Value& userName, const base::Valu
 }
 
 void ComData::modifyNickName(const base::Value& nickName, SuccessBlock success, FailureBlock fail) {
-  send("/common/other/Other.quenx?behavior=modifynickname", sessionFields({{"nickname", nickName}}),
-       std::move(success), std::move(fail));
+  send("/common/other/Other.quenx?behavior=modifynickname", sessionFields({{"nickname", nickName}}), std::move(success),
+       std::move(fail));
 }
 
 void ComData::uploadModifyavator(const base::Value& imgUrl, const base::Value& type, SuccessBlock success,

@@ -1,9 +1,8 @@
 #include "AppCore/ComData.hpp"
+#include "AppCore/HttpManager.hpp"
 
 #include <string_view>
 #include <utility>
-
-#include "AppCore/HttpManager.hpp"
 
 namespace {
 
@@ -62,8 +61,8 @@ void ComData::getBrandlistWithKeyword(const base::Value& keyword, SuccessBlock s
 }
 
 void ComData::getNearDealerListWithChooseId(const base::Value& chooseId, const base::Value& brandType,
-                                            const base::Value& startId, const base::Value& offset,
-                                            SuccessBlock success, FailureBlock fail) {
+                                            const base::Value& startId, const base::Value& offset, SuccessBlock success,
+                                            FailureBlock fail) {
   send(path(kUserList, "nearmerchantlist"),
        sessionFields({{"chooseid", chooseId}, {"brandtype", brandType}, {"startid", startId}, {"offset", offset}}),
        std::move(success), std::move(fail));

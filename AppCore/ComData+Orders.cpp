@@ -38,9 +38,8 @@ void ComData::getAliPayUrlWithOrderIdArr(const base::Value& orderIds, SuccessBlo
 
 void ComData::getMyOrderWithStartId(const base::Value& startId, const base::Value& offset, int orderState,
                                     SuccessBlock success, FailureBlock fail) {
-  send(path(kOrders, "getOrdersList"),
-       fields({{"type", number(orderState)}, {"startid", startId}, {"offset", offset}}), std::move(success),
-       std::move(fail));
+  send(path(kOrders, "getOrdersList"), fields({{"type", number(orderState)}, {"startid", startId}, {"offset", offset}}),
+       std::move(success), std::move(fail));
 }
 
 void ComData::getOrderDetailWithOrders(const base::Value& orderIds, SuccessBlock success, FailureBlock fail) {
@@ -48,8 +47,8 @@ void ComData::getOrderDetailWithOrders(const base::Value& orderIds, SuccessBlock
 }
 
 void ComData::orderRefundReqWithOrderId(const base::Value& orderId, const base::Value& count, const base::Value& money,
-                                        const base::Value& type, const base::Value& account,
-                                        const base::Value& grounds, SuccessBlock success, FailureBlock fail) {
+                                        const base::Value& type, const base::Value& account, const base::Value& grounds,
+                                        SuccessBlock success, FailureBlock fail) {
   send(path(kOrders, "refund"),
        fields({{"ordersid", orderId},
                {"count", count},
@@ -98,6 +97,6 @@ void ComData::paySuccessCallBackWithTradeNo(const base::Value& tradeNo, const ba
 }
 
 void ComData::getWeixinPayUrlWithOrderIdArr(const base::Value& orderIds, SuccessBlock success, FailureBlock fail) {
-  send("/commons/pay/wx/MyWxpay.quenx?behavior=exrepwn", fields({{"ordersid", jsonText(orderIds)}}),
-       std::move(success), std::move(fail));
+  send("/commons/pay/wx/MyWxpay.quenx?behavior=exrepwn", fields({{"ordersid", jsonText(orderIds)}}), std::move(success),
+       std::move(fail));
 }

@@ -83,8 +83,7 @@ void ComData::verifymerregWithDistributorname(const base::Value& distributorName
                                               const base::Value& phone, const base::Value& cityId,
                                               const base::Value& address, const base::Value& descripts,
                                               const base::Value& operatrange, const base::Value& shopimageurl,
-                                              const base::Value& licenseiurl, SuccessBlock success,
-                                              FailureBlock fail) {
+                                              const base::Value& licenseiurl, SuccessBlock success, FailureBlock fail) {
   send(path(kMerchant, "fillInformation"),
        fields({{"distributorname", distributorName},
                {"names", names},

@@ -1,7 +1,5 @@
 #include "AppCore/ComData.hpp"
 
-#include <utility>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/HttpManager.hpp"
 #include "Platform/base/ResetRegistry.hpp"
@@ -9,6 +7,8 @@
 #include "Platform/base/Strings.hpp"
 #include "Platform/net/FormEncoding.hpp"
 #include "Platform/net/MultipartBody.hpp"
+
+#include <utility>
 
 namespace {
 
@@ -38,7 +38,9 @@ base::Value ComData::getTempData() {
   return tempData;
 }
 
-void ComData::resetForTesting() { tempDataSlot() = base::Value(); }
+void ComData::resetForTesting() {
+  tempDataSlot() = base::Value();
+}
 
 std::string ComData::path(std::string_view service, std::string_view behavior) {
   std::string path(service);
@@ -64,21 +66,22 @@ base::Value ComData::sessionFields(Fields items) {
   return result;
 }
 
-base::Value ComData::number(int value) { return base::Value(std::to_string(value)); }
+base::Value ComData::number(int value) {
+  return base::Value(std::to_string(value));
+}
 
 base::Value ComData::jsonText(const base::Value& list) {
   auto text = AppUtils::dataTransferToJson(list);
   return text ? base::Value(std::move(*text)) : base::Value();
 }
 
-void ComData::uploadImgs(Images images, SuccessBlock success, HttpRequest::UploadBlock upload,
-                         FailureBlock failure) {
+void ComData::uploadImgs(Images images, SuccessBlock success, HttpRequest::UploadBlock upload, FailureBlock failure) {
   std::string api = base::stringWithFormat(
-      "%@&userid=%@&tokenid=%@", {base::Value("/commons/other/UploadImage.quenx?behavior=uploadimage"),
-                                  base::Value(queryValue(AppUtils::getUid())),
-                                  base::Value(queryValue(AppUtils::getTokenKey()))});
-  auto request = HttpRequest::requestWithApiNormalParams(std::move(api), base::Value(), std::move(success),
-                                                         std::move(failure));
+      "%@&userid=%@&tokenid=%@",
+      {base::Value("/commons/other/UploadImage.quenx?behavior=uploadimage"),
+       base::Value(queryValue(AppUtils::getUid())), base::Value(queryValue(AppUtils::getTokenKey()))});
+  auto request =
+      HttpRequest::requestWithApiNormalParams(std::move(api), base::Value(), std::move(success), std::move(failure));
   request->setUploadBlock(std::move(upload));
   request->setBodyBlock([images = std::move(images)](net::MultipartBody& body) {
     for (size_t i = 0; i < images.size(); ++i) {

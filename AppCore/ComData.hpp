@@ -1,14 +1,14 @@
 #pragma once
 
+#include "AppCore/HttpRequest.hpp"
+#include "Platform/base/Value.hpp"
+
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "AppCore/HttpRequest.hpp"
-#include "Platform/base/Value.hpp"
 
 /// The one facade through which screens reach the product server: one method per server
 /// operation, each bound to one path. A method turns its arguments into the operation's
@@ -78,8 +78,8 @@ class ComData {
 
   // --- Dealers, products and merchant information (ComData+Product.cpp) ------------
 
-  void getSellerDetailWithSellerId(const base::Value& sellerId, const base::Value& type,
-                                   const base::Value& productType, SuccessBlock success, FailureBlock fail);
+  void getSellerDetailWithSellerId(const base::Value& sellerId, const base::Value& type, const base::Value& productType,
+                                   SuccessBlock success, FailureBlock fail);
   void getSellerInfoActivityWithDisId(const base::Value& disId, const base::Value& startId, const base::Value& offset,
                                       SuccessBlock success, FailureBlock fail);
   void getProductListWithDistributorid(const base::Value& distributorId, const base::Value& carTypeId,
@@ -101,10 +101,10 @@ class ComData {
   void getVelotrixInfoFromDistrId(const base::Value& distributorId, SuccessBlock success, FailureBlock fail);
   // operatrange and shopimageurl are JSON texts the caller made; sent as they are.
   void verifymerregWithDistributorname(const base::Value& distributorName, const base::Value& names,
-                                       const base::Value& phone, const base::Value& cityId,
-                                       const base::Value& address, const base::Value& descripts,
-                                       const base::Value& operatrange, const base::Value& shopimageurl,
-                                       const base::Value& licenseiurl, SuccessBlock success, FailureBlock fail);
+                                       const base::Value& phone, const base::Value& cityId, const base::Value& address,
+                                       const base::Value& descripts, const base::Value& operatrange,
+                                       const base::Value& shopimageurl, const base::Value& licenseiurl,
+                                       SuccessBlock success, FailureBlock fail);
   void verifymerregWithSuccess(SuccessBlock success, FailureBlock fail);
   // Does nothing: sends nothing and never calls either handler.
   void getProductCommentWihtProductId(const base::Value& productId, const base::Value& distributorId,
@@ -113,8 +113,8 @@ class ComData {
 
   // --- Cart, orders and payment (ComData+Orders.cpp) --------------------------------
 
-  void addShopCarWithSaleProductid(const base::Value& saleProductId, const base::Value& intention,
-                                   SuccessBlock success, FailureBlock fail);
+  void addShopCarWithSaleProductid(const base::Value& saleProductId, const base::Value& intention, SuccessBlock success,
+                                   FailureBlock fail);
   void deleteGoodsWithCartId(const base::Value& cartId, SuccessBlock success, FailureBlock fail);
   void getShopCartListSuccess(SuccessBlock success, FailureBlock fail);
   // data: the JSON text of the caller's shop groups, sent as it is.

@@ -1,9 +1,9 @@
 #include "AppCore/CommonParams.hpp"
 
-#include <fmt/format.h>
-
 #include "AppCore/AppUtils.hpp"
 #include "Platform/ui/Device.hpp"
+
+#include <fmt/format.h>
 
 void CommonParams::addTo(base::Value& params) {
   if (!params.isDictionary()) { return; }

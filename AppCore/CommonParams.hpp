@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+
 #include <string>
 #include <string_view>
-
-#include "Platform/base/Value.hpp"
 
 /// The fields every request carries but the image upload: "os" "ios", "version" (the
 /// system version as "%f"), "clientType" "0", and the session's "userid" and "tokenid"

@@ -1,14 +1,14 @@
 #include "AppCore/DataUtils.hpp"
 
-#include <mutex>
-#include <optional>
-
 #include "AppCore/SecureUtils.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/UserDefaults.hpp"
+
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -33,7 +33,9 @@ base::Value& temp() {
 
 }  // namespace
 
-base::Value DataUtils::dataForKey(std::string_view key) { return base::UserDefaults::standard().objectForKey(key); }
+base::Value DataUtils::dataForKey(std::string_view key) {
+  return base::UserDefaults::standard().objectForKey(key);
+}
 
 void DataUtils::setData(base::Value value, std::string_view key) {
   base::UserDefaults::standard().setObject(std::move(value), key);
@@ -43,7 +45,9 @@ void DataUtils::setPrivateData(std::string_view text, std::string_view key) {
   setData(SecureUtils::md5(text), key);
 }
 
-void DataUtils::synchonize() { (void)base::UserDefaults::standard().synchronize(); }
+void DataUtils::synchonize() {
+  (void)base::UserDefaults::standard().synchronize();
+}
 
 base::Value DataUtils::tempDataForKey(std::string_view key) {
   base::assertMainThread();

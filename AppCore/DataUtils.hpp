@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string_view>
-
 #include "Platform/base/Value.hpp"
+
+#include <string_view>
 
 /// The user-defaults shortcuts of the theme and the process-wide temporary dictionary
 /// of flags that are never stored ("APPConfigKeyNetworkStatus", "webflag"). Class

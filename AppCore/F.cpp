@@ -1,12 +1,12 @@
 #include "AppCore/F.hpp"
 
-#include <fmt/format.h>
-
-#include <memory>
-
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Dates.hpp"
 #include "Platform/base/Strings.hpp"
+
+#include <fmt/format.h>
+
+#include <memory>
 
 namespace {
 
@@ -59,20 +59,48 @@ std::optional<double> F::parse(std::string_view pattern, std::string_view text) 
   return f.dateFromString(text);
 }
 
-std::string F::yyyyFromDate(double date) { return format("yyyy", date); }
-std::string F::mmFromDate(double date) { return format("MM", date); }
-std::string F::yyyyMMddFromDate(double date) { return format("yyyy-MM-dd", date); }
-std::optional<double> F::yyyyMMddFromString(std::string_view text) { return parse("yyyy-MM-dd", text); }
-std::string F::yyyyMMFromDate(double date) { return format("yyyy-MM", date); }
-std::optional<double> F::yyyyMMFromString(std::string_view text) { return parse("yyyy-MM", text); }
-std::string F::MMddFromDate(double date) { return format("mm-dd", date); }
-std::optional<double> F::MMddFromString(std::string_view text) { return parse("mm-dd", text); }
-std::string F::ymdDate(double date) { return format("yyyy年MM月dd日", date); }
-std::optional<double> F::ymdFromString(std::string_view text) { return parse("yyyy年MM月dd日", text); }
-std::string F::hhmmDate(double date) { return format("HH:mm:00", date); }
-std::optional<double> F::hhmmFromString(std::string_view text) { return parse("HH:mm:00", text); }
-std::string F::ymdHHmmDate(double date) { return format("yyyy年MM月dd日 HH:mm:00", date); }
-std::optional<double> F::ymdHHmmFromString(std::string_view text) { return parse("yyyy年MM月dd日 HH:mm:00", text); }
+std::string F::yyyyFromDate(double date) {
+  return format("yyyy", date);
+}
+std::string F::mmFromDate(double date) {
+  return format("MM", date);
+}
+std::string F::yyyyMMddFromDate(double date) {
+  return format("yyyy-MM-dd", date);
+}
+std::optional<double> F::yyyyMMddFromString(std::string_view text) {
+  return parse("yyyy-MM-dd", text);
+}
+std::string F::yyyyMMFromDate(double date) {
+  return format("yyyy-MM", date);
+}
+std::optional<double> F::yyyyMMFromString(std::string_view text) {
+  return parse("yyyy-MM", text);
+}
+std::string F::MMddFromDate(double date) {
+  return format("mm-dd", date);
+}
+std::optional<double> F::MMddFromString(std::string_view text) {
+  return parse("mm-dd", text);
+}
+std::string F::ymdDate(double date) {
+  return format("yyyy年MM月dd日", date);
+}
+std::optional<double> F::ymdFromString(std::string_view text) {
+  return parse("yyyy年MM月dd日", text);
+}
+std::string F::hhmmDate(double date) {
+  return format("HH:mm:00", date);
+}
+std::optional<double> F::hhmmFromString(std::string_view text) {
+  return parse("HH:mm:00", text);
+}
+std::string F::ymdHHmmDate(double date) {
+  return format("yyyy年MM月dd日 HH:mm:00", date);
+}
+std::optional<double> F::ymdHHmmFromString(std::string_view text) {
+  return parse("yyyy年MM月dd日 HH:mm:00", text);
+}
 
 std::optional<std::string> F::convertWithTimeStr(std::string_view timeStr, int type) {
   if (type != 1) { return std::nullopt; }
@@ -143,11 +171,17 @@ std::string F::clearZeroWithString(std::string_view text) {
   return out;
 }
 
-std::string F::clearZeroWithDouble(double value) { return clearZeroWithString(fmt::format("{:f}", value)); }
+std::string F::clearZeroWithDouble(double value) {
+  return clearZeroWithString(fmt::format("{:f}", value));
+}
 
-std::string F::MBWithBytesSize(std::int64_t bytes) { return base::byteCountText(bytes); }
+std::string F::MBWithBytesSize(std::int64_t bytes) {
+  return base::byteCountText(bytes);
+}
 
-std::string F::MBWithData(std::string_view data) { return MBWithBytesSize(static_cast<std::int64_t>(data.size())); }
+std::string F::MBWithData(std::string_view data) {
+  return MBWithBytesSize(static_cast<std::int64_t>(data.size()));
+}
 
 std::string F::MBWithBytes(const void* bytes) {
   return MBWithBytesSize(static_cast<std::int64_t>(sizeof bytes));

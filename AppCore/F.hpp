@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "Platform/base/Value.hpp"
 
 namespace base {
 class DateFormatter;
@@ -22,8 +22,8 @@ class F {
  public:
   F() = delete;
 
-  static std::string yyyyFromDate(double date);     // "yyyy"
-  static std::string mmFromDate(double date);       // "MM", the month
+  static std::string yyyyFromDate(double date);      // "yyyy"
+  static std::string mmFromDate(double date);        // "MM", the month
   static std::string yyyyMMddFromDate(double date);  // "yyyy-MM-dd"
   static std::optional<double> yyyyMMddFromString(std::string_view text);
   static std::string yyyyMMFromDate(double date);  // "yyyy-MM"

@@ -1,10 +1,5 @@
 #include "AppCore/HttpManager.hpp"
 
-#include <algorithm>
-#include <cstdint>
-#include <limits>
-#include <utility>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/HttpRequest.hpp"
 #include "AppCore/HttpResponse.hpp"
@@ -19,6 +14,11 @@
 #include "Platform/net/FormRequestBuilder.hpp"
 #include "Platform/net/HttpTransport.hpp"
 #include "Platform/net/RequestOperation.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -61,7 +61,9 @@ std::shared_ptr<HttpManager> HttpManager::shareManager() {
   return shared;
 }
 
-void HttpManager::resetForTesting() { sharedSlot().reset(); }
+void HttpManager::resetForTesting() {
+  sharedSlot().reset();
+}
 
 std::string HttpManager::baseUrlForServer(std::string_view server) {
   std::string url(server);
@@ -108,9 +110,8 @@ void HttpManager::post(const std::shared_ptr<HttpRequest>& request) {
   // The handlers hold the request until the transfer completes; the operation lets them
   // go then, which breaks the cycle through request->operatora().
   auto self = shared_from_this();
-  operation->setCompletionHandlers(
-      [self, request](const base::Value& reply) { self->replyReceived(request, reply); },
-      [self, request](const base::Error&) { self->transferFailed(request); });
+  operation->setCompletionHandlers([self, request](const base::Value& reply) { self->replyReceived(request, reply); },
+                                   [self, request](const base::Error&) { self->transferFailed(request); });
   operation->start();
   request->setOperatora(std::move(operation));
 }
@@ -189,9 +190,8 @@ void HttpManager::writeCacheData(const std::shared_ptr<HttpRequest>& request, co
   auto adapter = request->cacheAdapter();
   if (!adapter) { return; }
   // A deep copy: the reply's collections are shared by reference with the main thread.
-  base::dispatchGlobal([adapter, obj = response.obj().deepCopy(), key = cacheKey(*request)] {
-    adapter->writeObj(obj, key);
-  });
+  base::dispatchGlobal(
+      [adapter, obj = response.obj().deepCopy(), key = cacheKey(*request)] { adapter->writeObj(obj, key); });
 }
 
 void HttpManager::showSessionExpiryAlert() {
@@ -201,4 +201,3 @@ void HttpManager::showSessionExpiryAlert() {
                             [](ui::PopupAlert&) { SessionEnd::sessionExpired().run(); });
   alert->show();
 }
-

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "Platform/base/Value.hpp"
 
 class HttpRequest;
 class HttpResponse;

@@ -1,10 +1,10 @@
 #include "AppCore/HttpRequest.hpp"
 
-#include <utility>
-
 #include "AppCore/CommonParams.hpp"
 #include "AppCore/HttpResponse.hpp"
 #include "Platform/net/RequestOperation.hpp"
+
+#include <utility>
 
 namespace {
 
@@ -16,7 +16,9 @@ base::Value withCommonParams(const base::Value& params) {
 
 }  // namespace
 
-std::shared_ptr<CacheAdapter> CacheAdapter::create() { return std::shared_ptr<CacheAdapter>(new CacheAdapter()); }
+std::shared_ptr<CacheAdapter> CacheAdapter::create() {
+  return std::shared_ptr<CacheAdapter>(new CacheAdapter());
+}
 
 void CacheAdapter::writeObj(const base::Value& obj, const std::string& key) {
   (void)obj;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <string>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/net/FormRequestBuilder.hpp"
 #include "Platform/net/Transport.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
 
 class HttpRequest;
 class HttpResponse;

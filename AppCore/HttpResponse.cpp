@@ -1,3 +1,5 @@
 #include "AppCore/HttpResponse.hpp"
 
-std::shared_ptr<HttpResponse> HttpResponse::create() { return std::shared_ptr<HttpResponse>(new HttpResponse()); }
+std::shared_ptr<HttpResponse> HttpResponse::create() {
+  return std::shared_ptr<HttpResponse>(new HttpResponse());
+}

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "Platform/base/Value.hpp"
 
 /// What came of one send of an HttpRequest: the parsed reply (or the cached object), the
 /// reply's "status" as a code and its "msg", or the client's own failure (997, 998).

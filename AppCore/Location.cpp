@@ -1,12 +1,12 @@
 #include "AppCore/Location.hpp"
 
-#include <optional>
-#include <string>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Device.hpp"
+
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -25,7 +25,9 @@ std::shared_ptr<Location> Location::create() {
   return location;
 }
 
-Location::~Location() { stop(); }
+Location::~Location() {
+  stop();
+}
 
 void Location::start(bool repeat) {
   base::assertMainThread();
@@ -69,7 +71,7 @@ void Location::geocodeLocation(const geo::Location& location) {
 void Location::didUpdateLocations(geo::LocationManager& /*manager*/, const std::vector<geo::Location>& locations) {
   auto delegate = this->delegate();
   if (!delegate || locations.empty()) { return; }  // nobody to tell: keep updating
-  auto keep = shared_from_this();  // the delegate may let its owner drop us
+  auto keep = shared_from_this();                  // the delegate may let its owner drop us
   const geo::Location& fix = locations.back();
   delegate->locationLongitudeLatitude(*this, fix.coordinate.longitude, fix.coordinate.latitude);
   if (delegate->answersLocationAddress()) { geocodeLocation(fix); }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "Platform/geo/Geocoder.hpp"
 #include "Platform/geo/Location.hpp"
 #include "Platform/geo/LocationManager.hpp"
 #include "Platform/geo/Placemark.hpp"
 #include "Platform/ui/AlertView.hpp"
+
+#include <memory>
+#include <vector>
 
 class Location;
 

@@ -29,4 +29,6 @@ void MessageRequestManager::initData() {
   delegateSet_.clear();
 }
 
-size_t MessageRequestManager::listenerCountForTesting() const { return delegateSet_.size(); }
+size_t MessageRequestManager::listenerCountForTesting() const {
+  return delegateSet_.size();
+}

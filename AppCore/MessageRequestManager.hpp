@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Platform/base/Object.hpp"
+#include "Platform/base/ObserverList.hpp"
+#include "Platform/base/Value.hpp"
+
 #include <cstddef>
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/Object.hpp"
-#include "Platform/base/ObserverList.hpp"
-#include "Platform/base/Value.hpp"
 
 /// Lets a screen reach screens it holds no reference to: listeners register, and a
 /// message name ("clickNearMate:", the colon included) is performed with an object on

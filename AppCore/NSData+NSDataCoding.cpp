@@ -1,7 +1,6 @@
 #include "AppCore/NSData+NSDataCoding.hpp"
-
-#include "Platform/crypto/Aes.hpp"
 #include "Platform/base/Base64.hpp"
+#include "Platform/crypto/Aes.hpp"
 
 namespace NSDataCoding {
 
@@ -12,7 +11,9 @@ std::string dataFromBase64String(std::string_view text) {
   return base::base64DecodeLenient(text);
 }
 
-std::string base64EncodedString(std::string_view data) { return base::base64Encode(data); }
+std::string base64EncodedString(std::string_view data) {
+  return base::base64Encode(data);
+}
 
 std::optional<std::string> AES128EncryptWithKey(std::string_view data, std::string_view key) {
   auto sealed = crypto::aes128EcbEncrypt(data, key);

@@ -1,6 +1,5 @@
-#include "AppCore/NSString+NSStringCoding.hpp"
-
 #include "AppCore/NSData+NSDataCoding.hpp"
+#include "AppCore/NSString+NSStringCoding.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/crypto/Md5.hpp"
 
@@ -15,9 +14,13 @@ constexpr char kSeedB[] = "Velo5trixM3core8";
 
 }  // namespace
 
-std::string MD5(std::string_view text) { return crypto::md5Hex(text); }
+std::string MD5(std::string_view text) {
+  return crypto::md5Hex(text);
+}
 
-std::string base64Encoded(std::string_view text) { return NSDataCoding::base64EncodedString(text); }
+std::string base64Encoded(std::string_view text) {
+  return NSDataCoding::base64EncodedString(text);
+}
 
 std::optional<std::string> base64Decoded(std::string_view text) {
   std::string bytes = NSDataCoding::dataFromBase64String(text);
@@ -39,6 +42,8 @@ std::optional<std::string> AESDecoded(std::string_view text) {
   return base::utf16Substring(*opened, kPrefixLength);
 }
 
-std::string C1() { return MD5(kSeedA).substr(0, 16) + MD5(kSeedB).substr(0, 16); }
+std::string C1() {
+  return MD5(kSeedA).substr(0, 16) + MD5(kSeedB).substr(0, 16);
+}
 
 }  // namespace NSStringCoding

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/base/Value.hpp"
+
+#include <memory>
 
 /// Hears the near-mates pages ask for rows: the home tab, which fetches the nearby car
 /// mates of the need and hands them back with NearMatePages::setNearTypeData.

@@ -1,8 +1,8 @@
 #include "AppCore/NearbyRow.hpp"
 
-#include <fmt/format.h>
-
 #include "AppCore/AppUtils.hpp"
+
+#include <fmt/format.h>
 
 namespace NearbyRow {
 
@@ -11,6 +11,8 @@ std::string distanceText(const base::Value& row) {
   return fmt::format("{:.2f}km", km);
 }
 
-std::string labelText(const base::Value& value) { return value.isNil() ? std::string() : value.description(); }
+std::string labelText(const base::Value& value) {
+  return value.isNil() ? std::string() : value.description();
+}
 
 }  // namespace NearbyRow

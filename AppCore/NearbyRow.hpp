@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "Platform/base/Value.hpp"
+
+#include <string>
 
 /// What the nearby rows (NearDealerRow, NearMateRow) show in common, for the map call-out,
 /// the dealer list and the near-mates lists.

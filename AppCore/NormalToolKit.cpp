@@ -1,10 +1,5 @@
 #include "AppCore/NormalToolKit.hpp"
 
-#include <fmt/format.h>
-
-#include <cstdint>
-#include <numbers>
-
 #include "AppCore/AppUtils.hpp"
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Dates.hpp"
@@ -17,11 +12,18 @@
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/Screen.hpp"
 
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <numbers>
+
 namespace {
 
 constexpr const char* kServerTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
-double now() { return base::Clock::current().wallNow(); }
+double now() {
+  return base::Clock::current().wallNow();
+}
 
 // Seconds from the first time text to the second, or nothing when one does not parse.
 std::optional<double> secondsBetween(std::string_view from, std::string_view to) {
@@ -61,9 +63,13 @@ ui::Color NormalToolKit::colorFromHexRGB(std::optional<std::string_view> text) {
   return ui::Color::fromRGBA(component(16), component(8), component(0), 1);
 }
 
-std::filesystem::path NormalToolKit::doucumnetPath() { return base::Files::documents(); }
+std::filesystem::path NormalToolKit::doucumnetPath() {
+  return base::Files::documents();
+}
 
-std::filesystem::path NormalToolKit::GetDataBaseFile() { return doucumnetPath() / "data.db"; }
+std::filesystem::path NormalToolKit::GetDataBaseFile() {
+  return doucumnetPath() / "data.db";
+}
 
 ui::ImagePtr NormalToolKit::CircleImage(const ui::Color& strokeColor, const ui::Color& fillColor, ui::Size size,
                                         double lineWidth) {
@@ -102,7 +108,9 @@ std::string NormalToolKit::FormatTimer(std::int32_t type, double date) {
   }
 }
 
-std::string NormalToolKit::MD5(std::string_view text) { return base::upperCase(crypto::md5Hex(text)); }
+std::string NormalToolKit::MD5(std::string_view text) {
+  return base::upperCase(crypto::md5Hex(text));
+}
 
 std::string NormalToolKit::getCurptoken() {
   return base::lowerCase(MD5(FormatTimer(1, now()) + ".quartz"));

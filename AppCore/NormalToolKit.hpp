@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/Font.hpp"
+#include "Platform/ui/Geometry.hpp"
+#include "Platform/ui/Image.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -7,15 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/ui/Color.hpp"
-#include "Platform/ui/Font.hpp"
-#include "Platform/ui/Geometry.hpp"
-#include "Platform/ui/Image.hpp"
-
 namespace ui {
 class BarButtonItem;
 class Button;
-}
+}  // namespace ui
 
 /// A second toolbox: the photo shrinking every upload goes through, plus colour,
 /// drawing, date, digest and button helpers. Class methods only, main thread only.
@@ -32,7 +32,7 @@ class NormalToolKit {
   // blue 0-7. Black for no text.
   static ui::Color colorFromHexRGB(std::optional<std::string_view> text);
 
-  static std::filesystem::path doucumnetPath();   // the documents directory
+  static std::filesystem::path doucumnetPath();    // the documents directory
   static std::filesystem::path GetDataBaseFile();  // documents/data.db
 
   // A circle of diameter size.width at the screen's scale, filled, with a stroke of

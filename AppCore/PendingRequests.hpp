@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "AppCore/SceneNames.hpp"
 #include "Platform/base/Value.hpp"
+
+#include <memory>
 
 /// The pending friend and group requests as the app core sees them. The screen that
 /// keeps them belongs to a higher subsystem; the app core finds it by its scene name.

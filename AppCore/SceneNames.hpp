@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
-#include <string_view>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/ViewController.hpp"
+
+#include <memory>
+#include <string_view>
 
 /// The screens that a library opens without linking the subsystem that builds them,
 /// by scene name, as the phone's storyboards did. App/AppScenes.cpp registers a factory
@@ -66,6 +66,8 @@ inline std::shared_ptr<ui::ViewController> instantiate(Name name, std::string_vi
   if (controller) { controller->perform(message, argument); }
   return controller;
 }
-inline bool has(Name name) { return ui::SceneRegistry::hasScene(name.storyboard, name.identifier); }
+inline bool has(Name name) {
+  return ui::SceneRegistry::hasScene(name.storyboard, name.identifier);
+}
 
 }  // namespace scenes

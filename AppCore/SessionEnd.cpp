@@ -50,6 +50,5 @@ void SessionEnd::run() const {
     return;
   }
   // Captures the arguments only: the logout completes even if the asking screen is gone.
-  service->client()->logOff(/*unbindDeviceToken=*/true,
-                            [how = *this](const auto&) { forgetSession(how); });
+  service->client()->logOff(/*unbindDeviceToken=*/true, [how = *this](const auto&) { forgetSession(how); });
 }

@@ -17,7 +17,9 @@ struct SessionEnd {
   std::function<void()> beforeForgetting;
 
   // From settings or the merchant form.
-  static SessionEnd userLogout() { return {/*tellServer=*/true, /*afterChatLogOff=*/true, /*mainScreenDelay=*/1.0, {}}; }
+  static SessionEnd userLogout() {
+    return {/*tellServer=*/true, /*afterChatLogOff=*/true, /*mainScreenDelay=*/1.0, {}};
+  }
   // After the -899 alert.
   static SessionEnd sessionExpired() { return {/*tellServer=*/false, /*afterChatLogOff=*/false, 0, {}}; }
   // After the alert about a login on another device.

@@ -1,13 +1,13 @@
 #include "AppCore/ThemeManager.hpp"
 
-#include <array>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/DataUtils.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Screen.hpp"
+
+#include <array>
 
 namespace {
 
@@ -38,7 +38,9 @@ ThemeManager& ThemeManager::sharedManager() {
   return manager;
 }
 
-ThemeManager::ThemeManager() { initCurrentTheme(); }
+ThemeManager::ThemeManager() {
+  initCurrentTheme();
+}
 
 void ThemeManager::initCurrentTheme() {
   base::Value stored = DataUtils::dataForKey(kCurrentThemeKey);
@@ -59,9 +61,13 @@ void ThemeManager::changeThemeName(std::string_view name) {
   setThemeName(std::string(name));
 }
 
-void ThemeManager::downloadTheme(const base::Value& anything) { (void)anything; }
+void ThemeManager::downloadTheme(const base::Value& anything) {
+  (void)anything;
+}
 
-std::filesystem::path ThemeManager::getImagePath(std::string_view fileName) const { return themePath_ / fileName; }
+std::filesystem::path ThemeManager::getImagePath(std::string_view fileName) const {
+  return themePath_ / fileName;
+}
 
 ui::ImagePtr ThemeManager::getImage(std::string_view fileName) const {
   if (fileName.empty()) { return nullptr; }
@@ -87,4 +93,6 @@ std::optional<ui::Color> ThemeManager::colorForKey(std::string_view key) const {
   return AppUtils::colorWithHexString(value.text());
 }
 
-void ThemeManager::resetForTesting() { sharedManager().initCurrentTheme(); }
+void ThemeManager::resetForTesting() {
+  sharedManager().initCurrentTheme();
+}

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/Image.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "Platform/base/Value.hpp"
-#include "Platform/ui/Color.hpp"
-#include "Platform/ui/Image.hpp"
 
 /// Serves the current theme: a folder "ThemeResource/<name>" of the app's resources
 /// holding a colour table ("config.plist": key -> hexadecimal colour text) and images.

@@ -22,9 +22,9 @@ std::optional<ui::Size> scaledPhotoSize(ui::Size size, bool tallScreen) {
     if (w > limit) { return ui::Size{limit, h * limit / w}; }  // landscape
     return std::nullopt;
   }
-  if (w < kNarrowWidth) { return std::nullopt; }  // narrow portraits are never scaled
+  if (w < kNarrowWidth) { return std::nullopt; }                           // narrow portraits are never scaled
   if (h > 2 * w) { return ui::Size{kNarrowWidth, h * kNarrowWidth / w}; }  // tall panorama
-  if (h > limit) { return ui::Size{w * limit / h, limit}; }  // portrait and square
+  if (h > limit) { return ui::Size{w * limit / h, limit}; }                // portrait and square
   return std::nullopt;
 }
 

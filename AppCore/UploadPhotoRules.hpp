@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/ui/Geometry.hpp"
+
 #include <cstddef>
 #include <optional>
-
-#include "Platform/ui/Geometry.hpp"
 
 // The fixed rules by which picked photos are shrunk and recompressed before upload.
 namespace upload {

@@ -1,15 +1,15 @@
 #include "AppCore/WQDBManager.hpp"
 
+#include "Platform/base/Files.hpp"
+#include "Platform/base/ResetRegistry.hpp"
+#include "Platform/base/RunLoop.hpp"
+
+#include <fmt/format.h>
+
 #include <cassert>
 #include <cstdio>
 #include <string>
 #include <utility>
-
-#include <fmt/format.h>
-
-#include "Platform/base/Files.hpp"
-#include "Platform/base/ResetRegistry.hpp"
-#include "Platform/base/RunLoop.hpp"
 
 namespace {
 
@@ -52,7 +52,9 @@ base::Status WQDBManager::setModel(store::Model model) {
   return base::Ok{};
 }
 
-void WQDBManager::loadDB() { (void)persistentStoreCoordinator(); }
+void WQDBManager::loadDB() {
+  (void)persistentStoreCoordinator();
+}
 
 const std::shared_ptr<const store::Model>& WQDBManager::managedObjectModel() {
   if (!model_) { model_ = configuredModel() ? configuredModel() : defaultModel(); }
@@ -67,8 +69,7 @@ std::shared_ptr<store::PersistentStore> WQDBManager::persistentStoreCoordinator(
   auto path = applicationDocumentsDirectory() / fmt::format("{}.sqlite", kModelName);
   auto opened = store::PersistentStore::open(path, *managedObjectModel());
   if (!opened.ok()) {
-    base::Error error{opened.error().code,
-                      fmt::format("cannot open {}: {}", path.string(), opened.error().text)};
+    base::Error error{opened.error().code, fmt::format("cannot open {}: {}", path.string(), opened.error().text)};
     // Said once per run of failures, not at every operation that tries again.
     if (openFailed_) {
       lastError_ = std::move(error);
@@ -89,7 +90,9 @@ std::shared_ptr<store::ObjectContext> WQDBManager::managedObjectContext() {
   return context_;
 }
 
-std::filesystem::path WQDBManager::applicationDocumentsDirectory() { return base::Files::documents(); }
+std::filesystem::path WQDBManager::applicationDocumentsDirectory() {
+  return base::Files::documents();
+}
 
 base::Status WQDBManager::saveContext() {
   auto context = managedObjectContext();

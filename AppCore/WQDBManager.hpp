@@ -1,13 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
-#include <limits>
-#include <memory>
-#include <optional>
-#include <string_view>
-#include <vector>
-
 #include "Platform/base/Result.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/store/FetchRequest.hpp"
@@ -16,6 +8,14 @@
 #include "Platform/store/ObjectContext.hpp"
 #include "Platform/store/PersistentStore.hpp"
 #include "Platform/store/Predicate.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 /// The app's object store: the "VazuZI" model in "Documents/VazuZI.sqlite", opened on
 /// first use (older files migrated by adding what is new), with generic operations by

@@ -1,16 +1,16 @@
 #include "AppCore/WQLocalManager.hpp"
 
+#include "Platform/base/ResetRegistry.hpp"
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/geo/LocationProvider.hpp"
+
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <mutex>
 #include <optional>
 #include <utility>
-
-#include <fmt/format.h>
-
-#include "Platform/base/ResetRegistry.hpp"
-#include "Platform/base/RunLoop.hpp"
-#include "Platform/geo/LocationProvider.hpp"
 
 namespace {
 
@@ -60,9 +60,7 @@ void WQLocalManager::simulateDevicePosition(geo::Coordinate position) {
 
 base::Result<geo::Coordinate> WQLocalManager::parsePosition(std::string_view text) {
   auto comma = text.find(',');
-  auto bad = [&] {
-    return base::Error{0, fmt::format("position \"{}\" is not LAT,LON in decimal degrees", text)};
-  };
+  auto bad = [&] { return base::Error{0, fmt::format("position \"{}\" is not LAT,LON in decimal degrees", text)}; };
   if (comma == std::string_view::npos) { return bad(); }
   auto latitude = degrees(text.substr(0, comma));
   auto longitude = degrees(text.substr(comma + 1));

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "Platform/base/Result.hpp"
 #include "Platform/geo/Geocoder.hpp"
 #include "Platform/geo/Location.hpp"
 #include "Platform/geo/LocationManager.hpp"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 /// The launch fix: one location fix per loadCurrLocation, reverse-geocoded to the city
 /// name the home tab reads. One per process; main-thread only.

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/geo/Annotation.hpp"
+
+#include <memory>
 
 /// The pin of one nearby row (a NearDealerRow or NearMateRow) on the home tab's maps.
 class BasicMapAnnotation : public geo::Annotation {

@@ -1,9 +1,9 @@
 #include "Catalogue/CallOutAnnotationVifew.hpp"
 
-#include <numbers>
-
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/ImageContext.hpp"
+
+#include <numbers>
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/geo/AnnotationView.hpp"
+
 #include <memory>
 #include <string>
-
-#include "Platform/geo/AnnotationView.hpp"
 
 /// The call-out of a selected pin: a white rounded bubble of 280 × 85 with a pointer
 /// at the bottom centre whose tip stands 18 points above the pin's coordinate; the

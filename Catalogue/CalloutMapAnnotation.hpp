@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/geo/Annotation.hpp"
+
+#include <memory>
 
 /// The extra annotation a map page places on a selected pin to show its row's call-out.
 class CalloutMapAnnotation : public geo::Annotation {

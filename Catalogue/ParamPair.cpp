@@ -2,8 +2,12 @@
 
 namespace ParamPair {
 
-std::string text(const base::Value& value) { return value.isNil() ? std::string() : value.description(); }
+std::string text(const base::Value& value) {
+  return value.isNil() ? std::string() : value.description();
+}
 
-std::string nameAndValue(const base::Value& pair) { return text(pair[kName]) + ":" + text(pair[kValue]); }
+std::string nameAndValue(const base::Value& pair) {
+  return text(pair[kName]) + ":" + text(pair[kValue]);
+}
 
 }  // namespace ParamPair

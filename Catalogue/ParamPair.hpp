@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "Platform/base/Value.hpp"
+
+#include <string>
 
 /// One parameter of a product ({"deparamname", "deparamvalue"}), as product, cart and
 /// order records carry them in their "params" lists. How a pair is shown belongs to each

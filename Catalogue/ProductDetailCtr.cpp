@@ -41,9 +41,9 @@ void ProductDetailCtr::viewDidLoad() {
                                 : 0;
   shopButton_->setImageEdgeInsets(ui::EdgeInsets{-12, 0, 0, -20});
   shopButton_->setTitleEdgeInsets(ui::EdgeInsets{17, -imageWidth, 0, 0});
-  shopButton_->addTarget(
-      ui::makeTargetAction(base::weakSelf(this).lock(), "dealerDetailBtnClick", &ProductDetailCtr::dealerDetailBtnClick),
-      ui::ControlEvent::kTouchUpInside);
+  shopButton_->addTarget(ui::makeTargetAction(base::weakSelf(this).lock(), "dealerDetailBtnClick",
+                                              &ProductDetailCtr::dealerDetailBtnClick),
+                         ui::ControlEvent::kTouchUpInside);
   bar->addSubview(shopButton_);
   view()->addSubview(bar);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/Button.hpp"
+
+#include <memory>
 
 /// The product detail (scene scenes::kProductDetail). Until its own screen is built it
 /// is a screen titled with its name that keeps its ProductRecord and offers the shop

@@ -1,7 +1,5 @@
 #include "Catalogue/RVAdView.hpp"
 
-#include <cmath>
-
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Action.hpp"
 #include "Platform/ui/Button.hpp"
@@ -14,6 +12,8 @@
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
 #include "Widgets/WQWebBrowser.hpp"
+
+#include <cmath>
 
 std::shared_ptr<RVAdView> RVAdView::create(const base::Value& adArr) {
   auto view = std::shared_ptr<RVAdView>(new RVAdView(adArr));
@@ -105,4 +105,6 @@ void RVAdView::clickImg(const std::shared_ptr<ui::TapGestureRecognizer>& sender)
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(browser, /*animated=*/true); }
 }
 
-void RVAdView::clickClosed() { end(); }
+void RVAdView::clickClosed() {
+  end();
+}

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/kit/PageDots.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <memory>
 
 namespace ui {
 class Button;

@@ -1,7 +1,5 @@
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
 
-#include <algorithm>
-
 #include "AppCore/ComData.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Platform/kit/ImageLoader.hpp"
@@ -21,6 +19,8 @@
 #include "Widgets/UIUtils.hpp"
 #include "Widgets/UIViewController+NavigationItem.hpp"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kBrandAnyTitle = "不限";
@@ -29,7 +29,9 @@ const char* const kBrandNeedTexts[] = {"不限", "我要买车", "我要车险",
 constexpr long kBrandTextTag = 101;
 constexpr long kBrandCircleTag = 102;
 
-ui::Color brandThemeColor() { return WQFramework::themeColor().value_or(ui::Color::fromRGB(33, 135, 247)); }
+ui::Color brandThemeColor() {
+  return WQFramework::themeColor().value_or(ui::Color::fromRGB(33, 135, 247));
+}
 
 std::string brandTrimmed(const std::string& text) {
   const char* blank = " \t\r\n";
@@ -120,7 +122,8 @@ void RVBrandAndNeedSelectCtr::UIInit() {
   seekBox->addSubview(seek);
   searchTF_->setLeftView(seekBox);
   searchTF_->setLeftViewMode(ui::TextFieldViewMode::always);
-  searchTF_->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(std::static_pointer_cast<BaseController>(self)));
+  searchTF_->setDelegate(
+      std::static_pointer_cast<ui::TextFieldDelegate>(std::static_pointer_cast<BaseController>(self)));
   titleView->addSubview(searchTF_);
   navigationItem()->setTitleView(titleView);
   textChange_ = base::NotificationCenter::defaultCenter().addObserverForName(
@@ -290,7 +293,8 @@ int RVBrandAndNeedSelectCtr::numberOfRowsInSection(ui::TableView& tableView, int
 
 std::shared_ptr<ui::TableViewCell> RVBrandAndNeedSelectCtr::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                                   const ui::IndexPath& indexPath) {
-  auto cell = std::dynamic_pointer_cast<RVBrandRowCell>(tableView.dequeueReusableCellWithIdentifier(kBrandRowIdentifier));
+  auto cell =
+      std::dynamic_pointer_cast<RVBrandRowCell>(tableView.dequeueReusableCellWithIdentifier(kBrandRowIdentifier));
   if (!cell) { cell = RVBrandRowCell::create(kBrandRowIdentifier); }
   cell->setSelectionStyle(ui::TableViewCellSelectionStyle::none);
   cell->setData(recordAt(tableView, indexPath));
@@ -302,7 +306,7 @@ std::vector<std::string> RVBrandAndNeedSelectCtr::sectionIndexTitlesForTableView
 }
 
 int RVBrandAndNeedSelectCtr::sectionForSectionIndexTitle(ui::TableView& /*tableView*/, const std::string& title,
-                                                        int /*index*/) {
+                                                         int /*index*/) {
   auto at = std::find(headTitle_.begin(), headTitle_.end(), title);
   return at == headTitle_.end() ? -1 : static_cast<int>(at - headTitle_.begin());
 }
@@ -334,8 +338,8 @@ void RVBrandAndNeedSelectCtr::textFieldDidBeginEditing(ui::TextField& field) {
   if (!searchBgView_) {
     searchBgView_ = ui::Button::create(view()->bounds());
     ui::Rect frame = searchBgView_->frame();
-    searchBgView_->setFrame(ui::Rect(frame.minX(), frame.minY(), ui::Screen::mainScreen()->bounds().width(),
-                                     frame.height()));
+    searchBgView_->setFrame(
+        ui::Rect(frame.minX(), frame.minY(), ui::Screen::mainScreen()->bounds().width(), frame.height()));
     searchBgView_->setBackgroundColor(ui::Color::black().withAlpha(0.5));
     searchBgView_->setAccessibilityIdentifier("searchBgView");
     searchBgView_->addTarget(
@@ -387,7 +391,9 @@ void RVBrandAndNeedSelectCtr::searchCancel() {
   resultTable_->setHidden(true);
 }
 
-void RVBrandAndNeedSelectCtr::rightItemClick(const std::shared_ptr<base::Object>& /*sender*/) { searchCancel(); }
+void RVBrandAndNeedSelectCtr::rightItemClick(const std::shared_ptr<base::Object>& /*sender*/) {
+  searchCancel();
+}
 
 void RVBrandAndNeedSelectCtr::back() {
   view()->endEditing(true);

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/TableView.hpp"
 #include "Platform/ui/TextField.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ui {
 class Button;
@@ -20,9 +20,7 @@ class Button;
 /// Tapping a brand hands the need shown as selected and the brand's record to the
 /// caller's block once, then pops. With notAllBrand the local any-brand entry
 /// ("不限品牌", id "0") and its index title are left out. Main thread only.
-class RVBrandAndNeedSelectCtr : public BaseController,
-                                public ui::TableViewDataSource,
-                                public ui::TableViewDelegate {
+class RVBrandAndNeedSelectCtr : public BaseController, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   // Needs: 0 buy a car, 1 insurance, 2 maintenance, 3 any. On this screen button 0 is
   // "any" and button i (1 to 3) need i - 1.
@@ -33,8 +31,7 @@ class RVBrandAndNeedSelectCtr : public BaseController,
   using SelectBlock = std::function<void(unsigned long need, const base::Value& brand)>;
 
   // initWithReqType:andBrandId:andBlock:
-  static std::shared_ptr<RVBrandAndNeedSelectCtr> create(unsigned long reqType, base::Value brandId,
-                                                         SelectBlock block);
+  static std::shared_ptr<RVBrandAndNeedSelectCtr> create(unsigned long reqType, base::Value brandId, SelectBlock block);
   ~RVBrandAndNeedSelectCtr() override;
 
   static constexpr base::ClassInfo kClass{"RVBrandAndNeedSelectCtr", &BaseController::kClass};

@@ -1,9 +1,5 @@
 #include "Catalogue/RVChoiceNeedView.hpp"
 
-#include <fmt/format.h>
-
-#include <algorithm>
-
 #include "AppCore/AppDelegate.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/UserDefaults.hpp"
@@ -16,6 +12,10 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TextLayout.hpp"
 #include "Platform/ui/Window.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,7 +38,9 @@ ui::Point gridCentre(size_t index) {
   return {95.0 + 132.0 * static_cast<double>(index % 2), 210.0 + 150.0 * static_cast<double>(index / 2)};
 }
 
-double flyDuration(size_t index) { return 0.3 - 0.03 * static_cast<double>(index); }
+double flyDuration(size_t index) {
+  return 0.3 - 0.03 * static_cast<double>(index);
+}
 
 // A need button: image above title. The title gets the room its edge insets give it
 // (their negative left inset lends it the image's width), so it is not cut to the few

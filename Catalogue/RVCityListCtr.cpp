@@ -1,8 +1,5 @@
 #include "Catalogue/RVCityListCtr.hpp"
 
-#include <algorithm>
-#include <cctype>
-
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
@@ -20,6 +17,9 @@
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/WQImageUtils.hpp"
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 constexpr const char* kCityHotTitle = "热门";
@@ -27,11 +27,14 @@ constexpr const char* kCityRowIdentifier = "citySelectCell";
 constexpr const char* kCityHotIdentifier = "hotCityCell";
 const ui::Color kCityPanelColor = ui::Color::fromRGB(240, 240, 240);
 
-
-double cityListScreenWidth() { return ui::Screen::mainScreen()->bounds().width(); }
+double cityListScreenWidth() {
+  return ui::Screen::mainScreen()->bounds().width();
+}
 
 // The text a label shows for a value: "" for a missing or null one.
-std::string cityListShown(const base::Value& value) { return value.isNil() ? std::string() : value.description(); }
+std::string cityListShown(const base::Value& value) {
+  return value.isNil() ? std::string() : value.description();
+}
 
 // "data"[index] when it is a list, else an empty list.
 base::Value cityListPart(const base::Value& data, size_t index) {
@@ -47,8 +50,7 @@ std::shared_ptr<RVCityListCtr> RVCityListCtr::create(std::int64_t selectType, ba
 }
 
 RVCityListCtr::RVCityListCtr(std::int64_t selectType, base::Value cityName)
-    : selectType_(selectType), nowCity_(std::move(cityName)) {
-}
+    : selectType_(selectType), nowCity_(std::move(cityName)) {}
 
 std::optional<std::string> RVCityListCtr::sortKeyForName(const base::Value& name) {
   std::optional<std::string> pinyin = AppUtils::getNamePinYingWithName(name);
@@ -170,7 +172,9 @@ base::Value RVCityListCtr::handleArray(const base::Value& cities) {
 
 // ---- table
 
-bool RVCityListCtr::isResults(const ui::TableView& tableView) const { return &tableView != tableView_.get(); }
+bool RVCityListCtr::isResults(const ui::TableView& tableView) const {
+  return &tableView != tableView_.get();
+}
 
 int RVCityListCtr::numberOfSectionsInTableView(ui::TableView& tableView) {
   return isResults(tableView) ? 1 : static_cast<int>(dataArr_.size()) + 1;
@@ -183,7 +187,7 @@ int RVCityListCtr::numberOfRowsInSection(ui::TableView& tableView, int section) 
 }
 
 std::shared_ptr<ui::TableViewCell> RVCityListCtr::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                       const ui::IndexPath& indexPath) {
+                                                                        const ui::IndexPath& indexPath) {
   const double w = cityListScreenWidth();
   if (!isResults(tableView) && indexPath.section == 0) {
     auto cell = tableView.dequeueReusableCellWithIdentifier(kCityHotIdentifier);
@@ -228,9 +232,10 @@ std::shared_ptr<ui::TableViewCell> RVCityListCtr::cellForRowAtIndexPath(ui::Tabl
   }
   auto cell = tableView.dequeueReusableCellWithIdentifier(kCityRowIdentifier);
   if (!cell) { cell = ui::TableViewCell::create(ui::TableViewCellStyle::defaultStyle, kCityRowIdentifier); }
-  const base::Value city = isResults(tableView)
-                               ? resultDataArr_.at(static_cast<size_t>(indexPath.row))
-                               : dataArr_.at(static_cast<size_t>(indexPath.section - 1)).at(static_cast<size_t>(indexPath.row));
+  const base::Value city =
+      isResults(tableView)
+          ? resultDataArr_.at(static_cast<size_t>(indexPath.row))
+          : dataArr_.at(static_cast<size_t>(indexPath.section - 1)).at(static_cast<size_t>(indexPath.row));
   cell->textLabel()->setText(cityListShown(city["cityname"]));
   cell->textLabel()->setTextColor(WQFramework::themeTxtDarkColor());
   cell->textLabel()->setFont(ui::Font::system(13));
@@ -334,7 +339,7 @@ void RVCityListCtr::searchBarTextDidEndEditing(ui::SearchBar& /*bar*/) {
 }
 
 bool RVCityListCtr::shouldReloadTableForSearchString(ui::SearchDisplayController& /*controller*/,
-                                                    const std::string& text) {
+                                                     const std::string& text) {
   if (text.empty()) { return false; }
   base::Value found = base::Value::array();
   for (const base::Value& section : dataArr_.items()) {

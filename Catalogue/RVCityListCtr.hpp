@@ -1,16 +1,16 @@
 #pragma once
 
+#include "AppCore/BaseController.hpp"
+#include "Platform/base/Value.hpp"
+#include "Platform/ui/SearchDisplayController.hpp"
+#include "Platform/ui/TableView.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "AppCore/BaseController.hpp"
-#include "Platform/base/Value.hpp"
-#include "Platform/ui/SearchDisplayController.hpp"
-#include "Platform/ui/TableView.hpp"
 
 namespace ui {
 class Button;

@@ -1,7 +1,5 @@
 #include "Catalogue/RVDealerDetailContact.hpp"
 
-#include <utility>
-
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/SceneNames.hpp"
@@ -14,6 +12,8 @@
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/AppUtils+Binding.hpp"
 #include "Widgets/UIUtils.hpp"
+
+#include <utility>
 
 namespace {
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "Platform/base/Object.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/ActionSheet.hpp"
 #include "Platform/ui/Color.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ui {
 class ViewController;

@@ -1,7 +1,5 @@
 #include "Catalogue/RVDealerDetailCtr.hpp"
 
-#include <utility>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/SceneNames.hpp"
@@ -21,6 +19,8 @@
 #include "Widgets/UIUtils.hpp"
 #include "Widgets/UIView+Position.hpp"
 #include "Widgets/WQWebBrowser.hpp"
+
+#include <utility>
 
 namespace {
 
@@ -88,9 +88,9 @@ void RVDealerDetailCtr::UIInit() {
       WQFramework::createWithFrame(ui::Rect(0, 492, width, 32), "   活动资讯", dark, font, ui::TextAlignment::left));
   tableView_->setTableHeaderView(header);
 
-  talkButton_ = WQFramework::createWithSystemTheme(ui::Rect(0, screen.height() - kDealerDetailChrome, width, 40),
-                                                   "马上联系",
-                                                   ui::makeTargetAction(strong, "clickTalk", &RVDealerDetailCtr::clickTalk));
+  talkButton_ =
+      WQFramework::createWithSystemTheme(ui::Rect(0, screen.height() - kDealerDetailChrome, width, 40), "马上联系",
+                                         ui::makeTargetAction(strong, "clickTalk", &RVDealerDetailCtr::clickTalk));
   view()->addSubview(talkButton_);
 
   tableView_->registerCellFactory(scenes::kMesInfoCellIdentifier, dealerDetailNewsCell);
@@ -131,7 +131,9 @@ void RVDealerDetailCtr::loadData() {
   refreshData();
 }
 
-void RVDealerDetailCtr::refreshData() { getData(); }
+void RVDealerDetailCtr::refreshData() {
+  getData();
+}
 
 void RVDealerDetailCtr::loadMoreData() {
   startid_ = std::to_string(dataArr_.size());
@@ -171,9 +173,13 @@ void RVDealerDetailCtr::applyNews(const std::string& cursor, const base::Value& 
   pullToLoadMore_->finishedLoading();
 }
 
-void RVDealerDetailCtr::clickTalk() { contact_->clickTalk(distributorid_); }
+void RVDealerDetailCtr::clickTalk() {
+  contact_->clickTalk(distributorid_);
+}
 
-int RVDealerDetailCtr::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(dataArr_.size()); }
+int RVDealerDetailCtr::numberOfRowsInSection(ui::TableView&, int) {
+  return static_cast<int>(dataArr_.size());
+}
 
 std::shared_ptr<ui::TableViewCell> RVDealerDetailCtr::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                             const ui::IndexPath& indexPath) {
@@ -191,4 +197,6 @@ void RVDealerDetailCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const 
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(browser, /*animated=*/true); }
 }
 
-void RVDealerDetailCtr::PullToLoadMoreViewShouldRefresh(PullToLoadMore&) { loadMoreData(); }
+void RVDealerDetailCtr::PullToLoadMoreViewShouldRefresh(PullToLoadMore&) {
+  loadMoreData();
+}

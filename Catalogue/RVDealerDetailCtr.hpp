@@ -1,8 +1,5 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/Button.hpp"
@@ -10,6 +7,9 @@
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/TableView.hpp"
 #include "Widgets/PullToLoadMore.hpp"
+
+#include <memory>
+#include <string>
 
 class RVDealerDetailContact;
 class RVDealerDetailHeadVIewCtr;

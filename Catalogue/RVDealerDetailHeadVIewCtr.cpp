@@ -1,7 +1,5 @@
 #include "Catalogue/RVDealerDetailHeadVIewCtr.hpp"
 
-#include <string>
-
 #include "AppCore/AppUtils.hpp"
 #include "Catalogue/ParamPair.hpp"
 #include "Platform/kit/ImageLoader.hpp"
@@ -9,6 +7,8 @@
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
+
+#include <string>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/ViewController.hpp"
+
+#include <memory>
 
 /// The header of a dealer's shop: the shop picture, name, address, phone, person in
 /// charge and, for VIP dealers, the VIP mark. Its view comes from the interface file of

@@ -1,13 +1,13 @@
 #include "Catalogue/RVDealerDetailTableViewCell.hpp"
 
-#include <utility>
-#include <vector>
-
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
+
+#include <utility>
+#include <vector>
 
 std::shared_ptr<RVDealerDetailTableViewCell> RVDealerDetailTableViewCell::loadFromInterfaceFile(
     std::string reuseIdentifier) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/TableViewCell.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 /// A row showing a horizontal strip of brand logos with their names
 /// ({"iurl", "brandname"} records), 80 points a brand.

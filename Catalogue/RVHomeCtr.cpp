@@ -1,9 +1,5 @@
 #include "Catalogue/RVHomeCtr.hpp"
 
-#include <algorithm>
-
-#include <fmt/format.h>
-
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
@@ -13,12 +9,11 @@
 #include "Catalogue/RVAdView.hpp"
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
+#include "Platform/base/UserDefaults.hpp"
 #include "Platform/geo/MapRegion.hpp"
 #include "Platform/geo/MapView.hpp"
-#include "Platform/ui/Application.hpp"
-#include "Platform/ui/Window.hpp"
-#include "Platform/base/UserDefaults.hpp"
 #include "Platform/ui/Action.hpp"
+#include "Platform/ui/Application.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Font.hpp"
@@ -29,8 +24,13 @@
 #include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/ScrollView.hpp"
+#include "Platform/ui/Window.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,10 +43,14 @@ constexpr double kHomeStatusBarHeight = 20;
 
 constexpr const char* kHomeAdsKey = "adsurls_arr";
 
-std::string homeDegrees(double degrees) { return fmt::format("{:f}", degrees); }
+std::string homeDegrees(double degrees) {
+  return fmt::format("{:f}", degrees);
+}
 
 // The text a label shows for a value: "" for a missing or null one.
-std::string homeShown(const base::Value& value) { return value.isNil() ? std::string() : value.description(); }
+std::string homeShown(const base::Value& value) {
+  return value.isNil() ? std::string() : value.description();
+}
 
 }  // namespace
 
@@ -59,7 +63,9 @@ RVHomeCtr::RVHomeCtr() {
   answer("clickNearMate:", [this](const base::Value& row) { clickNearMate(row); });
 }
 
-RVHomeCtr::~RVHomeCtr() { MessageRequestManager::shareManager().unregisterNotification(this); }
+RVHomeCtr::~RVHomeCtr() {
+  MessageRequestManager::shareManager().unregisterNotification(this);
+}
 
 void RVHomeCtr::viewDidLoad() {
   BaseController::viewDidLoad();
@@ -160,8 +166,8 @@ void RVHomeCtr::UIInit() {
   auto separator = ui::View::create(ui::Rect(infoTxt_->frame().maxX(), 3, 1, 24));
   separator->setBackgroundColor(ui::Color::fromRGB(233, 233, 233));
   notice->addSubview(separator);
-  filterBt_ = ui::Button::create(
-      ui::Rect(separator->frame().maxX(), 0, w - separator->frame().maxX(), kHomeNoticeHeight));
+  filterBt_ =
+      ui::Button::create(ui::Rect(separator->frame().maxX(), 0, w - separator->frame().maxX(), kHomeNoticeHeight));
   filterBt_->setImage(ui::Image::named("filtericon"));
   filterBt_->setAccessibilityIdentifier("filterButton");
   filterBt_->addTarget(ui::makeTargetAction(self, "clickFilter", &RVHomeCtr::clickFilter),
@@ -190,9 +196,13 @@ void RVHomeCtr::DataInit() {
 
 // ---- position and nearby rows
 
-long RVHomeCtr::currentNeed() { return ComData::getTempData()[kHomeReqTypeKey].integerValue(); }
+long RVHomeCtr::currentNeed() {
+  return ComData::getTempData()[kHomeReqTypeKey].integerValue();
+}
 
-bool RVHomeCtr::dealerMapShown() const { return mapScrollView_->contentOffset().x == 0; }
+bool RVHomeCtr::dealerMapShown() const {
+  return mapScrollView_->contentOffset().x == 0;
+}
 
 void RVHomeCtr::Mylocation(Location& /*location*/, const geo::Placemark& address) {
   if (isGetMylocation_) { return; }  // both map pages report their first fix; the first counts
@@ -273,7 +283,9 @@ void RVHomeCtr::finishLoaders(long need) {
   sellerListViewCtr_->pullToRefresh()->finishedLoading();
 }
 
-void RVHomeCtr::getSellerList() { getNearMateListWithType(kDealers, longtitude_, latitude_, "0", 3); }
+void RVHomeCtr::getSellerList() {
+  getNearMateListWithType(kDealers, longtitude_, latitude_, "0", 3);
+}
 
 void RVHomeCtr::getMateMixListWithType(unsigned long need) {
   getNearMateListWithType(kMates, longtitude_, latitude_, "0", static_cast<long>(need));
@@ -339,9 +351,13 @@ void RVHomeCtr::clickMapAnnation(const base::Value& row) {
   }
 }
 
-void RVHomeCtr::clickSellerCallBack(const base::Value& row) { clickSellerWithDict(row); }
+void RVHomeCtr::clickSellerCallBack(const base::Value& row) {
+  clickSellerWithDict(row);
+}
 
-void RVHomeCtr::clickNearMate(const base::Value& row) { goToPersonWithDict(row); }
+void RVHomeCtr::clickNearMate(const base::Value& row) {
+  goToPersonWithDict(row);
+}
 
 void RVHomeCtr::clickSellerWithDict(const base::Value& row) {
   if (!AppUtils::isLogin()) {
@@ -434,32 +450,32 @@ void RVHomeCtr::cityPicked(const base::Value& cityName) {
   const std::string name = homeShown(cityName);
   navLeftBt_->setTitle(name);
   if (!geocoder_) { geocoder_ = geo::Geocoder::create(); }
-  geocoder_->geocodeAddressString(name, [weak = base::weakSelf(this), name](
-                                            const std::vector<geo::Placemark>& placemarks,
-                                            const std::optional<base::Error>& error) {
-    auto self = weak.lock();
-    if (!self) { return; }
-    if (error || placemarks.empty()) {
-      AlertUtils::showToastWithMessage("没有找到该城市", self->view());
-      return;
-    }
-    const geo::Coordinate centre = placemarks.front().coordinate;
-    base::Value latitude = homeDegrees(centre.latitude);
-    base::Value longitude = homeDegrees(centre.longitude);
-    // The city the device is in: its dealers around the user's own position.
-    if (!name.empty() && WQLocalManager::sharedInstance()->strCity().find(name) != std::string::npos) {
-      latitude = base::UserDefaults::standard().objectForKey("mylatitude");
-      longitude = base::UserDefaults::standard().objectForKey("mylongtitude");
-    }
-    self->getNearMateListWithType(kDealers, longitude, latitude, "0", currentNeed());
-    for (const auto& page : self->mapViewCtrArr_) {
-      const auto& map = page->mapView();
-      if (!map) { continue; }
-      map->setRegion(map->regionThatFits(geo::regionMakeWithDistance(centre, RVMapViewCtr::kRegionMeters,
-                                                                     RVMapViewCtr::kRegionMeters)),
-                     /*animated=*/true);
-    }
-  });
+  geocoder_->geocodeAddressString(
+      name, [weak = base::weakSelf(this), name](const std::vector<geo::Placemark>& placemarks,
+                                                const std::optional<base::Error>& error) {
+        auto self = weak.lock();
+        if (!self) { return; }
+        if (error || placemarks.empty()) {
+          AlertUtils::showToastWithMessage("没有找到该城市", self->view());
+          return;
+        }
+        const geo::Coordinate centre = placemarks.front().coordinate;
+        base::Value latitude = homeDegrees(centre.latitude);
+        base::Value longitude = homeDegrees(centre.longitude);
+        // The city the device is in: its dealers around the user's own position.
+        if (!name.empty() && WQLocalManager::sharedInstance()->strCity().find(name) != std::string::npos) {
+          latitude = base::UserDefaults::standard().objectForKey("mylatitude");
+          longitude = base::UserDefaults::standard().objectForKey("mylongtitude");
+        }
+        self->getNearMateListWithType(kDealers, longitude, latitude, "0", currentNeed());
+        for (const auto& page : self->mapViewCtrArr_) {
+          const auto& map = page->mapView();
+          if (!map) { continue; }
+          map->setRegion(map->regionThatFits(geo::regionMakeWithDistance(centre, RVMapViewCtr::kRegionMeters,
+                                                                         RVMapViewCtr::kRegionMeters)),
+                         /*animated=*/true);
+        }
+      });
 }
 
 void RVHomeCtr::clickFilter() {

@@ -1,10 +1,5 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "AppCore/BaseController.hpp"
 #include "AppCore/NearMatePages.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
@@ -14,6 +9,11 @@
 #include "Platform/base/Value.hpp"
 #include "Platform/geo/Geocoder.hpp"
 #include "Widgets/WQSegment.hpp"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace ui {
 class Button;

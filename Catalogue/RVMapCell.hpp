@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <memory>
 
 namespace ui {
 class Button;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/geo/Annotation.hpp"
+
+#include <memory>
 
 /// A fixed point on a map, set once.
 class RVMapPoint : public geo::Annotation {

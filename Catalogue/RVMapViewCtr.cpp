@@ -1,9 +1,5 @@
 #include "Catalogue/RVMapViewCtr.hpp"
 
-#include <fmt/format.h>
-
-#include <vector>
-
 #include "AppCore/AppUtils.hpp"
 #include "Catalogue/BasicMapAnnotation.hpp"
 #include "Catalogue/CallOutAnnotationVifew.hpp"
@@ -14,19 +10,28 @@
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/ImageView.hpp"
 
+#include <fmt/format.h>
+
+#include <vector>
+
 namespace {
 
 // The reload rule's thresholds.
 constexpr double kMapReloadSeconds = 1.0;
 constexpr double kMapReloadKilometres = 1.0;
 
-std::string mapPageDegrees(double degrees) { return fmt::format("{:f}", degrees); }
+std::string mapPageDegrees(double degrees) {
+  return fmt::format("{:f}", degrees);
+}
 
 const char* mapPinImageName(const base::Value& row) {
   switch (row["usertype"].integerValue()) {
-    case 1: return "normal_customer_pin";
-    case 2: return "normal_pin";
-    default: return "vip_pin";
+    case 1:
+      return "normal_customer_pin";
+    case 2:
+      return "normal_pin";
+    default:
+      return "vip_pin";
   }
 }
 
@@ -169,9 +174,8 @@ void RVMapViewCtr::regionDidChangeAnimated(geo::MapView& map, bool /*animated*/)
   timeInterVal1_ = now;
   if (elapsed < kMapReloadSeconds) { return; }
   if (!(lastTimeCenterCoordinate_ == geo::Coordinate{})) {
-    double km = AppUtils::LantitudeLongitudeDistLon(centre.longitude, centre.latitude,
-                                                    lastTimeCenterCoordinate_.longitude,
-                                                    lastTimeCenterCoordinate_.latitude);
+    double km = AppUtils::LantitudeLongitudeDistLon(
+        centre.longitude, centre.latitude, lastTimeCenterCoordinate_.longitude, lastTimeCenterCoordinate_.latitude);
     if (km < kMapReloadKilometres) { return; }
   }
   if (auto delegate = this->delegate()) {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "AppCore/Location.hpp"
 #include "Catalogue/RVMapCell.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/geo/MapView.hpp"
 #include "Platform/ui/ViewController.hpp"
+
+#include <memory>
+#include <string>
 
 class CalloutMapAnnotation;
 class RVMapViewCtr;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+#include "Platform/ui/TableViewCell.hpp"
+
 #include <array>
 #include <memory>
 #include <string>
-
-#include "Platform/base/Value.hpp"
-#include "Platform/ui/TableViewCell.hpp"
 
 namespace ui {
 class ImageView;

@@ -1,7 +1,5 @@
 #include "Catalogue/RVProductFilterList.hpp"
 
-#include <utility>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "Catalogue/ParamPair.hpp"
@@ -11,11 +9,15 @@
 #include "Platform/ui/Window.hpp"
 #include "Widgets/AlertUtils.hpp"
 
+#include <utility>
+
 namespace {
 
 constexpr const char* kFilterCellIdentifier = "filterIdentifier";
 
-std::shared_ptr<ui::View> filterKeyWindow() { return ui::Application::sharedApplication()->keyWindow(); }
+std::shared_ptr<ui::View> filterKeyWindow() {
+  return ui::Application::sharedApplication()->keyWindow();
+}
 
 }  // namespace
 
@@ -79,7 +81,9 @@ void RVProductFilterList::loadCarTypes() {
       [](const auto&, const std::string& message) { AlertUtils::showToastWithMessage(message, filterKeyWindow()); });
 }
 
-int RVProductFilterList::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(dataArr_.size()); }
+int RVProductFilterList::numberOfRowsInSection(ui::TableView&, int) {
+  return static_cast<int>(dataArr_.size());
+}
 
 std::shared_ptr<ui::TableViewCell> RVProductFilterList::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                               const ui::IndexPath& indexPath) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <string>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/TableView.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
 
 /// The car-type drop-down of a dealer's product list: a list that slides in from the
 /// right over the screen, leaving its left 180 points clear (the darkened list shows

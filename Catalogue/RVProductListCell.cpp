@@ -1,9 +1,5 @@
 #include "Catalogue/RVProductListCell.hpp"
 
-#include <algorithm>
-#include <utility>
-#include <vector>
-
 #include "AppCore/AppUtils.hpp"
 #include "Catalogue/ParamPair.hpp"
 #include "Platform/kit/ImageLoader.hpp"
@@ -12,6 +8,10 @@
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
 #include "Widgets/VerticallyAlignedLabel.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,10 +56,13 @@ void RVProductListCell::awakeFromNib() {
 }
 
 void RVProductListCell::setData(const base::Value& product) {
-  ui::ImageLoader::loadImage(carPic_, ParamPair::text(product["carurl"]), ui::Image::named("default_picture_crossbeam"));
+  ui::ImageLoader::loadImage(carPic_, ParamPair::text(product["carurl"]),
+                             ui::Image::named("default_picture_crossbeam"));
   price_->setText(ParamPair::text(product["intention"]));
   title_->setText(ParamPair::text(product["productname"]));
-  for (const auto& view : std::vector<std::shared_ptr<ui::View>>(contentV_->subviews())) { view->removeFromSuperview(); }
+  for (const auto& view : std::vector<std::shared_ptr<ui::View>>(contentV_->subviews())) {
+    view->removeFromSuperview();
+  }
 
   const base::Value params = product["params"];
   const bool maintenance = product["producttype"].integerValue() == kProductCellMaintenanceType;
@@ -74,7 +77,8 @@ void RVProductListCell::setData(const base::Value& product) {
           ui::Rect(5, kProductCellParamRow, AppUtils::sizeWithFont(font, name).width, kProductCellParamRow), name, gray,
           font, ui::TextAlignment::left);
       const double right = nameLabel->frame().maxX();
-      auto value = VerticallyAlignedLabel::create(ui::Rect(right, kProductCellParamRow, kProductCellParamWidth - right, 42));
+      auto value =
+          VerticallyAlignedLabel::create(ui::Rect(right, kProductCellParamRow, kProductCellParamWidth - right, 42));
       value->setVerticalAlignment(VerticallyAlignedLabel::kTop);
       value->setText(ParamPair::text(pair[ParamPair::kValue]));
       value->setFont(ui::Font::system(12));

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/TableViewCell.hpp"
+
+#include <memory>
+#include <string>
 
 /// One product of a dealer's list (115 points high): the car picture, the name, the
 /// deposit and up to four of its parameters beside the picture (three for a maintenance

@@ -1,8 +1,5 @@
 #include "Catalogue/RVProductListCtr.hpp"
 
-#include <cmath>
-#include <utility>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/SceneNames.hpp"
@@ -20,6 +17,9 @@
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/WQWebBrowser.hpp"
 
+#include <cmath>
+#include <utility>
+
 namespace {
 
 constexpr int kProductListBannerTag = 101;
@@ -28,7 +28,9 @@ constexpr double kProductListAdDelaySeconds = 0.1;
 // The status and navigation bars above the screen's view.
 constexpr double kProductListBarsHeight = 20 + 44;
 
-ui::Rect productListScreen() { return ui::Screen::mainScreen()->bounds(); }
+ui::Rect productListScreen() {
+  return ui::Screen::mainScreen()->bounds();
+}
 
 }  // namespace
 
@@ -40,7 +42,9 @@ RVProductListCtr::RVProductListCtr(base::Value information) : information_(std::
   answer(scenes::kInitWithInfo, [this](const base::Value& info) { information_ = info; });
 }
 
-RVProductListCtr::~RVProductListCtr() { stopBannerAdvance(); }
+RVProductListCtr::~RVProductListCtr() {
+  stopBannerAdvance();
+}
 
 void RVProductListCtr::viewDidLoad() {
   BaseController::viewDidLoad();
@@ -70,9 +74,9 @@ void RVProductListCtr::viewDidLoad() {
                       ui::ControlEvent::kTouchUpInside);
   view()->addSubview(closeBt_);
 
-  tableView_ = ui::TableView::create(
-      ui::Rect(0, kBannerHeight, width, screen.height() - kProductListBarsHeight - kBannerHeight),
-      ui::TableViewStyle::plain);
+  tableView_ =
+      ui::TableView::create(ui::Rect(0, kBannerHeight, width, screen.height() - kProductListBarsHeight - kBannerHeight),
+                            ui::TableViewStyle::plain);
   tableView_->setDelegate(self);
   tableView_->setDataSource(self);
   tableView_->setRowHeight(RVProductListCell::kRowHeight);
@@ -127,7 +131,9 @@ void RVProductListCtr::loadData() {
   refreshData();
 }
 
-void RVProductListCtr::refreshData() { getData(); }
+void RVProductListCtr::refreshData() {
+  getData();
+}
 
 void RVProductListCtr::loadMoreData() {
   if (dataArr_.size() == 0) {
@@ -204,11 +210,13 @@ void RVProductListCtr::getAdData() {
           auto image = ui::ImageView::create(ui::Rect(width * static_cast<double>(i), 0, width, kBannerHeight));
           image->setTag(static_cast<int>(i));
           if (!ad["adsurls"].isEmptyData()) {
-            ui::ImageLoader::loadImage(image, ad["adsurls"].description(), ui::Image::named("default_picture_crossbeam"));
+            ui::ImageLoader::loadImage(image, ad["adsurls"].description(),
+                                       ui::Image::named("default_picture_crossbeam"));
           }
           if (!ad["adsurllink"].isEmptyData()) {
             image->setUserInteractionEnabled(true);
-            image->addGestureRecognizer(ui::TapGestureRecognizer::create(screen, "clickImg:", &RVProductListCtr::clickImg));
+            image->addGestureRecognizer(
+                ui::TapGestureRecognizer::create(screen, "clickImg:", &RVProductListCtr::clickImg));
           }
           screen->headScrollView_->addSubview(image);
         }
@@ -315,9 +323,13 @@ void RVProductListCtr::rightItemClick() {
 
 // --- Table -----------------------------------------------------------------------
 
-int RVProductListCtr::numberOfSectionsInTableView(ui::TableView&) { return static_cast<int>(dataArr_.size()); }
+int RVProductListCtr::numberOfSectionsInTableView(ui::TableView&) {
+  return static_cast<int>(dataArr_.size());
+}
 
-int RVProductListCtr::numberOfRowsInSection(ui::TableView&, int) { return 1; }
+int RVProductListCtr::numberOfRowsInSection(ui::TableView&, int) {
+  return 1;
+}
 
 std::shared_ptr<ui::TableViewCell> RVProductListCtr::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                            const ui::IndexPath& indexPath) {
@@ -340,6 +352,10 @@ void RVProductListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const u
   if (auto nav = navigationController()) { nav->pushViewController(detail, /*animated=*/true); }
 }
 
-void RVProductListCtr::pullToRefreshViewShouldRefresh(PullToRefreshView&) { loadData(); }
+void RVProductListCtr::pullToRefreshViewShouldRefresh(PullToRefreshView&) {
+  loadData();
+}
 
-void RVProductListCtr::PullToLoadMoreViewShouldRefresh(PullToLoadMore&) { loadMoreData(); }
+void RVProductListCtr::PullToLoadMoreViewShouldRefresh(PullToLoadMore&) {
+  loadMoreData();
+}

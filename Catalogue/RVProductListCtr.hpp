@@ -1,9 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Value.hpp"
@@ -13,6 +9,10 @@
 #include "Platform/ui/TableView.hpp"
 #include "Widgets/PullToLoadMore.hpp"
 #include "Widgets/PullToRefreshView.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
 
 class RVProductFilterList;
 namespace ui {

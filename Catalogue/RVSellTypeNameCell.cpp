@@ -1,12 +1,12 @@
 #include "Catalogue/RVSellTypeNameCell.hpp"
 
-#include <utility>
-
 #include "Catalogue/ParamPair.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/UIView+Position.hpp"
+
+#include <utility>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/TableViewCell.hpp"
+
+#include <memory>
+#include <string>
 
 /// A selectable chooser row for one car brand, insurance type or maintenance type
 /// (a SellTypeRecord: "type" 0, 1 or 2 with that type's name and icon keys, and

@@ -39,8 +39,12 @@ void RVSellerListViewCtr::loadMoreData() {
   getData();
 }
 
-void RVSellerListViewCtr::loadData() { refreshData(); }
-void RVSellerListViewCtr::refreshData() { getData(); }
+void RVSellerListViewCtr::loadData() {
+  refreshData();
+}
+void RVSellerListViewCtr::refreshData() {
+  getData();
+}
 
 void RVSellerListViewCtr::getData() {
   if (auto delegate = this->delegate()) { delegate->getSellerList(); }
@@ -51,7 +55,7 @@ int RVSellerListViewCtr::numberOfRowsInSection(ui::TableView& /*tableView*/, int
 }
 
 std::shared_ptr<ui::TableViewCell> RVSellerListViewCtr::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                             const ui::IndexPath& indexPath) {
+                                                                              const ui::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<RVNearSellerCell>(
       tableView.dequeueReusableCellWithIdentifier(RVNearSellerCell::kIdentifier));
   if (!cell) { cell = RVNearSellerCell::create(ui::TableViewCellStyle::defaultStyle, RVNearSellerCell::kIdentifier); }
@@ -80,4 +84,6 @@ void RVSellerListViewCtr::didSelectRowAtIndexPath(ui::TableView& tableView, cons
   if (auto delegate = this->delegate()) { delegate->clickSellerCallBack(row); }
 }
 
-void RVSellerListViewCtr::pullToRefreshViewShouldRefresh(PullToRefreshView& /*view*/) { loadData(); }
+void RVSellerListViewCtr::pullToRefreshViewShouldRefresh(PullToRefreshView& /*view*/) {
+  loadData();
+}

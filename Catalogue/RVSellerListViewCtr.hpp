@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/TableView.hpp"
 #include "Platform/ui/ViewController.hpp"
 #include "Widgets/PullToRefreshView.hpp"
+
+#include <memory>
+#include <string>
 
 /// What the dealer list asks of its owner (the home tab).
 class RVSellerListViewCtrDelegate {

@@ -1,8 +1,8 @@
 #include "Chat/ChatViewController.hpp"
 
-#include <utility>
-
 #include "AppCore/SceneNames.hpp"
+
+#include <utility>
 
 std::shared_ptr<ChatViewController> ChatViewController::create(std::string chatter, bool isGroup) {
   auto screen = std::shared_ptr<ChatViewController>(new ChatViewController(std::move(chatter), isGroup));

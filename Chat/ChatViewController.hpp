@@ -1,10 +1,10 @@
 #pragma once
 
+#include "AppCore/BaseController.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "AppCore/BaseController.hpp"
 
 /// The chat screen of one conversation (a single chat or a group). Until its own
 /// screen is built it is an empty screen titled with its name that keeps its chatter.

@@ -8,7 +8,9 @@ std::shared_ptr<VXAudioPlayerUtil> VXAudioPlayerUtil::sharedInstance() {
   return *instance;
 }
 
-bool VXAudioPlayerUtil::isPlaying() { return sharedInstance()->player_ != nullptr; }
+bool VXAudioPlayerUtil::isPlaying() {
+  return sharedInstance()->player_ != nullptr;
+}
 
 std::string VXAudioPlayerUtil::playingFilePath() {
   auto& player = sharedInstance()->player_;
@@ -55,7 +57,9 @@ void VXAudioPlayerUtil::stopCurrentPlaying() {
   self->completion_ = nullptr;
 }
 
-void VXAudioPlayerUtil::resetForTesting() { stopCurrentPlaying(); }
+void VXAudioPlayerUtil::resetForTesting() {
+  stopCurrentPlaying();
+}
 
 void VXAudioPlayerUtil::fail(base::Error error) {
   auto completion = std::move(completion_);

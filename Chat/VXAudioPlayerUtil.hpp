@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/media/AudioPlayer.hpp"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/media/AudioPlayer.hpp"
 
 /// The one voice player: plays a WAV file and reports its end once. Used through its
 /// class methods; main thread only.

@@ -1,18 +1,22 @@
 #include "Chat/VXAudioRecorderUtil.hpp"
 
-#include <filesystem>
-
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/RunLoop.hpp"
+
+#include <filesystem>
 
 std::shared_ptr<VXAudioRecorderUtil> VXAudioRecorderUtil::sharedInstance() {
   static auto* instance = new std::shared_ptr<VXAudioRecorderUtil>(new VXAudioRecorderUtil());  // never destroyed
   return *instance;
 }
 
-bool VXAudioRecorderUtil::isRecording() { return sharedInstance()->recorder_ != nullptr; }
+bool VXAudioRecorderUtil::isRecording() {
+  return sharedInstance()->recorder_ != nullptr;
+}
 
-std::shared_ptr<media::AudioRecorder> VXAudioRecorderUtil::recorder() { return sharedInstance()->recorder_; }
+std::shared_ptr<media::AudioRecorder> VXAudioRecorderUtil::recorder() {
+  return sharedInstance()->recorder_;
+}
 
 const media::RecordSettings& VXAudioRecorderUtil::recordSetting() {
   auto self = sharedInstance();
@@ -88,4 +92,5 @@ void VXAudioRecorderUtil::audioRecorderDidFinishRecording(media::AudioRecorder& 
   if (completion) { completion(successfully ? path : std::string()); }
 }
 
-void VXAudioRecorderUtil::audioRecorderEncodeErrorDidOccur(media::AudioRecorder& /*recorder*/, const base::Error& /*error*/) {}
+void VXAudioRecorderUtil::audioRecorderEncodeErrorDidOccur(media::AudioRecorder& /*recorder*/,
+                                                           const base::Error& /*error*/) {}

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/media/AudioRecorder.hpp"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "Platform/base/Result.hpp"
-#include "Platform/media/AudioRecorder.hpp"
-
 /// The one voice recorder: records a WAV file beside a prepared path and hands the file
 /// over when the recorder reports the end. Used through its class methods; main thread only.
-class VXAudioRecorderUtil : public media::AudioRecorderDelegate, public std::enable_shared_from_this<VXAudioRecorderUtil> {
+class VXAudioRecorderUtil : public media::AudioRecorderDelegate,
+                            public std::enable_shared_from_this<VXAudioRecorderUtil> {
  public:
   using StartCompletion = std::function<void(std::optional<base::Error> error)>;
   // The recorded file's path, or "" when the recorder ended unsuccessfully.

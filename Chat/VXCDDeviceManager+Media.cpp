@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include "Chat/VXAudioPlayerUtil.hpp"
 #include "Chat/VXAudioRecorderUtil.hpp"
 #include "Chat/VXCDDeviceManager.hpp"
@@ -8,6 +6,8 @@
 #include "Platform/base/Files.hpp"
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
+
+#include <filesystem>
 
 namespace {
 
@@ -24,7 +24,8 @@ void postTaskAndReply(std::function<void()> task, std::function<void()> reply) {
   });
 }
 
-bool convertIfPresent(const std::string& from, const std::string& to, int (*convert)(const std::string&, const std::string&)) {
+bool convertIfPresent(const std::string& from, const std::string& to,
+                      int (*convert)(const std::string&, const std::string&)) {
   if (!base::Files::exists(from)) { return false; }
   (void)convert(from, to);  // the answer is whether the file is there
   return base::Files::exists(to);
@@ -65,47 +66,50 @@ void VXCDDeviceManager::asyncStopRecordingWithCompletion(StopCompletion completi
     if (completion) { completion("", 0, base::Error{kErrorRecordTooShort, "Recording time is too short"}); }
     // The recording goes on for the minimum, so that a quick tap does not cut the device off.
     base::RunLoop::main().postDelayed(recordMinDuration(), [] {
-      VXAudioRecorderUtil::asyncStopRecordingWithCompletion([](const std::string&) {
-        (void)sharedInstance()->setupAudioSessionCategory(kCategoryAmbient, false);
-      });
+      VXAudioRecorderUtil::asyncStopRecordingWithCompletion(
+          [](const std::string&) { (void)sharedInstance()->setupAudioSessionCategory(kCategoryAmbient, false); });
     });
     return;
   }
   const auto seconds = static_cast<long long>(length);
-  VXAudioRecorderUtil::asyncStopRecordingWithCompletion([completion = std::move(completion), seconds](
-                                                            const std::string& recordPath) {
-    if (!completion) { return; }
-    if (recordPath.empty()) {  // the recorder ended unsuccessfully: nothing to hand over
-      (void)sharedInstance()->setupAudioSessionCategory(kCategoryAmbient, false);
-      return;
-    }
-    const std::string amrPath = withExtension(recordPath, "amr");
-    auto made = std::make_shared<bool>(false);
-    postTaskAndReply(
-        [recordPath, amrPath, made] {
-          // Only the converter runs here: it touches the two files and nothing else.
-          *made = convertIfPresent(recordPath, amrPath, &VXVoiceConverter::wavToAmr) &&
-                  VXVoiceConverter::isAMRFile(amrPath) && base::Files::fileSize(amrPath).valueOr(0) > 6;
-          if (*made) {
-            (void)base::Files::remove(recordPath);
-          } else if (!base::Files::isDirectory(amrPath)) {
-            (void)base::Files::remove(amrPath);  // a magic alone is no voice
-          }
-        },
-        [completion, amrPath, seconds, made] {
+  VXAudioRecorderUtil::asyncStopRecordingWithCompletion(
+      [completion = std::move(completion), seconds](const std::string& recordPath) {
+        if (!completion) { return; }
+        if (recordPath.empty()) {  // the recorder ended unsuccessfully: nothing to hand over
           (void)sharedInstance()->setupAudioSessionCategory(kCategoryAmbient, false);
-          if (*made) {
-            completion(amrPath, seconds, std::nullopt);
-          } else {
-            completion("", 0, base::Error{kErrorConversionFailed, "File format conversion failed"});
-          }
-        });
-  });
+          return;
+        }
+        const std::string amrPath = withExtension(recordPath, "amr");
+        auto made = std::make_shared<bool>(false);
+        postTaskAndReply(
+            [recordPath, amrPath, made] {
+              // Only the converter runs here: it touches the two files and nothing else.
+              *made = convertIfPresent(recordPath, amrPath, &VXVoiceConverter::wavToAmr) &&
+                      VXVoiceConverter::isAMRFile(amrPath) && base::Files::fileSize(amrPath).valueOr(0) > 6;
+              if (*made) {
+                (void)base::Files::remove(recordPath);
+              } else if (!base::Files::isDirectory(amrPath)) {
+                (void)base::Files::remove(amrPath);  // a magic alone is no voice
+              }
+            },
+            [completion, amrPath, seconds, made] {
+              (void)sharedInstance()->setupAudioSessionCategory(kCategoryAmbient, false);
+              if (*made) {
+                completion(amrPath, seconds, std::nullopt);
+              } else {
+                completion("", 0, base::Error{kErrorConversionFailed, "File format conversion failed"});
+              }
+            });
+      });
 }
 
-void VXCDDeviceManager::cancelCurrentRecording() { VXAudioRecorderUtil::cancelCurrentRecording(); }
+void VXCDDeviceManager::cancelCurrentRecording() {
+  VXAudioRecorderUtil::cancelCurrentRecording();
+}
 
-bool VXCDDeviceManager::isRecording() const { return VXAudioRecorderUtil::isRecording(); }
+bool VXCDDeviceManager::isRecording() const {
+  return VXAudioRecorderUtil::isRecording();
+}
 
 void VXCDDeviceManager::asyncPlayingWithPath(const std::string& path, PlayCompletion completion) {
   base::assertMainThread();
@@ -116,10 +120,11 @@ void VXCDDeviceManager::asyncPlayingWithPath(const std::string& path, PlayComple
   }
   const std::string wavPath = withExtension(path, "wav");
   if (base::Files::exists(wavPath) || convertAMR(path, wavPath)) {
-    VXAudioPlayerUtil::asyncPlayingWithPath(wavPath, [completion = std::move(completion)](std::optional<base::Error> error) {
-      (void)sharedInstance()->setupAudioSessionCategory(kCategoryAmbient, false);
-      if (completion) { completion(std::move(error)); }
-    });
+    VXAudioPlayerUtil::asyncPlayingWithPath(
+        wavPath, [completion = std::move(completion)](std::optional<base::Error> error) {
+          (void)sharedInstance()->setupAudioSessionCategory(kCategoryAmbient, false);
+          if (completion) { completion(std::move(error)); }
+        });
     return;
   }
   if (completion) { completion(base::Error{kErrorConversionFailed, "File format conversion failed"}); }
@@ -135,7 +140,9 @@ void VXCDDeviceManager::stopPlayingWithChangeCategory(bool isChange) {
   if (isChange) { (void)setupAudioSessionCategory(kCategoryAmbient, false); }
 }
 
-bool VXCDDeviceManager::isPlaying() const { return VXAudioPlayerUtil::isPlaying(); }
+bool VXCDDeviceManager::isPlaying() const {
+  return VXAudioPlayerUtil::isPlaying();
+}
 
 std::optional<base::Error> VXCDDeviceManager::setupAudioSessionCategory(int category, bool isActive) {
   base::assertMainThread();

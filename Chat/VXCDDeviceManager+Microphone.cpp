@@ -1,7 +1,7 @@
-#include <cmath>
-
 #include "Chat/VXAudioRecorderUtil.hpp"
 #include "Chat/VXCDDeviceManager.hpp"
+
+#include <cmath>
 
 bool VXCDDeviceManager::vxCheckMicrophoneAvailability() {
   // The handler runs inside the request once the user has decided; until then the

@@ -21,7 +21,9 @@ void VXCDDeviceManager::registerNotifications() {
       });
 }
 
-void VXCDDeviceManager::unregisterNotifications() { proximityObservation_.reset(); }
+void VXCDDeviceManager::unregisterNotifications() {
+  proximityObservation_.reset();
+}
 
 void VXCDDeviceManager::sensorStateChanged(const base::Notification& /*notification*/) {
   isCloseToUser_ = ui::Device::currentDevice()->proximityState();

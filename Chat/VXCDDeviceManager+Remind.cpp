@@ -6,7 +6,9 @@ namespace {
 
 constexpr const char* kChatServiceBundle = "ChatService.bundle";
 
-void disposeWhenDone(media::SystemSounds::SoundId id) { media::SystemSounds::dispose(id); }
+void disposeWhenDone(media::SystemSounds::SoundId id) {
+  media::SystemSounds::dispose(id);
+}
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 #include "Chat/VXCDDeviceManager.hpp"
 
-#include <mutex>
-
 #include "Chat/VXAudioPlayerUtil.hpp"
 #include "Chat/VXAudioRecorderUtil.hpp"
 #include "Platform/base/NotificationCenter.hpp"
+
+#include <mutex>
 
 namespace {
 

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Platform/base/ObserverList.hpp"
+#include "Platform/base/Result.hpp"
+#include "Platform/media/AudioSession.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "Platform/base/ObserverList.hpp"
-#include "Platform/base/Result.hpp"
-#include "Platform/media/AudioSession.hpp"
 
 namespace base {
 struct Notification;
@@ -33,8 +33,8 @@ class VXCDDeviceManager : public std::enable_shared_from_this<VXCDDeviceManager>
  public:
   using StartCompletion = std::function<void(std::optional<base::Error> error)>;
   // The AMR file's path ("" for none), the length in whole seconds, the error.
-  using StopCompletion = std::function<void(const std::string& recordPath, long long seconds,
-                                            std::optional<base::Error> error)>;
+  using StopCompletion =
+      std::function<void(const std::string& recordPath, long long seconds, std::optional<base::Error> error)>;
   using PlayCompletion = std::function<void(std::optional<base::Error> error)>;
 
   static constexpr int kErrorFileNameNotExist = 1011;

@@ -40,7 +40,9 @@ std::uint32_t readLe32(const unsigned char* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-std::uint16_t readLe16(const unsigned char* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint16_t readLe16(const unsigned char* p) {
+  return std::uint16_t(p[0] | p[1] << 8);
+}
 
 void putLe32(unsigned char* p, std::uint32_t v) {
   p[0] = v & 0xFF;
@@ -55,7 +57,9 @@ void putLe16(unsigned char* p, std::uint16_t v) {
 }
 
 // Bytes after the header byte of a frame of the given mode: R / 400 rounded half up.
-int amrFrameBody(int mode) { return int(kBitRates[mode] / 50 * 0.125 + 0.5); }
+int amrFrameBody(int mode) {
+  return int(kBitRates[mode] / 50 * 0.125 + 0.5);
+}
 
 // Positions the file at the start of the "data" chunk's samples and answers their size,
 // or -1 when the file is not a WAV this reader takes. The first chunk is taken as the
@@ -127,7 +131,9 @@ bool hasPrefix(const char* path, const char* prefix, size_t size) {
 }
 
 // The bytes of the path for the C functions; empty when it cannot name a file.
-bool usablePath(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
+bool usablePath(const std::string& path) {
+  return !path.empty() && path.find('\0') == std::string::npos;
+}
 
 }  // namespace
 
@@ -185,7 +191,8 @@ int amr_to_wav_file(const char* amrPath, const char* wavPath) {
   File amr(std::fopen(amrPath, "rb"));
   if (!amr) { return 0; }
   char magic[kAmrMagicSize];
-  if (std::fread(magic, 1, kAmrMagicSize, amr.f) != kAmrMagicSize || std::memcmp(magic, kAmrMagic, kAmrMagicSize) != 0) {
+  if (std::fread(magic, 1, kAmrMagicSize, amr.f) != kAmrMagicSize ||
+      std::memcmp(magic, kAmrMagic, kAmrMagicSize) != 0) {
     return 0;
   }
   File wav(std::fopen(wavPath, "wb"));
@@ -249,9 +256,13 @@ int amr_to_wav_file(const char* amrPath, const char* wavPath) {
   return frames;
 }
 
-int is_amr_file(const char* path) { return hasPrefix(path, kAmrMagic, kAmrMagicSize) ? 1 : 0; }
+int is_amr_file(const char* path) {
+  return hasPrefix(path, kAmrMagic, kAmrMagicSize) ? 1 : 0;
+}
 
-int is_id3_file(const char* path) { return hasPrefix(path, "ID3", 3) ? 1 : 0; }
+int is_id3_file(const char* path) {
+  return hasPrefix(path, "ID3", 3) ? 1 : 0;
+}
 
 int VXVoiceConverter::wavToAmr(const std::string& wavPath, const std::string& amrSavePath) {
   if (!usablePath(wavPath) || !usablePath(amrSavePath)) { return 1; }
@@ -263,6 +274,10 @@ int VXVoiceConverter::amrToWav(const std::string& amrPath, const std::string& wa
   return amr_to_wav_file(amrPath.c_str(), wavSavePath.c_str()) > 0 ? 0 : 1;
 }
 
-int VXVoiceConverter::isAMRFile(const std::string& path) { return usablePath(path) ? is_amr_file(path.c_str()) : 0; }
+int VXVoiceConverter::isAMRFile(const std::string& path) {
+  return usablePath(path) ? is_amr_file(path.c_str()) : 0;
+}
 
-int VXVoiceConverter::isMP3File(const std::string& path) { return usablePath(path) ? is_id3_file(path.c_str()) : 0; }
+int VXVoiceConverter::isMP3File(const std::string& path) {
+  return usablePath(path) ? is_id3_file(path.c_str()) : 0;
+}

@@ -33,4 +33,6 @@ void ApplyViewController::loadDataSourceFromLocalDB() {
   dataSource().mutableItems().clear();
 }
 
-void ApplyViewController::resetForTesting() { instance().reset(); }
+void ApplyViewController::resetForTesting() {
+  instance().reset();
+}

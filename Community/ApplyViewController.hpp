@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <string_view>
-
 #include "AppCore/BaseController.hpp"
 #include "AppCore/PendingRequests.hpp"
 #include "Platform/base/Value.hpp"
+
+#include <memory>
+#include <string>
+#include <string_view>
 
 /// The one pending-request screen (friend and group requests), made on first use. Its
 /// list's count is the number of pending requests. Until its own screen is built it is

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/base/Value.hpp"
+
+#include <memory>
 
 /// Another user's profile (scene "Main"/"PersonInfoCtr"). Until its own screen is built it
 /// is an empty screen titled with its name that keeps the MateInfo it was given, also

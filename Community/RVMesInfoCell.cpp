@@ -1,7 +1,5 @@
 #include "Community/RVMesInfoCell.hpp"
 
-#include <utility>
-
 #include "AppCore/AppUtils.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/kit/ImageLoader.hpp"
@@ -11,13 +9,17 @@
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/VerticallyAlignedLabel.hpp"
 
+#include <utility>
+
 namespace {
 
 constexpr size_t kMesInfoTitleLimit = 15;
 constexpr size_t kMesInfoTitleKept = 14;
 constexpr size_t kMesInfoDateLength = 10;
 
-std::string mesInfoText(const base::Value& value) { return value.isNil() ? std::string() : value.description(); }
+std::string mesInfoText(const base::Value& value) {
+  return value.isNil() ? std::string() : value.description();
+}
 
 }  // namespace
 
@@ -59,7 +61,9 @@ RVMesInfoCell::RVMesInfoCell(ui::TableViewCellStyle style, std::string reuseIden
 
 void RVMesInfoCell::setData(const base::Value& row) {
   std::string title = mesInfoText(row["activityname"]);
-  if (base::utf16Length(title) > kMesInfoTitleLimit) { title = base::utf16Substring(title, 0, kMesInfoTitleKept) + "..."; }
+  if (base::utf16Length(title) > kMesInfoTitleLimit) {
+    title = base::utf16Substring(title, 0, kMesInfoTitleKept) + "...";
+  }
   title_->setText(title);
   content_->setText(mesInfoText(row["content"]));
   std::string time = mesInfoText(row["createtime"]);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/TableViewCell.hpp"
+
+#include <memory>
+#include <string>
 
 /// One activity-news row (150 points high): title, date, picture, text and, for a news
 /// item pinned to the top, the top mark. The news list and the dealer shop show it; the

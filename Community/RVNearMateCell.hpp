@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/TableViewCell.hpp"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class ImageView;

@@ -1,13 +1,13 @@
 #include "Community/RVNearMateListCtr.hpp"
 
-#include <string>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/MessageRequestManager.hpp"
 #include "Community/RVNearMateCell.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
+
+#include <string>
 
 std::shared_ptr<RVNearMateListCtr> RVNearMateListCtr::create(unsigned long reqType) {
   return std::shared_ptr<RVNearMateListCtr>(new RVNearMateListCtr(reqType));
@@ -48,8 +48,12 @@ void RVNearMateListCtr::subReloadData() {
   }
 }
 
-void RVNearMateListCtr::loadData() { refreshData(); }
-void RVNearMateListCtr::refreshData() { getData(); }
+void RVNearMateListCtr::loadData() {
+  refreshData();
+}
+void RVNearMateListCtr::refreshData() {
+  getData();
+}
 
 void RVNearMateListCtr::getData() {
   if (auto delegate = this->delegate()) { delegate->getMateListWithType(reqType_); }
@@ -60,7 +64,7 @@ int RVNearMateListCtr::numberOfRowsInSection(ui::TableView& /*tableView*/, int /
 }
 
 std::shared_ptr<ui::TableViewCell> RVNearMateListCtr::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                           const ui::IndexPath& indexPath) {
+                                                                            const ui::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<RVNearMateCell>(
       tableView.dequeueReusableCellWithIdentifier(RVNearMateCell::kIdentifier));
   if (!cell) { cell = RVNearMateCell::create(ui::TableViewCellStyle::defaultStyle, RVNearMateCell::kIdentifier); }
@@ -88,4 +92,6 @@ void RVNearMateListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const 
   MessageRequestManager::shareManager().executeMessage("clickNearMate:", row);
 }
 
-void RVNearMateListCtr::pullToRefreshViewShouldRefresh(PullToRefreshView& /*view*/) { loadData(); }
+void RVNearMateListCtr::pullToRefreshViewShouldRefresh(PullToRefreshView& /*view*/) {
+  loadData();
+}

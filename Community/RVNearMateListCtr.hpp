@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/TableView.hpp"
 #include "Widgets/PullToRefreshView.hpp"
+
+#include <memory>
 
 /// Asked by a near-mates page for the mates of its need.
 class RVNearMateListDelegate {

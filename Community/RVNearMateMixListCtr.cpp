@@ -1,9 +1,9 @@
 #include "Community/RVNearMateMixListCtr.hpp"
 
-#include <string>
-
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Screen.hpp"
+
+#include <string>
 
 namespace {
 
@@ -37,8 +37,8 @@ void RVNearMateMixListCtr::UIInit() {
     pages.push_back(page);
   }
   const ui::Rect screen = ui::Screen::mainScreen()->bounds();
-  segmentCtr_ = WQSegmentCtr::create(ui::Rect(0, 0, screen.width(), screen.height() - 44 - 20 - 49),
-                                     std::move(titles), std::move(pages), /*segmentType=*/2, /*offsetOne=*/44,
+  segmentCtr_ = WQSegmentCtr::create(ui::Rect(0, 0, screen.width(), screen.height() - 44 - 20 - 49), std::move(titles),
+                                     std::move(pages), /*segmentType=*/2, /*offsetOne=*/44,
                                      /*offsetTwo=*/30);
   segmentCtr_->segment()->setBackgroundColor(ui::Color::white());
   view()->addSubview(segmentCtr_->view());

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "AppCore/NearMatePages.hpp"
 #include "Community/RVNearMateListCtr.hpp"
 #include "Platform/ui/ViewController.hpp"
 #include "Widgets/WQSegmentCtr.hpp"
+
+#include <memory>
+#include <vector>
 
 /// The home tab's four near-mates pages in a segment container: "全部", "我要买车",
 /// "我要车险", "我要保养" for the needs 3, 0, 1, 2. A page's request for rows goes to the

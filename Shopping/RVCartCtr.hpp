@@ -1,10 +1,10 @@
 #pragma once
 
+#include "AppCore/BaseController.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "AppCore/BaseController.hpp"
 
 /// The cart tab's first screen. Until its own screen is built it is an empty screen titled with its name.
 class RVCartCtr : public BaseController {

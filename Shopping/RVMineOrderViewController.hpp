@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "AppCore/BaseController.hpp"
+
+#include <memory>
 
 /// My orders by state. Until its own screen is built it is an empty screen titled with its name.
 class RVMineOrderViewController : public BaseController {

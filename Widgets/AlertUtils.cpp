@@ -1,7 +1,5 @@
 #include "Widgets/AlertUtils.hpp"
 
-#include <fmt/format.h>
-
 #include "AppCore/ThemeManager.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/kit/PopupAlert.hpp"
@@ -9,6 +7,8 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/ViewController.hpp"
 #include "Widgets/UIUtils.hpp"
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -50,28 +50,33 @@ void AlertUtils::showToastWithMessage(const std::string& message, const std::sha
   showToastWithMessage(message, view, kToastSeconds, /*beIndeter=*/false);
 }
 
-void AlertUtils::showToastWithMessage(const std::string& message) { showToastWithMessage(message, currentView()); }
+void AlertUtils::showToastWithMessage(const std::string& message) {
+  showToastWithMessage(message, currentView());
+}
 
 void AlertUtils::showLoadingWithMessage(const std::string& message, const std::shared_ptr<ui::View>& view) {
   showToastWithMessage(message, view, kLoadingSeconds, /*beIndeter=*/true);
 }
 
-void AlertUtils::showLoadingWithMessage(const std::string& message) { showLoadingWithMessage(message, currentView()); }
+void AlertUtils::showLoadingWithMessage(const std::string& message) {
+  showLoadingWithMessage(message, currentView());
+}
 
 void AlertUtils::hideToastInView(const std::shared_ptr<ui::View>& view) {
   base::assertMainThread();
   ui::ProgressOverlay::hideAllForView(view, /*animated=*/false);
 }
 
-void AlertUtils::hideToast() { hideToastInView(currentView()); }
+void AlertUtils::hideToast() {
+  hideToastInView(currentView());
+}
 
 void AlertUtils::showAlert(const std::string& title, const std::string& message, const std::string& cancelButtonTitle,
                            Handler cancelHandler, std::optional<std::string> otherButtonTitle, Handler otherHandler) {
   base::assertMainThread();
   auto alert = ui::PopupAlert::create(title, message);
   alert->setTransitionStyle(ui::PopupTransitionStyle::slideFromTop);
-  alert->addButtonWithTitle(cancelButtonTitle, ui::PopupButtonType::defaultType,
-                            runHandler(std::move(cancelHandler)));
+  alert->addButtonWithTitle(cancelButtonTitle, ui::PopupButtonType::defaultType, runHandler(std::move(cancelHandler)));
   if (otherButtonTitle) {
     alert->addButtonWithTitle(std::move(*otherButtonTitle), ui::PopupButtonType::defaultType,
                               runHandler(std::move(otherHandler)));
@@ -84,12 +89,13 @@ void AlertUtils::showAlert(const std::string& title, const std::string& message,
   showAlert(title, message, cancelButtonTitle, std::move(cancelHandler), std::nullopt, nullptr);
 }
 
-void AlertUtils::showAlert(const std::string& title, const std::string& message,
-                           const std::string& cancelButtonTitle) {
+void AlertUtils::showAlert(const std::string& title, const std::string& message, const std::string& cancelButtonTitle) {
   showAlert(title, message, cancelButtonTitle, nullptr);
 }
 
-void AlertUtils::showAlert(const std::string& message) { showAlert("", message, "确定"); }
+void AlertUtils::showAlert(const std::string& message) {
+  showAlert("", message, "确定");
+}
 
 std::shared_ptr<ui::ImageView> AlertUtils::explosion() {
   auto view = ui::ImageView::create(ui::Rect(0, 0, 110, 90));

@@ -1,10 +1,9 @@
-#include "Widgets/AppUtils+Binding.hpp"
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/SceneNames.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/AppUtils+Binding.hpp"
 #include "Widgets/UIUtils.hpp"
 
 namespace Binding {

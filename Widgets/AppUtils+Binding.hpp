@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+
 #include <functional>
 #include <string>
-
-#include "Platform/base/Value.hpp"
 
 /// The helpers of AppUtils that screens of every subsystem share and that show toasts or
 /// open a screen, so they sit above the app core, beside the toasts.

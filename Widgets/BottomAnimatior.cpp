@@ -28,7 +28,8 @@ void BottomAnimatior::animateTransition(const std::shared_ptr<ui::TransitionCont
   container->addSubview(toView);
   ZOrder::bringToFront(*fromView);  // the departing screen covers the arriving one as it slides away
   ui::View::animateWithDuration(
-      transitionDuration(*context), [fromView] { Position::setTop(*fromView, ui::Screen::mainScreen()->bounds().height()); },
+      transitionDuration(*context),
+      [fromView] { Position::setTop(*fromView, ui::Screen::mainScreen()->bounds().height()); },
       [context, container, fromView, toView](bool) {
         context->completeTransition(!context->transitionWasCancelled());
         container->addSubview(toView);

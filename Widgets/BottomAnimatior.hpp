@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/ui/Transition.hpp"
+
+#include <memory>
 
 /// A custom push or pop that slides the departing screen down off the screen in 0.3 s,
 /// uncovering the arriving one; afterwards only the arriving screen's view is left in

@@ -1,7 +1,5 @@
 #include "Widgets/CalendarView.hpp"
 
-#include <fmt/format.h>
-
 #include "Platform/base/Clock.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Font.hpp"
@@ -9,6 +7,8 @@
 #include "Platform/ui/SwipeGestureRecognizer.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIView+Position.hpp"
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -18,7 +18,9 @@ const ui::Color kRuleColor = ui::Color::fromRGB(236, 236, 236);
 constexpr double kTransitionSeconds = 0.3;
 constexpr double kTodaySeconds = 0.5;
 
-double now() { return base::Clock::current().wallNow(); }
+double now() {
+  return base::Clock::current().wallNow();
+}
 
 // Weekday (1 = Sunday) of a day at 00:00.
 int weekdayOf(const base::Calendar& calendar, int year, int month, int day) {
@@ -95,9 +97,13 @@ void CalendarView::swiperight(const std::shared_ptr<ui::GestureRecognizer>& reco
   moveMonth(-1, "fromLeft");
 }
 
-void CalendarView::nextMonth() { swipeleft(nullptr); }
+void CalendarView::nextMonth() {
+  swipeleft(nullptr);
+}
 
-void CalendarView::lastMonth() { swiperight(nullptr); }
+void CalendarView::lastMonth() {
+  swiperight(nullptr);
+}
 
 void CalendarView::toDay() {
   removeAllSubviews();

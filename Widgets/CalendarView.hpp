@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/base/Dates.hpp"
+#include "Platform/ui/View.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Dates.hpp"
-#include "Platform/ui/View.hpp"
 
 namespace ui {
 class Button;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string_view>
-
 #include "Platform/base/Dates.hpp"
+
+#include <string_view>
 
 /// Date formatter factories; every call makes a new formatter (nothing is shared).
 namespace Category {

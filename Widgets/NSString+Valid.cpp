@@ -1,9 +1,10 @@
-#include "Widgets/NSString+Valid.hpp"
-
 #include "Platform/base/Regex.hpp"
+#include "Widgets/NSString+Valid.hpp"
 
 namespace Valid {
 
-bool isChinese(std::string_view text) { return base::regexFullMatch("(^[一-龥]+$)", text); }
+bool isChinese(std::string_view text) {
+  return base::regexFullMatch("(^[一-龥]+$)", text);
+}
 
 }  // namespace Valid

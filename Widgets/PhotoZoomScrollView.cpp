@@ -1,12 +1,12 @@
 #include "Widgets/PhotoZoomScrollView.hpp"
 
+#include "Platform/ui/Label.hpp"
+#include "Platform/ui/Screen.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include "Platform/ui/Label.hpp"
-#include "Platform/ui/Screen.hpp"
 
 namespace {
 
@@ -102,7 +102,9 @@ std::shared_ptr<ui::View> PhotoZoomScrollView::viewForZoomingInScrollView(ui::Sc
   return myImageView_;
 }
 
-void PhotoZoomScrollView::scrollViewDidZoom(ui::ScrollView& scrollView) { zoomImgToCenter(scrollView); }
+void PhotoZoomScrollView::scrollViewDidZoom(ui::ScrollView& scrollView) {
+  zoomImgToCenter(scrollView);
+}
 
 void PhotoZoomScrollView::scrollViewDidEndZooming(ui::ScrollView& scrollView, ui::View* view, double scale) {
   (void)view;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/ScrollView.hpp"
+
+#include <memory>
+#include <string>
 
 /// A black scroll view showing one photo fitted into the view, zoomable up to three
 /// times its own size, kept centred while it is smaller than the screen. A photo that

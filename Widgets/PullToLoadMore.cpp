@@ -1,7 +1,5 @@
 #include "Widgets/PullToLoadMore.hpp"
 
-#include <algorithm>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/ActivityIndicator.hpp"
 #include "Platform/ui/Font.hpp"
@@ -9,6 +7,8 @@
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/ScrollView.hpp"
+
+#include <algorithm>
 
 namespace {
 
@@ -68,9 +68,12 @@ std::shared_ptr<PullToLoadMore> PullToLoadMore::create(const std::shared_ptr<ui:
 
 std::string PullToLoadMore::statusText(int state) const {
   switch (state) {
-    case kArmed: return "松开即可加载更多...";
-    case kLoading: return "加载中...";
-    default: return "上拉可以加载更多...";
+    case kArmed:
+      return "松开即可加载更多...";
+    case kLoading:
+      return "加载中...";
+    default:
+      return "上拉可以加载更多...";
   }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Widgets/PullViewBase.hpp"
+
 #include <memory>
 #include <string>
-
-#include "Widgets/PullViewBase.hpp"
 
 class PullToLoadMore;
 

@@ -1,7 +1,5 @@
 #include "Widgets/PullToRefreshView.hpp"
 
-#include <algorithm>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/ActivityIndicator.hpp"
 #include "Platform/ui/Font.hpp"
@@ -9,6 +7,8 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/ScrollView.hpp"
+
+#include <algorithm>
 
 namespace {
 
@@ -63,9 +63,12 @@ void PullToRefreshView::setShowColor(const ui::Color& color) {
 
 std::string PullToRefreshView::statusText(int state) const {
   switch (state) {
-    case kArmed: return "松开即可刷新...";
-    case kLoading: return "加载中...";
-    default: return "下拉可以刷新...";
+    case kArmed:
+      return "松开即可刷新...";
+    case kLoading:
+      return "加载中...";
+    default:
+      return "下拉可以刷新...";
   }
 }
 

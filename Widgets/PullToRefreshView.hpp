@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/ui/Color.hpp"
 #include "Widgets/PullViewBase.hpp"
+
+#include <memory>
+#include <string>
 
 class PullToRefreshView;
 

@@ -1,9 +1,5 @@
 #include "Widgets/PullViewBase.hpp"
 
-#include <cmath>
-
-#include <fmt/format.h>
-
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Dates.hpp"
 #include "Platform/base/RunLoop.hpp"
@@ -12,7 +8,13 @@
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/ScrollView.hpp"
 
-PullViewBase::~PullViewBase() { stopWatching(); }
+#include <fmt/format.h>
+
+#include <cmath>
+
+PullViewBase::~PullViewBase() {
+  stopWatching();
+}
 
 void PullViewBase::watch(const std::shared_ptr<ui::ScrollView>& scrollView) {
   stopWatching();
@@ -28,7 +30,9 @@ void PullViewBase::stopWatching() {
   scrollView_.reset();
 }
 
-void PullViewBase::setScrollView(const std::shared_ptr<ui::ScrollView>& scrollView) { watch(scrollView); }
+void PullViewBase::setScrollView(const std::shared_ptr<ui::ScrollView>& scrollView) {
+  watch(scrollView);
+}
 
 void PullViewBase::setState(int state) {
   base::assertMainThread();

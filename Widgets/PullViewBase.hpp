@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/ui/View.hpp"
+
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "Platform/ui/View.hpp"
 
 namespace ui {
 class ActivityIndicator;

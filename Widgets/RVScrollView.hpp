@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/ui/ScrollView.hpp"
+
 #include <memory>
 #include <string>
-
-#include "Platform/ui/ScrollView.hpp"
 
 /// The segment container's paging scroll view. Every touch that starts inside it sets
 /// whether it may page: not over a conversation row (ChatListCell) or a friend row

@@ -133,9 +133,8 @@ void SelectPicker::showInView(std::shared_ptr<ui::View> view) {
   view->addSubview(std::static_pointer_cast<View>(shared_from_this()));
   auto self = std::static_pointer_cast<SelectPicker>(shared_from_this());
   // The block runs inside the call.
-  View::animateWithDuration(kSlideSeconds, [self, viewHeight] {
-    Position::setTop(*self, viewHeight - self->frame().height());
-  });
+  View::animateWithDuration(kSlideSeconds,
+                            [self, viewHeight] { Position::setTop(*self, viewHeight - self->frame().height()); });
 }
 
 void SelectPicker::hide() {
@@ -147,7 +146,9 @@ void SelectPicker::hide() {
       });
 }
 
-void SelectPicker::pickerViewCancel() { hide(); }
+void SelectPicker::pickerViewCancel() {
+  hide();
+}
 
 void SelectPicker::pickerViewDone() {
   auto keep = std::static_pointer_cast<SelectPicker>(shared_from_this());

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+#include "Platform/ui/PickerView.hpp"
+#include "Platform/ui/View.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Value.hpp"
-#include "Platform/ui/PickerView.hpp"
-#include "Platform/ui/View.hpp"
 
 class SelectPicker;
 

@@ -5,7 +5,9 @@
 #include "Platform/ui/ViewController.hpp"
 #include "Widgets/UIView+Position.hpp"
 
-std::shared_ptr<TopAnimatior> TopAnimatior::create() { return std::shared_ptr<TopAnimatior>(new TopAnimatior); }
+std::shared_ptr<TopAnimatior> TopAnimatior::create() {
+  return std::shared_ptr<TopAnimatior>(new TopAnimatior);
+}
 
 double TopAnimatior::transitionDuration(const ui::TransitionContext& context) const {
   (void)context;

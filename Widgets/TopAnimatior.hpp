@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/ui/Transition.hpp"
+
+#include <memory>
 
 /// A custom push or pop that slides the arriving screen in from below the screen's
 /// bottom edge up to the top in 0.3 s.

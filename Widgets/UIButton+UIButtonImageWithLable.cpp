@@ -1,7 +1,6 @@
-#include "Widgets/UIButton+UIButtonImageWithLable.hpp"
-
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/TextLayout.hpp"
+#include "Widgets/UIButton+UIButtonImageWithLable.hpp"
 
 namespace UIButtonImageWithLable {
 namespace {

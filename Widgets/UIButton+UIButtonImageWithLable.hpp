@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Control.hpp"
 #include "Platform/ui/Image.hpp"
+
+#include <string>
 
 namespace ui {
 class Button;

@@ -1,6 +1,5 @@
-#include "Widgets/UIButton+WQFramework.hpp"
-
 #include "Platform/ui/Button.hpp"
+#include "Widgets/UIButton+WQFramework.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/WQImageUtils.hpp"
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "Platform/ui/Action.hpp"
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Geometry.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace ui {
 class Button;

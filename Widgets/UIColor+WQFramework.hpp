@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
-
 #include "Platform/ui/Color.hpp"
+
+#include <optional>
 
 /// The house colours: the current theme's colour and three fixed ones.
 namespace WQFramework {

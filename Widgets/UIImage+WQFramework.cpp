@@ -1,13 +1,14 @@
-#include "Widgets/UIImage+WQFramework.hpp"
-
 #include "AppCore/ThemeManager.hpp"
 #include "Platform/ui/GraphicsContext.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/Screen.hpp"
+#include "Widgets/UIImage+WQFramework.hpp"
 
 namespace WQFramework {
 
-ui::ImagePtr themeImageNamed(std::string_view name) { return ThemeManager::sharedManager().getImage(name); }
+ui::ImagePtr themeImageNamed(std::string_view name) {
+  return ThemeManager::sharedManager().getImage(name);
+}
 
 ui::ImagePtr imageWithTintColor(const ui::ImagePtr& image, const ui::Color& tintColor) {
   if (!image) { return nullptr; }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string_view>
-
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Image.hpp"
+
+#include <string_view>
 
 /// Theme images and tinted copies.
 namespace WQFramework {

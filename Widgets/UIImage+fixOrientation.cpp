@@ -1,8 +1,7 @@
+#include "Platform/ui/ImageContext.hpp"
 #include "Widgets/UIImage+fixOrientation.hpp"
 
 #include <cmath>
-
-#include "Platform/ui/ImageContext.hpp"
 
 namespace fixOrientation {
 

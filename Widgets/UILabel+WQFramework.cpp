@@ -1,10 +1,9 @@
-#include "Widgets/UILabel+WQFramework.hpp"
-
-#include <cmath>
-
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/TextLayout.hpp"
+#include "Widgets/UILabel+WQFramework.hpp"
 #include "Widgets/UIView+Position.hpp"
+
+#include <cmath>
 
 namespace WQFramework {
 
@@ -50,7 +49,8 @@ void labelWithType(ui::Label& label, int type) {
       label.setTextColor(ui::Color::white());
       label.setBackgroundColor(ui::Color::clear());
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/ui/AttributedString.hpp"
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Geometry.hpp"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class Label;

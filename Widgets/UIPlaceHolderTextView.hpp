@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/TextView.hpp"
+
+#include <memory>
+#include <string>
 
 /// A multi-line text view with a grey placeholder that shows while the text is empty
 /// (the wrong-information report, the feedback form, a talk's reply box).

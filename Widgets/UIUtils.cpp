@@ -1,9 +1,5 @@
 #include "Widgets/UIUtils.hpp"
 
-#include <algorithm>
-#include <string>
-#include <unordered_map>
-
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "Platform/base/RunLoop.hpp"
@@ -14,6 +10,10 @@
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "Platform/ui/Window.hpp"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <string_view>
-
 #include "Platform/ui/Geometry.hpp"
 #include "Platform/ui/Image.hpp"
+
+#include <memory>
+#include <string_view>
 
 namespace ui {
 class NavigationController;

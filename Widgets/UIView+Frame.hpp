@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/ui/Geometry.hpp"
 #include "Widgets/UIView+Position.hpp"
+
+#include <memory>
 
 namespace ui {
 class View;

@@ -1,7 +1,6 @@
-#include "Widgets/UIView+KalAdditions.hpp"
-
 #include "Platform/ui/View.hpp"
 #include "Platform/ui/ViewController.hpp"
+#include "Widgets/UIView+KalAdditions.hpp"
 
 namespace KalAdditions {
 

@@ -1,17 +1,28 @@
-#include "Widgets/UIView+Position.hpp"
-
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/View.hpp"
+#include "Widgets/UIView+Position.hpp"
 
 namespace Position {
 
-double left(const ui::View& view) { return view.frame().x(); }
-double top(const ui::View& view) { return view.frame().y(); }
-double right(const ui::View& view) { return view.frame().x() + view.frame().width(); }
-double bottom(const ui::View& view) { return view.frame().y() + view.frame().height(); }
-double width(const ui::View& view) { return view.frame().width(); }
-double height(const ui::View& view) { return view.frame().height(); }
+double left(const ui::View& view) {
+  return view.frame().x();
+}
+double top(const ui::View& view) {
+  return view.frame().y();
+}
+double right(const ui::View& view) {
+  return view.frame().x() + view.frame().width();
+}
+double bottom(const ui::View& view) {
+  return view.frame().y() + view.frame().height();
+}
+double width(const ui::View& view) {
+  return view.frame().width();
+}
+double height(const ui::View& view) {
+  return view.frame().height();
+}
 
 void setLeft(ui::View& view, double x) {
   ui::Rect frame = view.frame();
@@ -61,8 +72,12 @@ void setSize(ui::View& view, ui::Size size) {
   view.setFrame(frame);
 }
 
-ui::Point origin(const ui::View& view) { return view.frame().origin; }
-ui::Size size(const ui::View& view) { return view.frame().size; }
+ui::Point origin(const ui::View& view) {
+  return view.frame().origin;
+}
+ui::Size size(const ui::View& view) {
+  return view.frame().size;
+}
 
 namespace {
 

@@ -1,9 +1,8 @@
+#include "Platform/ui/View.hpp"
 #include "Widgets/UIView+ZOrder.hpp"
 
 #include <optional>
 #include <utility>
-
-#include "Platform/ui/View.hpp"
 
 namespace ZOrder {
 
@@ -34,15 +33,11 @@ int getSubviewIndex(const ui::View& view) {
 }
 
 void bringToFront(ui::View& view) {
-  if (auto superview = view.superview()) {
-    superview->bringSubviewToFront(base::weakSelf(&view).lock());
-  }
+  if (auto superview = view.superview()) { superview->bringSubviewToFront(base::weakSelf(&view).lock()); }
 }
 
 void sendToBack(ui::View& view) {
-  if (auto superview = view.superview()) {
-    superview->sendSubviewToBack(base::weakSelf(&view).lock());
-  }
+  if (auto superview = view.superview()) { superview->sendSubviewToBack(base::weakSelf(&view).lock()); }
 }
 
 void bringOneLevelUp(ui::View& view) {

@@ -1,25 +1,24 @@
-#include "Widgets/UIViewController+DismissKeyboard.hpp"
-
-#include <string>
-
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Platform/ui/View.hpp"
 #include "Platform/ui/ViewController.hpp"
+#include "Widgets/UIViewController+DismissKeyboard.hpp"
+
+#include <string>
 
 namespace DismissKeyboard {
 
 void setupForDismissKeyboard(ui::ViewController& controller) {
   auto weak = base::weakSelf(&controller);
   auto tap = ui::TapGestureRecognizer::create();
-  tap->addTarget(ui::makeTargetAction(controller.shared_from_this(), "tapAnywhereToDismissKeyboard:",
-                                      [weak](const std::shared_ptr<base::Object>& sender) {
-                                        auto self = weak.lock();
-                                        if (!self) { return; }
-                                        tapAnywhereToDismissKeyboard(
-                                            *self, std::dynamic_pointer_cast<ui::GestureRecognizer>(sender));
-                                      }));
+  tap->addTarget(ui::makeTargetAction(
+      controller.shared_from_this(),
+      "tapAnywhereToDismissKeyboard:", [weak](const std::shared_ptr<base::Object>& sender) {
+        auto self = weak.lock();
+        if (!self) { return; }
+        tapAnywhereToDismissKeyboard(*self, std::dynamic_pointer_cast<ui::GestureRecognizer>(sender));
+      }));
   // The view keeps the recogniser, switched on only while the keyboard is up, and the
   // observations are registered under the recogniser: they end with the screen's view,
   // hold nothing alive, and the screen's own keyboard observations (registered under the

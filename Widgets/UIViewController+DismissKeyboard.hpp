@@ -16,6 +16,7 @@ namespace DismissKeyboard {
 // alive; the screen's own keyboard observations are independent of them.
 void setupForDismissKeyboard(ui::ViewController& controller);
 // Ends editing in the screen's view, forcing the keyboard closed.
-void tapAnywhereToDismissKeyboard(ui::ViewController& controller, const std::shared_ptr<ui::GestureRecognizer>& recognizer);
+void tapAnywhereToDismissKeyboard(ui::ViewController& controller,
+                                  const std::shared_ptr<ui::GestureRecognizer>& recognizer);
 
 }  // namespace DismissKeyboard

@@ -1,15 +1,14 @@
-#include "Widgets/UIViewController+HUD.hpp"
-
-#include <cmath>
-#include <limits>
-#include <map>
-
 #include "AppCore/AppDelegate.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/ViewController.hpp"
 #include "Platform/ui/Window.hpp"
+#include "Widgets/UIViewController+HUD.hpp"
+
+#include <cmath>
+#include <limits>
+#include <map>
 
 namespace HUD {
 
@@ -62,7 +61,9 @@ void hideHud(ui::ViewController& controller) {
   if (auto overlay = HUD(controller)) { overlay->hide(/*animated=*/true); }
 }
 
-void showHint(const ui::ViewController& controller, const std::string& hint) { showHint(controller, hint, 0); }
+void showHint(const ui::ViewController& controller, const std::string& hint) {
+  showHint(controller, hint, 0);
+}
 
 void showHint(const ui::ViewController& controller, const std::string& hint, float yOffset) {
   (void)controller;  // hints belong to the window, not to the screen that asks

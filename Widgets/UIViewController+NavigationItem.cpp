@@ -1,11 +1,10 @@
-#include "Widgets/UIViewController+NavigationItem.hpp"
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/ui/BarButtonItem.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/TextLayout.hpp"
+#include "Widgets/UIViewController+NavigationItem.hpp"
 
 namespace NavigationItem {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/ui/Image.hpp"
+
 #include <memory>
 #include <string>
-
-#include "Platform/ui/Image.hpp"
 
 class BaseController;
 

@@ -1,14 +1,13 @@
-#include "Widgets/UIViewController+WQFramework.hpp"
-
-#include <memory>
-#include <string>
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/ViewController.hpp"
+#include "Widgets/UIViewController+WQFramework.hpp"
+
+#include <memory>
+#include <string>
 
 namespace WQFramework {
 
@@ -17,8 +16,7 @@ namespace {
 bool loaded = false;
 
 // A registration that calls `hook` on the controller while it lives.
-void observe(const std::shared_ptr<base::Object>& controller, std::string_view name,
-             void (BaseController::*hook)()) {
+void observe(const std::shared_ptr<base::Object>& controller, std::string_view name, void (BaseController::*hook)()) {
   std::weak_ptr<base::Object> weak = controller;
   base::NotificationCenter::defaultCenter().addObserver(
       controller, std::string(name), [weak, hook](const base::Notification&) {
@@ -40,10 +38,8 @@ void load() {
 void xxx_viewWillAppear(ui::ViewController& controller, bool animated) {
   (void)animated;
   auto self = controller.shared_from_this();
-  observe(self, ui::Application::kWillEnterForegroundNotification,
-          &BaseController::appWillEnterForegroundNotification);
-  observe(self, ui::Application::kDidEnterBackgroundNotification,
-          &BaseController::appDidEnterBackgroundNotification);
+  observe(self, ui::Application::kWillEnterForegroundNotification, &BaseController::appWillEnterForegroundNotification);
+  observe(self, ui::Application::kDidEnterBackgroundNotification, &BaseController::appDidEnterBackgroundNotification);
 }
 
 void xxx_viewWillDisappear(ui::ViewController& controller, bool animated) {
@@ -54,6 +50,8 @@ void xxx_viewWillDisappear(ui::ViewController& controller, bool animated) {
   center.removeObserver(self, ui::Application::kWillEnterForegroundNotification);
 }
 
-void resetLoadForTesting() { loaded = false; }
+void resetLoadForTesting() {
+  loaded = false;
+}
 
 }  // namespace WQFramework

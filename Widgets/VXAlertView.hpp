@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/ui/AlertView.hpp"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Platform/ui/AlertView.hpp"
 
 /// A system alert that is its own delegate and reports each pressed button to one
 /// completion block, with the button's index: with a cancel title the cancel button is

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/ui/Label.hpp"
+
 #include <memory>
 #include <string>
-
-#include "Platform/ui/Label.hpp"
 
 /// A label whose text sits at the top (0), the middle (1, and any other value) or the
 /// bottom (2) of its frame. Made in code it starts in the middle; made by an interface

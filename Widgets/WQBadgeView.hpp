@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <memory>
+#include <string>
 
 /// A small badge over the image "bg_badge": a number whose width grows with its digits
 /// and which hides at zero (setNum), a free text (setTitle) or a plain dot (showPoint).

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/ui/AttributedString.hpp"
 #include "Platform/ui/Control.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class ImageView;

@@ -5,7 +5,9 @@
 #include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/View.hpp"
 
-ui::ImagePtr WQImageUtils::imageWithColor(const ui::Color& color) { return ui::Image::withColor(color, {1, 1}, 1); }
+ui::ImagePtr WQImageUtils::imageWithColor(const ui::Color& color) {
+  return ui::Image::withColor(color, {1, 1}, 1);
+}
 
 ui::ImagePtr WQImageUtils::createImageWithColor(const ui::Color& color, const ui::Rect& rect) {
   if (rect.isEmpty()) { return nullptr; }
@@ -14,7 +16,9 @@ ui::ImagePtr WQImageUtils::createImageWithColor(const ui::Color& color, const ui
   return ui::takeImage(context);
 }
 
-ui::Color WQImageUtils::colorWithImage(const ui::ImagePtr& image) { return ui::Color::fromPatternImage(image); }
+ui::Color WQImageUtils::colorWithImage(const ui::ImagePtr& image) {
+  return ui::Color::fromPatternImage(image);
+}
 
 ui::ImagePtr WQImageUtils::imageWithUIView(ui::View& view) const {
   ui::Size size = view.bounds().size;

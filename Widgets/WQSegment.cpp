@@ -1,7 +1,5 @@
 #include "Widgets/WQSegment.hpp"
 
-#include <cmath>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ThemeManager.hpp"
 #include "Platform/base/RunLoop.hpp"
@@ -11,13 +9,15 @@
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/WQImageUtils.hpp"
 
+#include <cmath>
+
 namespace {
 
 constexpr unsigned long kLookImages = 1;
 constexpr unsigned long kLookUnderline = 2;
 constexpr unsigned long kLookFlat = 3;
 
-const ui::Color kFlatSelected = ui::Color::fromRGB(35, 177, 234);    // #23B1EA
+const ui::Color kFlatSelected = ui::Color::fromRGB(35, 177, 234);     // #23B1EA
 const ui::Color kFlatUnselected = ui::Color::fromRGB(159, 226, 253);  // #9FE2FD
 
 // Caps as (top, left, bottom, right): the rounded end of the outer items is 14 points.
@@ -43,7 +43,9 @@ void setBackground(ui::Button& button, const ui::ImagePtr& image) {
   button.setBackgroundImage(image, ui::ControlState::kHighlighted);
 }
 
-ui::Color themeColorOrClear() { return WQFramework::themeColor().value_or(ui::Color::clear()); }
+ui::Color themeColorOrClear() {
+  return WQFramework::themeColor().value_or(ui::Color::clear());
+}
 
 }  // namespace
 
@@ -74,11 +76,13 @@ void WQSegment::buildItems() {
     const bool last = !first && index == n - 1;
     ui::Rect frame;
     if (type_ == kLookFlat) {
-      frame = first ? ui::Rect(0, 0, w - 1, h)
+      frame = first  ? ui::Rect(0, 0, w - 1, h)
               : last ? ui::Rect(w * (n - 1), 0, w + static_cast<double>(n) - 1, H)
                      : ui::Rect(i * w, 0, w - 1, H);
     } else {
-      frame = first ? ui::Rect(0, 0, w, h) : last ? ui::Rect((w - 1) * (n - 1), 0, w, H) : ui::Rect(i * (w - 1), 0, w, H);
+      frame = first  ? ui::Rect(0, 0, w, h)
+              : last ? ui::Rect((w - 1) * (n - 1), 0, w, H)
+                     : ui::Rect(i * (w - 1), 0, w, H);
     }
     auto item = ui::Button::create(frame);
     item->titleLabel()->setFont(ui::Font::system(14));

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/View.hpp"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/ui/Color.hpp"
-#include "Platform/ui/View.hpp"
 
 namespace ui {
 class Button;

@@ -1,12 +1,12 @@
 #include "Widgets/WQSegmentCtr.hpp"
 
-#include <cmath>
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/RVScrollView.hpp"
+
+#include <cmath>
 
 namespace {
 
@@ -89,7 +89,9 @@ void WQSegmentCtr::segmentValueChange(const std::shared_ptr<ui::Button>& sender)
   reloadPage(sender->tag());
 }
 
-void WQSegmentCtr::segmentSelectEvent(long index) { reloadPage(index); }
+void WQSegmentCtr::segmentSelectEvent(long index) {
+  reloadPage(index);
+}
 
 void WQSegmentCtr::scrollViewDidScroll(ui::ScrollView& scrollView) {
   const double w = scrollView.frame().width();

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/ViewController.hpp"
 #include "Widgets/WQSegment.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class RVScrollView;
 

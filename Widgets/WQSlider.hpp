@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/ui/Slider.hpp"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/ui/Slider.hpp"
 
 /// What the slider tells its delegate (name spelt as the app has always had it).
 class WQSliserDelegate {

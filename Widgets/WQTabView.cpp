@@ -6,7 +6,9 @@
 
 namespace {
 
-double screenWidth() { return ui::Screen::mainScreen()->bounds().width(); }
+double screenWidth() {
+  return ui::Screen::mainScreen()->bounds().width();
+}
 
 double listHeight(size_t count) {
   const double n = static_cast<double>(count);
@@ -51,8 +53,7 @@ void WQTabView::slideAwayThenHand(std::string text) {
   auto table = tableView_;
   const double h = frame().height();
   View::animateWithDuration(
-      kSlideSeconds,
-      [table, h] { table->setFrame(ui::Rect(0, h, screenWidth(), Position::height(*table))); },
+      kSlideSeconds, [table, h] { table->setFrame(ui::Rect(0, h, screenWidth(), Position::height(*table))); },
       [weak = base::weakSelf(this), text = std::move(text)](bool) {
         auto self = weak.lock();
         if (!self) { return; }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Platform/ui/GestureRecognizer.hpp"
+#include "Platform/ui/TableView.hpp"
+#include "Platform/ui/View.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/ui/GestureRecognizer.hpp"
-#include "Platform/ui/TableView.hpp"
-#include "Platform/ui/View.hpp"
 
 /// A choice list over a dimmed view: the texts slide up from the bottom edge, one
 /// 44-point row each with a 10-point grey gap between; a row hands its text to the

@@ -29,7 +29,9 @@ std::shared_ptr<WQWebBrowser> WQWebBrowser::create(const base::Value& infor) {
   return screen;
 }
 
-std::string WQWebBrowser::sharedLink() const { return information_["weburl"].description() + "&type=1"; }
+std::string WQWebBrowser::sharedLink() const {
+  return information_["weburl"].description() + "&type=1";
+}
 
 void WQWebBrowser::viewDidLoad() {
   BaseController::viewDidLoad();

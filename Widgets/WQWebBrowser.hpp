@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "AppCore/BaseController.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/kit/WebView.hpp"
 #include "Platform/sdk/SharingService.hpp"
+
+#include <memory>
+#include <string>
 
 /// The in-app web page. The caller describes it in a dictionary (WQWebBrowserInfo):
 /// - "weburl": the page's address, loaded with a GET, and the base of the shared link;

@@ -1,15 +1,14 @@
 // Figures for the automation channel, measured as a client sees them: velotrix runs as a
 // child process on mock time, on the home tab; each request is a JSON line out and one in.
+#include "tests/tools/Child.hpp"
+
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <nlohmann/json.hpp>
-#include <unistd.h>
-
-#include "tests/tools/Child.hpp"
 
 namespace {
 
@@ -74,7 +73,11 @@ void BM_FindTapIdleOnHomeTab(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_FindTapIdleOnHomeTab)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindTapIdleOnHomeTab)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // A PNG of the full screen (640 × 1136 pixels) written to a file.
 void BM_ScreenshotFullScreen(benchmark::State& state) {
@@ -92,7 +95,11 @@ void BM_ScreenshotFullScreen(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_ScreenshotFullScreen)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScreenshotFullScreen)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -1,12 +1,12 @@
 // Figures for the base layer: posted tasks, JSON replies.
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/base/Value.hpp"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include <string>
-
-#include "Platform/base/RunLoop.hpp"
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/base/Value.hpp"
 
 namespace {
 
@@ -29,9 +29,8 @@ std::string megabyteReply() {
   int i = 0;
   while (rows.size() < 1'000'000) {
     if (!rows.empty()) { rows += ','; }
-    rows += R"({"userid":)" + std::to_string(i) + R"(,"nickname":"车友)" + std::to_string(i) +
-            R"(","distance":)" + std::to_string(i * 0.37) +
-            R"(,"usertype":2,"address":"上海市徐汇区漕溪北路)" + std::to_string(i) +
+    rows += R"({"userid":)" + std::to_string(i) + R"(,"nickname":"车友)" + std::to_string(i) + R"(","distance":)" +
+            std::to_string(i * 0.37) + R"(,"usertype":2,"address":"上海市徐汇区漕溪北路)" + std::to_string(i) +
             R"(号","lat":31.19,"lng":121.43,"brands":[1,2,3],"avator":null})";
     ++i;
   }

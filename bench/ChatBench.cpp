@@ -3,6 +3,12 @@
 // TCP_NODELAY): messages per second with 100 in flight, and the serial round trip
 // (post, then the peer's receipt). Then loadMessages(20, before) on a 10,000-message
 // conversation (target: under 5 ms).
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/ChatStore.hpp"
+#include "Platform/sdk/XmppBackend.hpp"
+
+#include <fmt/format.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
@@ -19,13 +25,6 @@
 #include <string>
 #include <thread>
 
-#include <fmt/format.h>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/sdk/ChatClient.hpp"
-#include "Platform/sdk/ChatStore.hpp"
-#include "Platform/sdk/XmppBackend.hpp"
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -33,7 +32,9 @@ constexpr int kThroughputMessages = 2000;
 constexpr int kInFlight = 100;
 constexpr int kRoundTrips = 200;
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 struct BenchServer {
   std::filesystem::path dir;
@@ -90,7 +91,8 @@ struct BarePair {
     }
     const char* id = xmpp_stanza_get_id(stanza);
     if (!id || !xmpp_stanza_get_child_by_name_and_ns(stanza, "request", "urn:xmpp:receipts")) { return 1; }
-    std::string xml = fmt::format("<message to='b1@localhost'><received xmlns='urn:xmpp:receipts' id='{}'/></message>", id);
+    std::string xml =
+        fmt::format("<message to='b1@localhost'><received xmlns='urn:xmpp:receipts' id='{}'/></message>", id);
     xmpp_stanza_t* receipt = xmpp_stanza_new_from_string(self->ctx, xml.c_str());
     xmpp_send(conn, receipt);
     xmpp_stanza_release(receipt);
@@ -107,8 +109,10 @@ struct BarePair {
     return conn;
   }
   void send(int n) {
-    std::string xml = fmt::format("<message to='b2@localhost' type='chat' id='m{}'><body>message {}</body>"
-                                  "<request xmlns='urn:xmpp:receipts'/></message>", n, n);
+    std::string xml = fmt::format(
+        "<message to='b2@localhost' type='chat' id='m{}'><body>message {}</body>"
+        "<request xmlns='urn:xmpp:receipts'/></message>",
+        n, n);
     xmpp_stanza_t* m = xmpp_stanza_new_from_string(ctx, xml.c_str());
     xmpp_send(sender, m);
     xmpp_stanza_release(m);

@@ -3,17 +3,6 @@
 // reply, status dispatch, success handler) against the same form POST started directly
 // on net::HttpTransport, in alternating rounds of the same run. The verdict is the ratio
 // of the median per-call times; the target is <= 1.15. Pin with taskset -c N.
-#include <stdlib.h>
-#include <time.h>
-
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include <fmt/format.h>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/DataUtils.hpp"
@@ -25,6 +14,16 @@
 #include "Platform/net/HttpTransport.hpp"
 #include "tests/support/FakeProductServer.hpp"
 
+#include <fmt/format.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr int kRequests = 1000;
@@ -33,7 +32,9 @@ constexpr const char* kApi = "/commons/home/Home.quenx?behavior=getCityList";
 
 using Clock = std::chrono::steady_clock;
 
-double since(Clock::time_point begin) { return std::chrono::duration<double>(Clock::now() - begin).count(); }
+double since(Clock::time_point begin) {
+  return std::chrono::duration<double>(Clock::now() - begin).count();
+}
 
 // CPU time of this (the main) thread: the cost the app adds, without the network's waits.
 double threadCpu() {
@@ -71,8 +72,7 @@ std::vector<double> throughComData() {
   return seconds;
 }
 
-std::vector<double> throughTransport(net::HttpTransport& transport, const net::UrlRequest& request,
-                                     size_t replySize) {
+std::vector<double> throughTransport(net::HttpTransport& transport, const net::UrlRequest& request, size_t replySize) {
   std::vector<double> seconds;
   for (int i = 0; i < kRequests; ++i) {
     auto begin = Clock::now();

@@ -4,6 +4,13 @@
 // runs in a child process, so the client's CPU (this process, the transport's worker
 // included) is reported apart from the server's. The verdict is the ratio of the median
 // per-request times (target <= 1.5); pin with taskset -c N for figures to compare.
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/net/FormRequestBuilder.hpp"
+#include "Platform/net/HttpTransport.hpp"
+#include "tests/support/FakeProductServer.hpp"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,14 +19,6 @@
 #include <chrono>
 #include <string>
 #include <vector>
-
-#include <curl/curl.h>
-#include <fmt/format.h>
-
-#include "Platform/base/RunLoop.hpp"
-#include "Platform/net/FormRequestBuilder.hpp"
-#include "Platform/net/HttpTransport.hpp"
-#include "tests/support/FakeProductServer.hpp"
 
 namespace {
 
@@ -45,7 +44,9 @@ double processCpu() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-double since(Clock::time_point begin) { return std::chrono::duration<double>(Clock::now() - begin).count(); }
+double since(Clock::time_point begin) {
+  return std::chrono::duration<double>(Clock::now() - begin).count();
+}
 
 double median(std::vector<double> values) {
   std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
@@ -100,7 +101,8 @@ Round throughTransport(net::HttpTransport& transport, const net::UrlRequest& req
     bool good = false;
     transport.start(request, {nullptr, [&](base::Result<net::UrlResponse> result) {
                                 done = true;
-                                good = result.ok() && result.value().status == 200 && result.value().body.size() == replySize;
+                                good = result.ok() && result.value().status == 200 &&
+                                       result.value().body.size() == replySize;
                               }});
     if (!base::RunLoop::main().runUntil([&] { return done; }, 10) || !good) {
       fmt::print(stderr, "transport: request {} failed\n", i);
@@ -155,7 +157,8 @@ int main() {
   base::RunLoop::main();                 // this thread is the main one
   const std::string reply = replyBody();
   net::UrlRequest request = net::FormRequestBuilder::formRequest(
-      url, {{"os", "ios"}, {"version", "8.100000"}, {"clientType", "0"}, {"userid", "10086"}, {"tokenid", "abcdef0123"}});
+      url,
+      {{"os", "ios"}, {"version", "8.100000"}, {"clientType", "0"}, {"userid", "10086"}, {"tokenid", "abcdef0123"}});
 
   auto transport = net::HttpTransport::create();
   std::vector<double> plainAll;
@@ -191,10 +194,12 @@ int main() {
   double perRequest = 1e6 / (static_cast<double>(kRounds) * kRequests);
   fmt::print("{} sequential POSTs x {} alternating rounds, {} byte reply, loopback, server in a child process:\n",
              kRequests, kRounds, reply.size());
-  fmt::print("  plain libcurl easy: median {:6.1f} us/request, median round {:7.1f} ms, client CPU {:5.1f} us/request\n",
-             plainMedian * 1e6, median(plainRounds) * 1e3, plainCpu * perRequest);
-  fmt::print("  HttpTransport:      median {:6.1f} us/request, median round {:7.1f} ms, client CPU {:5.1f} us/request\n",
-             transportMedian * 1e6, median(transportRounds) * 1e3, transportCpu * perRequest);
+  fmt::print(
+      "  plain libcurl easy: median {:6.1f} us/request, median round {:7.1f} ms, client CPU {:5.1f} us/request\n",
+      plainMedian * 1e6, median(plainRounds) * 1e3, plainCpu * perRequest);
+  fmt::print(
+      "  HttpTransport:      median {:6.1f} us/request, median round {:7.1f} ms, client CPU {:5.1f} us/request\n",
+      transportMedian * 1e6, median(transportRounds) * 1e3, transportCpu * perRequest);
   fmt::print("  server CPU (both sides' requests): {:5.1f} us/request\n", serverCpu * perRequest / 2);
   fmt::print("  ratio of medians:   {:6.2f}x (target <= 1.5x) {}\n", ratio, ratio <= 1.5 ? "ok" : "OVER TARGET");
   return 0;

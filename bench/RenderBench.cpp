@@ -1,6 +1,13 @@
 // Figures for the view layer: laying out and rendering a full screen.
-#include <benchmark/benchmark.h>
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/ui/ImageContext.hpp"
+#include "Platform/ui/ImageView.hpp"
+#include "Platform/ui/Label.hpp"
+#include "Platform/ui/PngEncoder.hpp"
+#include "Platform/ui/Renderer.hpp"
+#include "Platform/ui/View.hpp"
 
+#include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <png.h>
 #include <zlib.h>
@@ -12,14 +19,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/ui/ImageContext.hpp"
-#include "Platform/ui/ImageView.hpp"
-#include "Platform/ui/Label.hpp"
-#include "Platform/ui/PngEncoder.hpp"
-#include "Platform/ui/Renderer.hpp"
-#include "Platform/ui/View.hpp"
 
 namespace {
 
@@ -63,8 +62,8 @@ class ListScreen : public ui::View {
       addSubview(image);
       images_.push_back(image);
     }
-    const char* texts[] = {"上海大众 朗逸 2015款 1.6L 自动舒适版", "4S店报价 ￥12.39万，本周限时优惠八千元，赠送保养三次",
-                           "2.3km", "已售 128", "好评 98%"};
+    const char* texts[] = {"上海大众 朗逸 2015款 1.6L 自动舒适版",
+                           "4S店报价 ￥12.39万，本周限时优惠八千元，赠送保养三次", "2.3km", "已售 128", "好评 98%"};
     for (int i = 0; i < 50; ++i) {
       auto label = ui::Label::create();
       label->setText(texts[i % 5]);
@@ -128,8 +127,8 @@ std::string encodeVariant(const ui::Image& image, const PngVariant& v) {
     return {};
   }
   png_set_write_fn(png, &bytes, appendBytes, nullptr);
-  png_set_IHDR(png, info, width, height, 8, v.rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, v.rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, v.filter);
   png_set_compression_level(png, v.level);
   png_set_compression_strategy(png, v.strategy);
@@ -250,9 +249,13 @@ void BM_WritePngFile(benchmark::State& state, double width, double height) {
   state.counters["KB"] = static_cast<double>(bytes.size()) / 1024;
 }
 BENCHMARK_CAPTURE(BM_WritePngFile, 640x1136, 320, 568)
-    ->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_WritePngFile, 750x1334, 375, 667)
-    ->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 void BM_PngData(benchmark::State& state) {
   base::test::TaskEnvironment env;

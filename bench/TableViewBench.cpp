@@ -1,6 +1,11 @@
 // What a long list costs: reloading a 10,000-row table (only the visible rows may get
 // cells) and scrolling it from end to end in 100 steps (under 50 ms). Prints the
 // figures and exits non-zero when a bound is missed.
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/ui/TableView.hpp"
+
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -8,11 +13,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/ui/TableView.hpp"
 
 namespace {
 
@@ -80,7 +80,9 @@ Setup makeTable(int sections, int rowsPerSection, bool ownHeights) {
 }
 
 // Rows that meet the screen at the worst offset (a row cut at the top and the bottom).
-int visibleRows(double rowHeight) { return static_cast<int>(std::ceil(kScreen.height() / rowHeight)); }
+int visibleRows(double rowHeight) {
+  return static_cast<int>(std::ceil(kScreen.height() / rowHeight));
+}
 
 bool reloadCase(const char* name, bool ownHeights) {
   std::vector<double> times;

@@ -1,8 +1,8 @@
 // Costs of the text path a screen pays per label: measuring, wrapping and drawing.
-#include <benchmark/benchmark.h>
-
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/TextLayout.hpp"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -13,17 +13,13 @@ const char kLong[] =
 
 void BM_SingleLineSize(benchmark::State& state) {
   ui::Font font = ui::Font::system(14);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(ui::TextLayout::singleLineSize(kShort, font));
-  }
+  for (auto _ : state) { benchmark::DoNotOptimize(ui::TextLayout::singleLineSize(kShort, font)); }
 }
 BENCHMARK(BM_SingleLineSize);
 
 void BM_WrappedSize(benchmark::State& state) {
   ui::Font font = ui::Font::system(12);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(ui::TextLayout::boundingSize(kLong, font, {213, 20000}));
-  }
+  for (auto _ : state) { benchmark::DoNotOptimize(ui::TextLayout::boundingSize(kLong, font, {213, 20000})); }
 }
 BENCHMARK(BM_WrappedSize);
 
@@ -45,9 +41,7 @@ void BM_DrawResizableImage(benchmark::State& state) {
   ui::ImagePtr image = ui::Image::withColor(ui::Color::fromRGB(37, 172, 223), {30, 30}, 2)
                            ->resizable({10, 10, 10, 10}, ui::Image::ResizingMode::stretch);
   ui::ImageContext context({320, 568}, true, 2);
-  for (auto _ : state) {
-    context.drawImage(image, {10, 10, 300, 44});
-  }
+  for (auto _ : state) { context.drawImage(image, {10, 10, 300, 44}); }
 }
 BENCHMARK(BM_DrawResizableImage);
 

@@ -1,14 +1,14 @@
 // User defaults with 1,000 keys: the cost of one synchronize() after every key was set
 // (target: under 5 ms, fsyncs included), and of the sets alone.
+#include "Platform/base/Files.hpp"
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/base/UserDefaults.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include "Platform/base/Files.hpp"
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/base/UserDefaults.hpp"
 
 namespace {
 
@@ -38,9 +38,15 @@ void setAllKeys(base::UserDefaults& defaults, int round) {
   for (int i = 0; i < kKeys; ++i) {
     std::string key = "mycityname" + std::to_string(i);
     switch (i % 3) {
-      case 0: defaults.setObject("城市" + std::to_string(i + round), key); break;
-      case 1: defaults.setInteger(i + round, key); break;
-      default: defaults.setBool((i + round) % 2 == 0, key); break;
+      case 0:
+        defaults.setObject("城市" + std::to_string(i + round), key);
+        break;
+      case 1:
+        defaults.setInteger(i + round, key);
+        break;
+      default:
+        defaults.setBool((i + round) % 2 == 0, key);
+        break;
     }
   }
 }

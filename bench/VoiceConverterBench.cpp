@@ -2,6 +2,8 @@
 // run: our converter, sox on the same file (a separate process, as a user would run it),
 // and a bare opencore-amr loop over samples already in memory. Medians of several rounds.
 // Targets: ours at most as slow as sox (ratio <= 1.0) and within 1.25x of the bare loop.
+#include "Chat/VXVoiceConverter.hpp"
+
 #include <opencore-amrnb/interf_dec.h>
 #include <opencore-amrnb/interf_enc.h>
 #include <unistd.h>
@@ -17,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "Chat/VXVoiceConverter.hpp"
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,7 +32,9 @@ std::string readAll(const fs::path& p) {
   return s.str();
 }
 
-bool sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool sh(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -133,17 +135,20 @@ int main() {
     encBare.push_back(secondsOf([&] { bareFrames = bareEncode(pcm, bareAmr); }));
     decOurs.push_back(secondsOf([&] { decodedFrames = amr_to_wav_file(ours.c_str(), oursWav.c_str()); }));
     decSox.push_back(secondsOf([&] {
-      if (!sh("sox -t amr-nb '" + ours.string() + "' -b 16 '" + soxWav.string() + "'")) { fail("sox could not decode"); }
+      if (!sh("sox -t amr-nb '" + ours.string() + "' -b 16 '" + soxWav.string() + "'")) {
+        fail("sox could not decode");
+      }
     }));
     decBare.push_back(secondsOf([&] { bareDecode(bareAmr, barePcm); }));
   }
   if (oursFrames != 3000 || decodedFrames != 3000 || bareFrames != 3000) { fail("expected 3,000 frames"); }
 
   auto row = [](const char* what, double oursT, double soxT, double bareT) {
-    std::printf("%-10s ours %7.1f ms (RTF %.4f) | sox %7.1f ms (RTF %.4f) | bare %7.1f ms (RTF %.4f) | "
-                "ours/sox %.2f  ours/bare %.2f\n",
-                what, oursT * 1e3, oursT / kSeconds, soxT * 1e3, soxT / kSeconds, bareT * 1e3, bareT / kSeconds,
-                oursT / soxT, oursT / bareT);
+    std::printf(
+        "%-10s ours %7.1f ms (RTF %.4f) | sox %7.1f ms (RTF %.4f) | bare %7.1f ms (RTF %.4f) | "
+        "ours/sox %.2f  ours/bare %.2f\n",
+        what, oursT * 1e3, oursT / kSeconds, soxT * 1e3, soxT / kSeconds, bareT * 1e3, bareT / kSeconds, oursT / soxT,
+        oursT / bareT);
   };
   std::printf("60 s of 8 kHz speech, 3,000 frames; medians of %d rounds\n", kRounds);
   row("WAV->AMR", median(encOurs), median(encSox), median(encBare));

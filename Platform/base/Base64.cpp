@@ -19,7 +19,9 @@ constexpr std::array<int, 256> makeDecodeTable() {
 
 constexpr std::array<int, 256> kDecode = makeDecodeTable();
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 // Appends the bytes of 2 to 4 six-bit values (a final short group gives fewer).
 void appendGroup(std::string& out, const std::array<int, 4>& v, int count) {
@@ -78,9 +80,7 @@ Result<std::string> base64Decode(std::string_view text) {
     }
   }
   if (count == 1) { return base::Error{kBadBase64, "base64: truncated final group"}; }
-  if (padding > 0 && (count == 0 || count + padding != 4)) {
-    return base::Error{kBadBase64, "base64: wrong padding"};
-  }
+  if (padding > 0 && (count == 0 || count + padding != 4)) { return base::Error{kBadBase64, "base64: wrong padding"}; }
   if (count > 1) { appendGroup(out, group, count); }
   return out;
 }

@@ -1,5 +1,7 @@
 #include "Platform/base/Bundle.hpp"
 
+#include "Platform/base/Files.hpp"
+
 #include <plist/plist.h>
 
 #include <cstdint>
@@ -8,8 +10,6 @@
 #include <mutex>
 #include <utility>
 #include <vector>
-
-#include "Platform/base/Files.hpp"
 
 #ifndef VRQ_RESOURCES_DIR
 #error "VRQ_RESOURCES_DIR must name the Resources/ directory (set by CMake)"
@@ -196,9 +196,8 @@ class BinaryPlistCheck {
     std::uint64_t count = readUnsigned(trailer.substr(8, 8));
     std::uint64_t top = readUnsigned(trailer.substr(16, 8));
     tableOffset_ = readUnsigned(trailer.substr(24, 8));
-    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 || count == 0 ||
-        count > bytes_.size() || top >= count || tableOffset_ > bytes_.size() ||
-        (bytes_.size() - tableOffset_) / offsetSize_ < count) {
+    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 || count == 0 || count > bytes_.size() ||
+        top >= count || tableOffset_ > bytes_.size() || (bytes_.size() - tableOffset_) / offsetSize_ < count) {
       return false;
     }
     count_ = count;
@@ -216,7 +215,7 @@ class BinaryPlistCheck {
       }
       std::uint64_t child = frame.children[frame.next++];
       if (state_[child] == kOnPath) { return false; }  // a cycle: libplist would recurse for ever
-      if (state_[child] == kDone) { continue; }  // shared: checked once
+      if (state_[child] == kDone) { continue; }        // shared: checked once
       if (stack.size() >= kMaxPlistDepth) { return false; }
       state_[child] = kOnPath;
       stack.push_back(Frame{child, {}, 0});

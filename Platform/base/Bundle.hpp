@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/base/Value.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/base/Value.hpp"
 
 namespace base {
 

@@ -15,7 +15,9 @@ Clock& Clock::current() {
   return *real;
 }
 
-void Clock::setCurrent(Clock* clock) { gCurrent.store(clock, std::memory_order_release); }
+void Clock::setCurrent(Clock* clock) {
+  gCurrent.store(clock, std::memory_order_release);
+}
 
 double RealClock::now() const {
   using namespace std::chrono;

@@ -1,10 +1,6 @@
 #include "Platform/base/Dates.hpp"
 
-#include <cmath>
-#include <iterator>
-#include <map>
-#include <mutex>
-#include <utility>
+#include "Platform/base/Environment.hpp"
 
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
@@ -14,7 +10,11 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
-#include "Platform/base/Environment.hpp"
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace base {
 namespace {
@@ -88,7 +88,9 @@ DateFormatter::DateFormatter()
   rebuild();
 }
 
-DateFormatter::DateFormatter(std::string_view pattern) : DateFormatter() { setDateFormat(pattern); }
+DateFormatter::DateFormatter(std::string_view pattern) : DateFormatter() {
+  setDateFormat(pattern);
+}
 
 DateFormatter::DateFormatter(const DateFormatter& other)
     : pattern_(other.pattern_),

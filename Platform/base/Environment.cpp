@@ -2,6 +2,7 @@
 
 #include "Platform/base/ResetRegistry.hpp"
 
+#include <fmt/format.h>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if_arp.h>
@@ -11,8 +12,6 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
-
-#include <fmt/format.h>
 
 namespace base {
 namespace {
@@ -46,10 +45,18 @@ void write(std::string Settings::*field, std::string value) {
 
 }  // namespace
 
-std::string Environment::locale() { return read(&Settings::locale); }
-void Environment::setLocale(std::string localeId) { write(&Settings::locale, std::move(localeId)); }
-std::string Environment::timeZone() { return read(&Settings::timeZone); }
-void Environment::setTimeZone(std::string zoneId) { write(&Settings::timeZone, std::move(zoneId)); }
+std::string Environment::locale() {
+  return read(&Settings::locale);
+}
+void Environment::setLocale(std::string localeId) {
+  write(&Settings::locale, std::move(localeId));
+}
+std::string Environment::timeZone() {
+  return read(&Settings::timeZone);
+}
+void Environment::setTimeZone(std::string zoneId) {
+  write(&Settings::timeZone, std::move(zoneId));
+}
 
 void Environment::resetForTesting() {
   setLocale(kDefaultLocale);
@@ -58,14 +65,10 @@ void Environment::resetForTesting() {
 
 Result<std::string> hardwareAddress(std::string_view interfaceName) {
   ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) {
-    return Error{errno, fmt::format("getifaddrs failure: {}", std::strerror(errno))};
-  }
+  if (getifaddrs(&list) != 0) { return Error{errno, fmt::format("getifaddrs failure: {}", std::strerror(errno))}; }
   std::string found;
   for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
-    if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_PACKET || interfaceName != a->ifa_name) {
-      continue;
-    }
+    if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_PACKET || interfaceName != a->ifa_name) { continue; }
     const auto* link = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
     if (link->sll_halen != 6) { continue; }  // tunnels have no Ethernet-style address
     const unsigned char* m = link->sll_addr;
@@ -73,9 +76,7 @@ Result<std::string> hardwareAddress(std::string_view interfaceName) {
     break;
   }
   freeifaddrs(list);
-  if (found.empty()) {
-    return Error{ENODEV, fmt::format("no hardware address for interface \"{}\"", interfaceName)};
-  }
+  if (found.empty()) { return Error{ENODEV, fmt::format("no hardware address for interface \"{}\"", interfaceName)}; }
   return found;
 }
 

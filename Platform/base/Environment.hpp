@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+
 #include <string>
 #include <string_view>
-
-#include "Platform/base/Result.hpp"
 
 namespace base {
 

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +33,9 @@ HomeState& homeState() {
 std::atomic<bool> gFailBeforeRename{false};
 
 // ".<name>.tmp-": the temp files of a write to `path` start with it.
-std::string tempPrefix(const fs::path& path) { return "." + path.filename().string() + ".tmp-"; }
+std::string tempPrefix(const fs::path& path) {
+  return "." + path.filename().string() + ".tmp-";
+}
 
 Error errorFrom(const std::error_code& ec, const fs::path& path) {
   return Error{ec.value(), path.string() + ": " + ec.message()};
@@ -86,10 +88,18 @@ Files::Path Files::home() {
   return userHomeDirectory() / ".velotrix";
 }
 
-Files::Path Files::documents() { return home() / "Documents"; }
-Files::Path Files::libraryDir() { return home() / "Library"; }
-Files::Path Files::caches() { return libraryDir() / "Caches"; }
-Files::Path Files::preferences() { return libraryDir() / "Preferences"; }
+Files::Path Files::documents() {
+  return home() / "Documents";
+}
+Files::Path Files::libraryDir() {
+  return home() / "Library";
+}
+Files::Path Files::caches() {
+  return libraryDir() / "Caches";
+}
+Files::Path Files::preferences() {
+  return libraryDir() / "Preferences";
+}
 
 Status Files::createDirectories(const Path& dir) {
   std::error_code ec;
@@ -158,9 +168,7 @@ Status Files::writeAtomically(const Path& path, std::string_view bytes) {
     ::unlink(tmp.c_str());
     return errnoError(err, "cannot write", tmp);
   }
-  if (gFailBeforeRename.load()) {
-    return Error{EIO, "simulated crash before rename of " + path.string()};
-  }
+  if (gFailBeforeRename.load()) { return Error{EIO, "simulated crash before rename of " + path.string()}; }
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     err = errno;
     ::unlink(tmp.c_str());
@@ -211,7 +219,9 @@ std::uintmax_t Files::directorySize(const Path& dir) {
   return total;
 }
 
-void Files::setFailBeforeRenameForTesting(bool fail) { gFailBeforeRename.store(fail); }
+void Files::setFailBeforeRenameForTesting(bool fail) {
+  gFailBeforeRename.store(fail);
+}
 
 std::string Files::fileUrl(const Path& path) {
   static constexpr char kHex[] = "0123456789ABCDEF";

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
 
 namespace base {
 
@@ -48,7 +48,7 @@ class Files {
   static void removeStaleTempFiles(const Path& path);
 
   struct Entry {
-    Path relativePath;       // relative to the enumerated directory
+    Path relativePath;        // relative to the enumerated directory
     std::uintmax_t size = 0;  // bytes of a regular file; 0 for directories and unreadable entries
     bool isDirectory = false;
   };

@@ -14,9 +14,13 @@ void Coder::encodeObject(Value value, std::string_view key) {
   fields_.set(key, value.deepCopy());
 }
 
-Value Coder::decodeObjectForKey(std::string_view key) const { return fields_.get(key); }
+Value Coder::decodeObjectForKey(std::string_view key) const {
+  return fields_.get(key);
+}
 
-bool Coder::containsValueForKey(std::string_view key) const { return fields_.contains(key); }
+bool Coder::containsValueForKey(std::string_view key) const {
+  return fields_.contains(key);
+}
 
 std::string archiveCoders(const std::vector<Coder>& coders) {
   Value objects = Value::array();

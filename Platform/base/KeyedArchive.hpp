@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/Value.hpp"
 
 namespace base {
 

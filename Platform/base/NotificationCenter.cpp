@@ -1,9 +1,9 @@
 #include "Platform/base/NotificationCenter.hpp"
 
+#include "Platform/base/RunLoop.hpp"
+
 #include <algorithm>
 #include <utility>
-
-#include "Platform/base/RunLoop.hpp"
 
 namespace base {
 
@@ -55,15 +55,17 @@ void NotificationCenter::removeObserver(const std::shared_ptr<void>& observer) {
 }
 
 Subscription NotificationCenter::addObserverForName(std::string name, Handler handler,
-                                                   const std::shared_ptr<void>& sender) {
+                                                    const std::shared_ptr<void>& sender) {
   if (!handler) { return {}; }
   struct Owner {};  // the registration's identity, alive exactly as long as the subscription
   auto owner = std::make_shared<Owner>();
   addObserver(owner, std::move(name), std::move(handler), sender);
   // The centre is never destroyed, so `this` outlives every subscription.
-  return Subscription([this, weak = std::weak_ptr<Owner>(owner)] {
-    if (auto o = weak.lock()) { removeObserver(o); }
-  }, owner);
+  return Subscription(
+      [this, weak = std::weak_ptr<Owner>(owner)] {
+        if (auto o = weak.lock()) { removeObserver(o); }
+      },
+      owner);
 }
 
 void NotificationCenter::postNotification(const Notification& notification) {

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Platform/base/ObserverList.hpp"
+#include "Platform/base/Value.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/ObserverList.hpp"
-#include "Platform/base/Value.hpp"
 
 namespace base {
 

@@ -2,9 +2,13 @@
 
 namespace base {
 
-void Object::answer(std::string name, Handler handler) { handlers_[std::move(name)] = std::move(handler); }
+void Object::answer(std::string name, Handler handler) {
+  handlers_[std::move(name)] = std::move(handler);
+}
 
-bool Object::answers(std::string_view name) const { return handlers_.find(name) != handlers_.end(); }
+bool Object::answers(std::string_view name) const {
+  return handlers_.find(name) != handlers_.end();
+}
 
 void Object::perform(std::string_view name, const Value& argument) {
   auto it = handlers_.find(name);

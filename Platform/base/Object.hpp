@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/base/Value.hpp"
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "Platform/base/RunLoop.hpp"
-#include "Platform/base/Value.hpp"
 
 namespace base {
 

@@ -94,9 +94,8 @@ class ObserverList {
     state_->prune();
   }
   bool contains(const O* observer) const {
-    return observer && std::any_of(state_->entries.begin(), state_->entries.end(), [&](const Entry& e) {
-             return e.raw == observer && !e.observer.expired();
-           });
+    return observer && std::any_of(state_->entries.begin(), state_->entries.end(),
+                                   [&](const Entry& e) { return e.raw == observer && !e.observer.expired(); });
   }
   size_t size() const {
     return static_cast<size_t>(std::count_if(state_->entries.begin(), state_->entries.end(),
@@ -167,9 +166,11 @@ class CallbackList {
     if (!handler) { return {}; }
     auto owner = std::make_shared<char>();
     add(owner, std::move(handler));
-    return Subscription([state = std::weak_ptr<State>(state_), raw = owner.get()] {
-      if (auto s = state.lock()) { s->remove(raw); }
-    }, owner);
+    return Subscription(
+        [state = std::weak_ptr<State>(state_), raw = owner.get()] {
+          if (auto s = state.lock()) { s->remove(raw); }
+        },
+        owner);
   }
   // By address, so an owner may remove itself from its destructor.
   void remove(const void* owner) { state_->remove(owner); }
@@ -184,7 +185,7 @@ class CallbackList {
     auto state = state_;
     ++state->depth;
     for (size_t i = 0, end = state->entries.size(); i < end; ++i) {  // added now: heard next time
-      auto owner = state->entries[i].owner.lock();  // kept alive while its handler runs
+      auto owner = state->entries[i].owner.lock();                   // kept alive while its handler runs
       if (!owner) { continue; }
       auto handler = state->entries[i].handler;  // the handler may replace itself
       (*handler)(args...);
@@ -205,7 +206,10 @@ class CallbackList {
     void remove(const void* owner) {
       if (!owner) { return; }
       for (auto& entry : entries) {
-        if (entry.raw == owner) { entry.owner.reset(); entry.raw = nullptr; }
+        if (entry.raw == owner) {
+          entry.owner.reset();
+          entry.raw = nullptr;
+        }
       }
       prune();
     }

@@ -1,11 +1,11 @@
 #include "Platform/base/Pinyin.hpp"
 
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
 #include <cstdio>
 #include <memory>
 #include <mutex>
-
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
 
 namespace base {
 namespace {
@@ -29,9 +29,8 @@ struct Converter {
   Converter() {
     UErrorCode status = U_ZERO_ERROR;
     UParseError where;
-    transliterator.reset(
-        icu::Transliterator::createFromRules("velotrix-pinyin", icu::UnicodeString(kRules), UTRANS_FORWARD, where,
-                                             status));
+    transliterator.reset(icu::Transliterator::createFromRules("velotrix-pinyin", icu::UnicodeString(kRules),
+                                                              UTRANS_FORWARD, where, status));
     if (U_FAILURE(status)) {
       std::fprintf(stderr, "pinyin: ICU transliterator unavailable (%s); Han text passes unchanged\n",
                    u_errorName(status));

@@ -145,14 +145,18 @@ void SerialQueue::async(std::function<void()> task) {
   state_->cv.notify_one();
 }
 
-const std::string& SerialQueue::name() const { return state_->name; }
+const std::string& SerialQueue::name() const {
+  return state_->name;
+}
 
 SerialQueue& globalQueue() {
   static auto* queue = new std::shared_ptr<SerialQueue>(SerialQueue::create("global"));  // never destroyed
   return **queue;
 }
 
-void dispatchGlobal(std::function<void()> task) { globalQueue().async(std::move(task)); }
+void dispatchGlobal(std::function<void()> task) {
+  globalQueue().async(std::move(task));
+}
 
 void waitForQueuesIdleForTesting() {
   std::unique_lock lock(tally().mutex);

@@ -1,12 +1,12 @@
 #include "Platform/base/Regex.hpp"
 
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-
-#include <unicode/regex.h>
-#include <unicode/unistr.h>
 
 namespace base {
 namespace {

@@ -1,14 +1,14 @@
 #include "Platform/base/RunLoop.hpp"
 
+#include "Platform/base/Clock.hpp"
+#include "Platform/base/Queues.hpp"
+
 #include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-
-#include "Platform/base/Clock.hpp"
-#include "Platform/base/Queues.hpp"
 
 namespace base {
 
@@ -97,8 +97,8 @@ void RunLoop::drainIncoming() {
 
 bool RunLoop::runOneDue(double now) {
   for (;;) {
-    bool heapFirst = !tasks_.empty() && tasks_.top().due <= now &&
-                     (immediate_.empty() || Later()(immediate_.front(), tasks_.top()));
+    bool heapFirst =
+        !tasks_.empty() && tasks_.top().due <= now && (immediate_.empty() || Later()(immediate_.front(), tasks_.top()));
     Task task;
     if (heapFirst) {
       task = std::move(const_cast<Task&>(tasks_.top()));
@@ -171,8 +171,8 @@ void RunLoop::fastForwardBy(double seconds) {
 
 bool RunLoop::runUntil(const std::function<bool()>& predicate, double realTimeout) {
   assertMainThread();
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(realTimeout));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(realTimeout));
   for (;;) {
     runUntilIdle();
     if (predicate()) { return true; }

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "Platform/base/ObserverList.hpp"
+
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <queue>
 #include <thread>
 #include <vector>
-
-#include "Platform/base/ObserverList.hpp"
 
 namespace base {
 
@@ -73,9 +73,7 @@ class RunLoop {
     std::shared_ptr<bool> cancelled;
   };
   struct Later {
-    bool operator()(const Task& a, const Task& b) const {
-      return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-    }
+    bool operator()(const Task& a, const Task& b) const { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
   };
   void enqueue(double due, std::function<void()> task, std::shared_ptr<bool> cancelled);
   void drainIncoming();
@@ -102,7 +100,9 @@ void setMainThread(std::thread::id id);
 bool isMainThread();
 #ifndef NDEBUG
 void assertMainThreadImpl();
-inline void assertMainThread() { assertMainThreadImpl(); }
+inline void assertMainThread() {
+  assertMainThreadImpl();
+}
 #else
 inline void assertMainThread() {}
 #endif

@@ -1,12 +1,6 @@
 #include "Platform/base/Strings.hpp"
 
-#include <algorithm>
-#include <climits>
-#include <cstdint>
-#include <cstdio>
-#include <map>
-#include <memory>
-#include <optional>
+#include "Platform/base/Environment.hpp"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -15,7 +9,13 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
-#include "Platform/base/Environment.hpp"
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
 
 namespace base {
 namespace {
@@ -83,7 +83,9 @@ struct Conversion {
   size_t end = 0;  // index in the format just after the conversion
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads the conversion starting at format[start] (just after "%"). Leaves
 // conversion 0 when the format ends first.
@@ -258,9 +260,13 @@ std::string replaceAll(std::string_view text, std::string_view target, std::stri
   return out;
 }
 
-std::string upperCase(std::string_view text) { return toUtf8(toUnicode(text).toUpper(icu::Locale::getRoot())); }
+std::string upperCase(std::string_view text) {
+  return toUtf8(toUnicode(text).toUpper(icu::Locale::getRoot()));
+}
 
-std::string lowerCase(std::string_view text) { return toUtf8(toUnicode(text).toLower(icu::Locale::getRoot())); }
+std::string lowerCase(std::string_view text) {
+  return toUtf8(toUnicode(text).toLower(icu::Locale::getRoot()));
+}
 
 int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b, std::string_view localeId) {
   std::string id = localeId.empty() ? Environment::locale() : std::string(localeId);
@@ -420,6 +426,5 @@ bool isValidUtf8(std::string_view bytes) {
   }
   return true;
 }
-
 
 }  // namespace base

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+
 #include <cstddef>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "Platform/base/Value.hpp"
 
 namespace base {
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/base/Queues.hpp"
+#include "Platform/base/RunLoop.hpp"
+
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
-
-#include "Platform/base/Queues.hpp"
-#include "Platform/base/RunLoop.hpp"
 
 namespace base {
 

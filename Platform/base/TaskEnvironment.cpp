@@ -1,10 +1,10 @@
 #include "Platform/base/TaskEnvironment.hpp"
 
-#include <thread>
-
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
+
+#include <thread>
 
 namespace base::test {
 
@@ -31,9 +31,13 @@ TaskEnvironment::~TaskEnvironment() {
   Clock::setCurrent(nullptr);
 }
 
-void TaskEnvironment::fastForwardBy(double seconds) { RunLoop::main().fastForwardBy(seconds); }
+void TaskEnvironment::fastForwardBy(double seconds) {
+  RunLoop::main().fastForwardBy(seconds);
+}
 
-void TaskEnvironment::runUntilIdle() { RunLoop::main().runUntilIdle(); }
+void TaskEnvironment::runUntilIdle() {
+  RunLoop::main().runUntilIdle();
+}
 
 bool TaskEnvironment::runUntil(const std::function<bool()>& predicate, double realTimeout) {
   return RunLoop::main().runUntil(predicate, realTimeout);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include "Platform/base/Clock.hpp"
+
+#include <functional>
 
 namespace base::test {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/base/RunLoop.hpp"
+
 #include <functional>
 #include <memory>
-
-#include "Platform/base/RunLoop.hpp"
 
 namespace base {
 

@@ -1,13 +1,12 @@
 #include "Platform/base/UserDefaults.hpp"
 
 #include "Platform/base/Base64.hpp"
+#include "Platform/base/Files.hpp"
+#include "Platform/base/RunLoop.hpp"
 
 #include <array>
 #include <cstdio>
 #include <utility>
-
-#include "Platform/base/Files.hpp"
-#include "Platform/base/RunLoop.hpp"
 
 namespace base {
 
@@ -123,9 +122,13 @@ std::int64_t UserDefaults::integerForKey(std::string_view key) const {
   return sharedValueForKey(key).integerValue();
 }
 
-bool UserDefaults::boolForKey(std::string_view key) const { return sharedValueForKey(key).boolValue(); }
+bool UserDefaults::boolForKey(std::string_view key) const {
+  return sharedValueForKey(key).boolValue();
+}
 
-double UserDefaults::doubleForKey(std::string_view key) const { return sharedValueForKey(key).doubleValue(); }
+double UserDefaults::doubleForKey(std::string_view key) const {
+  return sharedValueForKey(key).doubleValue();
+}
 
 std::optional<std::string> UserDefaults::dataForKey(std::string_view key) const {
   std::lock_guard lock(mutex_);
@@ -152,13 +155,21 @@ void UserDefaults::setInteger(std::int64_t value, std::string_view key) {
   store(key, Stored(Value(static_cast<long long>(value))));
 }
 
-void UserDefaults::setBool(bool value, std::string_view key) { store(key, Stored(Value(value))); }
+void UserDefaults::setBool(bool value, std::string_view key) {
+  store(key, Stored(Value(value)));
+}
 
-void UserDefaults::setDouble(double value, std::string_view key) { store(key, Stored(Value(value))); }
+void UserDefaults::setDouble(double value, std::string_view key) {
+  store(key, Stored(Value(value)));
+}
 
-void UserDefaults::setData(std::string bytes, std::string_view key) { store(key, Stored(Bytes{std::move(bytes)})); }
+void UserDefaults::setData(std::string bytes, std::string_view key) {
+  store(key, Stored(Bytes{std::move(bytes)}));
+}
 
-void UserDefaults::removeObjectForKey(std::string_view key) { store(key, std::nullopt); }
+void UserDefaults::removeObjectForKey(std::string_view key) {
+  store(key, std::nullopt);
+}
 
 void UserDefaults::store(std::string_view key, std::optional<Stored> stored) {
   std::lock_guard lock(mutex_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -9,8 +11,6 @@
 #include <string>
 #include <string_view>
 #include <variant>
-
-#include "Platform/base/Value.hpp"
 
 namespace base {
 
@@ -69,11 +69,11 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   // The stored value itself (its collections shared with the store): for reading only.
   Value sharedValueForKey(std::string_view key) const;
   void store(std::string_view key, std::optional<Stored> stored);
-  void scheduleFlush();  // with mutex_ held
+  void scheduleFlush();           // with mutex_ held
   std::string serialize() const;  // with mutex_ held
 
   const std::filesystem::path file_;
-  std::mutex writeMutex_;  // held across a whole synchronize
+  std::mutex writeMutex_;     // held across a whole synchronize
   mutable std::mutex mutex_;  // guards the fields below
   std::map<std::string, Stored, std::less<>> entries_;
   bool dirty_ = false;

@@ -1,13 +1,14 @@
 #include "Platform/base/Value.hpp"
 
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
-#include <simdjson.h>
 
 namespace base {
 
@@ -17,7 +18,9 @@ const std::string kEmptyText;
 const Value::Array kEmptyArray;
 const Value::Dictionary kEmptyDictionary;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // The longest prefix of `text` after blanks that reads as a decimal number.
 std::string_view numberPrefix(std::string_view text, bool allowFraction) {
@@ -232,7 +235,9 @@ std::string Value::description() const {
   return {};
 }
 
-const std::string& Value::text() const { return isText() ? std::get<std::string>(v_) : kEmptyText; }
+const std::string& Value::text() const {
+  return isText() ? std::get<std::string>(v_) : kEmptyText;
+}
 
 bool Value::isEmptyData() const {
   switch (type()) {
@@ -312,7 +317,9 @@ void Value::set(std::string_view key, Value value) {
   }
 }
 
-void Value::remove(std::string_view key) { set(key, Value()); }
+void Value::remove(std::string_view key) {
+  set(key, Value());
+}
 
 std::vector<std::string> Value::keys() const {
   std::vector<std::string> out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -9,8 +11,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
 
 namespace base {
 

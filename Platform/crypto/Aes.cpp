@@ -1,12 +1,12 @@
 #include "Platform/crypto/Aes.hpp"
 
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <memory>
-
-#include <openssl/err.h>
-#include <openssl/evp.h>
 
 namespace crypto {
 namespace {
@@ -37,8 +37,7 @@ base::Result<std::string> run(std::string_view input, std::string_view key, bool
                        static_cast<int>(input.size())) != 1 ||
       EVP_CipherFinal_ex(context.get(), o + written, &last) != 1) {
     ERR_clear_error();  // leave no stale error for the next OpenSSL user on this thread (libcurl)
-    return base::Error{kAesError,
-                       encrypt ? "AES encryption failed" : "AES decryption failed (wrong key or padding)"};
+    return base::Error{kAesError, encrypt ? "AES encryption failed" : "AES decryption failed (wrong key or padding)"};
   }
   out.resize(static_cast<size_t>(written + last));
   return out;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/geo/Location.hpp"
+
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "Platform/geo/Location.hpp"
 
 namespace geo {
 

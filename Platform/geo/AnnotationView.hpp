@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <string_view>
-
 #include "Platform/geo/Annotation.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace geo {
 

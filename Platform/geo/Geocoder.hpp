@@ -1,15 +1,15 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/geo/Location.hpp"
+#include "Platform/geo/PlaceDirectory.hpp"
+#include "Platform/geo/Placemark.hpp"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/geo/Location.hpp"
-#include "Platform/geo/PlaceDirectory.hpp"
-#include "Platform/geo/Placemark.hpp"
 
 namespace geo {
 
@@ -19,7 +19,8 @@ namespace geo {
 /// (kErrorGeocodeFoundNoResult when nothing matched). Main-thread only.
 class Geocoder {
  public:
-  using Completion = std::function<void(const std::vector<Placemark>& placemarks, const std::optional<base::Error>& error)>;
+  using Completion =
+      std::function<void(const std::vector<Placemark>& placemarks, const std::optional<base::Error>& error)>;
 
   static std::shared_ptr<Geocoder> create(std::shared_ptr<PlaceDirectory> directory = PlaceDirectory::system());
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <vector>
-
 #include "Platform/base/Result.hpp"
 #include "Platform/geo/Location.hpp"
 #include "Platform/geo/LocationProvider.hpp"
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace geo {
 
@@ -26,7 +26,8 @@ class LocationManagerDelegate {
 /// owner. Main-thread only.
 class LocationManager : public std::enable_shared_from_this<LocationManager> {
  public:
-  static std::shared_ptr<LocationManager> create(std::shared_ptr<LocationProvider> provider = LocationProvider::system());
+  static std::shared_ptr<LocationManager> create(
+      std::shared_ptr<LocationProvider> provider = LocationProvider::system());
 
   void setDelegate(std::weak_ptr<LocationManagerDelegate> delegate) { delegate_ = std::move(delegate); }
   AuthorizationStatus authorizationStatus() const { return provider_->authorizationStatus(); }

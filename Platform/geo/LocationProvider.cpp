@@ -21,9 +21,13 @@ std::shared_ptr<LocationProvider> LocationProvider::create() {
   return std::shared_ptr<LocationProvider>(new LocationProvider());
 }
 
-const std::shared_ptr<LocationProvider>& LocationProvider::system() { return systemProvider(); }
+const std::shared_ptr<LocationProvider>& LocationProvider::system() {
+  return systemProvider();
+}
 
-void LocationProvider::resetSystemForTesting() { systemProvider() = create(); }
+void LocationProvider::resetSystemForTesting() {
+  systemProvider() = create();
+}
 
 void LocationProvider::setAuthorizationStatus(AuthorizationStatus status) {
   base::assertMainThread();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/geo/Location.hpp"
+
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/geo/Location.hpp"
 
 namespace geo {
 

@@ -1,10 +1,10 @@
 #include "Platform/geo/MapView.hpp"
 
+#include "Platform/ui/ImageContext.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-#include "Platform/ui/ImageContext.hpp"
 
 namespace geo {
 
@@ -14,7 +14,9 @@ constexpr double kTapSlop = 10;  // points a finger may move and still tap
 constexpr double kMaxLatitude = 85;
 const CoordinateRegion kInitialRegion{{35.0, 105.0}, {45.0, 60.0}};
 
-double cosLatitude(double latitude) { return std::max(std::cos(latitude * std::numbers::pi / 180), 0.01); }
+double cosLatitude(double latitude) {
+  return std::max(std::cos(latitude * std::numbers::pi / 180), 0.01);
+}
 
 // 1, 2 or 5 times a power of ten, near `rough`.
 double niceStep(double rough) {
@@ -55,7 +57,9 @@ MapView::MapView(const ui::Rect& frame, std::shared_ptr<LocationProvider> provid
   setBackgroundColor(ui::Color::fromRGB(242, 239, 233));
 }
 
-std::shared_ptr<MapView> MapView::selfPtr() { return std::static_pointer_cast<MapView>(self()); }
+std::shared_ptr<MapView> MapView::selfPtr() {
+  return std::static_pointer_cast<MapView>(self());
+}
 
 // ---- region
 
@@ -158,8 +162,8 @@ void MapView::setShowsUserLocation(bool shows) {
   follower_.reset();
   auto keep = selfPtr();
   bool wasSelected = selected_ == userLocation_;
-  auto found = std::find_if(entries_.begin(), entries_.end(),
-                            [&](const Entry& e) { return e.annotation == userLocation_; });
+  auto found =
+      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.annotation == userLocation_; });
   if (found == entries_.end()) { return; }
   auto view = found->view;
   entries_.erase(found);
@@ -208,8 +212,8 @@ void MapView::addAnnotations(const std::vector<AnnotationPtr>& annotations) {
 void MapView::removeAnnotation(const AnnotationPtr& annotation) {
   base::assertMainThread();
   if (!annotation || annotation == userLocation_) { return; }
-  auto found = std::find_if(entries_.begin(), entries_.end(),
-                            [&](const Entry& e) { return e.annotation == annotation; });
+  auto found =
+      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.annotation == annotation; });
   if (found == entries_.end()) { return; }
   auto keep = selfPtr();
   auto view = found->view;
@@ -266,8 +270,8 @@ void MapView::layoutSubviews() {
   for (const auto& annotation : missing) {
     std::shared_ptr<AnnotationView> view;
     if (auto delegate = this->delegate()) { view = delegate->viewForAnnotation(*this, annotation); }
-    auto entry = std::find_if(entries_.begin(), entries_.end(),
-                              [&](const Entry& e) { return e.annotation == annotation; });
+    auto entry =
+        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.annotation == annotation; });
     if (entry == entries_.end() || entry->view) {
       if (view) { recycle(view); }
       continue;
@@ -345,9 +349,9 @@ void MapView::touchesMoved(const std::vector<ui::Touch>& touches, const ui::Even
   CoordinateRegion moved = region_;
   moved.center.longitude =
       wrapLongitude(moved.center.longitude - (point.x - lastTouch_.x) / box.width() * region_.span.longitudeDelta);
-  moved.center.latitude = std::clamp(
-      moved.center.latitude + (point.y - lastTouch_.y) / box.height() * region_.span.latitudeDelta, -kMaxLatitude,
-      kMaxLatitude);
+  moved.center.latitude =
+      std::clamp(moved.center.latitude + (point.y - lastTouch_.y) / box.height() * region_.span.latitudeDelta,
+                 -kMaxLatitude, kMaxLatitude);
   lastTouch_ = point;
   region_ = moved;
   pendingRegionReport_.cancel();  // reported when the finger lifts

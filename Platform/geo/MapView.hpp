@@ -1,12 +1,5 @@
 #pragma once
 
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/geo/Annotation.hpp"
 #include "Platform/geo/AnnotationView.hpp"
@@ -14,6 +7,13 @@
 #include "Platform/geo/LocationProvider.hpp"
 #include "Platform/geo/MapRegion.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace geo {
 

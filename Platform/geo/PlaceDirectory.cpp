@@ -36,7 +36,9 @@ const std::shared_ptr<PlaceDirectory>& PlaceDirectory::system() {
   return directory;
 }
 
-void PlaceDirectory::resetSystemForTesting() { systemDirectory().reset(); }
+void PlaceDirectory::resetSystemForTesting() {
+  systemDirectory().reset();
+}
 
 base::Result<std::vector<PlaceDirectory::City>> PlaceDirectory::loadCities(const std::filesystem::path& file) {
   auto bytes = base::Files::readFile(file);
@@ -96,9 +98,13 @@ std::vector<Placemark> PlaceDirectory::forward(std::string_view address) const {
   return {placemark(*best, best->coordinate)};
 }
 
-void PlaceDirectory::queueAnswer(std::vector<Placemark> placemarks) { queued_.emplace_back(std::move(placemarks)); }
+void PlaceDirectory::queueAnswer(std::vector<Placemark> placemarks) {
+  queued_.emplace_back(std::move(placemarks));
+}
 
-void PlaceDirectory::queueError(base::Error error) { queued_.emplace_back(std::move(error)); }
+void PlaceDirectory::queueError(base::Error error) {
+  queued_.emplace_back(std::move(error));
+}
 
 std::optional<base::Result<std::vector<Placemark>>> PlaceDirectory::takeQueued() {
   if (queued_.empty()) { return std::nullopt; }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/geo/Placemark.hpp"
+
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -7,9 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/geo/Placemark.hpp"
 
 namespace geo {
 

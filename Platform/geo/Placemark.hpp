@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "Platform/geo/Location.hpp"
+
+#include <string>
 
 namespace geo {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/ui/TextView.hpp"
+
 #include <memory>
 #include <string>
-
-#include "Platform/ui/TextView.hpp"
 
 namespace ui {
 

@@ -1,11 +1,11 @@
 #include "Platform/kit/ChoiceSheet.hpp"
 
-#include <algorithm>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/Screen.hpp"
+
+#include <algorithm>
 
 namespace ui {
 
@@ -32,7 +32,9 @@ std::shared_ptr<ChoiceSheet> ChoiceSheet::create(std::string title, std::weak_pt
   return sheet;
 }
 
-ChoiceSheet::ChoiceSheet() { setBackgroundColor(Color::fromRGB(228, 228, 232)); }
+ChoiceSheet::ChoiceSheet() {
+  setBackgroundColor(Color::fromRGB(228, 228, 232));
+}
 
 void ChoiceSheet::showInView(const std::shared_ptr<View>& view) {
   base::assertMainThread();

@@ -1,11 +1,11 @@
 #include "Platform/kit/ElasticRefreshView.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Platform/ui/ActivityIndicator.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/ScrollView.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -21,16 +21,22 @@ ElasticRefreshView::ElasticRefreshView() : View(Rect(0, -kHeight, 320, kHeight))
   setUserInteractionEnabled(false);
 }
 
-ScrollView* ElasticRefreshView::scrollView() const { return dynamic_cast<ScrollView*>(superview().get()); }
+ScrollView* ElasticRefreshView::scrollView() const {
+  return dynamic_cast<ScrollView*>(superview().get());
+}
 
 void ElasticRefreshView::setUpInset(double inset) {
   upInset_ = inset;
   rest();
 }
 
-void ElasticRefreshView::didMoveToSuperview() { rest(); }
+void ElasticRefreshView::didMoveToSuperview() {
+  rest();
+}
 
-bool ElasticRefreshView::isShowingSlime() const { return state_ == State::pulling && !missing_ && pull_ > 0; }
+bool ElasticRefreshView::isShowingSlime() const {
+  return state_ == State::pulling && !missing_ && pull_ > 0;
+}
 
 // Hidden just above the content, or holding the spinner while loading.
 void ElasticRefreshView::rest() {

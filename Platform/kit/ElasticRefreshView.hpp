@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 

@@ -1,11 +1,11 @@
 #include "Platform/kit/ImageDiskCache.hpp"
 
-#include <fmt/format.h>
-
 #include "Platform/base/Files.hpp"
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/TaskAndReply.hpp"
+
+#include <fmt/format.h>
 
 namespace ui {
 
@@ -75,9 +75,13 @@ void ImageDiskCache::queryImage(std::string key, std::function<void(ImagePtr ima
       });
 }
 
-bool ImageDiskCache::hasFileForKey(std::string_view key) const { return base::Files::exists(pathForKey(key)); }
+bool ImageDiskCache::hasFileForKey(std::string_view key) const {
+  return base::Files::exists(pathForKey(key));
+}
 
-std::uintmax_t ImageDiskCache::totalSize() const { return base::Files::directorySize(diskCachePath()); }
+std::uintmax_t ImageDiskCache::totalSize() const {
+  return base::Files::directorySize(diskCachePath());
+}
 
 size_t ImageDiskCache::fileCount() const {
   size_t count = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/ui/Image.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -7,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "Platform/ui/Image.hpp"
 
 namespace base {
 class SerialQueue;

@@ -1,10 +1,5 @@
 #include "Platform/kit/ImageLoader.hpp"
 
-#include <algorithm>
-#include <climits>
-
-#include <fmt/format.h>
-
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
@@ -14,6 +9,11 @@
 #include "Platform/net/Transport.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/ImageView.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <climits>
 
 namespace ui {
 
@@ -52,7 +52,9 @@ std::shared_ptr<ImageLoader> ImageLoader::shared() {
   return loader;
 }
 
-void ImageLoader::setSharedForTesting(std::shared_ptr<ImageLoader> loader) { sharedSlot() = std::move(loader); }
+void ImageLoader::setSharedForTesting(std::shared_ptr<ImageLoader> loader) {
+  sharedSlot() = std::move(loader);
+}
 
 std::shared_ptr<ImageLoader> ImageLoader::create(std::shared_ptr<net::Transport> transport,
                                                  std::shared_ptr<ImageDiskCache> diskCache) {
@@ -91,11 +93,12 @@ void ImageLoader::setImage(const std::shared_ptr<ImageView>& view, std::string_v
   if (!view) { return; }
   view->setImage(std::move(placeholder));
   std::weak_ptr<ImageView> weakView = view;
-  load(view, kImageViewSlot, url,
-       [weakView](ImagePtr image) {
-         if (auto v = weakView.lock()) { v->setImage(std::move(image)); }
-       },
-       std::move(completion));
+  load(
+      view, kImageViewSlot, url,
+      [weakView](ImagePtr image) {
+        if (auto v = weakView.lock()) { v->setImage(std::move(image)); }
+      },
+      std::move(completion));
 }
 
 void ImageLoader::setImage(const std::shared_ptr<Button>& button, std::string_view url, unsigned state,
@@ -104,11 +107,12 @@ void ImageLoader::setImage(const std::shared_ptr<Button>& button, std::string_vi
   if (!button) { return; }
   button->setImage(std::move(placeholder), state);
   std::weak_ptr<Button> weakButton = button;
-  load(button, state, url,
-       [weakButton, state](ImagePtr image) {
-         if (auto b = weakButton.lock()) { b->setImage(std::move(image), state); }
-       },
-       std::move(completion));
+  load(
+      button, state, url,
+      [weakButton, state](ImagePtr image) {
+        if (auto b = weakButton.lock()) { b->setImage(std::move(image), state); }
+      },
+      std::move(completion));
 }
 
 void ImageLoader::cancel(const View& view) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/ui/Image.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -10,9 +13,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/ui/Image.hpp"
 
 namespace net {
 class Transport;
@@ -55,8 +55,8 @@ class ImageLoader {
   ImageLoader& operator=(const ImageLoader&) = delete;
 
   // The screens' calls, on the shared loader.
-  static void loadImage(const std::shared_ptr<ImageView>& view, std::string_view url,
-                        ImagePtr placeholder = nullptr, Completion completion = {});
+  static void loadImage(const std::shared_ptr<ImageView>& view, std::string_view url, ImagePtr placeholder = nullptr,
+                        Completion completion = {});
   static void loadImage(const std::shared_ptr<Button>& button, std::string_view url, unsigned state,
                         ImagePtr placeholder = nullptr, Completion completion = {});
 
@@ -89,8 +89,7 @@ class ImageLoader {
   // Records the target's newest load and answers its ticket.
   std::uint64_t claim(const std::shared_ptr<View>& view, unsigned slot);
   bool isCurrent(const View& view, unsigned slot, std::uint64_t ticket) const;
-  void load(const std::shared_ptr<View>& view, unsigned slot, std::string_view url, Apply apply,
-            Completion completion);
+  void load(const std::shared_ptr<View>& view, unsigned slot, std::string_view url, Apply apply, Completion completion);
   void fromDiskOrNetwork(const std::string& url, Completion done);
   void startFetch(const std::string& url);
   void finishFetch(const std::string& url, const base::Result<ImagePtr>& result);

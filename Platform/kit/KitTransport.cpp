@@ -21,6 +21,8 @@ std::shared_ptr<net::Transport> defaultTransport() {
   return transport;
 }
 
-void setDefaultTransportForTesting(std::shared_ptr<net::Transport> transport) { slot() = std::move(transport); }
+void setDefaultTransportForTesting(std::shared_ptr<net::Transport> transport) {
+  slot() = std::move(transport);
+}
 
 }  // namespace ui::kit

@@ -1,10 +1,10 @@
 #include "Platform/kit/MonthPicker.hpp"
 
-#include <algorithm>
-#include <string>
-
 #include "Platform/base/Clock.hpp"
 #include "Platform/ui/PickerView.hpp"
+
+#include <algorithm>
+#include <string>
 
 namespace ui {
 
@@ -96,6 +96,8 @@ Size MonthPicker::sizeThatFits(Size size) const {
   return {size.width > 0 ? size.width : kDefaultWidth, PickerView::kDefaultHeight};
 }
 
-void MonthPicker::layoutSubviews() { picker_->setFrame(bounds()); }
+void MonthPicker::layoutSubviews() {
+  picker_->setFrame(bounds());
+}
 
 }  // namespace ui

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/base/Dates.hpp"
 #include "Platform/ui/Control.hpp"
+
+#include <memory>
 
 namespace ui {
 

@@ -1,10 +1,10 @@
 #include "Platform/kit/PageDots.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/Touch.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -12,7 +12,9 @@ std::shared_ptr<PageDots> PageDots::create(const Rect& frame) {
   return std::shared_ptr<PageDots>(new PageDots(frame));
 }
 
-PageDots::PageDots(const Rect& frame) : Control(frame) { setOpaque(false); }
+PageDots::PageDots(const Rect& frame) : Control(frame) {
+  setOpaque(false);
+}
 
 void PageDots::setNumberOfPages(long pages) {
   pages_ = std::max(0L, pages);
@@ -23,7 +25,9 @@ void PageDots::setCurrentPage(long page) {
   current_ = pages_ == 0 ? 0 : std::clamp(page, 0L, pages_ - 1);
 }
 
-bool PageDots::isShowingDots() const { return pages_ > 0 && !(hidesForSinglePage_ && pages_ == 1); }
+bool PageDots::isShowingDots() const {
+  return pages_ > 0 && !(hidesForSinglePage_ && pages_ == 1);
+}
 
 Size PageDots::sizeForNumberOfPages(long pages) {
   if (pages <= 0) { return {}; }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/ui/Control.hpp"
+
+#include <memory>
 
 namespace ui {
 

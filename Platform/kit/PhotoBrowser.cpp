@@ -1,10 +1,5 @@
 #include "Platform/kit/PhotoBrowser.hpp"
 
-#include <algorithm>
-#include <cmath>
-
-#include <fmt/format.h>
-
 #include "Platform/kit/ChoiceSheet.hpp"
 #include "Platform/kit/ZoomingPhotoPage.hpp"
 #include "Platform/ui/BarButtonItem.hpp"
@@ -12,6 +7,11 @@
 #include "Platform/ui/ImagePicker.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/NavigationItem.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -127,13 +127,21 @@ void PhotoBrowser::showPhotoAtIndex(long index, bool animated) {
   scheduleHide();
 }
 
-void PhotoBrowser::showNextPhotoAnimated(bool animated) { showPhotoAtIndex(current_ + 1, animated); }
+void PhotoBrowser::showNextPhotoAnimated(bool animated) {
+  showPhotoAtIndex(current_ + 1, animated);
+}
 
-void PhotoBrowser::showPreviousPhotoAnimated(bool animated) { showPhotoAtIndex(current_ - 1, animated); }
+void PhotoBrowser::showPreviousPhotoAnimated(bool animated) {
+  showPhotoAtIndex(current_ - 1, animated);
+}
 
-void PhotoBrowser::showNextPhoto() { showNextPhotoAnimated(/*animated=*/true); }
+void PhotoBrowser::showNextPhoto() {
+  showNextPhotoAnimated(/*animated=*/true);
+}
 
-void PhotoBrowser::showPreviousPhoto() { showPreviousPhotoAnimated(/*animated=*/true); }
+void PhotoBrowser::showPreviousPhoto() {
+  showPreviousPhotoAnimated(/*animated=*/true);
+}
 
 void PhotoBrowser::updateControls() {
   setTitle(photos_.size() > 1 ? fmt::format("{} / {}", current_ + 1, photos_.size()) : std::string());
@@ -153,7 +161,9 @@ void PhotoBrowser::setControlsHidden(bool hidden) {
   scheduleHide();
 }
 
-void PhotoBrowser::toggleControls() { setControlsHidden(!controlsHidden_); }
+void PhotoBrowser::toggleControls() {
+  setControlsHidden(!controlsHidden_);
+}
 
 void PhotoBrowser::scheduleHide() {
   hideControls_.cancel();  // at most one pending hide
@@ -177,7 +187,9 @@ void PhotoBrowser::saveCurrentPhoto() {
   scheduleHide();
 }
 
-void PhotoBrowser::done() { dismissViewControllerAnimated(/*animated=*/true); }
+void PhotoBrowser::done() {
+  dismissViewControllerAnimated(/*animated=*/true);
+}
 
 void PhotoBrowser::scrollViewDidScroll(ScrollView& scrollView) {
   const double w = scrollView.bounds().width();

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/ViewController.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ui {
 

@@ -1,15 +1,15 @@
 #include "Platform/kit/PhotoViewer.hpp"
 
-#include <algorithm>
-#include <cmath>
-
-#include <fmt/format.h>
-
 #include "Platform/kit/ZoomingPhotoPage.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/Window.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -43,8 +43,7 @@ void PhotoViewer::build() {
   deleteButton_->titleLabel()->setFont(Font::system(15));
   deleteButton_->setBackgroundColor(Color::fromWhite(0, 0.4));
   deleteButton_->layer().setCornerRadius(4);
-  deleteButton_->addTarget(self, "deleteCurrentPhoto", &PhotoViewer::deleteCurrentPhoto,
-                           ControlEvent::kTouchUpInside);
+  deleteButton_->addTarget(self, "deleteCurrentPhoto", &PhotoViewer::deleteCurrentPhoto, ControlEvent::kTouchUpInside);
   addSubview(deleteButton_);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ui {
 

@@ -1,12 +1,12 @@
 #include "Platform/kit/PopupAlert.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/Screen.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -24,9 +24,12 @@ struct ButtonLook {
 
 ButtonLook lookFor(PopupButtonType type) {
   switch (type) {
-    case PopupButtonType::destructive: return {Color::fromRGB(231, 76, 60), Color::white()};
-    case PopupButtonType::cancel: return {Color::fromRGB(160, 164, 170), Color::white()};
-    case PopupButtonType::defaultType: break;
+    case PopupButtonType::destructive:
+      return {Color::fromRGB(231, 76, 60), Color::white()};
+    case PopupButtonType::cancel:
+      return {Color::fromRGB(160, 164, 170), Color::white()};
+    case PopupButtonType::defaultType:
+      break;
   }
   return {Color::fromWhite(0.93), Color::fromWhite(0.25)};
 }
@@ -71,11 +74,17 @@ void PopupAlert::show() {
   Rect screen = Screen::mainScreen()->bounds();
   Rect start = final;
   switch (transition_) {
-    case PopupTransitionStyle::slideFromBottom: start.origin.y = screen.maxY(); break;
+    case PopupTransitionStyle::slideFromBottom:
+      start.origin.y = screen.maxY();
+      break;
     case PopupTransitionStyle::slideFromTop:
-    case PopupTransitionStyle::dropDown: start.origin.y = -final.height(); break;
+    case PopupTransitionStyle::dropDown:
+      start.origin.y = -final.height();
+      break;
     case PopupTransitionStyle::fade:
-    case PopupTransitionStyle::bounce: setAlpha(0); break;
+    case PopupTransitionStyle::bounce:
+      setAlpha(0);
+      break;
   }
   setFrame(start);
   auto weak = base::weakSelf(this);

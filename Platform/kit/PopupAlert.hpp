@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/ui/ModalAlert.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/ui/ModalAlert.hpp"
 
 namespace ui {
 

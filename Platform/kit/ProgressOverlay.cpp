@@ -1,11 +1,11 @@
 #include "Platform/kit/ProgressOverlay.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Platform/ui/ActivityIndicator.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/Label.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -80,14 +80,18 @@ void ProgressOverlay::setMode(ProgressOverlayMode mode) {
   setNeedsLayout();
 }
 
-const std::string& ProgressOverlay::labelText() const { return label_->text(); }
+const std::string& ProgressOverlay::labelText() const {
+  return label_->text();
+}
 
 void ProgressOverlay::setLabelText(std::string text) {
   label_->setText(std::move(text));
   setNeedsLayout();
 }
 
-const Font& ProgressOverlay::labelFont() const { return label_->font(); }
+const Font& ProgressOverlay::labelFont() const {
+  return label_->font();
+}
 
 void ProgressOverlay::setLabelFont(const Font& font) {
   label_->setFont(font);
@@ -181,8 +185,8 @@ void ProgressOverlay::layoutSubviews() {
               std::round(b.minY() + (b.height() - boxHeight) / 2 + yOffset_), boxWidth, boxHeight);
   double y = box_.minY() + margin_;
   if (spinner) {
-    indicator_->setFrame(Rect(std::round(box_.midX() - spinnerSize.width / 2), y, spinnerSize.width,
-                              spinnerSize.height));
+    indicator_->setFrame(
+        Rect(std::round(box_.midX() - spinnerSize.width / 2), y, spinnerSize.width, spinnerSize.height));
     y += spinnerSize.height + gap;
   }
   label_->setFrame(Rect(std::round(box_.midX() - labelSize.width / 2), y, labelSize.width, labelSize.height));

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ui {
 

@@ -1,11 +1,5 @@
 #include "Platform/kit/WebView.hpp"
 
-#include <algorithm>
-#include <cctype>
-#include <system_error>
-
-#include <fmt/format.h>
-
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
@@ -13,6 +7,12 @@
 #include "Platform/net/Transport.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/ScrollView.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
 
 namespace ui {
 
@@ -159,8 +159,8 @@ std::string visibleTextOf(std::string_view html) {
     }
     bool closingTag = !tag.empty() && tag[0] == '/';
     std::string bare = closingTag ? tag.substr(1) : name;
-    if (bare == "br" || bare == "p" || bare == "div" || bare == "li" || bare == "tr" || bare == "h1" ||
-        bare == "h2" || bare == "h3" || bare == "h4" || bare == "table") {
+    if (bare == "br" || bare == "p" || bare == "div" || bare == "li" || bare == "tr" || bare == "h1" || bare == "h2" ||
+        bare == "h3" || bare == "h4" || bare == "table") {
       raw += '\n';
     }
   }
@@ -231,9 +231,13 @@ WebRequest WebRequest::post(std::string url, std::string body) {
   return request;
 }
 
-std::string WebRequest::fileUrl(const std::filesystem::path& path) { return base::Files::fileUrl(path); }
+std::string WebRequest::fileUrl(const std::filesystem::path& path) {
+  return base::Files::fileUrl(path);
+}
 
-std::shared_ptr<WebView> WebView::create(const Rect& frame) { return create(frame, kit::defaultTransport()); }
+std::shared_ptr<WebView> WebView::create(const Rect& frame) {
+  return create(frame, kit::defaultTransport());
+}
 
 std::shared_ptr<WebView> WebView::create(const Rect& frame, std::shared_ptr<net::Transport> transport) {
   auto view = std::shared_ptr<WebView>(new WebView(frame, std::move(transport)));
@@ -246,7 +250,9 @@ WebView::WebView(const Rect& frame, std::shared_ptr<net::Transport> transport)
   setBackgroundColor(Color::white());
 }
 
-WebView::~WebView() { cancelTransfer(); }
+WebView::~WebView() {
+  cancelTransfer();
+}
 
 void WebView::build() {
   scrollView_ = ScrollView::create(bounds());
@@ -259,7 +265,9 @@ void WebView::build() {
   scrollView_->addSubview(textLabel_);
 }
 
-std::shared_ptr<WebView> WebView::webSelf() { return std::static_pointer_cast<WebView>(self()); }
+std::shared_ptr<WebView> WebView::webSelf() {
+  return std::static_pointer_cast<WebView>(self());
+}
 
 void WebView::loadRequest(WebRequest request) {
   base::assertMainThread();
@@ -404,9 +412,13 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(std::string_view scr
   return "";
 }
 
-std::string WebView::documentTitle() const { return titleOf(html_); }
+std::string WebView::documentTitle() const {
+  return titleOf(html_);
+}
 
-std::string WebView::documentText() const { return visibleTextOf(html_); }
+std::string WebView::documentText() const {
+  return visibleTextOf(html_);
+}
 
 void WebView::layoutSubviews() {
   Rect b = bounds();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/ui/View.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -8,9 +11,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/ui/View.hpp"
 
 namespace net {
 class Transport;
@@ -37,8 +37,14 @@ struct WebRequest {
 };
 
 // Why a load starts; numbered as the original's.
-enum class WebViewNavigationType { linkClicked = 0, formSubmitted = 1, backForward = 2, reload = 3,
-                                   formResubmitted = 4, other = 5 };
+enum class WebViewNavigationType {
+  linkClicked = 0,
+  formSubmitted = 1,
+  backForward = 2,
+  reload = 3,
+  formResubmitted = 4,
+  other = 5
+};
 
 /// What a web view tells its delegate; all optional. Every call comes from the run
 /// loop, never inside loadRequest.
@@ -46,8 +52,7 @@ class WebViewDelegate {
  public:
   virtual ~WebViewDelegate() = default;
   // False stops the load before it starts (no further calls for it).
-  virtual bool shouldStartLoadWithRequest(WebView& webView, const WebRequest& request,
-                                          WebViewNavigationType type) {
+  virtual bool shouldStartLoadWithRequest(WebView& webView, const WebRequest& request, WebViewNavigationType type) {
     (void)webView;
     (void)request;
     (void)type;
@@ -117,8 +122,7 @@ class WebView : public View {
 
  private:
   void build();
-  void start(std::uint64_t generation, WebRequest request, WebViewNavigationType type,
-             std::optional<std::string> html);
+  void start(std::uint64_t generation, WebRequest request, WebViewNavigationType type, std::optional<std::string> html);
   void fetch(std::uint64_t generation, const WebRequest& request);
   void finish(std::uint64_t generation, std::string html);
   void fail(std::uint64_t generation, base::Error error);

@@ -1,9 +1,9 @@
 #include "Platform/kit/ZoomingPhotoPage.hpp"
 
-#include <algorithm>
-
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
+
+#include <algorithm>
 
 namespace ui {
 
@@ -35,11 +35,12 @@ void ZoomingPhotoPage::setImage(ImagePtr image) {
 
 void ZoomingPhotoPage::loadImage(std::string_view url, ImagePtr placeholder) {
   setImage(placeholder);
-  ImageLoader::loadImage(imageView_, url, placeholder, [weak = base::weakSelf(this)](const base::Result<ImagePtr>& result) {
-    auto self = weak.lock();
-    if (!self || !result.ok()) { return; }
-    self->fit();
-  });
+  ImageLoader::loadImage(imageView_, url, placeholder,
+                         [weak = base::weakSelf(this)](const base::Result<ImagePtr>& result) {
+                           auto self = weak.lock();
+                           if (!self || !result.ok()) { return; }
+                           self->fit();
+                         });
 }
 
 double ZoomingPhotoPage::fittingScale() const {
@@ -86,8 +87,8 @@ void ZoomingPhotoPage::centre() {
   double dx = std::max(0.0, (bounds().width() - content.width) / 2);
   double dy = std::max(0.0, (bounds().height() - content.height) / 2);
   setContentInset(EdgeInsets{dy, dx, dy, dx});
-  setContentOffset({dx > 0 ? -dx : (content.width - bounds().width()) / 2,
-                    dy > 0 ? -dy : (content.height - bounds().height()) / 2});
+  setContentOffset(
+      {dx > 0 ? -dx : (content.width - bounds().width()) / 2, dy > 0 ? -dy : (content.height - bounds().height()) / 2});
 }
 
 void ZoomingPhotoPage::setFrame(const Rect& frame) {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/ui/ImageView.hpp"
+#include "Platform/ui/ScrollView.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "Platform/ui/ImageView.hpp"
-#include "Platform/ui/ScrollView.hpp"
 
 namespace ui {
 

@@ -1,11 +1,11 @@
 #include "Platform/media/AudioBackend.hpp"
 
-#include <cmath>
-
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/media/SdlAudioBackend.hpp"
 #include "Platform/media/WavFile.hpp"
+
+#include <cmath>
 
 namespace media {
 
@@ -21,7 +21,10 @@ class SimulatedCapture : public AudioStream {
  public:
   SimulatedCapture(PcmFormat format, SimulatedAudioBackend::Signal signal, AudioBackend::SamplesHandler onSamples,
                    std::shared_ptr<int> openCount)
-      : format_(format), signal_(std::move(signal)), onSamples_(std::move(onSamples)), openCount_(std::move(openCount)) {
+      : format_(format),
+        signal_(std::move(signal)),
+        onSamples_(std::move(onSamples)),
+        openCount_(std::move(openCount)) {
     ++*openCount_;
     scheduleNext();
   }
@@ -81,7 +84,9 @@ AudioBackend& AudioBackend::current() {
   return *backend;
 }
 
-void AudioBackend::setCurrent(std::shared_ptr<AudioBackend> backend) { installed() = std::move(backend); }
+void AudioBackend::setCurrent(std::shared_ptr<AudioBackend> backend) {
+  installed() = std::move(backend);
+}
 
 std::string AudioBackend::chooseAtStartup(bool realDevices) {
   std::shared_ptr<AudioBackend> chosen;
@@ -112,7 +117,9 @@ base::Result<std::unique_ptr<AudioStream>> SimulatedAudioBackend::openPlayback(P
   return std::unique_ptr<AudioStream>(new SimulatedPlayback(seconds, std::move(onFinished), openPlaybacks_));
 }
 
-void SimulatedAudioBackend::setMicrophoneSignal(Signal signal) { signal_ = std::move(signal); }
+void SimulatedAudioBackend::setMicrophoneSignal(Signal signal) {
+  signal_ = std::move(signal);
+}
 
 base::Status SimulatedAudioBackend::setMicrophoneFile(const std::string& wavPath) {
   auto wav = readWavFile(wavPath);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
 
 namespace media {
 

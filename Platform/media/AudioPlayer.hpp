@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/base/Result.hpp"
 #include "Platform/media/AudioBackend.hpp"
 #include "Platform/media/WavFile.hpp"
+
+#include <memory>
+#include <string>
 
 namespace media {
 

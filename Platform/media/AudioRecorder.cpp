@@ -1,10 +1,10 @@
 #include "Platform/media/AudioRecorder.hpp"
 
-#include <cmath>
-#include <cstdlib>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/media/WavFile.hpp"
+
+#include <cmath>
+#include <cstdlib>
 
 namespace media {
 
@@ -38,9 +38,8 @@ bool AudioRecorder::record() {
   started_ = true;
   PcmFormat format{int(settings_.sampleRate), settings_.numberOfChannels};
   // The stream is ours and dropped with us, so its handler cannot outlive `this`.
-  auto capture = AudioBackend::current().openCapture(format, [this](std::vector<std::int16_t> samples) {
-    onSamples(samples);
-  });
+  auto capture =
+      AudioBackend::current().openCapture(format, [this](std::vector<std::int16_t> samples) { onSamples(samples); });
   if (!capture.ok()) { return false; }
   capture_ = std::move(capture.value());
   return true;
@@ -54,7 +53,9 @@ void AudioRecorder::stop() {
   const bool written = writer_ && writer_->finish();
   writer_.reset();
   const bool successfully = started_ && written;
-  post([successfully](AudioRecorderDelegate& d, AudioRecorder& r) { d.audioRecorderDidFinishRecording(r, successfully); });
+  post([successfully](AudioRecorderDelegate& d, AudioRecorder& r) {
+    d.audioRecorderDidFinishRecording(r, successfully);
+  });
 }
 
 double AudioRecorder::currentTime() const {
@@ -84,8 +85,8 @@ void AudioRecorder::updateMeters() {
   if (!metering_) { return; }
   for (size_t c = 0; c < pendingPeak_.size(); ++c) {
     if (pendingPeak_[c] < 0) { continue; }  // nothing new: keep the last reading
-    peakDb_[c] = pendingPeak_[c] == 0 ? kSilenceDb
-                                      : std::max(kSilenceDb, float(20.0 * std::log10(pendingPeak_[c] / 32767.0)));
+    peakDb_[c] =
+        pendingPeak_[c] == 0 ? kSilenceDb : std::max(kSilenceDb, float(20.0 * std::log10(pendingPeak_[c] / 32767.0)));
     if (peakDb_[c] > 0) { peakDb_[c] = 0; }
     pendingPeak_[c] = -1;
   }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/media/AudioBackend.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/media/AudioBackend.hpp"
 
 namespace media {
 

@@ -41,14 +41,20 @@ void AudioSession::setRecordPermissionForTesting(RecordPermission permission, bo
   answerWhenAsked_ = answerWhenAsked;
 }
 
-void AudioSession::resetForTesting() { *this = AudioSession(); }
+void AudioSession::resetForTesting() {
+  *this = AudioSession();
+}
 
 std::string_view categoryName(AudioSession::Category category) {
   switch (category) {
-    case AudioSession::Category::ambient: return "ambient";
-    case AudioSession::Category::playback: return "playback";
-    case AudioSession::Category::record: return "record";
-    case AudioSession::Category::playAndRecord: return "playAndRecord";
+    case AudioSession::Category::ambient:
+      return "ambient";
+    case AudioSession::Category::playback:
+      return "playback";
+    case AudioSession::Category::record:
+      return "record";
+    case AudioSession::Category::playAndRecord:
+      return "playAndRecord";
   }
   return "";
 }

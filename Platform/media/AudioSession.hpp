@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+
 #include <functional>
 #include <string_view>
-
-#include "Platform/base/Result.hpp"
 
 namespace media {
 

@@ -11,14 +11,14 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+#include "Platform/base/Queues.hpp"
+#include "Platform/base/RunLoop.hpp"
+
 #include <turbojpeg.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-#include "Platform/base/Queues.hpp"
-#include "Platform/base/RunLoop.hpp"
 
 namespace media {
 
@@ -98,7 +98,8 @@ base::Result<Codec> openDecoder(const AVStream* stream) {
 
 // Clockwise degrees (0, 90, 180 or 270) a player turns the picture by.
 int rotationOf(const AVStream* stream) {
-  const auto* matrix = reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+  const auto* matrix =
+      reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
   if (!matrix) { return 0; }
   double theta = -std::round(av_display_rotation_get(matrix));
   if (std::isnan(theta)) { return 0; }
@@ -137,7 +138,8 @@ RgbImage rotate(const RgbImage& in, int degrees) {
 /// frames), encode, interleave into an MP4.
 class Transcoder {
  public:
-  Transcoder(const std::string& in, const std::string& out, bool faststart) : inPath_(in), outPath_(out), faststart_(faststart) {}
+  Transcoder(const std::string& in, const std::string& out, bool faststart)
+      : inPath_(in), outPath_(out), faststart_(faststart) {}
 
   base::Status run() {
     auto input = openInput(inPath_);
@@ -316,7 +318,8 @@ class Transcoder {
     int outSamples = swr_get_out_samples(resampler_.get(), frame->nb_samples);
     if (outSamples <= 0) { return base::Ok{}; }
     uint8_t** converted = nullptr;
-    if (av_samples_alloc_array_and_samples(&converted, nullptr, enc->ch_layout.nb_channels, outSamples, enc->sample_fmt, 0) < 0) {
+    if (av_samples_alloc_array_and_samples(&converted, nullptr, enc->ch_layout.nb_channels, outSamples, enc->sample_fmt,
+                                           0) < 0) {
       return failure("out of memory");
     }
     int n = swr_convert(resampler_.get(), converted, outSamples, const_cast<const uint8_t**>(frame->extended_data),
@@ -453,7 +456,8 @@ base::Result<RgbImage> movieFrameAt(const std::string& moviePath, double seconds
   auto decoder = openDecoder(stream);
   if (!decoder.ok()) { return decoder.error(); }
   AVCodecContext* dec = decoder.value().get();
-  const int64_t target = av_rescale_q(int64_t(std::max(0.0, seconds) * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
+  const int64_t target =
+      av_rescale_q(int64_t(std::max(0.0, seconds) * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
   av_seek_frame(in, index, target, AVSEEK_FLAG_BACKWARD);  // a failed seek decodes from the start
 
   Packet packet(av_packet_alloc());

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/media/WavFile.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/media/WavFile.hpp"
 
 namespace media {
 
@@ -39,7 +39,8 @@ class MovieExporter : public std::enable_shared_from_this<MovieExporter> {
   const base::Error& error() const { return error_; }
 
  private:
-  MovieExporter(std::string moviePath, std::string preset) : moviePath_(std::move(moviePath)), preset_(std::move(preset)) {}
+  MovieExporter(std::string moviePath, std::string preset)
+      : moviePath_(std::move(moviePath)), preset_(std::move(preset)) {}
 
   std::string moviePath_;
   std::string preset_;

@@ -1,8 +1,8 @@
 #include "Platform/media/MoviePlayer.hpp"
 
-#include <algorithm>
-
 #include "Platform/base/Clock.hpp"
+
+#include <algorithm>
 
 namespace media {
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/media/MovieExporter.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "Platform/base/RunLoop.hpp"
-#include "Platform/media/MovieExporter.hpp"
 
 namespace media {
 
@@ -38,16 +38,15 @@ class MoviePlayer : public std::enable_shared_from_this<MoviePlayer> {
   void setFinishHandler(std::function<void(FinishReason)> handler) { onFinish_ = std::move(handler); }
 
  private:
-  explicit MoviePlayer(std::string path)
-      : contentPath_(std::move(path)), info_(base::Error{1, "not prepared"}) {}
+  explicit MoviePlayer(std::string path) : contentPath_(std::move(path)), info_(base::Error{1, "not prepared"}) {}
   void finish(FinishReason reason);
 
   std::string contentPath_;
   SourceType sourceType_ = SourceType::unknown;
   base::Result<MovieInfo> info_;
   State state_ = State::stopped;
-  double position_ = 0;     // seconds played before the current run
-  double startedAt_ = 0;    // clock time of the current run
+  double position_ = 0;   // seconds played before the current run
+  double startedAt_ = 0;  // clock time of the current run
   base::CancelHandle end_;
   std::function<void(FinishReason)> onFinish_;
 };

@@ -1,13 +1,13 @@
 #include "Platform/media/SdlAudioBackend.hpp"
 
+#include "Platform/base/RunLoop.hpp"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
-
-#include "Platform/base/RunLoop.hpp"
 
 namespace media {
 

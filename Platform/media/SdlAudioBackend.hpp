@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/media/AudioBackend.hpp"
+
+#include <memory>
 
 namespace media {
 

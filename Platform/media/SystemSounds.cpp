@@ -1,12 +1,12 @@
 #include "Platform/media/SystemSounds.hpp"
 
-#include <map>
-#include <memory>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/media/AudioBackend.hpp"
 #include "Platform/media/MovieExporter.hpp"
 #include "Platform/media/WavFile.hpp"
+
+#include <map>
+#include <memory>
 
 namespace media {
 
@@ -86,8 +86,12 @@ void SystemSounds::dispose(SoundId id) {
   base::RunLoop::main().post([streams] {});
 }
 
-int SystemSounds::vibrationCountForTesting() { return registry().vibrations; }
+int SystemSounds::vibrationCountForTesting() {
+  return registry().vibrations;
+}
 
-bool SystemSounds::existsForTesting(SoundId id) { return registry().sounds.count(id) > 0; }
+bool SystemSounds::existsForTesting(SoundId id) {
+  return registry().sounds.count(id) > 0;
+}
 
 }  // namespace media

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <string>
-
-#include "Platform/base/Result.hpp"
 
 namespace media {
 

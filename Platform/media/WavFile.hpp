@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/media/AudioBackend.hpp"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/media/AudioBackend.hpp"
 
 namespace media {
 
@@ -16,9 +16,8 @@ struct WavData {
   std::vector<std::int16_t> samples;  // interleaved
   bool truncated = false;             // the data chunk claims more bytes than the file has
   double duration() const {
-    return format.sampleRate > 0 && format.channels > 0
-               ? double(samples.size()) / format.channels / format.sampleRate
-               : 0;
+    return format.sampleRate > 0 && format.channels > 0 ? double(samples.size()) / format.channels / format.sampleRate
+                                                        : 0;
   }
 };
 

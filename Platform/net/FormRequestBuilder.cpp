@@ -12,8 +12,7 @@ UrlRequest FormRequestBuilder::formRequest(std::string url, const FormFields& fi
   return request;
 }
 
-UrlRequest FormRequestBuilder::multipartRequest(std::string url, const FormFields& fields,
-                                                const BodyBlock& bodyBlock) {
+UrlRequest FormRequestBuilder::multipartRequest(std::string url, const FormFields& fields, const BodyBlock& bodyBlock) {
   MultipartBody multipart;
   for (const auto& field : fields) { multipart.appendFormField(field.name, field.value); }
   if (bodyBlock) { bodyBlock(multipart); }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/net/FormEncoding.hpp"
 #include "Platform/net/MultipartBody.hpp"
 #include "Platform/net/UrlRequest.hpp"
+
+#include <functional>
+#include <string>
 
 namespace net {
 

@@ -1,5 +1,11 @@
 #include "Platform/net/HttpTransport.hpp"
 
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/net/JsonReplyReader.hpp"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -7,12 +13,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <curl/curl.h>
-#include <fmt/format.h>
-
-#include "Platform/base/RunLoop.hpp"
-#include "Platform/net/JsonReplyReader.hpp"
 
 namespace net {
 
@@ -67,7 +67,9 @@ int onTransferProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_
   return 0;
 }
 
-bool hasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+bool hasLineBreak(const std::string& text) {
+  return text.find_first_of("\r\n") != std::string::npos;
+}
 
 base::Error errorFor(CURLcode code, const Job& job) {
   switch (code) {
@@ -277,7 +279,9 @@ void HttpTransport::initializeCurl() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::shared_ptr<HttpTransport> HttpTransport::create() { return create(Options{}); }
+std::shared_ptr<HttpTransport> HttpTransport::create() {
+  return create(Options{});
+}
 
 std::shared_ptr<HttpTransport> HttpTransport::create(Options options) {
   initializeCurl();

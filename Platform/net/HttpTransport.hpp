@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/net/PendingTransfers.hpp"
 #include "Platform/net/Transport.hpp"
+
+#include <memory>
 
 namespace net {
 

@@ -1,12 +1,12 @@
 #include "Platform/net/JsonReplyReader.hpp"
 
-#include <algorithm>
-#include <cctype>
-#include <string>
+#include "Platform/net/Transport.hpp"
 
 #include <fmt/format.h>
 
-#include "Platform/net/Transport.hpp"
+#include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace net {
 
@@ -32,8 +32,7 @@ base::Result<base::Value> JsonReplyReader::read(const UrlResponse& response) {
     return base::Error{kReplyBadStatus, fmt::format("HTTP status {}", response.status)};
   }
   if (!isJsonContentType(response.contentType)) {
-    return base::Error{kReplyBadContentType,
-                       fmt::format("content type \"{}\" is not JSON", response.contentType)};
+    return base::Error{kReplyBadContentType, fmt::format("content type \"{}\" is not JSON", response.contentType)};
   }
   if (trim(response.body).empty()) { return base::Error{kReplyNotJson, "empty reply"}; }
   auto parsed = base::Value::parseJson(response.body);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string_view>
-
 #include "Platform/base/Result.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/net/UrlRequest.hpp"
+
+#include <string_view>
 
 namespace net {
 

@@ -1,9 +1,9 @@
 #include "Platform/net/MultipartBody.hpp"
 
+#include <fmt/format.h>
+
 #include <random>
 #include <string_view>
-
-#include <fmt/format.h>
 
 namespace net {
 
@@ -14,10 +14,17 @@ std::string headerParameter(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '"': out += "%22"; break;
-      case '\r': out += "%0D"; break;
-      case '\n': out += "%0A"; break;
-      default: out.push_back(c);
+      case '"':
+        out += "%22";
+        break;
+      case '\r':
+        out += "%0D";
+        break;
+      case '\n':
+        out += "%0A";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -35,8 +42,7 @@ void MultipartBody::appendFormField(std::string name, std::string value) {
   parts_.push_back(Part{std::move(name), "", "", std::move(value)});
 }
 
-void MultipartBody::appendFilePart(std::string bytes, std::string name, std::string fileName,
-                                   std::string contentType) {
+void MultipartBody::appendFilePart(std::string bytes, std::string name, std::string fileName, std::string contentType) {
   if (contentType.empty()) { contentType = "application/octet-stream"; }
   parts_.push_back(Part{std::move(name), std::move(fileName), std::move(contentType), std::move(bytes)});
 }

@@ -1,8 +1,8 @@
 #include "Platform/net/PendingTransfers.hpp"
 
-#include <utility>
-
 #include "Platform/base/RunLoop.hpp"
+
+#include <utility>
 
 namespace net {
 
@@ -22,7 +22,9 @@ TransferId PendingTransfers::add(TransferHandlers handlers) {
   return id;
 }
 
-bool PendingTransfers::contains(TransferId id) const { return entries_.count(id) != 0; }
+bool PendingTransfers::contains(TransferId id) const {
+  return entries_.count(id) != 0;
+}
 
 bool PendingTransfers::cancel(TransferId id) {
   base::assertMainThread();

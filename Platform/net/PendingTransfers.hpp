@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/net/Transport.hpp"
+
 #include <cstdint>
 #include <map>
 #include <memory>
-
-#include "Platform/net/Transport.hpp"
 
 namespace net {
 

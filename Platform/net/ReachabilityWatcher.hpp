@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/base/RunLoop.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "Platform/base/RunLoop.hpp"
 
 namespace net {
 

@@ -1,9 +1,9 @@
 #include "Platform/net/RequestOperation.hpp"
 
-#include <utility>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/net/JsonReplyReader.hpp"
+
+#include <utility>
 
 namespace net {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include "Platform/base/Result.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/net/Transport.hpp"
+
+#include <functional>
+#include <memory>
 
 namespace net {
 

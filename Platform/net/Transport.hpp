@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-
 #include "Platform/base/Result.hpp"
 #include "Platform/net/UrlRequest.hpp"
+
+#include <cstdint>
+#include <functional>
 
 namespace net {
 
@@ -13,12 +13,12 @@ namespace net {
 enum TransferErrorCode : int {
   kTransferCancelled = 1,
   kTransferTimedOut = 2,
-  kTransferCannotConnect = 3,   // refused, unreachable or unresolvable host
-  kTransferFailed = 4,          // any other transport failure (bad URL, reset, reply too large)
-  kTransferTransportGone = 5,   // the transport was destroyed with the transfer pending
-  kReplyBadStatus = 6,          // HTTP status outside 200-299
+  kTransferCannotConnect = 3,  // refused, unreachable or unresolvable host
+  kTransferFailed = 4,         // any other transport failure (bad URL, reset, reply too large)
+  kTransferTransportGone = 5,  // the transport was destroyed with the transfer pending
+  kReplyBadStatus = 6,         // HTTP status outside 200-299
   kReplyBadContentType = 7,
-  kReplyNotJson = 8,            // empty or broken body
+  kReplyNotJson = 8,  // empty or broken body
 };
 
 using TransferId = std::uint64_t;

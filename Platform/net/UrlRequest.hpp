@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/base/Value.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/base/Value.hpp"
 
 namespace net {
 

@@ -32,9 +32,7 @@ AppUrl AppUrl::parse(std::string_view url) {
   AppUrl out;
   auto colon = url.find(':');
   if (colon == std::string_view::npos || colon == 0) { return out; }
-  for (char c : url.substr(0, colon)) {
-    out.scheme += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  for (char c : url.substr(0, colon)) { out.scheme += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
   std::string_view rest = url.substr(colon + 1);
   if (rest.starts_with("//")) { rest.remove_prefix(2); }
   auto queryStart = rest.find('?');

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/base/ObserverList.hpp"
 #include "Platform/base/Result.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
 #include "Platform/sdk/InvocationLog.hpp"
+
+#include <memory>
 
 namespace sdk {
 

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/sdk/ChatMessage.hpp"
+#include "Platform/sdk/ChatTypes.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/sdk/ChatMessage.hpp"
-#include "Platform/sdk/ChatTypes.hpp"
 
 namespace sdk {
 

@@ -1,14 +1,13 @@
 #include "Platform/sdk/ChatClient.hpp"
 
-#include <algorithm>
-
-#include <cctype>
-
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/ChatStore.hpp"
 #include "Platform/sdk/PostedOnce.hpp"
+
+#include <algorithm>
+#include <cctype>
 
 namespace sdk {
 
@@ -109,9 +108,8 @@ class ChatClient::Sink : public ChatBackendSink {
   void joinApplied(const std::string& groupId, const std::string& groupName, const std::string& applicant,
                    const std::string& reason) override {
     if (auto client = storeClient()) {
-      client->notifyLater([=](ChatClientObserver& o) {
-        o.onJoinApplication(groupId, groupName, applicant, reason, base::Ok{});
-      });
+      client->notifyLater(
+          [=](ChatClientObserver& o) { o.onJoinApplication(groupId, groupName, applicant, reason, base::Ok{}); });
     }
   }
   void joinRefused(const std::string& sender, const std::string& groupName, const std::string& reason) override {
@@ -313,9 +311,9 @@ void ChatClient::restoreAndAutoLogin() {
     auto handle = [weak](const base::Result<ChatSession>& result) {
       if (auto self = weak.lock()) { self->finishAutoLogin(result); }
     };
-    self->backend_->resume(username, token,
-                           postedOnce<base::Result<ChatSession>>(std::move(handle),
-                                                                 base::Result<ChatSession>(kCancelled)));
+    self->backend_->resume(
+        username, token,
+        postedOnce<base::Result<ChatSession>>(std::move(handle), base::Result<ChatSession>(kCancelled)));
   });
 }
 
@@ -498,13 +496,14 @@ void ChatClient::removeConversations(const std::vector<std::string>& peers, bool
   base::assertMainThread();
   auto list = base::Value::array();
   for (const auto& peer : peers) { list.append(peer); }
-  calls_.record("removeConversations", base::Value::dictionary({{"peers", list},
-                                                                {"deleteMessages", deleteMessages},
-                                                                {"appendToChat", appendToChat}}));
+  calls_.record(
+      "removeConversations",
+      base::Value::dictionary({{"peers", list}, {"deleteMessages", deleteMessages}, {"appendToChat", appendToChat}}));
   if (!store_) { return; }
   bool unreadGone = false;
   for (const auto& peer : peers) {
-    auto it = std::find_if(conversations_.begin(), conversations_.end(), [&](const auto& c) { return c->peer() == peer; });
+    auto it =
+        std::find_if(conversations_.begin(), conversations_.end(), [&](const auto& c) { return c->peer() == peer; });
     if (it != conversations_.end()) {
       unreadGone = unreadGone || (*it)->unreadMessagesCount() > 0;
       conversations_.erase(it);
@@ -582,8 +581,8 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
     auto keep = self;
     self->observers_.notify([&](ChatClientObserver& o) { o.onMessageSent(message, status); });
   };
-  backend_->sendMessage(*message, postedOnce<base::Result<ChatSendReceipt>>(
-                                      std::move(handle), base::Result<ChatSendReceipt>(kCancelled)));
+  backend_->sendMessage(*message, postedOnce<base::Result<ChatSendReceipt>>(std::move(handle),
+                                                                            base::Result<ChatSendReceipt>(kCancelled)));
 }
 
 std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessage>& incoming) {
@@ -657,9 +656,12 @@ void ChatClient::fetchFile(const std::shared_ptr<ChatMessage>& message, bool thu
     });
     return;
   }
-  auto body = std::find_if(message->bodies.begin(), message->bodies.end(), [](const ChatBody& b) { return b.hasFile(); });
+  auto body =
+      std::find_if(message->bodies.begin(), message->bodies.end(), [](const ChatBody& b) { return b.hasFile(); });
   if (!store_) { return finish(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
-  if (body == message->bodies.end()) { return finish(base::Error{kChatErrorInvalidArgument, "the message has no file"}); }
+  if (body == message->bodies.end()) {
+    return finish(base::Error{kChatErrorInvalidArgument, "the message has no file"});
+  }
   size_t index = static_cast<size_t>(body - message->bodies.begin());
   std::string remote = thumbnail && !body->thumbnailRemotePath.empty() ? body->thumbnailRemotePath : body->remotePath;
   if (remote.empty()) { return finish(base::Error{kChatErrorNotFound, "the file has no address"}); }
@@ -669,8 +671,8 @@ void ChatClient::fetchFile(const std::shared_ptr<ChatMessage>& message, bool thu
   if (extension.size() > 8) { extension.clear(); }
   auto destination = (store_->filesDir() / (safeId + (thumbnail ? "-thumb" : "") + extension)).string();
   (thumbnail ? body->thumbnailState : body->attachmentState) = AttachmentState::Downloading;
-  auto handle = [weak = weak_from_this(), message, index, thumbnail, destination, finish](
-                    const base::Result<base::Ok>& result) {
+  auto handle = [weak = weak_from_this(), message, index, thumbnail, destination,
+                 finish](const base::Result<base::Ok>& result) {
     auto self = weak.lock();
     if (index < message->bodies.size()) {
       auto& b = message->bodies[index];
@@ -742,9 +744,8 @@ void ChatClient::disbandGroup(const std::string& groupId, StatusCompletion compl
                                       [weak = weak_from_this(), groupId, completion](const base::Result<base::Ok>& r) {
                                         auto self = weak.lock();
                                         if (self && r.ok() && self->store_) {
-                                          std::erase_if(self->groups_, [&](const ChatGroup& g) {
-                                            return g.groupId == groupId;
-                                          });
+                                          std::erase_if(self->groups_,
+                                                        [&](const ChatGroup& g) { return g.groupId == groupId; });
                                           self->store_->saveGroups(self->groups_);
                                         }
                                         if (completion) { completion(r); }
@@ -765,10 +766,9 @@ base::Status ChatClient::acceptJoinApplication(const std::string& groupId, const
 base::Status ChatClient::declineJoinApplication(const std::string& groupId, const std::string& groupSubject,
                                                 const std::string& applicant, const std::string& reason) {
   base::assertMainThread();
-  calls_.record("declineJoinApplication", base::Value::dictionary({{"groupId", groupId},
-                                                                   {"subject", groupSubject},
-                                                                   {"applicant", applicant},
-                                                                   {"reason", reason}}));
+  calls_.record("declineJoinApplication",
+                base::Value::dictionary(
+                    {{"groupId", groupId}, {"subject", groupSubject}, {"applicant", applicant}, {"reason", reason}}));
   if (!loggedIn_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
   if (groupId.empty() || applicant.empty()) { return base::Error{kChatErrorInvalidArgument, "group and applicant"}; }
   return backend_->declineJoinApplication(groupId, applicant, reason);
@@ -812,12 +812,11 @@ base::Status ChatClient::requestBuddy(const std::string& username, const std::st
   base::assertMainThread();
   calls_.record("requestBuddy", base::Value::dictionary({{"username", username}, {"message", message}}));
   if (!loggedIn_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
-  if (username.empty() || username == storeUser_) {
-    return base::Error{kChatErrorInvalidArgument, "no one to ask"};
-  }
+  if (username.empty() || username == storeUser_) { return base::Error{kChatErrorInvalidArgument, "no one to ask"}; }
   auto status = backend_->requestBuddy(username, message);
   if (status.ok()) {
-    auto known = std::find_if(contacts_.begin(), contacts_.end(), [&](const ChatBuddy& c) { return c.username == username; });
+    auto known =
+        std::find_if(contacts_.begin(), contacts_.end(), [&](const ChatBuddy& c) { return c.username == username; });
     if (known == contacts_.end() || known->followState == 0) { setContact(ChatBuddy{username, 0, true}); }
   }
   return status;

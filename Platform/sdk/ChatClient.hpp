@@ -1,5 +1,12 @@
 #pragma once
 
+#include "Platform/base/ObserverList.hpp"
+#include "Platform/sdk/ChatBackend.hpp"
+#include "Platform/sdk/ChatClientObserver.hpp"
+#include "Platform/sdk/ChatConversation.hpp"
+#include "Platform/sdk/ChatTypes.hpp"
+#include "Platform/sdk/InvocationLog.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -8,13 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Platform/base/ObserverList.hpp"
-#include "Platform/sdk/InvocationLog.hpp"
-#include "Platform/sdk/ChatBackend.hpp"
-#include "Platform/sdk/ChatClientObserver.hpp"
-#include "Platform/sdk/ChatConversation.hpp"
-#include "Platform/sdk/ChatTypes.hpp"
 
 namespace sdk {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Platform/base/Result.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/sdk/ChatMessage.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace sdk {
 

@@ -75,7 +75,9 @@ std::vector<std::shared_ptr<ChatMessage>> ChatConversation::loadMessages(int cou
   return store ? store->loadMessages(peer_, count, beforeMs) : std::vector<std::shared_ptr<ChatMessage>>{};
 }
 
-void ChatConversation::reload() { refresh(/*tell=*/false); }
+void ChatConversation::reload() {
+  refresh(/*tell=*/false);
+}
 
 void ChatConversation::setLatestMessage(std::shared_ptr<ChatMessage> message) {
   std::lock_guard lock(mutex_);

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+#include "Platform/sdk/ChatMessage.hpp"
+#include "Platform/sdk/ChatTypes.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Value.hpp"
-#include "Platform/sdk/ChatMessage.hpp"
-#include "Platform/sdk/ChatTypes.hpp"
 
 namespace sdk {
 
@@ -23,8 +23,7 @@ class ChatConversation {
  public:
   // A conversation over `store`; `unreadChanged` runs (on any thread) after a call here
   // changed the unread count. Without a store it holds nothing.
-  static std::shared_ptr<ChatConversation> create(std::string peer, ChatKind kind,
-                                                  std::weak_ptr<ChatStore> store = {},
+  static std::shared_ptr<ChatConversation> create(std::string peer, ChatKind kind, std::weak_ptr<ChatStore> store = {},
                                                   std::function<void()> unreadChanged = {});
 
   const std::string& peer() const { return peer_; }
@@ -53,8 +52,7 @@ class ChatConversation {
   void noteReceived(std::shared_ptr<ChatMessage> message);
 
  private:
-  ChatConversation(std::string peer, ChatKind kind, std::weak_ptr<ChatStore> store,
-                   std::function<void()> unreadChanged)
+  ChatConversation(std::string peer, ChatKind kind, std::weak_ptr<ChatStore> store, std::function<void()> unreadChanged)
       : peer_(std::move(peer)), kind_(kind), store_(std::move(store)), unreadChanged_(std::move(unreadChanged)) {}
   // Re-reads the unread count and the newest message; tells the client when the count moved.
   void refresh(bool tell);

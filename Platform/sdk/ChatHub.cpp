@@ -1,11 +1,11 @@
 #include "Platform/sdk/ChatHub.hpp"
 
-#include <algorithm>
+#include "Platform/base/Files.hpp"
+#include "Platform/base/RunLoop.hpp"
 
 #include <fmt/format.h>
 
-#include "Platform/base/Files.hpp"
-#include "Platform/base/RunLoop.hpp"
+#include <algorithm>
 
 namespace sdk {
 
@@ -14,7 +14,9 @@ namespace {
 constexpr size_t kChatHubFileLimit = 10 * 1024 * 1024;  // as a file-share server would cap uploads
 constexpr const char* kChatHubFilePrefix = "hub://files/";
 
-base::Error chatHubNotSignedIn() { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
+base::Error chatHubNotSignedIn() {
+  return base::Error{kChatErrorNotLoggedIn, "not signed in"};
+}
 
 }  // namespace
 
@@ -110,7 +112,9 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
       if (body.hasFile()) {
         auto bytes = base::Files::readFile(body.localPath);
         if (!bytes.ok()) { return reply(base::Error{kChatErrorFile, "cannot read " + body.localPath}); }
-        if (bytes.value().size() > kChatHubFileLimit) { return reply(base::Error{kChatErrorTooLarge, "file too large"}); }
+        if (bytes.value().size() > kChatHubFileLimit) {
+          return reply(base::Error{kChatErrorTooLarge, "file too large"});
+        }
         body.fileLength = static_cast<std::int64_t>(bytes.value().size());
         remote = hub->putFile(std::move(bytes.value()));
         thumbRemote = remote;
@@ -295,7 +299,9 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
     if (!hub) { return gone(); }
     auto me = hub->accounts_.find(username_);
     if (username_.empty() || me == hub->accounts_.end()) { return chatHubNotSignedIn(); }
-    if (!me->second.requestsFrom.erase(username)) { return base::Error{kChatErrorNotFound, "no request from this user"}; }
+    if (!me->second.requestsFrom.erase(username)) {
+      return base::Error{kChatErrorNotFound, "no request from this user"};
+    }
     auto them = hub->accounts_.find(username);
     if (them != hub->accounts_.end()) { them->second.contacts.erase(username_); }
     return base::Ok{};
@@ -312,7 +318,9 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
   std::string username_;
 };
 
-std::shared_ptr<ChatHub> ChatHub::create() { return std::shared_ptr<ChatHub>(new ChatHub()); }
+std::shared_ptr<ChatHub> ChatHub::create() {
+  return std::shared_ptr<ChatHub>(new ChatHub());
+}
 
 std::shared_ptr<ChatBackend> ChatHub::connect() {
   base::assertMainThread();
@@ -326,7 +334,9 @@ void ChatHub::addAccount(const std::string& username, const std::string& passwor
   accounts_[username].password = password;
 }
 
-bool ChatHub::hasAccount(const std::string& username) const { return accounts_.contains(username); }
+bool ChatHub::hasAccount(const std::string& username) const {
+  return accounts_.contains(username);
+}
 
 void ChatHub::removeAccount(const std::string& username) {
   if (accounts_.erase(username) == 0) { return; }
@@ -358,7 +368,9 @@ void ChatHub::setReachable(bool reachable) {
   }
 }
 
-void ChatHub::failNext(Operation operation, base::Error error) { failures_[operation].push_back(std::move(error)); }
+void ChatHub::failNext(Operation operation, base::Error error) {
+  failures_[operation].push_back(std::move(error));
+}
 
 size_t ChatHub::deliver(const std::shared_ptr<ChatMessage>& message) {
   if (!message) { return 0; }
@@ -488,7 +500,9 @@ void ChatHub::tell(const std::string& username, F f) const {
   }
 }
 
-size_t ChatHub::signedInSessions(const std::string& username) const { return sessionsOf(username).size(); }
+size_t ChatHub::signedInSessions(const std::string& username) const {
+  return sessionsOf(username).size();
+}
 
 std::string ChatHub::deviceToken(const std::string& username) const {
   auto account = accounts_.find(username);
@@ -527,16 +541,16 @@ base::Result<ChatSession> ChatHub::startSession(Session& session, const std::str
   if (newToken) { account.token = fmt::format("token-{}", nextToken_++); }
   session.setUsername(username);
   // What waited for the account comes as one batch, after the sign-in's answer.
-  base::RunLoop::main().post([weak = std::weak_ptr<Session>(session.shared_from_this()),
-                              hub = weak_from_this(), username] {
-    auto self = hub.lock();
-    auto s = weak.lock();
-    if (!self || !s || s->username() != username) { return; }
-    auto& account = self->accounts_[username];
-    auto batch = std::move(account.offline);
-    account.offline.clear();
-    if (auto sink = s->sink()) { sink->offlineMessagesReceived(std::move(batch)); }
-  });
+  base::RunLoop::main().post(
+      [weak = std::weak_ptr<Session>(session.shared_from_this()), hub = weak_from_this(), username] {
+        auto self = hub.lock();
+        auto s = weak.lock();
+        if (!self || !s || s->username() != username) { return; }
+        auto& account = self->accounts_[username];
+        auto batch = std::move(account.offline);
+        account.offline.clear();
+        if (auto sink = s->sink()) { sink->offlineMessagesReceived(std::move(batch)); }
+      });
   return ChatSession{username, account.token};
 }
 

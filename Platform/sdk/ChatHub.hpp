@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/sdk/ChatBackend.hpp"
+
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -8,8 +10,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "Platform/sdk/ChatBackend.hpp"
 
 namespace sdk {
 

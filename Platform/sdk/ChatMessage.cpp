@@ -1,13 +1,13 @@
 #include "Platform/sdk/ChatMessage.hpp"
 
-#include <atomic>
-#include <chrono>
-#include <random>
+#include "Platform/base/Clock.hpp"
+#include "Platform/sdk/ChatStore.hpp"
 
 #include <fmt/format.h>
 
-#include "Platform/base/Clock.hpp"
-#include "Platform/sdk/ChatStore.hpp"
+#include <atomic>
+#include <chrono>
+#include <random>
 
 namespace sdk {
 

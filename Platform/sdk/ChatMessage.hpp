@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+#include "Platform/sdk/ChatTypes.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Value.hpp"
-#include "Platform/sdk/ChatTypes.hpp"
 
 namespace sdk {
 
@@ -24,17 +24,17 @@ struct ChatSize {
 /// address; the local paths are this device's copies (empty until fetched).
 struct ChatBody {
   ChatBodyKind kind = ChatBodyKind::Text;
-  std::string text;              // text; the action of a command
-  std::string displayName;       // file name shown ("image.jpg", "audio", "video.mp4")
-  std::string localPath;         // the file on this device
-  std::string remotePath;        // the file on the server
-  std::string thumbnailPath;     // image and video thumbnail on this device
+  std::string text;           // text; the action of a command
+  std::string displayName;    // file name shown ("image.jpg", "audio", "video.mp4")
+  std::string localPath;      // the file on this device
+  std::string remotePath;     // the file on the server
+  std::string thumbnailPath;  // image and video thumbnail on this device
   std::string thumbnailRemotePath;
-  ChatSize size;                 // image and video
+  ChatSize size;  // image and video
   ChatSize thumbnailSize;
-  std::int64_t fileLength = 0;   // bytes
-  int duration = 0;              // voice and video, seconds
-  double compressionQuality = 0; // outgoing images: 0 to 1, 0 keeps the file as it is
+  std::int64_t fileLength = 0;    // bytes
+  int duration = 0;               // voice and video, seconds
+  double compressionQuality = 0;  // outgoing images: 0 to 1, 0 keeps the file as it is
   double latitude = 0;
   double longitude = 0;
   std::string address;
@@ -43,7 +43,8 @@ struct ChatBody {
 
   static ChatBody textBody(std::string text);
   static ChatBody imageBody(std::string path, std::string displayName, double compressionQuality = 0);
-  static ChatBody videoBody(std::string path, std::string displayName, std::string thumbnailPath = {}, int duration = 0);
+  static ChatBody videoBody(std::string path, std::string displayName, std::string thumbnailPath = {},
+                            int duration = 0);
   static ChatBody voiceBody(std::string path, std::string displayName, int duration);
   static ChatBody locationBody(double latitude, double longitude, std::string address);
   static ChatBody commandBody(std::string action);
@@ -75,7 +76,7 @@ struct ChatMessage {
   std::string groupSenderName;   // group and room messages: who wrote it (own name on own)
   std::vector<ChatBody> bodies;
   bool isEncrypted = false;
-  base::Value ext;             // the app's extension dictionary; missing when none
+  base::Value ext;  // the app's extension dictionary; missing when none
 
   // Sent messages are created by the app; this makes one with a fresh id and the time now.
   static std::shared_ptr<ChatMessage> create(std::string to, ChatKind kind, std::vector<ChatBody> bodies,

@@ -13,9 +13,9 @@ std::shared_ptr<ChatService> ChatService::create(std::shared_ptr<ChatBackend> ba
 
 void ChatService::registerClient(const std::string& appKey, const std::string& apnsCertName, Options options) {
   base::assertMainThread();
-  calls_.record("registerClient", base::Value::dictionary({{"appKey", appKey},
-                                                           {"apnsCertName", apnsCertName},
-                                                           {"consoleLogging", options.consoleLogging}}));
+  calls_.record("registerClient",
+                base::Value::dictionary(
+                    {{"appKey", appKey}, {"apnsCertName", apnsCertName}, {"consoleLogging", options.consoleLogging}}));
   if (registered_) { return; }
   registered_ = true;
   appKey_ = appKey;

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <filesystem>
-#include <memory>
-#include <string>
-
 #include "Platform/base/Value.hpp"
 #include "Platform/sdk/CallClient.hpp"
-#include "Platform/sdk/InvocationLog.hpp"
 #include "Platform/sdk/ChatBackend.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
+#include "Platform/sdk/InvocationLog.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <string>
 
 namespace sdk {
 

@@ -1,11 +1,11 @@
 #include "Platform/sdk/ChatStore.hpp"
 
+#include "Platform/base/Files.hpp"
+#include "Platform/store/Statement.hpp"
+
 #include <sqlite3.h>
 
 #include <algorithm>
-
-#include "Platform/base/Files.hpp"
-#include "Platform/store/Statement.hpp"
 
 namespace sdk {
 
@@ -13,7 +13,9 @@ namespace {
 
 using ChatStoreBinding = store::Statement::Binding;
 
-ChatStoreBinding chatBind(base::Value value) { return {std::move(value), false}; }
+ChatStoreBinding chatBind(base::Value value) {
+  return {std::move(value), false};
+}
 
 constexpr const char* kChatStoreSchema = R"sql(
 PRAGMA journal_mode=WAL;
@@ -140,9 +142,13 @@ bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& value
   return changed;
 }
 
-bool ChatStore::saveMessage(const ChatMessage& m) { return writeMessage(m, /*replace=*/true); }
+bool ChatStore::saveMessage(const ChatMessage& m) {
+  return writeMessage(m, /*replace=*/true);
+}
 
-bool ChatStore::insertMessage(const ChatMessage& m) { return writeMessage(m, /*replace=*/false); }
+bool ChatStore::insertMessage(const ChatMessage& m) {
+  return writeMessage(m, /*replace=*/false);
+}
 
 bool ChatStore::writeMessage(const ChatMessage& m, bool replace) {
   std::lock_guard lock(mutex_);
@@ -158,14 +164,16 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace) {
                    "groupSender=excluded.groupSender, encrypted=excluded.encrypted, bodies=excluded.bodies, "
                    "ext=excluded.ext"
                  : "ON CONFLICT(id) DO NOTHING";
-  return exec(sql.c_str(),
-              {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
-               chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
-               chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
-               chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m.ext))});
+  return exec(sql.c_str(), {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)),
+                            chatBind(m.from), chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)),
+                            chatBind(static_cast<int>(m.deliveryState)), chatBind(m.isRead), chatBind(m.isReadAcked),
+                            chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName), chatBind(m.isEncrypted),
+                            chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m.ext))});
 }
 
-bool ChatStore::hasMessage(const std::string& messageId) { return message(messageId) != nullptr; }
+bool ChatStore::hasMessage(const std::string& messageId) {
+  return message(messageId) != nullptr;
+}
 
 bool ChatStore::wasDeleted(const std::string& messageId) {
   std::lock_guard lock(mutex_);
@@ -179,8 +187,8 @@ bool ChatStore::wasDeleted(const std::string& messageId) {
 
 std::shared_ptr<ChatMessage> ChatStore::message(const std::string& messageId) {
   std::lock_guard lock(mutex_);
-  auto statement = store::Statement::prepare(
-      db_, std::string("SELECT ") + kChatMessageColumns + " FROM messages WHERE id = ?");
+  auto statement =
+      store::Statement::prepare(db_, std::string("SELECT ") + kChatMessageColumns + " FROM messages WHERE id = ?");
   if (!statement.ok()) { return nullptr; }
   auto& s = statement.value();
   if (!s.bind({chatBind(messageId)}).ok()) { return nullptr; }

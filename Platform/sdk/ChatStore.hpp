@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/base/Value.hpp"
+#include "Platform/sdk/ChatMessage.hpp"
+#include "Platform/sdk/ChatTypes.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -8,11 +13,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/base/Value.hpp"
-#include "Platform/sdk/ChatMessage.hpp"
-#include "Platform/sdk/ChatTypes.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;

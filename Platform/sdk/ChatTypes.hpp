@@ -8,17 +8,17 @@ namespace sdk {
 
 // Codes of the chat service's failures, as base::Error::code.
 inline constexpr int kChatErrorNotLoggedIn = 1;
-inline constexpr int kChatErrorBusy = 2;               // another sign-in is under way
-inline constexpr int kChatErrorAuthentication = 202;   // wrong password or unknown user
+inline constexpr int kChatErrorBusy = 2;              // another sign-in is under way
+inline constexpr int kChatErrorAuthentication = 202;  // wrong password or unknown user
 inline constexpr int kChatErrorAccountRemoved = 207;
-inline constexpr int kChatErrorNetwork = 300;          // the server cannot be reached
-inline constexpr int kChatErrorCancelled = 301;        // the client went away first
+inline constexpr int kChatErrorNetwork = 300;    // the server cannot be reached
+inline constexpr int kChatErrorCancelled = 301;  // the client went away first
 inline constexpr int kChatErrorInvalidArgument = 400;
-inline constexpr int kChatErrorNotFound = 404;         // no such message, group, room or file
-inline constexpr int kChatErrorTooLarge = 413;         // an attachment over the size limit
-inline constexpr int kChatErrorServer = 500;           // the server refused or failed the request
-inline constexpr int kChatErrorFile = 600;             // a local file cannot be read or written
-inline constexpr int kChatErrorAlreadyJoined = 1044;   // joining a room the account is in: callers count it as joined
+inline constexpr int kChatErrorNotFound = 404;        // no such message, group, room or file
+inline constexpr int kChatErrorTooLarge = 413;        // an attachment over the size limit
+inline constexpr int kChatErrorServer = 500;          // the server refused or failed the request
+inline constexpr int kChatErrorFile = 600;            // a local file cannot be read or written
+inline constexpr int kChatErrorAlreadyJoined = 1044;  // joining a room the account is in: callers count it as joined
 
 /// The signed-in account as the service describes it ("username" for the app).
 struct AccountInfo {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+#include "Platform/sdk/InvocationLog.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "Platform/base/Value.hpp"
-#include "Platform/sdk/InvocationLog.hpp"
 
 namespace sdk {
 

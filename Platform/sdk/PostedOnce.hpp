@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/base/RunLoop.hpp"
+
 #include <functional>
 #include <memory>
 #include <utility>
-
-#include "Platform/base/RunLoop.hpp"
 
 namespace sdk {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/sdk/InvocationLog.hpp"
+
+#include <memory>
 
 namespace sdk {
 

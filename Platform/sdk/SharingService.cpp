@@ -1,9 +1,9 @@
 #include "Platform/sdk/SharingService.hpp"
 
-#include <algorithm>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/AppUrl.hpp"
+
+#include <algorithm>
 
 namespace sdk {
 
@@ -68,10 +68,10 @@ void SharingService::presentShareSheet(const std::string& appKey, const std::str
                                        std::vector<SharePlatform> platforms,
                                        std::weak_ptr<ShareSheetObserver> observer) {
   base::assertMainThread();
-  calls_.record("presentShareSheet", base::Value::dictionary({{"appKey", appKey},
-                                                              {"text", text},
-                                                              {"hasImage", !image.empty()},
-                                                              {"platforms", platformList(platforms)}}));
+  calls_.record(
+      "presentShareSheet",
+      base::Value::dictionary(
+          {{"appKey", appKey}, {"text", text}, {"hasImage", !image.empty()}, {"platforms", platformList(platforms)}}));
   if (sheet_) { dismissShareSheet(); }
   sheet_ = Sheet{std::move(platforms), ShareData{text, image}, std::move(observer)};
   if (sheetOutcome_ && !chooseSharePlatform(sheetOutcome_->first, sheetOutcome_->second)) { dismissShareSheet(); }
@@ -112,9 +112,9 @@ void SharingService::dismissShareSheet() {
 void SharingService::postToPlatforms(std::vector<SharePlatform> platforms, const std::string& content,
                                      const std::string& image, Completion completion) {
   base::assertMainThread();
-  calls_.record("postToPlatforms", base::Value::dictionary({{"platforms", platformList(platforms)},
-                                                            {"content", content},
-                                                            {"hasImage", !image.empty()}}));
+  calls_.record("postToPlatforms",
+                base::Value::dictionary(
+                    {{"platforms", platformList(platforms)}, {"content", content}, {"hasImage", !image.empty()}}));
   SharePlatform platform = platforms.empty() ? SharePlatform() : platforms.front();
   int code = platforms.empty() ? kShareFailed : postOutcome_;
   shares_.push_back({platform, ShareData{content, image}, content_, code});

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Platform/sdk/InvocationLog.hpp"
+#include "Platform/sdk/ShareTypes.hpp"
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Platform/sdk/InvocationLog.hpp"
-#include "Platform/sdk/ShareTypes.hpp"
 
 namespace sdk {
 

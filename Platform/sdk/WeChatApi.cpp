@@ -1,11 +1,11 @@
 #include "Platform/sdk/WeChatApi.hpp"
 
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/sdk/AppUrl.hpp"
+
 #include <charconv>
 #include <climits>
 #include <cstdint>
-
-#include "Platform/base/RunLoop.hpp"
-#include "Platform/sdk/AppUrl.hpp"
 
 namespace sdk {
 
@@ -18,9 +18,7 @@ constexpr int kErrCodeCommon = -1;
 int resultCode(std::string_view text) {
   std::int64_t code = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code);
-  if (ec == std::errc::result_out_of_range) {
-    return text.starts_with('-') ? INT_MIN : INT_MAX;
-  }
+  if (ec == std::errc::result_out_of_range) { return text.starts_with('-') ? INT_MIN : INT_MAX; }
   if (ec != std::errc() || end != text.data() + text.size()) { return kErrCodeCommon; }
   return base::Value(static_cast<long long>(code)).intValue();
 }

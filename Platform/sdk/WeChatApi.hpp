@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/sdk/InvocationLog.hpp"
+
 #include <memory>
 #include <string>
-
-#include "Platform/sdk/InvocationLog.hpp"
 
 namespace sdk {
 

@@ -1,7 +1,13 @@
 #include "Platform/sdk/XmppBackend.hpp"
 
+#include "Platform/base/Clock.hpp"
+#include "Platform/base/Files.hpp"
+#include "Platform/base/Queues.hpp"
+#include "Platform/base/RunLoop.hpp"
+
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <fmt/format.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -19,13 +25,6 @@
 #include <mutex>
 #include <set>
 #include <thread>
-
-#include <fmt/format.h>
-
-#include "Platform/base/Clock.hpp"
-#include "Platform/base/Files.hpp"
-#include "Platform/base/Queues.hpp"
-#include "Platform/base/RunLoop.hpp"
 
 namespace sdk {
 
@@ -48,12 +47,23 @@ std::string xmppEscape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -82,8 +92,8 @@ std::string xmppResource(const char* jid) {
 // The text of a child, or empty; libstrophe's copy is freed here.
 std::string xmppChildText(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const char* name, const char* ns) {
   if (!parent) { return {}; }
-  xmpp_stanza_t* child = ns ? xmpp_stanza_get_child_by_name_and_ns(parent, name, ns)
-                            : xmpp_stanza_get_child_by_name(parent, name);
+  xmpp_stanza_t* child =
+      ns ? xmpp_stanza_get_child_by_name_and_ns(parent, name, ns) : xmpp_stanza_get_child_by_name(parent, name);
   if (!child) { return {}; }
   char* text = xmpp_stanza_get_text(child);
   std::string out = text ? text : "";
@@ -161,7 +171,7 @@ base::Status xmppTransfer(const std::string& url, const std::string& path, bool 
   std::fclose(file);
   if (rc != CURLE_OK) {
     if (!upload) { std::remove(temp.c_str()); }
-    int code = rc == CURLE_FILESIZE_EXCEEDED ? kChatErrorTooLarge
+    int code = rc == CURLE_FILESIZE_EXCEEDED     ? kChatErrorTooLarge
                : rc == CURLE_HTTP_RETURNED_ERROR ? kChatErrorNotFound
                                                  : kChatErrorNetwork;
     return base::Error{code, curl_easy_strerror(rc)};
@@ -172,7 +182,9 @@ base::Status xmppTransfer(const std::string& url, const std::string& path, bool 
   return base::Ok{};
 }
 
-std::int64_t xmppNowMs() { return static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0); }
+std::int64_t xmppNowMs() {
+  return static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
+}
 
 }  // namespace
 
@@ -230,33 +242,40 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   void createGroup(const ChatGroupRequest& request, Reply<ChatGroup> reply) override {
     post([this, request, reply] {
-      if (!wanted_) { return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }); }
+      if (!wanted_) {
+        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
+      }
       if (request.subject.empty()) {
-        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorInvalidArgument, "a group needs a subject"}); });
+        return toMain([reply](XmppBackend&) {
+          reply(base::Error{kChatErrorInvalidArgument, "a group needs a subject"});
+        });
       }
       ChatGroup group{fmt::format("g{}{}", xmppNowMs(), nextId_++), request.subject, false};
       groups_[group.groupId] = group;
       joinRoom(group.groupId, [this, group, request, reply](base::Status joined) {
-        if (!joined.ok()) { return toMain([reply, joined](XmppBackend&) { reply(joined.error()); }); }
+        if (!joined.ok()) {
+          return toMain([reply, joined](XmppBackend&) { reply(joined.error()); });
+        }
         std::string room = roomJid(group.groupId);
-        sendXml(fmt::format(
-            "<iq type='set' to='{}' id='cfg{}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
-            "<x xmlns='jabber:x:data' type='submit'>"
-            "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
-            "<field var='muc#roomconfig_persistentroom'><value>1</value></field>"
-            "<field var='muc#roomconfig_roomname'><value>{}</value></field>"
-            "</x></query></iq>",
-            xmppEscape(room), nextId_++, xmppEscape(group.subject)));
+        sendXml(
+            fmt::format("<iq type='set' to='{}' id='cfg{}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
+                        "<x xmlns='jabber:x:data' type='submit'>"
+                        "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
+                        "<field var='muc#roomconfig_persistentroom'><value>1</value></field>"
+                        "<field var='muc#roomconfig_roomname'><value>{}</value></field>"
+                        "</x></query></iq>",
+                        xmppEscape(room), nextId_++, xmppEscape(group.subject)));
         for (const auto& invitee : request.invitees) {
           if (invitee.empty() || invitee == user_) { continue; }
-          sendXml(fmt::format("<iq type='set' to='{}' id='aff{}'><query xmlns='http://jabber.org/protocol/muc#admin'>"
-                              "<item affiliation='member' jid='{}'/></query></iq>",
-                              xmppEscape(room), nextId_++, xmppEscape(userJid(invitee))));
-          sendXml(fmt::format("<message to='{}' id='inv{}'><x xmlns='jabber:x:conference' jid='{}' reason='{}'/>"
-                              "<group xmlns='{}' id='{}' subject='{}'/></message>",
-                              xmppEscape(userJid(invitee)), nextId_++, xmppEscape(room),
-                              xmppEscape(request.welcomeMessage), kXmppGroupNs, xmppEscape(group.groupId),
-                              xmppEscape(group.subject)));
+          sendXml(
+              fmt::format("<iq type='set' to='{}' id='aff{}'><query xmlns='http://jabber.org/protocol/muc#admin'>"
+                          "<item affiliation='member' jid='{}'/></query></iq>",
+                          xmppEscape(room), nextId_++, xmppEscape(userJid(invitee))));
+          sendXml(
+              fmt::format("<message to='{}' id='inv{}'><x xmlns='jabber:x:conference' jid='{}' reason='{}'/>"
+                          "<group xmlns='{}' id='{}' subject='{}'/></message>",
+                          xmppEscape(userJid(invitee)), nextId_++, xmppEscape(room), xmppEscape(request.welcomeMessage),
+                          kXmppGroupNs, xmppEscape(group.groupId), xmppEscape(group.subject)));
         }
         // Answered after a round trip: by then the server has routed the invitations.
         sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
@@ -274,7 +293,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     auto copy = std::make_shared<ChatMessage>(message);
     copy->store.reset();
     post([this, copy, reply] {
-      if (!wanted_) { return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }); }
+      if (!wanted_) {
+        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
+      }
       // One message at a time, so that uploads never reorder what the user sent.
       sendQueue_.push_back([this, copy, reply] {
         if (!wanted_) {
@@ -344,7 +365,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
                          "<destroy/></query></iq>",
                          xmppEscape(roomJid(groupId))),
              [this, groupId, reply](xmpp_stanza_t* result) {
-               bool ok = result && std::string(xmpp_stanza_get_type(result) ? xmpp_stanza_get_type(result) : "") == "result";
+               bool ok =
+                   result && std::string(xmpp_stanza_get_type(result) ? xmpp_stanza_get_type(result) : "") == "result";
                if (ok) {
                  groups_.erase(groupId);
                  joined_.erase(groupId);
@@ -370,7 +392,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   void joinChatRoom(const std::string& roomId, Reply<ChatRoom> reply) override {
     post([this, roomId, reply] {
-      if (!wanted_) { return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }); }
+      if (!wanted_) {
+        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
+      }
       if (roomId.empty() || roomId.find_first_of("@/ '\"<>&") != std::string::npos) {
         return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorInvalidArgument, "not a room id"}); });
       }
@@ -508,7 +532,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorBusy, "a sign-in is under way"}); });
     }
     if (!xmppReachable(config_.host, config_.port)) {
-      return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNetwork, "the chat server cannot be reached"}); });
+      return toMain([reply](XmppBackend&) {
+        reply(base::Error{kChatErrorNetwork, "the chat server cannot be reached"});
+      });
     }
     if (username.empty() || username.find_first_of("@/ ") != std::string::npos) {
       return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorAuthentication, "no such user"}); });
@@ -580,7 +606,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
                offline_.clear();
                toSink([batch](ChatBackendSink& sink) { sink.offlineMessagesReceived(batch); });
              });
-      for (const auto& room : std::exchange(joined_, {})) { joinRoom(room, [](base::Status) {}); }
+      for (const auto& room : std::exchange(joined_, {})) {
+        joinRoom(room, [](base::Status) {});
+      }
       if (auto reply = std::exchange(signInReply_, nullptr)) {
         toMain([reply, session = ChatSession{user_, password_}](XmppBackend&) { reply(session); });
       } else {
@@ -608,12 +636,16 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       if (!wasOnline) {
         // The server was there a moment ago (checked before connecting): it refused us.
         wanted_ = false;
-        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorAuthentication, "wrong user name or password"}); });
+        return toMain([reply](XmppBackend&) {
+          reply(base::Error{kChatErrorAuthentication, "wrong user name or password"});
+        });
       }
       signInReply_ = reply;
     }
     if (!wanted_) { return; }
-    if (wasOnline) { toSink([](ChatBackendSink& sink) { sink.connectionChanged(ConnectionState::Disconnected); }); }
+    if (wasOnline) {
+      toSink([](ChatBackendSink& sink) { sink.connectionChanged(ConnectionState::Disconnected); });
+    }
     scheduleReconnect();
   }
 
@@ -719,7 +751,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         if (destroyed || groups_.contains(room)) {
           auto group = groups_.contains(room) ? groups_[room] : ChatGroup{room, {}, false};
           groups_.erase(room);
-          if (destroyed) { toSink([group](ChatBackendSink& sink) { sink.groupLeft(group, 2); }); }
+          if (destroyed) {
+            toSink([group](ChatBackendSink& sink) { sink.groupLeft(group, 2); });
+          }
         } else if (codes.contains("307")) {
           toSink([room](ChatBackendSink& sink) { sink.kickedFromRoom(ChatRoom{room, {}}, 1); });
         }
@@ -760,7 +794,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     std::string path = thumb ? body.thumbnailPath : body.localPath;
     bool wanted = body.hasFile() && (!thumb || body.kind == ChatBodyKind::Video) && !path.empty();
     if (!wanted) {
-      if (thumb && body.kind == ChatBodyKind::Image) { receipt->thumbnailRemotePaths[bodyIndex] = receipt->remotePaths[bodyIndex]; }
+      if (thumb && body.kind == ChatBodyKind::Image) {
+        receipt->thumbnailRemotePaths[bodyIndex] = receipt->remotePaths[bodyIndex];
+      }
       return uploadBodies(message, receipt, index + 1, reply);
     }
     std::error_code ec;
@@ -777,9 +813,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       const char* putUrl = put ? xmpp_stanza_get_attribute(put, "url") : nullptr;
       const char* getUrl = get ? xmpp_stanza_get_attribute(get, "url") : nullptr;
       if (!result) { return reply(base::Error{kChatErrorNetwork, "the connection ended"}); }
-      if (!putUrl || !getUrl) {
-        return reply(base::Error{kChatErrorTooLarge, "the server refused the file"});
-      }
+      if (!putUrl || !getUrl) { return reply(base::Error{kChatErrorTooLarge, "the server refused the file"}); }
       std::vector<std::string> headers{"Content-Type: application/octet-stream", "Expect:"};
       for (xmpp_stanza_t* h = xmpp_stanza_get_children(put); h; h = xmpp_stanza_get_next(h)) {
         const char* headerName = xmpp_stanza_get_attribute(h, "name");
@@ -801,9 +835,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         });
       });
     };
-    auto request = fmt::format("<iq type='get' to='{}' id='{{id}}'><request xmlns='{}' filename='{}' size='{}' "
-                               "content-type='application/octet-stream'/></iq>",
-                               xmppEscape(config_.upload), kXmppUploadNs, xmppEscape(name), size);
+    auto request = fmt::format(
+        "<iq type='get' to='{}' id='{{id}}'><request xmlns='{}' filename='{}' size='{}' "
+        "content-type='application/octet-stream'/></iq>",
+        xmppEscape(config_.upload), kXmppUploadNs, xmppEscape(name), size);
     if (phase_ == Phase::Online) { return sendIq(request, afterSlot); }
     outbox_.push_back([this, request, afterSlot, reply](bool online) {
       if (!online) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
@@ -844,7 +879,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (!message.ext.isMissing()) {
       extra += fmt::format("<ext xmlns='{}'>{}</ext>", kXmppExtNs, xmppEscape(message.ext.toJson()));
     }
-    if (single) { extra += fmt::format("<request xmlns='{}'/><markable xmlns='{}'/>", kXmppReceiptsNs, kXmppMarkersNs); }
+    if (single) {
+      extra += fmt::format("<request xmlns='{}'/><markable xmlns='{}'/>", kXmppReceiptsNs, kXmppMarkersNs);
+    }
     return fmt::format("<message to='{}' type='{}' id='{}'><body>{}</body><bodies xmlns='{}'>{}</bodies>{}</message>",
                        xmppEscape(single ? userJid(message.to) : roomJid(message.to)), single ? "chat" : "groupchat",
                        xmppEscape(message.messageId), xmppEscape(plain), kXmppBodiesNs, xmppEscape(meta.toJson()),
@@ -897,7 +934,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       if (room.empty() || xmppDomain(roomText) != config_.conference || !group) { return; }
       const char* subject = xmpp_stanza_get_attribute(group, "subject");
       groups_[room] = ChatGroup{room, subject ? subject : "", false};
-      if (!joined_.contains(room)) { joinRoom(room, [](base::Status) {}); }
+      if (!joined_.contains(room)) {
+        joinRoom(room, [](base::Status) {});
+      }
       return;
     }
     auto parsed = parse(stanza, type, sender, id, from);

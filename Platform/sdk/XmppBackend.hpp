@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/sdk/ChatBackend.hpp"
+
 #include <memory>
 #include <string>
-
-#include "Platform/sdk/ChatBackend.hpp"
 
 namespace sdk {
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/store/Predicate.hpp"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "Platform/store/Predicate.hpp"
 
 namespace store {
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+#include "Platform/store/Model.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/Value.hpp"
-#include "Platform/store/Model.hpp"
 
 namespace store {
 
@@ -32,7 +32,7 @@ class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
   base::Value dictionary() const;
 
   bool isInserted() const { return state_ == State::Inserted; }  // new, not saved yet
-  bool isUpdated() const;                                          // saved before, changed since
+  bool isUpdated() const;                                        // saved before, changed since
   bool isDeleted() const { return state_ == State::Deleted || state_ == State::Removed; }
 
  private:

@@ -1,8 +1,8 @@
 #include "Platform/store/Model.hpp"
 
-#include <set>
-
 #include <fmt/format.h>
+
+#include <set>
 
 namespace store {
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/base/Value.hpp"
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/base/Value.hpp"
 
 namespace store {
 
@@ -55,9 +55,9 @@ class Model {
 // The store's error codes (base::Error::code).
 inline constexpr int kErrorInvalidModel = 1;
 inline constexpr int kErrorCannotOpen = 2;
-inline constexpr int kErrorNewerModel = 3;     // the file was written by a later model version
-inline constexpr int kErrorIncompatible = 4;   // an attribute changed type; no additive mapping
-inline constexpr int kErrorUnknownName = 5;    // entity or attribute not in the model
-inline constexpr int kErrorDatabase = 6;       // SQLite failed (text has its message)
+inline constexpr int kErrorNewerModel = 3;    // the file was written by a later model version
+inline constexpr int kErrorIncompatible = 4;  // an attribute changed type; no additive mapping
+inline constexpr int kErrorUnknownName = 5;   // entity or attribute not in the model
+inline constexpr int kErrorDatabase = 6;      // SQLite failed (text has its message)
 
 }  // namespace store

@@ -53,9 +53,8 @@ base::Result<std::vector<std::shared_ptr<ManagedObject>>> ObjectContext::fetch(c
         continue;
       }
     }
-    std::shared_ptr<ManagedObject> object(new ManagedObject(store_->sharedModel(), entity, row.id,
-                                                            std::move(row.values), ManagedObject::State::Saved,
-                                                            weak_from_this()));
+    std::shared_ptr<ManagedObject> object(new ManagedObject(
+        store_->sharedModel(), entity, row.id, std::move(row.values), ManagedObject::State::Saved, weak_from_this()));
     registered_[key] = object;
     objects.push_back(std::move(object));
   }
@@ -88,7 +87,9 @@ void ObjectContext::deleteObject(const std::shared_ptr<ManagedObject>& object) {
   objectChanged(*object);
 }
 
-bool ObjectContext::hasChanges() const { return !pendingChanges().empty(); }
+bool ObjectContext::hasChanges() const {
+  return !pendingChanges().empty();
+}
 
 base::Status ObjectContext::save() {
   base::assertMainThread();

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/store/FetchRequest.hpp"
+#include "Platform/store/ManagedObject.hpp"
+#include "Platform/store/PersistentStore.hpp"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/store/FetchRequest.hpp"
-#include "Platform/store/ManagedObject.hpp"
-#include "Platform/store/PersistentStore.hpp"
 
 namespace store {
 

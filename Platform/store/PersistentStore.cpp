@@ -1,12 +1,11 @@
 #include "Platform/store/PersistentStore.hpp"
 
-#include <sqlite3.h>
-
-#include <fmt/format.h>
-
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/store/Statement.hpp"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
 
 namespace store {
 
@@ -42,7 +41,9 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // Names come from a checked model, so double quotes are all they need.
-std::string quoteName(std::string_view name) { return fmt::format("\"{}\"", name); }
+std::string quoteName(std::string_view name) {
+  return fmt::format("\"{}\"", name);
+}
 
 Statement::Binding bindingFor(const Attribute& attribute, const base::Value& value) {
   return {value, attribute.type == AttributeType::Binary};
@@ -99,8 +100,8 @@ base::Status PersistentStore::migrate() {
                                         quoteName(kMetadataTable)));
     if (!made.ok()) { return made; }
 
-    auto versionQuery =
-        Statement::prepare(db, fmt::format("SELECT \"Z_VALUE\" FROM {} WHERE \"Z_KEY\" = ?", quoteName(kMetadataTable)));
+    auto versionQuery = Statement::prepare(
+        db, fmt::format("SELECT \"Z_VALUE\" FROM {} WHERE \"Z_KEY\" = ?", quoteName(kMetadataTable)));
     if (!versionQuery.ok()) { return versionQuery.error(); }
     auto& query = versionQuery.value();
     if (auto bound = query.bind({{base::Value(kVersionKey), false}}); !bound.ok()) { return bound; }
@@ -140,9 +141,9 @@ base::Status PersistentStore::migrate() {
         auto found = existing.find(attribute.name);
         if (found != existing.end()) {
           if (!sameIgnoringCase(found->second, declaredType(attribute.type))) {
-            return base::Error{kErrorIncompatible, fmt::format("{}.{} is stored as {}, the model says {}", entity.name,
-                                                               attribute.name, found->second,
-                                                               declaredType(attribute.type))};
+            return base::Error{kErrorIncompatible,
+                               fmt::format("{}.{} is stored as {}, the model says {}", entity.name, attribute.name,
+                                           found->second, declaredType(attribute.type))};
           }
           continue;
         }
@@ -151,14 +152,16 @@ base::Status PersistentStore::migrate() {
         if (!added.ok()) { return added; }
         // Objects stored before the attribute existed read its default, as new ones do.
         if (!attribute.defaultValue.isNil()) {
-          auto filled = execute(db, fmt::format("UPDATE {} SET {} = ?", quoteName(entity.name), quoteName(attribute.name)),
-                                {bindingFor(attribute, attribute.defaultValue)});
+          auto filled =
+              execute(db, fmt::format("UPDATE {} SET {} = ?", quoteName(entity.name), quoteName(attribute.name)),
+                      {bindingFor(attribute, attribute.defaultValue)});
           if (!filled.ok()) { return filled; }
         }
       }
     }
 
-    auto write = fmt::format("INSERT OR REPLACE INTO {} (\"Z_KEY\", \"Z_VALUE\") VALUES (?, ?)", quoteName(kMetadataTable));
+    auto write =
+        fmt::format("INSERT OR REPLACE INTO {} (\"Z_KEY\", \"Z_VALUE\") VALUES (?, ?)", quoteName(kMetadataTable));
     if (auto s = execute(db, write, {{base::Value(kVersionKey), false}, {base::Value(model_->version()), false}});
         !s.ok()) {
       return s;
@@ -199,7 +202,8 @@ base::Result<std::string> PersistentStore::selectSql(const FetchRequest& request
   sql += " ORDER BY ";
   for (const auto& sort : request.sortDescriptors) {
     if (entity->indexOf(sort.key) < 0) {
-      return base::Error{kErrorUnknownName, fmt::format("{} has no attribute \"{}\" to sort by", entity->name, sort.key)};
+      return base::Error{kErrorUnknownName,
+                         fmt::format("{} has no attribute \"{}\" to sort by", entity->name, sort.key)};
     }
     sql += fmt::format("{} {}, ", quoteName(sort.key), sort.ascending ? "ASC" : "DESC");
   }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/base/Value.hpp"
+#include "Platform/store/FetchRequest.hpp"
+#include "Platform/store/Model.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -8,11 +13,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/base/Value.hpp"
-#include "Platform/store/FetchRequest.hpp"
-#include "Platform/store/Model.hpp"
 
 struct sqlite3;
 

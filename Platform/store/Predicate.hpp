@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Platform/base/Result.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/store/Model.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace store {
 
@@ -29,7 +29,9 @@ class Predicate {
   };
 
   static Predicate compare(std::string key, Op op, base::Value value);
-  static Predicate equal(std::string key, base::Value value) { return compare(std::move(key), Op::Equal, std::move(value)); }
+  static Predicate equal(std::string key, base::Value value) {
+    return compare(std::move(key), Op::Equal, std::move(value));
+  }
   // All of / any of the parts; all of nothing is true, any of nothing is false.
   static Predicate all(std::vector<Predicate> parts);
   static Predicate any(std::vector<Predicate> parts);

@@ -1,8 +1,7 @@
 #include "Platform/store/Statement.hpp"
 
-#include <sqlite3.h>
-
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 namespace store {
 
@@ -64,7 +63,9 @@ base::Status Statement::run() {
   }
 }
 
-std::int64_t Statement::integerAt(int column) const { return sqlite3_column_int64(stmt_.get(), column); }
+std::int64_t Statement::integerAt(int column) const {
+  return sqlite3_column_int64(stmt_.get(), column);
+}
 
 std::string Statement::textAt(int column) const {
   const auto* text = sqlite3_column_text(stmt_.get(), column);
@@ -73,7 +74,9 @@ std::string Statement::textAt(int column) const {
   return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
 }
 
-bool Statement::isNullAt(int column) const { return sqlite3_column_type(stmt_.get(), column) == SQLITE_NULL; }
+bool Statement::isNullAt(int column) const {
+  return sqlite3_column_type(stmt_.get(), column) == SQLITE_NULL;
+}
 
 base::Value Statement::valueAt(int column, AttributeType type) const {
   if (isNullAt(column)) { return base::Value::null(); }

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/base/Value.hpp"
+#include "Platform/store/Model.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/base/Value.hpp"
-#include "Platform/store/Model.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,11 +1,11 @@
 #include "Platform/ui/ActionSheet.hpp"
 
-#include <cmath>
-
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/Screen.hpp"
+
+#include <cmath>
 
 namespace ui {
 
@@ -13,9 +13,15 @@ namespace {
 
 constexpr double kMargin = 8;
 constexpr double kButtonHeight = 57;
-Color groupColor() { return Color::fromWhite(0.97); }
-Color separator() { return Color::fromWhite(0, 0.2); }
-Color destructiveRed() { return Color::fromRGB(255, 59, 48); }
+Color groupColor() {
+  return Color::fromWhite(0.97);
+}
+Color separator() {
+  return Color::fromWhite(0, 0.2);
+}
+Color destructiveRed() {
+  return Color::fromRGB(255, 59, 48);
+}
 
 }  // namespace
 
@@ -26,7 +32,9 @@ std::shared_ptr<ActionSheet> ActionSheet::create(std::string title, std::weak_pt
   auto sheet = std::shared_ptr<ActionSheet>(new ActionSheet);
   sheet->setTitle(std::move(title));
   sheet->delegate_ = std::move(delegate);
-  if (destructiveButtonTitle) { sheet->destructiveIndex_ = sheet->addButtonWithTitle(std::move(*destructiveButtonTitle)); }
+  if (destructiveButtonTitle) {
+    sheet->destructiveIndex_ = sheet->addButtonWithTitle(std::move(*destructiveButtonTitle));
+  }
   for (auto& other : otherButtonTitles) { sheet->addButtonWithTitle(std::move(other)); }
   if (cancelButtonTitle) { sheet->setCancelButtonIndex(sheet->addButtonWithTitle(std::move(*cancelButtonTitle))); }
   return sheet;

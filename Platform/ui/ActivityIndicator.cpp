@@ -1,17 +1,19 @@
 #include "Platform/ui/ActivityIndicator.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include "Platform/ui/ImageContext.hpp"
 
 #include <cairo.h>
 
-#include "Platform/ui/ImageContext.hpp"
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
 namespace {
 
-double sideFor(ActivityIndicatorStyle style) { return style == ActivityIndicatorStyle::whiteLarge ? 37 : 20; }
+double sideFor(ActivityIndicatorStyle style) {
+  return style == ActivityIndicatorStyle::whiteLarge ? 37 : 20;
+}
 
 }  // namespace
 

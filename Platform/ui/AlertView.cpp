@@ -1,13 +1,13 @@
 #include "Platform/ui/AlertView.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TextField.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -16,7 +16,9 @@ namespace {
 constexpr double kPadding = 16;
 constexpr double kAlertButtonHeight = 44;
 constexpr double kFieldHeight = 25;
-Color alertSeparator() { return Color::fromWhite(0, 0.2); }
+Color alertSeparator() {
+  return Color::fromWhite(0, 0.2);
+}
 
 }  // namespace
 
@@ -61,9 +63,14 @@ void AlertView::setAlertViewStyle(AlertViewStyle style) {
     fields_.push_back(field);
   };
   switch (style) {
-    case AlertViewStyle::defaultStyle: break;
-    case AlertViewStyle::secureTextInput: makeField(true, ""); break;
-    case AlertViewStyle::plainTextInput: makeField(false, ""); break;
+    case AlertViewStyle::defaultStyle:
+      break;
+    case AlertViewStyle::secureTextInput:
+      makeField(true, "");
+      break;
+    case AlertViewStyle::plainTextInput:
+      makeField(false, "");
+      break;
     case AlertViewStyle::loginAndPasswordInput:
       makeField(false, "登录");
       makeField(true, "密码");
@@ -75,7 +82,9 @@ std::shared_ptr<TextField> AlertView::textFieldAtIndex(size_t index) const {
   return index < fields_.size() ? fields_[index] : nullptr;
 }
 
-void AlertView::show() { present(); }
+void AlertView::show() {
+  present();
+}
 
 std::vector<long> AlertView::displayOrder() const {
   std::vector<long> order;
@@ -185,7 +194,8 @@ void AlertView::renderContent(ImageContext& context) const {
     return;
   }
   for (size_t i = 1; i < order.size(); ++i) {
-    context.fillRect(Rect(0, buttonsTop_ + kAlertButtonHeight * static_cast<double>(i), b.width(), 0.5), alertSeparator());
+    context.fillRect(Rect(0, buttonsTop_ + kAlertButtonHeight * static_cast<double>(i), b.width(), 0.5),
+                     alertSeparator());
   }
 }
 

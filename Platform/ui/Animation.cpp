@@ -1,12 +1,12 @@
 // The View class's animation calls: end states at once, completions on the clock.
 
-#include <algorithm>
-#include <cmath>
-
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/AnimationLog.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -24,7 +24,9 @@ void finishLater(double seconds, unsigned options, std::function<void(bool)> com
   base::RunLoop::main().postDelayed(seconds, [completion = std::move(completion)] { completion(true); });
 }
 
-double sane(double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
+double sane(double seconds) {
+  return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
 
 }  // namespace
 
@@ -33,8 +35,7 @@ void View::animateWithDuration(double duration, const std::function<void()>& ani
   animateWithDuration(duration, 0, 0, animations, std::move(completion));
 }
 
-void View::animateWithDuration(double duration, double delay, unsigned options,
-                               const std::function<void()>& animations,
+void View::animateWithDuration(double duration, double delay, unsigned options, const std::function<void()>& animations,
                                std::function<void(bool finished)> completion) {
   base::assertMainThread();
   bool animated = areAnimationsEnabled();
@@ -43,17 +44,15 @@ void View::animateWithDuration(double duration, double delay, unsigned options,
   finishLater(animated ? sane(delay) + sane(duration) : 0, options, std::move(completion));
 }
 
-void View::animateWithDuration(double duration, double delay, double dampingRatio, double velocity,
-                               unsigned options, const std::function<void()>& animations,
-                               std::function<void(bool finished)> completion) {
+void View::animateWithDuration(double duration, double delay, double dampingRatio, double velocity, unsigned options,
+                               const std::function<void()>& animations, std::function<void(bool finished)> completion) {
   (void)dampingRatio;
   (void)velocity;
   animateWithDuration(duration, delay, options, animations, std::move(completion));
 }
 
 void View::transitionWithView(const std::shared_ptr<View>& view, double duration, unsigned options,
-                              const std::function<void()>& animations,
-                              std::function<void(bool finished)> completion) {
+                              const std::function<void()>& animations, std::function<void(bool finished)> completion) {
   base::assertMainThread();
   bool animated = areAnimationsEnabled();
   AnimationLog::record({AnimationLog::Kind::transition, duration, 0, options, animated, {}, view});
@@ -61,21 +60,28 @@ void View::transitionWithView(const std::shared_ptr<View>& view, double duration
   finishLater(animated ? sane(duration) : 0, options, std::move(completion));
 }
 
-void View::transitionFromView(const std::shared_ptr<View>& from, const std::shared_ptr<View>& to,
-                              double duration, unsigned options, std::function<void(bool finished)> completion) {
+void View::transitionFromView(const std::shared_ptr<View>& from, const std::shared_ptr<View>& to, double duration,
+                              unsigned options, std::function<void(bool finished)> completion) {
   auto super = from ? from->superview() : nullptr;
-  transitionWithView(super ? super : from, duration, options, [&] {
-    if (!super || !to) { return; }
-    auto& siblings = super->subviews();
-    size_t index = static_cast<size_t>(std::find(siblings.begin(), siblings.end(), from) - siblings.begin());
-    super->insertSubview(to, index);
-    from->removeFromSuperview();
-  }, std::move(completion));
+  transitionWithView(
+      super ? super : from, duration, options,
+      [&] {
+        if (!super || !to) { return; }
+        auto& siblings = super->subviews();
+        size_t index = static_cast<size_t>(std::find(siblings.begin(), siblings.end(), from) - siblings.begin());
+        super->insertSubview(to, index);
+        from->removeFromSuperview();
+      },
+      std::move(completion));
 }
 
-void View::setAnimationsEnabled(bool enabled) { enabledFlag() = enabled; }
+void View::setAnimationsEnabled(bool enabled) {
+  enabledFlag() = enabled;
+}
 
-bool View::areAnimationsEnabled() { return enabledFlag(); }
+bool View::areAnimationsEnabled() {
+  return enabledFlag();
+}
 
 void View::performWithoutAnimation(const std::function<void()>& actions) {
   bool was = areAnimationsEnabled();

@@ -22,10 +22,16 @@ void AnimationLog::record(Record record) {
   records.push_back(std::move(record));
 }
 
-const std::vector<AnimationLog::Record>& AnimationLog::records() { return log(); }
+const std::vector<AnimationLog::Record>& AnimationLog::records() {
+  return log();
+}
 
-const AnimationLog::Record* AnimationLog::last() { return log().empty() ? nullptr : &log().back(); }
+const AnimationLog::Record* AnimationLog::last() {
+  return log().empty() ? nullptr : &log().back();
+}
 
-void AnimationLog::clear() { log().clear(); }
+void AnimationLog::clear() {
+  log().clear();
+}
 
 }  // namespace ui

@@ -19,8 +19,8 @@ class AnimationLog {
     double duration = 0;
     double delay = 0;
     unsigned options = 0;
-    bool animated = true;     // false when animations were disabled
-    std::string key;          // a layer animation's key; a transition's type for layers
+    bool animated = true;      // false when animations were disabled
+    std::string key;           // a layer animation's key; a transition's type for layers
     std::weak_ptr<View> view;  // the view of a transition or layer animation
   };
 

@@ -22,12 +22,24 @@ Registry& registry() {
 
 }  // namespace
 
-NavigationBarAppearance& Appearance::navigationBar() { return registry().navigationBar; }
-TabBarAppearance& Appearance::tabBar() { return registry().tabBar; }
-TabBarItemAppearance& Appearance::tabBarItem() { return registry().tabBarItem; }
-SearchBarAppearance& Appearance::searchBar() { return registry().searchBar; }
-BarButtonItemAppearance& Appearance::barButtonItem() { return registry().barButtonItem; }
+NavigationBarAppearance& Appearance::navigationBar() {
+  return registry().navigationBar;
+}
+TabBarAppearance& Appearance::tabBar() {
+  return registry().tabBar;
+}
+TabBarItemAppearance& Appearance::tabBarItem() {
+  return registry().tabBarItem;
+}
+SearchBarAppearance& Appearance::searchBar() {
+  return registry().searchBar;
+}
+BarButtonItemAppearance& Appearance::barButtonItem() {
+  return registry().barButtonItem;
+}
 
-void Appearance::resetForTesting() { registry() = Registry{}; }
+void Appearance::resetForTesting() {
+  registry() = Registry{};
+}
 
 }  // namespace ui

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <map>
-#include <optional>
-
 #include "Platform/ui/AttributedString.hpp"
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Image.hpp"
+
+#include <map>
+#include <optional>
 
 namespace ui {
 

@@ -1,7 +1,5 @@
 #include "Platform/ui/Application.hpp"
 
-#include <algorithm>
-
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/ResetRegistry.hpp"
@@ -11,6 +9,8 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/ViewController.hpp"
 #include "Platform/ui/Window.hpp"
+
+#include <algorithm>
 
 namespace ui {
 
@@ -134,7 +134,9 @@ void Application::setState(ApplicationState state) {
         resignActive();
       }
       break;
-    case ApplicationState::background: enterBackground(); break;
+    case ApplicationState::background:
+      enterBackground();
+      break;
   }
 }
 
@@ -165,7 +167,9 @@ void Application::windowCreated(const std::shared_ptr<Window>& window) {
   windows_.push_back(window);
 }
 
-void Application::setKeyWindow(const std::shared_ptr<Window>& window) { keyWindow_ = window; }
+void Application::setKeyWindow(const std::shared_ptr<Window>& window) {
+  keyWindow_ = window;
+}
 
 // ---- status bar
 
@@ -309,7 +313,9 @@ void Application::fire(const LocalNotification& notification) {
 
 // ---- alerts
 
-std::vector<std::shared_ptr<ModalAlert>> Application::alerts() const { return alerts_; }
+std::vector<std::shared_ptr<ModalAlert>> Application::alerts() const {
+  return alerts_;
+}
 
 void Application::alertShown(const std::shared_ptr<ModalAlert>& alert) {
   if (std::find(alerts_.begin(), alerts_.end(), alert) == alerts_.end()) { alerts_.push_back(alert); }

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "Platform/base/Result.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/Geometry.hpp"
 #include "Platform/ui/Responder.hpp"
 #include "Platform/ui/StatusBarStyle.hpp"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace ui {
 

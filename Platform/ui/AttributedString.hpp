@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/Font.hpp"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/ui/Color.hpp"
-#include "Platform/ui/Font.hpp"
 
 namespace ui {
 

@@ -8,14 +8,22 @@ namespace {
 
 std::string systemTitle(BarButtonSystemItem item) {
   switch (item) {
-    case BarButtonSystemItem::done: return "完成";
-    case BarButtonSystemItem::cancel: return "取消";
-    case BarButtonSystemItem::edit: return "编辑";
-    case BarButtonSystemItem::save: return "保存";
-    case BarButtonSystemItem::undo: return "撤销";
-    case BarButtonSystemItem::redo: return "重做";
-    case BarButtonSystemItem::add: return "+";
-    default: return "";
+    case BarButtonSystemItem::done:
+      return "完成";
+    case BarButtonSystemItem::cancel:
+      return "取消";
+    case BarButtonSystemItem::edit:
+      return "编辑";
+    case BarButtonSystemItem::save:
+      return "保存";
+    case BarButtonSystemItem::undo:
+      return "撤销";
+    case BarButtonSystemItem::redo:
+      return "重做";
+    case BarButtonSystemItem::add:
+      return "+";
+    default:
+      return "";
   }
 }
 

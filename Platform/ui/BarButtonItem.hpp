@@ -1,16 +1,16 @@
 #pragma once
 
-#include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "Platform/base/Object.hpp"
 #include "Platform/ui/Action.hpp"
 #include "Platform/ui/AttributedString.hpp"
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Image.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace ui {
 
@@ -19,9 +19,29 @@ class View;
 // Numbered as the original's.
 enum class BarButtonItemStyle { plain = 0, bordered = 1, done = 2 };
 enum class BarButtonSystemItem {
-  done = 0, cancel = 1, edit = 2, save = 3, add = 4, flexibleSpace = 5, fixedSpace = 6, compose = 7,
-  reply = 8, action = 9, organize = 10, bookmarks = 11, search = 12, refresh = 13, stop = 14,
-  camera = 15, trash = 16, play = 17, pause = 18, rewind = 19, fastForward = 20, undo = 21, redo = 22,
+  done = 0,
+  cancel = 1,
+  edit = 2,
+  save = 3,
+  add = 4,
+  flexibleSpace = 5,
+  fixedSpace = 6,
+  compose = 7,
+  reply = 8,
+  action = 9,
+  organize = 10,
+  bookmarks = 11,
+  search = 12,
+  refresh = 13,
+  stop = 14,
+  camera = 15,
+  trash = 16,
+  play = 17,
+  pause = 18,
+  rewind = 19,
+  fastForward = 20,
+  undo = 21,
+  redo = 22,
 };
 
 /// A button of a navigation bar: a title, an image, a custom view, or a space (a fixed
@@ -30,8 +50,7 @@ enum class BarButtonSystemItem {
 /// an item with a custom view has no tap of its own: the view handles its touches.
 class BarButtonItem : public base::Object {
  public:
-  static std::shared_ptr<BarButtonItem> create(std::string title, BarButtonItemStyle style,
-                                               TargetAction action = {});
+  static std::shared_ptr<BarButtonItem> create(std::string title, BarButtonItemStyle style, TargetAction action = {});
   static std::shared_ptr<BarButtonItem> createWithImage(ImagePtr image, BarButtonItemStyle style,
                                                         TargetAction action = {});
   static std::shared_ptr<BarButtonItem> createWithCustomView(std::shared_ptr<View> view);

@@ -1,19 +1,23 @@
 #include "Platform/ui/Button.hpp"
 
+#include "Platform/ui/ImageContext.hpp"
+
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/ui/ImageContext.hpp"
-
 namespace ui {
 
-std::shared_ptr<Button> Button::create(const Rect& frame) { return std::shared_ptr<Button>(new Button(frame)); }
+std::shared_ptr<Button> Button::create(const Rect& frame) {
+  return std::shared_ptr<Button>(new Button(frame));
+}
 
 std::shared_ptr<Button> Button::buttonWithType(ButtonType type) {
   return std::shared_ptr<Button>(new Button(Rect(), type));
 }
 
-Button::Button(const Rect& frame, ButtonType type) : Control(frame), type_(type) { setOpaque(false); }
+Button::Button(const Rect& frame, ButtonType type) : Control(frame), type_(type) {
+  setOpaque(false);
+}
 
 template <class T>
 std::optional<T> Button::resolve(const PerState<T>& values) const {
@@ -83,11 +87,17 @@ void Button::setAttributedTitle(std::optional<AttributedString> title, unsigned 
   refreshContent();
 }
 
-std::optional<std::string> Button::titleForState(unsigned state) const { return lookup(titles_, state); }
+std::optional<std::string> Button::titleForState(unsigned state) const {
+  return lookup(titles_, state);
+}
 
-std::optional<Color> Button::titleColorForState(unsigned state) const { return lookup(titleColors_, state); }
+std::optional<Color> Button::titleColorForState(unsigned state) const {
+  return lookup(titleColors_, state);
+}
 
-ImagePtr Button::imageForState(unsigned state) const { return lookup(images_, state).value_or(nullptr); }
+ImagePtr Button::imageForState(unsigned state) const {
+  return lookup(images_, state).value_or(nullptr);
+}
 
 ImagePtr Button::backgroundImageForState(unsigned state) const {
   return lookup(backgroundImages_, state).value_or(nullptr);
@@ -110,13 +120,21 @@ Color Button::currentTitleColor() const {
   return isHighlighted() ? tint.withAlpha(0.2) : tint;
 }
 
-std::optional<Color> Button::currentTitleShadowColor() const { return resolve(titleShadowColors_); }
+std::optional<Color> Button::currentTitleShadowColor() const {
+  return resolve(titleShadowColors_);
+}
 
-ImagePtr Button::currentImage() const { return resolve(images_).value_or(nullptr); }
+ImagePtr Button::currentImage() const {
+  return resolve(images_).value_or(nullptr);
+}
 
-ImagePtr Button::currentBackgroundImage() const { return resolve(backgroundImages_).value_or(nullptr); }
+ImagePtr Button::currentBackgroundImage() const {
+  return resolve(backgroundImages_).value_or(nullptr);
+}
 
-std::optional<AttributedString> Button::currentAttributedTitle() const { return resolve(attributedTitles_); }
+std::optional<AttributedString> Button::currentAttributedTitle() const {
+  return resolve(attributedTitles_);
+}
 
 std::shared_ptr<Label> Button::titleLabel() {
   if (!titleLabel_) {
@@ -140,7 +158,9 @@ std::shared_ptr<ImageView> Button::imageView() {
   return imageView_;
 }
 
-void Button::stateDidChange() { refreshContent(); }
+void Button::stateDidChange() {
+  refreshContent();
+}
 
 void Button::refreshContent() {
   std::string title = currentTitle();
@@ -193,9 +213,13 @@ Size Button::titleSize(double maxWidth) const {
   return size;
 }
 
-Rect Button::backgroundRectForBounds(const Rect& bounds) const { return bounds; }
+Rect Button::backgroundRectForBounds(const Rect& bounds) const {
+  return bounds;
+}
 
-Rect Button::contentRectForBounds(const Rect& bounds) const { return bounds.inset(contentInsets_); }
+Rect Button::contentRectForBounds(const Rect& bounds) const {
+  return bounds.inset(contentInsets_);
+}
 
 namespace {
 
@@ -206,17 +230,30 @@ Rect place(const Rect& area, Size size, double before, double total, ContentHori
   double x = area.minX() + before;
   double width = size.width;
   switch (h) {
-    case ContentHorizontalAlignment::center: x = area.midX() - total / 2 + before; break;
-    case ContentHorizontalAlignment::left: x = area.minX() + before; break;
-    case ContentHorizontalAlignment::right: x = area.maxX() - total + before; break;
-    case ContentHorizontalAlignment::fill: x = area.minX() + before; break;
+    case ContentHorizontalAlignment::center:
+      x = area.midX() - total / 2 + before;
+      break;
+    case ContentHorizontalAlignment::left:
+      x = area.minX() + before;
+      break;
+    case ContentHorizontalAlignment::right:
+      x = area.maxX() - total + before;
+      break;
+    case ContentHorizontalAlignment::fill:
+      x = area.minX() + before;
+      break;
   }
   double y = area.midY() - size.height / 2;
   double height = size.height;
   switch (v) {
-    case ContentVerticalAlignment::center: break;
-    case ContentVerticalAlignment::top: y = area.minY(); break;
-    case ContentVerticalAlignment::bottom: y = area.maxY() - size.height; break;
+    case ContentVerticalAlignment::center:
+      break;
+    case ContentVerticalAlignment::top:
+      y = area.minY();
+      break;
+    case ContentVerticalAlignment::bottom:
+      y = area.maxY() - size.height;
+      break;
     case ContentVerticalAlignment::fill:
       y = area.minY();
       height = area.height();

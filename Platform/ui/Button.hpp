@@ -1,13 +1,13 @@
 #pragma once
 
-#include <map>
-#include <optional>
-#include <string>
-
 #include "Platform/ui/AttributedString.hpp"
 #include "Platform/ui/Control.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
+
+#include <map>
+#include <optional>
+#include <string>
 
 namespace ui {
 

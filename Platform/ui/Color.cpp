@@ -1,61 +1,49 @@
 #include "Platform/ui/Color.hpp"
 
+#include "Platform/ui/Image.hpp"
+
 #include <cairo.h>
 
 #include <cctype>
-
-#include "Platform/ui/Image.hpp"
 
 namespace ui {
 
 namespace {
 
 int hexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
+  if (c >= '0' && c <= '9') { return c - '0'; }
   c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
+  if (c >= 'a' && c <= 'f') { return c - 'a' + 10; }
   return -1;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 }  // namespace
 
 Color Color::fromHex(std::string_view text, const Color& fallback) {
-  while (!text.empty() && isBlank(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && isBlank(text.back())) {
-    text.remove_suffix(1);
-  }
+  while (!text.empty() && isBlank(text.front())) { text.remove_prefix(1); }
+  while (!text.empty() && isBlank(text.back())) { text.remove_suffix(1); }
   if (text.starts_with('#')) {
     text.remove_prefix(1);
   } else if (text.starts_with("0x") || text.starts_with("0X")) {
     text.remove_prefix(2);
   }
-  if (text.size() != 6) {
-    return fallback;
-  }
+  if (text.size() != 6) { return fallback; }
   int v[3];
   for (int i = 0; i < 3; ++i) {
     int hi = hexDigit(text[2 * i]);
     int lo = hexDigit(text[2 * i + 1]);
-    if (hi < 0 || lo < 0) {
-      return fallback;
-    }
+    if (hi < 0 || lo < 0) { return fallback; }
     v[i] = hi * 16 + lo;
   }
   return fromRGB(v[0], v[1], v[2]);
 }
 
 Color Color::fromPatternImage(std::shared_ptr<const Image> image) {
-  if (!image) {
-    return clear();
-  }
+  if (!image) { return clear(); }
   return {0, 0, 0, 1, std::move(image)};
 }
 
@@ -89,9 +77,7 @@ void Color::setSource(cairo_t* cr, double extraAlpha) const {
   cairo_pattern_set_matrix(p, &m);
   cairo_set_source(cr, p);
   cairo_pattern_destroy(p);
-  if (faded) {
-    cairo_surface_destroy(faded);
-  }
+  if (faded) { cairo_surface_destroy(faded); }
 }
 
 bool operator==(const Color& x, const Color& y) {

@@ -1,12 +1,14 @@
 #include "Platform/ui/Control.hpp"
 
-#include <algorithm>
-
 #include "Platform/ui/TapGestureRecognizer.hpp"
+
+#include <algorithm>
 
 namespace ui {
 
-std::shared_ptr<Control> Control::create(const Rect& frame) { return std::shared_ptr<Control>(new Control(frame)); }
+std::shared_ptr<Control> Control::create(const Rect& frame) {
+  return std::shared_ptr<Control>(new Control(frame));
+}
 
 Control::Control(const Rect& frame) : View(frame) {}
 
@@ -94,7 +96,9 @@ void Control::sendActionsForControlEvents(unsigned events) {
   }
 }
 
-void Control::sendAction(const TargetAction& pair) { sendTargetAction(pair, shared_from_this()); }
+void Control::sendAction(const TargetAction& pair) {
+  sendTargetAction(pair, shared_from_this());
+}
 
 // ---- tracking
 
@@ -115,7 +119,9 @@ void Control::endTrackingWithTouch(const Touch& touch, const Event& event) {
   (void)event;
 }
 
-void Control::cancelTrackingWithEvent(const Event* event) { (void)event; }
+void Control::cancelTrackingWithEvent(const Event* event) {
+  (void)event;
+}
 
 bool Control::inside(const Touch& touch) const {
   Point p = touch.locationInView(this);
@@ -129,8 +135,7 @@ void Control::touchesBegan(const std::vector<Touch>& touches, const Event& event
   touchInside_ = true;
   tracking_ = beginTrackingWithTouch(touch, event);
   setHighlighted(true);
-  sendActionsForControlEvents(ControlEvent::kTouchDown |
-                              (touch.tapCount > 1 ? ControlEvent::kTouchDownRepeat : 0u));
+  sendActionsForControlEvents(ControlEvent::kTouchDown | (touch.tapCount > 1 ? ControlEvent::kTouchDownRepeat : 0u));
 }
 
 void Control::touchesMoved(const std::vector<Touch>& touches, const Event& event) {
@@ -142,7 +147,9 @@ void Control::touchesMoved(const std::vector<Touch>& touches, const Event& event
   if (tracking_) { tracking_ = continueTrackingWithTouch(touch, event); }
   setHighlighted(touchInside_);
   unsigned events = touchInside_ ? ControlEvent::kTouchDragInside : ControlEvent::kTouchDragOutside;
-  if (wasInside != touchInside_) { events |= touchInside_ ? ControlEvent::kTouchDragEnter : ControlEvent::kTouchDragExit; }
+  if (wasInside != touchInside_) {
+    events |= touchInside_ ? ControlEvent::kTouchDragEnter : ControlEvent::kTouchDragExit;
+  }
   sendActionsForControlEvents(events);
 }
 

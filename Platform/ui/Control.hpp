@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/ui/Action.hpp"
+#include "Platform/ui/View.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/ui/Action.hpp"
-#include "Platform/ui/View.hpp"
 
 namespace ui {
 

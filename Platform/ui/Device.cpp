@@ -36,8 +36,8 @@ void Device::setProximityStateForTesting(bool close) {
   if (!proximityMonitoring_) { return; }  // the sensor reports nothing while off
   if (proximityState_ == close) { return; }
   proximityState_ = close;
-  base::NotificationCenter::defaultCenter().postNotificationName(std::string(kProximityStateDidChangeNotification),
-                                                                 {}, {}, shared_from_this());
+  base::NotificationCenter::defaultCenter().postNotificationName(std::string(kProximityStateDidChangeNotification), {},
+                                                                 {}, shared_from_this());
 }
 
 void Device::resetForTesting() {

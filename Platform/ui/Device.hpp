@@ -13,7 +13,8 @@ namespace ui {
 /// kProximityStateDidChangeNotification with the device as sender. Main thread only.
 class Device : public std::enable_shared_from_this<Device> {
  public:
-  static constexpr std::string_view kProximityStateDidChangeNotification = "UIDeviceProximityStateDidChangeNotification";
+  static constexpr std::string_view kProximityStateDidChangeNotification =
+      "UIDeviceProximityStateDidChangeNotification";
 
   static std::shared_ptr<Device> currentDevice();
 

@@ -1,9 +1,5 @@
 #include "Platform/ui/Driver.hpp"
 
-#include <algorithm>
-
-#include <fmt/format.h>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/ui/Application.hpp"
@@ -17,17 +13,25 @@
 #include "Platform/ui/View.hpp"
 #include "Platform/ui/ViewQuery.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
 namespace ui {
 
 namespace {
 
-std::string number(double v) { return fmt::format("{:g}", v); }
+std::string number(double v) {
+  return fmt::format("{:g}", v);
+}
 
 std::string frameText(const Rect& r) {
   return fmt::format("({}, {}, {}, {})", number(r.x()), number(r.y()), number(r.width()), number(r.height()));
 }
 
-base::Error failure(int code, std::string text) { return base::Error{code, std::move(text)}; }
+base::Error failure(int code, std::string text) {
+  return base::Error{code, std::move(text)};
+}
 
 // The focus holder when it takes typing; both null otherwise.
 struct Focus {
@@ -101,7 +105,8 @@ base::Status Driver::tap(const std::shared_ptr<View>& view) {
 
 base::Status Driver::tapAt(Point point) {
   if (!dispatcher_.touchDown(point)) {
-    return failure(kNotInteractable, fmt::format("nothing takes a touch at ({}, {})", number(point.x), number(point.y)));
+    return failure(kNotInteractable,
+                   fmt::format("nothing takes a touch at ({}, {})", number(point.x), number(point.y)));
   }
   dispatcher_.touchUp(point);
   settle();
@@ -144,7 +149,8 @@ base::Status Driver::drag(const std::shared_ptr<View>& view, Point from, Point t
   Point start = view->convertPointToView(from, root_.get());
   Point end = view->convertPointToView(to, root_.get());
   if (!dispatcher_.touchDown(start)) {
-    return failure(kNotInteractable, fmt::format("nothing takes a touch at ({}, {})", number(start.x), number(start.y)));
+    return failure(kNotInteractable,
+                   fmt::format("nothing takes a touch at ({}, {})", number(start.x), number(start.y)));
   }
   steps = std::max(1, steps);
   for (int i = 1; i <= steps; ++i) {
@@ -193,7 +199,9 @@ base::Status Driver::pressAlertButton(std::string_view title) {
     long index = alert->indexOfButtonWithTitle(title);
     if (index == ModalAlert::kNoButton) { continue; }
     auto& buttons = alert->buttonViews();
-    if (static_cast<size_t>(index) >= buttons.size()) { return failure(kNotInteractable, "the alert's buttons are not built"); }
+    if (static_cast<size_t>(index) >= buttons.size()) {
+      return failure(kNotInteractable, "the alert's buttons are not built");
+    }
     auto button = buttons[static_cast<size_t>(index)];
     if (!button->isEnabled()) { return failure(kNotInteractable, fmt::format("button \"{}\" is disabled", title)); }
     alert->layoutIfNeeded();

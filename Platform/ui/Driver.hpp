@@ -1,12 +1,12 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <string_view>
-
 #include "Platform/base/Result.hpp"
 #include "Platform/ui/Geometry.hpp"
 #include "Platform/ui/TouchDispatcher.hpp"
+
+#include <functional>
+#include <memory>
+#include <string_view>
 
 namespace ui {
 
@@ -22,7 +22,7 @@ class View;
 class Driver {
  public:
   // The error codes of the failures.
-  static constexpr int kNoSuchElement = 1;  // nothing to act on (no view, no focus, no button)
+  static constexpr int kNoSuchElement = 1;    // nothing to act on (no view, no focus, no button)
   static constexpr int kNotInteractable = 2;  // there, but hidden, covered or disabled
 
   explicit Driver(std::shared_ptr<View> root);

@@ -1,13 +1,13 @@
 #include "Platform/ui/Font.hpp"
 
+#include "Platform/ui/PangoSupport.hpp"
+
 #include <pango/pango.h>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
-
-#include "Platform/ui/PangoSupport.hpp"
 
 namespace ui {
 
@@ -33,9 +33,7 @@ Metrics metricsFor(const Font& font) {
   thread_local std::map<std::string, Metrics> cache;
   std::string key = font.pangoDescription();
   auto it = cache.find(key);
-  if (it != cache.end()) {
-    return it->second;
-  }
+  if (it != cache.end()) { return it->second; }
   PangoLayout* layout = pango_layout_new(pango::context());
   PangoFontDescription* desc = pango::newDescription(font);
   pango_layout_set_font_description(layout, desc);
@@ -54,11 +52,17 @@ Metrics metricsFor(const Font& font) {
 Font::Font(std::string_view name, double size, Weight weight, bool italic)
     : name_(name), family_(kFamily), size_(size > 0 ? size : kDefaultSize), weight_(weight), italic_(italic) {}
 
-Font Font::system(double size) { return Font(kSystemName, size, Weight::regular, false); }
+Font Font::system(double size) {
+  return Font(kSystemName, size, Weight::regular, false);
+}
 
-Font Font::boldSystem(double size) { return Font(kBoldSystemName, size, Weight::bold, false); }
+Font Font::boldSystem(double size) {
+  return Font(kBoldSystemName, size, Weight::bold, false);
+}
 
-Font Font::italicSystem(double size) { return Font(".SystemFont-Italic", size, Weight::regular, true); }
+Font Font::italicSystem(double size) {
+  return Font(".SystemFont-Italic", size, Weight::regular, true);
+}
 
 Font Font::named(std::string_view name, double size) {
   // Only the style suffix matters: every family is drawn with the pinned one.
@@ -66,9 +70,8 @@ Font Font::named(std::string_view name, double size) {
   Weight weight = Weight::regular;
   if (lower.find("bold") != std::string::npos || lower.find("heavy") != std::string::npos ||
       lower.find("black") != std::string::npos) {
-    weight = lower.find("semibold") != std::string::npos || lower.find("demibold") != std::string::npos
-                 ? Weight::medium
-                 : Weight::bold;
+    weight = lower.find("semibold") != std::string::npos || lower.find("demibold") != std::string::npos ? Weight::medium
+                                                                                                        : Weight::bold;
   } else if (lower.find("medium") != std::string::npos) {
     weight = Weight::medium;
   } else if (lower.find("light") != std::string::npos || lower.find("thin") != std::string::npos) {
@@ -78,16 +81,22 @@ Font Font::named(std::string_view name, double size) {
   return Font(name, size, weight, italic);
 }
 
-Font Font::withSize(double size) const { return Font(name_, size, weight_, italic_); }
+Font Font::withSize(double size) const {
+  return Font(name_, size, weight_, italic_);
+}
 
-double Font::ascender() const { return metricsFor(*this).ascender; }
+double Font::ascender() const {
+  return metricsFor(*this).ascender;
+}
 
 double Font::descender() const {
   Metrics m = metricsFor(*this);
   return m.ascender - m.lineHeight;
 }
 
-double Font::lineHeight() const { return metricsFor(*this).lineHeight; }
+double Font::lineHeight() const {
+  return metricsFor(*this).lineHeight;
+}
 
 std::string Font::pangoDescription() const {
   PangoFontDescription* desc = pango::newDescription(*this);

@@ -46,9 +46,7 @@ class Font {
   // Pango's description text, e.g. "WenQuanYi Micro Hei Bold 14px"; sizes are absolute.
   std::string pangoDescription() const;
 
-  friend bool operator==(const Font& x, const Font& y) {
-    return x.name_ == y.name_ && x.size_ == y.size_;
-  }
+  friend bool operator==(const Font& x, const Font& y) { return x.name_ == y.name_ && x.size_ == y.size_; }
 
  private:
   Font(std::string_view name, double size, Weight weight, bool italic);

@@ -2,7 +2,9 @@
 
 namespace ui {
 
-base::Value valueWithPoint(Point point) { return base::Value::dictionary({{"x", point.x}, {"y", point.y}}); }
+base::Value valueWithPoint(Point point) {
+  return base::Value::dictionary({{"x", point.x}, {"y", point.y}});
+}
 
 base::Value valueWithSize(Size size) {
   return base::Value::dictionary({{"width", size.width}, {"height", size.height}});
@@ -13,9 +15,13 @@ base::Value valueWithRect(const Rect& rect) {
       {{"x", rect.x()}, {"y", rect.y()}, {"width", rect.width()}, {"height", rect.height()}});
 }
 
-Point pointValue(const base::Value& value) { return {value["x"].doubleValue(), value["y"].doubleValue()}; }
+Point pointValue(const base::Value& value) {
+  return {value["x"].doubleValue(), value["y"].doubleValue()};
+}
 
-Size sizeValue(const base::Value& value) { return {value["width"].doubleValue(), value["height"].doubleValue()}; }
+Size sizeValue(const base::Value& value) {
+  return {value["width"].doubleValue(), value["height"].doubleValue()};
+}
 
 Rect rectValue(const base::Value& value) {
   return {value["x"].doubleValue(), value["y"].doubleValue(), value["width"].doubleValue(),

@@ -1,14 +1,16 @@
 #include "Platform/ui/GestureRecognizer.hpp"
 
-#include <algorithm>
-
 #include "Platform/ui/View.hpp"
+
+#include <algorithm>
 
 namespace ui {
 
 GestureRecognizer::~GestureRecognizer() = default;
 
-void GestureRecognizer::addTarget(TargetAction pair) { targets_.push_back(std::move(pair)); }
+void GestureRecognizer::addTarget(TargetAction pair) {
+  targets_.push_back(std::move(pair));
+}
 
 void GestureRecognizer::removeTarget(const void* target, std::string_view action) {
   std::erase_if(targets_, [&](const TargetAction& pair) {
@@ -25,7 +27,9 @@ void GestureRecognizer::setEnabled(bool enabled) {
   }
 }
 
-Point GestureRecognizer::locationInView(const View* view) const { return touch_.locationInView(view); }
+Point GestureRecognizer::locationInView(const View* view) const {
+  return touch_.locationInView(view);
+}
 
 void GestureRecognizer::touchesBegan(const std::vector<Touch>& touches, const Event& event) {
   (void)event;

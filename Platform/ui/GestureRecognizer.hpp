@@ -1,15 +1,15 @@
 #pragma once
 
+#include "Platform/base/Object.hpp"
+#include "Platform/ui/Action.hpp"
+#include "Platform/ui/Geometry.hpp"
+#include "Platform/ui/Touch.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/Object.hpp"
-#include "Platform/ui/Action.hpp"
-#include "Platform/ui/Geometry.hpp"
-#include "Platform/ui/Touch.hpp"
 
 namespace ui {
 

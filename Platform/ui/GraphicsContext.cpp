@@ -1,13 +1,13 @@
 #include "Platform/ui/GraphicsContext.hpp"
 
-#include <cassert>
-#include <optional>
-#include <vector>
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/ui/ImageContext.hpp"
 
 #include <cairo.h>
 
-#include "Platform/base/RunLoop.hpp"
-#include "Platform/ui/ImageContext.hpp"
+#include <cassert>
+#include <optional>
+#include <vector>
 
 namespace ui {
 
@@ -15,7 +15,7 @@ struct ContextEntry {
   ImageContext* borrowed = nullptr;   // a context someone else owns
   std::optional<ImageContext> owned;  // made here (lazily or by beginImageContext)
   bool lazy = false;
-  bool begun = false;                 // from beginImageContext
+  bool begun = false;  // from beginImageContext
   Size size;
   bool opaque = false;
   double scale = 1;
@@ -69,7 +69,9 @@ ScopedCurrentContext::ScopedCurrentContext(ImageContext& context) {
   entry_ = push(std::move(entry));
 }
 
-ScopedCurrentContext::~ScopedCurrentContext() { pop(entry_); }
+ScopedCurrentContext::~ScopedCurrentContext() {
+  pop(entry_);
+}
 
 LazyCurrentContext::LazyCurrentContext(Size size, bool opaque, double scale) {
   auto entry = std::make_unique<Entry>();
@@ -80,9 +82,13 @@ LazyCurrentContext::LazyCurrentContext(Size size, bool opaque, double scale) {
   entry_ = push(std::move(entry));
 }
 
-LazyCurrentContext::~LazyCurrentContext() { pop(entry_); }
+LazyCurrentContext::~LazyCurrentContext() {
+  pop(entry_);
+}
 
-ImagePtr LazyCurrentContext::image() const { return entry_->owned ? takeImage(*entry_->owned) : nullptr; }
+ImagePtr LazyCurrentContext::image() const {
+  return entry_->owned ? takeImage(*entry_->owned) : nullptr;
+}
 
 void beginImageContext(Size size, bool opaque, double scale) {
   auto entry = std::make_unique<Entry>();

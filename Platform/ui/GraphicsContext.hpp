@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/ui/Geometry.hpp"
 #include "Platform/ui/Image.hpp"
+
+#include <memory>
 
 namespace ui {
 

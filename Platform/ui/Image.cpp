@@ -1,6 +1,8 @@
 #include "Platform/ui/Image.hpp"
 
-#include <fstream>
+#include "Platform/base/Bundle.hpp"
+#include "Platform/base/Files.hpp"
+#include "Platform/ui/PngEncoder.hpp"
 
 #include <cairo.h>
 #include <png.h>
@@ -10,11 +12,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <vector>
-
-#include "Platform/base/Bundle.hpp"
-#include "Platform/base/Files.hpp"
-#include "Platform/ui/PngEncoder.hpp"
 
 namespace ui {
 
@@ -29,13 +28,13 @@ enum { kErrorDecode = 1, kErrorFile = 2 };
 
 using SurfacePtr = std::shared_ptr<cairo_surface_t>;
 
-SurfacePtr adopt(cairo_surface_t* surface) { return SurfacePtr(surface, cairo_surface_destroy); }
+SurfacePtr adopt(cairo_surface_t* surface) {
+  return SurfacePtr(surface, cairo_surface_destroy);
+}
 
 // A cleared ARGB32 surface, or null when cairo cannot make one (too large, no memory).
 SurfacePtr newSurface(int width, int height) {
-  if (width < 1 || height < 1 || width > 32767 || height > 32767) {
-    return nullptr;
-  }
+  if (width < 1 || height < 1 || width > 32767 || height > 32767) { return nullptr; }
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
@@ -45,11 +44,12 @@ SurfacePtr newSurface(int width, int height) {
 }
 
 bool sizeAllowed(long long width, long long height) {
-  return width >= 1 && height >= 1 && width <= kMaxDimension && height <= kMaxDimension &&
-         width * height <= kMaxPixels;
+  return width >= 1 && height >= 1 && width <= kMaxDimension && height <= kMaxDimension && width * height <= kMaxPixels;
 }
 
-base::Error decodeError(std::string text) { return base::Error{kErrorDecode, std::move(text)}; }
+base::Error decodeError(std::string text) {
+  return base::Error{kErrorDecode, std::move(text)};
+}
 
 // Straight colour to premultiplied, in place, on native-endian ARGB32 pixels.
 void premultiply(cairo_surface_t* surface) {
@@ -117,9 +117,7 @@ struct TjHandle {
   tjhandle h;
   explicit TjHandle(tjhandle handle) : h(handle) {}
   ~TjHandle() {
-    if (h) {
-      tjDestroy(h);
-    }
+    if (h) { tjDestroy(h); }
   }
   TjHandle(const TjHandle&) = delete;
   TjHandle& operator=(const TjHandle&) = delete;
@@ -162,28 +160,20 @@ base::Result<SurfacePtr> decodeCmykJpeg(tjhandle tj, std::string_view bytes, Sur
 
 base::Result<SurfacePtr> decodeJpeg(std::string_view bytes) {
   TjHandle tj(tjInitDecompress());
-  if (!tj.h) {
-    return decodeError("JPEG decoder unavailable");
-  }
+  if (!tj.h) { return decodeError("JPEG decoder unavailable"); }
   auto* buffer = reinterpret_cast<const unsigned char*>(bytes.data());
   auto length = static_cast<unsigned long>(bytes.size());
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
   if (tjDecompressHeader3(tj.h, buffer, length, &width, &height, &subsampling, &colorspace) != 0) {
     return decodeError(std::string("bad JPEG: ") + tjGetErrorStr2(tj.h));
   }
-  if (!sizeAllowed(width, height)) {
-    return decodeError("image too large");
-  }
+  if (!sizeAllowed(width, height)) { return decodeError("image too large"); }
   SurfacePtr surface = newSurface(width, height);
-  if (!surface) {
-    return decodeError("out of memory");
-  }
+  if (!surface) { return decodeError("out of memory"); }
   cairo_surface_flush(surface.get());
   unsigned char* data = cairo_image_surface_get_data(surface.get());
   int stride = cairo_image_surface_get_stride(surface.get());
-  if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
-    return decodeCmykJpeg(tj.h, bytes, std::move(surface));
-  }
+  if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) { return decodeCmykJpeg(tj.h, bytes, std::move(surface)); }
   // Opaque pixels: premultiplied and straight are the same. A truncated file is a
   // warning: the missing part comes out grey, as a partly loaded photo shows.
   if (tjDecompress2(tj.h, buffer, length, data, width, stride, height, tjNativeFormat(true), 0) != 0 &&
@@ -196,12 +186,8 @@ base::Result<SurfacePtr> decodeJpeg(std::string_view bytes) {
 
 double scaleFromName(const std::filesystem::path& path) {
   std::string stem = path.stem().string();
-  if (stem.ends_with("@3x")) {
-    return 3;
-  }
-  if (stem.ends_with("@2x")) {
-    return 2;
-  }
+  if (stem.ends_with("@3x")) { return 3; }
+  if (stem.ends_with("@2x")) { return 2; }
   return 1;
 }
 
@@ -245,9 +231,7 @@ std::shared_ptr<Image> Image::copyWithPixels() const {
 }
 
 base::Result<ImagePtr> Image::fromData(std::string_view bytes, double scale) {
-  if (bytes.empty()) {
-    return decodeError("no image data");
-  }
+  if (bytes.empty()) { return decodeError("no image data"); }
   // Told apart by magic bytes, so each decoder only ever sees its own format. Other
   // formats (GIF, BMP, PNM, ...) are not images here: the app shows photos and icons,
   // and their decoders are where hostile bytes did harm.
@@ -259,40 +243,31 @@ base::Result<ImagePtr> Image::fromData(std::string_view bytes, double scale) {
   } else if (bytes.starts_with(kPngMagic)) {
     surface = decodePng(bytes);
   }
-  if (!surface.ok()) {
-    return surface.error();
-  }
+  if (!surface.ok()) { return surface.error(); }
   return ImagePtr(std::make_shared<Image>(Key{}, surface.value(), scale));
 }
 
 base::Result<ImagePtr> Image::fromFile(const std::filesystem::path& path, double scale) {
   auto bytes = base::Files::readFile(path);
-  if (!bytes.ok()) {
-    return base::Error{kErrorFile, bytes.error().text};
-  }
+  if (!bytes.ok()) { return base::Error{kErrorFile, bytes.error().text}; }
   return fromData(bytes.value(), scale > 0 ? scale : scaleFromName(path));
 }
 
 ImagePtr Image::named(std::string_view name) {
   auto file = base::Bundle::pathForImageNamed(name);
-  if (!file) {
-    return nullptr;
-  }
+  if (!file) { return nullptr; }
   return fromFile(file->path, file->scale).valueOr(nullptr);
 }
 
 ImagePtr Image::withColor(const Color& color, Size size, double scale) {
-  if (!(scale > 0)) {
-    scale = 1;
-  }
-  if (!(size.width > 0 && size.height > 0) || !sizeAllowed(std::ceil(size.width * scale), std::ceil(size.height * scale))) {
+  if (!(scale > 0)) { scale = 1; }
+  if (!(size.width > 0 && size.height > 0) ||
+      !sizeAllowed(std::ceil(size.width * scale), std::ceil(size.height * scale))) {
     return nullptr;
   }
-  SurfacePtr surface = newSurface(static_cast<int>(std::ceil(size.width * scale)),
-                                  static_cast<int>(std::ceil(size.height * scale)));
-  if (!surface) {
-    return nullptr;
-  }
+  SurfacePtr surface =
+      newSurface(static_cast<int>(std::ceil(size.width * scale)), static_cast<int>(std::ceil(size.height * scale)));
+  if (!surface) { return nullptr; }
   cairo_t* cr = cairo_create(surface.get());
   cairo_scale(cr, scale, scale);
   color.setSource(cr);
@@ -309,17 +284,13 @@ ImagePtr Image::fromSurface(cairo_surface_t* surface, double scale) {
   }
   int width = cairo_image_surface_get_width(surface);
   int height = cairo_image_surface_get_height(surface);
-  if (width < 1 || height < 1) {
-    return nullptr;
-  }
+  if (width < 1 || height < 1) { return nullptr; }
   cairo_surface_flush(surface);
   if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
     return std::make_shared<Image>(Key{}, adopt(cairo_surface_reference(surface)), scale);
   }
   SurfacePtr copy = newSurface(width, height);
-  if (!copy) {
-    return nullptr;
-  }
+  if (!copy) { return nullptr; }
   cairo_t* cr = cairo_create(copy.get());
   cairo_set_source_surface(cr, surface, 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -341,18 +312,18 @@ Size Image::size() const {
   }
 }
 
-int Image::pixelWidth() const { return cairo_image_surface_get_width(pixels_.get()); }
+int Image::pixelWidth() const {
+  return cairo_image_surface_get_width(pixels_.get());
+}
 
-int Image::pixelHeight() const { return cairo_image_surface_get_height(pixels_.get()); }
+int Image::pixelHeight() const {
+  return cairo_image_surface_get_height(pixels_.get());
+}
 
 std::string Image::jpegData(double quality) const {
   TjHandle tj(tjInitCompress());
-  if (!tj.h) {
-    return {};
-  }
-  if (!(quality >= 0)) {
-    quality = 0;
-  }
+  if (!tj.h) { return {}; }
+  if (!(quality >= 0)) { quality = 0; }
   int q = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
   // Premultiplied colour is the colour composed over black, which is what a JPEG of a
   // transparent image shows; the alpha byte is skipped.
@@ -362,25 +333,19 @@ std::string Image::jpegData(double quality) const {
                        cairo_image_surface_get_stride(pixels_.get()), pixelHeight(), tjNativeFormat(false), &out,
                        &outSize, TJSAMP_420, q, 0);
   std::string bytes;
-  if (ok == 0 && out) {
-    bytes.assign(reinterpret_cast<const char*>(out), outSize);
-  }
-  if (out) {
-    tjFree(out);
-  }
+  if (ok == 0 && out) { bytes.assign(reinterpret_cast<const char*>(out), outSize); }
+  if (out) { tjFree(out); }
   return bytes;
 }
 
-std::string Image::pngData() const { return encodePng(pixels_.get(), png::kCompact); }
+std::string Image::pngData() const {
+  return encodePng(pixels_.get(), png::kCompact);
+}
 
 ImagePtr Image::resizedToPixels(int width, int height) const {
-  if (!sizeAllowed(width, height)) {
-    return nullptr;
-  }
+  if (!sizeAllowed(width, height)) { return nullptr; }
   SurfacePtr surface = newSurface(width, height);
-  if (!surface) {
-    return nullptr;
-  }
+  if (!surface) { return nullptr; }
   cairo_t* cr = cairo_create(surface.get());
   cairo_scale(cr, static_cast<double>(width) / pixelWidth(), static_cast<double>(height) / pixelHeight());
   cairo_set_source_surface(cr, pixels_.get(), 0, 0);
@@ -392,33 +357,21 @@ ImagePtr Image::resizedToPixels(int width, int height) const {
 }
 
 ImagePtr Image::scaledTo(Size size, double scale) const {
-  if (!(scale > 0)) {
-    scale = 1;
-  }
-  if (!(size.width > 0 && size.height > 0)) {
-    return nullptr;
-  }
+  if (!(scale > 0)) { scale = 1; }
+  if (!(size.width > 0 && size.height > 0)) { return nullptr; }
   double w = std::ceil(size.width * scale - 1e-9);
   double h = std::ceil(size.height * scale - 1e-9);
-  if (!sizeAllowed(w, h)) {
-    return nullptr;
-  }
+  if (!sizeAllowed(w, h)) { return nullptr; }
   auto resized = resizedToPixels(static_cast<int>(w), static_cast<int>(h));
-  if (!resized) {
-    return nullptr;
-  }
+  if (!resized) { return nullptr; }
   return std::make_shared<Image>(Key{}, resized->pixels_, scale);
 }
 
 ImagePtr Image::cropped(const Rect& pixelRect) const {
   Rect r = pixelRect.integral().intersection(Rect(0, 0, pixelWidth(), pixelHeight()));
-  if (r.isEmpty()) {
-    return nullptr;
-  }
+  if (r.isEmpty()) { return nullptr; }
   SurfacePtr surface = newSurface(static_cast<int>(r.width()), static_cast<int>(r.height()));
-  if (!surface) {
-    return nullptr;
-  }
+  if (!surface) { return nullptr; }
   cairo_t* cr = cairo_create(surface.get());
   cairo_set_source_surface(cr, pixels_.get(), -r.x(), -r.y());
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -429,9 +382,7 @@ ImagePtr Image::cropped(const Rect& pixelRect) const {
 
 ImagePtr Image::tinted(const Color& color) const {
   SurfacePtr surface = newSurface(pixelWidth(), pixelHeight());
-  if (!surface) {
-    return nullptr;
-  }
+  if (!surface) { return nullptr; }
   cairo_t* cr = cairo_create(surface.get());
   cairo_scale(cr, scale_, scale_);
   color.setSource(cr);
@@ -482,16 +433,12 @@ ImagePtr Image::withRenderingMode(RenderingMode mode) const {
 
 void Image::draw(cairo_t* cr, const Rect& rect, double alpha) const {
   Rect dst = rect.standardized();
-  if (dst.isEmpty() || alpha <= 0) {
-    return;
-  }
+  if (dst.isEmpty() || alpha <= 0) { return; }
   const int pw = pixelWidth();
   const int ph = pixelHeight();
   auto paintPatch = [&](cairo_surface_t* source, double sx, double sy, double sw, double sh, double dx, double dy,
                         double dw, double dh, bool tile) {
-    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) {
-      return;
-    }
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) { return; }
     cairo_save(cr);
     cairo_rectangle(cr, dx, dy, dw, dh);
     cairo_clip(cr);
@@ -525,14 +472,30 @@ void Image::draw(cairo_t* cr, const Rect& rect, double alpha) const {
     const double H = sideways ? pw : ph;
     cairo_matrix_t upright;
     switch (orientation_) {
-      case Orientation::down: cairo_matrix_init(&upright, -1, 0, 0, -1, W, H); break;
-      case Orientation::left: cairo_matrix_init(&upright, 0, -1, 1, 0, 0, H); break;
-      case Orientation::right: cairo_matrix_init(&upright, 0, 1, -1, 0, W, 0); break;
-      case Orientation::upMirrored: cairo_matrix_init(&upright, -1, 0, 0, 1, W, 0); break;
-      case Orientation::downMirrored: cairo_matrix_init(&upright, 1, 0, 0, -1, 0, H); break;
-      case Orientation::leftMirrored: cairo_matrix_init(&upright, 0, 1, 1, 0, 0, 0); break;
-      case Orientation::rightMirrored: cairo_matrix_init(&upright, 0, -1, -1, 0, W, H); break;
-      case Orientation::up: cairo_matrix_init_identity(&upright); break;
+      case Orientation::down:
+        cairo_matrix_init(&upright, -1, 0, 0, -1, W, H);
+        break;
+      case Orientation::left:
+        cairo_matrix_init(&upright, 0, -1, 1, 0, 0, H);
+        break;
+      case Orientation::right:
+        cairo_matrix_init(&upright, 0, 1, -1, 0, W, 0);
+        break;
+      case Orientation::upMirrored:
+        cairo_matrix_init(&upright, -1, 0, 0, 1, W, 0);
+        break;
+      case Orientation::downMirrored:
+        cairo_matrix_init(&upright, 1, 0, 0, -1, 0, H);
+        break;
+      case Orientation::leftMirrored:
+        cairo_matrix_init(&upright, 0, 1, 1, 0, 0, 0);
+        break;
+      case Orientation::rightMirrored:
+        cairo_matrix_init(&upright, 0, -1, -1, 0, W, H);
+        break;
+      case Orientation::up:
+        cairo_matrix_init_identity(&upright);
+        break;
     }
     cairo_save(cr);
     cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
@@ -574,12 +537,8 @@ void Image::draw(cairo_t* cr, const Rect& rect, double alpha) const {
   double xs[4] = {dst.minX(), dst.minX() + dstL, dst.maxX() - dstR, dst.maxX()};
   double ys[4] = {dst.minY(), dst.minY() + dstT, dst.maxY() - dstB, dst.maxY()};
   if (axisAligned) {
-    for (double& x : xs) {
-      x = snapX(cr, x);
-    }
-    for (double& y : ys) {
-      y = snapY(cr, y);
-    }
+    for (double& x : xs) { x = snapX(cr, x); }
+    for (double& y : ys) { y = snapY(cr, y); }
   }
   double sxs[4] = {0, srcL, pw - srcR, static_cast<double>(pw)};
   double sys[4] = {0, srcT, ph - srcB, static_cast<double>(ph)};
@@ -589,26 +548,24 @@ void Image::draw(cairo_t* cr, const Rect& rect, double alpha) const {
       // Corners are never tiled; edges tile along their length only in tile mode, as the
       // unscaled cap thickness already matches.
       bool tile = tiles && (row == 1 || col == 1);
-      paintPatch(pixels_.get(), sxs[col], sys[row], sxs[col + 1] - sxs[col], sys[row + 1] - sys[row], xs[col],
-                 ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row], tile);
+      paintPatch(pixels_.get(), sxs[col], sys[row], sxs[col + 1] - sxs[col], sys[row + 1] - sys[row], xs[col], ys[row],
+                 xs[col + 1] - xs[col], ys[row + 1] - ys[row], tile);
     }
   }
 }
 
-void Image::drawAt(cairo_t* cr, Point point, double alpha) const { draw(cr, Rect(point, size()), alpha); }
+void Image::drawAt(cairo_t* cr, Point point, double alpha) const {
+  draw(cr, Rect(point, size()), alpha);
+}
 
 Color Image::pixelAt(int x, int y) const {
-  if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) {
-    return Color::clear();
-  }
+  if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) { return Color::clear(); }
   // No flush: the pixels were final when the image was made, and reads stay thread-safe.
   const unsigned char* data = cairo_image_surface_get_data(pixels_.get());
   int stride = cairo_image_surface_get_stride(pixels_.get());
   uint32_t p = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x];
   double a = (p >> 24) / 255.0;
-  if (a == 0) {
-    return Color::clear();
-  }
+  if (a == 0) { return Color::clear(); }
   auto un = [a](uint32_t c) { return std::min(1.0, (c & 0xFF) / 255.0 / a); };
   return Color::fromRGBA(un(p >> 16), un(p >> 8), un(p), a);
 }

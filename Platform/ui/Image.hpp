@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/Geometry.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/ui/Color.hpp"
-#include "Platform/ui/Geometry.hpp"
 
 typedef struct _cairo_surface cairo_surface_t;
 

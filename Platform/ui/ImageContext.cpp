@@ -1,12 +1,11 @@
 #include "Platform/ui/ImageContext.hpp"
 
-#include <cstdint>
-#include <cstring>
-
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <numbers>
 #include <utility>
@@ -18,33 +17,60 @@ namespace {
 
 cairo_operator_t cairoOperator(BlendMode mode) {
   switch (mode) {
-    case BlendMode::normal: return CAIRO_OPERATOR_OVER;
-    case BlendMode::multiply: return CAIRO_OPERATOR_MULTIPLY;
-    case BlendMode::screen: return CAIRO_OPERATOR_SCREEN;
-    case BlendMode::overlay: return CAIRO_OPERATOR_OVERLAY;
-    case BlendMode::darken: return CAIRO_OPERATOR_DARKEN;
-    case BlendMode::lighten: return CAIRO_OPERATOR_LIGHTEN;
-    case BlendMode::colorDodge: return CAIRO_OPERATOR_COLOR_DODGE;
-    case BlendMode::colorBurn: return CAIRO_OPERATOR_COLOR_BURN;
-    case BlendMode::softLight: return CAIRO_OPERATOR_SOFT_LIGHT;
-    case BlendMode::hardLight: return CAIRO_OPERATOR_HARD_LIGHT;
-    case BlendMode::difference: return CAIRO_OPERATOR_DIFFERENCE;
-    case BlendMode::exclusion: return CAIRO_OPERATOR_EXCLUSION;
-    case BlendMode::hue: return CAIRO_OPERATOR_HSL_HUE;
-    case BlendMode::saturation: return CAIRO_OPERATOR_HSL_SATURATION;
-    case BlendMode::color: return CAIRO_OPERATOR_HSL_COLOR;
-    case BlendMode::luminosity: return CAIRO_OPERATOR_HSL_LUMINOSITY;
-    case BlendMode::clear: return CAIRO_OPERATOR_CLEAR;
-    case BlendMode::copy: return CAIRO_OPERATOR_SOURCE;
-    case BlendMode::sourceIn: return CAIRO_OPERATOR_IN;
-    case BlendMode::sourceOut: return CAIRO_OPERATOR_OUT;
-    case BlendMode::sourceAtop: return CAIRO_OPERATOR_ATOP;
-    case BlendMode::destinationOver: return CAIRO_OPERATOR_DEST_OVER;
-    case BlendMode::destinationIn: return CAIRO_OPERATOR_DEST_IN;
-    case BlendMode::destinationOut: return CAIRO_OPERATOR_DEST_OUT;
-    case BlendMode::destinationAtop: return CAIRO_OPERATOR_DEST_ATOP;
-    case BlendMode::xorMode: return CAIRO_OPERATOR_XOR;
-    case BlendMode::plusLighter: return CAIRO_OPERATOR_ADD;
+    case BlendMode::normal:
+      return CAIRO_OPERATOR_OVER;
+    case BlendMode::multiply:
+      return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::screen:
+      return CAIRO_OPERATOR_SCREEN;
+    case BlendMode::overlay:
+      return CAIRO_OPERATOR_OVERLAY;
+    case BlendMode::darken:
+      return CAIRO_OPERATOR_DARKEN;
+    case BlendMode::lighten:
+      return CAIRO_OPERATOR_LIGHTEN;
+    case BlendMode::colorDodge:
+      return CAIRO_OPERATOR_COLOR_DODGE;
+    case BlendMode::colorBurn:
+      return CAIRO_OPERATOR_COLOR_BURN;
+    case BlendMode::softLight:
+      return CAIRO_OPERATOR_SOFT_LIGHT;
+    case BlendMode::hardLight:
+      return CAIRO_OPERATOR_HARD_LIGHT;
+    case BlendMode::difference:
+      return CAIRO_OPERATOR_DIFFERENCE;
+    case BlendMode::exclusion:
+      return CAIRO_OPERATOR_EXCLUSION;
+    case BlendMode::hue:
+      return CAIRO_OPERATOR_HSL_HUE;
+    case BlendMode::saturation:
+      return CAIRO_OPERATOR_HSL_SATURATION;
+    case BlendMode::color:
+      return CAIRO_OPERATOR_HSL_COLOR;
+    case BlendMode::luminosity:
+      return CAIRO_OPERATOR_HSL_LUMINOSITY;
+    case BlendMode::clear:
+      return CAIRO_OPERATOR_CLEAR;
+    case BlendMode::copy:
+      return CAIRO_OPERATOR_SOURCE;
+    case BlendMode::sourceIn:
+      return CAIRO_OPERATOR_IN;
+    case BlendMode::sourceOut:
+      return CAIRO_OPERATOR_OUT;
+    case BlendMode::sourceAtop:
+      return CAIRO_OPERATOR_ATOP;
+    case BlendMode::destinationOver:
+      return CAIRO_OPERATOR_DEST_OVER;
+    case BlendMode::destinationIn:
+      return CAIRO_OPERATOR_DEST_IN;
+    case BlendMode::destinationOut:
+      return CAIRO_OPERATOR_DEST_OUT;
+    case BlendMode::destinationAtop:
+      return CAIRO_OPERATOR_DEST_ATOP;
+    case BlendMode::xorMode:
+      return CAIRO_OPERATOR_XOR;
+    case BlendMode::plusLighter:
+      return CAIRO_OPERATOR_ADD;
   }
   return CAIRO_OPERATOR_OVER;
 }
@@ -64,14 +90,10 @@ bool finite(std::initializer_list<double> values) {
 // One box-blur pass of radius r over n values spaced by `step`.
 void boxPass(unsigned char* data, int n, int step, int r, std::vector<int>& tmp) {
   tmp.resize(n);
-  for (int i = 0; i < n; ++i) {
-    tmp[i] = data[static_cast<size_t>(i) * step];
-  }
+  for (int i = 0; i < n; ++i) { tmp[i] = data[static_cast<size_t>(i) * step]; }
   int window = 2 * r + 1;
   int sum = 0;
-  for (int i = -r; i <= r; ++i) {
-    sum += (i >= 0 && i < n) ? tmp[i] : 0;
-  }
+  for (int i = -r; i <= r; ++i) { sum += (i >= 0 && i < n) ? tmp[i] : 0; }
   for (int i = 0; i < n; ++i) {
     data[static_cast<size_t>(i) * step] = static_cast<unsigned char>(sum / window);
     int out = i - r;
@@ -82,9 +104,7 @@ void boxPass(unsigned char* data, int n, int step, int r, std::vector<int>& tmp)
 
 // Three box passes each way come close to a gaussian of sigma ≈ radius.
 void blurAlpha(cairo_surface_t* a8, int radius) {
-  if (radius < 1) {
-    return;
-  }
+  if (radius < 1) { return; }
   cairo_surface_flush(a8);
   unsigned char* data = cairo_image_surface_get_data(a8);
   int w = cairo_image_surface_get_width(a8);
@@ -93,12 +113,8 @@ void blurAlpha(cairo_surface_t* a8, int radius) {
   int r = std::max(1, static_cast<int>(std::lround(radius / std::sqrt(3.0))));
   std::vector<int> tmp;
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < h; ++y) {
-      boxPass(data + static_cast<size_t>(y) * stride, w, 1, r, tmp);
-    }
-    for (int x = 0; x < w; ++x) {
-      boxPass(data + x, h, stride, r, tmp);
-    }
+    for (int y = 0; y < h; ++y) { boxPass(data + static_cast<size_t>(y) * stride, w, 1, r, tmp); }
+    for (int x = 0; x < w; ++x) { boxPass(data + x, h, stride, r, tmp); }
   }
   cairo_surface_mark_dirty(a8);
 }
@@ -122,8 +138,8 @@ struct ImageContext::Style {
 
 ImageContext::ImageContext(Size size, bool opaque, double scale)
     : size_(size), scale_(scale > 0 ? scale : 1), opaque_(opaque), style_(std::make_unique<Style>()) {
-  surface_ = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
-                                        pixels(size.width, scale_), pixels(size.height, scale_));
+  surface_ = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixels(size.width, scale_),
+                                        pixels(size.height, scale_));
   cairo_surface_set_device_scale(surface_, scale_, scale_);
   cr_ = cairo_create(surface_);
   cairo_set_line_width(cr_, 1);
@@ -134,12 +150,8 @@ ImageContext::ImageContext(Size size, bool opaque, double scale)
 }
 
 ImageContext::~ImageContext() {
-  if (cr_) {
-    cairo_destroy(cr_);
-  }
-  if (surface_) {
-    cairo_surface_destroy(surface_);
-  }
+  if (cr_) { cairo_destroy(cr_); }
+  if (surface_) { cairo_surface_destroy(surface_); }
 }
 
 ImageContext::ImageContext(ImageContext&& other) noexcept
@@ -178,42 +190,44 @@ void ImageContext::restoreState() {
 // Cairo turns a singular or non-finite matrix into a sticky error that ends all drawing
 // on the context: such transforms are ignored instead.
 void ImageContext::translate(double tx, double ty) {
-  if (finite({tx, ty})) {
-    cairo_translate(cr_, tx, ty);
-  }
+  if (finite({tx, ty})) { cairo_translate(cr_, tx, ty); }
 }
 
 void ImageContext::scaleBy(double sx, double sy) {
-  if (sx != 0 && sy != 0 && finite({sx, sy})) {
-    cairo_scale(cr_, sx, sy);
-  }
+  if (sx != 0 && sy != 0 && finite({sx, sy})) { cairo_scale(cr_, sx, sy); }
 }
 
 void ImageContext::rotate(double radians) {
-  if (finite({radians})) {
-    cairo_rotate(cr_, radians);
-  }
+  if (finite({radians})) { cairo_rotate(cr_, radians); }
 }
 
 void ImageContext::concat(const AffineTransform& t) {
   double det = t.a * t.d - t.b * t.c;
-  if (det == 0 || !finite({det, t.tx, t.ty})) {
-    return;
-  }
+  if (det == 0 || !finite({det, t.tx, t.ty})) { return; }
   cairo_matrix_t m;
   cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
   cairo_transform(cr_, &m);
 }
 
-void ImageContext::setFillColor(const Color& color) { style_->top().fill = color; }
+void ImageContext::setFillColor(const Color& color) {
+  style_->top().fill = color;
+}
 
-void ImageContext::setStrokeColor(const Color& color) { style_->top().stroke = color; }
+void ImageContext::setStrokeColor(const Color& color) {
+  style_->top().stroke = color;
+}
 
-void ImageContext::setLineWidth(double width) { cairo_set_line_width(cr_, std::max(0.0, width)); }
+void ImageContext::setLineWidth(double width) {
+  cairo_set_line_width(cr_, std::max(0.0, width));
+}
 
-void ImageContext::setBlendMode(BlendMode mode) { style_->top().blend = mode; }
+void ImageContext::setBlendMode(BlendMode mode) {
+  style_->top().blend = mode;
+}
 
-void ImageContext::setAlpha(double alpha) { style_->top().alpha = std::clamp(alpha, 0.0, 1.0); }
+void ImageContext::setAlpha(double alpha) {
+  style_->top().alpha = std::clamp(alpha, 0.0, 1.0);
+}
 
 void ImageContext::setShadow(Size offset, double blur, std::optional<Color> color) {
   auto& s = style_->top();
@@ -223,11 +237,17 @@ void ImageContext::setShadow(Size offset, double blur, std::optional<Color> colo
   s.shadowColor = color.value_or(Color::fromWhite(0, 1.0 / 3));
 }
 
-void ImageContext::clearShadow() { style_->top().shadow = false; }
+void ImageContext::clearShadow() {
+  style_->top().shadow = false;
+}
 
-void ImageContext::beginPath() { cairo_new_path(cr_); }
+void ImageContext::beginPath() {
+  cairo_new_path(cr_);
+}
 
-void ImageContext::moveTo(Point p) { cairo_move_to(cr_, p.x, p.y); }
+void ImageContext::moveTo(Point p) {
+  cairo_move_to(cr_, p.x, p.y);
+}
 
 void ImageContext::addLineTo(Point p) {
   if (!cairo_has_current_point(cr_)) {
@@ -244,9 +264,7 @@ void ImageContext::addRect(const Rect& rect) {
 
 void ImageContext::addEllipseInRect(const Rect& rect) {
   Rect r = rect.standardized();
-  if (r.isEmpty()) {
-    return;
-  }
+  if (r.isEmpty()) { return; }
   cairo_save(cr_);
   cairo_translate(cr_, r.midX(), r.midY());
   cairo_scale(cr_, r.width() / 2, r.height() / 2);
@@ -265,7 +283,9 @@ void ImageContext::addArc(Point center, double radius, double startAngle, double
   }
 }
 
-void ImageContext::closePath() { cairo_close_path(cr_); }
+void ImageContext::closePath() {
+  cairo_close_path(cr_);
+}
 
 template <class Draw>
 void ImageContext::paint(Draw&& draw) {
@@ -339,9 +359,13 @@ void ImageContext::strokePath() {
   });
 }
 
-void ImageContext::clip() { cairo_clip(cr_); }
+void ImageContext::clip() {
+  cairo_clip(cr_);
+}
 
-void ImageContext::fillRect(const Rect& rect) { fillRect(rect, style_->top().fill); }
+void ImageContext::fillRect(const Rect& rect) {
+  fillRect(rect, style_->top().fill);
+}
 
 void ImageContext::fillRect(const Rect& rect, const Color& color) {
   beginPath();
@@ -359,9 +383,7 @@ void ImageContext::strokeRect(const Rect& rect) {
 }
 
 void ImageContext::drawImage(const ImagePtr& image, const Rect& rect) {
-  if (!image) {
-    return;
-  }
+  if (!image) { return; }
   paint([&](cairo_t* cr, double alpha) { image->draw(cr, rect, alpha); });
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Geometry.hpp"
 #include "Platform/ui/Image.hpp"
+
+#include <memory>
+#include <optional>
 
 namespace ui {
 

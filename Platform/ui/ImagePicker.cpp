@@ -1,13 +1,5 @@
 #include "Platform/ui/ImagePicker.hpp"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
-#include <charconv>
-#include <system_error>
-
-#include <fmt/format.h>
-
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/Queues.hpp"
@@ -22,6 +14,14 @@
 #include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <system_error>
 
 namespace ui {
 
@@ -216,7 +216,9 @@ std::shared_ptr<ImagePicker> ImagePicker::create() {
 
 ImagePicker::ImagePicker() = default;
 
-bool ImagePicker::isSourceTypeAvailable(ImagePickerSourceType type) { return sourceSetting(type).available; }
+bool ImagePicker::isSourceTypeAvailable(ImagePickerSourceType type) {
+  return sourceSetting(type).available;
+}
 
 std::vector<std::string> ImagePicker::availableMediaTypesForSourceType(ImagePickerSourceType type) {
   auto& setting = sourceSetting(type);
@@ -230,9 +232,13 @@ void ImagePicker::setSourceTypeAvailable(ImagePickerSourceType type, bool availa
   setting.mediaTypes = std::move(mediaTypes);
 }
 
-void ImagePicker::setSampleMovie(std::filesystem::path movie) { settings().sampleMovie = std::move(movie); }
+void ImagePicker::setSampleMovie(std::filesystem::path movie) {
+  settings().sampleMovie = std::move(movie);
+}
 
-void ImagePicker::resetForTesting() { settings() = Settings(); }
+void ImagePicker::resetForTesting() {
+  settings() = Settings();
+}
 
 void ImagePicker::setDelegate(std::weak_ptr<ImagePickerDelegate> delegate) {
   pickerDelegate_ = delegate;
@@ -273,7 +279,9 @@ bool ImagePicker::pickLibraryPhoto(size_t index) {
   return true;
 }
 
-void ImagePicker::pickImageForTesting(ImagePtr image) { deliver(mediaForImage(std::move(image))); }
+void ImagePicker::pickImageForTesting(ImagePtr image) {
+  deliver(mediaForImage(std::move(image)));
+}
 
 bool ImagePicker::takePicture() {
   if (sourceType_ != ImagePickerSourceType::camera || captureMode_ != ImagePickerCameraCaptureMode::photo) {
@@ -343,7 +351,9 @@ void ImagePicker::deliver(ImagePickerMedia media) {
   }
 }
 
-std::filesystem::path ImagePicker::albumFolder() { return base::Files::home() / "Media" / "DCIM"; }
+std::filesystem::path ImagePicker::albumFolder() {
+  return base::Files::home() / "Media" / "DCIM";
+}
 
 void ImagePicker::saveImageToSavedPhotosAlbum(ImagePtr image,
                                               std::function<void(const base::Status& result)> completion) {

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/NavigationController.hpp"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/ui/Image.hpp"
-#include "Platform/ui/NavigationController.hpp"
 
 namespace ui {
 

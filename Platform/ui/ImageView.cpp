@@ -1,10 +1,10 @@
 #include "Platform/ui/ImageView.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Platform/base/Clock.hpp"
 #include "Platform/ui/ImageContext.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -29,15 +29,36 @@ Rect contentRectForMode(ContentMode mode, Size size, const Rect& bounds) {
   }
   double x = bounds.midX() - w / 2, y = bounds.midY() - h / 2;
   switch (mode) {
-    case ContentMode::top: y = bounds.minY(); break;
-    case ContentMode::bottom: y = bounds.maxY() - h; break;
-    case ContentMode::left: x = bounds.minX(); break;
-    case ContentMode::right: x = bounds.maxX() - w; break;
-    case ContentMode::topLeft: x = bounds.minX(); y = bounds.minY(); break;
-    case ContentMode::topRight: x = bounds.maxX() - w; y = bounds.minY(); break;
-    case ContentMode::bottomLeft: x = bounds.minX(); y = bounds.maxY() - h; break;
-    case ContentMode::bottomRight: x = bounds.maxX() - w; y = bounds.maxY() - h; break;
-    default: break;
+    case ContentMode::top:
+      y = bounds.minY();
+      break;
+    case ContentMode::bottom:
+      y = bounds.maxY() - h;
+      break;
+    case ContentMode::left:
+      x = bounds.minX();
+      break;
+    case ContentMode::right:
+      x = bounds.maxX() - w;
+      break;
+    case ContentMode::topLeft:
+      x = bounds.minX();
+      y = bounds.minY();
+      break;
+    case ContentMode::topRight:
+      x = bounds.maxX() - w;
+      y = bounds.minY();
+      break;
+    case ContentMode::bottomLeft:
+      x = bounds.minX();
+      y = bounds.maxY() - h;
+      break;
+    case ContentMode::bottomRight:
+      x = bounds.maxX() - w;
+      y = bounds.maxY() - h;
+      break;
+    default:
+      break;
   }
   return Rect(x, y, w, h);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <vector>
 
 namespace ui {
 

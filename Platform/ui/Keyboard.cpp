@@ -1,13 +1,13 @@
 #include "Platform/ui/Keyboard.hpp"
 
-#include <cstdint>
-#include <string>
-
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/GeometryValue.hpp"
 #include "Platform/ui/Responder.hpp"
+
+#include <cstdint>
+#include <string>
 
 namespace ui {
 
@@ -48,7 +48,9 @@ void post(std::string_view name, const Rect& begin, const Rect& end) {
 
 }  // namespace
 
-std::shared_ptr<Responder> Keyboard::firstResponder() { return state().first.lock(); }
+std::shared_ptr<Responder> Keyboard::firstResponder() {
+  return state().first.lock();
+}
 
 bool Keyboard::isVisible() {
   // A focus holder that went away without resigning (a test's screen torn down) takes
@@ -58,13 +60,21 @@ bool Keyboard::isVisible() {
   return s.visible;
 }
 
-Rect Keyboard::frame() { return isVisible() ? shownFrame() : hiddenFrame(); }
+Rect Keyboard::frame() {
+  return isVisible() ? shownFrame() : hiddenFrame();
+}
 
-void Keyboard::setScreenSize(Size size) { state().screen = size; }
+void Keyboard::setScreenSize(Size size) {
+  state().screen = size;
+}
 
-Size Keyboard::screenSize() { return state().screen; }
+Size Keyboard::screenSize() {
+  return state().screen;
+}
 
-bool Keyboard::resignFocus(bool forced) { return moveFocus(nullptr, forced); }
+bool Keyboard::resignFocus(bool forced) {
+  return moveFocus(nullptr, forced);
+}
 
 void Keyboard::resetForTesting() {
   auto& s = state();

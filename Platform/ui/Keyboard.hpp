@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/ui/Geometry.hpp"
+
 #include <memory>
 #include <string_view>
-
-#include "Platform/ui/Geometry.hpp"
 
 namespace ui {
 

@@ -1,14 +1,16 @@
 #include "Platform/ui/Label.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Platform/ui/GraphicsContext.hpp"
 #include "Platform/ui/ImageContext.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ui {
 
-std::shared_ptr<Label> Label::create(const Rect& frame) { return std::shared_ptr<Label>(new Label(frame)); }
+std::shared_ptr<Label> Label::create(const Rect& frame) {
+  return std::shared_ptr<Label>(new Label(frame));
+}
 
 Label::Label(const Rect& frame) : View(frame) {
   setUserInteractionEnabled(false);
@@ -25,7 +27,9 @@ void Label::setAttributedText(std::optional<AttributedString> text) {
   attributedText_ = std::move(text);
 }
 
-AttributedString Label::content() const { return attributedText_ ? *attributedText_ : AttributedString(text_); }
+AttributedString Label::content() const {
+  return attributedText_ ? *attributedText_ : AttributedString(text_);
+}
 
 TextLayout Label::layoutForWidth(double width, double maxHeight) const {
   TextLayout::Options options;
@@ -64,8 +68,8 @@ Rect Label::textRectForBounds(const Rect& bounds, int lines) const {
   options.alignment = alignment_;
   options.font = font_;
   Size fit = TextLayout(content(), options).size();
-  return Rect(bounds.origin, Size{std::min(std::ceil(fit.width), bounds.width()),
-                                  std::min(std::ceil(fit.height), bounds.height())});
+  return Rect(bounds.origin,
+              Size{std::min(std::ceil(fit.width), bounds.width()), std::min(std::ceil(fit.height), bounds.height())});
 }
 
 void Label::drawTextInRect(const Rect& rect) const {

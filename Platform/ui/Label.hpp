@@ -1,12 +1,12 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "Platform/ui/AttributedString.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/TextLayout.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <optional>
+#include <string>
 
 namespace ui {
 

@@ -1,10 +1,10 @@
 #include "Platform/ui/Layer.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Platform/ui/AnimationLog.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -14,13 +14,21 @@ Layer::~Layer() {
   for (auto& [key, running] : animations_) { running.end.cancel(); }
 }
 
-AffineTransform Layer::transform() const { return view_.transform(); }
+AffineTransform Layer::transform() const {
+  return view_.transform();
+}
 
-void Layer::setTransform(const AffineTransform& transform) { view_.setTransform(transform); }
+void Layer::setTransform(const AffineTransform& transform) {
+  view_.setTransform(transform);
+}
 
-double Layer::opacity() const { return view_.alpha(); }
+double Layer::opacity() const {
+  return view_.alpha();
+}
 
-void Layer::setOpacity(double opacity) { view_.setAlpha(opacity); }
+void Layer::setOpacity(double opacity) {
+  view_.setAlpha(opacity);
+}
 
 void Layer::addAnimation(LayerAnimation animation, std::string key) {
   if (key.empty()) { key = "animation-" + std::to_string(++unnamed_); }

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/Geometry.hpp"
+#include "Platform/ui/Image.hpp"
+
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/RunLoop.hpp"
-#include "Platform/ui/Color.hpp"
-#include "Platform/ui/Geometry.hpp"
-#include "Platform/ui/Image.hpp"
 
 namespace ui {
 
@@ -21,10 +21,10 @@ class View;
 /// "reveal" with a subtype such as "fromRight"). Nothing moves on screen; the layer
 /// keeps it for its duration, then drops it and reports the stop.
 struct LayerAnimation {
-  std::string keyPath;    // "transform.rotation", "position", ... (empty for a transition)
-  std::string type;       // a transition's type, empty for a property animation
-  std::string subtype;    // a transition's direction
-  std::string timing;     // "linear", "easeIn", "easeOut", "easeInEaseOut", "default"
+  std::string keyPath;  // "transform.rotation", "position", ... (empty for a transition)
+  std::string type;     // a transition's type, empty for a property animation
+  std::string subtype;  // a transition's direction
+  std::string timing;   // "linear", "easeIn", "easeOut", "easeInEaseOut", "default"
   double duration = 0.25;
   double repeatCount = 0;  // infinity or a huge count: kept until removed
   bool removedOnCompletion = true;

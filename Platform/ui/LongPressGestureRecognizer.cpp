@@ -8,7 +8,9 @@ std::shared_ptr<LongPressGestureRecognizer> LongPressGestureRecognizer::create()
   return std::shared_ptr<LongPressGestureRecognizer>(new LongPressGestureRecognizer);
 }
 
-LongPressGestureRecognizer::~LongPressGestureRecognizer() { timer_.cancel(); }
+LongPressGestureRecognizer::~LongPressGestureRecognizer() {
+  timer_.cancel();
+}
 
 void LongPressGestureRecognizer::touchesBegan(const std::vector<Touch>& touches, const Event& event) {
   GestureRecognizer::touchesBegan(touches, event);

@@ -8,7 +8,9 @@ namespace ui {
 
 ModalAlert::ModalAlert() : View(Rect()) {}
 
-void ModalAlert::setTitle(std::string title) { title_ = std::move(title); }
+void ModalAlert::setTitle(std::string title) {
+  title_ = std::move(title);
+}
 
 long ModalAlert::addButtonWithTitle(std::string title) {
   buttonTitles_.push_back(std::move(title));

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/ui/View.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/ui/View.hpp"
 
 namespace ui {
 

@@ -1,14 +1,14 @@
 #include "Platform/ui/NavigationBar.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Platform/ui/Appearance.hpp"
 #include "Platform/ui/BarButtonItem.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationItem.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -19,8 +19,12 @@ constexpr double kBackSpacing = 6;
 // showing the arrow alone).
 constexpr double kOffscreenOffset = 1e4;
 
-Color defaultBarColor() { return Color::fromRGB(247, 247, 247); }
-Color blackBarColor() { return Color::fromRGB(23, 23, 23); }
+Color defaultBarColor() {
+  return Color::fromRGB(247, 247, 247);
+}
+Color blackBarColor() {
+  return Color::fromRGB(23, 23, 23);
+}
 
 // A 12 × 21 chevron pointing left, as the back button's default image.
 ImagePtr chevron(const Color& color) {
@@ -76,7 +80,9 @@ std::shared_ptr<NavigationItem> NavigationBar::popNavigationItemAnimated(bool an
   return item;
 }
 
-std::shared_ptr<NavigationItem> NavigationBar::topItem() const { return items_.empty() ? nullptr : items_.back(); }
+std::shared_ptr<NavigationItem> NavigationBar::topItem() const {
+  return items_.empty() ? nullptr : items_.back();
+}
 
 std::shared_ptr<NavigationItem> NavigationBar::backItem() const {
   return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
@@ -308,9 +314,13 @@ bool NavigationBar::pressBack() {
 
 // ---- layout
 
-Size NavigationBar::sizeThatFits(Size size) const { return {size.width > 0 ? size.width : bounds().width(), kHeight}; }
+Size NavigationBar::sizeThatFits(Size size) const {
+  return {size.width > 0 ? size.width : bounds().width(), kHeight};
+}
 
-void NavigationBar::layoutSubviews() { placeItems(); }
+void NavigationBar::layoutSubviews() {
+  placeItems();
+}
 
 void NavigationBar::placeItems() {
   double w = bounds().width();
@@ -319,8 +329,8 @@ void NavigationBar::placeItems() {
 
   double left = kEdgeMargin;
   if (backButton_) {
-    backButton_->setFrame(Rect(left, centreY(*backButton_), backButton_->bounds().width(),
-                               backButton_->bounds().height()));
+    backButton_->setFrame(
+        Rect(left, centreY(*backButton_), backButton_->bounds().width(), backButton_->bounds().height()));
     left += backButton_->bounds().width() + kItemSpacing;
   }
   for (auto& entry : leftEntries_) {
@@ -373,10 +383,10 @@ void NavigationBar::renderContent(ImageContext& context) const {
   if (auto image = effectiveBackgroundImage()) {
     context.drawImage(image, area);
   } else {
-    Color color = barTintColor_ ? *barTintColor_
+    Color color = barTintColor_                              ? *barTintColor_
                   : Appearance::navigationBar().barTintColor ? *Appearance::navigationBar().barTintColor
-                  : barStyle_ == BarStyle::black ? blackBarColor()
-                                                 : defaultBarColor();
+                  : barStyle_ == BarStyle::black             ? blackBarColor()
+                                                             : defaultBarColor();
     context.fillRect(area, color);
   }
   ImagePtr shadow = shadowImage_ ? shadowImage_ : Appearance::navigationBar().shadowImage;

@@ -1,7 +1,5 @@
 #include "Platform/ui/NavigationController.hpp"
 
-#include <algorithm>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/NavigationBar.hpp"
@@ -10,6 +8,8 @@
 #include "Platform/ui/TabBar.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <algorithm>
 
 namespace ui {
 
@@ -49,15 +49,17 @@ std::shared_ptr<NavigationController> NavigationController::create(std::shared_p
 }
 
 NavigationController::NavigationController() {
-  bar_ = NavigationBar::create(Rect(0, Screen::kStatusBarHeight, Screen::mainScreen()->bounds().width(),
-                                    NavigationBar::kHeight));
+  bar_ = NavigationBar::create(
+      Rect(0, Screen::kStatusBarHeight, Screen::mainScreen()->bounds().width(), NavigationBar::kHeight));
 }
 
 std::shared_ptr<NavigationController> NavigationController::navSelf() {
   return base::weakSelf(this).lock();
 }
 
-std::shared_ptr<NavigationBar> NavigationController::navigationBar() { return bar_; }
+std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
+  return bar_;
+}
 
 void NavigationController::loadView() {
   auto container = NavigationView::create(Screen::mainScreen()->bounds(), navSelf());
@@ -94,7 +96,9 @@ Rect NavigationController::frameForViewController(const ViewController& controll
   return Rect(0, top, b.width(), std::max(0.0, bottom - top));
 }
 
-void NavigationController::frameChanged() { layoutChildren(); }
+void NavigationController::frameChanged() {
+  layoutChildren();
+}
 
 void NavigationController::layoutChildren() {
   auto v = viewIfLoaded();
@@ -245,8 +249,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootView
   return popToViewController(stack_.front(), animated);
 }
 
-void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers,
-                                              bool animated) {
+void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated) {
   base::assertMainThread();
   auto keep = navSelf();
   finishPendingTransition();
@@ -307,7 +310,9 @@ void NavigationController::transition(Change change) {
   }
   if (from && change.operation == NavigationOperation::pop) { from->movingFromParent_ = true; }
   if (change.animated && from && to) {
-    if (auto d = delegate()) { change.animator = d->animationControllerForOperation(*this, change.operation, from, to); }
+    if (auto d = delegate()) {
+      change.animator = d->animationControllerForOperation(*this, change.operation, from, to);
+    }
   }
   if (from) { from->beginAppearanceTransition(false, change.animated); }
   if (to) { to->beginAppearanceTransition(true, change.animated); }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "Platform/ui/Transition.hpp"
 #include "Platform/ui/ViewController.hpp"
+
+#include <memory>
+#include <vector>
 
 namespace ui {
 
@@ -19,14 +19,14 @@ class NavigationControllerDelegate {
  public:
   virtual ~NavigationControllerDelegate() = default;
   // Before the controller's appearance calls (a delegate may hide the bar here).
-  virtual void willShowViewController(NavigationController& navigation, const std::shared_ptr<ViewController>& controller,
-                                      bool animated) {
+  virtual void willShowViewController(NavigationController& navigation,
+                                      const std::shared_ptr<ViewController>& controller, bool animated) {
     (void)navigation;
     (void)controller;
     (void)animated;
   }
-  virtual void didShowViewController(NavigationController& navigation, const std::shared_ptr<ViewController>& controller,
-                                     bool animated) {
+  virtual void didShowViewController(NavigationController& navigation,
+                                     const std::shared_ptr<ViewController>& controller, bool animated) {
     (void)navigation;
     (void)controller;
     (void)animated;

@@ -1,8 +1,8 @@
 #include "Platform/ui/PanGestureRecognizer.hpp"
 
-#include <cmath>
-
 #include "Platform/ui/View.hpp"
+
+#include <cmath>
 
 namespace ui {
 

@@ -54,12 +54,8 @@ PangoFontDescription* newDescription(const Font& font) {
 
 int toUnits(double points) {
   double units = std::round(points * PANGO_SCALE);
-  if (!(units < std::numeric_limits<int>::max())) {
-    return std::numeric_limits<int>::max();
-  }
-  if (!(units > std::numeric_limits<int>::min())) {
-    return std::numeric_limits<int>::min();
-  }
+  if (!(units < std::numeric_limits<int>::max())) { return std::numeric_limits<int>::max(); }
+  if (!(units > std::numeric_limits<int>::min())) { return std::numeric_limits<int>::min(); }
   return static_cast<int>(units);
 }
 
@@ -68,5 +64,7 @@ int toUnits(double points) {
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps a few caches for the life of the process that LeakSanitizer reports
 // at exit; every program that lays out text links this file, so the note lives here.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 #endif

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <pango/pango.h>
-
 #include "Platform/ui/Font.hpp"
+
+#include <pango/pango.h>
 
 // Private to Platform/ui: the one place that sets up Pango for measuring and drawing.
 namespace ui::pango {
@@ -16,7 +16,9 @@ PangoContext* context();
 PangoFontDescription* newDescription(const Font& font);
 
 // Pango units ↔ points.
-inline double toPoints(int units) { return static_cast<double>(units) / PANGO_SCALE; }
+inline double toPoints(int units) {
+  return static_cast<double>(units) / PANGO_SCALE;
+}
 int toUnits(double points);
 
 }  // namespace ui::pango

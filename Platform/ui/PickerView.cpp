@@ -1,16 +1,20 @@
 #include "Platform/ui/PickerView.hpp"
 
+#include "Platform/ui/ImageContext.hpp"
+
 #include <algorithm>
 #include <cmath>
-
-#include "Platform/ui/ImageContext.hpp"
 
 namespace ui {
 
 namespace {
 
-Color bandLineGray() { return Color::fromRGB(200, 199, 204); }
-Color fadedRowGray() { return Color::fromRGB(160, 160, 160); }
+Color bandLineGray() {
+  return Color::fromRGB(200, 199, 204);
+}
+Color fadedRowGray() {
+  return Color::fromRGB(160, 160, 160);
+}
 
 }  // namespace
 
@@ -20,7 +24,9 @@ std::shared_ptr<PickerView> PickerView::create(const Rect& frame) {
   return std::shared_ptr<PickerView>(new PickerView(f));
 }
 
-PickerView::PickerView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
+PickerView::PickerView(const Rect& frame) : View(frame) {
+  setClipsToBounds(true);
+}
 
 void PickerView::setDataSource(std::weak_ptr<PickerViewDataSource> dataSource) {
   dataSource_ = std::move(dataSource);
@@ -71,7 +77,9 @@ int PickerView::numberOfRowsInComponent(int component) {
   return rows_[static_cast<size_t>(component)];
 }
 
-void PickerView::reloadAllComponents() { load(); }
+void PickerView::reloadAllComponents() {
+  load();
+}
 
 void PickerView::reloadComponent(int component) {
   ensureLoaded();
@@ -128,7 +136,9 @@ double PickerView::rowHeight(int component) {
   return height > 1 ? height : 32;
 }
 
-Size PickerView::sizeThatFits(Size size) const { return {size.width, kDefaultHeight}; }
+Size PickerView::sizeThatFits(Size size) const {
+  return {size.width, kDefaultHeight};
+}
 
 void PickerView::layoutSubviews() {
   ensureLoaded();

@@ -65,7 +65,9 @@ void rowToRgba(const uint32_t* in, int width, unsigned char* out) {
     } else if (a == 0) {
       out[0] = out[1] = out[2] = 0;
     } else {
-      auto un = [a](uint32_t c) { return static_cast<unsigned char>(std::min<uint32_t>(255, ((c & 0xFF) * 255 + a / 2) / a)); };
+      auto un = [a](uint32_t c) {
+        return static_cast<unsigned char>(std::min<uint32_t>(255, ((c & 0xFF) * 255 + a / 2) / a));
+      };
       out[0] = un(p >> 16);
       out[1] = un(p >> 8);
       out[2] = un(p);
@@ -116,7 +118,9 @@ void filterRow(Filter filter, const unsigned char* cur, const unsigned char* pre
 // Sum of the filtered bytes read as signed: small when the filter predicted well.
 uint64_t cost(const unsigned char* filtered, size_t n) {
   uint64_t sum = 0;
-  for (size_t i = 0; i < n; ++i) { sum += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(filtered[i])))); }
+  for (size_t i = 0; i < n; ++i) {
+    sum += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(filtered[i]))));
+  }
   return sum;
 }
 
@@ -152,9 +156,7 @@ std::string encode(const unsigned char* pixels, int stride, int width, int heigh
   try {
     if (options.filter != Filter::none) { rows.resize(rowBytes * 2); }
     if (options.filter == Filter::adaptive) { trial.resize((rowBytes + 1) * 3); }
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
+  } catch (const std::bad_alloc&) { return {}; }
   if (!filtered) { return {}; }
   unsigned char* cur = rows.data();
   unsigned char* prev = rows.data() + rowBytes;
@@ -207,17 +209,15 @@ std::string encode(const unsigned char* pixels, int stride, int width, int heigh
                                    static_cast<unsigned char>(h >> 24), static_cast<unsigned char>(h >> 16),
                                    static_cast<unsigned char>(h >> 8),  static_cast<unsigned char>(h)};
     std::memcpy(header, size, 8);
-    header[8] = 8;                  // bits per channel
-    header[9] = opaque ? 2 : 6;     // colour type: RGB or RGBA
+    header[8] = 8;               // bits per channel
+    header[9] = opaque ? 2 : 6;  // colour type: RGB or RGBA
     // compression, filter method and interlace stay 0
     putChunk(png, "IHDR", header, sizeof header);
     for (size_t at = 0; at < zlibSize; at += kMaxChunk) {
       putChunk(png, "IDAT", zlib.get() + at, std::min(kMaxChunk, zlibSize - at));
     }
     putChunk(png, "IEND", nullptr, 0);
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
+  } catch (const std::bad_alloc&) { return {}; }
   return png;
 }
 

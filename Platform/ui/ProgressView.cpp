@@ -1,9 +1,9 @@
 #include "Platform/ui/ProgressView.hpp"
 
+#include "Platform/ui/ImageContext.hpp"
+
 #include <algorithm>
 #include <cmath>
-
-#include "Platform/ui/ImageContext.hpp"
 
 namespace ui {
 
@@ -33,7 +33,8 @@ void ProgressView::renderContent(ImageContext& context) const {
   if (trackImage_) {
     context.drawImage(trackImage_, b);
   } else {
-    Color track = trackTint_.value_or(style_ == ProgressViewStyle::bar ? Color::clear() : Color::fromRGB(183, 183, 183));
+    Color track =
+        trackTint_.value_or(style_ == ProgressViewStyle::bar ? Color::clear() : Color::fromRGB(183, 183, 183));
     if (!track.isClear()) { context.fillRect(b, track); }
   }
   if (progressImage_) {

@@ -1,14 +1,14 @@
 #include "Platform/ui/Renderer.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <fstream>
-
-#include <cairo.h>
-
 #include "Platform/ui/GraphicsContext.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 
 namespace ui {
 
@@ -120,8 +120,7 @@ void drawTree(ImageContext& context, const View& view, bool root) {
   AffineTransform t = view.transform();
   // A non-finite number would put the cairo context into its sticky error state and
   // blank the rest of the picture; such a view is skipped instead.
-  if (!finite(b) || !std::isfinite(c.x) || !std::isfinite(c.y) ||
-      !std::isfinite(t.a + t.b + t.c + t.d + t.tx + t.ty)) {
+  if (!finite(b) || !std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(t.a + t.b + t.c + t.d + t.tx + t.ty)) {
     return;
   }
   cairo_t* cr = context.cairo();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <filesystem>
-#include <string>
-
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Image.hpp"
+
+#include <filesystem>
+#include <string>
 
 namespace ui {
 

@@ -4,14 +4,18 @@
 
 namespace ui {
 
-bool Responder::becomeFirstResponder() { return Keyboard::moveFocus(this, /*forced=*/false); }
+bool Responder::becomeFirstResponder() {
+  return Keyboard::moveFocus(this, /*forced=*/false);
+}
 
 bool Responder::resignFirstResponder() {
   if (!isFirstResponder()) { return true; }
   return Keyboard::moveFocus(nullptr, /*forced=*/false);
 }
 
-bool Responder::isFirstResponder() const { return Keyboard::firstResponder().get() == this; }
+bool Responder::isFirstResponder() const {
+  return Keyboard::firstResponder().get() == this;
+}
 
 void Responder::touchesBegan(const std::vector<Touch>& touches, const Event& event) {
   if (auto next = nextResponder()) { next->touchesBegan(touches, event); }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/base/Object.hpp"
+#include "Platform/ui/Touch.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/Object.hpp"
-#include "Platform/ui/Touch.hpp"
 
 namespace ui {
 

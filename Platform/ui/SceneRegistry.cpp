@@ -1,11 +1,11 @@
 #include "Platform/ui/SceneRegistry.hpp"
 
-#include <map>
-
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/View.hpp"
 #include "Platform/ui/ViewController.hpp"
+
+#include <map>
 
 namespace ui {
 
@@ -93,7 +93,9 @@ void SceneRegistry::registerNib(std::string name, NibFactory factory) {
   registry().nibs[std::move(name)] = std::move(factory);
 }
 
-bool SceneRegistry::hasNib(std::string_view name) { return registry().nibs.count(name) > 0; }
+bool SceneRegistry::hasNib(std::string_view name) {
+  return registry().nibs.count(name) > 0;
+}
 
 std::vector<std::shared_ptr<base::Object>> SceneRegistry::loadNibNamed(std::string_view name,
                                                                        const std::shared_ptr<base::Object>& owner) {
@@ -128,8 +130,12 @@ void SceneRegistry::awake(const std::shared_ptr<View>& view) {
   for (auto& subview : subviews) { awake(subview); }
 }
 
-bool SceneRegistry::isFromInterfaceFile(const View& view) { return view.isFromInterfaceFile(); }
+bool SceneRegistry::isFromInterfaceFile(const View& view) {
+  return view.isFromInterfaceFile();
+}
 
-void SceneRegistry::clearForTesting() { registry() = Registry{}; }
+void SceneRegistry::clearForTesting() {
+  registry() = Registry{};
+}
 
 }  // namespace ui

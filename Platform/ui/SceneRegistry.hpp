@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Platform/base/Object.hpp"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/Object.hpp"
 
 namespace ui {
 
@@ -23,7 +23,9 @@ class StoryboardSegue {
  public:
   StoryboardSegue(std::string identifier, std::shared_ptr<ViewController> source,
                   std::shared_ptr<ViewController> destination, SegueKind kind)
-      : identifier_(std::move(identifier)), source_(std::move(source)), destination_(std::move(destination)),
+      : identifier_(std::move(identifier)),
+        source_(std::move(source)),
+        destination_(std::move(destination)),
         kind_(kind) {}
 
   const std::string& identifier() const { return identifier_; }

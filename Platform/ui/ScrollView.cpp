@@ -1,10 +1,10 @@
 #include "Platform/ui/ScrollView.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Platform/ui/GestureRecognizer.hpp"
 #include "Platform/ui/PanGestureRecognizer.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -12,7 +12,9 @@ namespace {
 
 constexpr double kScrollAnimationSeconds = 0.3;
 
-bool finitePoint(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finitePoint(Point p) {
+  return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 // The page a lifted finger leaves the content on: the nearest one (the next at exactly
 // half), or the one in the direction of a flick.
@@ -55,13 +57,19 @@ std::shared_ptr<ScrollView> ScrollView::create(const Rect& frame) {
   return view;
 }
 
-ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
+ScrollView::ScrollView(const Rect& frame) : View(frame) {
+  setClipsToBounds(true);
+}
 
-ScrollView::~ScrollView() { scrollAnimationEnd_.cancel(); }
+ScrollView::~ScrollView() {
+  scrollAnimationEnd_.cancel();
+}
 
 // ---- geometry
 
-void ScrollView::setContentSize(Size size) { contentSize_ = size; }
+void ScrollView::setContentSize(Size size) {
+  contentSize_ = size;
+}
 
 Point ScrollView::minimumContentOffset() const {
   return {0.0 - contentInset_.left, 0.0 - contentInset_.top};  // never -0, which prints as such
@@ -265,7 +273,9 @@ void ScrollView::didMoveToSuperview() {
   if (superview()) { installPanRecognizer(); }
 }
 
-bool ScrollView::touchesShouldCancelInContentView(const View& view) const { return !view.isKindOfClass("Slider"); }
+bool ScrollView::touchesShouldCancelInContentView(const View& view) const {
+  return !view.isKindOfClass("Slider");
+}
 
 void ScrollView::handlePan(const std::shared_ptr<PanGestureRecognizer>& pan) {
   if (!pan) { return; }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <vector>
-
 #include "Platform/base/ObserverList.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace ui {
 

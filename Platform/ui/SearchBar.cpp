@@ -12,12 +12,11 @@ std::shared_ptr<SearchBar> SearchBar::create(const Rect& frame) {
   bar->addSubview(bar->field_);
   bar->layoutSubviews();
   bar->field_->setDelegate(bar);
-  bar->field_->addTarget(
-      makeTargetAction(std::shared_ptr<const void>(bar), "searchBarEditingChanged",
-                       [weak = std::weak_ptr<SearchBar>(bar)](const std::shared_ptr<base::Object>&) {
-                         if (auto self = weak.lock()) { self->editingChanged(); }
-                       }),
-      ControlEvent::kEditingChanged);
+  bar->field_->addTarget(makeTargetAction(std::shared_ptr<const void>(bar), "searchBarEditingChanged",
+                                          [weak = std::weak_ptr<SearchBar>(bar)](const std::shared_ptr<base::Object>&) {
+                                            if (auto self = weak.lock()) { self->editingChanged(); }
+                                          }),
+                         ControlEvent::kEditingChanged);
   return bar;
 }
 

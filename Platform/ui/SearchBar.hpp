@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 

@@ -1,8 +1,8 @@
 #include "Platform/ui/SearchDisplayController.hpp"
 
-#include <algorithm>
-
 #include "Platform/ui/ViewController.hpp"
+
+#include <algorithm>
 
 namespace ui {
 
@@ -56,7 +56,9 @@ bool SearchDisplayController::isShowingResults() const {
   return active_ && resultsTable_->superview() != nullptr && !resultsTable_->isHidden();
 }
 
-void SearchDisplayController::searchBarTextDidBeginEditing(SearchBar& /*bar*/) { setActive(true); }
+void SearchDisplayController::searchBarTextDidBeginEditing(SearchBar& /*bar*/) {
+  setActive(true);
+}
 
 void SearchDisplayController::searchBarTextDidChange(SearchBar& /*bar*/, const std::string& text) {
   if (!active_) { setActive(true); }

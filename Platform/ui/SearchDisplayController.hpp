@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "Platform/ui/SearchBar.hpp"
 #include "Platform/ui/TableView.hpp"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 

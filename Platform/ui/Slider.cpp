@@ -1,17 +1,21 @@
 #include "Platform/ui/Slider.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include "Platform/ui/ImageContext.hpp"
 
 #include <cairo.h>
 
-#include "Platform/ui/ImageContext.hpp"
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
-std::shared_ptr<Slider> Slider::create(const Rect& frame) { return std::shared_ptr<Slider>(new Slider(frame)); }
+std::shared_ptr<Slider> Slider::create(const Rect& frame) {
+  return std::shared_ptr<Slider>(new Slider(frame));
+}
 
-Slider::Slider(const Rect& frame) : Control(frame) { setOpaque(false); }
+Slider::Slider(const Rect& frame) : Control(frame) {
+  setOpaque(false);
+}
 
 void Slider::setValue(double value, bool animated) {
   (void)animated;
@@ -96,7 +100,9 @@ void Slider::endTrackingWithTouch(const Touch& touch, const Event& event) {
   changedWhileTracking_ = false;
 }
 
-Size Slider::sizeThatFits(Size size) const { return {size.width, kThumbSize + 3}; }
+Size Slider::sizeThatFits(Size size) const {
+  return {size.width, kThumbSize + 3};
+}
 
 void Slider::renderContent(ImageContext& context) const {
   cairo_t* cr = context.cairo();

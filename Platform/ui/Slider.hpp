@@ -1,8 +1,8 @@
 #pragma once
 
-#include <map>
-
 #include "Platform/ui/Control.hpp"
+
+#include <map>
 
 namespace ui {
 

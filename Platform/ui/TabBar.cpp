@@ -1,8 +1,5 @@
 #include "Platform/ui/TabBar.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Platform/ui/Appearance.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/ImageView.hpp"
@@ -10,13 +7,22 @@
 #include "Platform/ui/TabBarItem.hpp"
 #include "Platform/ui/TextLayout.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ui {
 
 namespace {
 
-Color barColor() { return Color::fromRGB(248, 248, 248); }
-Color unselectedGray() { return Color::fromRGB(146, 146, 146); }
-Color badgeRed() { return Color::fromRGB(255, 59, 48); }
+Color barColor() {
+  return Color::fromRGB(248, 248, 248);
+}
+Color unselectedGray() {
+  return Color::fromRGB(146, 146, 146);
+}
+Color badgeRed() {
+  return Color::fromRGB(255, 59, 48);
+}
 constexpr double kBadgeHeight = 18;
 constexpr double kImageTop = 5;
 constexpr double kTitleBottom = 3;
@@ -38,7 +44,9 @@ std::shared_ptr<TabBarButton> TabBarButton::create(std::shared_ptr<TabBarItem> i
 
 TabBarButton::TabBarButton(std::shared_ptr<TabBarItem> item) : Control(Rect()), item_(std::move(item)) {}
 
-void TabBarButton::stateDidChange() { refresh(selectedTint_, unselectedTint_); }
+void TabBarButton::stateDidChange() {
+  refresh(selectedTint_, unselectedTint_);
+}
 
 void TabBarButton::refresh(const Color& selectedTint, const Color& unselectedTint) {
   selectedTint_ = selectedTint;
@@ -133,7 +141,9 @@ void TabBarButton::layoutSubviews() {
 
 // ---- TabBar
 
-std::shared_ptr<TabBar> TabBar::create(const Rect& frame) { return std::shared_ptr<TabBar>(new TabBar(frame)); }
+std::shared_ptr<TabBar> TabBar::create(const Rect& frame) {
+  return std::shared_ptr<TabBar>(new TabBar(frame));
+}
 
 TabBar::TabBar(const Rect& frame) : View(frame) {
   setAutoresizingMask(Autoresizing::kFlexibleWidth | Autoresizing::kFlexibleTopMargin);
@@ -176,18 +186,18 @@ void TabBar::refresh() {
     }
     if (!button) {
       button = TabBarButton::create(items_[i]);
-      button->addTarget(makeTargetAction(std::static_pointer_cast<const void>(keep), "tabTapped",
-                                         [weak, item = std::weak_ptr<TabBarItem>(items_[i])](
-                                             const std::shared_ptr<base::Object>&) {
-                                           auto bar = weak.lock();
-                                           auto tapped = item.lock();
-                                           if (!bar || !tapped) { return; }
-                                           auto it = std::find(bar->items_.begin(), bar->items_.end(), tapped);
-                                           if (it != bar->items_.end()) {
-                                             bar->tapped(static_cast<size_t>(it - bar->items_.begin()));
-                                           }
-                                         }),
-                        ControlEvent::kTouchUpInside);
+      button->addTarget(
+          makeTargetAction(std::static_pointer_cast<const void>(keep), "tabTapped",
+                           [weak, item = std::weak_ptr<TabBarItem>(items_[i])](const std::shared_ptr<base::Object>&) {
+                             auto bar = weak.lock();
+                             auto tapped = item.lock();
+                             if (!bar || !tapped) { return; }
+                             auto it = std::find(bar->items_.begin(), bar->items_.end(), tapped);
+                             if (it != bar->items_.end()) {
+                               bar->tapped(static_cast<size_t>(it - bar->items_.begin()));
+                             }
+                           }),
+          ControlEvent::kTouchUpInside);
     }
     items_[i]->setChangeHandler([weak] {
       if (auto bar = weak.lock()) { bar->refresh(); }
@@ -233,7 +243,7 @@ void TabBar::renderContent(ImageContext& context) const {
   if (background) {
     context.drawImage(background, b);
   } else {
-    Color color = barTintColor_ ? *barTintColor_
+    Color color = barTintColor_                       ? *barTintColor_
                   : Appearance::tabBar().barTintColor ? *Appearance::tabBar().barTintColor
                                                       : barColor();
     context.fillRect(b, color);

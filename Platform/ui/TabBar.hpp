@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/ui/Control.hpp"
+#include "Platform/ui/View.hpp"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "Platform/ui/Control.hpp"
-#include "Platform/ui/View.hpp"
 
 namespace ui {
 

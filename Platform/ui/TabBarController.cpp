@@ -1,13 +1,13 @@
 #include "Platform/ui/TabBarController.hpp"
 
-#include <algorithm>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TabBar.hpp"
 #include "Platform/ui/TabBarItem.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <algorithm>
 
 namespace ui {
 
@@ -192,7 +192,9 @@ bool TabBarController::hidesTabBar() const {
   return false;
 }
 
-void TabBarController::frameChanged() { layoutChildren(); }
+void TabBarController::frameChanged() {
+  layoutChildren();
+}
 
 void TabBarController::layoutChildren() {
   auto v = viewIfLoaded();

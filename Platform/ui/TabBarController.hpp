@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/ui/ViewController.hpp"
+
 #include <memory>
 #include <vector>
-
-#include "Platform/ui/ViewController.hpp"
 
 namespace ui {
 
@@ -61,7 +61,9 @@ class TabBarController : public ViewController {
   // Called by the controller's view when its size changes.
   void frameChanged();
 
-  std::shared_ptr<ViewController> childViewControllerForStatusBarStyle() const override { return selectedViewController(); }
+  std::shared_ptr<ViewController> childViewControllerForStatusBarStyle() const override {
+    return selectedViewController();
+  }
   void loadView() override;
 
  protected:

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "Platform/base/Object.hpp"
 #include "Platform/ui/Appearance.hpp"
 #include "Platform/ui/AttributedString.hpp"
 #include "Platform/ui/Geometry.hpp"
 #include "Platform/ui/Image.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace ui {
 

@@ -6,7 +6,9 @@ namespace ui {
 
 namespace {
 
-double nonNegative(double v) { return v > 0 ? v : 0; }
+double nonNegative(double v) {
+  return v > 0 ? v : 0;
+}
 
 }  // namespace
 
@@ -36,7 +38,9 @@ void TableLayout::appendSection(double headerHeight, int rows, const std::functi
   sections_.push_back(std::move(section));
 }
 
-void TableLayout::finish(double tableFooterHeight) { contentHeight_ = sectionsEnd_ + nonNegative(tableFooterHeight); }
+void TableLayout::finish(double tableFooterHeight) {
+  contentHeight_ = sectionsEnd_ + nonNegative(tableFooterHeight);
+}
 
 int TableLayout::numberOfRows(int section) const {
   if (section < 0 || section >= numberOfSections()) { return 0; }
@@ -81,9 +85,8 @@ TableLayout::Span TableLayout::footerSpan(int section) const {
 }
 
 size_t TableLayout::firstSectionEndingAfter(double y) const {
-  auto it = std::partition_point(sections_.begin(), sections_.end(), [y](const Section& s) {
-    return s.rowTops.back() + s.footerHeight <= y;
-  });
+  auto it = std::partition_point(sections_.begin(), sections_.end(),
+                                 [y](const Section& s) { return s.rowTops.back() + s.footerHeight <= y; });
   return static_cast<size_t>(it - sections_.begin());
 }
 

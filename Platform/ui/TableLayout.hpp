@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/ui/IndexPath.hpp"
+
 #include <functional>
 #include <optional>
 #include <vector>
-
-#include "Platform/ui/IndexPath.hpp"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
 #include "Platform/ui/TableUpdate.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <optional>
-
-#include <fmt/format.h>
 
 namespace ui {
 
@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kInconsistency = 1;
 
-base::Error fail(std::string text) { return base::Error{kInconsistency, std::move(text)}; }
+base::Error fail(std::string text) {
+  return base::Error{kInconsistency, std::move(text)};
+}
 
 // Where index `i` lands after removing the ascending `removed` indexes and then
 // inserting the ascending `inserted` ones (final positions).
@@ -115,15 +117,17 @@ base::Result<TableUpdateMapping> resolveTableUpdate(const TableUpdate& update, c
   };
   for (const auto& path : update.insertedRows) {
     if (path.section < 0 || path.section >= newSectionCount) {
-      return fail(fmt::format("attempt to insert row {} into section {}, but there are only {} sections after the "
-                              "update",
-                              path.row, path.section, newSectionCount));
+      return fail(
+          fmt::format("attempt to insert row {} into section {}, but there are only {} sections after the "
+                      "update",
+                      path.row, path.section, newSectionCount));
     }
     int rows = countAfter(path.section);
     if (path.row < 0 || path.row >= rows) {
-      return fail(fmt::format("attempt to insert row {} into section {}, but there are only {} rows in section {} "
-                              "after the update",
-                              path.row, path.section, rows, path.section));
+      return fail(
+          fmt::format("attempt to insert row {} into section {}, but there are only {} rows in section {} "
+                      "after the update",
+                      path.row, path.section, rows, path.section));
     }
     if (!newToOld[static_cast<size_t>(path.section)]) { continue; }  // a new or reloaded section
     mapping.inserted_[static_cast<size_t>(path.section)].push_back(path.row);

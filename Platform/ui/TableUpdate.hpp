@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "Platform/ui/IndexPath.hpp"
+
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
-#include "Platform/ui/IndexPath.hpp"
 
 namespace ui {
 
@@ -37,8 +37,7 @@ class TableUpdateMapping {
 
  private:
   friend base::Result<TableUpdateMapping> resolveTableUpdate(const TableUpdate& update,
-                                                             const std::vector<int>& oldRowCounts,
-                                                             int newSectionCount,
+                                                             const std::vector<int>& oldRowCounts, int newSectionCount,
                                                              const std::function<int(int)>& newRowCount);
   struct OldSection {
     std::optional<int> newSection;  // none when deleted or reloaded

@@ -1,15 +1,15 @@
 #include "Platform/ui/TableView.hpp"
 
+#include "Platform/ui/ImageContext.hpp"
+#include "Platform/ui/Label.hpp"
+#include "Platform/ui/SwipeGestureRecognizer.hpp"
+
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-#include <fmt/format.h>
-
-#include "Platform/ui/ImageContext.hpp"
-#include "Platform/ui/Label.hpp"
-#include "Platform/ui/SwipeGestureRecognizer.hpp"
 
 namespace ui {
 
@@ -147,7 +147,9 @@ TableView::TableView(const Rect& frame, TableViewStyle style)
 
 TableView::~TableView() = default;
 
-void TableView::setFailureHandlerForTesting(FailureHandler handler) { failureHandler() = std::move(handler); }
+void TableView::setFailureHandlerForTesting(FailureHandler handler) {
+  failureHandler() = std::move(handler);
+}
 
 void TableView::fail(const std::string& message) {
   auto handler = failureHandler();
@@ -240,9 +242,10 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(std:
                                                                             const IndexPath& indexPath) {
   (void)indexPath;
   if (auto cell = dequeueReusableCellWithIdentifier(reuseIdentifier)) { return cell; }
-  fail(fmt::format("unable to dequeue a cell with identifier {} - must register a nib or a class for the identifier "
-                   "or connect a prototype cell in a storyboard",
-                   reuseIdentifier));
+  fail(
+      fmt::format("unable to dequeue a cell with identifier {} - must register a nib or a class for the identifier "
+                  "or connect a prototype cell in a storyboard",
+                  reuseIdentifier));
   return TableViewCell::create(TableViewCellStyle::defaultStyle, std::string(reuseIdentifier));
 }
 
@@ -307,8 +310,8 @@ double TableView::headerHeightFor(int section, TableViewDataSource* source, Tabl
     return delegate->heightForHeaderInSection(*this, section);
   }
   if (style_ == TableViewStyle::grouped) { return sectionHeaderHeight_; }
-  bool has = !headerTitles_[static_cast<size_t>(section)].empty() ||
-             (delegate && delegate->answersViewForHeaderInSection());
+  bool has =
+      !headerTitles_[static_cast<size_t>(section)].empty() || (delegate && delegate->answersViewForHeaderInSection());
   return has ? sectionHeaderHeight_ : 0;
 }
 
@@ -318,8 +321,8 @@ double TableView::footerHeightFor(int section, TableViewDataSource* source, Tabl
     return delegate->heightForFooterInSection(*this, section);
   }
   if (style_ == TableViewStyle::grouped) { return sectionFooterHeight_; }
-  bool has = !footerTitles_[static_cast<size_t>(section)].empty() ||
-             (delegate && delegate->answersViewForFooterInSection());
+  bool has =
+      !footerTitles_[static_cast<size_t>(section)].empty() || (delegate && delegate->answersViewForFooterInSection());
   return has ? sectionFooterHeight_ : 0;
 }
 
@@ -341,7 +344,9 @@ void TableView::rebuildLayout() {
     double footer = footerHeightFor(s, source.get(), d.get());
     layout_.appendSection(
         header, rows,
-        [&](int row) { return askHeights ? d->heightForRowAtIndexPath(*this, IndexPath{s, row}) : rowHeight_; },
+        [&](int row) {
+          return askHeights ? d->heightForRowAtIndexPath(*this, IndexPath{s, row}) : rowHeight_;
+        },
         footer);
   }
   layout_.finish(tableFooterView_ ? tableFooterView_->frame().height() : 0);
@@ -543,9 +548,10 @@ size_t TableView::cellInsertIndex() const {
 void TableView::realise(const IndexPath& path, TableViewDataSource& source) {
   auto cell = source.cellForRowAtIndexPath(*this, path);
   if (!cell) {
-    fail(fmt::format("UITableView dataSource must return a cell from tableView:cellForRowAtIndexPath: (section {}, "
-                     "row {})",
-                     path.section, path.row));
+    fail(
+        fmt::format("UITableView dataSource must return a cell from tableView:cellForRowAtIndexPath: (section {}, "
+                    "row {})",
+                    path.section, path.row));
     cell = TableViewCell::create();
   }
   for (auto it = visible_.begin(); it != visible_.end(); ++it) {
@@ -990,7 +996,9 @@ void TableView::commitDeleteConfirmation() {
   if (auto d = delegate()) { d->didEndEditingRowAtIndexPath(*this, path); }
 }
 
-void TableView::dragWillBegin() { hideDeleteConfirmation(); }
+void TableView::dragWillBegin() {
+  hideDeleteConfirmation();
+}
 
 // ---- appearance
 

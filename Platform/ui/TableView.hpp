@@ -1,5 +1,11 @@
 #pragma once
 
+#include "Platform/ui/IndexPath.hpp"
+#include "Platform/ui/ScrollView.hpp"
+#include "Platform/ui/TableLayout.hpp"
+#include "Platform/ui/TableUpdate.hpp"
+#include "Platform/ui/TableViewCell.hpp"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,12 +14,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "Platform/ui/IndexPath.hpp"
-#include "Platform/ui/ScrollView.hpp"
-#include "Platform/ui/TableLayout.hpp"
-#include "Platform/ui/TableUpdate.hpp"
-#include "Platform/ui/TableViewCell.hpp"
 
 namespace ui {
 
@@ -89,8 +89,8 @@ class TableViewDelegate : public ScrollViewDelegate {
 
   // A cell is about to show / has left the visible area (or the table).
   virtual void willDisplayCell(TableView& /*tableView*/, TableViewCell& /*cell*/, const IndexPath& /*indexPath*/) {}
-  virtual void didEndDisplayingCell(TableView& /*tableView*/, TableViewCell& /*cell*/,
-                                    const IndexPath& /*indexPath*/) {}
+  virtual void didEndDisplayingCell(TableView& /*tableView*/, TableViewCell& /*cell*/, const IndexPath& /*indexPath*/) {
+  }
 
   // Selection by the user. will-select may answer another row, or nullopt to refuse.
   virtual bool shouldHighlightRowAtIndexPath(TableView& /*tableView*/, const IndexPath& /*indexPath*/) { return true; }
@@ -105,11 +105,11 @@ class TableViewDelegate : public ScrollViewDelegate {
 
   // Editing.
   virtual TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView& /*tableView*/,
-                                                                   const IndexPath& /*indexPath*/) {
+                                                                  const IndexPath& /*indexPath*/) {
     return TableViewCellEditingStyle::remove;
   }
   virtual std::string titleForDeleteConfirmationButtonForRowAtIndexPath(TableView& /*tableView*/,
-                                                                         const IndexPath& /*indexPath*/) {
+                                                                        const IndexPath& /*indexPath*/) {
     return "删除";
   }
   virtual bool shouldIndentWhileEditingRowAtIndexPath(TableView& /*tableView*/, const IndexPath& /*indexPath*/) {
@@ -246,8 +246,7 @@ class TableView : public ScrollView {
   const std::vector<IndexPath>& indexPathsForSelectedRows() const { return selected_; }
   // Selects from code (the other rows are deselected unless multiple selection is on)
   // and scrolls the row to `position`; nullopt deselects every row.
-  void selectRowAtIndexPath(const std::optional<IndexPath>& indexPath, bool animated,
-                            TableViewScrollPosition position);
+  void selectRowAtIndexPath(const std::optional<IndexPath>& indexPath, bool animated, TableViewScrollPosition position);
   void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated);
 
   // Editing. Entering or leaving editing mode deselects every row and ends a swipe to

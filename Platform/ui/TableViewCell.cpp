@@ -1,11 +1,11 @@
 #include "Platform/ui/TableViewCell.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/TableView.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -13,10 +13,18 @@ namespace {
 
 constexpr double kValue2TextWidth = 91;
 
-Color selectionGray() { return Color::fromRGB(217, 217, 217); }
-Color accessoryGray() { return Color::fromRGB(199, 199, 204); }
-Color deleteRed() { return Color::fromRGB(255, 59, 48); }
-Color insertGreen() { return Color::fromRGB(76, 217, 100); }
+Color selectionGray() {
+  return Color::fromRGB(217, 217, 217);
+}
+Color accessoryGray() {
+  return Color::fromRGB(199, 199, 204);
+}
+Color deleteRed() {
+  return Color::fromRGB(255, 59, 48);
+}
+Color insertGreen() {
+  return Color::fromRGB(76, 217, 100);
+}
 
 std::shared_ptr<Label> makeLabel(const Font& font, const Color& color) {
   auto label = Label::create();
@@ -412,9 +420,7 @@ void TableViewCell::renderContent(ImageContext& context) const {
         context.strokePath();
         context.fillRect(Rect(cx - 1, midY - 3, 2, 9), tintColor());
         context.fillRect(Rect(cx - 1, midY - 7, 2, 2), tintColor());
-        if (accessoryType_ == TableViewCellAccessoryType::detailDisclosureButton) {
-          drawChevron();
-        }
+        if (accessoryType_ == TableViewCellAccessoryType::detailDisclosureButton) { drawChevron(); }
         break;
       }
       case TableViewCellAccessoryType::none:

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace ui {
 

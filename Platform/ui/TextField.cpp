@@ -1,15 +1,15 @@
 #include "Platform/ui/TextField.hpp"
 
-#include <algorithm>
-#include <cmath>
-
-#include <cairo.h>
-
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/ui/GraphicsContext.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/TextLayout.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -20,10 +20,13 @@ constexpr double kClearButtonMargin = 5;
 
 double textInset(TextBorderStyle style) {
   switch (style) {
-    case TextBorderStyle::roundedRect: return 7;
+    case TextBorderStyle::roundedRect:
+      return 7;
     case TextBorderStyle::line:
-    case TextBorderStyle::bezel: return 2;
-    case TextBorderStyle::none: return 0;
+    case TextBorderStyle::bezel:
+      return 2;
+    case TextBorderStyle::none:
+      return 0;
   }
   return 0;
 }
@@ -40,8 +43,8 @@ void roundedRectPath(cairo_t* cr, const Rect& r, double radius) {
 
 // One line of text in `rect`, placed by the alignments; too long a text shows its end
 // while editing and its start otherwise, cut at the rect.
-void drawLine(cairo_t* cr, const AttributedString& text, const Font& font, const Color& color,
-              TextAlignment alignment, ContentVerticalAlignment vertical, const Rect& rect, bool showEnd) {
+void drawLine(cairo_t* cr, const AttributedString& text, const Font& font, const Color& color, TextAlignment alignment,
+              ContentVerticalAlignment vertical, const Rect& rect, bool showEnd) {
   TextLayout::Options options;
   options.font = font;
   options.color = color;
@@ -73,7 +76,9 @@ std::shared_ptr<TextField> TextField::create(const Rect& frame) {
   return std::shared_ptr<TextField>(new TextField(frame));
 }
 
-TextField::TextField(const Rect& frame) : Control(frame) { setOpaque(false); }
+TextField::TextField(const Rect& frame) : Control(frame) {
+  setOpaque(false);
+}
 
 void TextField::setText(std::string text) {
   text_ = std::move(text);
@@ -120,19 +125,27 @@ void TextField::setRightViewMode(TextFieldViewMode mode) {
 
 bool TextField::showsByMode(TextFieldViewMode mode) const {
   switch (mode) {
-    case TextFieldViewMode::never: return false;
-    case TextFieldViewMode::whileEditing: return editing_;
-    case TextFieldViewMode::unlessEditing: return !editing_;
-    case TextFieldViewMode::always: return true;
+    case TextFieldViewMode::never:
+      return false;
+    case TextFieldViewMode::whileEditing:
+      return editing_;
+    case TextFieldViewMode::unlessEditing:
+      return !editing_;
+    case TextFieldViewMode::always:
+      return true;
   }
   return false;
 }
 
-bool TextField::clearButtonShown() const { return !text_.empty() && showsByMode(clearButtonMode_); }
+bool TextField::clearButtonShown() const {
+  return !text_.empty() && showsByMode(clearButtonMode_);
+}
 
 // ---- geometry
 
-Rect TextField::borderRectForBounds(const Rect& bounds) const { return bounds; }
+Rect TextField::borderRectForBounds(const Rect& bounds) const {
+  return bounds;
+}
 
 Rect TextField::leftViewRectForBounds(const Rect& bounds) const {
   if (!leftView_) { return Rect(bounds.minX(), bounds.midY(), 0, 0); }
@@ -162,9 +175,13 @@ Rect TextField::textRectForBounds(const Rect& bounds) const {
   return Rect(left, bounds.minY(), std::max(0.0, right - left), bounds.height());
 }
 
-Rect TextField::placeholderRectForBounds(const Rect& bounds) const { return textRectForBounds(bounds); }
+Rect TextField::placeholderRectForBounds(const Rect& bounds) const {
+  return textRectForBounds(bounds);
+}
 
-Rect TextField::editingRectForBounds(const Rect& bounds) const { return textRectForBounds(bounds); }
+Rect TextField::editingRectForBounds(const Rect& bounds) const {
+  return textRectForBounds(bounds);
+}
 
 void TextField::layoutSubviews() {
   if (leftView_) {
@@ -233,7 +250,8 @@ bool TextField::replace(TextRange range, const std::string& replacement) {
   size_t total = base::utf16Length(text_);
   range.location = std::min(range.location, total);
   range.length = std::min(range.length, total - range.location);
-  if (auto delegate = delegate_.lock(); delegate && !delegate->shouldChangeCharactersInRange(*this, range, replacement)) {
+  if (auto delegate = delegate_.lock();
+      delegate && !delegate->shouldChangeCharactersInRange(*this, range, replacement)) {
     return false;
   }
   text_ = replaceTextInRange(text_, range, replacement);
@@ -303,8 +321,8 @@ std::string TextField::displayText() const {
 void TextField::drawTextInRect(const Rect& rect) const {
   ImageContext* context = currentContext();
   if (!context) { return; }
-  drawLine(context->cairo(), AttributedString(displayText()), font_, textColor_, alignment_,
-           contentVerticalAlignment(), rect, editing_);
+  drawLine(context->cairo(), AttributedString(displayText()), font_, textColor_, alignment_, contentVerticalAlignment(),
+           rect, editing_);
 }
 
 void TextField::drawPlaceholderInRect(const Rect& rect) const {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "Platform/ui/AttributedString.hpp"
 #include "Platform/ui/Control.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/TextInput.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace ui {
 

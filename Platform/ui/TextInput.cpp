@@ -1,8 +1,8 @@
 #include "Platform/ui/TextInput.hpp"
 
-#include <algorithm>
-
 #include "Platform/base/Strings.hpp"
+
+#include <algorithm>
 
 namespace ui {
 

@@ -9,12 +9,30 @@ namespace ui {
 
 // Keyboard traits of text fields and text views, numbered as the original's.
 enum class ReturnKeyType {
-  defaultKey = 0, go = 1, google = 2, join = 3, next = 4, route = 5, search = 6, send = 7, yahoo = 8,
-  done = 9, emergencyCall = 10,
+  defaultKey = 0,
+  go = 1,
+  google = 2,
+  join = 3,
+  next = 4,
+  route = 5,
+  search = 6,
+  send = 7,
+  yahoo = 8,
+  done = 9,
+  emergencyCall = 10,
 };
 enum class KeyboardType {
-  defaultType = 0, asciiCapable = 1, numbersAndPunctuation = 2, url = 3, numberPad = 4, phonePad = 5,
-  namePhonePad = 6, emailAddress = 7, decimalPad = 8, twitter = 9, webSearch = 10,
+  defaultType = 0,
+  asciiCapable = 1,
+  numbersAndPunctuation = 2,
+  url = 3,
+  numberPad = 4,
+  phonePad = 5,
+  namePhonePad = 6,
+  emailAddress = 7,
+  decimalPad = 8,
+  twitter = 9,
+  webSearch = 10,
 };
 enum class AutocapitalizationType { none = 0, words = 1, sentences = 2, allCharacters = 3 };
 enum class AutocorrectionType { defaultType = 0, no = 1, yes = 2 };

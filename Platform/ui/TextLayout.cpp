@@ -1,13 +1,13 @@
 #include "Platform/ui/TextLayout.hpp"
 
+#include "Platform/base/Strings.hpp"
+#include "Platform/ui/PangoSupport.hpp"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
-
-#include "Platform/base/Strings.hpp"
-#include "Platform/ui/PangoSupport.hpp"
 
 namespace ui {
 
@@ -37,7 +37,9 @@ size_t utf16Index(const std::string& text, size_t byteIndex) {
   return base::utf16Length(std::string_view(text).substr(0, std::min(byteIndex, text.size())));
 }
 
-guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+guint16 channel(double v) {
+  return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535));
+}
 
 void insertColor(PangoAttrList* list, const Color& color, guint start, guint end) {
   PangoAttribute* fg = pango_attr_foreground_new(channel(color.r), channel(color.g), channel(color.b));
@@ -91,9 +93,13 @@ PangoEllipsizeMode ellipsizeMode(LineBreakMode mode) {
 
 }  // namespace
 
-void TextLayout::PangoLayoutDeleter::operator()(PangoLayout* layout) const { g_object_unref(layout); }
+void TextLayout::PangoLayoutDeleter::operator()(PangoLayout* layout) const {
+  g_object_unref(layout);
+}
 
-TextLayout::TextLayout(const AttributedString& text, const Options& options) { build(text, options); }
+TextLayout::TextLayout(const AttributedString& text, const Options& options) {
+  build(text, options);
+}
 
 TextLayout::TextLayout(std::string_view text, const Options& options) {
   build(AttributedString(std::string(text)), options);
@@ -128,9 +134,7 @@ void TextLayout::build(const AttributedString& text, const Options& options) {
       attr->end_index = end;
       pango_attr_list_insert(attrs, attr);
     }
-    if (run.attributes.color) {
-      insertColor(attrs, *run.attributes.color, start, end);
-    }
+    if (run.attributes.color) { insertColor(attrs, *run.attributes.color, start, end); }
   }
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
@@ -141,9 +145,7 @@ void TextLayout::build(const AttributedString& text, const Options& options) {
   }
   LineBreakMode mode = options.lineBreakMode.value_or(paragraph.lineBreakMode);
   alignment_ = options.alignment.value_or(paragraph.alignment);
-  if (paragraph.lineSpacing > 0) {
-    pango_layout_set_spacing(layout, pango::toUnits(paragraph.lineSpacing));
-  }
+  if (paragraph.lineSpacing > 0) { pango_layout_set_spacing(layout, pango::toUnits(paragraph.lineSpacing)); }
 
   // One clipped line is not wrapped at all: it runs on past the width and is cut there.
   bool wraps = options.width > 0 && !(mode == LineBreakMode::clip && options.maxLines == 1);
@@ -159,15 +161,11 @@ void TextLayout::build(const AttributedString& text, const Options& options) {
   readLines();
   totalLines_ = static_cast<int>(lines_.size());
   size_t keep = lines_.size();
-  if (options.maxLines > 0) {
-    keep = std::min(keep, static_cast<size_t>(options.maxLines));
-  }
+  if (options.maxLines > 0) { keep = std::min(keep, static_cast<size_t>(options.maxLines)); }
   if (options.maxHeight > 0) {
     size_t fit = 0;
     // A small tolerance: a height computed from these same sizes must keep its lines.
-    while (fit < lines_.size() && lines_[fit].rect.maxY() <= options.maxHeight + 1e-6) {
-      ++fit;
-    }
+    while (fit < lines_.size() && lines_[fit].rect.maxY() <= options.maxHeight + 1e-6) { ++fit; }
     keep = std::min(keep, std::max<size_t>(fit, 1));
   }
   if (keep < lines_.size()) {
@@ -183,16 +181,12 @@ void TextLayout::build(const AttributedString& text, const Options& options) {
   }
 
   double width = 0;
-  for (const Line& line : lines_) {
-    width = std::max(width, line.rect.width());
-  }
+  for (const Line& line : lines_) { width = std::max(width, line.rect.width()); }
   size_ = {width, lines_.empty() ? 0 : lines_.back().rect.maxY()};
   width_ = options.width;
   if (!wraps && options.width > 0) {
     alignX_ = (options.width - width) * alignmentFactor(alignment_);
-    for (Line& line : lines_) {
-      line.rect.origin.x += alignX_;
-    }
+    for (Line& line : lines_) { line.rect.origin.x += alignX_; }
   }
 }
 
@@ -236,22 +230,26 @@ Size TextLayout::boundingSize(std::string_view text, const Font& font, Size cons
   return TextLayout(text, options).size();
 }
 
-Size TextLayout::size() const { return size_; }
+Size TextLayout::size() const {
+  return size_;
+}
 
-int TextLayout::lineCount() const { return static_cast<int>(lines_.size()); }
+int TextLayout::lineCount() const {
+  return static_cast<int>(lines_.size());
+}
 
-int TextLayout::totalLineCount() const { return totalLines_; }
+int TextLayout::totalLineCount() const {
+  return totalLines_;
+}
 
-bool TextLayout::isTruncated() const { return truncated_; }
+bool TextLayout::isTruncated() const {
+  return truncated_;
+}
 
 size_t TextLayout::characterIndexAtPoint(Point point) const {
-  if (text_.empty() || lines_.empty()) {
-    return base::utf16Length(text_);
-  }
+  if (text_.empty() || lines_.empty()) { return base::utf16Length(text_); }
   size_t i = 0;
-  while (i + 1 < lines_.size() && point.y >= lines_[i].rect.maxY()) {
-    ++i;
-  }
+  while (i + 1 < lines_.size() && point.y >= lines_[i].rect.maxY()) { ++i; }
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout_.get(), static_cast<int>(i));
   int index = 0;
   int trailing = 0;
@@ -260,13 +258,9 @@ size_t TextLayout::characterIndexAtPoint(Point point) const {
 }
 
 void TextLayout::draw(cairo_t* cr, Point origin, double alpha) const {
-  if (alpha <= 0) {
-    return;
-  }
+  if (alpha <= 0) { return; }
   cairo_save(cr);
-  if (alpha < 1) {
-    cairo_push_group(cr);
-  }
+  if (alpha < 1) { cairo_push_group(cr); }
   if (!partial_) {
     cairo_move_to(cr, origin.x + alignX_, origin.y);
     pango_cairo_show_layout(cr, layout_.get());
@@ -285,9 +279,7 @@ void TextLayout::draw(cairo_t* cr, Point origin, double alpha) const {
 
 void TextLayout::drawInRect(cairo_t* cr, const Rect& rect, double alpha) const {
   double x = rect.x();
-  if (width_ <= 0) {
-    x += (rect.width() - size_.width) * alignmentFactor(alignment_);
-  }
+  if (width_ <= 0) { x += (rect.width() - size_.width) * alignmentFactor(alignment_); }
   draw(cr, {x, rect.y() + (rect.height() - size_.height) / 2}, alpha);
 }
 

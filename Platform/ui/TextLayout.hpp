@@ -1,16 +1,16 @@
 #pragma once
 
+#include "Platform/ui/AttributedString.hpp"
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/Font.hpp"
+#include "Platform/ui/Geometry.hpp"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/ui/AttributedString.hpp"
-#include "Platform/ui/Color.hpp"
-#include "Platform/ui/Font.hpp"
-#include "Platform/ui/Geometry.hpp"
 
 typedef struct _PangoLayout PangoLayout;
 
@@ -46,12 +46,12 @@ class TextLayout {
 
   // A line as laid out, in the layout's own coordinates (origin at its top left).
   struct Line {
-    Rect rect;              // logical extents: x from the alignment, width the advance
-    double baseline = 0;    // y of the baseline
-    double ascent = 0;      // baseline − rect top
-    double descent = 0;     // rect bottom − baseline
-    size_t location = 0;    // first character, UTF-16 units
-    size_t length = 0;      // UTF-16 units, the line's break included
+    Rect rect;            // logical extents: x from the alignment, width the advance
+    double baseline = 0;  // y of the baseline
+    double ascent = 0;    // baseline − rect top
+    double descent = 0;   // rect bottom − baseline
+    size_t location = 0;  // first character, UTF-16 units
+    size_t length = 0;    // UTF-16 units, the line's break included
   };
 
   TextLayout(const AttributedString& text, const Options& options);
@@ -104,9 +104,9 @@ class TextLayout {
   Size size_;
   int totalLines_ = 0;
   bool truncated_ = false;
-  bool partial_ = false;   // fewer lines kept than Pango laid out: draw line by line
-  double alignX_ = 0;      // alignment inside Options::width when Pango does not wrap
-  double width_ = 0;       // Options::width
+  bool partial_ = false;  // fewer lines kept than Pango laid out: draw line by line
+  double alignX_ = 0;     // alignment inside Options::width when Pango does not wrap
+  double width_ = 0;      // Options::width
   TextAlignment alignment_ = TextAlignment::natural;
 };
 

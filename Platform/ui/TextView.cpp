@@ -1,14 +1,14 @@
 #include "Platform/ui/TextView.hpp"
 
-#include <algorithm>
-#include <cmath>
-
-#include <cairo.h>
-
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/TextLayout.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -16,7 +16,9 @@ std::shared_ptr<TextView> TextView::create(const Rect& frame) {
   return std::shared_ptr<TextView>(new TextView(frame));
 }
 
-TextView::TextView(const Rect& frame) : View(frame) { setBackgroundColor(Color::white()); }
+TextView::TextView(const Rect& frame) : View(frame) {
+  setBackgroundColor(Color::white());
+}
 
 void TextView::setText(std::string text) {
   text_ = std::move(text);
@@ -38,7 +40,9 @@ void TextView::setSelectedRange(TextRange range) {
   if (auto delegate = delegate_.lock()) { delegate->textViewDidChangeSelection(*this); }
 }
 
-AttributedString TextView::content() const { return attributedText_ ? *attributedText_ : AttributedString(text_); }
+AttributedString TextView::content() const {
+  return attributedText_ ? *attributedText_ : AttributedString(text_);
+}
 
 Rect TextView::textRect() const {
   Rect r = bounds().inset(inset_);

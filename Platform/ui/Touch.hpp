@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/ui/Geometry.hpp"
+
 #include <memory>
 #include <vector>
-
-#include "Platform/ui/Geometry.hpp"
 
 namespace ui {
 
@@ -20,7 +20,7 @@ struct Touch {
   Point previousLocation;  // in the root's coordinates
   TouchPhase phase = TouchPhase::began;
   int tapCount = 1;
-  double timestamp = 0;    // run-loop clock seconds
+  double timestamp = 0;  // run-loop clock seconds
 
   // The location in `target`'s bounds coordinates; a null target gives the root's.
   Point locationInView(const View* target) const;

@@ -1,12 +1,12 @@
 #include "Platform/ui/TouchDispatcher.hpp"
 
-#include <cmath>
-#include <vector>
-
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/GestureRecognizer.hpp"
 #include "Platform/ui/View.hpp"
+
+#include <cmath>
+#include <vector>
 
 namespace ui {
 
@@ -63,7 +63,9 @@ TouchDispatcher::~TouchDispatcher() {
   if (sequence_) { touchCancel(); }
 }
 
-std::shared_ptr<View> TouchDispatcher::touchedView() const { return sequence_ ? sequence_->view : nullptr; }
+std::shared_ptr<View> TouchDispatcher::touchedView() const {
+  return sequence_ ? sequence_->view : nullptr;
+}
 
 bool TouchDispatcher::touchDown(Point point) {
   base::assertMainThread();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/ui/Geometry.hpp"
+
+#include <memory>
 
 namespace ui {
 

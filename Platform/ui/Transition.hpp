@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/ui/Geometry.hpp"
+
 #include <functional>
 #include <memory>
-
-#include "Platform/ui/Geometry.hpp"
 
 namespace ui {
 

@@ -1,12 +1,12 @@
 #include "Platform/ui/View.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/GestureRecognizer.hpp"
 #include "Platform/ui/GraphicsContext.hpp"
 #include "Platform/ui/Keyboard.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -44,7 +44,9 @@ void share(double delta, const bool flexible[3], const double lengths[3], double
 
 }  // namespace
 
-std::shared_ptr<View> View::create(const Rect& frame) { return std::shared_ptr<View>(new View(frame)); }
+std::shared_ptr<View> View::create(const Rect& frame) {
+  return std::shared_ptr<View>(new View(frame));
+}
 
 View::View(const Rect& frame) : layer_(*this) {
   Rect f = frame.standardized();
@@ -167,9 +169,13 @@ void View::notifyWindowChange(View& view, const std::shared_ptr<View>& oldWindow
   for (auto& subview : subviews) { notifyWindowChange(*subview, oldWindow, newWindow, after); }
 }
 
-void View::addSubview(const std::shared_ptr<View>& view) { insertAt(view, subviews_.size()); }
+void View::addSubview(const std::shared_ptr<View>& view) {
+  insertAt(view, subviews_.size());
+}
 
-void View::insertSubview(const std::shared_ptr<View>& view, size_t index) { insertAt(view, index); }
+void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
+  insertAt(view, index);
+}
 
 void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
   auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
@@ -400,7 +406,9 @@ void View::displayIfNeeded() {
   for (auto& subview : subviews) { subview->displayIfNeeded(); }
 }
 
-double View::contentScale() { return passes().contentScale; }
+double View::contentScale() {
+  return passes().contentScale;
+}
 
 void View::setContentScale(double scale) {
   if (scale > 0) { passes().contentScale = scale; }

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/Geometry.hpp"
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/Layer.hpp"
+#include "Platform/ui/Responder.hpp"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/ui/Color.hpp"
-#include "Platform/ui/Geometry.hpp"
-#include "Platform/ui/Image.hpp"
-#include "Platform/ui/Layer.hpp"
-#include "Platform/ui/Responder.hpp"
 
 namespace ui {
 
@@ -250,17 +250,16 @@ class View : public Responder {
                                   const std::function<void()>& animations,
                                   std::function<void(bool finished)> completion = nullptr);
   // A spring animation behaves as a plain one here.
-  static void animateWithDuration(double duration, double delay, double dampingRatio, double velocity,
-                                  unsigned options, const std::function<void()>& animations,
+  static void animateWithDuration(double duration, double delay, double dampingRatio, double velocity, unsigned options,
+                                  const std::function<void()>& animations,
                                   std::function<void(bool finished)> completion = nullptr);
   // A transition of a whole view (cross-dissolve, flips): same timing rules.
   static void transitionWithView(const std::shared_ptr<View>& view, double duration, unsigned options,
                                  const std::function<void()>& animations,
                                  std::function<void(bool finished)> completion = nullptr);
   // Replaces `from` by `to` in from's superview, at from's index.
-  static void transitionFromView(const std::shared_ptr<View>& from, const std::shared_ptr<View>& to,
-                                 double duration, unsigned options,
-                                 std::function<void(bool finished)> completion = nullptr);
+  static void transitionFromView(const std::shared_ptr<View>& from, const std::shared_ptr<View>& to, double duration,
+                                 unsigned options, std::function<void(bool finished)> completion = nullptr);
   static void setAnimationsEnabled(bool enabled);
   static bool areAnimationsEnabled();
   static void performWithoutAnimation(const std::function<void()>& actions);

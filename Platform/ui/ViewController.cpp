@@ -1,8 +1,5 @@
 #include "Platform/ui/ViewController.hpp"
 
-#include <algorithm>
-#include <utility>
-
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/NavigationController.hpp"
@@ -13,6 +10,9 @@
 #include "Platform/ui/TabBarItem.hpp"
 #include "Platform/ui/View.hpp"
 #include "Platform/ui/Window.hpp"
+
+#include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -105,15 +105,25 @@ void ViewController::loadView() {
 
 // ---- appearance
 
-void ViewController::viewWillAppear(bool animated) { runSteps(steps().willAppear, *this, animated); }
+void ViewController::viewWillAppear(bool animated) {
+  runSteps(steps().willAppear, *this, animated);
+}
 
-void ViewController::viewWillDisappear(bool animated) { runSteps(steps().willDisappear, *this, animated); }
+void ViewController::viewWillDisappear(bool animated) {
+  runSteps(steps().willDisappear, *this, animated);
+}
 
-void ViewController::addWillAppearStep(AppearanceStep step) { steps().willAppear.push_back(std::move(step)); }
+void ViewController::addWillAppearStep(AppearanceStep step) {
+  steps().willAppear.push_back(std::move(step));
+}
 
-void ViewController::addWillDisappearStep(AppearanceStep step) { steps().willDisappear.push_back(std::move(step)); }
+void ViewController::addWillDisappearStep(AppearanceStep step) {
+  steps().willDisappear.push_back(std::move(step));
+}
 
-void ViewController::removeAllAppearanceStepsForTesting() { steps() = Steps{}; }
+void ViewController::removeAllAppearanceStepsForTesting() {
+  steps() = Steps{};
+}
 
 std::vector<std::shared_ptr<ViewController>> ViewController::childrenForAppearance() const {
   std::vector<std::shared_ptr<ViewController>> shown;
@@ -266,9 +276,7 @@ std::shared_ptr<ViewController> ViewController::topOfPresentedChain() {
 std::shared_ptr<Window> ViewController::windowForPresentation() const {
   auto base = const_cast<ViewController*>(this)->outermost();
   while (auto presenting = base->presenting_.lock()) { base = presenting; }
-  if (auto window = base->view_ ? base->view_->window() : nullptr) {
-    return std::dynamic_pointer_cast<Window>(window);
-  }
+  if (auto window = base->view_ ? base->view_->window() : nullptr) { return std::dynamic_pointer_cast<Window>(window); }
   return nullptr;
 }
 
@@ -383,9 +391,13 @@ void ViewController::addDestroyHook(std::function<void()> hook) {
   if (hook) { destroyHooks_.push_back(std::move(hook)); }
 }
 
-void ViewController::viewWillLayoutSubviewsHook() { viewWillLayoutSubviews(); }
+void ViewController::viewWillLayoutSubviewsHook() {
+  viewWillLayoutSubviews();
+}
 
-void ViewController::viewDidLayoutSubviewsHook() { viewDidLayoutSubviews(); }
+void ViewController::viewDidLayoutSubviewsHook() {
+  viewDidLayoutSubviews();
+}
 
 std::shared_ptr<Responder> ViewController::nextResponder() const {
   if (view_) {

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Platform/ui/Responder.hpp"
+#include "Platform/ui/StatusBarStyle.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/ui/Responder.hpp"
-#include "Platform/ui/StatusBarStyle.hpp"
 
 namespace ui {
 

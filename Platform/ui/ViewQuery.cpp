@@ -1,7 +1,5 @@
 #include "Platform/ui/ViewQuery.hpp"
 
-#include <fmt/format.h>
-
 #include "Platform/ui/ActivityIndicator.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Control.hpp"
@@ -13,6 +11,8 @@
 #include "Platform/ui/TextView.hpp"
 #include "Platform/ui/View.hpp"
 
+#include <fmt/format.h>
+
 namespace ui {
 
 namespace {
@@ -23,7 +23,9 @@ void collect(const std::shared_ptr<View>& view, const std::function<bool(const V
   for (auto& subview : view->subviews()) { collect(subview, match, out); }
 }
 
-std::string number(double v) { return fmt::format("{:g}", v); }
+std::string number(double v) {
+  return fmt::format("{:g}", v);
+}
 
 std::string frameText(const Rect& r) {
   return fmt::format("({}, {}, {}, {})", number(r.x()), number(r.y()), number(r.width()), number(r.height()));
@@ -171,6 +173,8 @@ base::Value ViewQuery::describe(const View& view, const View* root) {
   return node;
 }
 
-base::Value ViewQuery::source(const View& root) { return sourceOf(root, &root); }
+base::Value ViewQuery::source(const View& root) {
+  return sourceOf(root, &root);
+}
 
 }  // namespace ui

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+#include "Platform/ui/Geometry.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/Value.hpp"
-#include "Platform/ui/Geometry.hpp"
 
 namespace ui {
 

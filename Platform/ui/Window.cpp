@@ -1,11 +1,11 @@
 #include "Platform/ui/Window.hpp"
 
-#include <vector>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/ViewController.hpp"
+
+#include <vector>
 
 namespace ui {
 
@@ -20,7 +20,9 @@ std::vector<std::shared_ptr<ViewController>> presentationChain(const std::shared
 
 }  // namespace
 
-std::shared_ptr<Window> Window::create() { return create(Screen::mainScreen()->bounds()); }
+std::shared_ptr<Window> Window::create() {
+  return create(Screen::mainScreen()->bounds());
+}
 
 std::shared_ptr<Window> Window::create(const Rect& frame) {
   auto window = std::shared_ptr<Window>(new Window(frame));
@@ -28,7 +30,9 @@ std::shared_ptr<Window> Window::create(const Rect& frame) {
   return window;
 }
 
-Window::Window(const Rect& frame) : View(frame) { View::setHidden(true); }
+Window::Window(const Rect& frame) : View(frame) {
+  View::setHidden(true);
+}
 
 Window::~Window() = default;
 
@@ -52,7 +56,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
   root_ = std::move(controller);
   if (root_) {
     auto incoming = root_;
-    auto view = incoming->view();  // may load it, and its viewDidLoad may swap the root again
+    auto view = incoming->view();       // may load it, and its viewDidLoad may swap the root again
     if (root_ != incoming) { return; }  // that nested swap has installed the newer root
     if (shown) { root_->beginAppearanceTransition(true, false); }
     view->setFrame(bounds());
@@ -72,7 +76,9 @@ void Window::makeKeyWindow() {
   Application::sharedApplication()->setKeyWindow(base::weakSelf(this).lock());
 }
 
-bool Window::isKeyWindow() const { return Application::sharedApplication()->keyWindow().get() == this; }
+bool Window::isKeyWindow() const {
+  return Application::sharedApplication()->keyWindow().get() == this;
+}
 
 void Window::setHidden(bool hidden) {
   base::assertMainThread();
@@ -112,6 +118,8 @@ void Window::layoutSubviews() {
   }
 }
 
-std::shared_ptr<Responder> Window::nextResponder() const { return Application::sharedApplication(); }
+std::shared_ptr<Responder> Window::nextResponder() const {
+  return Application::sharedApplication();
+}
 
 }  // namespace ui

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/ui/View.hpp"
+
+#include <memory>
 
 namespace ui {
 

@@ -1,11 +1,5 @@
 #include "Platform/ui/WindowRenderer.hpp"
 
-#include <cmath>
-#include <fstream>
-
-#include <cairo.h>
-#include <fmt/format.h>
-
 #include "Platform/base/Clock.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/ImageContext.hpp"
@@ -14,6 +8,12 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TextLayout.hpp"
 #include "Platform/ui/Window.hpp"
+
+#include <cairo.h>
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
 
 namespace ui {
 
@@ -37,7 +37,9 @@ void drawText(ImageContext& context, const std::string& text, const Font& font, 
   layout.draw(context.cairo(), {x, centreY - layout.size().height / 2});
 }
 
-double textWidth(const std::string& text, const Font& font) { return TextLayout::singleLineSize(text, font).width; }
+double textWidth(const std::string& text, const Font& font) {
+  return TextLayout::singleLineSize(text, font).width;
+}
 
 }  // namespace
 

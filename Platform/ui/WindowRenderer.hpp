@@ -1,9 +1,9 @@
 #pragma once
 
-#include <filesystem>
-
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/StatusBarStyle.hpp"
+
+#include <filesystem>
 
 namespace ui {
 

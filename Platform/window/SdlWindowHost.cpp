@@ -1,12 +1,5 @@
 #include "Platform/window/SdlWindowHost.hpp"
 
-#include <SDL2/SDL.h>
-#include <cairo.h>
-
-#include <cmath>
-#include <cstring>
-#include <functional>
-
 #include "Platform/base/Clock.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Button.hpp"
@@ -19,14 +12,25 @@
 #include "Platform/ui/Window.hpp"
 #include "Platform/ui/WindowRenderer.hpp"
 
+#include <SDL2/SDL.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
 namespace ui {
 
 namespace {
 
 constexpr double kWheelPoints = 40;
 
-void mix(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
-void mix(std::size_t& seed, double value) { mix(seed, std::hash<double>()(value)); }
+void mix(std::size_t& seed, std::size_t value) {
+  seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+}
+void mix(std::size_t& seed, double value) {
+  mix(seed, std::hash<double>()(value));
+}
 
 // Everything a picture of the tree depends on that can change without a new view: a
 // change here means the picture is stale.
@@ -87,7 +91,8 @@ struct SdlWindowHost::Impl {
   Point toPoints(int x, int y) const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
-    return Point{w > 0 ? x * static_cast<double>(pointWidth) / w : 0, h > 0 ? y * static_cast<double>(pointHeight) / h : 0};
+    return Point{w > 0 ? x * static_cast<double>(pointWidth) / w : 0,
+                 h > 0 ? y * static_cast<double>(pointHeight) / h : 0};
   }
 
   // While an alert or sheet is up it takes every touch (it is modal).
@@ -133,7 +138,9 @@ struct SdlWindowHost::Impl {
 
   void handle(const SDL_Event& e) {
     switch (e.type) {
-      case SDL_QUIT: closed = true; break;
+      case SDL_QUIT:
+        closed = true;
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) { closed = true; }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -182,7 +189,8 @@ struct SdlWindowHost::Impl {
           if (auto* k = keyboard()) { (void)k->deleteBackward(); }
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
 

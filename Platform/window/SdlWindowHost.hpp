@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "Platform/base/Result.hpp"
 
 namespace ui {
 
@@ -18,8 +18,8 @@ class SdlWindowHost {
  public:
   // Opens a window `pointWidth` × `pointHeight` points at `scale` pixels per point;
   // fails (saying why) when there is no display.
-  static base::Result<std::unique_ptr<SdlWindowHost>> open(const std::string& title, int pointWidth,
-                                                           int pointHeight, double scale);
+  static base::Result<std::unique_ptr<SdlWindowHost>> open(const std::string& title, int pointWidth, int pointHeight,
+                                                           double scale);
   ~SdlWindowHost();
   SdlWindowHost(const SdlWindowHost&) = delete;
   SdlWindowHost& operator=(const SdlWindowHost&) = delete;

@@ -1,9 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "Account/EditItemVC.hpp"
 #include "Account/LoginCtr.hpp"
-#include "Account/ModifyPwd.hpp"
 #include "Account/MineTableViewCell.hpp"
+#include "Account/ModifyPwd.hpp"
 #include "Account/RVAboutUsCtr.hpp"
 #include "Account/RVAccountAndSafeCtr.hpp"
 #include "Account/RVBindingPhoneCtr.hpp"
@@ -15,6 +13,8 @@
 #include "Account/RVforgetPwd.hpp"
 #include "Account/ThirdPartRegisterCtr.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

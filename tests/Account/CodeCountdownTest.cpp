@@ -1,12 +1,12 @@
 #include "Account/CodeCountdown.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Label.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 

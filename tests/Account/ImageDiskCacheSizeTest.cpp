@@ -1,4 +1,6 @@
 #include "Account/ImageDiskCache+Size.hpp"
+#include "Platform/kit/ImageDiskCache.hpp"
+#include "tests/Platform/base/TempHome.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,9 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "Platform/kit/ImageDiskCache.hpp"
-#include "tests/Platform/base/TempHome.hpp"
 
 namespace {
 
@@ -57,8 +56,7 @@ TEST_F(ImageDiskCacheSizeTest, AFolderItCannotReadAddsNothingOfItsContentAndTheW
   fs::permissions(folder_ / "locked", fs::perms::none);
   // Root reads every folder whatever its permissions.
   const bool readable = ::access((folder_ / "locked").c_str(), R_OK | X_OK) == 0;
-  const double expected =
-      (2 * 1048576 + ownSize(folder_ / "locked") + (readable ? 1048576 : 0)) / kSizeTestMegabyte;
+  const double expected = (2 * 1048576 + ownSize(folder_ / "locked") + (readable ? 1048576 : 0)) / kSizeTestMegabyte;
   EXPECT_NEAR(Size::checkTmpSize(folder_), expected, 1e-6);
   fs::permissions(folder_ / "locked", fs::perms::owner_all);
 }

@@ -1,10 +1,5 @@
 #include "Account/LoginCtr.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "Account/RVRegisterCtr.hpp"
 #include "Account/RVforgetPwd.hpp"
 #include "AppCore/APPManager.hpp"
@@ -17,6 +12,11 @@
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "tests/Account/SignInFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace account::test {
 namespace {
@@ -134,20 +134,19 @@ TEST_P(LoginCheckTest, RefusesWithAnAlertThatFocusesTheField) {
 }
 
 // The longest-password check comes before the shortest; lengths count UTF-16 units.
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, LoginCheckTest,
-    testing::Values(LoginCheck{"13800000000", "secret1", nullptr, false},
-                    LoginCheck{"car.owner@example.com", "secret1", nullptr, false},
-                    LoginCheck{"23800000000", "secret1", "请输入正确账号", false},
-                    LoginCheck{"1380000000", "secret1", "请输入正确账号", false},
-                    LoginCheck{"", "", "请输入正确账号", false},
-                    LoginCheck{"13800000000", "", "请输入密码", true},
-                    LoginCheck{"13800000000", "12345", "密码长度至少为6位。", true},
-                    LoginCheck{"13800000000", "123456", nullptr, true},
-                    LoginCheck{"13800000000", "1234567890123456", nullptr, true},
-                    LoginCheck{"13800000000", "12345678901234567", "密码长度最长为16位。", true},
-                    LoginCheck{"13800000000", "😀😀😀", nullptr, true},
-                    LoginCheck{"13800000000", "😀😀😀😀😀😀😀😀a", "密码长度最长为16位。", true}));
+INSTANTIATE_TEST_SUITE_P(Inputs, LoginCheckTest,
+                         testing::Values(LoginCheck{"13800000000", "secret1", nullptr, false},
+                                         LoginCheck{"car.owner@example.com", "secret1", nullptr, false},
+                                         LoginCheck{"23800000000", "secret1", "请输入正确账号", false},
+                                         LoginCheck{"1380000000", "secret1", "请输入正确账号", false},
+                                         LoginCheck{"", "", "请输入正确账号", false},
+                                         LoginCheck{"13800000000", "", "请输入密码", true},
+                                         LoginCheck{"13800000000", "12345", "密码长度至少为6位。", true},
+                                         LoginCheck{"13800000000", "123456", nullptr, true},
+                                         LoginCheck{"13800000000", "1234567890123456", nullptr, true},
+                                         LoginCheck{"13800000000", "12345678901234567", "密码长度最长为16位。", true},
+                                         LoginCheck{"13800000000", "😀😀😀", nullptr, true},
+                                         LoginCheck{"13800000000", "😀😀😀😀😀😀😀😀a", "密码长度最长为16位。", true}));
 
 TEST_F(LoginCtrTest, ALoginSendsTheDigestThenStartsTheSession) {
   open();
@@ -163,8 +162,12 @@ TEST_F(LoginCtrTest, ALoginSendsTheDigestThenStartsTheSession) {
 
   login_->phoneNm()->setText("13999999999");  // edited while the server answers
   ASSERT_TRUE(answer("behavior=login", 1,
-                     Value::dictionary({{"userid", "42"}, {"avator", ""}, {"tokenid", "tk"}, {"usertype", "1"},
-                                        {"nickname", "小明"}, {"usernamehx", kChatUser}})));
+                     Value::dictionary({{"userid", "42"},
+                                        {"avator", ""},
+                                        {"tokenid", "tk"},
+                                        {"usertype", "1"},
+                                        {"nickname", "小明"},
+                                        {"usernamehx", kChatUser}})));
   EXPECT_EQ(hub_->signedInSessions(kChatUser), 1u);
   EXPECT_TRUE(AppUtils::isLogin());
   EXPECT_EQ(AppUtils::getUserName(), Value("13800000000"));  // the account that logged in

@@ -1,12 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <string_view>
-
 #include "AppCore/AppUtils.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/base/Value.hpp"
@@ -17,6 +10,13 @@
 #include "Platform/ui/View.hpp"
 #include "tests/support/ScreenFixture.hpp"
 #include "tests/support/ScriptedTransport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace account::test {
 

@@ -1,14 +1,14 @@
 #include "Account/RVAboutUsCtr.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "tests/Account/MineTabFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace account::test {
 namespace {

@@ -1,10 +1,5 @@
 #include "Account/RVAccountAndSafeCtr.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "Account/EditItemVC.hpp"
 #include "Account/ModifyPwd.hpp"
 #include "AppCore/AppUtils.hpp"
@@ -12,6 +7,11 @@
 #include "Platform/ui/TableViewCell.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "tests/Account/SignInFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace account::test {
 namespace {
@@ -109,15 +109,15 @@ TEST_P(ModifyPwdCheckTest, RefusesWithAToastThatFocusesTheField) {
   EXPECT_EQ(sentCount("behavior=alterpwd"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, ModifyPwdCheckTest,
-    testing::Values(PwdCheck{"12345", "654321", "654321", "原密码长度为6-16位。", 0},
-                    PwdCheck{"12345678901234567", "654321", "654321", "原密码长度为6-16位。", 0},
-                    PwdCheck{"123456", "65432", "65432", "新密码长度为6-16位。", 1},
-                    PwdCheck{"123456", "65432109876543210", "65432109876543210", "新密码长度为6-16位。", 1},
-                    PwdCheck{"123456", "654321", "654320", "两次密码不一致", 2},
-                    PwdCheck{"123456", "1234567890123456", "1234567890123456", nullptr, 0},
-                    PwdCheck{"1234567890123456", "654321", "654321", nullptr, 0}));
+INSTANTIATE_TEST_SUITE_P(Inputs, ModifyPwdCheckTest,
+                         testing::Values(PwdCheck{"12345", "654321", "654321", "原密码长度为6-16位。", 0},
+                                         PwdCheck{"12345678901234567", "654321", "654321", "原密码长度为6-16位。", 0},
+                                         PwdCheck{"123456", "65432", "65432", "新密码长度为6-16位。", 1},
+                                         PwdCheck{"123456", "65432109876543210", "65432109876543210",
+                                                  "新密码长度为6-16位。", 1},
+                                         PwdCheck{"123456", "654321", "654320", "两次密码不一致", 2},
+                                         PwdCheck{"123456", "1234567890123456", "1234567890123456", nullptr, 0},
+                                         PwdCheck{"1234567890123456", "654321", "654321", nullptr, 0}));
 
 TEST_F(AccountAndSafeTest, APasswordChangeToastsThenClosesAndARefusalKeepsTheInput) {
   openList();
@@ -175,9 +175,9 @@ TEST_P(EditItemCheckTest, TheNicknameIsOneToTenUnitsSentAsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, EditItemCheckTest,
                          testing::Values(NickCase{"", "昵称不能为空"}, NickCase{"一二三四五六七八九十", nullptr},
-                                         NickCase{"一二三四五六七八九十一", "昵称太长"},
-                                         NickCase{"😀😀😀😀😀", nullptr}, NickCase{"😀😀😀😀😀😀", "昵称太长"},
-                                         NickCase{"   ", nullptr}, NickCase{" 老 王 ", nullptr}));
+                                         NickCase{"一二三四五六七八九十一", "昵称太长"}, NickCase{"😀😀😀😀😀", nullptr},
+                                         NickCase{"😀😀😀😀😀😀", "昵称太长"}, NickCase{"   ", nullptr},
+                                         NickCase{" 老 王 ", nullptr}));
 
 TEST_F(AccountAndSafeTest, TheNicknameIsStoredOnSuccessOnlyAndShowsOnReturn) {
   openList();

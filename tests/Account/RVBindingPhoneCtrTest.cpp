@@ -1,16 +1,16 @@
 #include "Account/RVBindingPhoneCtr.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "AppCore/AppUtils.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "Widgets/AppUtils+Binding.hpp"
 #include "tests/Account/SignInFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace account::test {
 namespace {
@@ -71,15 +71,15 @@ TEST_P(BindingCheckTest, RefusesInOrderWithAnAlertThatFocusesTheField) {
 }
 
 // "12345" is both too short and without a code: the length is told first.
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, BindingCheckTest,
-    testing::Values(BindingCheck{"1380000011", "secret1", "1234", "请输入正确的手机号码", 0},
-                    BindingCheck{"23800000111", "secret1", "1234", "请输入正确的手机号码", 0},
-                    BindingCheck{"13800000111", "12345", "", "密码长度至少为6位。", 1},
-                    BindingCheck{"13800000111", "12345678901234567", "1234", "密码长度最长为16位。", 1},
-                    BindingCheck{"13800000111", "secret1", "", "请输入验证码", 2},
-                    BindingCheck{"13800000111", "123456", "1234", nullptr, 0},
-                    BindingCheck{"13800000111", "1234567890123456", "1234", nullptr, 0}));
+INSTANTIATE_TEST_SUITE_P(Inputs, BindingCheckTest,
+                         testing::Values(BindingCheck{"1380000011", "secret1", "1234", "请输入正确的手机号码", 0},
+                                         BindingCheck{"23800000111", "secret1", "1234", "请输入正确的手机号码", 0},
+                                         BindingCheck{"13800000111", "12345", "", "密码长度至少为6位。", 1},
+                                         BindingCheck{"13800000111", "12345678901234567", "1234",
+                                                      "密码长度最长为16位。", 1},
+                                         BindingCheck{"13800000111", "secret1", "", "请输入验证码", 2},
+                                         BindingCheck{"13800000111", "123456", "1234", nullptr, 0},
+                                         BindingCheck{"13800000111", "1234567890123456", "1234", nullptr, 0}));
 
 TEST_F(RVBindingPhoneCtrTest, TheCodeButtonCountsDownOnlyAfterTheServerSentTheCode) {
   EXPECT_EQ(binding_->title(), "绑定手机号码");

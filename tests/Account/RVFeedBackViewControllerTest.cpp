@@ -1,12 +1,12 @@
 #include "Account/RVFeedBackViewController.hpp"
 
+#include "Widgets/UIPlaceHolderTextView.hpp"
+#include "tests/Account/MineTabFixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-
-#include "Widgets/UIPlaceHolderTextView.hpp"
-#include "tests/Account/MineTabFixture.hpp"
 
 namespace account::test {
 namespace {

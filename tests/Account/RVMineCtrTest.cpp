@@ -1,11 +1,5 @@
 #include "Account/RVMineCtr.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Account/MineTableViewCell.hpp"
 #include "Account/RVAboutUsCtr.hpp"
 #include "Account/RVFeedBackViewController.hpp"
@@ -21,6 +15,12 @@
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
 #include "tests/Account/MineTabFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace account::test {
 namespace {
@@ -115,9 +115,9 @@ TEST_F(RVMineCtrTest, TheProfileShowsItsPicturesButTheLabelKeepsTheStoredNicknam
   ASSERT_TRUE(face && backdrop);
   ASSERT_TRUE(images_->reply(images_->findPending("a.png").value(), {200, "image/png", face->pngData()}));
   ASSERT_TRUE(images_->reply(images_->findPending("bg.jpg").value(), {200, "image/jpeg", backdrop->jpegData(0.8)}));
-  ASSERT_TRUE(env_.runUntil([&] { return mine_->imgView()->image() && mine_->imgView()->image()->pixelHeight() ==
-                                                                            backdrop->pixelHeight(); },
-                            10));
+  ASSERT_TRUE(env_.runUntil(
+      [&] { return mine_->imgView()->image() && mine_->imgView()->image()->pixelHeight() == backdrop->pixelHeight(); },
+      10));
   shot("mine-loaded");
 }
 

@@ -1,15 +1,15 @@
 #include "Account/RVRegisterCtr.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "AppCore/AppUtils.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "tests/Account/SignInFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace account::test {
 namespace {
@@ -20,16 +20,19 @@ class RVRegisterCtrTest : public SignInTest {
  protected:
   RVRegisterCtrTest() { push(screen_); }
 
-  void fill(const std::string& number, const std::string& nick, const std::string& password,
-            const std::string& code) {
+  void fill(const std::string& number, const std::string& nick, const std::string& password, const std::string& code) {
     screen_->phoneTextField()->setText(number);
     screen_->nameTextField()->setText(nick);
     screen_->pwdTextField()->setText(password);
     screen_->verificationCodeTextField()->setText(code);
   }
   static Value loginData() {
-    return Value::dictionary({{"userid", "7"}, {"avator", ""}, {"tokenid", "tk-7"}, {"usertype", "1"},
-                              {"nickname", "新车主"}, {"usernamehx", kChatUser}});
+    return Value::dictionary({{"userid", "7"},
+                              {"avator", ""},
+                              {"tokenid", "tk-7"},
+                              {"usertype", "1"},
+                              {"nickname", "新车主"},
+                              {"usernamehx", kChatUser}});
   }
 
   std::shared_ptr<RVRegisterCtr> screen_ = RVRegisterCtr::create();
@@ -141,18 +144,17 @@ TEST_P(RegisterCheckTest, RefusesInOrderWithAnAlertThatFocusesTheField) {
 // The shortest-password check comes before the longest; lengths count UTF-16 units.
 INSTANTIATE_TEST_SUITE_P(
     Inputs, RegisterCheckTest,
-    testing::Values(
-        RegisterCheck{"13800000000", "小明", "secret1", "123456", true, nullptr, -1},
-        RegisterCheck{"1380000000", "", "", "", false, "请输入正确的手机号码", 0},
-        RegisterCheck{"13800000000", "", "", "", false, "必须填写昵称。", 1},
-        RegisterCheck{"13800000000", "一二三四五六七八九十", "secret1", "1", true, nullptr, -1},
-        RegisterCheck{"13800000000", "一二三四五六七八九十一", "", "", false, "昵称长度最多为10位。", 1},
-        RegisterCheck{"13800000000", "😀😀😀😀😀a", "", "", false, "昵称长度最多为10位。", 1},
-        RegisterCheck{"13800000000", "小明", "", "", false, "密码长度至少为6位。", 2},
-        RegisterCheck{"13800000000", "小明", "12345", "", false, "密码长度至少为6位。", 2},
-        RegisterCheck{"13800000000", "小明", "12345678901234567", "", false, "密码长度最长为16位。", 2},
-        RegisterCheck{"13800000000", "小明", "1234567890123456", "", false, "请输入验证码", 3},
-        RegisterCheck{"13800000000", "小明", "secret1", "123456", false, "请同意服务事项", -1}));
+    testing::Values(RegisterCheck{"13800000000", "小明", "secret1", "123456", true, nullptr, -1},
+                    RegisterCheck{"1380000000", "", "", "", false, "请输入正确的手机号码", 0},
+                    RegisterCheck{"13800000000", "", "", "", false, "必须填写昵称。", 1},
+                    RegisterCheck{"13800000000", "一二三四五六七八九十", "secret1", "1", true, nullptr, -1},
+                    RegisterCheck{"13800000000", "一二三四五六七八九十一", "", "", false, "昵称长度最多为10位。", 1},
+                    RegisterCheck{"13800000000", "😀😀😀😀😀a", "", "", false, "昵称长度最多为10位。", 1},
+                    RegisterCheck{"13800000000", "小明", "", "", false, "密码长度至少为6位。", 2},
+                    RegisterCheck{"13800000000", "小明", "12345", "", false, "密码长度至少为6位。", 2},
+                    RegisterCheck{"13800000000", "小明", "12345678901234567", "", false, "密码长度最长为16位。", 2},
+                    RegisterCheck{"13800000000", "小明", "1234567890123456", "", false, "请输入验证码", 3},
+                    RegisterCheck{"13800000000", "小明", "secret1", "123456", false, "请同意服务事项", -1}));
 
 TEST_F(RVRegisterCtrTest, RegistersInClearThenLogsInWithTheDigestAndAlwaysSignsInToChat) {
   hub_->addAccount("other", "pw");
@@ -164,11 +166,10 @@ TEST_F(RVRegisterCtrTest, RegistersInClearThenLogsInWithTheDigestAndAlwaysSignsI
   ASSERT_TRUE(ui().tap(screen_->hasInviteBt()));  // hidden again: not sent
   ASSERT_TRUE(ui().tap(screen_->signUpBtn()));
   EXPECT_EQ(overlayText(screen_->view()), "正在注册");
-  EXPECT_EQ(sentFields("behavior=clientreg", {"verifycode", "username", "nickname", "password", "invitacode"}),
-            Value::dictionary({{"verifycode", "654321"},
-                               {"username", "13800000000"},
-                               {"nickname", "新车主"},
-                               {"password", "secret1"}}));
+  EXPECT_EQ(
+      sentFields("behavior=clientreg", {"verifycode", "username", "nickname", "password", "invitacode"}),
+      Value::dictionary(
+          {{"verifycode", "654321"}, {"username", "13800000000"}, {"nickname", "新车主"}, {"password", "secret1"}}));
   ASSERT_TRUE(answer("behavior=clientreg", 1));
   EXPECT_EQ(overlayText(screen_->view()), "注册成功,\u00A0正在登录中");
   EXPECT_EQ(sentFields("behavior=login", {"username", "password"}),

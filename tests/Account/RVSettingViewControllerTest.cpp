@@ -1,12 +1,5 @@
 #include "Account/RVSettingViewController.hpp"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
-
 #include "Account/RVAccountAndSafeCtr.hpp"
 #include "AppCore/DataUtils.hpp"
 #include "AppCore/SceneNames.hpp"
@@ -17,6 +10,13 @@
 #include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "tests/Account/MineTabFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
 
 namespace account::test {
 namespace {

@@ -1,15 +1,15 @@
 #include "Account/RVforgetPwd.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "Account/LoginCtr.hpp"
 #include "Account/RVReSetPwdCtr.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "tests/Account/SignInFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace account::test {
 namespace {
@@ -83,7 +83,7 @@ TEST_F(RVforgetPwdTest, TheCodeGoesWithType2EvenUntickedAndOnlyASuccessStartsThe
 TEST_F(RVforgetPwdTest, TwoQuickSuccessesLeaveOneCountdown) {
   forget_->phoneTextField()->setText("13800000000");
   ASSERT_TRUE(ui().tap(forget_->getCodeBt()));
-  env_.fastForwardBy(1.5);  // the 1 s toast has gone, the reply has not come
+  env_.fastForwardBy(1.5);                      // the 1 s toast has gone, the reply has not come
   ASSERT_TRUE(ui().tap(forget_->getCodeBt()));  // sent again
   EXPECT_EQ(sentCount("behavior=getregistercode"), 2u);
   ASSERT_TRUE(answer("behavior=getregistercode", 1));

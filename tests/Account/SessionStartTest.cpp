@@ -1,17 +1,17 @@
 #include "Account/SessionStart.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/BaseController.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "tests/Account/SignInFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace account::test {
 namespace {
@@ -82,7 +82,7 @@ TEST_F(SessionStartTest, AFailedChatSignInStoresNothingAndTheOverlayGoesAfterTen
 TEST_F(SessionStartTest, AChatAccountAlreadySignedInIsTrustedByTheLoginButNotByTheRegistration) {
   signInElsewhereFirst();
   passwordLogin().run();
-  EXPECT_EQ(signIns(), 1u);  // only the one above
+  EXPECT_EQ(signIns(), 1u);          // only the one above
   EXPECT_TRUE(AppUtils::isLogin());  // stored at once
   EXPECT_FALSE(chat_->client()->autoLoginEnabled());
   EXPECT_TRUE(pending("behavior=downCity"));
@@ -150,17 +150,16 @@ TEST_P(RegisteredCityTest, TheReplyDecidesTheNextRoot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, RegisteredCityTest,
-    testing::Values(
-        CityCase{"TrimmedName", 1, Value::dictionary({{"cityname", " \n上海\t "}, {"cityid", "310100"}}), std::nullopt,
-                 "TabBarController", Value("上海"), "获取我的注册城市"},
-        CityCase{"NullName", 1, Value::dictionary({{"cityname", Value::null()}}), std::nullopt, "cities", Value(),
-                 "获取我的注册城市"},
-        CityCase{"BlankName", 1, Value::dictionary({{"cityname", "  "}}), std::nullopt, "cities", Value(),
-                 "获取我的注册城市"},
-        CityCase{"NoData", 1, Value(), std::nullopt, "cities", Value(), "获取我的注册城市"},
-        CityCase{"Refused", 0, Value(), std::nullopt, "LoginCtr", Value(), "没有注册城市"},
-        CityCase{"RefusedWithTheCityListStatus", -1, Value(), -1, "cities", Value(), "获取我的注册城市"},
-        CityCase{"RefusedWithAnotherStatus", 0, Value(), -1, "LoginCtr", Value(), "没有注册城市"}),
+    testing::Values(CityCase{"TrimmedName", 1, Value::dictionary({{"cityname", " \n上海\t "}, {"cityid", "310100"}}),
+                             std::nullopt, "TabBarController", Value("上海"), "获取我的注册城市"},
+                    CityCase{"NullName", 1, Value::dictionary({{"cityname", Value::null()}}), std::nullopt, "cities",
+                             Value(), "获取我的注册城市"},
+                    CityCase{"BlankName", 1, Value::dictionary({{"cityname", "  "}}), std::nullopt, "cities", Value(),
+                             "获取我的注册城市"},
+                    CityCase{"NoData", 1, Value(), std::nullopt, "cities", Value(), "获取我的注册城市"},
+                    CityCase{"Refused", 0, Value(), std::nullopt, "LoginCtr", Value(), "没有注册城市"},
+                    CityCase{"RefusedWithTheCityListStatus", -1, Value(), -1, "cities", Value(), "获取我的注册城市"},
+                    CityCase{"RefusedWithAnotherStatus", 0, Value(), -1, "LoginCtr", Value(), "没有注册城市"}),
     [](const testing::TestParamInfo<CityCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,13 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <initializer_list>
-#include <memory>
-#include <string>
-#include <string_view>
-
 #include "Account/LoginCtr.hpp"
 #include "AppCore/HttpManager.hpp"
 #include "AppCore/SceneNames.hpp"
@@ -21,6 +13,14 @@
 #include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/support/ScreenFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace account::test {
 
@@ -89,7 +89,9 @@ class SignInTest : public appcore::test::ScreenTest {
   }
   size_t sentCount(std::string_view behavior) const {
     size_t count = 0;
-    for (const auto& started : transport_->started()) { count += started.request.url.find(behavior) != std::string::npos; }
+    for (const auto& started : transport_->started()) {
+      count += started.request.url.find(behavior) != std::string::npos;
+    }
     return count;
   }
 

@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "Account/LoginCtr.hpp"
 #include "Account/ThirdPartRegisterCtr.hpp"
 #include "AppCore/APPManager.hpp"
@@ -11,6 +6,11 @@
 #include "Platform/sdk/SharingService.hpp"
 #include "Platform/ui/Button.hpp"
 #include "tests/Account/SignInFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace account::test {
 namespace {
@@ -31,8 +31,13 @@ class SocialLoginTest : public SignInTest {
     env_.runUntilIdle();
   }
   static Value loginData(const std::string& userName) {
-    return Value::dictionary({{"userid", "55"}, {"avator", ""}, {"tokenid", "tk55"}, {"usertype", "1"},
-                              {"nickname", "QQ车主"}, {"username", userName}, {"password", "e52d98c459819a11775936d8dfbb7929"}});
+    return Value::dictionary({{"userid", "55"},
+                              {"avator", ""},
+                              {"tokenid", "tk55"},
+                              {"usertype", "1"},
+                              {"nickname", "QQ车主"},
+                              {"username", userName},
+                              {"password", "e52d98c459819a11775936d8dfbb7929"}});
   }
   size_t signIns() const { return chat_->client()->calls().count("signIn"); }
   std::shared_ptr<ThirdPartRegisterCtr> registration() const {

@@ -1,22 +1,22 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Account/RVBindingPhoneCtr.hpp"
 #include "AppCore/AppDelegate+ChatService.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/sdk/ChatMessage.hpp"
-#include "Platform/ui/AnimationLog.hpp"
 #include "Platform/ui/AlertView.hpp"
+#include "Platform/ui/AnimationLog.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/TabBarItem.hpp"
 #include "Widgets/AppUtils+Binding.hpp"
 #include "tests/App/LaunchFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace appcore::test {
 namespace {
@@ -87,16 +87,16 @@ TEST_P(UrlRoutingTest, RoutesBySourceApplication) {
   EXPECT_TRUE(handled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, UrlRoutingTest,
-    testing::Values(UrlCase{"AlipayFirst", "com.alipay.iphoneclient", "weixin", "payment", "weixin"},
-                    UrlCase{"WeChatLogin", "com.tencent.xin", "weixin", "share", Value()},
-                    UrlCase{"WeChatShare", "com.tencent.xin", "weixinshare", "share", Value()},
-                    UrlCase{"WeChatOtherState", "com.tencent.xin", "other", "wechat", "other"},
-                    UrlCase{"WeChatNoState", "com.tencent.xin", Value(), "wechat", Value()},
-                    UrlCase{"CaseSensitive", "COM.TENCENT.XIN", "weixin", "share", "weixin"},
-                    UrlCase{"NoSource", "", "weixin", "share", "weixin"}),
-    [](const testing::TestParamInfo<UrlCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, UrlRoutingTest,
+                         testing::Values(UrlCase{"AlipayFirst", "com.alipay.iphoneclient", "weixin", "payment",
+                                                 "weixin"},
+                                         UrlCase{"WeChatLogin", "com.tencent.xin", "weixin", "share", Value()},
+                                         UrlCase{"WeChatShare", "com.tencent.xin", "weixinshare", "share", Value()},
+                                         UrlCase{"WeChatOtherState", "com.tencent.xin", "other", "wechat", "other"},
+                                         UrlCase{"WeChatNoState", "com.tencent.xin", Value(), "wechat", Value()},
+                                         UrlCase{"CaseSensitive", "COM.TENCENT.XIN", "weixin", "share", "weixin"},
+                                         UrlCase{"NoSource", "", "weixin", "share", "weixin"}),
+                         [](const testing::TestParamInfo<UrlCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AppDelegateTest, WeixinStateIsConsumedOnce) {
   ComData::getTempData().set("weixinstate", "weixin");
@@ -264,8 +264,8 @@ TEST_F(AppDelegateTest, PhoneBindingGateAsksOnlyWithoutABoundPhone) {
     Value userName;
     bool goToBinding;
   };
-  const Case cases[] = {{Value(), true}, {"", true}, {Value::null(), true}, {"13800000000", false},
-                        {13800000000LL, false}};
+  const Case cases[] = {
+      {Value(), true}, {"", true}, {Value::null(), true}, {"13800000000", false}, {13800000000LL, false}};
   auto home = std::dynamic_pointer_cast<ui::NavigationController>(appDelegate_->mainTab()->viewControllers()[0]);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.userName.description());

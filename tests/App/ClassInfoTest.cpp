@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "App/FirstViewCtr.hpp"
 #include "App/RVTabbarCtr.hpp"
 #include "App/UserGuideCtr.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

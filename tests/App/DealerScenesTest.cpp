@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "App/AppScenes.hpp"
 #include "AppCore/SceneNames.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
@@ -11,6 +6,11 @@
 #include "Community/RVMesInfoCell.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -34,12 +34,13 @@ TEST_F(DealerScenesTest, TheChatTakesItsConversation) {
 
 TEST_F(DealerScenesTest, TheProductListAndDetailTakeTheirRecords) {
   Value info = Value::dictionary({{"distributorid", "d9"}, {"reqtype", "0"}});
-  auto list = std::dynamic_pointer_cast<RVProductListCtr>(scenes::instantiate(scenes::kProductList, scenes::kInitWithInfo, info));
+  auto list = std::dynamic_pointer_cast<RVProductListCtr>(
+      scenes::instantiate(scenes::kProductList, scenes::kInitWithInfo, info));
   ASSERT_TRUE(list);
   EXPECT_TRUE(list->information().isSameObject(info));
   Value record = Value::dictionary({{"productname", "宝马3系"}});
-  auto detail =
-      std::dynamic_pointer_cast<ProductDetailCtr>(scenes::instantiate(scenes::kProductDetail, scenes::kSetInformation, record));
+  auto detail = std::dynamic_pointer_cast<ProductDetailCtr>(
+      scenes::instantiate(scenes::kProductDetail, scenes::kSetInformation, record));
   ASSERT_TRUE(detail);
   EXPECT_TRUE(detail->information().isSameObject(record));  // kept by reference
 }

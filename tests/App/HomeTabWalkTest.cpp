@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <memory>
-#include <string>
-
 #include "App/RVTabbarCtr.hpp"
 #include "AppCore/SceneNames.hpp"
 #include "Catalogue/BasicMapAnnotation.hpp"
@@ -21,6 +15,12 @@
 #include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "tests/App/LaunchFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
 
 namespace appcore::test {
 namespace {
@@ -83,11 +83,10 @@ class HomeTabWalkTest : public LaunchTest {
  protected:
   HomeTabWalkTest() {
     geo::LocationProvider::system()->simulatePosition(kWalkShanghai);
-    ui::SceneRegistry::registerScene(scenes::kProductList.storyboard, scenes::kProductList.identifier,
-                                     [this] {
-                                       productList_ = WalkProductList::create();
-                                       return productList_;
-                                     });
+    ui::SceneRegistry::registerScene(scenes::kProductList.storyboard, scenes::kProductList.identifier, [this] {
+      productList_ = WalkProductList::create();
+      return productList_;
+    });
     dealers_ = Value::array({
         walkDealer("d1", "上海永达宝马4S店", 3, 0.012, 0.010, "4.5", "128", "上海市黄浦区中山南路1000号", "宝马"),
         walkDealer("d2", "上海大众汽车徐汇店", 2, -0.020, -0.015, "4", "56", "上海市徐汇区漕溪北路88号", "大众"),
@@ -119,7 +118,9 @@ class HomeTabWalkTest : public LaunchTest {
     return env_.runUntil([&] { return nearbyRequests() >= count; }, 10) && settled();
   }
   // Every request sent so far has been answered and its handlers have run.
-  bool settled() { return env_.runUntil([&] { return transport_->pendingCount() == 0; }, 10); }
+  bool settled() {
+    return env_.runUntil([&] { return transport_->pendingCount() == 0; }, 10);
+  }
   void shot(ui::test::AppDriver& app, const std::string& name) {
     env_.fastForwardBy(1.5);  // toasts gone
     EXPECT_TRUE(app.writeScreenshot(shotPath(name)));
@@ -183,10 +184,9 @@ TEST_F(HomeTabWalkTest, DealersAndMatesOnMapsAndInListsOpenTheirScreens) {
   ASSERT_TRUE(app.ui().tap(cell->contentButton()));
   env_.fastForwardBy(1);
   ASSERT_TRUE(productList_);
-  EXPECT_EQ(productList_->info, Value::dictionary({{"distributorid", "d1"},
-                                                   {"brandid", "0"},
-                                                   {"reqtype", "0"},
-                                                   {"disshopname", "上海永达宝马4S店"}}));
+  EXPECT_EQ(productList_->info,
+            Value::dictionary(
+                {{"distributorid", "d1"}, {"brandid", "0"}, {"reqtype", "0"}, {"disshopname", "上海永达宝马4S店"}}));
   ASSERT_TRUE(app.goBack());
   env_.fastForwardBy(1);
 

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <filesystem>
-#include <memory>
-#include <string>
-
 #include "App/AppScenes.hpp"
 #include "AppCore/APPManager.hpp"
 #include "AppCore/AppDelegate.hpp"
@@ -16,6 +12,10 @@
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/AppCore/HttpManagerFixture.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <string>
 
 namespace appcore::test {
 

@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "Account/LoginCtr.hpp"
 #include "App/FirstViewCtr.hpp"
 #include "App/RVTabbarCtr.hpp"
@@ -12,12 +7,17 @@
 #include "Platform/ui/Appearance.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Control.hpp"
-#include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/ImageView.hpp"
+#include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/TabBarItem.hpp"
 #include "tests/App/LaunchFixture.hpp"
 #include "tests/support/ScrollDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace appcore::test {
 namespace {
@@ -197,12 +197,12 @@ INSTANTIATE_TEST_SUITE_P(
                  ScriptedReply::json(Value::dictionary(
                      {{"status", 1}, {"data", Value::dictionary({{"cityname", Value::null()}, {"cityid", "1"}})}})),
                  "RVCityListCtr", Value()},
-        CityCase{"BlankName",
-                 ScriptedReply::json(
-                     Value::dictionary({{"status", 1}, {"data", Value::dictionary({{"cityname", "  "}})}})),
-                 "RVCityListCtr", Value()},
-        CityCase{"Refused", ScriptedReply::json(Value::dictionary({{"status", 0}, {"msg", "没有注册城市"}})), "LoginCtr",
-                 Value()},
+        CityCase{
+            "BlankName",
+            ScriptedReply::json(Value::dictionary({{"status", 1}, {"data", Value::dictionary({{"cityname", "  "}})}})),
+            "RVCityListCtr", Value()},
+        CityCase{"Refused", ScriptedReply::json(Value::dictionary({{"status", 0}, {"msg", "没有注册城市"}})),
+                 "LoginCtr", Value()},
         CityCase{"HtmlReply", ScriptedReply::text(500, "text/html", "<html></html>"), "LoginCtr", Value()}),
     [](const testing::TestParamInfo<CityCase>& info) { return std::string(info.param.name); });
 

@@ -1,8 +1,8 @@
 #include "AppCore/SessionEnd.hpp"
 
-#include <gtest/gtest.h>
-
 #include "tests/App/LaunchFixture.hpp"
+
+#include <gtest/gtest.h>
 
 namespace appcore::test {
 namespace {

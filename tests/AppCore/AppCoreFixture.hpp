@@ -1,13 +1,13 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include "AppCore/DataUtils.hpp"
 #include "Platform/base/Environment.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Device.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "tests/Platform/base/TempHome.hpp"
+
+#include <gtest/gtest.h>
 
 namespace appcore::test {
 

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/NormalToolKit.hpp"
 #include "Platform/crypto/Md5.hpp"
 #include "tests/AppCore/AppCoreFixture.hpp"
+
+#include <gtest/gtest.h>
 
 namespace appcore::test {
 namespace {
@@ -20,7 +20,10 @@ TEST_F(AppUtilsDatesTest, ParsesInTheLocalTimeZone) {
 
 TEST_F(AppUtilsDatesTest, RelativeDayLabels) {
   env_.setWallNow(kJune1st2024Noon);  // Saturday 12:00
-  struct Case { const char* time; const char* expected; };
+  struct Case {
+    const char* time;
+    const char* expected;
+  };
   for (Case c : {Case{"2024-06-01 11:59:00", "今天 11:59"}, Case{"2024-06-01 00:00:00", "今天 00:00"},
                  Case{"2024-05-31 23:59:00", "昨天 23:59"}, Case{"2024-05-31 12:30:00", "昨天 12:30"},
                  Case{"2024-05-31 12:00:00", "昨天 12:00"} /* exactly one day */,
@@ -56,7 +59,7 @@ TEST_F(AppUtilsDatesTest, DayCountsAndClockShifts) {
 }
 
 TEST_F(AppUtilsDatesTest, ToolKitClockTexts) {
-  env_.setWallNow(kJune1st2024Noon + 5 * 60 + 7);  // 12:05:07
+  env_.setWallNow(kJune1st2024Noon + 5 * 60 + 7);                      // 12:05:07
   EXPECT_EQ(NormalToolKit::FormatTimer(0, 0), "2024:06:01 12:05:07");  // the date argument is not read
   EXPECT_EQ(NormalToolKit::FormatTimer(1, 0), "2024:06:01");
   EXPECT_EQ(NormalToolKit::FormatTimer(2, 0), "2024-06-01");
@@ -68,7 +71,11 @@ TEST_F(AppUtilsDatesTest, ToolKitClockTexts) {
 }
 
 TEST_F(AppUtilsDatesTest, DurationTexts) {
-  struct Case { const char* to; const char* interval; const char* minutes; };
+  struct Case {
+    const char* to;
+    const char* interval;
+    const char* minutes;
+  };
   for (Case c : {Case{"2024-06-01 14:05:00", "2时5分钟", "125"}, Case{"2024-06-01 12:45:00", "45分钟", "45"},
                  Case{"2024-06-01 14:00:30", "2时", "120"}, Case{"2024-06-01 12:00:59", "", "0"},
                  Case{"2024-06-01 11:00:00", "", "-60"}, Case{"later", "", "0"}}) {

@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/NormalToolKit.hpp"
 #include "Platform/ui/AlertView.hpp"
@@ -16,6 +10,12 @@
 #include "Platform/ui/Window.hpp"
 #include "tests/AppCore/AppCoreFixture.hpp"
 #include "tests/support/AppDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace appcore::test {
 namespace {
@@ -35,8 +35,7 @@ class ListeningCtr : public ui::ViewController, public ui::AlertViewDelegate, pu
 
 class AppUtilsScreensTest : public AppCoreTest {
  protected:
-  ~AppUtilsScreensTest() override {
-  }
+  ~AppUtilsScreensTest() override {}
 
   void show(std::shared_ptr<ui::ViewController> root) {
     window_ = ui::Window::create();

@@ -1,11 +1,11 @@
+#include "AppCore/AppUtils.hpp"
+#include "Platform/base/UserDefaults.hpp"
+#include "tests/AppCore/AppCoreFixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
-
-#include "AppCore/AppUtils.hpp"
-#include "Platform/base/UserDefaults.hpp"
-#include "tests/AppCore/AppCoreFixture.hpp"
 
 namespace appcore::test {
 namespace {
@@ -23,9 +23,12 @@ class SessionTest : public AppCoreTest {
 
 TEST_F(SessionTest, StoresTheRecordAndRemovesKeysGivenNil) {
   logIn("1001");
-  EXPECT_EQ(AppUtils::getPersonDic(),
-            Value::dictionary({{"userid", "1001"}, {"avator", "http://img/a.png"}, {"tokenid", "tok-1"},
-                               {"usertype", 1}, {"username", "13800138000"}, {"nickname", "小路"}}));
+  EXPECT_EQ(AppUtils::getPersonDic(), Value::dictionary({{"userid", "1001"},
+                                                         {"avator", "http://img/a.png"},
+                                                         {"tokenid", "tok-1"},
+                                                         {"usertype", 1},
+                                                         {"username", "13800138000"},
+                                                         {"nickname", "小路"}}));
   EXPECT_TRUE(AppUtils::isLogin());
 
   AppUtils::setUid("1001", "http://img/a.png", "tok-2", 2, Value::null(), Value());
@@ -125,13 +128,16 @@ double haversineKm(double lon1, double lat1, double lon2, double lat2) {
 }
 
 TEST_F(SessionTest, DistanceIsTheGreatCircleInBothHemispheres) {
-  struct Case { const char* name; double lon1, lat1, lon2, lat2; };
-  for (Case c : {Case{"Beijing-Shanghai", 116.4, 39.9, 121.5, 31.2},
-                 Case{"Sydney-Melbourne", 151.2093, -33.8688, 144.9631, -37.8136},
-                 Case{"Singapore-Jakarta", 103.8198, 1.3521, 106.8456, -6.2088},
-                 Case{"NewYork-London", -74.006, 40.7128, -0.1278, 51.5074},
-                 Case{"Santiago-BuenosAires", -70.6693, -33.4489, -58.3816, -34.6037},
-                 Case{"antipodes", 10, 45, -170, -45}}) {
+  struct Case {
+    const char* name;
+    double lon1, lat1, lon2, lat2;
+  };
+  for (Case c :
+       {Case{"Beijing-Shanghai", 116.4, 39.9, 121.5, 31.2},
+        Case{"Sydney-Melbourne", 151.2093, -33.8688, 144.9631, -37.8136},
+        Case{"Singapore-Jakarta", 103.8198, 1.3521, 106.8456, -6.2088},
+        Case{"NewYork-London", -74.006, 40.7128, -0.1278, 51.5074},
+        Case{"Santiago-BuenosAires", -70.6693, -33.4489, -58.3816, -34.6037}, Case{"antipodes", 10, 45, -170, -45}}) {
     SCOPED_TRACE(c.name);
     double km = AppUtils::LantitudeLongitudeDistLon(c.lon1, c.lat1, c.lon2, c.lat2);
     EXPECT_NEAR(km, haversineKm(c.lon1, c.lat1, c.lon2, c.lat2), 0.01);

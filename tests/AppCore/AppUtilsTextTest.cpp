@@ -1,13 +1,13 @@
+#include "AppCore/AppUtils.hpp"
+#include "AppCore/NormalToolKit.hpp"
+#include "Platform/ui/TextLayout.hpp"
+#include "tests/AppCore/AppCoreFixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <limits>
-
-#include "AppCore/AppUtils.hpp"
-#include "AppCore/NormalToolKit.hpp"
-#include "Platform/ui/TextLayout.hpp"
-#include "tests/AppCore/AppCoreFixture.hpp"
 
 namespace appcore::test {
 namespace {
@@ -17,13 +17,16 @@ using base::Value;
 using AppUtilsTextTest = AppCoreTest;
 
 TEST_F(AppUtilsTextTest, MobileAndEmailValidators) {
-  struct Case { const char* text; bool mobile; bool email; };
+  struct Case {
+    const char* text;
+    bool mobile;
+    bool email;
+  };
   for (Case c : {Case{"13800138000", true, false}, Case{"23800138000", false, false}, Case{"1380013800", false, false},
                  Case{"138001380001", false, false}, Case{"1380013800a", false, false},
-                 Case{" 13800138000", false, false},
-                 Case{"a.b@example.cn", false, true}, Case{"user+tag@mail.example.info", false, true},
-                 Case{"a@b.c", false, false}, Case{"a@b.coooo", false, false}, Case{"ab.example.com", false, false},
-                 Case{"", false, false}}) {
+                 Case{" 13800138000", false, false}, Case{"a.b@example.cn", false, true},
+                 Case{"user+tag@mail.example.info", false, true}, Case{"a@b.c", false, false},
+                 Case{"a@b.coooo", false, false}, Case{"ab.example.com", false, false}, Case{"", false, false}}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(AppUtils::isValidateMobile(c.text), c.mobile);
     EXPECT_EQ(AppUtils::isValidEmail(c.text), c.email);
@@ -46,7 +49,11 @@ TEST_F(AppUtilsTextTest, NumberCardAndIdentityValidators) {
 }
 
 TEST_F(AppUtilsTextTest, MoneyValidators) {
-  struct Case { const char* text; int count; bool valid; };
+  struct Case {
+    const char* text;
+    int count;
+    bool valid;
+  };
   for (Case c : {Case{"12", 2, true}, Case{"12.3", 2, true}, Case{"12.34", 2, true}, Case{"12.345", 2, false},
                  Case{"12.", 2, true}, Case{"0.5", 2, true}, Case{"0", 2, true}, Case{"012", 2, false},
                  Case{"00", -1, false}, Case{"12.", -1, false}, Case{"12.34567", -1, true}, Case{".5", -1, false},
@@ -68,7 +75,10 @@ TEST_F(AppUtilsTextTest, MoneyCheckOfALongFailingTextFinishes) {
 }
 
 TEST_F(AppUtilsTextTest, HexColours) {
-  struct Case { const char* text; double r, g, b; };
+  struct Case {
+    const char* text;
+    double r, g, b;
+  };
   auto white = ui::Color::white();
   for (Case c : {Case{"#FF8000", 1, 128 / 255.0, 0}, Case{"ff8000", 1, 128 / 255.0, 0},
                  Case{"  #25acdf \n", 37 / 255.0, 172 / 255.0, 223 / 255.0}, Case{"000000", 0, 0, 0},
@@ -126,7 +136,11 @@ TEST_F(AppUtilsTextTest, JsonTextOfParameters) {
 }
 
 TEST_F(AppUtilsTextTest, NumbersAndAmounts) {
-  struct Case { double value; const char* three; const char* two; };
+  struct Case {
+    double value;
+    const char* three;
+    const char* two;
+  };
   for (Case c : {Case{1234567.891, "1,234,567.891", "1,234,567.89"}, Case{12.999, "12.999", "12.99"} /* cut */,
                  Case{0, "0.000", "0.00"}, Case{-1234.5, "-1,234.500", "-1,234.50"}}) {
     SCOPED_TRACE(c.value);

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "AppCore/AppUtils.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Files.hpp"
@@ -9,6 +7,8 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "tests/AppCore/AppCoreFixture.hpp"
+
+#include <gtest/gtest.h>
 
 namespace appcore::test {
 namespace {
@@ -81,7 +81,10 @@ TEST_F(AppUtilsViewsTest, ViewFactories) {
 }
 
 TEST_F(AppUtilsViewsTest, ScreenAndGeometry) {
-  struct Case { ui::Size screen; bool tall; };
+  struct Case {
+    ui::Size screen;
+    bool tall;
+  };
   for (Case c : {Case{{320, 568}, true}, Case{{320, 480}, false}, Case{{480, 320}, false}, Case{{568, 320}, true},
                  Case{{375, 667}, true}}) {
     SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height);

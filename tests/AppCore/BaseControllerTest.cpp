@@ -1,13 +1,5 @@
 #include "AppCore/BaseController.hpp"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "AppCore/BaseViewController.hpp"
 #include "AppCore/ThemeManager.hpp"
 #include "Platform/base/Bundle.hpp"
@@ -22,6 +14,14 @@
 #include "Platform/ui/Window.hpp"
 #include "tests/AppCore/AppCoreFixture.hpp"
 #include "tests/support/AppDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace appcore::test {
 namespace {
@@ -165,9 +165,9 @@ TEST_F(BaseControllerTest, MinimalBaseLaysOutClearOfTheBars) {
 struct AvoidCase {
   const char* name;
   double screenHeight;
-  double fieldY;        // in the screen's view (through a container when containerY is set)
-  double containerY;    // 0: the field sits directly in the view
-  double expectedTop;   // the view's origin while the field is edited
+  double fieldY;       // in the screen's view (through a container when containerY is set)
+  double containerY;   // 0: the field sits directly in the view
+  double expectedTop;  // the view's origin while the field is edited
 };
 
 class KeyboardAvoidanceTest : public BaseControllerTest, public testing::WithParamInterface<AvoidCase> {};
@@ -202,16 +202,15 @@ TEST_P(KeyboardAvoidanceTest, SlidesTheViewUpByTheOffset) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeyboardAvoidanceTest,
-    testing::Values(AvoidCase{"Tall", 568, 300, 0, -109},              // 300 + 161 - 352
-                    AvoidCase{"Small", 480, 300, 0, -109},             // 300 + 161 - 264 - 88
-                    AvoidCase{"HighField", 568, 100, 0, 0},            // -91: stays
-                    AvoidCase{"OnePointOver", 568, 192, 0, -1},        // exactly 1 moves
-                    AvoidCase{"UnderOnePoint", 568, 191.9, 0, 0},      // 0.9 truncates to 0
-                    AvoidCase{"InAContainer", 568, 300, 200, -109},    // y converted into the view
-                    AvoidCase{"SmallHighField", 480, 191, 0, 0}),      // 88 - 88: stays
-    [](const testing::TestParamInfo<AvoidCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KeyboardAvoidanceTest,
+                         testing::Values(AvoidCase{"Tall", 568, 300, 0, -109},            // 300 + 161 - 352
+                                         AvoidCase{"Small", 480, 300, 0, -109},           // 300 + 161 - 264 - 88
+                                         AvoidCase{"HighField", 568, 100, 0, 0},          // -91: stays
+                                         AvoidCase{"OnePointOver", 568, 192, 0, -1},      // exactly 1 moves
+                                         AvoidCase{"UnderOnePoint", 568, 191.9, 0, 0},    // 0.9 truncates to 0
+                                         AvoidCase{"InAContainer", 568, 300, 200, -109},  // y converted into the view
+                                         AvoidCase{"SmallHighField", 480, 191, 0, 0}),    // 88 - 88: stays
+                         [](const testing::TestParamInfo<AvoidCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BaseControllerTest, NextMovesAlongTheTagsAndTheLastFieldClosesTheKeyboard) {
   auto form = FormCtr::create({{1, 300}, {2, 340}});

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/BaseController.hpp"
 #include "AppCore/BaseViewController.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,17 +1,20 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "AppCore/NSData+NSDataCoding.hpp"
 #include "AppCore/NSString+NSStringCoding.hpp"
 #include "AppCore/NormalToolKit.hpp"
 #include "AppCore/SecureUtils.hpp"
 #include "Platform/base/Regex.hpp"
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 namespace {
 
 TEST(CodingTest, Md5TextsOfRfc1321) {
-  struct Case { const char* text; const char* digest; };
+  struct Case {
+    const char* text;
+    const char* digest;
+  };
   for (Case c : {Case{"", "d41d8cd98f00b204e9800998ecf8427e"}, Case{"abc", "900150983cd24fb0d6963f7d28e17f72"},
                  Case{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
                  Case{"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
@@ -36,10 +39,13 @@ TEST(CodingTest, Base64IsOneLine) {
 }
 
 TEST(CodingTest, Base64DecodingSkipsWhatIsNotInTheAlphabet) {
-  struct Case { const char* text; std::string bytes; };
-  for (const Case& c : {Case{"5Lit5paH", "中文"}, Case{"5Lit\r\n5p aH", "中文"}, Case{"QQ==", "A"}, Case{"QQ", "A"},
-                        Case{"QUI", "AB"}, Case{"Q", ""}, Case{"QQ==QUI=", "A\x04\x14"} /* "=" skipped mid-text */,
-                        Case{"", ""}, Case{"!!!", ""}}) {
+  struct Case {
+    const char* text;
+    std::string bytes;
+  };
+  for (const Case& c :
+       {Case{"5Lit5paH", "中文"}, Case{"5Lit\r\n5p aH", "中文"}, Case{"QQ==", "A"}, Case{"QQ", "A"}, Case{"QUI", "AB"},
+        Case{"Q", ""}, Case{"QQ==QUI=", "A\x04\x14"} /* "=" skipped mid-text */, Case{"", ""}, Case{"!!!", ""}}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(NSDataCoding::dataFromBase64String(c.text), c.bytes);
   }
@@ -66,8 +72,8 @@ TEST(CodingTest, SealedTextCarriesTheDigestPrefix) {
   std::string key = NSStringCoding::C1();
   EXPECT_TRUE(base::regexFullMatch("[0-9a-f]{32}", key)) << key;
   EXPECT_EQ(key, NSStringCoding::C1());
-  auto opened = NSDataCoding::AES128DecryptWithKey(
-      NSDataCoding::dataFromBase64String(NSStringCoding::AESEncoded("中文")), key);
+  auto opened =
+      NSDataCoding::AES128DecryptWithKey(NSDataCoding::dataFromBase64String(NSStringCoding::AESEncoded("中文")), key);
   ASSERT_TRUE(opened.has_value());
   EXPECT_EQ(*opened, NSStringCoding::MD5("中文").substr(0, 16) + "中文");
 }

@@ -1,11 +1,11 @@
 #include "AppCore/DataUtils.hpp"
 
-#include <gtest/gtest.h>
-
 #include "AppCore/AppUtils.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "tests/AppCore/AppCoreFixture.hpp"
+
+#include <gtest/gtest.h>
 
 namespace appcore::test {
 namespace {

@@ -1,8 +1,8 @@
 #include "AppCore/F.hpp"
 
-#include <gtest/gtest.h>
-
 #include "tests/AppCore/AppCoreFixture.hpp"
+
+#include <gtest/gtest.h>
 
 namespace appcore::test {
 namespace {
@@ -14,7 +14,10 @@ using FTest = AppCoreTest;
 constexpr double kMarch5th = 1709618820;  // 2024-03-05 14:07:00 Asia/Shanghai
 
 TEST_F(FTest, DateTextsUseTheirPatterns) {
-  struct Case { std::string (*format)(double); const char* expected; };
+  struct Case {
+    std::string (*format)(double);
+    const char* expected;
+  };
   for (Case c : {Case{F::yyyyFromDate, "2024"}, Case{F::mmFromDate, "03"}, Case{F::yyyyMMddFromDate, "2024-03-05"},
                  Case{F::yyyyMMFromDate, "2024-03"}, Case{F::MMddFromDate, "07-05"} /* minute, day */,
                  Case{F::ymdDate, "2024年03月05日"}, Case{F::hhmmDate, "14:07:00"},
@@ -40,7 +43,10 @@ TEST_F(FTest, ParsesOnlyTextsThatFit) {
 
 TEST_F(FTest, RelativeTimeComparesClockFields) {
   env_.setWallNow(kJune1st2024Noon + 60 + 5);  // 2024-06-01 12:01:05
-  struct Case { const char* time; const char* expected; };
+  struct Case {
+    const char* time;
+    const char* expected;
+  };
   for (Case c : {Case{"2024-06-01 12:01:00", "刚刚"}, Case{"2024-06-01 12:00:59", "1分钟前"},
                  Case{"2024-06-01 11:59:00", "1小时前"} /* fields, not elapsed time */,
                  Case{"2024-06-01 00:00:00", "12小时前"}, Case{"2024-05-31 23:59:00", "05-31 23:59"},
@@ -75,7 +81,10 @@ TEST_F(FTest, MasksNumbers) {
 }
 
 TEST_F(FTest, GroupsIntegerDigits) {
-  struct Case { const char* text; const char* expected; };
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
   for (Case c : {Case{"1234567.89", "1,234,567.89"}, Case{"123.5", "123.5"}, Case{"99", "99"}, Case{"1000", "1,000"},
                  Case{"123456", "123,456"}, Case{"1234.5.6", "1,234.5"}, Case{"-1234.5", "-1,234.5"},
                  Case{"-123", "-123"}, Case{"", ""}}) {
@@ -85,7 +94,10 @@ TEST_F(FTest, GroupsIntegerDigits) {
 }
 
 TEST_F(FTest, ClearsTrailingZeros) {
-  struct Case { const char* text; const char* expected; };
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
   for (Case c : {Case{"12.50", "12.5"}, Case{"12.00", "12"}, Case{"0.000", "0.00"}, Case{"abc", "0.00"},
                  Case{"100", "100"}, Case{"0.50", "0.5"}}) {
     SCOPED_TRACE(c.text);

@@ -1,10 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/DataUtils.hpp"
@@ -16,6 +11,11 @@
 #include "tests/AppCore/AppCoreFixture.hpp"
 #include "tests/support/AppDriver.hpp"
 #include "tests/support/FakeProductServer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace appcore::test {
 

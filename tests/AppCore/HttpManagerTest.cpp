@@ -1,12 +1,5 @@
 #include "AppCore/HttpManager.hpp"
 
-#include <gtest/gtest.h>
-
-#include <map>
-#include <mutex>
-#include <string>
-#include <vector>
-
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/CommonParams.hpp"
 #include "Platform/base/UserDefaults.hpp"
@@ -20,6 +13,13 @@
 #include "Platform/ui/Window.hpp"
 #include "tests/AppCore/HttpManagerFixture.hpp"
 #include "tests/support/ScriptedTransport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace appcore::test {
 namespace {
@@ -64,8 +64,12 @@ TEST_F(HttpManagerTest, OfflineFailsWith997BeforeTheOperationReturnsAndSendsNoth
 
 TEST_F(HttpManagerTest, CommonParamsReplaceOwnFieldsOnlyWhenTheSessionHasThem) {
   ui::Device::currentDevice()->setSystemVersion("8.1.2");
-  Value own = Value::dictionary({{"userid", "mine"}, {"tokenid", "own-token"}, {"os", "android"},
-                                 {"clientType", "7"}, {"count", 3}, {"ids", Value::array({1, 2})}});
+  Value own = Value::dictionary({{"userid", "mine"},
+                                 {"tokenid", "own-token"},
+                                 {"os", "android"},
+                                 {"clientType", "7"},
+                                 {"count", 3},
+                                 {"ids", Value::array({1, 2})}});
   for (bool session : {false, true}) {
     SCOPED_TRACE(session ? "session stored" : "no session");
     if (session) { storeSession(); }
@@ -74,10 +78,13 @@ TEST_F(HttpManagerTest, CommonParamsReplaceOwnFieldsOnlyWhenTheSessionHasThem) {
     ASSERT_TRUE(waitFor(outcome));
     auto recorded = server_.request(server_.requestCount() - 1);
     EXPECT_EQ(recorded.contentType, "application/x-www-form-urlencoded; charset=utf-8");
-    std::map<std::string, std::string> expected = {
-        {"os", "ios"},           {"version", "8.100000"}, {"clientType", "0"},
-        {"count", "3"},          {"ids", "[1,2]"},
-        {"userid", session ? "10086" : "mine"}, {"tokenid", session ? "tk-1" : "own-token"}};
+    std::map<std::string, std::string> expected = {{"os", "ios"},
+                                                   {"version", "8.100000"},
+                                                   {"clientType", "0"},
+                                                   {"count", "3"},
+                                                   {"ids", "[1,2]"},
+                                                   {"userid", session ? "10086" : "mine"},
+                                                   {"tokenid", session ? "tk-1" : "own-token"}};
     EXPECT_EQ(fieldMap(recorded.fields), expected);
   }
   EXPECT_EQ(own["userid"], Value("mine"));  // the caller's dictionary is left alone
@@ -105,15 +112,13 @@ TEST_F(HttpManagerTest, RepliesBecomeSuccessOrFailureByTheirStatus) {
   const std::vector<Case> cases = {
       {"status 1", ScriptedReply::json(Value::dictionary({{"status", 1}, {"data", Value::array({1})}})), true, 1, ""},
       {"status text 1", ScriptedReply::json(Value::dictionary({{"status", "1"}, {"msg", "好"}})), true, 1, "好"},
-      {"text/javascript", ScriptedReply::text(200, "text/javascript; charset=UTF-8", R"({"status":1})"), true, 1,
-       ""},
+      {"text/javascript", ScriptedReply::text(200, "text/javascript; charset=UTF-8", R"({"status":1})"), true, 1, ""},
       {"no status", ScriptedReply::json(Value::dictionary({{"msg", "参数错误"}})), false, 0, "参数错误"},
       {"failure status", ScriptedReply::json(Value::dictionary({{"status", -5}, {"msg", "未注册"}})), false, -5,
        "未注册"},
       {"failure without msg", ScriptedReply::json(Value::dictionary({{"status", "3"}})), false, 3, ""},
       {"null msg", ScriptedReply::json(Value::dictionary({{"status", 0}, {"msg", nullptr}})), false, 0, ""},
-      {"huge status", ScriptedReply::text(200, "application/json", R"({"status":4294967297})"), false, 2147483647,
-       ""},
+      {"huge status", ScriptedReply::text(200, "application/json", R"({"status":4294967297})"), false, 2147483647, ""},
       {"HTTP 500", ScriptedReply::text(500, "application/json", R"({"status":1})"), false, 998, kTimedOut},
       {"HTML", ScriptedReply::text(200, "text/html", "<html><body>502 Bad Gateway</body></html>"), false, 998,
        kTimedOut},
@@ -272,7 +277,8 @@ TEST_F(HttpManagerTest, UploadTimesOutAfterSixtySecondsOtherRequestsAfterTen) {
     manager()->setTransport(scripted);
     storeSession();
     comData()->getCityListWithSuccess(nullptr, nullptr);
-    comData()->uploadImgs({"jpeg"}, nullptr, [](std::int64_t, std::int64_t) {}, nullptr);
+    comData()->uploadImgs(
+        {"jpeg"}, nullptr, [](std::int64_t, std::int64_t) {}, nullptr);
     auto multipart = HttpRequest::requestWithApi("/multipart", nullptr, nullptr);
     multipart->setBodyBlock([](net::MultipartBody& body) { body.appendFilePart("x", "f", "f.png", "image/png"); });
     manager()->post(multipart);
@@ -289,7 +295,8 @@ TEST_F(HttpManagerTest, UploadTimesOutAfterSixtySecondsOtherRequestsAfterTen) {
   server_.setDefaultReply(ScriptedReply::held());
   Outcome upload;
   Outcome plain;
-  comData()->uploadImgs({"jpeg"}, upload.success(), [](std::int64_t, std::int64_t) {}, upload.failure());
+  comData()->uploadImgs(
+      {"jpeg"}, upload.success(), [](std::int64_t, std::int64_t) {}, upload.failure());
   comData()->getCityListWithSuccess(plain.success(), plain.failure());
   ASSERT_TRUE(waitFor(plain));
   EXPECT_EQ(plain.msg, kTimedOut);

@@ -1,16 +1,16 @@
 #include "AppCore/Location.hpp"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "Platform/geo/LocationProvider.hpp"
 #include "Platform/geo/PlaceDirectory.hpp"
 #include "Platform/ui/AlertView.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Device.hpp"
 #include "tests/AppCore/AppCoreFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace appcore::test {
 namespace {
@@ -213,7 +213,8 @@ TEST_F(LocationTest, FirstUseAsksForAlwaysAccessAndStartsOnceGranted) {
   provider().setRequestAnswer(AuthorizationStatus::AuthorizedAlways);
 
   location->start(/*repeat=*/false);
-  EXPECT_EQ(provider().authorizationRequests(), (std::vector<AuthorizationStatus>{AuthorizationStatus::AuthorizedAlways}));
+  EXPECT_EQ(provider().authorizationRequests(),
+            (std::vector<AuthorizationStatus>{AuthorizationStatus::AuthorizedAlways}));
   EXPECT_FALSE(location->locMg()->isUpdatingLocation()) << "not before the answer";
   EXPECT_TRUE(ui::Application::sharedApplication()->alerts().empty());
 
@@ -229,7 +230,8 @@ TEST_F(LocationTest, AccessResetToUndecidedIsAskedForAgain) {
   auto location = Location::create();
   provider().setAuthorizationStatus(AuthorizationStatus::NotDetermined);
   env_.runUntilIdle();
-  EXPECT_EQ(provider().authorizationRequests(), (std::vector<AuthorizationStatus>{AuthorizationStatus::AuthorizedAlways}));
+  EXPECT_EQ(provider().authorizationRequests(),
+            (std::vector<AuthorizationStatus>{AuthorizationStatus::AuthorizedAlways}));
 }
 
 TEST_F(LocationTest, BeforeSystem8UpdatesStartAtOnceWithoutARequest) {

@@ -1,13 +1,13 @@
 #include "AppCore/MessageRequestManager.hpp"
 
+#include "Platform/base/Object.hpp"
+#include "Platform/base/TaskEnvironment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Object.hpp"
-#include "Platform/base/TaskEnvironment.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "AppCore/NormalToolKit.hpp"
 
-#include <gtest/gtest.h>
-
 #include "Platform/base/Files.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "tests/AppCore/AppCoreFixture.hpp"
+
+#include <gtest/gtest.h>
 
 namespace appcore::test {
 namespace {
@@ -32,12 +32,15 @@ TEST_F(NormalToolKitTest, ResizeSqueezesToExactPixels) {
 }
 
 TEST_F(NormalToolKitTest, HexNumberColours) {
-  struct Case { std::optional<std::string_view> text; ui::Color expected; };
-  for (const Case& c : {Case{"FF8000", ui::Color::fromRGB(255, 128, 0)},
-                        Case{"0xFF8000", ui::Color::fromRGB(255, 128, 0)},
-                        Case{"#FF8000", ui::Color::black()}, Case{std::nullopt, ui::Color::black()},
-                        Case{"ff80zz", ui::Color::fromRGB(0, 255, 128)} /* reading stops at "z" */,
-                        Case{"FFFFFFFFFF", ui::Color::white()} /* saturates */}) {
+  struct Case {
+    std::optional<std::string_view> text;
+    ui::Color expected;
+  };
+  for (const Case& c :
+       {Case{"FF8000", ui::Color::fromRGB(255, 128, 0)}, Case{"0xFF8000", ui::Color::fromRGB(255, 128, 0)},
+        Case{"#FF8000", ui::Color::black()}, Case{std::nullopt, ui::Color::black()},
+        Case{"ff80zz", ui::Color::fromRGB(0, 255, 128)} /* reading stops at "z" */,
+        Case{"FFFFFFFFFF", ui::Color::white()} /* saturates */}) {
     SCOPED_TRACE(c.text.value_or("(none)"));
     EXPECT_TRUE(near(NormalToolKit::colorFromHexRGB(c.text), c.expected));
   }

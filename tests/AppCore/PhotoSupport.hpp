@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/ui/Image.hpp"
+
 #include <cairo.h>
 
 #include <cstdint>
-
-#include "Platform/ui/Image.hpp"
 
 namespace appcore::test {
 

@@ -1,16 +1,17 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
+#include "AppCore/SceneNames.hpp"
 
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/PendingRequests.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/ViewController.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/AppCore/AppCoreFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace appcore::test {
 namespace {

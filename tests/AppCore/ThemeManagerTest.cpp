@@ -1,18 +1,17 @@
 #include "AppCore/ThemeManager.hpp"
 
-#include <gtest/gtest.h>
-
-#include <fmt/format.h>
-
-#include <cmath>
-#include <string>
-
 #include "AppCore/DataUtils.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "tests/AppCore/AppCoreFixture.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
 
 namespace appcore::test {
 namespace {
@@ -128,7 +127,7 @@ TEST_F(ThemeManagerTest, ChangingTheThemeStoresItAndSwitchesFolders) {
   EXPECT_EQ(theme.themePath(), resources_ / "ThemeResource" / "black");
   EXPECT_TRUE(isThemeRgb(theme.colorForKey("theme_color"), 17, 17, 17));
 
-  env_.runUntilIdle();  // the defaults flush
+  env_.runUntilIdle();                            // the defaults flush
   base::UserDefaults::resetStandardForTesting();  // a relaunch keeps the choice
   ThemeManager::resetForTesting();
   EXPECT_EQ(ThemeManager::sharedManager().themeName(), "black");
@@ -176,7 +175,9 @@ TEST_F(ThemeManagerTest, ShippedDefaultTheme) {
 
   std::vector<std::string> images;
   for (const char* position : {"left", "middle", "right"}) {
-    for (const char* state : {"nor", "hover"}) { images.push_back(fmt::format("segmented_{}_{}.png", position, state)); }
+    for (const char* state : {"nor", "hover"}) {
+      images.push_back(fmt::format("segmented_{}_{}.png", position, state));
+    }
   }
   for (int frame = 1; frame <= 10; ++frame) { images.push_back(fmt::format("loading_{}.png", frame)); }
   for (const std::string& name : images) {

@@ -1,11 +1,10 @@
-#include "AppCore/UploadPhotoRules.hpp"
-
-#include <gtest/gtest.h>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/NormalToolKit.hpp"
+#include "AppCore/UploadPhotoRules.hpp"
 #include "tests/AppCore/AppCoreFixture.hpp"
 #include "tests/AppCore/PhotoSupport.hpp"
+
+#include <gtest/gtest.h>
 
 namespace appcore::test {
 namespace {
@@ -46,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{1000, 1100, false, ui::Size{960 * 1000 / 1100.0, 960}}));
 
 TEST(JpegTargetTest, BandsOfTheFirstLength) {
-  struct Case { size_t length; size_t target; };
+  struct Case {
+    size_t length;
+    size_t target;
+  };
   for (Case c : {Case{0, 204800}, Case{150000, 204800}, Case{204800, 204800}, Case{204801, 204800},
                  Case{614400, 204800}, Case{614401, 307200}, Case{1024000, 307200}, Case{1024001, 409600},
                  Case{2048000, 409600}, Case{2048001, 819200}, Case{3072000, 819200}, Case{3072001, 1228800},

@@ -1,14 +1,14 @@
 #include "AppCore/WQDBManager.hpp"
 
+#include "Platform/base/Files.hpp"
+#include "tests/AppCore/AppCoreFixture.hpp"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Files.hpp"
-#include "tests/AppCore/AppCoreFixture.hpp"
 
 namespace appcore::test {
 namespace {
@@ -18,7 +18,8 @@ using store::Predicate;
 using store::SortDescriptor;
 
 store::Model carModel(int version) {
-  std::vector<store::Entity> entities{{"Car", {{"name", AttributeType::Text, {}}, {"price", AttributeType::Integer, {}}}}};
+  std::vector<store::Entity> entities{
+      {"Car", {{"name", AttributeType::Text, {}}, {"price", AttributeType::Integer, {}}}}};
   if (version >= 2) {
     entities[0].attributes.push_back({"color", AttributeType::Text, "white"});
     entities.push_back({"Dealer", {{"title", AttributeType::Text, {}}}});
@@ -89,17 +90,19 @@ TEST_F(WQDBManagerTest, PagesByObjectsSkippedNotByPages) {
     std::vector<long long> expected;
   };
   const Case cases[] = {
-      {10, 0, range(0, 10)},  {10, 20, range(20, 30)}, {10, 25, range(25, 30)}, {10, 30, {}},
-      {0, 20, range(0, 30)},  {10, -1, range(0, 30)},  {-5, 0, range(0, 30)},
+      {10, 0, range(0, 10)}, {10, 20, range(20, 30)}, {10, 25, range(25, 30)}, {10, 30, {}},
+      {0, 20, range(0, 30)}, {10, -1, range(0, 30)},  {-5, 0, range(0, 30)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pageCount << " from " << c.index);
     EXPECT_EQ(prices(db().fetchObjectsWithEntityName("Car", std::nullopt, byPrice, c.pageCount, c.index)), c.expected);
   }
 
-  EXPECT_EQ(prices(db().fetchObjectsWithEntityName("Car", priceBelow(5), byPrice, 2, 1)), (std::vector<long long>{1, 2}));
+  EXPECT_EQ(prices(db().fetchObjectsWithEntityName("Car", priceBelow(5), byPrice, 2, 1)),
+            (std::vector<long long>{1, 2}));
   const std::vector<SortDescriptor> byPriceDown{SortDescriptor("price", /*ascending=*/false)};
-  EXPECT_EQ(prices(db().fetchObjectsWithEntityName("Car", priceBelow(3), byPriceDown)), (std::vector<long long>{2, 1, 0}));
+  EXPECT_EQ(prices(db().fetchObjectsWithEntityName("Car", priceBelow(3), byPriceDown)),
+            (std::vector<long long>{2, 1, 0}));
   // No sort descriptors: the order the objects were stored in.
   std::vector<long long> stored(shuffled.begin(), shuffled.end());
   EXPECT_EQ(prices(db().fetchObjectsWithEntityName("Car", std::vector<SortDescriptor>{})), stored);
@@ -152,8 +155,8 @@ TEST_F(WQDBManagerTest, UpdateChangesMatchingObjectsButSavesNothing) {
 
 TEST_F(WQDBManagerTest, UpdateNamingAnUnknownAttributeChangesNothing) {
   addCars({0, 1});
-  auto update = db().updateObjectsWithEntityName("Car", base::Value::dictionary({{"price", 9}, {"wheels", 4}}),
-                                                 std::nullopt);
+  auto update =
+      db().updateObjectsWithEntityName("Car", base::Value::dictionary({{"price", 9}, {"wheels", 4}}), std::nullopt);
   ASSERT_FALSE(update.ok());
   EXPECT_EQ(update.error().code, store::kErrorUnknownName);
   EXPECT_FALSE(db().updateObjectsWithEntityName("Truck", base::Value::dictionary({{"price", 9}}), std::nullopt).ok());
@@ -235,8 +238,7 @@ TEST_F(WQDBManagerTest, StoreThatCannotBeOpenedIsReportedLeftAloneAndTriedAgain)
     int code;
   };
   const std::vector<Case> cases{
-      {"not a database",
-       [&] { ASSERT_TRUE(base::Files::writeAtomically(storeFile(), std::string(4096, 'x')).ok()); },
+      {"not a database", [&] { ASSERT_TRUE(base::Files::writeAtomically(storeFile(), std::string(4096, 'x')).ok()); },
        store::kErrorCannotOpen},
       {"written by a later model",
        [&] {

@@ -1,13 +1,13 @@
 #include "AppCore/WQLocalManager.hpp"
 
+#include "Platform/geo/LocationProvider.hpp"
+#include "Platform/geo/PlaceDirectory.hpp"
+#include "tests/AppCore/AppCoreFixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "Platform/geo/LocationProvider.hpp"
-#include "Platform/geo/PlaceDirectory.hpp"
-#include "tests/AppCore/AppCoreFixture.hpp"
 
 namespace appcore::test {
 namespace {

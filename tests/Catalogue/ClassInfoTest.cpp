@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "Catalogue/CallOutAnnotationVifew.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Catalogue/RVAdView.hpp"
@@ -20,6 +18,8 @@
 #include "Catalogue/RVSellTypeNameCell.hpp"
 #include "Catalogue/RVSellerListViewCtr.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,13 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/SceneNames.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
@@ -20,6 +12,14 @@
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/TableViewCell.hpp"
 #include "tests/support/ScreenFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace catalogue::test {
 

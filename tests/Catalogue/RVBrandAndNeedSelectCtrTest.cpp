@@ -1,12 +1,5 @@
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/NavigationItem.hpp"
@@ -14,6 +7,13 @@
 #include "tests/support/AppDriver.hpp"
 #include "tests/support/ScreenFixture.hpp"
 #include "tests/support/ScriptedTransport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 

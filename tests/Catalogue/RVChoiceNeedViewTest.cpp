@@ -1,11 +1,5 @@
 #include "Catalogue/RVChoiceNeedView.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "AppCore/AppDelegate.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/ui/AnimationLog.hpp"
@@ -13,6 +7,12 @@
 #include "Platform/ui/Window.hpp"
 #include "tests/support/AppDriver.hpp"
 #include "tests/support/ScreenFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,13 +1,5 @@
 #include "Catalogue/RVCityListCtr.hpp"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "Platform/base/UserDefaults.hpp"
@@ -21,12 +13,22 @@
 #include "tests/support/ScreenFixture.hpp"
 #include "tests/support/ScriptedTransport.hpp"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
 
 using base::Value;
 using net::test::ScriptedTransport;
 
-Value cityRecord(const char* name, Value id) { return Value::dictionary({{"cityname", name}, {"cityid", id}}); }
+Value cityRecord(const char* name, Value id) {
+  return Value::dictionary({{"cityname", name}, {"cityid", id}});
+}
 
 // Hot cities and all cities: 长沙 and 张家口 file under C, 北京 under B, an empty
 // name nowhere, "1号城" without a leading letter under "#".
@@ -84,7 +86,8 @@ TEST_F(RVCityListCtrTest, IndexTitlesLeadToTheirSectionsAndAMissingLetterStays) 
     const char* title;
     int section;
   };
-  for (const Case& c : {Case{"热门", 0}, Case{"B", 1}, Case{"C", 2}, Case{"Z", 5}, Case{"#", 6}, Case{"I", -1}, Case{"U", -1}}) {
+  for (const Case& c :
+       {Case{"热门", 0}, Case{"B", 1}, Case{"C", 2}, Case{"Z", 5}, Case{"#", 6}, Case{"I", -1}, Case{"U", -1}}) {
     EXPECT_EQ(screen->sectionForSectionIndexTitle(table, c.title, 0), c.section) << c.title;
   }
   table.setContentOffset({0, 200});

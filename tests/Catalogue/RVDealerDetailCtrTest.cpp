@@ -1,11 +1,5 @@
 #include "Catalogue/RVDealerDetailCtr.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Catalogue/RVDealerDetailContact.hpp"
 #include "Catalogue/RVDealerDetailHeadVIewCtr.hpp"
@@ -17,6 +11,12 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Widgets/WQWebBrowser.hpp"
 #include "tests/Catalogue/DealerShopFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace catalogue::test {
 namespace {

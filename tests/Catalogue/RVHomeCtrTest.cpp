@@ -1,11 +1,5 @@
 #include "Catalogue/RVHomeCtr.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/MessageRequestManager.hpp"
@@ -19,6 +13,12 @@
 #include "Platform/ui/ScrollView.hpp"
 #include "tests/support/ScreenFixture.hpp"
 #include "tests/support/ScriptedTransport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -85,8 +85,8 @@ Value homeDealer(const char* id, int userType) {
 }
 
 Value homeMate(const char* id) {
-  return Value::dictionary({{"usertype", "1"}, {"userid", id}, {"nickname", id}, {"latitude", "31.22"},
-                            {"longtitude", "121.46"}});
+  return Value::dictionary(
+      {{"usertype", "1"}, {"userid", id}, {"nickname", id}, {"latitude", "31.22"}, {"longtitude", "121.46"}});
 }
 
 class RVHomeCtrTest : public appcore::test::ScreenTest {
@@ -249,7 +249,7 @@ TEST_F(RVHomeCtrTest, AnEmptyReplyShowsTheKindsToastAndEmptiesPinsAndPages) {
     home_->getSellerList();
     auto id = pending("getUserAndDis").front();
     ASSERT_TRUE(transport_->replyJson(id, empty.isMissing() ? Value::dictionary({{"status", 1}})
-                                                           : Value::dictionary({{"status", 1}, {"data", empty}})));
+                                                            : Value::dictionary({{"status", 1}, {"data", empty}})));
     env_.runUntilIdle();
     EXPECT_EQ(toast(), "附近没有经销商");
     EXPECT_EQ(home_->sellerListViewCtr()->dataArr().size(), 0u);
@@ -313,8 +313,9 @@ TEST_F(RVHomeCtrTest, ADealerOpensItsProductListWithAnyNeedAsCarPurchase) {
     ASSERT_TRUE(list);
     EXPECT_EQ(list->title(), "RVProductListCtr");
     EXPECT_TRUE(list->hidesBottomBarWhenPushed());
-    EXPECT_EQ(list->given, Value::dictionary({{"distributorid", "d9"}, {"brandid", "0"}, {"reqtype", c.sent},
-                                              {"disshopname", "店d9"}}));
+    EXPECT_EQ(
+        list->given,
+        Value::dictionary({{"distributorid", "d9"}, {"brandid", "0"}, {"reqtype", c.sent}, {"disshopname", "店d9"}}));
     nav_->popViewControllerAnimated(false);
     env_.runUntilIdle();
   }

@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "AppCore/ComData.hpp"
 #include "AppCore/SceneNames.hpp"
 #include "AppCore/WQLocalManager.hpp"
@@ -26,6 +19,13 @@
 #include "tests/support/AppDriver.hpp"
 #include "tests/support/ScreenFixture.hpp"
 #include "tests/support/ScriptedTransport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -130,7 +130,7 @@ TEST_F(RVHomeFiltersTest, ThePopUpShowsOnlyForChangedImagesAndIsAlwaysStored) {
       {two, true, "ab"},
       {two, false, "ab"},  // the same list again, also across a restart
       {Value::array({homeFilterAd("b", Value()), homeFilterAd("a", "http://x/1")}), true, "ba"},  // order counts
-      {Value::array(), false, "ba"},  // an empty list changes nothing
+      {Value::array(), false, "ba"},                                                 // an empty list changes nothing
       {Value::array({homeFilterAd("c", Value()), Value::dictionary()}), true, "c"},  // no "adsurls": ""
   };
   for (const Step& step : steps) {
@@ -235,7 +235,7 @@ TEST_F(RVHomeFiltersTest, TheFilterStoresNeedAndBrandSwitchesTheListPageAndReloa
   for (auto id : pending("getUserAndDis")) { transport_->fail(id, base::Error{7, "x"}); }
   env_.runUntilIdle();
   home_->navRightBtClick();  // the lists show
-  env_.fastForwardBy(2);      // the failure toast goes
+  env_.fastForwardBy(2);     // the failure toast goes
   ASSERT_TRUE(ui().tap(home_->filterBt()));
   env_.runUntilIdle();
   auto chooser = std::dynamic_pointer_cast<RVBrandAndNeedSelectCtr>(nav_->topViewController());

@@ -1,12 +1,5 @@
 #include "Catalogue/RVMapViewCtr.hpp"
 
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "AppCore/AppUtils.hpp"
 #include "Catalogue/BasicMapAnnotation.hpp"
 #include "Catalogue/CallOutAnnotationVifew.hpp"
@@ -17,6 +10,13 @@
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/support/ScreenFixture.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,8 +35,8 @@ class MapRecorder : public MapViewControllerDidSelectDelegate {
 };
 
 Value mapRow(const Value& userType, const Value& latitude, const Value& longitude) {
-  Value row = Value::dictionary({{"latitude", latitude}, {"longtitude", longitude}, {"disshopname", "店"},
-                                 {"nickname", "友"}});
+  Value row =
+      Value::dictionary({{"latitude", latitude}, {"longtitude", longitude}, {"disshopname", "店"}, {"nickname", "友"}});
   if (!userType.isMissing()) { row.set("usertype", userType); }
   return row;
 }
@@ -176,7 +176,9 @@ TEST_F(RVMapViewCtrTest, PinsShowTheImageOfTheirUserTypeAndBadPositionsReadZero)
 
 TEST_F(RVMapViewCtrTest, TheCallOutShowsItsRowAndATapOnItReachesTheOwner) {
   AppUtils::setMyLantitudeDist("31.200000", "121.400000");
-  Value dealer = Value::dictionary({{"usertype", "3"}, {"disshopname", "永达宝马"}, {"latitude", "31.2"},
+  Value dealer = Value::dictionary({{"usertype", "3"},
+                                    {"disshopname", "永达宝马"},
+                                    {"latitude", "31.2"},
                                     {"longtitude", "121.4"},
                                     {"level2", Value::array({Value::dictionary({{"level2name", "宝马"}})})}});
   page_->resetAnnitations(Value::array({dealer}));
@@ -236,16 +238,17 @@ Value mapCellRow(std::initializer_list<std::pair<const std::string, Value>> keys
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RVMapCellTest,
-    testing::Values(
-        MapCellCase{"Mate", mapCellRow({{"usertype", "1"}, {"nickname", "阿骁"}, {"reqbrandname", "奥迪"}}), "阿骁",
-                    "奥迪", false},
-        MapCellCase{"Dealer",
-                    mapCellRow({{"usertype", 2}, {"disshopname", "大众店"},
-                             {"level2", Value::array({Value::dictionary({{"level2name", "大众"}})})}}),
-                    "大众店", "大众", false},
-        MapCellCase{"VipDealerWithoutBrands", mapCellRow({{"usertype", 3}, {"disshopname", "奔驰店"}}), "奔驰店", "",
-                    true},
-        MapCellCase{"NoUserType", mapCellRow({{"disshopname", "某店"}, {"level2", Value::array()}}), "某店", "", true}),
+    testing::Values(MapCellCase{"Mate", mapCellRow({{"usertype", "1"}, {"nickname", "阿骁"}, {"reqbrandname", "奥迪"}}),
+                                "阿骁", "奥迪", false},
+                    MapCellCase{"Dealer",
+                                mapCellRow({{"usertype", 2},
+                                            {"disshopname", "大众店"},
+                                            {"level2", Value::array({Value::dictionary({{"level2name", "大众"}})})}}),
+                                "大众店", "大众", false},
+                    MapCellCase{"VipDealerWithoutBrands", mapCellRow({{"usertype", 3}, {"disshopname", "奔驰店"}}),
+                                "奔驰店", "", true},
+                    MapCellCase{"NoUserType", mapCellRow({{"disshopname", "某店"}, {"level2", Value::array()}}), "某店",
+                                "", true}),
     [](const testing::TestParamInfo<MapCellCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

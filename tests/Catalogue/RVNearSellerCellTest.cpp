@@ -1,10 +1,5 @@
 #include "Catalogue/RVNearSellerCell.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "AppCore/AppUtils.hpp"
 #include "Catalogue/RVSellerListViewCtr.hpp"
 #include "Platform/ui/Image.hpp"
@@ -12,6 +7,11 @@
 #include "Platform/ui/Label.hpp"
 #include "Widgets/VerticallyAlignedLabel.hpp"
 #include "tests/support/ScreenFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -82,7 +82,8 @@ TEST_F(RVNearSellerCellTest, TheListShowsItsRowsAndHandsATappedRowToItsOwner) {
   list->setDelegate(owner);
   push(list);
   EXPECT_EQ(list->tableView()->frame(), (ui::Rect(0, 30, 320, 568 - 20 - 44 - 49 - 30)));
-  Value rows = Value::array({Value::dictionary({{"disshopname", "甲店"}}), Value::dictionary({{"disshopname", "乙店"}})});
+  Value rows =
+      Value::array({Value::dictionary({{"disshopname", "甲店"}}), Value::dictionary({{"disshopname", "乙店"}})});
   list->setDataArr(rows);
   list->tableView()->reloadData();
   env_.runUntilIdle();

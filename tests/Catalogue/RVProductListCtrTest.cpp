@@ -1,11 +1,5 @@
 #include "Catalogue/RVProductListCtr.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Catalogue/RVProductFilterList.hpp"
 #include "Catalogue/RVProductListCell.hpp"
@@ -16,6 +10,12 @@
 #include "Widgets/VerticallyAlignedLabel.hpp"
 #include "Widgets/WQWebBrowser.hpp"
 #include "tests/Catalogue/DealerShopFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace catalogue::test {
 namespace {
@@ -28,7 +28,8 @@ Value products(const std::string& prefix, int count, int type = 0) {
   for (int i = 1; i <= count; ++i) {
     Value params = Value::array();
     for (int p = 1; p <= 6; ++p) {
-      params.append(Value::dictionary({{"deparamname", "参数" + std::to_string(p)}, {"deparamvalue", "值" + std::to_string(p)}}));
+      params.append(
+          Value::dictionary({{"deparamname", "参数" + std::to_string(p)}, {"deparamvalue", "值" + std::to_string(p)}}));
     }
     rows.append(Value::dictionary({{"saleproductid", prefix + std::to_string(i)},
                                    {"productid", "p" + std::to_string(i)},
@@ -48,8 +49,8 @@ Value twoAds() {
 
 class RVProductListCtrTest : public DealerShopTest {
  protected:
-  void open(Value info = Value::dictionary({{"distributorid", "d9"}, {"disshopname", "宝马4S店"}, {"reqtype", "1"},
-                                            {"brandid", "0"}})) {
+  void open(Value info = Value::dictionary(
+                {{"distributorid", "d9"}, {"disshopname", "宝马4S店"}, {"reqtype", "1"}, {"brandid", "0"}})) {
     screen_ = RVProductListCtr::create(std::move(info));
     screen_->setHidesBottomBarWhenPushed(true);  // as the home tab pushes it
     push(screen_);
@@ -377,8 +378,8 @@ TEST_F(RVProductListCellTest, AMaintenancePackageShowsThreeWithATwoLineSecondVal
 
 TEST_F(RVProductListCellTest, MissingValuesShowAsEmptyTexts) {
   auto cell = RVProductListCell::loadFromInterfaceFile();
-  cell->setData(Value::dictionary({{"productname", nullptr},
-                                   {"params", Value::array({Value::dictionary({{"deparamname", "排量"}})})}}));
+  cell->setData(Value::dictionary(
+      {{"productname", nullptr}, {"params", Value::array({Value::dictionary({{"deparamname", "排量"}})})}}));
   EXPECT_EQ(cell->title()->text(), "");
   EXPECT_EQ(cell->price()->text(), "");
   ASSERT_EQ(cell->contentV()->subviews().size(), 1u);

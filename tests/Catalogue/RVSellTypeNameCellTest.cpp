@@ -1,14 +1,14 @@
 #include "Catalogue/RVSellTypeNameCell.hpp"
 
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/Renderer.hpp"
+#include "tests/Catalogue/DealerShopFixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include "Platform/ui/Color.hpp"
-#include "Platform/ui/Renderer.hpp"
-#include "tests/Catalogue/DealerShopFixture.hpp"
 
 namespace catalogue::test {
 namespace {
@@ -78,7 +78,8 @@ TEST_F(RVSellTypeNameCellTest, AnUnknownTypeKeepsTheNameButTakesIndentFrameAndMa
 TEST_F(RVSellTypeNameCellTest, PictureOfABrandAnInsuranceAndAMaintenanceRow) {
   auto list = ui::View::create(ui::Rect(0, 0, 320, 132));
   const Value records[] = {
-      Value::dictionary({{"type", "0"}, {"brandname", "宝马"}, {"brandurl", "http://img.test/bmw.png"}, {"seleted", "1"}}),
+      Value::dictionary(
+          {{"type", "0"}, {"brandname", "宝马"}, {"brandurl", "http://img.test/bmw.png"}, {"seleted", "1"}}),
       Value::dictionary({{"type", "1"}, {"insurancetypename", "交强险"}, {"seleted", "0"}}),
       Value::dictionary({{"type", "2"}, {"mantancetypename", "小保养"}, {"brandurl", ""}, {"seleted", "0"}}),
   };

@@ -1,12 +1,12 @@
 #include "tests/support/ScreenFixture.hpp"
 
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "AppCore/HttpManager.hpp"
 #include "AppCore/HttpRequest.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
 
 namespace appcore::test {
 namespace {

@@ -1,7 +1,5 @@
 #include "Chat/VXCDDeviceManager.hpp"
 
-#include <gtest/gtest.h>
-
 #include "Chat/VXAudioPlayerUtil.hpp"
 #include "Chat/VXVoiceConverter.hpp"
 #include "Platform/base/Files.hpp"
@@ -10,6 +8,8 @@
 #include "Platform/media/SystemSounds.hpp"
 #include "Platform/ui/Device.hpp"
 #include "tests/Chat/VoiceTestFiles.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -63,13 +63,13 @@ class VXCDDeviceManagerTest : public testing::Test {
   // Stops and waits for the completion (the conversion runs on a worker).
   std::shared_ptr<Outcome> stop() {
     auto outcome = std::make_shared<Outcome>();
-    manager_->asyncStopRecordingWithCompletion([outcome](const std::string& path, long long seconds,
-                                                         std::optional<base::Error> error) {
-      ++outcome->calls;
-      outcome->path = path;
-      outcome->seconds = seconds;
-      outcome->error = std::move(error);
-    });
+    manager_->asyncStopRecordingWithCompletion(
+        [outcome](const std::string& path, long long seconds, std::optional<base::Error> error) {
+          ++outcome->calls;
+          outcome->path = path;
+          outcome->seconds = seconds;
+          outcome->error = std::move(error);
+        });
     return outcome;
   }
 
@@ -124,7 +124,8 @@ TEST_F(VXCDDeviceManagerTest, RecordsConvertsToAmrAndHandsOverWholeSeconds) {
 
   // The recording decodes with an independent tool.
   fs::path decoded = home_ / "decoded.wav";
-  ASSERT_TRUE(voicetest::run("sox -t amr-nb " + voicetest::quoted(buffer("voice1.amr")) + " " + voicetest::quoted(decoded)));
+  ASSERT_TRUE(
+      voicetest::run("sox -t amr-nb " + voicetest::quoted(buffer("voice1.amr")) + " " + voicetest::quoted(decoded)));
   EXPECT_EQ(voicetest::soxSampleCount(decoded), 145 * 160);
 }
 

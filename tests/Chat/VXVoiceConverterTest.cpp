@@ -1,8 +1,8 @@
 #include "Chat/VXVoiceConverter.hpp"
 
-#include <gtest/gtest.h>
-
 #include "tests/Chat/VoiceTestFiles.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -153,7 +153,8 @@ TEST_F(VXVoiceConverterTest, TellsAmrAndId3FilesByTheirFirstBytes) {
     int amr;
     int id3;
   } cases[] = {
-      {"#!AMR\n\x3C", 7, 1, 0}, {"#!AMR\n", 6, 1, 0}, {"#!AMR", 5, 0, 0}, {"ID3\x04", 4, 0, 1}, {"ID", 2, 0, 0}, {"", 0, 0, 0},
+      {"#!AMR\n\x3C", 7, 1, 0}, {"#!AMR\n", 6, 1, 0}, {"#!AMR", 5, 0, 0},
+      {"ID3\x04", 4, 0, 1},     {"ID", 2, 0, 0},      {"", 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.bytes, c.size));
@@ -192,7 +193,8 @@ TEST_F(VXVoiceConverterTest, HostileWavFilesConvertWhatIsSoundOrFail) {
   using voicetest::wavBytes;
   const std::string second = voicetest::toneBytes(8000);
   const HostileWav cases[] = {
-      {"format 20 then other chunks", wavBytes({20, 1, 16, chunk("LIST", 4, "abcd") + chunk("fact", 4, "1234"), -1}, second), 50},
+      {"format 20 then other chunks",
+       wavBytes({20, 1, 16, chunk("LIST", 4, "abcd") + chunk("fact", 4, "1234"), -1}, second), 50},
       {"format 18 (with its extra-size field)", wavBytes({18, 1, 16, chunk("LIST", 2, "ab"), -1}, second), 50},
       {"chunk size past the end", wavBytes({16, 1, 16, chunk("LIST", 0x7FFFFFF0u, "abcd"), -1}, second), 0},
       {"data size past the end", wavBytes({16, 1, 16, "", 0x7FFFFFF0}, second), 50},

@@ -42,7 +42,9 @@ inline void le16(std::string& out, std::uint16_t v) {
 // A 400 Hz tone at half scale, 16-bit little-endian mono samples.
 inline std::string toneBytes(int samples) {
   std::string out;
-  for (int i = 0; i < samples; ++i) { le16(out, std::uint16_t(std::int16_t(16000 * std::sin(i * 2 * M_PI * 400 / 8000)))); }
+  for (int i = 0; i < samples; ++i) {
+    le16(out, std::uint16_t(std::int16_t(16000 * std::sin(i * 2 * M_PI * 400 / 8000))));
+  }
   return out;
 }
 
@@ -50,8 +52,8 @@ struct WavShape {
   std::uint32_t formatSize = 16;
   std::uint16_t channels = 1;
   std::uint16_t bits = 16;
-  std::string chunksBeforeData;     // whole chunks, headers included
-  long long dataSizeField = -1;     // -1: the real size
+  std::string chunksBeforeData;  // whole chunks, headers included
+  long long dataSizeField = -1;  // -1: the real size
 };
 
 inline std::string wavBytes(const WavShape& shape, const std::string& data) {
@@ -79,12 +81,18 @@ inline std::string chunk(const char id[4], std::uint32_t sizeField, const std::s
   return out + content;
 }
 
-inline std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+inline std::string quoted(const std::filesystem::path& p) {
+  return "'" + p.string() + "'";
+}
 
 // Runs a shell command line; true on exit status 0.
-inline bool run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+inline bool run(const std::string& command) {
+  return std::system((command + " 2>/dev/null").c_str()) == 0;
+}
 
-inline bool haveSox() { return run("sox --version >/dev/null"); }
+inline bool haveSox() {
+  return run("sox --version >/dev/null");
+}
 
 // The number of samples sox reads from a file (0 when it cannot read it).
 inline long long soxSampleCount(const std::filesystem::path& file) {

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "Community/PersonInfoCtr.hpp"
 #include "Community/RVNearMateCell.hpp"
 #include "Community/RVNearMateListCtr.hpp"
 #include "Community/RVNearMateMixListCtr.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include "Community/RVMesInfoCell.hpp"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
-
 #include "Platform/kit/KitTransport.hpp"
 #include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/View.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
 #include "tests/support/ScreenFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -20,13 +20,16 @@ class RVMesInfoCellTest : public appcore::test::ScreenTest {
  protected:
   RVMesInfoCellTest() { ui::kit::setDefaultTransportForTesting(images_); }
   ~RVMesInfoCellTest() override {
-    for (auto id : images_->pendingIds()) { images_->fail(id, base::Error{-1, "test over"}); }  // see the fixture of the shop
+    for (auto id : images_->pendingIds()) {
+      images_->fail(id, base::Error{-1, "test over"});
+    }  // see the fixture of the shop
     env_.runUntilIdle();
     ui::kit::setDefaultTransportForTesting(nullptr);
   }
 
   std::shared_ptr<net::test::ScriptedTransport> images_ = net::test::ScriptedTransport::create();
-  std::shared_ptr<RVMesInfoCell> cell_ = RVMesInfoCell::create(ui::TableViewCellStyle::defaultStyle, "mesInfoCellIdentifier");
+  std::shared_ptr<RVMesInfoCell> cell_ =
+      RVMesInfoCell::create(ui::TableViewCellStyle::defaultStyle, "mesInfoCellIdentifier");
 };
 
 TEST_F(RVMesInfoCellTest, NamesItselfAsATableCell) {
@@ -65,7 +68,8 @@ TEST_F(RVMesInfoCellTest, ALongTimeShowsItsDateAndTheTopMarkFollowsIstop) {
 }
 
 TEST_F(RVMesInfoCellTest, TheRowArrivesByMessageAsAnotherLibraryHandsItAndItsPictureIsAskedFor) {
-  cell_->perform("setData:", Value::dictionary({{"activityname", "新车到店"}, {"activityimg", "http://img.test/n.jpg"}}));
+  cell_->perform("setData:",
+                 Value::dictionary({{"activityname", "新车到店"}, {"activityimg", "http://img.test/n.jpg"}}));
   env_.runUntilIdle();
   EXPECT_EQ(cell_->titleLabel()->text(), "新车到店");
   ASSERT_FALSE(images_->started().empty());
@@ -80,7 +84,8 @@ TEST_F(RVMesInfoCellTest, PictureOfTwoRows) {
                          {"content", "12月1日至31日，到店保养即享工时八折，另赠送全车检测一次。"},
                          {"createtime", "2026-12-01 10:00:00"},
                          {"istop", "1"}}),
-      Value::dictionary({{"activityname", "新款3系到店"}, {"content", "欢迎预约试驾。"}, {"createtime", "2026-11-20 09:30:00"}}),
+      Value::dictionary(
+          {{"activityname", "新款3系到店"}, {"content", "欢迎预约试驾。"}, {"createtime", "2026-11-20 09:30:00"}}),
   };
   for (int i = 0; i < 2; ++i) {
     auto cell = RVMesInfoCell::create();

@@ -1,11 +1,5 @@
 #include "Community/RVNearMateMixListCtr.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/MessageRequestManager.hpp"
@@ -14,6 +8,12 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "tests/support/ScreenFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,9 +28,7 @@ class MateRowAsker : public RVNearMateMixListDelegate {
 // Hears the broadcast of a tapped row, as the home tab does.
 class MateTapListener : public base::Object {
  public:
-  static std::shared_ptr<MateTapListener> create() {
-    return std::shared_ptr<MateTapListener>(new MateTapListener());
-  }
+  static std::shared_ptr<MateTapListener> create() { return std::shared_ptr<MateTapListener>(new MateTapListener()); }
   std::vector<Value> heard;
 
  private:
@@ -40,8 +38,12 @@ class MateTapListener : public base::Object {
 };
 
 Value mateRow(const char* name) {
-  return Value::dictionary({{"usertype", "1"}, {"userid", name}, {"nickname", name}, {"reqbrandname", "奥迪"},
-                            {"latitude", "31.2"}, {"longtitude", "121.4"}});
+  return Value::dictionary({{"usertype", "1"},
+                            {"userid", name},
+                            {"nickname", name},
+                            {"reqbrandname", "奥迪"},
+                            {"latitude", "31.2"},
+                            {"longtitude", "121.4"}});
 }
 
 class RVNearMateMixListCtrTest : public appcore::test::ScreenTest {

@@ -1,12 +1,5 @@
 #include "Widgets/AlertUtils.hpp"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/ui/ImageView.hpp"
@@ -14,6 +7,13 @@
 #include "Platform/ui/TabBarController.hpp"
 #include "Widgets/UIViewController+HUD.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace widgets::test {
 namespace {
@@ -179,7 +179,8 @@ TEST_F(AlertUtilsTest, SecondButtonWithoutHandlerOnlyDismisses) {
   launchWith(TestScreen::create());
   ui::test::AppDriver app(AppDelegate::delegate()->window());
   int firstRuns = 0;
-  AlertUtils::showAlert("提示", "有新版本", "更新", [&] { ++firstRuns; }, "以后再说", nullptr);
+  AlertUtils::showAlert(
+      "提示", "有新版本", "更新", [&] { ++firstRuns; }, "以后再说", nullptr);
   ASSERT_TRUE(app.pressAlertButton("以后再说"));
   EXPECT_EQ(firstRuns, 0);
   EXPECT_FALSE(onlyAlert() && onlyAlert()->isVisible());

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
-
 #include "Platform/ui/AnimationLog.hpp"
 #include "Platform/ui/Transition.hpp"
 #include "Widgets/BottomAnimatior.hpp"
 #include "Widgets/TopAnimatior.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace widgets::test {
 namespace {

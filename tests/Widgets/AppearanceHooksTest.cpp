@@ -1,11 +1,10 @@
+#include "Platform/ui/NavigationController.hpp"
 #include "Widgets/UIViewController+WQFramework.hpp"
+#include "tests/Widgets/WidgetsFixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include "Platform/ui/NavigationController.hpp"
-#include "tests/Widgets/WidgetsFixture.hpp"
 
 namespace widgets::test {
 namespace {

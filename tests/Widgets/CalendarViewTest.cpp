@@ -1,17 +1,17 @@
 #include "Widgets/CalendarView.hpp"
 
+#include "Platform/base/Dates.hpp"
+#include "Platform/ui/AnimationLog.hpp"
+#include "Platform/ui/Button.hpp"
+#include "Platform/ui/SwipeGestureRecognizer.hpp"
+#include "tests/Widgets/WidgetsFixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Dates.hpp"
-#include "Platform/ui/AnimationLog.hpp"
-#include "Platform/ui/Button.hpp"
-#include "Platform/ui/SwipeGestureRecognizer.hpp"
-#include "tests/Widgets/WidgetsFixture.hpp"
 
 namespace widgets::test {
 namespace {
@@ -89,10 +89,22 @@ TEST_F(CalendarViewTest, GridGeometryFollowsTheMonth) {
   const std::vector<MonthCase> cases = {
       {"February 2015 starts on a Sunday and fills four rows", 2015, 2, 10, 0, 270, {}, {}},
       {"January 2015 ends on a Saturday", 2015, 1, 31, 4, 315, {"28", "29", "30", "31"}, {}},
-      {"August 2015 needs six rows", 2015, 8, 5, 6, 360, {"26", "27", "28", "29", "30", "31"},
+      {"August 2015 needs six rows",
+       2015,
+       8,
+       5,
+       6,
+       360,
+       {"26", "27", "28", "29", "30", "31"},
        {"1", "2", "3", "4", "5"}},
-      {"the 31st after a 30-day month counts down to the 30th", 2015, 5, 31, 5, 360,
-       {"26", "27", "28", "29", "30"}, {"1", "2", "3", "4", "5", "6"}},
+      {"the 31st after a 30-day month counts down to the 30th",
+       2015,
+       5,
+       31,
+       5,
+       360,
+       {"26", "27", "28", "29", "30"},
+       {"1", "2", "3", "4", "5", "6"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,7 +144,9 @@ TEST_F(CalendarViewTest, ARedrawReplacesTheGridInsteadOfStackingASecondOne) {
 TEST_F(CalendarViewTest, TitleWeekdaysAndTheTodayMark) {
   auto calendar = calendarAt(dayAt(2015, 2, 10, 9));
   EXPECT_TRUE(app_.ui().findByText("2月2015年"));
-  for (const char* name : {"日", "一", "二", "三", "四", "五", "六"}) { EXPECT_TRUE(app_.ui().findByText(name)) << name; }
+  for (const char* name : {"日", "一", "二", "三", "四", "五", "六"}) {
+    EXPECT_TRUE(app_.ui().findByText(name)) << name;
+  }
   auto mark = std::dynamic_pointer_cast<ui::Button>(calendar->viewWithTag(10));
   ASSERT_TRUE(mark);
   EXPECT_EQ(mark->currentTitle(), "  10\n今天");

@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Platform/base/Dates.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/GestureRecognizer.hpp"
@@ -15,6 +9,12 @@
 #include "Widgets/UIButton+UIButtonImageWithLable.hpp"
 #include "Widgets/UIViewController+DismissKeyboard.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace widgets::test {
 namespace {
@@ -39,8 +39,7 @@ TEST(DateCategoryTest, FieldsOfADate) {
 
 TEST(DateCategoryTest, FormatterFactoriesMakeNewFormatters) {
   EXPECT_EQ(Category::defaultDateFormatter().stringFromDate(localTime(2015, 3, 4, 5, 6, 7)), "2015-03-04 05:06:07");
-  EXPECT_EQ(Category::defaultDateFormatter().stringFromDate(localTime(2015, 12, 24, 23, 59, 0)),
-            "2015-12-24 23:59:00");
+  EXPECT_EQ(Category::defaultDateFormatter().stringFromDate(localTime(2015, 12, 24, 23, 59, 0)), "2015-12-24 23:59:00");
   auto a = Category::dateFormatterWithFormat("MM月dd日");
   auto b = Category::dateFormatterWithFormat("MM月dd日");
   a.setDateFormat("yyyy");

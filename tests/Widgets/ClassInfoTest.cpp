@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "Widgets/CalendarView.hpp"
 #include "Widgets/PhotoZoomScrollView.hpp"
 #include "Widgets/PullToLoadMore.hpp"
@@ -8,6 +6,7 @@
 #include "Widgets/RVScrollView.hpp"
 #include "Widgets/SelectPicker.hpp"
 #include "Widgets/UIPlaceHolderTextView.hpp"
+#include "Widgets/VXAlertView.hpp"
 #include "Widgets/VerticallyAlignedLabel.hpp"
 #include "Widgets/WQBadgeView.hpp"
 #include "Widgets/WQButton.hpp"
@@ -16,8 +15,9 @@
 #include "Widgets/WQSlider.hpp"
 #include "Widgets/WQTabView.hpp"
 #include "Widgets/WQWebBrowser.hpp"
-#include "Widgets/VXAlertView.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

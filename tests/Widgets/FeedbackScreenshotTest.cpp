@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <iostream>
-#include <memory>
-
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
@@ -12,6 +6,12 @@
 #include "Widgets/UILabel+WQFramework.hpp"
 #include "Widgets/UIViewController+HUD.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
 
 namespace widgets::test {
 namespace {

@@ -1,16 +1,16 @@
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <vector>
-
-#include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/Screen.hpp"
+#include "Platform/ui/ScrollView.hpp"
 #include "Widgets/UIView+Frame.hpp"
 #include "Widgets/UIView+KalAdditions.hpp"
 #include "Widgets/UIView+Position.hpp"
 #include "Widgets/UIView+ZOrder.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace widgets::test {
 namespace {
@@ -34,8 +34,16 @@ TEST_F(GeometryTest, SettersMoveOrResizeKeepingTheRest) {
       {"setBottom", [](View& v) { Position::setBottom(v, 100); }, Rect(10, 50, 100, 50)},
       {"setWidth", [](View& v) { Position::setWidth(v, 40); }, Rect(10, 20, 40, 50)},
       {"setHeight", [](View& v) { Position::setHeight(v, 30); }, Rect(10, 20, 100, 30)},
-      {"setOrigin", [](View& v) { Position::setOrigin(v, {1, 2}); }, Rect(1, 2, 100, 50)},
-      {"setSize", [](View& v) { Position::setSize(v, {3, 4}); }, Rect(10, 20, 3, 4)},
+      {"setOrigin",
+       [](View& v) {
+         Position::setOrigin(v, {1, 2});
+       },
+       Rect(1, 2, 100, 50)},
+      {"setSize",
+       [](View& v) {
+         Position::setSize(v, {3, 4});
+       },
+       Rect(10, 20, 3, 4)},
       {"Frame::setRight is the same", [](View& v) { Frame::setRight(v, 300); }, Rect(200, 20, 100, 50)},
       {"setCenterX", [](View& v) { Frame::setCenterX(v, 160); }, Rect(110, 20, 100, 50)},
       {"setCenterY", [](View& v) { Frame::setCenterY(v, 100); }, Rect(10, 75, 100, 50)},

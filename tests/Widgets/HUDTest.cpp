@@ -1,12 +1,11 @@
+#include "Platform/kit/ProgressOverlay.hpp"
+#include "Platform/ui/Screen.hpp"
 #include "Widgets/UIViewController+HUD.hpp"
+#include "tests/Widgets/WidgetsFixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include "Platform/kit/ProgressOverlay.hpp"
-#include "Platform/ui/Screen.hpp"
-#include "tests/Widgets/WidgetsFixture.hpp"
 
 namespace widgets::test {
 namespace {
@@ -78,8 +77,8 @@ struct HintCase {
 };
 
 TEST_F(HUDTest, HintSitsBelowTheCentreOfTheWindowByScreenHeight) {
-  for (const HintCase& c : {HintCase{568, 0, 200}, HintCase{480, 0, 150}, HintCase{667, 0, 150},
-                            HintCase{568, 30, 230}, HintCase{480, -20, 130}}) {
+  for (const HintCase& c : {HintCase{568, 0, 200}, HintCase{480, 0, 150}, HintCase{667, 0, 150}, HintCase{568, 30, 230},
+                            HintCase{480, -20, 130}}) {
     SCOPED_TRACE(testing::Message() << c.screenHeight << " + " << c.extraOffset);
     ui::test::resetUiForTesting();
     ui::Screen::mainScreen()->setSize({320, c.screenHeight});

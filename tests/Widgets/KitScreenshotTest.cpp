@@ -1,11 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <iostream>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "AppCore/DataUtils.hpp"
 #include "Platform/kit/KitTransport.hpp"
 #include "Platform/net/HttpTransport.hpp"
@@ -19,6 +11,14 @@
 #include "Widgets/WQWebBrowser.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
 #include "tests/support/FakeProductServer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace widgets::test {
 namespace {
@@ -152,7 +152,8 @@ TEST_F(KitScreenshotTest, AWebPageWithItsTitleAndShareButton) {
                                    "<p>以上杭州报价仅供参考，请以当地实际成交价格为准</p></body></html>"));
   ui::kit::setDefaultTransportForTesting(net::HttpTransport::create());
   auto delegate = launchWith(ui::NavigationController::create(screen_));
-  auto browser = WQWebBrowser::create(base::Value::dictionary({{"weburl", server.url("/activity")}, {"needShare", true}}));
+  auto browser =
+      WQWebBrowser::create(base::Value::dictionary({{"weburl", server.url("/activity")}, {"needShare", true}}));
   screen_->navigationController()->pushViewController(browser, /*animated=*/false);
   ASSERT_TRUE(env_.runUntil([&] { return !browser->mainWeb()->isLoading(); }, 20));
   write(delegate, "widgets-web-page.png");

@@ -1,16 +1,16 @@
-#include "Widgets/UIViewController+NavigationItem.hpp"
-
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "Platform/ui/NavigationItem.hpp"
 
 #include "Platform/base/Files.hpp"
 #include "Platform/ui/BarButtonItem.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/TextLayout.hpp"
+#include "Widgets/UIViewController+NavigationItem.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace widgets::test {
 namespace {
@@ -92,7 +92,8 @@ TEST_F(NavigationItemTest, ReadyMadeRightButtonsSizeToTheirContentOnTheBarImage)
   auto root = home_.dir() / "Resources";
   base::Bundle::setResourceRoot(root);
   for (const char* name : {"nav_top_detail_btn.png", "nav_top_right_arrow_btn.png"}) {
-    ASSERT_TRUE(base::Files::writeAtomically(root / name, ui::Image::withColor(ui::Color::gray(), {40, 30})->pngData()).ok());
+    ASSERT_TRUE(
+        base::Files::writeAtomically(root / name, ui::Image::withColor(ui::Color::gray(), {40, 30})->pngData()).ok());
   }
 
   auto icon = ui::Image::withColor(ui::Color::red(), {20, 18}, 1);

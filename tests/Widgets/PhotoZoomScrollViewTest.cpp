@@ -1,17 +1,17 @@
 #include "Widgets/PhotoZoomScrollView.hpp"
 
+#include "Platform/ui/ImageContext.hpp"
+#include "Platform/ui/Label.hpp"
+#include "Platform/ui/Screen.hpp"
+#include "Widgets/UIImage+fixOrientation.hpp"
+#include "tests/Widgets/WidgetsFixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
-
-#include "Platform/ui/ImageContext.hpp"
-#include "Platform/ui/Label.hpp"
-#include "Platform/ui/Screen.hpp"
-#include "Widgets/UIImage+fixOrientation.hpp"
-#include "tests/Widgets/WidgetsFixture.hpp"
 
 namespace widgets::test {
 namespace {
@@ -136,8 +136,8 @@ TEST(FixOrientationTest, EveryOrientationStandsUpright) {
   auto bitmap = context.image();
   using O = ui::Image::Orientation;
   const OrientationCase cases[] = {
-      {O::up, 3, 2, 0, 0},           {O::down, 3, 2, 2, 1},         {O::left, 2, 3, 0, 2},
-      {O::right, 2, 3, 1, 0},        {O::upMirrored, 3, 2, 2, 0},   {O::downMirrored, 3, 2, 0, 1},
+      {O::up, 3, 2, 0, 0},           {O::down, 3, 2, 2, 1},          {O::left, 2, 3, 0, 2},
+      {O::right, 2, 3, 1, 0},        {O::upMirrored, 3, 2, 2, 0},    {O::downMirrored, 3, 2, 0, 1},
       {O::leftMirrored, 2, 3, 0, 0}, {O::rightMirrored, 2, 3, 1, 2},
   };
   for (const auto& c : cases) {

@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "Platform/ui/ActivityIndicator.hpp"
 #include "Platform/ui/AnimationLog.hpp"
 #include "Platform/ui/ImageView.hpp"
@@ -13,6 +6,13 @@
 #include "Widgets/PullToLoadMore.hpp"
 #include "Widgets/PullToRefreshView.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace widgets::test {
 namespace {

@@ -1,14 +1,14 @@
 #include "Widgets/SelectPicker.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
-
 #include "Platform/base/Bundle.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace widgets::test {
 namespace {
@@ -82,7 +82,7 @@ TEST_F(SelectPickerTest, CityColumnFollowsTheChosenProvince) {
   ASSERT_EQ(wheel->numberOfComponents(), 2);
   EXPECT_EQ(wheel->numberOfRowsInComponent(0), 34);
   EXPECT_EQ(wheel->numberOfRowsInComponent(1), 1);  // 北京市 holds itself
-  wheel->spinToRow(5, 1);  // out of range: stays on its one row
+  wheel->spinToRow(5, 1);                           // out of range: stays on its one row
   wheel->spinToRow(18, 0);
   EXPECT_EQ(wheel->titleForRow(18, 0), "广东省");
   EXPECT_EQ(wheel->numberOfRowsInComponent(1), 21);

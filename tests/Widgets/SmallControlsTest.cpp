@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/Renderer.hpp"
@@ -15,6 +8,13 @@
 #include "Widgets/WQButton.hpp"
 #include "Widgets/WQSlider.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace widgets::test {
 namespace {

@@ -1,11 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "Platform/base/Files.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/ImageContext.hpp"
@@ -19,6 +11,14 @@
 #include "Widgets/UILabel+WQFramework.hpp"
 #include "Widgets/WQImageUtils.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace widgets::test {
 namespace {
@@ -49,8 +49,8 @@ class ThemeViewsTest : public WidgetsTest {
 
   void writeTheme(const std::string& name, const std::string& entries) {
     auto file = home_.dir() / "Resources" / "ThemeResource" / name / "config.plist";
-    std::string plist = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)" + entries +
-                        "</dict></plist>";
+    std::string plist =
+        R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)" + entries + "</dict></plist>";
     ASSERT_TRUE(base::Files::writeAtomically(file, plist).ok());
   }
 
@@ -126,8 +126,8 @@ TEST_F(ThemeViewsTest, ColouredAndOutlinedButtons) {
 }
 
 TEST_F(ThemeViewsTest, HouseLabel) {
-  auto label = WQFramework::createWithFrame(ui::Rect(10, 10, 200, 20), "厂商指导价", Color::red(),
-                                            ui::Font::system(14), ui::TextAlignment::right);
+  auto label = WQFramework::createWithFrame(ui::Rect(10, 10, 200, 20), "厂商指导价", Color::red(), ui::Font::system(14),
+                                            ui::TextAlignment::right);
   EXPECT_EQ(label->frame(), ui::Rect(10, 10, 200, 20));
   EXPECT_EQ(label->text(), "厂商指导价");
   EXPECT_EQ(label->textColor(), Color::red());
@@ -147,8 +147,8 @@ TEST_F(ThemeViewsTest, LabelTypes) {
   std::vector<LabelTypeCase> cases = {
       {0, ui::Font::system(12), Color::fromRGB(120, 120, 120), ui::TextAlignment::center},
       {1, ui::Font::system(18), Color::white(), ui::TextAlignment::center},
-      {2, ui::Font::system(16), Color::white(), ui::TextAlignment::right},      // alignment kept
-      {3, ui::Font::system(9), Color::blue(), ui::TextAlignment::right},        // untouched
+      {2, ui::Font::system(16), Color::white(), ui::TextAlignment::right},  // alignment kept
+      {3, ui::Font::system(9), Color::blue(), ui::TextAlignment::right},    // untouched
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
@@ -199,8 +199,8 @@ TEST_F(ThemeViewsTest, ColourImages) {
   auto offset = WQImageUtils::createImageWithColor(Color::red(), ui::Rect(10, 10, 50, 30));
   EXPECT_EQ(offset->size(), (ui::Size{50, 30}));
   EXPECT_EQ(offset->scale(), 1);
-  EXPECT_EQ(offset->pixelAt(9, 20).a, 0);   // left band
-  EXPECT_EQ(offset->pixelAt(20, 9).a, 0);   // top band
+  EXPECT_EQ(offset->pixelAt(9, 20).a, 0);  // left band
+  EXPECT_EQ(offset->pixelAt(20, 9).a, 0);  // top band
   EXPECT_TRUE(near(offset->pixelAt(10, 10), Color::red()));
   EXPECT_TRUE(near(offset->pixelAt(49, 29), Color::red()));
   EXPECT_EQ(WQImageUtils::createImageWithColor(Color::red(), ui::Rect(0, 0, 0, 10)), nullptr);

@@ -1,16 +1,16 @@
 #include "Widgets/UIUtils.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
-
 #include "Platform/base/Files.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace widgets::test {
 namespace {
@@ -138,7 +138,7 @@ TEST_F(FieldChainTest, NoLinkWithoutATextFieldTaggedOneHigher) {
   auto label = ui::Label::create();
   label->setTag(4);
   field(3)->superview()->addSubview(label);
-  UIUtils::nextBecomeFirstResponderWithCurrentTextField(field(3));  // tag 4 is a label
+  UIUtils::nextBecomeFirstResponderWithCurrentTextField(field(3));             // tag 4 is a label
   UIUtils::nextBecomeFirstResponderWithCurrentTextField(TextField::create());  // no superview
   UIUtils::nextBecomeFirstResponderWithCurrentTextField(field(2), nullptr);
   EXPECT_TRUE(field(3)->targetActions().empty());

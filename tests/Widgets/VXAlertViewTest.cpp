@@ -1,13 +1,13 @@
 #include "Widgets/VXAlertView.hpp"
 
+#include "tests/Widgets/WidgetsFixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "tests/Widgets/WidgetsFixture.hpp"
 
 namespace widgets::test {
 namespace {
@@ -59,8 +59,8 @@ TEST_F(VXAlertViewTest, ButtonIndexesWithAndWithoutACancelTitle) {
 
 TEST_F(VXAlertViewTest, NoButtonAtAllMakesNothing) {
   bool called = false;
-  auto alert = VXAlertView::showAlertWithTitle("提示", "无按钮", [&](long, VXAlertView&) { called = true; },
-                                               std::nullopt, {});
+  auto alert =
+      VXAlertView::showAlertWithTitle("提示", "无按钮", [&](long, VXAlertView&) { called = true; }, std::nullopt, {});
   EXPECT_EQ(alert, nullptr);
   EXPECT_TRUE(app_.alerts().empty());
   EXPECT_FALSE(called);

@@ -1,17 +1,17 @@
 #include "Widgets/WQSegmentCtr.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Device.hpp"
 #include "Platform/ui/Slider.hpp"
 #include "Widgets/RVScrollView.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
 #include "tests/support/ScrollDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace widgets::test {
 namespace {
@@ -246,8 +246,7 @@ TEST_F(WQSegmentCtrTest, TouchesOverConversationAndFriendRowsOrSlidersDoNotPage)
       {"8.4", {200, 300}, true},   // the page itself
       {"8.4", {100, 165}, false},  // a slider
       {"7.1", {200, 30}, true},    // older systems look one level further up
-      {"7.1", {50, 90}, false},
-      {"7.1", {100, 165}, false},
+      {"7.1", {50, 90}, false},   {"7.1", {100, 165}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.version) + " " + std::to_string(c.point.y));

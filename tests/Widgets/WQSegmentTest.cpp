@@ -1,11 +1,5 @@
 #include "Widgets/WQSegment.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ThemeManager.hpp"
 #include "Platform/ui/AnimationLog.hpp"
@@ -13,6 +7,12 @@
 #include "Platform/ui/Label.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace widgets::test {
 namespace {

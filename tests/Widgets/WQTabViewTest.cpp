@@ -1,13 +1,13 @@
 #include "Widgets/WQTabView.hpp"
 
+#include "Widgets/WQBadgeView.hpp"
+#include "tests/Widgets/WidgetsFixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Widgets/WQBadgeView.hpp"
-#include "tests/Widgets/WidgetsFixture.hpp"
 
 namespace widgets::test {
 namespace {
@@ -78,8 +78,8 @@ struct BadgeCase {
 
 TEST_F(WQBadgeViewTest, NumberSetsTheWidthByDigitsAndHidesAtZero) {
   const std::vector<BadgeCase> cases = {
-      {"7", 16, false}, {"42", 22, false},  {"123", 28, false}, {"1234", 36, false},
-      {"12345", 20, false}, {"0", 16, true}, {"", 20, true},     {"abc", 28, true},
+      {"7", 16, false},     {"42", 22, false}, {"123", 28, false}, {"1234", 36, false},
+      {"12345", 20, false}, {"0", 16, true},   {"", 20, true},     {"abc", 28, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,10 +1,5 @@
 #include "Widgets/WQWebBrowser.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "AppCore/APPManager.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/DataUtils.hpp"
@@ -16,6 +11,11 @@
 #include "Widgets/AlertUtils.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
 #include "tests/support/FakeProductServer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace widgets::test {
 namespace {
@@ -103,7 +103,8 @@ TEST_F(WQWebBrowserTest, PostsTheGivenTextAsTheBody) {
 }
 
 TEST_F(WQWebBrowserTest, ACallersTitleStaysAndLeavesWebflagAlone) {
-  auto screen = WQWebBrowser::create(Value::dictionary({{"weburl", server_.url("/activity")}, {"webtitle", "活动详情"}}));
+  auto screen =
+      WQWebBrowser::create(Value::dictionary({{"weburl", server_.url("/activity")}, {"webtitle", "活动详情"}}));
   screen->setTitle("活动详情");
   navigation_ = ui::NavigationController::create(screen);
   delegate_ = launchWith(navigation_);
@@ -117,7 +118,8 @@ TEST_F(WQWebBrowserTest, WebflagIsFilledOnlyWhenEmpty) {
     Value before;
     Value after;
   };
-  const Case cases[] = {{Value(), Value("春季团购")}, {Value(""), Value("春季团购")}, {Value("旧标题"), Value("旧标题")}};
+  const Case cases[] = {
+      {Value(), Value("春季团购")}, {Value(""), Value("春季团购")}, {Value("旧标题"), Value("旧标题")}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before.description());
     DataUtils::setTempData(c.before, "webflag");

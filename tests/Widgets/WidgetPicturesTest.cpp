@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <iostream>
-#include <memory>
-#include <string>
-
 #include "Platform/base/Dates.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/ImageContext.hpp"
@@ -17,6 +10,13 @@
 #include "Widgets/WQTabView.hpp"
 #include "tests/Platform/kit/BuildDirShots.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
 
 namespace widgets::test {
 namespace {

@@ -1,11 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/BaseController.hpp"
 #include "AppCore/ThemeManager.hpp"
@@ -16,6 +10,12 @@
 #include "Widgets/UIViewController+WQFramework.hpp"
 #include "tests/Platform/base/TempHome.hpp"
 #include "tests/support/AppDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace widgets::test {
 
@@ -46,9 +46,7 @@ class TestScreen : public BaseController {
 /// Mock time, a fresh app home, the UI as the platform starts, and the default theme.
 class WidgetsTest : public testing::Test {
  protected:
-  WidgetsTest() {
-    ThemeManager::resetForTesting();
-  }
+  WidgetsTest() { ThemeManager::resetForTesting(); }
   ~WidgetsTest() override {
     base::Bundle::setResourceRoot({});
     ThemeManager::resetForTesting();

@@ -1,4 +1,8 @@
 // URLs handed back by WeChat, QQ and the payment app.
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/sdk/AppUrl.hpp"
+#include "Platform/sdk/WeChatApi.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -6,10 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/sdk/AppUrl.hpp"
-#include "Platform/sdk/WeChatApi.hpp"
 
 namespace {
 
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A payment reads as paid only for a code that is a whole zero.
   auto query = sdk::AppUrl::parse(payment).query;
   auto code = query.count("errCode") ? query["errCode"] : query.count("ret") ? query["ret"] : std::string("none");
-  bool zero = !code.empty() && code.find_first_not_of("0", code[0] == '-' || code[0] == '+' ? 1 : 0) == std::string::npos &&
+  bool zero = !code.empty() &&
+              code.find_first_not_of("0", code[0] == '-' || code[0] == '+' ? 1 : 0) == std::string::npos &&
               code.size() > (code[0] == '-' || code[0] == '+' ? 1u : 0u);
   if (observer->heard.empty() || (observer->heard.back().errCode == 0 && !zero)) { std::abort(); }
   return 0;

@@ -1,13 +1,13 @@
 // Form and multipart encoding of any field names and values: forms decode to what was
 // encoded, and no part content can end a multipart body early.
+#include "Platform/net/FormEncoding.hpp"
+#include "Platform/net/MultipartBody.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include "Platform/net/FormEncoding.hpp"
-#include "Platform/net/MultipartBody.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -1,9 +1,9 @@
 // Images from the network or the disk cache: any bytes to a decoded bitmap or an error.
+#include "Platform/ui/Image.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "Platform/ui/Image.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto image = ui::Image::fromData(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -1,10 +1,10 @@
 // JSON into base::Value and back: what it reads, it must write and read again.
+#include "Platform/base/Value.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-#include "Platform/base/Value.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

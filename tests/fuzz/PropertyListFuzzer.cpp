@@ -1,9 +1,9 @@
 // Property lists, XML or binary, from any bytes.
+#include "Platform/base/Bundle.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "Platform/base/Bundle.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto value = base::Bundle::propertyListFromBytes(std::string_view(reinterpret_cast<const char*>(data), size));

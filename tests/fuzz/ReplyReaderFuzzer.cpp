@@ -1,9 +1,9 @@
 // Server replies: any status, content type and body through the reply reader.
+#include "Platform/net/JsonReplyReader.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "Platform/net/JsonReplyReader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);

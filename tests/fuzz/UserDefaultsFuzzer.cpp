@@ -1,4 +1,7 @@
 // Stored files: user defaults read from any bytes, and keyed archives decoded from them.
+#include "Platform/base/KeyedArchive.hpp"
+#include "Platform/base/UserDefaults.hpp"
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -8,15 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/base/KeyedArchive.hpp"
-#include "Platform/base/UserDefaults.hpp"
-
 namespace {
 
 const std::filesystem::path& defaultsFile() {
-  static const auto* file = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                                      ("velotrix-fuzz-" + std::to_string(::getpid())) /
-                                                      "velotrix.plist.json");
+  static const auto* file = new std::filesystem::path(
+      std::filesystem::temp_directory_path() / ("velotrix-fuzz-" + std::to_string(::getpid())) / "velotrix.plist.json");
   return *file;
 }
 

@@ -41,9 +41,13 @@ void resetUiForTesting() {
 
 AppDriver::AppDriver(std::shared_ptr<Window> window) : window_(window), ui_(std::move(window)) {}
 
-void AppDriver::settle() { base::RunLoop::main().runUntilIdle(); }
+void AppDriver::settle() {
+  base::RunLoop::main().runUntilIdle();
+}
 
-std::vector<std::shared_ptr<ModalAlert>> AppDriver::alerts() const { return Application::sharedApplication()->alerts(); }
+std::vector<std::shared_ptr<ModalAlert>> AppDriver::alerts() const {
+  return Application::sharedApplication()->alerts();
+}
 
 std::shared_ptr<AlertView> AppDriver::topAlert() const {
   auto shown = alerts();
@@ -95,9 +99,11 @@ std::shared_ptr<ViewController> AppDriver::visibleViewController() const {
   for (int guard = 0; controller && guard < 64; ++guard) {
     if (auto presented = controller->presentedViewController()) {
       controller = presented;
-    } else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller); tabs && tabs->selectedViewController()) {
+    } else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller);
+               tabs && tabs->selectedViewController()) {
       controller = tabs->selectedViewController();
-    } else if (auto nav = std::dynamic_pointer_cast<NavigationController>(controller); nav && nav->topViewController()) {
+    } else if (auto nav = std::dynamic_pointer_cast<NavigationController>(controller);
+               nav && nav->topViewController()) {
       controller = nav->topViewController();
     } else {
       break;
@@ -136,7 +142,9 @@ std::shared_ptr<NavigationController> AppDriver::visibleNavigationController() c
   return ::testing::AssertionFailure() << "no bar button \"" << title << "\"";
 }
 
-ImagePtr AppDriver::screenshot() const { return WindowRenderer::render(*window_); }
+ImagePtr AppDriver::screenshot() const {
+  return WindowRenderer::render(*window_);
+}
 
 bool AppDriver::writeScreenshot(const std::filesystem::path& path) const {
   return WindowRenderer::writePng(*window_, path);

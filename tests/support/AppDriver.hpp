@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Platform/ui/Image.hpp"
+#include "tests/support/UiDriver.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include "Platform/ui/Image.hpp"
-#include "tests/support/UiDriver.hpp"
 
 namespace ui {
 class ActionSheet;

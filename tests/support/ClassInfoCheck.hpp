@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/base/Object.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include "Platform/base/Object.hpp"
 
 namespace base::test {
 

@@ -1,6 +1,10 @@
 #include "tests/support/FakeProductServer.hpp"
 
+#include "Platform/base/RunLoop.hpp"
+
 #include <arpa/inet.h>
+#include <fmt/format.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,11 +19,6 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
-
-#include <fmt/format.h>
-#include <httplib.h>
-
-#include "Platform/base/RunLoop.hpp"
 
 namespace net::test {
 
@@ -69,7 +68,9 @@ class WideBacklogServer : public httplib::Server {
   void widenBacklog() { ::listen(svr_sock_, 256); }
 };
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 }  // namespace
 
@@ -88,7 +89,9 @@ ScriptedReply ScriptedReply::text(int status, std::string contentType, std::stri
   return reply;
 }
 
-ScriptedReply ScriptedReply::held() { return held(ScriptedReply{}); }
+ScriptedReply ScriptedReply::held() {
+  return held(ScriptedReply{});
+}
 
 ScriptedReply ScriptedReply::held(ScriptedReply reply) {
   reply.hold = true;
@@ -185,7 +188,9 @@ struct FakeProductServer::State {
       records.push_back(std::move(record));
       if (reply.hold && !stopping) { holds[index] = Hold{}; }
     }
-    if (wakeMainLoop) { base::RunLoop::main().postFromAnyThread([] {}); }  // wakes a test waiting in runUntil
+    if (wakeMainLoop) {
+      base::RunLoop::main().postFromAnyThread([] {});
+    }  // wakes a test waiting in runUntil
 
     if (reply.hold) {
       std::unique_lock lock(mutex);
@@ -210,14 +215,13 @@ FakeProductServer::FakeProductServer() : state_(std::make_shared<State>()) {
   auto* state = state_.get();  // the handlers run only while the server thread runs: stop() joins it
   state->server.new_task_queue = [] { return new ThreadPerConnection; };
   state->server.set_keep_alive_max_count(100000);
-  state->server.set_tcp_nodelay(true);  // headers and body go in two writes: no 40 ms Nagle stall
+  state->server.set_tcp_nodelay(true);      // headers and body go in two writes: no 40 ms Nagle stall
   state->server.set_keep_alive_timeout(1);  // bounds how long stop() waits for an idle connection
   state->server.set_payload_max_length(size_t{256} << 20);
   state->server.Post(".*", [state](const httplib::Request& req, httplib::Response& res,
                                    const httplib::ContentReader& reader) { state->handle(req, res, &reader); });
-  state->server.Get(".*", [state](const httplib::Request& req, httplib::Response& res) {
-    state->handle(req, res, nullptr);
-  });
+  state->server.Get(".*",
+                    [state](const httplib::Request& req, httplib::Response& res) { state->handle(req, res, nullptr); });
   state->port = state->server.bind_to_any_port("127.0.0.1");
   if (state->port <= 0) { throw std::runtime_error("fake product server: cannot bind 127.0.0.1"); }
   state->server.widenBacklog();
@@ -229,11 +233,17 @@ FakeProductServer::FakeProductServer() : state_(std::make_shared<State>()) {
   }
 }
 
-FakeProductServer::~FakeProductServer() { stop(); }
+FakeProductServer::~FakeProductServer() {
+  stop();
+}
 
-int FakeProductServer::port() const { return state_->port; }
+int FakeProductServer::port() const {
+  return state_->port;
+}
 
-std::string FakeProductServer::baseUrl() const { return fmt::format("http://127.0.0.1:{}", state_->port); }
+std::string FakeProductServer::baseUrl() const {
+  return fmt::format("http://127.0.0.1:{}", state_->port);
+}
 
 std::string FakeProductServer::url(std::string_view pathAndQuery) const {
   return baseUrl() + std::string(pathAndQuery);
@@ -249,7 +259,9 @@ void FakeProductServer::queueReply(std::string route, ScriptedReply reply) {
   state_->queued[std::move(route)].push_back(std::move(reply));
 }
 
-void FakeProductServer::setWakesMainLoop(bool wakes) { state_->wakeMainLoop = wakes; }
+void FakeProductServer::setWakesMainLoop(bool wakes) {
+  state_->wakeMainLoop = wakes;
+}
 
 void FakeProductServer::setDefaultReply(ScriptedReply reply) {
   std::lock_guard lock(state_->mutex);

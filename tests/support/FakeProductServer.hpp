@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+#include "Platform/net/FormEncoding.hpp"
+#include "Platform/net/MultipartBody.hpp"
+
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/base/Value.hpp"
-#include "Platform/net/FormEncoding.hpp"
-#include "Platform/net/MultipartBody.hpp"
 
 namespace net::test {
 
@@ -33,9 +33,9 @@ struct RecordedRequest {
   std::string path;   // decoded, without the query
   std::string query;  // as sent, without "?"
   std::string contentType;
-  std::string body;                              // raw; empty for multipart bodies
-  FormFields fields;                             // form body, or the multipart parts without a file
-  std::vector<MultipartBody::Part> parts;        // every multipart part, in order
+  std::string body;                        // raw; empty for multipart bodies
+  FormFields fields;                       // form body, or the multipart parts without a file
+  std::vector<MultipartBody::Part> parts;  // every multipart part, in order
 
   // First value of a field; "" when absent.
   std::string field(std::string_view name) const;
@@ -56,7 +56,7 @@ class FakeProductServer {
   FakeProductServer& operator=(const FakeProductServer&) = delete;
 
   int port() const;
-  std::string baseUrl() const;                        // "http://127.0.0.1:PORT"
+  std::string baseUrl() const;                           // "http://127.0.0.1:PORT"
   std::string url(std::string_view pathAndQuery) const;  // baseUrl() + pathAndQuery
 
   void setReply(std::string route, ScriptedReply reply);

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "AppCore/AppDelegate.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/NavigationController.hpp"
@@ -12,6 +8,10 @@
 #include "tests/Platform/base/TempHome.hpp"
 #include "tests/support/AppDriver.hpp"
 #include "tests/support/ScriptedTransport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace appcore::test {
 

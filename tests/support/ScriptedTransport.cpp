@@ -75,7 +75,9 @@ const UrlRequest* ScriptedTransport::request(TransferId id) const {
   return nullptr;
 }
 
-bool ScriptedTransport::isPending(TransferId id) const { return pending_->contains(id) && !answered_.count(id); }
+bool ScriptedTransport::isPending(TransferId id) const {
+  return pending_->contains(id) && !answered_.count(id);
+}
 
 std::vector<TransferId> ScriptedTransport::pendingIds() const {
   std::vector<TransferId> ids;
@@ -145,7 +147,7 @@ std::vector<MultipartBody::Part> ScriptedTransport::multipartParts(const UrlRequ
   while (pos != std::string_view::npos) {
     pos += boundary.size();
     if (body.substr(pos, 2) == "--") { break; }  // closing delimiter
-    pos += 2;                                     // CRLF after the delimiter
+    pos += 2;                                    // CRLF after the delimiter
     size_t headersEnd = body.find("\r\n\r\n", pos);
     if (headersEnd == std::string_view::npos) { break; }
     MultipartBody::Part part;

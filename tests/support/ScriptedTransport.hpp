@@ -1,5 +1,11 @@
 #pragma once
 
+#include "Platform/base/Value.hpp"
+#include "Platform/net/FormEncoding.hpp"
+#include "Platform/net/MultipartBody.hpp"
+#include "Platform/net/PendingTransfers.hpp"
+#include "Platform/net/Transport.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,12 +14,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "Platform/base/Value.hpp"
-#include "Platform/net/FormEncoding.hpp"
-#include "Platform/net/MultipartBody.hpp"
-#include "Platform/net/PendingTransfers.hpp"
-#include "Platform/net/Transport.hpp"
 
 namespace net::test {
 

@@ -1,8 +1,5 @@
 #include "tests/support/ScrollDriver.hpp"
 
-#include <algorithm>
-#include <functional>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/PickerView.hpp"
@@ -10,6 +7,9 @@
 #include "Platform/ui/TableView.hpp"
 #include "Platform/ui/TableViewCell.hpp"
 #include "tests/support/UiDriver.hpp"
+
+#include <algorithm>
+#include <functional>
 
 namespace ui::test {
 
@@ -32,7 +32,9 @@ bool showsText(const View& view, std::string_view text) {
 
 ScrollDriver::ScrollDriver(std::shared_ptr<View> root) : root_(std::move(root)), dispatcher_(root_) {}
 
-void ScrollDriver::settle() { base::RunLoop::main().runUntilIdle(); }
+void ScrollDriver::settle() {
+  base::RunLoop::main().runUntilIdle();
+}
 
 ::testing::AssertionResult ScrollDriver::beginDrag(const std::shared_ptr<ScrollView>& scrollView,
                                                    std::optional<Point> point) {
@@ -94,8 +96,7 @@ void ScrollDriver::settle() { base::RunLoop::main().runUntilIdle(); }
   return endDrag(decelerate, velocity);
 }
 
-::testing::AssertionResult ScrollDriver::dragBy(const std::shared_ptr<ScrollView>& scrollView, Point delta,
-                                                int steps) {
+::testing::AssertionResult ScrollDriver::dragBy(const std::shared_ptr<ScrollView>& scrollView, Point delta, int steps) {
   if (!scrollView) { return ::testing::AssertionFailure() << "no scroll view to drag"; }
   Point from = scrollView->contentOffset();
   return drag(scrollView, {from.x + delta.x, from.y + delta.y}, steps);
@@ -136,8 +137,8 @@ std::shared_ptr<TableViewCell> ScrollDriver::findCellByText(const std::shared_pt
   Rect row = table->rectForRowAtIndexPath(indexPath);
   Rect b = table->bounds();
   EdgeInsets inset = table->contentInset();
-  double pinned = table->style() == TableViewStyle::plain ? table->rectForHeaderInSection(indexPath.section).height()
-                                                          : 0;
+  double pinned =
+      table->style() == TableViewStyle::plain ? table->rectForHeaderInSection(indexPath.section).height() : 0;
   double top = b.minY() + inset.top + pinned;
   double bottom = b.maxY() - inset.bottom;
   double y = b.minY();

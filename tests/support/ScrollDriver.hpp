@@ -1,15 +1,15 @@
 #pragma once
 
+#include "Platform/ui/Geometry.hpp"
+#include "Platform/ui/IndexPath.hpp"
+#include "Platform/ui/TouchDispatcher.hpp"
+#include "Platform/ui/View.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string_view>
-
-#include "Platform/ui/Geometry.hpp"
-#include "Platform/ui/IndexPath.hpp"
-#include "Platform/ui/TouchDispatcher.hpp"
-#include "Platform/ui/View.hpp"
 
 namespace ui {
 class PickerView;

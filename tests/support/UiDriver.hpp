@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Platform/ui/Driver.hpp"
+#include "Platform/ui/Geometry.hpp"
+#include "Platform/ui/View.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,10 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Platform/ui/Geometry.hpp"
-#include "Platform/ui/Driver.hpp"
-#include "Platform/ui/View.hpp"
 
 namespace ui::test {
 

@@ -1,13 +1,12 @@
-#include <httplib.h>
-#include <gtest/gtest.h>
-
-#include <string>
-
-#include <nlohmann/json.hpp>
-
 #include "Platform/crypto/Md5.hpp"
 #include "Platform/net/FormEncoding.hpp"
 #include "tests/tools/Session.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
 
 namespace {
 
@@ -15,7 +14,9 @@ using tools::test::Session;
 using Json = Session::Json;
 
 // A returning user who has seen the guide and chosen no need: launch ends on the home tab.
-Json returningUser() { return Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}}; }
+Json returningUser() {
+  return Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}};
+}
 
 // What the walk reads from the sandbox directly (never the app): the SMS codes sent to a
 // number, and a login as the server sees it.
@@ -33,8 +34,8 @@ class SandboxSide {
   nlohmann::json login(const std::string& account, const std::string& password) {
     std::string digest = crypto::md5Hex(password);
     for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-    net::FormFields form{{"os", "ios"}, {"version", "7.0"}, {"clientType", "0"}, {"username", account},
-                         {"password", digest}};
+    net::FormFields form{
+        {"os", "ios"}, {"version", "7.0"}, {"clientType", "0"}, {"username", account}, {"password", digest}};
     auto res = client_.Post("/velotrix-web/commons/login/ClientLogin.quenx?behavior=login", net::formEncode(form),
                             "application/x-www-form-urlencoded");
     if (!res) { return nullptr; }
@@ -121,7 +122,8 @@ TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
   typeInto(s, "请再次输入密码", "newpass9");
   ASSERT_TRUE(s.tap("id", "sureBtn"));
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "请记牢您的密码哦"}, {"timeout", 5}}).is_object());
+  EXPECT_TRUE(
+      s.value({{"command", "wait"}, {"using", "text"}, {"value", "请记牢您的密码哦"}, {"timeout", 5}}).is_object());
   // Back to the first screen of the stack the login screen was pushed on: the home tab.
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "附近经销商"}, {"timeout", 5}}).is_object());

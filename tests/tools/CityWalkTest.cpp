@@ -1,9 +1,9 @@
+#include "tests/tools/Session.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-
-#include "tests/tools/Session.hpp"
 
 namespace {
 
@@ -26,9 +26,9 @@ bool cityWait(Session& s, const std::string& by, const std::string& what) {
 // and the need overlay follow; the city button moves the home tab to another city; the
 // filter picks a need and a brand; a restart shows the ad pop-up once.
 TEST(CityWalkTest, BindACityMoveToAnotherFilterAndSeeTheAdOnce) {
-  Json defaults{{"isFirst", "isFirst"}, {"islogin", true},          {"userid", "9002"},
-                {"tokenid", "sandbox-token-9002"}, {"username", "13800000002"}, {"nickname", "新车主"},
-                {"usertype", "1"},      {"avator", ""}};
+  Json defaults{
+      {"isFirst", "isFirst"},      {"islogin", true},      {"userid", "9002"}, {"tokenid", "sandbox-token-9002"},
+      {"username", "13800000002"}, {"nickname", "新车主"}, {"usertype", "1"},  {"avator", ""}};
   Session s(defaults, {});
   ASSERT_TRUE(s.ready());
 

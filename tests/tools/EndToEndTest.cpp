@@ -1,9 +1,9 @@
+#include "tests/tools/Session.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "tests/tools/Session.hpp"
 
 namespace {
 
@@ -28,9 +28,7 @@ TEST(EndToEndTest, AFirstTimeUserWalksTheGuideToTheHomeTab) {
   Json start = s.value({{"command", "find"}, {"using", "id"}, {"value", "start"}});
   ASSERT_TRUE(start.is_object());
   EXPECT_FALSE(start["visible"]);  // four pages to the right
-  for (int page = 0; page < 4; ++page) {
-    EXPECT_EQ(s.value({{"command", "scroll"}, {"direction", "right"}}), true);
-  }
+  for (int page = 0; page < 4; ++page) { EXPECT_EQ(s.value({{"command", "scroll"}, {"direction", "right"}}), true); }
   start = s.value({{"command", "find"}, {"using", "id"}, {"value", "start"}});
   ASSERT_TRUE(start.is_object());
   EXPECT_TRUE(start["visible"]);
@@ -82,11 +80,11 @@ TEST(EndToEndTest, AFirstTimeUserWalksTheGuideToTheHomeTab) {
   EXPECT_EQ(s.call({{"command", "fly"}})["error"]["error"], "unknown command");
   EXPECT_EQ(s.call({{"command", "tap"}, {"element", start["element"]}})["error"]["error"], "stale element reference");
   EXPECT_EQ(s.call({{"command", "tap"}, {"element", "e999"}})["error"]["error"], "no such element");
-  EXPECT_EQ(s.call({{"command", "find"}, {"using", "xpath"}, {"value", "//x"}})["error"]["error"],
-            "invalid argument");
+  EXPECT_EQ(s.call({{"command", "find"}, {"using", "xpath"}, {"value", "//x"}})["error"]["error"], "invalid argument");
   EXPECT_EQ(s.call({{"command", "advance"}, {"seconds", "soon"}})["error"]["error"], "invalid argument");
-  EXPECT_EQ(s.call({{"command", "wait"}, {"using", "text"}, {"value", "永远不会出现"}, {"timeout", 0.2}})["error"]["error"],
-            "timeout");
+  EXPECT_EQ(
+      s.call({{"command", "wait"}, {"using", "text"}, {"value", "永远不会出现"}, {"timeout", 0.2}})["error"]["error"],
+      "timeout");
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
   EXPECT_EQ(s.app().wait(30), std::optional<int>(0));
@@ -95,9 +93,14 @@ TEST(EndToEndTest, AFirstTimeUserWalksTheGuideToTheHomeTab) {
 // A logged-in sandbox user without a stored city: launch asks the sandbox for the
 // registered city and goes to the main screen.
 TEST(EndToEndTest, ALoggedInUserGetsTheRegisteredCityFromTheSandbox) {
-  Json defaults{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"},     {"islogin", true},
-                {"userid", "9001"},     {"tokenid", "sandbox-token-9001"}, {"username", "13800000001"},
-                {"nickname", "测试车主"}, {"usertype", "1"}};
+  Json defaults{{"isFirst", "isFirst"},
+                {"isChoiceNeed", "3"},
+                {"islogin", true},
+                {"userid", "9001"},
+                {"tokenid", "sandbox-token-9001"},
+                {"username", "13800000001"},
+                {"nickname", "测试车主"},
+                {"usertype", "1"}};
   Session s(defaults, {});  // real time: the reply comes over the wire
   ASSERT_TRUE(s.ready());
   EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", 20}}), true);
@@ -114,7 +117,10 @@ TEST(EndToEndTest, ALoggedInUserGetsTheRegisteredCityFromTheSandbox) {
 
 // A session the sandbox does not know: −899, the expiry alert, "确定" logs out.
 TEST(EndToEndTest, AnExpiredSessionShowsTheAlertWhoseButtonIsPressed) {
-  Json defaults{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}, {"islogin", true}, {"userid", "9001"},
+  Json defaults{{"isFirst", "isFirst"},
+                {"isChoiceNeed", "3"},
+                {"islogin", true},
+                {"userid", "9001"},
                 {"tokenid", "expired-token"}};
   Session s(defaults, {});
   ASSERT_TRUE(s.ready());

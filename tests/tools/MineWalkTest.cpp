@@ -1,11 +1,11 @@
+#include "tests/tools/Session.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "tests/tools/Session.hpp"
 
 namespace {
 
@@ -54,10 +54,17 @@ bool openMineTab(Session& s) {
 // A signed-in sandbox user changes the avatar, sends feedback, clears the image cache
 // and logs out, on real time against the sandbox.
 TEST(MineWalkTest, AvatarFeedbackCacheAndLogout) {
-  Json defaults{{"isFirst", "isFirst"},  {"isChoiceNeed", "3"},       {"islogin", true},
-                {"userid", "9001"},       {"tokenid", "sandbox-token-9001"}, {"username", "13800000001"},
-                {"nickname", "测试车主"}, {"usertype", "1"},          {"avator", ""},
-                {"mycityname9001", "上海"}, {"mycityid9001", "2"}};
+  Json defaults{{"isFirst", "isFirst"},
+                {"isChoiceNeed", "3"},
+                {"islogin", true},
+                {"userid", "9001"},
+                {"tokenid", "sandbox-token-9001"},
+                {"username", "13800000001"},
+                {"nickname", "测试车主"},
+                {"usertype", "1"},
+                {"avator", ""},
+                {"mycityname9001", "上海"},
+                {"mycityid9001", "2"}};
   Session s(defaults, {});
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(openMineTab(s));
@@ -72,16 +79,14 @@ TEST(MineWalkTest, AvatarFeedbackCacheAndLogout) {
   const std::string avatar = mineDefaults(s).value("avator", "");
   EXPECT_NE(avatar.find("/velotrix-web/upload/9001/"), std::string::npos) << avatar;
   EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", kMineWalkTimeout}}), true);
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", mineShot("mine-walk-avatar")}})
-                  .is_object());
+  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", mineShot("mine-walk-avatar")}}).is_object());
 
   // Reopened, the app shows it again: the stored avatar, then the sandbox's profile.
   ASSERT_TRUE(s.restartApp());
   ASSERT_TRUE(openMineTab(s));
   EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", kMineWalkTimeout}}), true);
   EXPECT_EQ(mineDefaults(s).value("avator", ""), avatar);
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", mineShot("mine-walk-restarted")}})
-                  .is_object());
+  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", mineShot("mine-walk-restarted")}}).is_object());
 
   // Feedback.
   ASSERT_TRUE(s.tap("text", "意见反馈"));
@@ -90,7 +95,7 @@ TEST(MineWalkTest, AvatarFeedbackCacheAndLogout) {
   EXPECT_EQ(s.value({{"command", "type"}, {"element", text["element"]}, {"text", "希望增加违章查询"}}), true);
   ASSERT_TRUE(s.tap("text", "确认提交"));
   ASSERT_TRUE(mineWait(s, "text", "反馈成功"));
-  ASSERT_TRUE(mineWait(s, "id", "avatar"));  // the form closed itself
+  ASSERT_TRUE(mineWait(s, "id", "avatar"));                                        // the form closed itself
   EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", kMineWalkTimeout}}), true);  // the profile's spinner goes
 
   // Settings: clear the cache, then log out.

@@ -1,15 +1,14 @@
-#include <httplib.h>
+#include "Platform/crypto/Md5.hpp"
+#include "Platform/net/FormEncoding.hpp"
+#include "tests/tools/Session.hpp"
+
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <fstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
-
-#include "Platform/crypto/Md5.hpp"
-#include "Platform/net/FormEncoding.hpp"
-#include "tests/tools/Session.hpp"
 
 namespace {
 
@@ -25,7 +24,8 @@ class ProfileSandbox {
 
   Json post(const std::string& api, net::FormFields form) {
     form.push_back({"os", "ios"});
-    auto res = client_.Post(("/velotrix-web" + api).c_str(), net::formEncode(form), "application/x-www-form-urlencoded");
+    auto res =
+        client_.Post(("/velotrix-web" + api).c_str(), net::formEncode(form), "application/x-www-form-urlencoded");
     if (!res) { return nullptr; }
     Json reply = Json::parse(res->body, nullptr, false);
     return reply.is_discarded() ? Json() : reply;
@@ -78,11 +78,16 @@ void profileBack(Session& s) {
 // Restarts the app on a home holding `session` (a login reply's "data") as its session.
 bool profileRestartSignedIn(Session& s, const Json& session, const Json& userName) {
   const std::string id = session.value("userid", "");
-  Json defaults{{"isFirst", "isFirst"},           {"isChoiceNeed", "3"},
-                {"islogin", true},                {"userid", id},
-                {"tokenid", session["tokenid"]},  {"username", userName},
-                {"nickname", session["nickname"]}, {"usertype", session["usertype"]},
-                {"avator", session["avator"]},    {"mycityname" + id, "上海"},
+  Json defaults{{"isFirst", "isFirst"},
+                {"isChoiceNeed", "3"},
+                {"islogin", true},
+                {"userid", id},
+                {"tokenid", session["tokenid"]},
+                {"username", userName},
+                {"nickname", session["nickname"]},
+                {"usertype", session["usertype"]},
+                {"avator", session["avator"]},
+                {"mycityname" + id, "上海"},
                 {"mycityid" + id, "2"}};
   std::ofstream(s.dir() / "defaults.json") << defaults.dump();
   return s.restartApp();

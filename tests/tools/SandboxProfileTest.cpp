@@ -1,16 +1,15 @@
-#include <httplib.h>
+#include "Platform/crypto/Md5.hpp"
+#include "Platform/net/FormEncoding.hpp"
+#include "tools/sandbox/Server.hpp"
+
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
-
-#include <nlohmann/json.hpp>
-
-#include "Platform/crypto/Md5.hpp"
-#include "Platform/net/FormEncoding.hpp"
-#include "tools/sandbox/Server.hpp"
 
 namespace {
 
@@ -35,9 +34,8 @@ std::string profileTestDigest(const std::string& typed) {
 class SandboxProfileTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sandbox-profile-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("sandbox-profile-" + std::to_string(::getpid()) + "-" +
+                                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     sandbox::Server::Options options;
     options.database = dir_ / "sandbox.sqlite";
@@ -59,8 +57,8 @@ class SandboxProfileTest : public testing::Test {
     fields.emplace("os", "ios");
     net::FormFields form;
     for (auto& [k, v] : fields) { form.push_back({k, v}); }
-    auto res = client_->Post(("/velotrix-web" + api).c_str(), net::formEncode(form),
-                             "application/x-www-form-urlencoded");
+    auto res =
+        client_->Post(("/velotrix-web" + api).c_str(), net::formEncode(form), "application/x-www-form-urlencoded");
     if (!res) { return json{{"transport", "failed"}}; }
     json reply = json::parse(res->body, nullptr, false);
     EXPECT_FALSE(reply.is_discarded()) << res->body;
@@ -111,9 +109,10 @@ TEST_F(SandboxProfileTest, TheFixturesAnswerThePhoneOrNothingAndAnUnknownOpenIdM
 }
 
 TEST_F(SandboxProfileTest, AFirstRegistrationWithoutRequirementOrBrandThenLogsIn) {
-  json reg = post(kProfileThirdReg,
-                  {{"openid", "new-open"}, {"nickname", "一个很长很长很长的微信昵称"}, {"requirementtype", ""},
-                   {"reqbrandid", ""}});
+  json reg = post(kProfileThirdReg, {{"openid", "new-open"},
+                                     {"nickname", "一个很长很长很长的微信昵称"},
+                                     {"requirementtype", ""},
+                                     {"reqbrandid", ""}});
   ASSERT_EQ(reg["status"], 1) << reg.dump();
   EXPECT_EQ(post(kProfileThirdReg, {{"openid", "new-open"}, {"nickname", "x"}})["status"], 0);  // once only
   EXPECT_EQ(post(kProfileThirdReg, {{"openid", "bad"}, {"nickname", "x"}, {"reqbrandid", "abc"}})["status"], 0);
@@ -133,15 +132,14 @@ TEST_F(SandboxProfileTest, BindingTakesTheLoggedCodeAndTheNumberThenLogsInWithTh
   const std::string sent = code("13800000555");
   ASSERT_EQ(sent.size(), 6u);
   const std::string digest = profileTestDigest("newpass1");
-  EXPECT_EQ(withSession(kProfileBind, {{"username", "13800000555"}, {"password", digest}, {"valicode", "999999x"}})
-                ["status"],
-            0);
-  EXPECT_EQ(withSession(kProfileBind, {{"username", "13800000555"}, {"password", "newpass1"}, {"valicode", sent}})
-                ["status"],
-            0);  // not a digest
-  ASSERT_EQ(withSession(kProfileBind, {{"username", "13800000555"}, {"password", digest}, {"valicode", sent}})
-                ["status"],
-            1);
+  EXPECT_EQ(
+      withSession(kProfileBind, {{"username", "13800000555"}, {"password", digest}, {"valicode", "999999x"}})["status"],
+      0);
+  EXPECT_EQ(
+      withSession(kProfileBind, {{"username", "13800000555"}, {"password", "newpass1"}, {"valicode", sent}})["status"],
+      0);  // not a digest
+  ASSERT_EQ(
+      withSession(kProfileBind, {{"username", "13800000555"}, {"password", digest}, {"valicode", sent}})["status"], 1);
   EXPECT_EQ(code("13800000555"), "");  // a code is good once
 
   json again = socialLogin("sandbox-wx-9102");

@@ -1,16 +1,15 @@
-#include <httplib.h>
+#include "Platform/crypto/Md5.hpp"
+#include "Platform/net/FormEncoding.hpp"
+#include "tools/sandbox/Server.hpp"
+
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
-
-#include <nlohmann/json.hpp>
-
-#include "Platform/crypto/Md5.hpp"
-#include "Platform/net/FormEncoding.hpp"
-#include "tools/sandbox/Server.hpp"
 
 namespace {
 
@@ -28,9 +27,8 @@ const std::string kSettingPng = std::string("\x89PNG\r\n\x1A\n", 8) + std::strin
 class SandboxSettingTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sandbox-setting-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("sandbox-setting-" + std::to_string(::getpid()) + "-" +
+                                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     sandbox::Server::Options options;
     options.database = dir_ / "sandbox.sqlite";
@@ -68,8 +66,8 @@ class SandboxSettingTest : public testing::Test {
     }
     net::FormFields form;
     for (auto& [k, v] : fields) { form.push_back({k, v}); }
-    return parse(client_->Post(("/velotrix-web" + api).c_str(), net::formEncode(form),
-                               "application/x-www-form-urlencoded"));
+    return parse(
+        client_->Post(("/velotrix-web" + api).c_str(), net::formEncode(form), "application/x-www-form-urlencoded"));
   }
   // The app's upload: the session in the query, the parts in the body.
   json upload(const httplib::MultipartFormDataItems& parts, const std::string& token) {
@@ -128,8 +126,9 @@ TEST_F(SandboxSettingTest, OnlyTheUsersOwnUploadCanBeItsPicture) {
   EXPECT_EQ(post(kSettingModify, {{"type", "0"}})["status"], 0);
   EXPECT_EQ(post(kSettingModify, {{"imgurl", url}, {"type", "0"}}, /*session=*/false)["status"], -899);
   // Someone else's session cannot take this user's picture.
-  json other = post(kSettingModify, {{"imgurl", url}, {"type", "0"}, {"userid", "9002"}, {"tokenid", "sandbox-token-9002"}},
-                    /*session=*/false);
+  json other =
+      post(kSettingModify, {{"imgurl", url}, {"type", "0"}, {"userid", "9002"}, {"tokenid", "sandbox-token-9002"}},
+           /*session=*/false);
   EXPECT_EQ(other["status"], 0);
 }
 

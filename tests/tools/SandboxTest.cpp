@@ -1,5 +1,10 @@
-#include <httplib.h>
+#include "Platform/crypto/Md5.hpp"
+#include "Platform/net/FormEncoding.hpp"
+#include "tools/sandbox/Server.hpp"
+
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <map>
@@ -8,19 +13,13 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/crypto/Md5.hpp"
-#include "Platform/net/FormEncoding.hpp"
-#include "tools/sandbox/Server.hpp"
-
 namespace {
 
 using nlohmann::json;
 using Fields = std::map<std::string, std::string>;
 
 constexpr const char* kToken = "sandbox-token-9002";  // the fixtures' standing session of 13800000002
-constexpr const char* kUser = "9002";  // no city yet: binding one succeeds once
+constexpr const char* kUser = "9002";                 // no city yet: binding one succeeds once
 
 std::string upperMd5(const std::string& text) {
   std::string hex = crypto::md5Hex(text);
@@ -31,8 +30,8 @@ std::string upperMd5(const std::string& text) {
 class SandboxTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sandbox-test-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("sandbox-test-" + std::to_string(::getpid()) + "-" +
+                                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     sandbox::Server::Options options;
     options.database = dir_ / "sandbox.sqlite";
@@ -107,42 +106,69 @@ const std::vector<OperationCase>& operations() {
       {"/commons/home/Home.quenx?behavior=downCity", {}, "", true},
       {"/commons/home/Home.quenx?behavior=getAdsColumn", {}, "", false},
       {"/commons/home/Home.quenx?behavior=getAdsPhoto", {{"type", "0"}}, "type", false},
-      {"/commons/home/Home.quenx?behavior=updateLocation", {{"latitude", "31.23"}, {"longtitude", "121.47"}},
-       "latitude", true},
+      {"/commons/home/Home.quenx?behavior=updateLocation",
+       {{"latitude", "31.23"}, {"longtitude", "121.47"}},
+       "latitude",
+       true},
       {"/commons/home/Home.quenx?behavior=getUserAndDis",
        {{"latitude", "31.23"}, {"longtitude", "121.47"}, {"reqtype", "3"}, {"brandid", "0"}, {"usertype", "1"}},
-       "usertype", false},
+       "usertype",
+       false},
       {"/commons/home/Home.quenx?behavior=getCarMateInfo", {{"memberid", "5007"}}, "memberid", false},
       {"/commons/home/Home.quenx?behavior=getBrandList", {}, "", false},
       {"/commons/product/Merchant.quenx?behavior=informationAudit", {}, "", true},
       {"/common/other/Home.quenx?behavior=getmerchantlist",
-       {{"latitude", "31.23"}, {"longtitude", "121.47"}, {"chooseid", "3"}, {"brandtype", "0"}, {"startid", "0"},
+       {{"latitude", "31.23"},
+        {"longtitude", "121.47"},
+        {"chooseid", "3"},
+        {"brandtype", "0"},
+        {"startid", "0"},
         {"offset", "10"}},
-       "startid", false},
+       "startid",
+       false},
       {"/common/other/Home.quenx?behavior=nearfrilist",
-       {{"latitude", "31.23"}, {"longtitude", "121.47"}, {"chooseid", "3"}, {"brandtype", "0"}, {"startid", "0"},
+       {{"latitude", "31.23"},
+        {"longtitude", "121.47"},
+        {"chooseid", "3"},
+        {"brandtype", "0"},
+        {"startid", "0"},
         {"offset", "10"}},
-       "offset", false},
+       "offset",
+       false},
       {"/common/userlist/UserListService.quenx?behavior=nearmerchantlist",
-       {{"chooseid", "3"}, {"brandtype", "0"}, {"startid", "0"}, {"offset", "10"}}, "chooseid", true},
-      {"/common/userlist/UserListService.quenx?behavior=nearfrilist",
-       {{"chooseid", "3"}, {"brandtype", "0"}, {"startid", "0"}, {"offset", "10"}}, "brandtype", true},
-      {"/commons/product/Merchant.quenx?behavior=merchantInfo", {{"id", "1001"}, {"type", "0"}, {"producttype", "0"}},
-       "id", false},
-      {"/commons/product/Merchant.quenx?behavior=merchantInfoActivity",
-       {{"distributorid", "1001"}, {"startid", "0"}, {"offset", "10"}}, "distributorid", false},
-      {"/commons/product/ProductList.quenx?behavior=getProductList",
-       {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", "0"}, {"offset", "10"}, {"type", "0"}}, "startid",
-       false},
-      {"/commons/product/ProductList.quenx?behavior=getCarType", {{"distributorid", "1001"}, {"type", "0"}}, "type",
-       false},
-      {"/commons/product/ProductDetail.quenx?behavior=getVelotrix", {{"distributorid", "1001"}}, "distributorid",
+       {{"chooseid", "3"}, {"brandtype", "0"}, {"startid", "0"}, {"offset", "10"}},
+       "chooseid",
        true},
+      {"/common/userlist/UserListService.quenx?behavior=nearfrilist",
+       {{"chooseid", "3"}, {"brandtype", "0"}, {"startid", "0"}, {"offset", "10"}},
+       "brandtype",
+       true},
+      {"/commons/product/Merchant.quenx?behavior=merchantInfo",
+       {{"id", "1001"}, {"type", "0"}, {"producttype", "0"}},
+       "id",
+       false},
+      {"/commons/product/Merchant.quenx?behavior=merchantInfoActivity",
+       {{"distributorid", "1001"}, {"startid", "0"}, {"offset", "10"}},
+       "distributorid",
+       false},
+      {"/commons/product/ProductList.quenx?behavior=getProductList",
+       {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", "0"}, {"offset", "10"}, {"type", "0"}},
+       "startid",
+       false},
+      {"/commons/product/ProductList.quenx?behavior=getCarType",
+       {{"distributorid", "1001"}, {"type", "0"}},
+       "type",
+       false},
+      {"/commons/product/ProductDetail.quenx?behavior=getVelotrix", {{"distributorid", "1001"}}, "distributorid", true},
       {"/commons/login/ClientLogin.quenx?behavior=login",
-       {{"username", "13800000002"}, {"password", upperMd5("123456")}}, "", false},
+       {{"username", "13800000002"}, {"password", upperMd5("123456")}},
+       "",
+       false},
       {"/commons/login/ClientLogin.quenx?behavior=logout", {}, "", false},
       {"/commons/login/ClientRegister.quenx?behavior=getregistercode",
-       {{"username", "13900000009"}, {"valicodetype", "1"}}, "", false},
+       {{"username", "13900000009"}, {"valicodetype", "1"}},
+       "",
+       false},
   };
   return *cases;
 }
@@ -271,8 +297,8 @@ TEST_F(SandboxTest, TheMerchantReviewIsApprovedForDealersOnly) {
 }
 
 TEST_F(SandboxTest, NearbyListsAreAroundThePositionNearestFirst) {
-  Fields shanghai{{"latitude", "31.2304"}, {"longtitude", "121.4737"}, {"reqtype", "3"}, {"brandid", "0"},
-                  {"usertype", "1"}};
+  Fields shanghai{
+      {"latitude", "31.2304"}, {"longtitude", "121.4737"}, {"reqtype", "3"}, {"brandid", "0"}, {"usertype", "1"}};
   json dealers = post("/commons/home/Home.quenx?behavior=getUserAndDis", shanghai);
   ASSERT_GE(dealers["data"].size(), 4u);
   for (auto& row : dealers["data"]) {
@@ -291,11 +317,11 @@ TEST_F(SandboxTest, NearbyListsAreAroundThePositionNearestFirst) {
 }
 
 TEST_F(SandboxTest, PagingReturnsEveryRowOnce) {
-  for (const char* api : {"/common/other/Home.quenx?behavior=getmerchantlist",
-                          "/common/other/Home.quenx?behavior=nearfrilist"}) {
+  for (const char* api :
+       {"/common/other/Home.quenx?behavior=getmerchantlist", "/common/other/Home.quenx?behavior=nearfrilist"}) {
     SCOPED_TRACE(api);
-    Fields fields{{"latitude", "31.2304"}, {"longtitude", "121.4737"}, {"chooseid", "3"}, {"brandtype", "0"},
-                  {"startid", "0"}, {"offset", "50"}};
+    Fields fields{{"latitude", "31.2304"}, {"longtitude", "121.4737"}, {"chooseid", "3"},
+                  {"brandtype", "0"},      {"startid", "0"},           {"offset", "50"}};
     json whole = post(api, fields)["data"];
     ASSERT_GE(whole.size(), 4u);
     std::vector<json> paged;
@@ -337,37 +363,47 @@ TEST_F(SandboxTest, ADealersNewsPagesByRowCountTenTenThree) {
 
 TEST_F(SandboxTest, AProductListPagesAfterTheLastProductAndFiltersByCarType) {
   const std::string api = "/commons/product/ProductList.quenx?behavior=getProductList";
-  json cars = post(api, {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", "0"}, {"offset", "1"}, {"type", "0"}});
+  json cars =
+      post(api, {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", "0"}, {"offset", "1"}, {"type", "0"}});
   ASSERT_EQ(cars["data"].size(), 1u);
   EXPECT_EQ(cars["data"][0]["params"].size(), 6u);
   const std::string last = cars["data"][0]["saleproductid"];
-  json next = post(api, {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", last}, {"offset", "10"}, {"type", "0"}});
+  json next =
+      post(api, {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", last}, {"offset", "10"}, {"type", "0"}});
   ASSERT_EQ(next["data"].size(), 1u);
   EXPECT_NE(next["data"][0]["saleproductid"], last);
 
-  json types = post("/commons/product/ProductList.quenx?behavior=getCarType", {{"distributorid", "1001"}, {"type", "2"}});
+  json types =
+      post("/commons/product/ProductList.quenx?behavior=getCarType", {{"distributorid", "1001"}, {"type", "2"}});
   ASSERT_EQ(types["data"].size(), 2u);
   const std::string typeId = types["data"][0]["cartypeid"];
-  json ofType = post(api, {{"distributorid", "1001"}, {"cartypeid", typeId}, {"startid", "0"}, {"offset", "10"}, {"type", "2"}});
+  json ofType =
+      post(api, {{"distributorid", "1001"}, {"cartypeid", typeId}, {"startid", "0"}, {"offset", "10"}, {"type", "2"}});
   ASSERT_EQ(ofType["data"].size(), 1u);
   EXPECT_EQ(ofType["data"][0]["producttype"], "2");
-  EXPECT_EQ(post(api, {{"distributorid", "1001"}, {"cartypeid", "999"}, {"startid", "0"}, {"offset", "10"},
-                       {"type", "0"}})["msg"],
-            "该商户没有这个车型");
-  EXPECT_EQ(post(api, {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", "30007"}, {"offset", "10"},
+  EXPECT_EQ(
+      post(api,
+           {{"distributorid", "1001"}, {"cartypeid", "999"}, {"startid", "0"}, {"offset", "10"}, {"type", "0"}})["msg"],
+      "该商户没有这个车型");
+  EXPECT_EQ(post(api, {{"distributorid", "1001"},
+                       {"cartypeid", "0"},
+                       {"startid", "30007"},
+                       {"offset", "10"},
                        {"type", "0"}})["status"],
             0);
 }
 
 TEST_F(SandboxTest, UnknownDealersAreRefusedByName) {
   for (const auto& [api, fields] : std::vector<std::pair<std::string, Fields>>{
-           {"/commons/product/Merchant.quenx?behavior=merchantInfo", {{"id", "42"}, {"type", "0"}, {"producttype", "0"}}},
+           {"/commons/product/Merchant.quenx?behavior=merchantInfo",
+            {{"id", "42"}, {"type", "0"}, {"producttype", "0"}}},
            {"/commons/product/ProductList.quenx?behavior=getCarType", {{"distributorid", "42"}, {"type", "0"}}}}) {
     json reply = post(api, fields);
     EXPECT_EQ(reply["status"], 0);
     EXPECT_EQ(reply["msg"], "商户不存在");
   }
-  json vip = post("/commons/product/Merchant.quenx?behavior=merchantInfo", {{"id", "1003"}, {"type", "0"}, {"producttype", "1"}});
+  json vip = post("/commons/product/Merchant.quenx?behavior=merchantInfo",
+                  {{"id", "1003"}, {"type", "0"}, {"producttype", "1"}});
   EXPECT_EQ(vip["data"]["usertype"], 3);
   EXPECT_EQ(vip["data"]["chief"], "张经理");
   json banner = post("/commons/home/Home.quenx?behavior=getAdsPhoto", {{"type", "1"}});
@@ -405,17 +441,17 @@ TEST_F(SandboxRegisterTest, ACodeRegistersTheNumberOnceAndItLogsInWithItsDigest)
   ASSERT_EQ(askCode("13900000009", "1")["status"], 1);
   std::string code = codes("13900000009").value("1", "");
   ASSERT_EQ(code.size(), 6u);
-  Fields good{{"verifycode", code}, {"username", "13900000009"}, {"nickname", "一二三四五六七八九十"},
-              {"password", "secret1"}};
+  Fields good{
+      {"verifycode", code}, {"username", "13900000009"}, {"nickname", "一二三四五六七八九十"}, {"password", "secret1"}};
 
   struct Refusal {
     const char* field;
     std::string value;
   };
   const std::string wrongCode = code == "000000" ? "000001" : "000000";
-  for (const Refusal& r : {Refusal{"verifycode", wrongCode}, Refusal{"nickname", "一二三四五六七八九十一"},
-                           Refusal{"nickname", ""}, Refusal{"password", "12345"},
-                           Refusal{"password", "12345678901234567"}, Refusal{"invitacode", "42"}}) {
+  for (const Refusal& r :
+       {Refusal{"verifycode", wrongCode}, Refusal{"nickname", "一二三四五六七八九十一"}, Refusal{"nickname", ""},
+        Refusal{"password", "12345"}, Refusal{"password", "12345678901234567"}, Refusal{"invitacode", "42"}}) {
     SCOPED_TRACE(std::string(r.field) + "=" + r.value);
     Fields fields = good;
     fields[r.field] = r.value;
@@ -455,7 +491,8 @@ TEST_F(SandboxRegisterTest, ARecoveryCodeSetsANewPassword) {
   // A registration code is no recovery code.
   ASSERT_EQ(askCode("13900000008", "1")["status"], 1);
   std::string other = codes("13900000008").value("1", "");
-  EXPECT_EQ(post(kResetApi, {{"username", "13900000008"}, {"verifycode", other}, {"password", "newpass9"}})["status"], 0);
+  EXPECT_EQ(post(kResetApi, {{"username", "13900000008"}, {"verifycode", other}, {"password", "newpass9"}})["status"],
+            0);
   // Login by the e-mail address of a fixture.
   EXPECT_EQ(login("dealer@example.com", "abc12345")["status"], 1);
 }

@@ -8,9 +8,8 @@
 namespace tools::test {
 
 Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::map<std::string, std::string> env) {
-  dir_ = std::filesystem::temp_directory_path() /
-         ("velotrix-e2e-" + std::to_string(::getpid()) + "-" +
-          testing::UnitTest::GetInstance()->current_test_info()->name());
+  dir_ = std::filesystem::temp_directory_path() / ("velotrix-e2e-" + std::to_string(::getpid()) + "-" +
+                                                   testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_ / "home");
   sandbox_ = std::make_unique<Child>(
@@ -21,8 +20,9 @@ Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::
     return;
   }
   port_ = std::atoi(portLine->c_str());
-  std::vector<std::string> argv{VRQ_VELOTRIX, "--automation", "--home", (dir_ / "home").string(), "--server",
-                                "127.0.0.1:" + std::to_string(port_)};
+  std::vector<std::string> argv{VRQ_VELOTRIX, "--automation",
+                                "--home",     (dir_ / "home").string(),
+                                "--server",   "127.0.0.1:" + std::to_string(port_)};
   appArgs_ = argv;
   appArgs_.insert(appArgs_.end(), extraArgs.begin(), extraArgs.end());
   env_ = env;

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "tests/tools/Child.hpp"
+
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-
-#include "tests/tools/Child.hpp"
 
 namespace tools::test {
 

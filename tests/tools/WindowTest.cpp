@@ -1,11 +1,11 @@
+#include "tests/tools/Child.hpp"
+#include "tests/tools/Session.hpp"
+#include "tests/tools/XWindow.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-
-#include "tests/tools/Child.hpp"
-#include "tests/tools/Session.hpp"
-#include "tests/tools/XWindow.hpp"
 
 namespace {
 

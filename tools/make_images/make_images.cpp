@@ -8,6 +8,14 @@
 //   g++ -std=c++20 -I. tools/make_images/make_images.cpp B/libplatform_ui.a B/libplatform_base.a \
 //       $(pkg-config --cflags --libs pangocairo cairo libturbojpeg stb libplist-2.0 libpng) \
 //       -lsimdjson -licuuc -licui18n -lfmt -lpthread -o make_images
+#include "Platform/ui/Color.hpp"
+#include "Platform/ui/Font.hpp"
+#include "Platform/ui/ImageContext.hpp"
+#include "Platform/ui/Label.hpp"
+#include "Platform/ui/Renderer.hpp"
+
+#include <cairo.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,14 +23,6 @@
 #include <functional>
 #include <string>
 #include <tuple>
-
-#include <cairo.h>
-
-#include "Platform/ui/Color.hpp"
-#include "Platform/ui/Font.hpp"
-#include "Platform/ui/ImageContext.hpp"
-#include "Platform/ui/Label.hpp"
-#include "Platform/ui/Renderer.hpp"
 
 namespace {
 
@@ -409,7 +409,6 @@ void widgetKitImages() {
   badgeBackground();
 }
 
-
 // The dealer shop and product list: the banner's close button, the shop's placeholder
 // pictures, the VIP mark, the chooser's check mark, the news row's top mark and the
 // product detail's shop button.
@@ -430,8 +429,9 @@ void dealerShopImages() {
     c.strokePath();
     save(c.image(), "productlist_close@2x.png");
   }
-  for (const auto& [file, top, bottom] : {std::tuple{"sellerdefaulbg@2x.jpg", Color::fromRGB(0x7F, 0xC4, 0xE6), kTheme},
-                                          std::tuple{"vrqdefaultbg@2x.jpg", Color::fromRGB(0xF5, 0xC2, 0x7A), kOrange}}) {
+  for (const auto& [file, top, bottom] :
+       {std::tuple{"sellerdefaulbg@2x.jpg", Color::fromRGB(0x7F, 0xC4, 0xE6), kTheme},
+        std::tuple{"vrqdefaultbg@2x.jpg", Color::fromRGB(0xF5, 0xC2, 0x7A), kOrange}}) {
     const Size size{320, 200};
     ImageContext c(size, true, 2);
     verticalGradient(c, size, top, bottom);

@@ -1,11 +1,11 @@
 #include "tools/sandbox/Call.hpp"
 
-#include <charconv>
-#include <cmath>
+#include "Platform/base/Strings.hpp"
 
 #include <fmt/format.h>
 
-#include "Platform/base/Strings.hpp"
+#include <charconv>
+#include <cmath>
 
 namespace sandbox {
 
@@ -82,8 +82,7 @@ double Call::decimal(std::string_view name, double min, double max) {
 std::string Call::id(std::string_view name) {
   const std::string* value = raw(name, /*required=*/true);
   if (!value) { return {}; }
-  bool digits = !value->empty() && value->size() <= 18 &&
-                value->find_first_not_of("0123456789") == std::string::npos;
+  bool digits = !value->empty() && value->size() <= 18 && value->find_first_not_of("0123456789") == std::string::npos;
   if (!digits) {
     reject(value->size() > 18 ? fmt::format("参数 {} 太长", name) : fmt::format("参数 {} 应为编号（数字）", name));
     return {};

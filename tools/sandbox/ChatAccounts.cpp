@@ -1,5 +1,7 @@
 #include "tools/sandbox/ChatAccounts.hpp"
 
+#include "Platform/crypto/Md5.hpp"
+
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -7,8 +9,6 @@
 #include <cctype>
 #include <filesystem>
 #include <vector>
-
-#include "Platform/crypto/Md5.hpp"
 
 extern char** environ;
 

@@ -5,9 +5,9 @@
 namespace sandbox {
 
 // Creates the chat account of a user the sandbox registers: its "usernamehx", and for
-// password the digest of `password` the app logs in with, so the user can chat at once. Only when VELOTRIX_CHAT_DIR names the
-// folder of a chat server started by tools/chat-server; otherwise nothing happens.
-// Answers false when the server refused the account.
+// password the digest of `password` the app logs in with, so the user can chat at once. Only when VELOTRIX_CHAT_DIR
+// names the folder of a chat server started by tools/chat-server; otherwise nothing happens. Answers false when the
+// server refused the account.
 bool createChatAccount(const std::string& usernamehx, const std::string& password);
 
 }  // namespace sandbox

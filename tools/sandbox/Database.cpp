@@ -22,7 +22,9 @@ base::Result<std::unique_ptr<Database>> Database::open(const std::string& path) 
   return std::unique_ptr<Database>(new Database(db));
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() {
+  sqlite3_close(db_);
+}
 
 base::Result<std::vector<Database::Row>> Database::query(std::string_view sql, const std::vector<Param>& params) {
   sqlite3_stmt* raw = nullptr;
@@ -51,9 +53,15 @@ base::Result<std::vector<Database::Row>> Database::query(std::string_view sql, c
     Row row;
     for (int c = 0, n = sqlite3_column_count(raw); c < n; ++c) {
       switch (sqlite3_column_type(raw, c)) {
-        case SQLITE_INTEGER: row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(raw, c))); break;
-        case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(raw, c)); break;
-        case SQLITE_NULL: row.emplace_back(nullptr); break;
+        case SQLITE_INTEGER:
+          row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(raw, c)));
+          break;
+        case SQLITE_FLOAT:
+          row.emplace_back(sqlite3_column_double(raw, c));
+          break;
+        case SQLITE_NULL:
+          row.emplace_back(nullptr);
+          break;
         default: {
           auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
           row.emplace_back(std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(raw, c))));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -8,8 +10,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include "Platform/base/Result.hpp"
 
 namespace sandbox {
 

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "tools/sandbox/Call.hpp"
+
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 
-#include "tools/sandbox/Call.hpp"
-
 namespace sandbox {
 
 /// Whether an operation needs the caller's session ("userid" + "tokenid" of a live login).
 enum class Access {
-  open,             // anybody; a session is read when one is sent and live
-  session,          // an unknown or expired session answers −899
+  open,     // anybody; a session is read when one is sent and live
+  session,  // an unknown or expired session answers −899
 };
 
 /// The operations the sandbox answers, by api ("/commons/home/Home.quenx?behavior=getCityList",

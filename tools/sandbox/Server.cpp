@@ -1,5 +1,13 @@
 #include "tools/sandbox/Server.hpp"
 
+#include "Platform/base/Strings.hpp"
+#include "Platform/net/FormEncoding.hpp"
+#include "tools/sandbox/Call.hpp"
+#include "tools/sandbox/Database.hpp"
+#include "tools/sandbox/Operations.hpp"
+#include "tools/sandbox/Store.hpp"
+
+#include <fmt/format.h>
 #include <httplib.h>
 
 #include <chrono>
@@ -7,15 +15,6 @@
 #include <map>
 #include <mutex>
 #include <thread>
-
-#include <fmt/format.h>
-
-#include "Platform/base/Strings.hpp"
-#include "Platform/net/FormEncoding.hpp"
-#include "tools/sandbox/Call.hpp"
-#include "tools/sandbox/Database.hpp"
-#include "tools/sandbox/Operations.hpp"
-#include "tools/sandbox/Store.hpp"
 
 namespace sandbox {
 
@@ -52,12 +51,12 @@ struct Server::State {
   std::string sessionUser(const std::multimap<std::string, std::string>& fields) {
     auto token = fields.find("tokenid");
     auto user = fields.find("userid");
-    if (token == fields.end() || user == fields.end() || fields.count("tokenid") != 1 ||
-        fields.count("userid") != 1 || token->second.size() > 64 || user->second.size() > 18) {
+    if (token == fields.end() || user == fields.end() || fields.count("tokenid") != 1 || fields.count("userid") != 1 ||
+        token->second.size() > 64 || user->second.size() > 18) {
       return {};
     }
-    auto rows = db->query("SELECT userid FROM sessions WHERE tokenid = ? AND expires > ?",
-                          {token->second, nowSeconds()});
+    auto rows =
+        db->query("SELECT userid FROM sessions WHERE tokenid = ? AND expires > ?", {token->second, nowSeconds()});
     if (!rows.ok() || rows.value().empty()) { return {}; }
     std::string owner = Database::text(rows.value()[0][0]);
     return owner == user->second ? owner : std::string();
@@ -76,8 +75,8 @@ struct Server::State {
       if (part.filename.empty()) {
         fields.emplace(std::move(part.name), std::move(part.content));
       } else {
-        files.push_back({std::move(part.name), std::move(part.filename), std::move(part.content_type),
-                         std::move(part.content)});
+        files.push_back(
+            {std::move(part.name), std::move(part.filename), std::move(part.content_type), std::move(part.content)});
       }
     }
     // Fields of the query (the image upload sends its session there) count unless the
@@ -158,7 +157,8 @@ struct Server::State {
     out["msg"] = reply.msg;
     out["data"] = reply.data;
     res.status = 200;
-    res.set_content(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json; charset=utf-8");
+    res.set_content(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                    "application/json; charset=utf-8");
   }
 };
 
@@ -216,12 +216,12 @@ base::Result<std::unique_ptr<Server>> Server::start(Options options) {
       if (!raw->serveUpload(req, res)) { raw->handle(req, std::string(), {}, false, res); }
     });
   });
-  state->http.set_exception_handler([raw = state.get()](const httplib::Request& req, httplib::Response& res,
-                                                        std::exception_ptr) {
-    raw->log(fmt::format("{} {}: internal error", req.method, req.target));
-    res.status = 200;
-    res.set_content(R"({"status":0,"msg":"服务器内部错误","data":""})", "application/json; charset=utf-8");
-  });
+  state->http.set_exception_handler(
+      [raw = state.get()](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        raw->log(fmt::format("{} {}: internal error", req.method, req.target));
+        res.status = 200;
+        res.set_content(R"({"status":0,"msg":"服务器内部错误","data":""})", "application/json; charset=utf-8");
+      });
   int port = state->options.port;
   if (port > 0) {
     if (!state->http.bind_to_port("127.0.0.1", port)) {
@@ -234,17 +234,21 @@ base::Result<std::unique_ptr<Server>> Server::start(Options options) {
   state->port = port;
   state->thread = std::thread([raw = state.get()] { raw->http.listen_after_bind(); });
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!state->http.is_running() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::yield();
-  }
+  while (!state->http.is_running() && std::chrono::steady_clock::now() < deadline) { std::this_thread::yield(); }
   return std::unique_ptr<Server>(new Server(std::move(state)));
 }
 
-Server::~Server() { stop(); }
+Server::~Server() {
+  stop();
+}
 
-int Server::port() const { return state_->port; }
+int Server::port() const {
+  return state_->port;
+}
 
-std::string Server::baseUrl() const { return fmt::format("http://127.0.0.1:{}{}", state_->port, kContextPath); }
+std::string Server::baseUrl() const {
+  return fmt::format("http://127.0.0.1:{}{}", state_->port, kContextPath);
+}
 
 void Server::stop() {
   state_->http.stop();

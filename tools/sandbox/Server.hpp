@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "Platform/base/Result.hpp"
 
 namespace sandbox {
 
@@ -18,7 +18,7 @@ class Server {
   struct Options {
     std::filesystem::path database;  // made afresh from the fixtures
     std::filesystem::path fixtures;
-    int port = 0;                    // 0: a free one
+    int port = 0;                                 // 0: a free one
     std::function<void(const std::string&)> log;  // one line per problem and per request; stderr if empty
   };
 

@@ -2,11 +2,11 @@
 
 #include "tools/sandbox/ChatAccounts.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
 
 namespace sandbox {
 
@@ -102,16 +102,20 @@ base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::pat
   const Table tables[] = {
       {"cities.json", "cities", {"cityid", "cityname", "pinyin", "hot", "latitude", "longitude"}},
       {"brands.json", "brands", {"brandid", "brandname", "pinyin", "brandurl"}},
-      {"dealers.json", "dealers",
-       {"distributorid", "cityid", "disshopname", "disaddress", "disstarrate", "hadpay", "usertype", "brandid",
-        "needs", "chief", "phone", "usernamehx", "latitude", "longitude"}},
-      {"mates.json", "mates",
+      {"dealers.json",
+       "dealers",
+       {"distributorid", "cityid", "disshopname", "disaddress", "disstarrate", "hadpay", "usertype", "brandid", "needs",
+        "chief", "phone", "usernamehx", "latitude", "longitude"}},
+      {"mates.json",
+       "mates",
        {"userid", "cityid", "nickname", "avator", "reqbrandid", "reqbrandname", "reqtype", "ischat", "bgurl",
         "latitude", "longitude"}},
-      {"products.json", "products",
-       {"saleproductid", "productid", "distributorid", "producttype", "productname", "price", "carprice",
-        "intention", "extra", "carurl"}},
-      {"accounts.json", "accounts",
+      {"products.json",
+       "products",
+       {"saleproductid", "productid", "distributorid", "producttype", "productname", "price", "carprice", "intention",
+        "extra", "carurl"}},
+      {"accounts.json",
+       "accounts",
        {"userid", "username", "phone", "password", "nickname", "usertype", "cityid", "avator", "usernamehx"}},
   };
   for (const auto& t : tables) {
@@ -121,7 +125,8 @@ base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::pat
   auto accounts = readFixture(fixtureDir, "accounts.json");
   if (!accounts.ok()) { return accounts.error(); }
   for (const auto& a : accounts.value()) {
-    if (a.contains("usernamehx") && a["usernamehx"].is_string() && a.contains("password") && a["password"].is_string()) {
+    if (a.contains("usernamehx") && a["usernamehx"].is_string() && a.contains("password") &&
+        a["password"].is_string()) {
       createChatAccount(a["usernamehx"].get<std::string>(), a["password"].get<std::string>());
     }
     if (!a.contains("token") || !a["token"].is_string()) { continue; }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+#include "tools/sandbox/Database.hpp"
+
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include "Platform/base/Result.hpp"
-#include "tools/sandbox/Database.hpp"
 
 namespace sandbox {
 

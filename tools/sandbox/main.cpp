@@ -4,16 +4,16 @@
 //
 // Prints the port it listens on as the first line of standard output, then serves until
 // SIGINT or SIGTERM.
+#include "tools/sandbox/Server.hpp"
+
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
-
-#include <unistd.h>
-
-#include "tools/sandbox/Server.hpp"
 
 namespace {
 
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     }
   }
   if (db.empty()) {
-    db = (std::filesystem::temp_directory_path() / ("velotrix-sandbox-" + std::to_string(getpid()) + ".sqlite")).string();
+    db = (std::filesystem::temp_directory_path() / ("velotrix-sandbox-" + std::to_string(getpid()) + ".sqlite"))
+             .string();
   }
   options.database = db;
   if (quiet) {

@@ -1,12 +1,12 @@
 #include "tools/velotrix/AppHost.hpp"
 
-#include <algorithm>
-#include <chrono>
-#include <limits>
-
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
 
 namespace {
 

@@ -1,10 +1,5 @@
 #include "tools/velotrix/Automation.hpp"
 
-#include <cstdio>
-#include <iostream>
-
-#include <fmt/format.h>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Driver.hpp"
@@ -16,6 +11,11 @@
 #include "Platform/ui/Window.hpp"
 #include "Platform/ui/WindowRenderer.hpp"
 #include "tools/velotrix/AppHost.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <iostream>
 
 namespace {
 
@@ -184,7 +184,9 @@ void Automation::handleRequest(const std::string& line) {
   dispatch(command->get<std::string>(), request, answer, fail);
 }
 
-std::shared_ptr<ui::Window> Automation::keyWindow() const { return ui::Application::sharedApplication()->keyWindow(); }
+std::shared_ptr<ui::Window> Automation::keyWindow() const {
+  return ui::Application::sharedApplication()->keyWindow();
+}
 
 ui::Driver& Automation::driver() {
   auto window = keyWindow();
@@ -345,7 +347,9 @@ void Automation::dispatch(const std::string& command, const Json& request, const
     act((own ? *own : driver()).swipe(view, command == "scroll" ? opposite(*d) : *d, *distance));
   } else if (command == "press") {
     auto title = request.find("title");
-    if (title == request.end() || !title->is_string()) { return fail({"invalid argument", "give the button's \"title\""}); }
+    if (title == request.end() || !title->is_string()) {
+      return fail({"invalid argument", "give the button's \"title\""});
+    }
     act(driver().pressAlertButton(title->get<std::string>()));
   } else if (command == "source") {
     Json tree = Json::array();
@@ -386,18 +390,23 @@ void Automation::dispatch(const std::string& command, const Json& request, const
       Json none;
       Failure f;
       auto v = locate(probe, f, false, &none);
-      if (v) { answer(describe(v)); } else { fail(f); }
+      if (v) {
+        answer(describe(v));
+      } else {
+        fail(f);
+      }
     });
   } else if (command == "idle") {
     auto timeout = number(request, "timeout", kDefaultTimeout, 0, kMaxTimeout);
     if (!timeout) { return fail({"invalid argument", "\"timeout\" must be seconds from 0 to 600"}); }
-    host_.waitFor([this] { return host_.isIdle(); }, *timeout, [answer, fail, timeout](bool ok) {
-      if (ok) {
-        answer(true);
-      } else {
-        fail({"timeout", fmt::format("the app was still busy after {} s", *timeout)});
-      }
-    });
+    host_.waitFor([this] { return host_.isIdle(); }, *timeout,
+                  [answer, fail, timeout](bool ok) {
+                    if (ok) {
+                      answer(true);
+                    } else {
+                      fail({"timeout", fmt::format("the app was still busy after {} s", *timeout)});
+                    }
+                  });
   } else if (command == "advance") {
     if (!host_.isMockTime()) { return fail({"unsupported operation", "advance needs --mock-time"}); }
     auto seconds = number(request, "seconds", -1, 0, 86400);

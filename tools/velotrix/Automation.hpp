@@ -1,13 +1,13 @@
 #pragma once
 
-#include <functional>
+#include <nlohmann/json.hpp>
+
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 class AppHost;
 

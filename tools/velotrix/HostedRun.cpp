@@ -1,11 +1,5 @@
 #include "tools/velotrix/HostedRun.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <sstream>
-
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/base/Value.hpp"
@@ -17,6 +11,12 @@
 #include "Platform/window/SdlWindowHost.hpp"
 #include "tools/velotrix/AppHost.hpp"
 #include "tools/velotrix/Automation.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
 
 namespace {
 
@@ -113,9 +113,11 @@ int HostedRun::run(const std::function<void()>& launch, std::function<bool()> bu
       // A person at the window hears voices and records with the machine's own devices;
       // under mock time the simulated ones keep the app's clock.
       if (!mockTime) { media::AudioBackend::chooseAtStartup(/*realDevices=*/true); }
-      host.addPump([&] {
-        if (!windowHost->pump()) { host.quit(0); }
-      }, kWindowSlice);
+      host.addPump(
+          [&] {
+            if (!windowHost->pump()) { host.quit(0); }
+          },
+          kWindowSlice);
     } else {
       std::fprintf(stderr, "velotrix: %s: running headless\n", opened.error().text.c_str());
     }
@@ -133,10 +135,14 @@ int HostedRun::run(const std::function<void()>& launch, std::function<bool()> bu
   if (shot) {
     bool keepRunning = automation || windowHost;
     auto waited = std::make_shared<bool>(after <= 0 || mockTime);
-    if (!*waited) { base::RunLoop::main().postDelayed(after, [waited] { *waited = true; }); }
+    if (!*waited) {
+      base::RunLoop::main().postDelayed(after, [waited] { *waited = true; });
+    }
     host.waitFor([&host, waited] { return *waited && host.isIdle(); }, after + kShotTimeout,
                  [&, keepRunning](bool idle) {
-                   if (!idle) { std::fprintf(stderr, "velotrix: not idle after %g s; shooting anyway\n", after + kShotTimeout); }
+                   if (!idle) {
+                     std::fprintf(stderr, "velotrix: not idle after %g s; shooting anyway\n", after + kShotTimeout);
+                   }
                    auto key = ui::Application::sharedApplication()->keyWindow();
                    if (!key || !ui::WindowRenderer::writePng(*key, *shot)) {
                      std::fprintf(stderr, "velotrix: could not write %s\n", shot->c_str());

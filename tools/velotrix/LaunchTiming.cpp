@@ -1,12 +1,5 @@
 #include "LaunchTiming.hpp"
 
-#include <time.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
 #include "App/UserGuideCtr.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Application.hpp"
@@ -14,6 +7,13 @@
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Platform/ui/WindowRenderer.hpp"
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace launch_timing {
 
@@ -38,7 +38,9 @@ long long mainNs = 0;
 enum class Stage { guide, tab };
 
 // A frame is the key window drawn as the screen would show it.
-bool drawFrame(const std::shared_ptr<ui::Window>& window) { return ui::WindowRenderer::render(*window) != nullptr; }
+bool drawFrame(const std::shared_ptr<ui::Window>& window) {
+  return ui::WindowRenderer::render(*window) != nullptr;
+}
 
 void watch(Stage stage) {
   auto& loop = base::RunLoop::main();

@@ -1,11 +1,5 @@
 // velotrix: runs the app headless on the real clock, in a window (--window) or driven
 // through the automation channel (--automation); --help lists the options.
-#include <cstdio>
-#include <cstdlib>
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "App/AppScenes.hpp"
 #include "AppCore/APPManager.hpp"
 #include "AppCore/AppDelegate.hpp"
@@ -13,13 +7,19 @@
 #include "AppCore/WQLocalManager.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/net/HttpTransport.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/sdk/XmppBackend.hpp"
 #include "Platform/ui/Application.hpp"
-#include "Platform/net/HttpTransport.hpp"
 #include "Widgets/UIViewController+WQFramework.hpp"
 #include "tools/velotrix/HostedRun.hpp"
 #include "tools/velotrix/LaunchTiming.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -32,9 +32,7 @@ struct Options {
 };
 
 int usage(const char* problem) {
-  std::fprintf(stderr,
-               "velotrix: %s (velotrix --help lists the options)\n",
-               problem);
+  std::fprintf(stderr, "velotrix: %s (velotrix --help lists the options)\n", problem);
   return 2;
 }
 

@@ -8,7 +8,10 @@ namespace base {
 namespace {
 
 TEST(Base64Test, MatchesRfc4648Vectors) {
-  struct Case { const char* bytes; const char* text; };
+  struct Case {
+    const char* bytes;
+    const char* text;
+  };
   for (Case c : {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"}, Case{"foob", "Zm9vYg=="},
                  Case{"fooba", "Zm9vYmE="}, Case{"foobar", "Zm9vYmFy"}}) {
     SCOPED_TRACE(c.bytes);

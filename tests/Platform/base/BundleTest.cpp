@@ -1,15 +1,15 @@
 #include "Platform/base/Bundle.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+#include "tests/Platform/base/TempHome.hpp"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "tests/Platform/base/TempHome.hpp"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct ImageCase {
 TEST_F(BundleTest, ImageNamesAlsoTryTheAt2xFile) {
   const ImageCase cases[] = {
       {"defaultAvator", "defaultAvator@2x.png", 2},  // no extension: PNG, @2x preferred
-      {"back.png", "back.png", 1},                    // only the 1x file exists
+      {"back.png", "back.png", 1},                   // only the 1x file exists
       {"loginbg.jpg", "loginbg@2x.jpg", 2},
       {"refresh_arrow_light@2x.png", "refresh_arrow_light@2x.png", 2},
       {"ThemeResource/default/bg_nav", "ThemeResource/default/bg_nav@2x.png", 2},
@@ -119,7 +119,9 @@ std::string binaryPlist(const std::vector<std::string>& objects) {
   return out;
 }
 
-std::string ref(std::uint32_t index) { return {static_cast<char>(index >> 8), static_cast<char>(index & 0xFF)}; }
+std::string ref(std::uint32_t index) {
+  return {static_cast<char>(index >> 8), static_cast<char>(index & 0xFF)};
+}
 
 TEST_F(BundleTest, PropertyListWithUPlus0000IsAnErrorNotAnAbort) {
   // Each of these made libplist assert (and abort the process) before this check.
@@ -127,7 +129,9 @@ TEST_F(BundleTest, PropertyListWithUPlus0000IsAnErrorNotAnAbort) {
   const std::string end = "</string></dict></plist>";
   for (const std::string& bytes : {
            xml + "a&#0;b" + end, xml + "&#x0000;" + end, xml + std::string("a\0b", 3) + end,
-           binaryPlist({"\xA1" + ref(1), std::string("\x53" "a\0b", 4)}),
+           binaryPlist({"\xA1" + ref(1), std::string("\x53"
+                                                     "a\0b",
+                                                     4)}),
            binaryPlist({"\xA1" + ref(1), std::string("\x62\0a\0\0", 5)}),
            binaryPlist({"\xD1" + ref(1) + ref(2), std::string("\x51\0", 2), "\x09"}),  // in a key
        }) {
@@ -138,7 +142,9 @@ TEST_F(BundleTest, PropertyListWithUPlus0000IsAnErrorNotAnAbort) {
   auto fine = base::Bundle::propertyListFromBytes(xml + "&#10;&#x30;" + end);
   ASSERT_TRUE(fine.ok());
   EXPECT_EQ(fine.value()["k"].text(), "\n0");
-  auto binary = base::Bundle::propertyListFromBytes(binaryPlist({"\xA2" + ref(1) + ref(1), "\x52" "ab"}));
+  auto binary = base::Bundle::propertyListFromBytes(binaryPlist({"\xA2" + ref(1) + ref(1),
+                                                                 "\x52"
+                                                                 "ab"}));
   ASSERT_TRUE(binary.ok());
   EXPECT_EQ(binary.value(), base::Value::array({"ab", "ab"}));
 }

@@ -1,16 +1,16 @@
 #include "Platform/base/Dates.hpp"
 
-#include <gtest/gtest.h>
-
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Environment.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
+
+#include <gtest/gtest.h>
 
 namespace base {
 namespace {
 
 // Instants in Asia/Shanghai (UTC+8), computed independently of ICU.
-constexpr double kSaturdayNoon = 1717216496;  // 2024-06-01 12:34:56, a Saturday
+constexpr double kSaturdayNoon = 1717216496;    // 2024-06-01 12:34:56, a Saturday
 constexpr double kSundayMidnight = 1717257600;  // 2024-06-02 00:00:00
 constexpr double kNewYear2025 = 1735660800;     // 2025-01-01 00:00:00
 constexpr double kLeapDay2024 = 1709136000;     // 2024-02-29 00:00:00
@@ -26,11 +26,14 @@ class DatesTest : public testing::Test {
 };
 
 TEST_F(DatesTest, FormatsPatternsInZhCn) {
-  struct Case { const char* pattern; const char* expected; };
-  for (Case c : {Case{"yyyy-MM-dd HH:mm:ss", "2024-06-01 12:34:56"}, Case{"MM月dd日", "06月01日"},
-                 Case{"EEEE", "星期六"}, Case{"ah:mm", "下午12:34"}, Case{"EEEE ah:mm", "星期六 下午12:34"},
-                 Case{"M月yyyy年", "6月2024年"}, Case{"y年MM月 ", "2024年06月 "},
-                 Case{"mm-dd", "34-01"} /* minutes, as the original's typo */}) {
+  struct Case {
+    const char* pattern;
+    const char* expected;
+  };
+  for (Case c :
+       {Case{"yyyy-MM-dd HH:mm:ss", "2024-06-01 12:34:56"}, Case{"MM月dd日", "06月01日"}, Case{"EEEE", "星期六"},
+        Case{"ah:mm", "下午12:34"}, Case{"EEEE ah:mm", "星期六 下午12:34"}, Case{"M月yyyy年", "6月2024年"},
+        Case{"y年MM月 ", "2024年06月 "}, Case{"mm-dd", "34-01"} /* minutes, as the original's typo */}) {
     SCOPED_TRACE(c.pattern);
     EXPECT_EQ(DateFormatter(c.pattern).stringFromDate(kSaturdayNoon), c.expected);
   }
@@ -167,10 +170,13 @@ TEST_F(DatesTest, FormatsAndParsesNumbers) {
 }
 
 TEST_F(DatesTest, WritesByteCountsInFileStyle) {
-  struct Case { long long bytes; const char* expected; };
-  for (Case c : {Case{0, "零 KB"}, Case{1, "1 字节"}, Case{999, "999 字节"}, Case{1000, "1 KB"},
-                 Case{1499, "1 KB"}, Case{1500, "2 KB"}, Case{999499, "999 KB"}, Case{999500, "1 MB"},
-                 Case{1500000, "1.5 MB"}, Case{2000000, "2 MB"}, Case{1234567890, "1.23 GB"}}) {
+  struct Case {
+    long long bytes;
+    const char* expected;
+  };
+  for (Case c : {Case{0, "零 KB"}, Case{1, "1 字节"}, Case{999, "999 字节"}, Case{1000, "1 KB"}, Case{1499, "1 KB"},
+                 Case{1500, "2 KB"}, Case{999499, "999 KB"}, Case{999500, "1 MB"}, Case{1500000, "1.5 MB"},
+                 Case{2000000, "2 MB"}, Case{1234567890, "1.23 GB"}}) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(byteCountText(c.bytes), c.expected);
   }

@@ -1,12 +1,12 @@
 #include "Platform/base/Files.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+#include "tests/Platform/base/TempHome.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "tests/Platform/base/TempHome.hpp"
 
 namespace {
 

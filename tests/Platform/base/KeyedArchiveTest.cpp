@@ -1,13 +1,13 @@
 #include "Platform/base/KeyedArchive.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
 
 namespace {
 
@@ -86,12 +86,12 @@ TEST_F(KeyedArchiveTest, UndecodableBytesGiveAnEmptyList) {
   const std::string cases[] = {
       "",
       std::string("\x00\x01\x02\xff", 4),
-      "bplist00",                                      // the original's binary archives are not read
-      R"({"objects":[{"a":1}]})",                      // no version
-      R"({"version":2,"objects":[{"a":1}]})",          // a later version
-      R"({"version":1,"objects":{"a":1}})",            // objects not a list
+      "bplist00",                                     // the original's binary archives are not read
+      R"({"objects":[{"a":1}]})",                     // no version
+      R"({"version":2,"objects":[{"a":1}]})",         // a later version
+      R"({"version":1,"objects":{"a":1}})",           // objects not a list
       R"({"version":1,"objects":[{"a":1},"text"]})",  // an element that is no object
-      R"({"version":1,"objects":[{"a":1})",            // cut short
+      R"({"version":1,"objects":[{"a":1})",           // cut short
   };
   for (const auto& bytes : cases) {
     SCOPED_TRACE(bytes);

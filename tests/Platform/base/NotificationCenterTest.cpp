@@ -1,12 +1,12 @@
 #include "Platform/base/NotificationCenter.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
 
 namespace {
 
@@ -63,7 +63,8 @@ TEST_F(NotificationCenterTest, ObjectUserInfoAndSenderReachTheHandler) {
   auto otherField = std::make_shared<Listener>();
   std::vector<Notification> seen;
   center_.addObserver(observer, "loginStateChange", [&](const Notification& n) { seen.push_back(n); });
-  center_.addObserver(observer, "textChange", [&](const Notification& n) { seen.push_back(n); }, field);
+  center_.addObserver(
+      observer, "textChange", [&](const Notification& n) { seen.push_back(n); }, field);
 
   center_.postNotificationName("loginStateChange", false, base::Value::dictionary({{"k", 1}}));
   center_.postNotificationName("textChange", {}, {}, otherField);  // another sender: not heard
@@ -82,7 +83,7 @@ TEST_F(NotificationCenterTest, RemovingAndAddingDuringAPostIsSafe) {
   auto c = std::make_shared<Listener>();
   center_.addObserver(a, "tick", [&](const Notification&) {
     calls_.push_back("a");
-    center_.removeObserver(b, "tick");             // later in this post: not called
+    center_.removeObserver(b, "tick");                // later in this post: not called
     center_.addObserver(c, "tick", handlerFor("c"));  // heard from the next post on
   });
   center_.addObserver(b, "tick", handlerFor("b"));

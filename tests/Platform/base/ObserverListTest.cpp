@@ -65,9 +65,9 @@ TEST_F(ObserverListTest, RemovalDuringNotifyOfSelfAndOthers) {
   auto c = make("c");
   auto late = make("late");
   a->onEvent = [&](Observer& self) {
-    list_.remove(&self);     // itself: this call finishes, no later ones
-    list_.remove(c.get());   // a later one: not told the rest of this notification
-    list_.add(late);         // heard from the next notification on
+    list_.remove(&self);    // itself: this call finishes, no later ones
+    list_.remove(c.get());  // a later one: not told the rest of this notification
+    list_.add(late);        // heard from the next notification on
   };
   list_.add(a);
   list_.add(b);
@@ -110,9 +110,7 @@ TEST_F(ObserverListTest, SubscriptionRemovesOnResetMoveAndDestruction) {
   auto c = make("c");
   auto subA = list_.subscribe(a);
   base::Subscription subB = list_.subscribe(b);
-  {
-    auto subC = list_.subscribe(c);
-  }
+  { auto subC = list_.subscribe(c); }
   notify();
   EXPECT_EQ(log_, (Log{"a", "b"}));
 

@@ -32,11 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RegexCase{kEmail, "a@b.c", false}, RegexCase{kEmail, "a@b.abcde", false},
                     RegexCase{kEmail, "example.com", false},
                     // a pattern that matches only a prefix of the text is no match
-                    RegexCase{"\\d+", "123abc", false}, RegexCase{"abc", "abcd", false},
-                    RegexCase{"\\d+", "123", true}, RegexCase{"^\\d{1,}$", "", false},
-                    RegexCase{kChinese, "北京", true}, RegexCase{kChinese, "北京1", false},
-                    RegexCase{kChinese, "", false}, RegexCase{kChinese, " ", false},
-                    RegexCase{kMoney2, "12.34", true}, RegexCase{kMoney2, "12.", true},
+                    RegexCase{"\\d+", "123abc", false}, RegexCase{"abc", "abcd", false}, RegexCase{"\\d+", "123", true},
+                    RegexCase{"^\\d{1,}$", "", false}, RegexCase{kChinese, "北京", true},
+                    RegexCase{kChinese, "北京1", false}, RegexCase{kChinese, "", false},
+                    RegexCase{kChinese, " ", false}, RegexCase{kMoney2, "12.34", true}, RegexCase{kMoney2, "12.", true},
                     RegexCase{kMoney2, "12.345", false}, RegexCase{kPersonCard, "11010519491231002X", true},
                     RegexCase{kPersonCard, "11010519491231002Y", false},
                     RegexCase{"^.$", "😀", true},  // one character, two UTF-16 units

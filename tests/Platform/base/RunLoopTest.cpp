@@ -1,15 +1,15 @@
 #include "Platform/base/RunLoop.hpp"
 
+#include "Platform/base/Object.hpp"
+#include "Platform/base/Queues.hpp"
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/base/Timer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
-
-#include "Platform/base/Object.hpp"
-#include "Platform/base/Queues.hpp"
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/base/Timer.hpp"
 
 namespace {
 

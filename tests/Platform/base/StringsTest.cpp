@@ -1,10 +1,10 @@
 #include "Platform/base/Strings.hpp"
 
+#include "Platform/base/Environment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "Platform/base/Environment.hpp"
 
 namespace base {
 namespace {
@@ -19,7 +19,10 @@ class StringsTest : public testing::Test {
 };
 
 TEST_F(StringsTest, CountsUtf16UnitsWithSurrogatePairsAsTwo) {
-  struct Case { const char* text; size_t units; };
+  struct Case {
+    const char* text;
+    size_t units;
+  };
   for (Case c : {Case{"", 0}, Case{"abc", 3}, Case{"北京", 2}, Case{"😀", 2}, Case{"a😀b", 4},
                  Case{"\xff", 1} /* invalid UTF-8: one U+FFFD */}) {
     SCOPED_TRACE(c.text);
@@ -108,23 +111,24 @@ TEST_P(StringWithFormatTest, FormatsAsTheOriginal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, StringWithFormatTest,
-    testing::Values(
-        FormatCase{"%@", {500}, "500"}, FormatCase{"%@", {4.5}, "4.5"}, FormatCase{"%@", {Value::null()}, "<null>"},
-        FormatCase{"%@", {}, "(null)"}, FormatCase{"合计：%@", {"¥12"}, "合计：¥12"},
-        FormatCase{"%@&userid=%@&tokenid=%@", {"u", 7, "t"}, "u&userid=7&tokenid=t"},
-        FormatCase{"%d", {"35%"}, "35"}, FormatCase{"%i", {"-899"}, "-899"},
-        FormatCase{"%d", {(1LL << 32) + 1}, "1"},  // 32 bits without a length modifier, as in C
-        FormatCase{"%ld", {1LL << 40}, "1099511627776"}, FormatCase{"%lld", {-899}, "-899"},
-        FormatCase{"%u", {-1}, "4294967295"}, FormatCase{"%02d:%02d", {5, 7}, "05:07"},
-        FormatCase{"%04ld-%02ld-%02ld", {2024, 6, 1}, "2024-06-01"}, FormatCase{"%02X", {255}, "FF"},
-        FormatCase{"%.2f", {3.14159}, "3.14"}, FormatCase{"%.2fM", {"1.5"}, "1.50M"},
-        FormatCase{"%.1f", {2.26}, "2.3"}, FormatCase{"%f", {1}, "1.000000"}, FormatCase{"%lf", {0.5}, "0.500000"},
-        FormatCase{"合计：¥%.2f", {12.5}, "合计：¥12.50"}, FormatCase{"%s", {"abc"}, "abc"},
-        FormatCase{"%s", {}, "(null)"}, FormatCase{"100%%", {}, "100%"}, FormatCase{"%d%%", {35}, "35%"},
-        FormatCase{"%5d|%-5d|", {42, 42}, "   42|42   |"}, FormatCase{"%*d", {4, 7}, "   7"},
-        FormatCase{"%2$@ %1$@", {"a", "b"}, "b a"}, FormatCase{"%@ %d %f", {}, "(null) 0 0.000000"},
-        FormatCase{"50%", {}, "50%"}, FormatCase{"%y", {1}, "%y"}, FormatCase{"no arguments", {1, 2}, "no arguments"},
-        FormatCase{"%c", {65}, "A"}));
+    testing::Values(FormatCase{"%@", {500}, "500"}, FormatCase{"%@", {4.5}, "4.5"},
+                    FormatCase{"%@", {Value::null()}, "<null>"}, FormatCase{"%@", {}, "(null)"},
+                    FormatCase{"合计：%@", {"¥12"}, "合计：¥12"},
+                    FormatCase{"%@&userid=%@&tokenid=%@", {"u", 7, "t"}, "u&userid=7&tokenid=t"},
+                    FormatCase{"%d", {"35%"}, "35"}, FormatCase{"%i", {"-899"}, "-899"},
+                    FormatCase{"%d", {(1LL << 32) + 1}, "1"},  // 32 bits without a length modifier, as in C
+                    FormatCase{"%ld", {1LL << 40}, "1099511627776"}, FormatCase{"%lld", {-899}, "-899"},
+                    FormatCase{"%u", {-1}, "4294967295"}, FormatCase{"%02d:%02d", {5, 7}, "05:07"},
+                    FormatCase{"%04ld-%02ld-%02ld", {2024, 6, 1}, "2024-06-01"}, FormatCase{"%02X", {255}, "FF"},
+                    FormatCase{"%.2f", {3.14159}, "3.14"}, FormatCase{"%.2fM", {"1.5"}, "1.50M"},
+                    FormatCase{"%.1f", {2.26}, "2.3"}, FormatCase{"%f", {1}, "1.000000"},
+                    FormatCase{"%lf", {0.5}, "0.500000"}, FormatCase{"合计：¥%.2f", {12.5}, "合计：¥12.50"},
+                    FormatCase{"%s", {"abc"}, "abc"}, FormatCase{"%s", {}, "(null)"}, FormatCase{"100%%", {}, "100%"},
+                    FormatCase{"%d%%", {35}, "35%"}, FormatCase{"%5d|%-5d|", {42, 42}, "   42|42   |"},
+                    FormatCase{"%*d", {4, 7}, "   7"}, FormatCase{"%2$@ %1$@", {"a", "b"}, "b a"},
+                    FormatCase{"%@ %d %f", {}, "(null) 0 0.000000"}, FormatCase{"50%", {}, "50%"},
+                    FormatCase{"%y", {1}, "%y"}, FormatCase{"no arguments", {1, 2}, "no arguments"},
+                    FormatCase{"%c", {65}, "A"}));
 
 TEST_F(StringsTest, FormatsFromAnInitializerList) {
   EXPECT_EQ(stringWithFormat("%@人赞过", {12}), "12人赞过");
@@ -132,13 +136,17 @@ TEST_F(StringsTest, FormatsFromAnInitializerList) {
 }
 
 TEST(Utf8Test, StrictCheck) {
-  struct Case { std::string bytes; bool valid; };
-  for (const Case& c : {Case{"", true}, Case{"abc", true}, Case{"北京😀", true},
-                        Case{"\xC3", false},               // cut off
-                        Case{"\xC0\xAF", false},           // overlong "/"
-                        Case{"\xED\xA0\x80", false},       // a surrogate
-                        Case{"\xF4\x90\x80\x80", false},   // above U+10FFFF
-                        Case{"a\x80" "b", false}}) {     // a stray continuation byte
+  struct Case {
+    std::string bytes;
+    bool valid;
+  };
+  for (const Case& c : {Case{"", true}, Case{"abc", true}, Case{"北京😀", true}, Case{"\xC3", false},  // cut off
+                        Case{"\xC0\xAF", false},                                                      // overlong "/"
+                        Case{"\xED\xA0\x80", false},                                                  // a surrogate
+                        Case{"\xF4\x90\x80\x80", false},                                              // above U+10FFFF
+                        Case{"a\x80"
+                             "b",
+                             false}}) {  // a stray continuation byte
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(isValidUtf8(c.bytes), c.valid);
   }

@@ -1,5 +1,10 @@
 #include "Platform/base/TaskEnvironment.hpp"
 
+#include "Platform/base/Queues.hpp"
+#include "Platform/base/ResetRegistry.hpp"
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/base/TaskAndReply.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,11 +16,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "Platform/base/Queues.hpp"
-#include "Platform/base/ResetRegistry.hpp"
-#include "Platform/base/RunLoop.hpp"
-#include "Platform/base/TaskAndReply.hpp"
 
 namespace {
 
@@ -48,12 +48,17 @@ TEST_F(TaskEnvironmentTest, RunUntilIdleWaitsForQueuesAndWhatTheyPostBack) {
   // A chain main → queue → main → global queue → main finishes within one call, so a
   // count checked afterwards is final: nothing else arrives.
   std::vector<std::string> log;
-  base::postTaskAndReply(*queue_, [] { return 2; }, [&](int n) {
-    log.push_back("reply " + std::to_string(n));
-    base::postTaskAndReply(base::globalQueue(), [] {}, [&] { log.push_back("second reply"); });
-  });
+  base::postTaskAndReply(
+      *queue_, [] { return 2; },
+      [&](int n) {
+        log.push_back("reply " + std::to_string(n));
+        base::postTaskAndReply(
+            base::globalQueue(), [] {}, [&] { log.push_back("second reply"); });
+      });
   std::atomic<int> plain{0};
-  for (int i = 0; i < 50; ++i) { base::dispatchGlobal([&] { ++plain; }); }
+  for (int i = 0; i < 50; ++i) {
+    base::dispatchGlobal([&] { ++plain; });
+  }
   EXPECT_TRUE(log.empty());  // never inside the call
   env_.runUntilIdle();
   EXPECT_EQ(log, (std::vector<std::string>{"reply 2", "second reply"}));
@@ -64,16 +69,16 @@ TEST_F(TaskEnvironmentTest, RunUntilIdleWaitsForQueuesAndWhatTheyPostBack) {
 TEST_F(TaskEnvironmentTest, FastForwardRunsAWorkersReplyAtTheTimeItWasAskedFor) {
   std::vector<std::string> log;
   base::RunLoop::main().postDelayed(1, [&] {
-    base::postTaskAndReply(*queue_, [] { return 7; }, [&](int n) {
-      log.push_back("reply " + std::to_string(n) + " at " + std::to_string(env_.now()));
-    });
+    base::postTaskAndReply(
+        *queue_, [] { return 7; },
+        [&](int n) { log.push_back("reply " + std::to_string(n) + " at " + std::to_string(env_.now())); });
   });
   base::RunLoop::main().postDelayed(1.5, [&] { log.push_back("later task at " + std::to_string(env_.now())); });
   env_.fastForwardBy(0.999);
   EXPECT_TRUE(log.empty());
   env_.fastForwardBy(10);
-  EXPECT_EQ(log, (std::vector<std::string>{"reply 7 at " + std::to_string(1.0),
-                                            "later task at " + std::to_string(1.5)}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"reply 7 at " + std::to_string(1.0), "later task at " + std::to_string(1.5)}));
 }
 
 TEST_F(TaskEnvironmentTest, TheReplyRunsAndDiesOnMainAndIsDroppedWithItsOwner) {
@@ -81,8 +86,7 @@ TEST_F(TaskEnvironmentTest, TheReplyRunsAndDiesOnMainAndIsDroppedWithItsOwner) {
   std::atomic<bool> workOffMain{false};
   int replies = 0;
   base::postTaskAndReply(
-      *queue_, [&] { workOffMain = !base::isMainThread(); },
-      [&replies, probe = DeathProbe(ran)] { ++replies; });
+      *queue_, [&] { workOffMain = !base::isMainThread(); }, [&replies, probe = DeathProbe(ran)] { ++replies; });
   env_.runUntilIdle();
   EXPECT_TRUE(workOffMain);
   EXPECT_EQ(replies, 1);
@@ -99,8 +103,8 @@ TEST_F(TaskEnvironmentTest, TheReplyRunsAndDiesOnMainAndIsDroppedWithItsOwner) {
       *queue_, std::weak_ptr<Owner>(owner), [&] { ++works; },
       [probe = DeathProbe(dropped)](Owner& self) { ++self.replies; });
   auto kept = std::make_shared<Owner>();
-  base::postTaskAndReply(*queue_, std::weak_ptr<Owner>(kept), [] { return 3; },
-                         [](Owner& self, int n) { self.replies += n; });
+  base::postTaskAndReply(
+      *queue_, std::weak_ptr<Owner>(kept), [] { return 3; }, [](Owner& self, int n) { self.replies += n; });
   std::weak_ptr<Owner> gone = owner;
   owner.reset();
   env_.runUntilIdle();
@@ -116,7 +120,8 @@ TEST_F(TaskEnvironmentTest, AQueueDestroyedWithWorkQueuedFinishesItWithoutBlocki
   {
     auto queue = base::SerialQueue::create("short-lived");
     for (int i = 0; i < 5; ++i) {
-      base::postTaskAndReply(*queue, [i] { return i; }, [&](int n) { replies.push_back(n); });
+      base::postTaskAndReply(
+          *queue, [i] { return i; }, [&](int n) { replies.push_back(n); });
     }
   }  // the destructor returns at once; the thread finishes the queue, then ends
   env_.runUntilIdle();

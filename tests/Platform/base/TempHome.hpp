@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/base/Files.hpp"
+#include "Platform/base/UserDefaults.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include "Platform/base/Files.hpp"
-#include "Platform/base/UserDefaults.hpp"
 
 namespace base::test {
 

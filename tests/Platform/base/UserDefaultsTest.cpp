@@ -1,13 +1,13 @@
 #include "Platform/base/UserDefaults.hpp"
 
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "tests/Platform/base/TempHome.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -111,9 +111,12 @@ TEST_F(UserDefaultsTest, BytesRoundTripThroughTheFile) {
 }
 
 TEST_F(UserDefaultsTest, CorruptOrForeignFileReadsAsEmptyDefaults) {
-  const std::string cases[] = {
-      "{\"version\":1,\"values\":{\"a\":", "\xff\xfe garbage", "[1,2,3]", "{\"version\":2,\"values\":{}}",
-      "{\"version\":1,\"values\":{},\"data\":{\"k\":\"not base64!\"}}", ""};
+  const std::string cases[] = {"{\"version\":1,\"values\":{\"a\":",
+                               "\xff\xfe garbage",
+                               "[1,2,3]",
+                               "{\"version\":2,\"values\":{}}",
+                               "{\"version\":1,\"values\":{},\"data\":{\"k\":\"not base64!\"}}",
+                               ""};
   auto file = UserDefaults::standard().filePath();
   for (const auto& text : cases) {
     SCOPED_TRACE(text);
@@ -187,7 +190,8 @@ TEST_F(UserDefaultsTest, FileIsCompactAndPrettyFilesWrittenBeforeStillLoad) {
     }
   },
   "version": 1
-})").ok());
+})")
+                  .ok());
   auto& again = relaunch();
   EXPECT_EQ(again.objectForKey("prefs"), Value::dictionary({{"city", "上海"}, {"ids", Value::array({1, 2})}}));
   EXPECT_EQ(again.integerForKey("prefs"), 0);

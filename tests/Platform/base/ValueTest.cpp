@@ -25,15 +25,19 @@ INSTANTIATE_TEST_SUITE_P(Values, IntegerValueTest,
                                          IntCase{"abc", 0}, IntCase{"  +12 apples", 12}, IntCase{"", 0},
                                          IntCase{"- 3", 0}, IntCase{Value(), 0}, IntCase{Value::null(), 0},
                                          IntCase{Value(7.9), 7}, IntCase{Value(-7.9), -7}, IntCase{Value(true), 1},
-                                         IntCase{"99999999999999999999", INT64_MAX},
-                                         IntCase{Value::array({1, 2}), 0}));
+                                         IntCase{"99999999999999999999", INT64_MAX}, IntCase{Value::array({1, 2}), 0}));
 
 TEST(ValueTest, IntValueSaturatesInsteadOfWrapping) {
   // 4294967296 truncated to 32 bits is 0: a result code read that way was "success".
-  const std::pair<Value, int> cases[] = {
-      {"4294967296", INT_MAX}, {Value(4294967296LL), INT_MAX}, {"-4294967296", INT_MIN},
-      {Value(1e300), INT_MAX}, {"99999999999999999999", INT_MAX}, {"2147483647", INT_MAX},
-      {"-2147483648", INT_MIN}, {"-899", -899}, {"0", 0}};
+  const std::pair<Value, int> cases[] = {{"4294967296", INT_MAX},
+                                         {Value(4294967296LL), INT_MAX},
+                                         {"-4294967296", INT_MIN},
+                                         {Value(1e300), INT_MAX},
+                                         {"99999999999999999999", INT_MAX},
+                                         {"2147483647", INT_MAX},
+                                         {"-2147483648", INT_MIN},
+                                         {"-899", -899},
+                                         {"0", 0}};
   for (const auto& [value, expected] : cases) {
     SCOPED_TRACE(value.description());
     EXPECT_EQ(value.intValue(), expected);
@@ -63,7 +67,9 @@ struct TextCase {
 
 class DescriptionTest : public testing::TestWithParam<TextCase> {};
 
-TEST_P(DescriptionTest, PrintsAsFormatAtDoes) { EXPECT_EQ(GetParam().value.description(), GetParam().expected); }
+TEST_P(DescriptionTest, PrintsAsFormatAtDoes) {
+  EXPECT_EQ(GetParam().value.description(), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(Values, DescriptionTest,
                          testing::Values(TextCase{Value(500), "500"}, TextCase{Value(4.5), "4.5"},
@@ -73,8 +79,16 @@ INSTANTIATE_TEST_SUITE_P(Values, DescriptionTest,
                                          TextCase{Value(-899), "-899"}));
 
 TEST(ValueTest, BoolValueOfTexts) {
-  for (auto [text, expected] : {std::pair{"YES", true}, {"yes", true}, {"true", true}, {"1", true}, {"0", false},
-                                {"NO", false}, {"", false}, {"007", true}, {"000", false}, {"-1", true}}) {
+  for (auto [text, expected] : {std::pair{"YES", true},
+                                {"yes", true},
+                                {"true", true},
+                                {"1", true},
+                                {"0", false},
+                                {"NO", false},
+                                {"", false},
+                                {"007", true},
+                                {"000", false},
+                                {"-1", true}}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(Value(text).boolValue(), expected);
   }
@@ -172,8 +186,13 @@ TEST(ValueTest, JsonEdgesReadAsBefore) {
 }
 
 TEST(ValueTest, InvalidUtf8IsReplacedNotThrown) {
-  Value v(std::string("a\xff" "b"));
-  EXPECT_NO_THROW({ auto text = v.toJson(); EXPECT_FALSE(text.empty()); });
+  Value v(
+      std::string("a\xff"
+                  "b"));
+  EXPECT_NO_THROW({
+    auto text = v.toJson();
+    EXPECT_FALSE(text.empty());
+  });
 }
 
 }  // namespace

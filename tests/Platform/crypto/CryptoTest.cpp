@@ -1,9 +1,9 @@
+#include "Platform/crypto/Aes.hpp"
+#include "Platform/crypto/Md5.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "Platform/crypto/Aes.hpp"
-#include "Platform/crypto/Md5.hpp"
 
 namespace crypto {
 namespace {
@@ -27,16 +27,18 @@ std::string toHex(std::string_view bytes) {
 }
 
 TEST(Md5Test, MatchesRfc1321Vectors) {
-  struct Case { const char* text; const char* hex; };
-  for (Case c : {Case{"", "d41d8cd98f00b204e9800998ecf8427e"}, Case{"a", "0cc175b9c0f1b6a831c399e269772661"},
-                 Case{"abc", "900150983cd24fb0d6963f7d28e17f72"},
-                 Case{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-                 Case{"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-                 Case{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-                      "d174ab98d277d9f5a5611c2c9f419d9f"},
-                 Case{"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-                      "57edf4a22be3c955ac49da2e2107b67a"},
-                 Case{"北京", "692e92669c0ca340eff4fdcef32896ee"} /* UTF-8 bytes */}) {
+  struct Case {
+    const char* text;
+    const char* hex;
+  };
+  for (Case c :
+       {Case{"", "d41d8cd98f00b204e9800998ecf8427e"}, Case{"a", "0cc175b9c0f1b6a831c399e269772661"},
+        Case{"abc", "900150983cd24fb0d6963f7d28e17f72"}, Case{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        Case{"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        Case{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        Case{"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+             "57edf4a22be3c955ac49da2e2107b67a"},
+        Case{"北京", "692e92669c0ca340eff4fdcef32896ee"} /* UTF-8 bytes */}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(md5Hex(c.text), c.hex);
     EXPECT_EQ(toHex(md5(c.text)), c.hex);
@@ -44,7 +46,11 @@ TEST(Md5Test, MatchesRfc1321Vectors) {
 }
 
 TEST(AesTest, MatchesFips197AndSp80038aBlocks) {
-  struct Case { const char* key; const char* plain; const char* sealed; };
+  struct Case {
+    const char* key;
+    const char* plain;
+    const char* sealed;
+  };
   for (Case c : {Case{"000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff",
                       "69c4e0d86a7b0430d8cdb78070b4c55a"},  // FIPS-197 C.1
                  Case{"2b7e151628aed2a6abf7158809cf4f3c", "6bc1bee22e409f96e93d7e117393172a",

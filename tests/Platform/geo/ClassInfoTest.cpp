@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "Platform/geo/AnnotationView.hpp"
 #include "Platform/geo/MapView.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

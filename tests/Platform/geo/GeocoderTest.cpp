@@ -1,5 +1,7 @@
 #include "Platform/geo/Geocoder.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -7,8 +9,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
 
 namespace {
 
@@ -69,7 +69,8 @@ TEST_F(GeocoderTest, ReverseNamesTheNearestShippedCity) {
 }
 
 TEST_F(GeocoderTest, ForwardFindsTheCityNamedInTheText) {
-  for (const char* city : {"上海", "北京", "广州", "深圳", "杭州", "南京", "成都", "武汉", "天津", "重庆", "西安", "苏州"}) {
+  for (const char* city :
+       {"上海", "北京", "广州", "深圳", "杭州", "南京", "成都", "武汉", "天津", "重庆", "西安", "苏州"}) {
     SCOPED_TRACE(city);
     Answer answer;
     geocoder_->geocodeAddressString(city, answer.completion());
@@ -78,9 +79,8 @@ TEST_F(GeocoderTest, ForwardFindsTheCityNamedInTheText) {
     EXPECT_EQ(answer.placemarks[0].locality, std::string(city) + "市");
     // Forward and back again lands on the same city.
     Answer back;
-    geocoder_->reverseGeocodeLocation(at(answer.placemarks[0].coordinate.latitude,
-                                         answer.placemarks[0].coordinate.longitude),
-                                      back.completion());
+    geocoder_->reverseGeocodeLocation(
+        at(answer.placemarks[0].coordinate.latitude, answer.placemarks[0].coordinate.longitude), back.completion());
     env_.runUntilIdle();
     ASSERT_EQ(back.placemarks.size(), 1u);
     EXPECT_EQ(back.placemarks[0].locality, answer.placemarks[0].locality);

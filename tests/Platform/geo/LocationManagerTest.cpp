@@ -1,13 +1,13 @@
 #include "Platform/geo/LocationManager.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/geo/LocationProvider.hpp"
+#include "Platform/geo/PlaceDirectory.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/geo/LocationProvider.hpp"
-#include "Platform/geo/PlaceDirectory.hpp"
 
 namespace {
 
@@ -45,8 +45,8 @@ class LocationManagerTest : public testing::Test {
 };
 
 TEST_F(LocationManagerTest, PermissionRequestEndsInTheStatusTheUserChooses) {
-  for (auto answer : {AuthorizationStatus::AuthorizedAlways, AuthorizationStatus::AuthorizedWhenInUse,
-                      AuthorizationStatus::Denied}) {
+  for (auto answer :
+       {AuthorizationStatus::AuthorizedAlways, AuthorizationStatus::AuthorizedWhenInUse, AuthorizationStatus::Denied}) {
     SCOPED_TRACE(static_cast<int>(answer));
     provider_->setAuthorizationStatus(AuthorizationStatus::NotDetermined);
     env_.runUntilIdle();

@@ -1,17 +1,17 @@
 #include "Platform/geo/MapView.hpp"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <numbers>
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/Renderer.hpp"
 #include "tests/support/UiDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,7 +38,8 @@ class PinView : public AnnotationView {
   int reuses = 0;
 
  private:
-  PinView(AnnotationPtr annotation, std::string identifier) : AnnotationView(std::move(annotation), std::move(identifier)) {}
+  PinView(AnnotationPtr annotation, std::string identifier)
+      : AnnotationView(std::move(annotation), std::move(identifier)) {}
 };
 
 geo::Location fixAt(Coordinate coordinate) {
@@ -112,7 +113,8 @@ TEST_F(MapViewTest, RegionsFromMetresFitTheViewWithoutLosingAnything) {
   EXPECT_GE(fitted.span.latitudeDelta, asked.span.latitudeDelta);
   EXPECT_GE(fitted.span.longitudeDelta, asked.span.longitudeDelta - 1e-12);
   // Ground proportions equal the view's: 20 km wide on a 2:3 view is 30 km tall.
-  double groundAspect = fitted.span.longitudeDelta * std::cos(shanghai_.latitude * std::numbers::pi / 180) / fitted.span.latitudeDelta;
+  double groundAspect =
+      fitted.span.longitudeDelta * std::cos(shanghai_.latitude * std::numbers::pi / 180) / fitted.span.latitudeDelta;
   EXPECT_NEAR(groundAspect, 320.0 / 480.0, 1e-9);
 
   auto unsized = MapView::create({}, provider_);

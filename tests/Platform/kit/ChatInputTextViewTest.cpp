@@ -1,16 +1,16 @@
 #include "Platform/kit/ChatInputTextView.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/ui/Renderer.hpp"
+#include "Platform/ui/TextLayout.hpp"
+#include "tests/Platform/kit/KitTestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/ui/Renderer.hpp"
-#include "Platform/ui/TextLayout.hpp"
-#include "tests/Platform/kit/KitTestSupport.hpp"
 
 namespace ui {
 namespace {

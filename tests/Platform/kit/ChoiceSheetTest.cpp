@@ -1,15 +1,15 @@
 #include "Platform/kit/ChoiceSheet.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/ui/Button.hpp"
+#include "Platform/ui/Screen.hpp"
+#include "tests/Platform/kit/KitTestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/ui/Button.hpp"
-#include "Platform/ui/Screen.hpp"
-#include "tests/Platform/kit/KitTestSupport.hpp"
 
 namespace ui {
 namespace {

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "Platform/kit/ChatInputTextView.hpp"
 #include "Platform/kit/ChoiceSheet.hpp"
 #include "Platform/kit/ElasticRefreshView.hpp"
@@ -12,6 +10,8 @@
 #include "Platform/kit/WebView.hpp"
 #include "Platform/kit/ZoomingPhotoPage.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

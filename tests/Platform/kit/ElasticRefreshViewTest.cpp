@@ -1,14 +1,14 @@
 #include "Platform/kit/ElasticRefreshView.hpp"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/ActivityIndicator.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "tests/Platform/kit/KitTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace ui {
 namespace {
@@ -18,9 +18,7 @@ namespace {
 class ListOwner : public ScrollViewDelegate, public ElasticRefreshViewDelegate {
  public:
   void scrollViewDidScroll(ScrollView& scrollView) override { refresh->scrollViewDidScroll(scrollView); }
-  void scrollViewDidEndDragging(ScrollView& scrollView, bool) override {
-    refresh->scrollViewDidEndDraging(scrollView);
-  }
+  void scrollViewDidEndDragging(ScrollView& scrollView, bool) override { refresh->scrollViewDidEndDraging(scrollView); }
   void slimeRefreshStartRefresh(ElasticRefreshView& view) override {
     ++refreshes;
     if (endAtOnce) { view.endRefresh(); }

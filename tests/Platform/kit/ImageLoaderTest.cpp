@@ -1,13 +1,5 @@
 #include "Platform/kit/ImageLoader.hpp"
 
-#include <gtest/gtest.h>
-
-#include <fmt/format.h>
-
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "Platform/base/Files.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/kit/ImageDiskCache.hpp"
@@ -18,6 +10,13 @@
 #include "tests/Platform/base/TempHome.hpp"
 #include "tests/Platform/kit/KitTestSupport.hpp"
 #include "tests/support/FakeProductServer.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -93,9 +92,16 @@ TEST_F(ImageLoaderTest, ThePlaceholderShowsAtOnceAndThePictureFollowsIntoBothCac
 }
 
 TEST_F(ImageLoaderTest, AnEmptyOrUnparsableAddressLeavesOnlyThePlaceholder) {
-  const std::vector<std::string> addresses = {
-      "", "(null)", "<null>", "ftp://127.0.0.1/a.png", "http://", "http:///a.png", "http://127.0.0.1/a b.png",
-      " " + server_.url("/img/red.png"), "http://127.0.0.1/图片.png", "data:image/png;base64,AAAA"};
+  const std::vector<std::string> addresses = {"",
+                                              "(null)",
+                                              "<null>",
+                                              "ftp://127.0.0.1/a.png",
+                                              "http://",
+                                              "http:///a.png",
+                                              "http://127.0.0.1/a b.png",
+                                              " " + server_.url("/img/red.png"),
+                                              "http://127.0.0.1/图片.png",
+                                              "data:image/png;base64,AAAA"};
   for (const auto& address : addresses) {
     SCOPED_TRACE(address);
     std::optional<base::Result<ImagePtr>> outcome;
@@ -267,9 +273,8 @@ TEST_F(ImageDiskCacheTest, ClearingEmptiesTheFolderAfterEarlierWritesAndAnswersO
   std::vector<std::string> log;
   cache->storeData("http://host/a.png", std::string(3000, 'a'), [&](bool ok) { log.push_back(ok ? "a" : "a failed"); });
   cache->storeData("http://host/b.png", std::string(1000, 'b'));
-  cache->clearDisk([&] {
-    log.push_back(fmt::format("cleared, {} bytes left", ImageDiskCache::shared()->totalSize()));
-  });
+  cache->clearDisk(
+      [&] { log.push_back(fmt::format("cleared, {} bytes left", ImageDiskCache::shared()->totalSize())); });
   EXPECT_TRUE(log.empty());  // never inside the call
   env_.runUntilIdle();
   EXPECT_EQ(log, (std::vector<std::string>{"a", "cleared, 0 bytes left"}));

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/ImageContext.hpp"
+#include "Platform/ui/ViewController.hpp"
+#include "Platform/ui/Window.hpp"
+#include "tests/support/AppDriver.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,12 +13,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include "Platform/ui/Image.hpp"
-#include "Platform/ui/ImageContext.hpp"
-#include "Platform/ui/ViewController.hpp"
-#include "Platform/ui/Window.hpp"
-#include "tests/support/AppDriver.hpp"
 
 namespace ui::test {
 

@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <iostream>
-#include <memory>
-#include <string>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/kit/ChatInputTextView.hpp"
 #include "Platform/kit/ElasticRefreshView.hpp"
@@ -15,6 +9,12 @@
 #include "Platform/ui/ScrollView.hpp"
 #include "tests/Platform/kit/BuildDirShots.hpp"
 #include "tests/Platform/kit/KitTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
 
 namespace ui {
 namespace {

@@ -1,14 +1,14 @@
 #include "Platform/kit/MonthPicker.hpp"
 
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "Platform/base/Environment.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/PickerView.hpp"
 #include "Platform/ui/Renderer.hpp"
 #include "tests/Platform/kit/KitTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 namespace ui {
 namespace {

@@ -1,10 +1,10 @@
 #include "Platform/kit/PageDots.hpp"
 
-#include <gtest/gtest.h>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Renderer.hpp"
 #include "tests/Platform/kit/KitTestSupport.hpp"
+
+#include <gtest/gtest.h>
 
 namespace ui {
 namespace {
@@ -38,8 +38,8 @@ TEST_F(PageDotsTest, HidingForASinglePageIsASetting) {
     bool hidesForSinglePage;
     bool showing;
   };
-  for (auto c : {Case{0, false, false}, Case{0, true, false}, Case{1, false, true}, Case{1, true, false},
-                 Case{2, true, true}}) {
+  for (auto c :
+       {Case{0, false, false}, Case{0, true, false}, Case{1, false, true}, Case{1, true, false}, Case{2, true, true}}) {
     SCOPED_TRACE(testing::Message() << c.pages << " pages, hides for one: " << c.hidesForSinglePage);
     auto dots = PageDots::create(Rect(0, 0, 320, 30));
     dots->setHidesForSinglePage(c.hidesForSinglePage);

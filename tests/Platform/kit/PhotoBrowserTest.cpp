@@ -1,11 +1,5 @@
 #include "Platform/kit/PhotoBrowser.hpp"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-#include <vector>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/kit/ZoomingPhotoPage.hpp"
 #include "Platform/ui/Button.hpp"
@@ -13,6 +7,12 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "tests/Platform/base/TempHome.hpp"
 #include "tests/Platform/kit/KitTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -86,7 +86,7 @@ TEST_F(PhotoBrowserTest, OnlyPicturesShapedLikeTheScreenOpenFillingIt) {
   auto& tall = *browser_->pages()[0];
   const Size screen = tall.bounds().size;
   EXPECT_EQ(tall.minimumZoomScale(), screen.width / 640);  // zooming out shows it all
-  EXPECT_EQ(tall.zoomScale(), screen.height / 1000);        // opens filling, its sides cut a little
+  EXPECT_EQ(tall.zoomScale(), screen.height / 1000);       // opens filling, its sides cut a little
   EXPECT_NEAR(tall.contentOffset().x, (tall.contentSize().width - screen.width) / 2, 0.01);
   auto& wide = *browser_->pages()[1];
   EXPECT_EQ(wide.zoomScale(), screen.width / 640);  // fitted: far from the screen's shape

@@ -1,16 +1,16 @@
 #include "Platform/kit/PhotoViewer.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/kit/ZoomingPhotoPage.hpp"
 #include "Platform/ui/AnimationLog.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Label.hpp"
 #include "tests/Platform/kit/KitTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace ui {
 namespace {

@@ -1,18 +1,17 @@
 #include "Platform/kit/PopupAlert.hpp"
 
-#include <gtest/gtest.h>
-
-#include <fmt/format.h>
-
-#include <string>
-#include <vector>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/AnimationLog.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "tests/Platform/kit/KitTestSupport.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -107,9 +106,9 @@ TEST_F(PopupAlertTest, RendersOverTheDimmedWindow) {
   ASSERT_TRUE(shot);
   double scale = shot->scale();
   Rect panel = alert->frame();
-  EXPECT_TRUE(test::sameColor(shot->pixelAt(static_cast<int>((panel.minX() + 6) * scale),
-                                            static_cast<int>((panel.minY() + 8) * scale)),
-                              Color::white()));
+  EXPECT_TRUE(test::sameColor(
+      shot->pixelAt(static_cast<int>((panel.minX() + 6) * scale), static_cast<int>((panel.minY() + 8) * scale)),
+      Color::white()));
   EXPECT_TRUE(ui_.driver->writeScreenshot(test::screenshotPath("kit-popup-alert.png")));
 }
 

@@ -1,7 +1,5 @@
 #include "Platform/kit/ProgressOverlay.hpp"
 
-#include <gtest/gtest.h>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/ActivityIndicator.hpp"
 #include "Platform/ui/Button.hpp"
@@ -9,6 +7,8 @@
 #include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/TextLayout.hpp"
 #include "tests/Platform/kit/KitTestSupport.hpp"
+
+#include <gtest/gtest.h>
 
 namespace ui {
 namespace {

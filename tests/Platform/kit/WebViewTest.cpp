@@ -1,12 +1,5 @@
 #include "Platform/kit/WebView.hpp"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include <fmt/format.h>
-
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
@@ -16,6 +9,12 @@
 #include "tests/Platform/base/TempHome.hpp"
 #include "tests/Platform/kit/KitTestSupport.hpp"
 #include "tests/support/FakeProductServer.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -85,8 +84,8 @@ TEST_F(WebViewTest, TheDelegateHearsEachStepLaterAndTheTitleComesFromThePage) {
   EXPECT_TRUE(web_->isLoading());
   ASSERT_TRUE(env_.runUntil([&] { return recorder_->done(); }, 20));
 
-  EXPECT_EQ(recorder_->log, (std::vector<std::string>{"should-start GET " + url + " 5", "did-start",
-                                                      "did-finish 品牌活动 & 新闻!"}));
+  EXPECT_EQ(recorder_->log,
+            (std::vector<std::string>{"should-start GET " + url + " 5", "did-start", "did-finish 品牌活动 & 新闻!"}));
   EXPECT_FALSE(web_->isLoading());
   EXPECT_EQ(server_.request(0).method, "GET");
   EXPECT_EQ(web_->documentText(), "团购季\n以上杭州报价仅供参考，请以当地实际成交价格为准");

@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/media/AudioBackend.hpp"
 #include "Platform/media/AudioPlayer.hpp"
@@ -12,6 +5,13 @@
 #include "Platform/media/AudioSession.hpp"
 #include "Platform/media/SystemSounds.hpp"
 #include "Platform/media/WavFile.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -25,15 +25,22 @@ std::string readAll(const fs::path& p) {
 }
 
 std::uint32_t le32At(const std::string& b, size_t at) {
-  return std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8 | std::uint8_t(b[at + 2]) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+  return std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8 | std::uint8_t(b[at + 2]) << 16 |
+         std::uint32_t(std::uint8_t(b[at + 3])) << 24;
 }
 
 class Events : public media::AudioRecorderDelegate, public media::AudioPlayerDelegate {
  public:
-  void audioRecorderDidFinishRecording(media::AudioRecorder&, bool ok) override { log.push_back(ok ? "finished" : "finished badly"); }
-  void audioRecorderEncodeErrorDidOccur(media::AudioRecorder&, const base::Error&) override { log.push_back("encode error"); }
+  void audioRecorderDidFinishRecording(media::AudioRecorder&, bool ok) override {
+    log.push_back(ok ? "finished" : "finished badly");
+  }
+  void audioRecorderEncodeErrorDidOccur(media::AudioRecorder&, const base::Error&) override {
+    log.push_back("encode error");
+  }
   void audioPlayerDidFinishPlaying(media::AudioPlayer&, bool) override { log.push_back("played"); }
-  void audioPlayerDecodeErrorDidOccur(media::AudioPlayer&, const base::Error&) override { log.push_back("decode error"); }
+  void audioPlayerDecodeErrorDidOccur(media::AudioPlayer&, const base::Error&) override {
+    log.push_back("decode error");
+  }
   std::vector<std::string> log;
 };
 
@@ -88,8 +95,8 @@ TEST_F(AudioTest, RecorderWritesA16BitMonoWavAndReportsTheEndOnTheRunLoop) {
 
   std::string bytes = readAll(dir_ / "r.wav");
   ASSERT_EQ(bytes.size(), 44u + 4000 * 2);
-  EXPECT_EQ(le32At(bytes, 24), 8000u);   // sample rate
-  EXPECT_EQ(le32At(bytes, 40), 8000u);   // data bytes
+  EXPECT_EQ(le32At(bytes, 24), 8000u);               // sample rate
+  EXPECT_EQ(le32At(bytes, 40), 8000u);               // data bytes
   EXPECT_EQ(std::uint8_t(bytes[44 + 2 * 300]), 44);  // sample 300 of the signal, low byte
   auto read = media::readWavFile((dir_ / "r.wav").string());
   ASSERT_TRUE(read.ok());
@@ -190,7 +197,8 @@ TEST_F(AudioTest, WavReaderTakesCommonLayoutsAndRefusesOthers) {
   ASSERT_TRUE(eight.ok());
   EXPECT_EQ(eight.value().samples, (std::vector<std::int16_t>{0, 32512, -32768, 0}));
   // An odd chunk before the format is padded to an even size.
-  auto padded = media::readWavFile(write("odd.wav", header(2, 16, 8, std::string("LIST\x03\0\0\0abc\0", 12)) + std::string(8, '\x01')));
+  auto padded = media::readWavFile(
+      write("odd.wav", header(2, 16, 8, std::string("LIST\x03\0\0\0abc\0", 12)) + std::string(8, '\x01')));
   ASSERT_TRUE(padded.ok());
   EXPECT_EQ(padded.value().format.channels, 2);
   EXPECT_EQ(padded.value().samples.size(), 4u);

@@ -8,15 +8,15 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 }
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/media/MoviePlayer.hpp"
+
 #include <turbojpeg.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/media/MoviePlayer.hpp"
 
 namespace {
 
@@ -56,7 +56,8 @@ bool writeClip(const fs::path& path, double seconds, int width, int height, bool
   vs->time_base = v->time_base;
   as->time_base = a->time_base;
   if (rotated) {
-    auto* matrix = reinterpret_cast<int32_t*>(av_stream_new_side_data(vs, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+    auto* matrix =
+        reinterpret_cast<int32_t*>(av_stream_new_side_data(vs, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
     av_display_rotation_set(matrix, -90);  // shown turned clockwise by 90°
   }
   ok = ok && avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0;
@@ -138,7 +139,8 @@ TEST_F(MovieExporterTest, ExportsAPickedMovieToANetworkReadyMp4WithAThumbnail) {
   ASSERT_EQ(media::MovieExporter::exportPresetsCompatibleWithAsset(movie.string()),
             std::vector<std::string>{std::string(media::MovieExporter::kPresetHighestQuality)});
 
-  auto exporter = media::MovieExporter::create(movie.string(), std::string(media::MovieExporter::kPresetHighestQuality));
+  auto exporter =
+      media::MovieExporter::create(movie.string(), std::string(media::MovieExporter::kPresetHighestQuality));
   fs::path mp4 = dir_ / "capture.mp4";
   exporter->setOutputPath(mp4.string());
   exporter->setShouldOptimizeForNetworkUse(true);
@@ -170,8 +172,8 @@ TEST_F(MovieExporterTest, ExportsAPickedMovieToANetworkReadyMp4WithAThumbnail) {
   ASSERT_TRUE(jpeg.ok());
   tjhandle tj = tjInitDecompress();
   int w = 0, h = 0, sub = 0, colorspace = 0;
-  EXPECT_EQ(tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(jpeg.value().data()),
-                                jpeg.value().size(), &w, &h, &sub, &colorspace),
+  EXPECT_EQ(tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(jpeg.value().data()), jpeg.value().size(),
+                                &w, &h, &sub, &colorspace),
             0);
   tjDestroy(tj);
   EXPECT_EQ(w, 144);
@@ -181,7 +183,8 @@ TEST_F(MovieExporterTest, ExportsAPickedMovieToANetworkReadyMp4WithAThumbnail) {
 TEST_F(MovieExporterTest, AsynchronousExportCompletesOnTheMainLoop) {
   fs::path movie = dir_ / "clip.mov";
   ASSERT_TRUE(writeClip(movie, 0.5, 64, 48, /*rotated=*/false));
-  auto exporter = media::MovieExporter::create(movie.string(), std::string(media::MovieExporter::kPresetHighestQuality));
+  auto exporter =
+      media::MovieExporter::create(movie.string(), std::string(media::MovieExporter::kPresetHighestQuality));
   exporter->setOutputPath((dir_ / "clip.mp4").string());
   int completions = 0;
   exporter->exportAsynchronously([&] { ++completions; });
@@ -196,7 +199,8 @@ TEST_F(MovieExporterTest, WhatIsNotAMovieIsOfferedNoPresetAndFailsWithoutOutput)
   std::ofstream(dir_ / "note.mov") << "not a movie at all";
   EXPECT_TRUE(media::MovieExporter::exportPresetsCompatibleWithAsset((dir_ / "note.mov").string()).empty());
   EXPECT_TRUE(media::MovieExporter::exportPresetsCompatibleWithAsset((dir_ / "missing.mov").string()).empty());
-  auto exporter = media::MovieExporter::create((dir_ / "note.mov").string(), std::string(media::MovieExporter::kPresetHighestQuality));
+  auto exporter = media::MovieExporter::create((dir_ / "note.mov").string(),
+                                               std::string(media::MovieExporter::kPresetHighestQuality));
   exporter->setOutputPath((dir_ / "note.mp4").string());
   EXPECT_FALSE(exporter->exportSynchronously().ok());
   EXPECT_EQ(exporter->status(), media::MovieExporter::Status::failed);

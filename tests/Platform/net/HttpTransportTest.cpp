@@ -1,5 +1,12 @@
 #include "Platform/net/HttpTransport.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/net/FormRequestBuilder.hpp"
+#include "Platform/net/RequestOperation.hpp"
+#include "tests/Platform/net/OperationRecorder.hpp"
+#include "tests/support/FakeProductServer.hpp"
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,14 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fmt/format.h>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/net/FormRequestBuilder.hpp"
-#include "Platform/net/RequestOperation.hpp"
-#include "tests/Platform/net/OperationRecorder.hpp"
-#include "tests/support/FakeProductServer.hpp"
 
 namespace net::test {
 namespace {
@@ -46,9 +45,17 @@ class HttpTransportTest : public testing::Test {
 
 TEST_F(HttpTransportTest, FormFieldsRoundTripExactly) {
   const FormFields fields = {
-      {"amp", "a&b"},       {"eq", "a=b==c"},        {"percent", "100%25%"},     {"plus", "1+1 = 2"},
-      {"space", " lead "},  {"newline", "one\ntwo\r\n"}, {"cjk", "连接超时，请稍后再试。"}, {"k&=%+ 键", "v"},
-      {"empty", ""},        {"dup", "1"},            {"dup", "2"},
+      {"amp", "a&b"},
+      {"eq", "a=b==c"},
+      {"percent", "100%25%"},
+      {"plus", "1+1 = 2"},
+      {"space", " lead "},
+      {"newline", "one\ntwo\r\n"},
+      {"cjk", "连接超时，请稍后再试。"},
+      {"k&=%+ 键", "v"},
+      {"empty", ""},
+      {"dup", "1"},
+      {"dup", "2"},
   };
   OperationRecord record;
   post("/velotrix-web/commons/home/Home.quenx?behavior=getCityList", record, fields)->start();
@@ -114,10 +121,9 @@ TEST_F(HttpTransportTest, BoundaryFoundInAFileIsReplacedSoTheFileArrivesWhole) {
 
 TEST_F(HttpTransportTest, UploadProgressReachesTotalOnMainBeforeCompletion) {
   const std::string photo(3 << 20, 'p');
-  auto request = FormRequestBuilder::multipartRequest(server_.url("/upload"), {{"userid", "1"}},
-                                                      [&](MultipartBody& body) {
-                                                        body.appendFilePart(photo, "imgName0", "fileName0", "image/png");
-                                                      });
+  auto request = FormRequestBuilder::multipartRequest(
+      server_.url("/upload"), {{"userid", "1"}},
+      [&](MultipartBody& body) { body.appendFilePart(photo, "imgName0", "fileName0", "image/png"); });
   const auto total = static_cast<std::int64_t>(request.body.size());
   OperationRecord record;
   auto operation = recordedOperation(transport_, request, record, /*withProgress=*/true);
@@ -215,8 +221,8 @@ TEST_F(HttpTransportTest, TimeOutIsTenSecondsOrSixtyWithAnUploadHandler) {
 
   OperationRecord form, multipart, withProgress;
   auto formOperation = post("/silent", form, {{"a", "1"}});
-  auto multipartOperation =
-      recordedOperation(transport_, FormRequestBuilder::multipartRequest(server_.url("/silent"), {}, upload), multipart);
+  auto multipartOperation = recordedOperation(
+      transport_, FormRequestBuilder::multipartRequest(server_.url("/silent"), {}, upload), multipart);
   auto progressOperation = recordedOperation(
       transport_, FormRequestBuilder::multipartRequest(server_.url("/silent"), {}, upload), withProgress, true);
   EXPECT_EQ(formOperation->request().timeoutSeconds, 10);

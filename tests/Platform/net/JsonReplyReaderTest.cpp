@@ -1,8 +1,8 @@
 #include "Platform/net/JsonReplyReader.hpp"
 
-#include <gtest/gtest.h>
-
 #include "Platform/net/Transport.hpp"
+
+#include <gtest/gtest.h>
 
 namespace net {
 namespace {

@@ -1,9 +1,9 @@
 #include "Platform/net/MultipartBody.hpp"
 
-#include <gtest/gtest.h>
-
 #include "Platform/net/FormRequestBuilder.hpp"
 #include "tests/support/ScriptedTransport.hpp"
+
+#include <gtest/gtest.h>
 
 namespace net {
 namespace {
@@ -35,10 +35,8 @@ TEST(FormRequestBuilderTest, BuildsFormAndMultipartPostsWithTheDefaultTimeOut) {
 }
 
 TEST(FormRequestBuilderTest, DictionaryValuesGoAsTheirText) {
-  auto params = base::Value::dictionary({{"page", 2},
-                                         {"price", 4.5},
-                                         {"name", "车"},
-                                         {"ids", base::Value::array({1, 2})}});
+  auto params =
+      base::Value::dictionary({{"page", 2}, {"price", 4.5}, {"name", "车"}, {"ids", base::Value::array({1, 2})}});
   EXPECT_EQ(FormRequestBuilder::fieldsFromDictionary(params),
             (FormFields{{"ids", "[1,2]"}, {"name", "车"}, {"page", "2"}, {"price", "4.5"}}));
   EXPECT_TRUE(FormRequestBuilder::fieldsFromDictionary(base::Value("x")).empty());

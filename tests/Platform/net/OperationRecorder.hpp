@@ -1,13 +1,13 @@
 #pragma once
 
-#include <memory>
-#include <thread>
-#include <vector>
-
 #include "Platform/base/Result.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/net/RequestOperation.hpp"
+
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace net::test {
 

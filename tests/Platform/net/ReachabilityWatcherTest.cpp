@@ -1,11 +1,11 @@
 #include "Platform/net/ReachabilityWatcher.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+#include "tests/support/FakeProductServer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "tests/support/FakeProductServer.hpp"
 
 namespace net {
 namespace {

@@ -1,10 +1,10 @@
 #include "tests/support/ScriptedTransport.hpp"
 
-#include <gtest/gtest.h>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/net/FormRequestBuilder.hpp"
 #include "tests/Platform/net/OperationRecorder.hpp"
+
+#include <gtest/gtest.h>
 
 namespace net::test {
 namespace {
@@ -34,7 +34,7 @@ TEST_F(ScriptedTransportTest, HoldsRequestsUntilAnsweredInAnyOrderOnALaterTurn) 
   EXPECT_EQ(ScriptedTransport::formFields(*transport_->request(secondId)), (FormFields{{"k", "v"}}));
   EXPECT_TRUE(transport_->replyJson(secondId, base::Value::dictionary({{"status", 1}})));
   EXPECT_FALSE(transport_->replyJson(secondId, base::Value::dictionary({{"status", 2}})));  // once only
-  EXPECT_EQ(second.completions(), 0);  // not inside reply()
+  EXPECT_EQ(second.completions(), 0);                                                       // not inside reply()
   env_.runUntilIdle();
   EXPECT_EQ(second.successes, 1);
   EXPECT_EQ(second.reply["status"].intValue(), 1);
@@ -87,9 +87,8 @@ TEST_F(ScriptedTransportTest, AutoReplyAnswersMatchingRequestsAsTheyStart) {
 TEST_F(ScriptedTransportTest, DecodesTheFieldsOfFormAndMultipartRequests) {
   FormFields fields = {{"a&b", "c=d 中"}, {"n", "\r\n"}};
   EXPECT_EQ(ScriptedTransport::formFields(FormRequestBuilder::formRequest("http://h", fields)), fields);
-  auto multipart = FormRequestBuilder::multipartRequest("http://h", fields, [](MultipartBody& body) {
-    body.appendFilePart("\r\n--x", "img\"0", "f.png", "image/png");
-  });
+  auto multipart = FormRequestBuilder::multipartRequest(
+      "http://h", fields, [](MultipartBody& body) { body.appendFilePart("\r\n--x", "img\"0", "f.png", "image/png"); });
   EXPECT_EQ(ScriptedTransport::formFields(multipart), fields);
   auto parts = ScriptedTransport::multipartParts(multipart);
   ASSERT_EQ(parts.size(), 3u);

@@ -1,5 +1,9 @@
 #include "Platform/sdk/ChatClient.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/sdk/ChatHub.hpp"
+#include "Platform/sdk/ChatService.hpp"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -8,10 +12,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/sdk/ChatHub.hpp"
-#include "Platform/sdk/ChatService.hpp"
 
 namespace {
 
@@ -29,7 +29,8 @@ class RecordingObserver : public sdk::ChatClientObserver {
     hear("autoLoginStarting " + account.username + (status.ok() ? "" : " error"));
   }
   void onAutoLoginFinished(const AccountInfo& account, const base::Status& status) override {
-    hear("autoLoginFinished " + account.username + (status.ok() ? "" : " error " + std::to_string(status.error().code)));
+    hear("autoLoginFinished " + account.username +
+         (status.ok() ? "" : " error " + std::to_string(status.error().code)));
   }
   void onDeviceTokenBound(const base::Status& status) override { hear(status.ok() ? "tokenBound" : "tokenBindFailed"); }
   void onMessage(const std::shared_ptr<sdk::ChatMessage>& message) override { hear("message " + message->messageId); }
@@ -201,8 +202,8 @@ TEST_F(ChatClientTest, ServerEventsArriveLaterAndInOrder) {
 
   env_.runUntilIdle();
   EXPECT_EQ(offline.error->code, sdk::kChatErrorNetwork);
-  EXPECT_EQ(observer->heard, (std::vector<std::string>{"tokenBound", "disconnected", "connected", "message m1",
-                                                       "accountRemoved"}));
+  EXPECT_EQ(observer->heard,
+            (std::vector<std::string>{"tokenBound", "disconnected", "connected", "message m1", "accountRemoved"}));
   EXPECT_FALSE(client.loggedIn());
   EXPECT_FALSE(client.accountInfo());
   EXPECT_TRUE(client.conversationList().empty());
@@ -219,9 +220,10 @@ TEST_F(ChatClientTest, LogOffAnswersOnceWhateverTheServerSays) {
     std::optional<base::Error> injected;
     int expectedError;  // 0: none
   };
-  for (const Case& c : {Case{"never signed in", false, std::nullopt, sdk::kChatErrorNotLoggedIn},
-                        Case{"signed in", true, std::nullopt, 0},
-                        Case{"server unreachable", true, base::Error{sdk::kChatErrorNetwork, "down"}, sdk::kChatErrorNetwork}}) {
+  for (const Case& c :
+       {Case{"never signed in", false, std::nullopt, sdk::kChatErrorNotLoggedIn},
+        Case{"signed in", true, std::nullopt, 0},
+        Case{"server unreachable", true, base::Error{sdk::kChatErrorNetwork, "down"}, sdk::kChatErrorNetwork}}) {
     SCOPED_TRACE(c.what);
     if (c.signedIn) {
       signIn(client, "alice", "PW1");
@@ -277,8 +279,8 @@ TEST_F(ChatClientTest, AutomaticLoginResumesTheKeptAccountOnTheNextLaunch) {
   auto third = launch();
   auto thirdObserver = observe(*third->client());
   env_.runUntilIdle();
-  EXPECT_EQ(thirdObserver->heard, (std::vector<std::string>{"autoLoginStarting alice",
-                                                            "autoLoginFinished alice error 202"}));
+  EXPECT_EQ(thirdObserver->heard,
+            (std::vector<std::string>{"autoLoginStarting alice", "autoLoginFinished alice error 202"}));
   EXPECT_FALSE(third->client()->accountInfo());
   EXPECT_FALSE(third->client()->autoLoginEnabled());
 

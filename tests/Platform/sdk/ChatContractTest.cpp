@@ -1,6 +1,12 @@
 // One contract for every chat backend: what two or three devices see of each other
 // through the server, in the shape the chat screens rely on.
 
+#include "Platform/base/Files.hpp"
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+#include "tests/Platform/sdk/ChatTestServer.hpp"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,12 +16,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "Platform/base/Files.hpp"
-#include "Platform/base/RunLoop.hpp"
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/sdk/ChatClient.hpp"
-#include "tests/Platform/sdk/ChatTestServer.hpp"
 
 namespace {
 
@@ -315,9 +315,8 @@ TEST_P(ChatContractTest, DeletionsAndExtrasSurviveARestart) {
   EXPECT_EQ(again->latestMessage()->bodies[0].text, "empty");
   if (auto* hub = server_->hub()) {
     // The server hands the deleted one out again: it stays deleted.
-    auto copy = std::make_shared<ChatMessage>(*alice.client->openConversation(user, ChatKind::Single)
-                                                   ->loadMessages(1, 0)
-                                                   .at(0));
+    auto copy = std::make_shared<ChatMessage>(
+        *alice.client->openConversation(user, ChatKind::Single)->loadMessages(1, 0).at(0));
     hub->deliver(copy);
     env_.runUntilIdle();
     EXPECT_EQ(again->loadMessages(10, 0).size(), 2u);
@@ -426,10 +425,12 @@ TEST_P(ChatContractTest, NothingSentIsLostWhenTheServerGoesAway) {
   }
   // Live or in the offline batch, depending on who is back first.
   auto conversation = bob.client->openConversation(alice.user, ChatKind::Single);
-  ASSERT_TRUE(waitFor([&] {
-    auto latest = conversation->latestMessage();
-    return latest && latest->bodies[0].text == "while away";
-  }, 20));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        auto latest = conversation->latestMessage();
+        return latest && latest->bodies[0].text == "while away";
+      },
+      20));
 }
 
 TEST_P(ChatContractTest, PagesAreTheNewestBeforeAStampOldestFirst) {

@@ -3,14 +3,14 @@
 
 #include "Platform/sdk/ChatHub.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/sdk/ChatClient.hpp"
 
 namespace {
 
@@ -39,10 +39,13 @@ class HubEventLog : public sdk::ChatClientObserver {
                          const base::Status&) override {
     log("joinApplication " + g + " " + who + " " + why);
   }
-  void onJoinRefused(const std::string&, const std::string& name, const std::string& why, const base::Status&) override {
+  void onJoinRefused(const std::string&, const std::string& name, const std::string& why,
+                     const base::Status&) override {
     log("joinRefused " + name + " " + why);
   }
-  void onInvitationAccepted(const sdk::ChatGroup& g, const base::Status&) override { log("invitationAccepted " + g.subject); }
+  void onInvitationAccepted(const sdk::ChatGroup& g, const base::Status&) override {
+    log("invitationAccepted " + g.subject);
+  }
   void onGroupLeft(const sdk::ChatGroup& g, int reason, const base::Status&) override {
     log("groupLeft " + g.subject + " " + std::to_string(reason));
   }
@@ -100,11 +103,12 @@ TEST_F(ChatHubTest, InjectedFailuresReachTheirEvents) {
   env_.runUntilIdle();
   EXPECT_EQ(aliceLog_->heard, (std::vector<std::string>{"sent 3 500", "sent 2 0", "deliveryAck 300"}));
   EXPECT_EQ(alice_->openConversation("bob", ChatKind::Single)->loadMessages(5, 0).at(0)->deliveryState,
-            sdk::ChatDeliveryState::Failure) << "stored as failed too";
+            sdk::ChatDeliveryState::Failure)
+      << "stored as failed too";
 
   // Thumbnail and attachment failures; a missing local file fails the send visibly.
-  auto image = alice_->postMessage(
-      ChatMessage::create("bob", ChatKind::Single, {ChatBody::imageBody((dir_ / "missing.jpg").string(), "image.jpg")}));
+  auto image = alice_->postMessage(ChatMessage::create(
+      "bob", ChatKind::Single, {ChatBody::imageBody((dir_ / "missing.jpg").string(), "image.jpg")}));
   std::ofstream(dir_ / "a.jpg") << "jpeg";
   alice_->postMessage(
       ChatMessage::create("bob", ChatKind::Single, {ChatBody::imageBody((dir_ / "a.jpg").string(), "image.jpg")}));

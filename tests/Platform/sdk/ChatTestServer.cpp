@@ -1,8 +1,7 @@
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 
-#include <unistd.h>
-
 #include <fmt/format.h>
+#include <unistd.h>
 
 namespace sdk::test {
 
@@ -27,6 +26,8 @@ class HubTestServer : public ChatTestServer {
 
 }  // namespace
 
-std::unique_ptr<ChatTestServer> makeHubTestServer() { return std::make_unique<HubTestServer>(); }
+std::unique_ptr<ChatTestServer> makeHubTestServer() {
+  return std::make_unique<HubTestServer>();
+}
 
 }  // namespace sdk::test

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/sdk/ChatBackend.hpp"
+#include "Platform/sdk/ChatHub.hpp"
+
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include "Platform/sdk/ChatBackend.hpp"
-#include "Platform/sdk/ChatHub.hpp"
 
 namespace sdk::test {
 

@@ -1,10 +1,10 @@
 #include "Platform/sdk/PaymentService.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
 
 namespace {
 

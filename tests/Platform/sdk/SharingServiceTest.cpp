@@ -1,11 +1,11 @@
 #include "Platform/sdk/SharingService.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
 
 namespace {
 
@@ -27,8 +27,7 @@ class SharingServiceTest : public testing::Test {
  protected:
   base::test::TaskEnvironment env_;
   std::shared_ptr<sdk::SharingService> sharing_ = sdk::SharingService::create();
-  std::vector<sdk::SharePlatform> sheetPlatforms_{sdk::kShareWeChatTimeline, sdk::kShareWeChatSession,
-                                                  sdk::kShareSina};
+  std::vector<sdk::SharePlatform> sheetPlatforms_{sdk::kShareWeChatTimeline, sdk::kShareWeChatSession, sdk::kShareSina};
 };
 
 TEST_F(SharingServiceTest, SheetTellsTheChoiceWithChangeableDataThenTheEnd) {

@@ -1,12 +1,12 @@
 #include "Platform/sdk/WeChatApi.hpp"
 
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/sdk/QQService.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/sdk/QQService.hpp"
 
 namespace {
 

@@ -1,5 +1,9 @@
 // What a hostile or broken client can put on the wire, and what reaches the app of it.
 
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+#include "tests/Platform/sdk/ChatTestServer.hpp"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <strophe.h>
@@ -7,10 +11,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/sdk/ChatClient.hpp"
-#include "tests/Platform/sdk/ChatTestServer.hpp"
 
 namespace {
 
@@ -75,20 +75,27 @@ TEST(XmppBackendTest, HostileStanzasAreDroppedOrShownHarmlessly) {
   std::string to = bob + "@localhost";
   const std::string stanzas[] = {
       "<message type='chat' to='" + to + "'><body>no id</body></message>",
-      "<message type='chat' to='" + to + "' id='w1'><body>bad ext</body><ext xmlns='urn:velotrix:chat:ext'>{not json</ext></message>",
-      "<message type='chat' to='" + to + "' id='w2'><body>plain</body><bodies xmlns='urn:velotrix:chat:bodies'>[1,2</bodies></message>",
-      "<message type='chat' to='" + to + "' id='w3'><body>big</body><bodies xmlns='urn:velotrix:chat:bodies'>"
-      "{\"bodies\":[{\"kind\":3,\"remote\":\"http://127.0.0.1:1/50MB.mp4\",\"length\":52428800,\"local\":\"/etc/passwd\"}]}"
-      "</bodies></message>",
+      "<message type='chat' to='" + to +
+          "' id='w1'><body>bad ext</body><ext xmlns='urn:velotrix:chat:ext'>{not json</ext></message>",
+      "<message type='chat' to='" + to +
+          "' id='w2'><body>plain</body><bodies xmlns='urn:velotrix:chat:bodies'>[1,2</bodies></message>",
+      "<message type='chat' to='" + to +
+          "' id='w3'><body>big</body><bodies xmlns='urn:velotrix:chat:bodies'>"
+          "{\"bodies\":[{\"kind\":3,\"remote\":\"http://127.0.0.1:1/50MB.mp4\",\"length\":52428800,\"local\":\"/etc/"
+          "passwd\"}]}"
+          "</bodies></message>",
       "<message type='groupchat' to='" + to + "' id='w4'><body>not from a room</body></message>",
-      "<message type='chat' to='" + to + "' id='w5'><displayed xmlns='urn:xmpp:chat-markers:0' id='never-sent'/></message>",
+      "<message type='chat' to='" + to +
+          "' id='w5'><displayed xmlns='urn:xmpp:chat-markers:0' id='never-sent'/></message>",
       "<message type='chat' to='" + to + "' id='w6'><received xmlns='urn:xmpp:receipts' id='never-sent'/></message>",
-      "<message type='chat' to='" + to + "' id='w7'><geoloc xmlns='http://jabber.org/protocol/geoloc'><lat>north</lat></geoloc></message>",
+      "<message type='chat' to='" + to +
+          "' id='w7'><geoloc xmlns='http://jabber.org/protocol/geoloc'><lat>north</lat></geoloc></message>",
       "<message type='chat' to='" + to + "' id='w8'><body>end</body></message>",
   };
   for (const auto& xml : stanzas) { raw.send(xml); }
   for (int i = 0; i < 20; ++i) { raw.pump(); }
-  ASSERT_TRUE(env.runUntil([&] { return !log->messages.empty() && log->messages.back()->bodies[0].text == "end"; }, 10));
+  ASSERT_TRUE(
+      env.runUntil([&] { return !log->messages.empty() && log->messages.back()->bodies[0].text == "end"; }, 10));
 
   std::vector<std::string> ids;
   for (const auto& m : log->messages) { ids.push_back(m->messageId); }

@@ -1,8 +1,12 @@
+#include "Platform/sdk/XmppBackend.hpp"
+#include "tests/Platform/sdk/ChatTestServer.hpp"
+
 #include <arpa/inet.h>
+#include <fmt/format.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,11 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-
-#include <fmt/format.h>
-
-#include "Platform/sdk/XmppBackend.hpp"
-#include "tests/Platform/sdk/ChatTestServer.hpp"
 
 namespace sdk::test {
 
@@ -113,6 +112,8 @@ class XmppTestServer : public ChatTestServer {
 
 }  // namespace
 
-std::unique_ptr<ChatTestServer> makeXmppTestServer() { return std::make_unique<XmppTestServer>(); }
+std::unique_ptr<ChatTestServer> makeXmppTestServer() {
+  return std::make_unique<XmppTestServer>();
+}
 
 }  // namespace sdk::test

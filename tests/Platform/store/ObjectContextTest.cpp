@@ -1,5 +1,8 @@
 #include "Platform/store/ObjectContext.hpp"
 
+#include "Platform/base/Files.hpp"
+#include "Platform/base/TaskEnvironment.hpp"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -8,9 +11,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Files.hpp"
-#include "Platform/base/TaskEnvironment.hpp"
 
 namespace {
 
@@ -124,8 +124,8 @@ TEST_F(ObjectContextTest, PagesBySortOrderLimitAndOffset) {
     long long firstPrice;
   };
   // Prices descending: 24, 23, ... 0.
-  for (const Case& c : {Case{10, 20, 5, 4}, Case{10, 0, 10, 24}, Case{0, 0, 25, 24}, Case{0, 5, 20, 19},
-                        Case{10, 30, 0, -1}}) {
+  for (const Case& c :
+       {Case{10, 20, 5, 4}, Case{10, 0, 10, 24}, Case{0, 0, 25, 24}, Case{0, 5, 20, 19}, Case{10, 30, 0, -1}}) {
     SCOPED_TRACE(testing::Message() << "limit " << c.limit << " offset " << c.offset);
     FetchRequest request{"Car", {}, {{"price", false}}, c.limit, c.offset};
     auto cars = fetchAll(*context, request);
@@ -262,9 +262,7 @@ TEST_F(ObjectContextTest, NewerModelAddsAttributesAndEntitiesKeepingOldObjects) 
 TEST_F(ObjectContextTest, DamagedOrUnreachableFileGivesAnErrorNotAStore) {
   ASSERT_TRUE(base::Files::createDirectories(path_.parent_path()).ok());
   std::string garbage(4096, 'x');
-  {
-    std::ofstream(path_, std::ios::binary) << garbage;
-  }
+  { std::ofstream(path_, std::ios::binary) << garbage; }
   auto opened = PersistentStore::open(path_, carModel(1));
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.error().code, store::kErrorCannotOpen);
@@ -279,8 +277,8 @@ TEST_F(ObjectContextTest, DamagedOrUnreachableFileGivesAnErrorNotAStore) {
 TEST(ModelTest, RejectsNamesTheStoreCannotKeep) {
   for (const char* bad : {"", "1car", "Z_PK", "car-name", "name"}) {
     SCOPED_TRACE(bad);
-    auto model = store::Model::create(
-        "m", 1, {{"Car", {{"Name", AttributeType::Text, {}}, {bad, AttributeType::Integer, {}}}}});
+    auto model =
+        store::Model::create("m", 1, {{"Car", {{"Name", AttributeType::Text, {}}, {bad, AttributeType::Integer, {}}}}});
     EXPECT_FALSE(model.ok());
   }
   EXPECT_FALSE(store::Model::create("m", 1, {{"Car", {}}, {"car", {}}}).ok());

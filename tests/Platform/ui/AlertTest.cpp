@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/ActionSheet.hpp"
 #include "Platform/ui/AlertView.hpp"
@@ -14,6 +9,11 @@
 #include "Platform/ui/Window.hpp"
 #include "tests/support/AppDriver.hpp"
 
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 namespace ui {
 namespace {
 
@@ -21,7 +21,9 @@ using Log = std::vector<std::string>;
 
 class Recorder : public AlertViewDelegate, public ActionSheetDelegate {
  public:
-  void clickedButtonAtIndex(AlertView&, long index) override { log.push_back("alert clicked " + std::to_string(index)); }
+  void clickedButtonAtIndex(AlertView&, long index) override {
+    log.push_back("alert clicked " + std::to_string(index));
+  }
   void willPresentAlertView(AlertView&) override { log.push_back("alert willPresent"); }
   void didPresentAlertView(AlertView&) override { log.push_back("alert didPresent"); }
   void willDismissWithButtonIndex(AlertView&, long index) override {
@@ -34,7 +36,9 @@ class Recorder : public AlertViewDelegate, public ActionSheetDelegate {
     auto field = alert.textFieldAtIndex(0);
     return !field || !field->text().empty();
   }
-  void clickedButtonAtIndex(ActionSheet&, long index) override { log.push_back("sheet clicked " + std::to_string(index)); }
+  void clickedButtonAtIndex(ActionSheet&, long index) override {
+    log.push_back("sheet clicked " + std::to_string(index));
+  }
   void willPresentActionSheet(ActionSheet& sheet) override {
     log.push_back("sheet willPresent");
     for (auto& view : sheet.subviews()) {  // as the screens do: every button among the subviews

@@ -1,12 +1,12 @@
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/ui/AnimationLog.hpp"
+#include "Platform/ui/View.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/ui/AnimationLog.hpp"
-#include "Platform/ui/View.hpp"
 
 namespace ui {
 namespace {
@@ -24,8 +24,9 @@ class AnimationTest : public testing::Test {
 
 TEST_F(AnimationTest, EndStateAtOnceCompletionAfterDelayPlusDuration) {
   std::vector<bool> finished;
-  View::animateWithDuration(0.3, 0.2, AnimationOption::kCurveEaseOut, [&] { view_->setAlpha(0); },
-                            [&](bool done) { finished.push_back(done); });
+  View::animateWithDuration(
+      0.3, 0.2, AnimationOption::kCurveEaseOut, [&] { view_->setAlpha(0); },
+      [&](bool done) { finished.push_back(done); });
   EXPECT_EQ(view_->alpha(), 0);  // the end state is there when the call returns
   EXPECT_TRUE(finished.empty());
   env_.fastForwardBy(0.49);
@@ -43,12 +44,14 @@ TEST_F(AnimationTest, EndStateAtOnceCompletionAfterDelayPlusDuration) {
 
 TEST_F(AnimationTest, CompletionNeverRunsInsideTheCall) {
   int completions = 0;
-  View::animateWithDuration(0, [] {}, [&](bool) { ++completions; });
+  View::animateWithDuration(
+      0, [] {}, [&](bool) { ++completions; });
   EXPECT_EQ(completions, 0);
   env_.runUntilIdle();
   EXPECT_EQ(completions, 1);
 
-  View::animateWithDuration(1, 0, AnimationOption::kRepeat, [] {}, [&](bool) { ++completions; });
+  View::animateWithDuration(
+      1, 0, AnimationOption::kRepeat, [] {}, [&](bool) { ++completions; });
   env_.fastForwardBy(100);
   EXPECT_EQ(completions, 1);  // a repeating animation never completes
 }
@@ -57,7 +60,12 @@ TEST_F(AnimationTest, DisabledAnimationsCompleteAtTheNextTurnAndAreRecordedAsSuc
   int completions = 0;
   View::performWithoutAnimation([&] {
     EXPECT_FALSE(View::areAnimationsEnabled());
-    View::animateWithDuration(0.3, [&] { view_->setCenter({10, 10}); }, [&](bool) { ++completions; });
+    View::animateWithDuration(
+        0.3,
+        [&] {
+          view_->setCenter({10, 10});
+        },
+        [&](bool) { ++completions; });
   });
   EXPECT_TRUE(View::areAnimationsEnabled());
   env_.runUntilIdle();

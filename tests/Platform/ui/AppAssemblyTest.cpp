@@ -2,14 +2,6 @@
 // navigation controllers, a pushed list of 1,000 rows scrolled by a finger, an alert
 // and a sheet pressed by title, a root swap, and the window rendered as a phone screen.
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fmt/format.h>
-#include <string>
-#include <vector>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/ActionSheet.hpp"
 #include "Platform/ui/AlertView.hpp"
@@ -32,10 +24,20 @@
 #include "tests/support/AppDriver.hpp"
 #include "tests/support/ScrollDriver.hpp"
 
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace ui {
 namespace {
 
-Color theme() { return Color::fromRGB(37, 172, 223); }
+Color theme() {
+  return Color::fromRGB(37, 172, 223);
+}
 constexpr int kRows = 1000;
 constexpr double kRowHeight = 60;
 

@@ -1,16 +1,17 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "Platform/ui/Application.hpp"
 
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/ui/Application.hpp"
 #include "Platform/ui/Device.hpp"
 #include "Platform/ui/NavigationBar.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/support/AppDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -24,14 +25,18 @@ class RecordingAppDelegate : public ApplicationDelegate, public Responder {
     log_->push_back("delegate didFinishLaunching " + state(app));
     return true;
   }
-  void applicationWillResignActive(Application& app) override { log_->push_back("delegate willResignActive " + state(app)); }
+  void applicationWillResignActive(Application& app) override {
+    log_->push_back("delegate willResignActive " + state(app));
+  }
   void applicationDidEnterBackground(Application& app) override {
     log_->push_back("delegate didEnterBackground " + state(app));
   }
   void applicationWillEnterForeground(Application& app) override {
     log_->push_back("delegate willEnterForeground " + state(app));
   }
-  void applicationDidBecomeActive(Application& app) override { log_->push_back("delegate didBecomeActive " + state(app)); }
+  void applicationDidBecomeActive(Application& app) override {
+    log_->push_back("delegate didBecomeActive " + state(app));
+  }
   std::optional<bool> openURL(Application&, const std::string& url, const std::string& source,
                               const base::Value&) override {
     if (!answersOpenURL) { return std::nullopt; }
@@ -109,8 +114,8 @@ TEST_F(ApplicationTest, IncomingURLsAskOpenURLWithTheSourceFirst) {
   EXPECT_FALSE(app_->handleIncomingURL("wx123://pay", "com.tencent.xin"));
   delegate_->answersOpenURL = false;
   EXPECT_TRUE(app_->handleIncomingURL("qq://share"));
-  EXPECT_EQ(log_, (Log{"openURL alipay://result from com.alipay.iphoneclient", "openURL wx123://pay from com.tencent.xin",
-                       "handleOpenURL qq://share"}));
+  EXPECT_EQ(log_, (Log{"openURL alipay://result from com.alipay.iphoneclient",
+                       "openURL wx123://pay from com.tencent.xin", "handleOpenURL qq://share"}));
   app_->setDelegate(nullptr);
   EXPECT_FALSE(app_->handleIncomingURL("qq://share"));
 }
@@ -128,7 +133,8 @@ TEST_F(ApplicationTest, RemoteRegistrationDeliversTheTokenLater) {
   EXPECT_TRUE(app_->respondsToRegisterUserNotificationSettings());
   Device::currentDevice()->setSystemVersion("7.1");
   EXPECT_FALSE(app_->respondsToRegisterUserNotificationSettings());
-  app_->registerUserNotificationSettings(NotificationType::kBadge | NotificationType::kSound | NotificationType::kAlert);
+  app_->registerUserNotificationSettings(NotificationType::kBadge | NotificationType::kSound |
+                                         NotificationType::kAlert);
   EXPECT_EQ(app_->registeredNotificationTypes(), 7u);
   app_->registerForRemoteNotifications();
   EXPECT_TRUE(log_.empty());  // never inside the call

@@ -1,7 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "Platform/ui/ActionSheet.hpp"
 #include "Platform/ui/ActivityIndicator.hpp"
 #include "Platform/ui/AlertView.hpp"
@@ -19,10 +15,10 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/PanGestureRecognizer.hpp"
 #include "Platform/ui/PickerView.hpp"
-#include "Platform/ui/SearchBar.hpp"
 #include "Platform/ui/ProgressView.hpp"
 #include "Platform/ui/Responder.hpp"
 #include "Platform/ui/ScrollView.hpp"
+#include "Platform/ui/SearchBar.hpp"
 #include "Platform/ui/Slider.hpp"
 #include "Platform/ui/SwipeGestureRecognizer.hpp"
 #include "Platform/ui/TabBar.hpp"
@@ -37,6 +33,10 @@
 #include "Platform/ui/ViewController.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 

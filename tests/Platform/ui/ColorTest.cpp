@@ -1,9 +1,9 @@
 #include "Platform/ui/Color.hpp"
 
-#include <gtest/gtest.h>
-
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/ImageContext.hpp"
+
+#include <gtest/gtest.h>
 
 namespace ui {
 namespace {

@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/ActivityIndicator.hpp"
 #include "Platform/ui/Button.hpp"
@@ -15,6 +8,13 @@
 #include "Platform/ui/Slider.hpp"
 #include "Platform/ui/TextLayout.hpp"
 #include "Platform/ui/TouchDispatcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -45,15 +45,15 @@ TEST_F(ControlTest, TouchesBecomeControlEvents) {
   root_->addSubview(control);
   std::vector<std::string> events;
   const std::pair<unsigned, const char*> names[] = {
-      {ControlEvent::kTouchDown, "down"},         {ControlEvent::kTouchDragInside, "in"},
-      {ControlEvent::kTouchDragOutside, "out"},   {ControlEvent::kTouchDragEnter, "enter"},
-      {ControlEvent::kTouchDragExit, "exit"},     {ControlEvent::kTouchUpInside, "upInside"},
+      {ControlEvent::kTouchDown, "down"},          {ControlEvent::kTouchDragInside, "in"},
+      {ControlEvent::kTouchDragOutside, "out"},    {ControlEvent::kTouchDragEnter, "enter"},
+      {ControlEvent::kTouchDragExit, "exit"},      {ControlEvent::kTouchUpInside, "upInside"},
       {ControlEvent::kTouchUpOutside, "upOutside"}};
   auto token = std::make_shared<int>();
   for (auto [event, name] : names) {
-    control->addTarget(std::shared_ptr<const void>(token), name, [&events, name = name](const auto&) {
-      events.push_back(name);
-    }, event);
+    control->addTarget(
+        std::shared_ptr<const void>(token), name, [&events, name = name](const auto&) { events.push_back(name); },
+        event);
   }
 
   finger_.touchDown(Point{150, 120});
@@ -235,10 +235,10 @@ TEST_F(ControlTest, SliderTracksTheFingerAndReportsChanges) {
   root_->addSubview(slider);
   int changes = 0;
   auto token = std::make_shared<int>();
-  slider->addTarget(std::shared_ptr<const void>(token), "changed", [&](const auto&) { ++changes; },
-                    ControlEvent::kValueChanged);
+  slider->addTarget(
+      std::shared_ptr<const void>(token), "changed", [&](const auto&) { ++changes; }, ControlEvent::kValueChanged);
   finger_.touchDown(Point{30, 25});
-  EXPECT_EQ(slider->value(), 0);  // touching does not jump
+  EXPECT_EQ(slider->value(), 0);      // touching does not jump
   finger_.touchMove(Point{124, 25});  // the thumb's centre halfway along its span
   EXPECT_NEAR(slider->value(), 50, 1e-9);
   finger_.touchMove(Point{500, 25});

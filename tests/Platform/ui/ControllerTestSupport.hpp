@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Platform/ui/ViewController.hpp"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/ui/ViewController.hpp"
 
 namespace ui::test {
 

@@ -1,17 +1,18 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "Platform/ui/Device.hpp"
 
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/ui/Device.hpp"
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/MenuController.hpp"
 #include "Platform/ui/Pasteboard.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/View.hpp"
 #include "tests/support/AppDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {

@@ -1,11 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/ActivityIndicator.hpp"
@@ -21,6 +13,14 @@
 #include "Platform/ui/TextField.hpp"
 #include "tests/Platform/ui/ImageTestSupport.hpp"
 #include "tests/support/UiDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -177,9 +177,9 @@ TEST_F(DriverTest, SampleScreenIsTappedTypedIntoAndRendered) {
 
   ASSERT_TRUE(driver.tap(driver.findByText("请输入手机号码")));
   EXPECT_TRUE(screen->phone->isFirstResponder());
-  EXPECT_EQ(keyboard, (std::vector<std::string>{"UIKeyboardWillShowNotification",
-                                                "UIKeyboardWillChangeFrameNotification",
-                                                "UIKeyboardDidShowNotification"}));
+  EXPECT_EQ(keyboard,
+            (std::vector<std::string>{"UIKeyboardWillShowNotification", "UIKeyboardWillChangeFrameNotification",
+                                      "UIKeyboardDidShowNotification"}));
   ASSERT_TRUE(driver.type("1380013800a099"));  // the delegate keeps 11 digits
   EXPECT_EQ(screen->phone->text(), "13800138000");
 
@@ -208,9 +208,9 @@ TEST_F(DriverTest, SampleScreenIsTappedTypedIntoAndRendered) {
   ASSERT_TRUE(image.ok());
   EXPECT_EQ(image.value()->pixelWidth(), 640);
   EXPECT_EQ(image.value()->pixelHeight(), 1136);
-  EXPECT_TRUE(test::colorNear(image.value()->pixelAt(4, 4), kTheme));                      // the title bar
+  EXPECT_TRUE(test::colorNear(image.value()->pixelAt(4, 4), kTheme));                           // the title bar
   EXPECT_TRUE(test::colorNear(image.value()->pixelAt(320, 190), Color::fromRGB(255, 149, 0)));  // the logo
-  EXPECT_TRUE(test::colorNear(image.value()->pixelAt(60, 640), kTheme));                    // the button
+  EXPECT_TRUE(test::colorNear(image.value()->pixelAt(60, 640), kTheme));                        // the button
   EXPECT_TRUE(test::colorNear(image.value()->pixelAt(8, 1000), Color::groupTableViewBackground()));
   std::cout << "sample screen: " << path.string() << "\n";
 }
@@ -247,8 +247,8 @@ TEST_F(DriverTest, TapsLikeAFingerAndSaysWhenSomethingIsInTheWay) {
   auto button = Button::create(Rect(10, 10, 100, 40));
   int clicks = 0;
   auto token = std::make_shared<int>();
-  button->addTarget(std::shared_ptr<const void>(token), "click", [&](const auto&) { ++clicks; },
-                    ControlEvent::kTouchUpInside);
+  button->addTarget(
+      std::shared_ptr<const void>(token), "click", [&](const auto&) { ++clicks; }, ControlEvent::kTouchUpInside);
   root->addSubview(button);
   test::UiDriver driver(root);
   EXPECT_TRUE(driver.tap(button));
@@ -283,7 +283,7 @@ TEST_F(DriverTest, TapsLikeAFingerAndSaysWhenSomethingIsInTheWay) {
   button->setHidden(true);
   EXPECT_FALSE(driver.tap(button));
   EXPECT_FALSE(driver.tap(Button::create()));  // not in the tree
-  EXPECT_FALSE(driver.type("x"));               // nothing has the focus
+  EXPECT_FALSE(driver.type("x"));              // nothing has the focus
 }
 
 TEST_F(DriverTest, LongPressesAndSwipesThroughRecognisers) {
@@ -294,15 +294,14 @@ TEST_F(DriverTest, LongPressesAndSwipesThroughRecognisers) {
   auto token = std::make_shared<int>();
   auto press = LongPressGestureRecognizer::create();
   press->addTarget(makeTargetAction(std::shared_ptr<const void>(token), "pressed", [&](const auto& sender) {
-    seen.push_back("press " + std::to_string(static_cast<int>(
-                                  std::static_pointer_cast<GestureRecognizer>(sender)->state())));
+    seen.push_back("press " +
+                   std::to_string(static_cast<int>(std::static_pointer_cast<GestureRecognizer>(sender)->state())));
   }));
   cell->addGestureRecognizer(press);
   auto swipe = SwipeGestureRecognizer::create();
   swipe->setDirection(SwipeGestureRecognizer::kDirectionLeft);
-  swipe->addTarget(makeTargetAction(std::shared_ptr<const void>(token), "swiped", [&](const auto&) {
-    seen.push_back("swipe");
-  }));
+  swipe->addTarget(
+      makeTargetAction(std::shared_ptr<const void>(token), "swiped", [&](const auto&) { seen.push_back("swipe"); }));
   cell->addGestureRecognizer(swipe);
   test::UiDriver driver(root);
 

@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Keyboard.hpp"
@@ -12,6 +6,12 @@
 #include "Platform/ui/SwipeGestureRecognizer.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Platform/ui/TouchDispatcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -121,10 +121,10 @@ TEST_F(GestureTest, DelegateCanKeepATouchAway) {
 TEST_F(GestureTest, ControlsKeepTheirTapFromAnAncestorsTapRecogniser) {
   int upInside = 0, cancelled = 0;
   auto button = Button::create(Rect(10, 10, 100, 40));
-  button->addTarget(std::shared_ptr<const void>(screen_), "click", [&](const auto&) { ++upInside; },
-                    ControlEvent::kTouchUpInside);
-  button->addTarget(std::shared_ptr<const void>(screen_), "cancel", [&](const auto&) { ++cancelled; },
-                    ControlEvent::kTouchCancel);
+  button->addTarget(
+      std::shared_ptr<const void>(screen_), "click", [&](const auto&) { ++upInside; }, ControlEvent::kTouchUpInside);
+  button->addTarget(
+      std::shared_ptr<const void>(screen_), "cancel", [&](const auto&) { ++cancelled; }, ControlEvent::kTouchCancel);
   panel_->addSubview(button);
   panel_->addGestureRecognizer(TapGestureRecognizer::create(screen_, "tapped:", &GestureTarget::tapped));
 
@@ -205,10 +205,9 @@ TEST_F(GestureTest, PanReportsTranslationFromTheStart) {
   finger_.touchMove(Point{130, 150});
   finger_.touchMove(Point{160, 150});
   finger_.touchUp(Point{170, 150});
-  EXPECT_EQ(log_, (std::vector<std::string>{"view began", "view moved", "view cancelled",
-                                            "pan " + std::to_string(kBegan) + " 30",
-                                            "pan " + std::to_string(kChanged) + " 60",
-                                            "pan " + std::to_string(kEnded) + " 70"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{
+                      "view began", "view moved", "view cancelled", "pan " + std::to_string(kBegan) + " 30",
+                      "pan " + std::to_string(kChanged) + " 60", "pan " + std::to_string(kEnded) + " 70"}));
 }
 
 TEST_F(GestureTest, RemovedOrDisabledRecognisersGetNothing) {

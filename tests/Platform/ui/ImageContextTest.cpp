@@ -1,10 +1,10 @@
 #include "Platform/ui/ImageContext.hpp"
 
+#include "tests/Platform/ui/ImageTestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <numbers>
-
-#include "tests/Platform/ui/ImageTestSupport.hpp"
 
 namespace ui {
 namespace {

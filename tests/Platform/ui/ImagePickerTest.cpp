@@ -1,13 +1,5 @@
 #include "Platform/ui/ImagePicker.hpp"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
@@ -16,6 +8,14 @@
 #include "Platform/ui/Window.hpp"
 #include "tests/Platform/base/TempHome.hpp"
 #include "tests/support/AppDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -78,8 +78,8 @@ class ImagePickerTest : public testing::Test {
 };
 
 TEST_F(ImagePickerTest, SourcesAndTheirMediaTypesAreSettingsOfTheProcess) {
-  for (auto source : {ImagePickerSourceType::photoLibrary, ImagePickerSourceType::camera,
-                      ImagePickerSourceType::savedPhotosAlbum}) {
+  for (auto source :
+       {ImagePickerSourceType::photoLibrary, ImagePickerSourceType::camera, ImagePickerSourceType::savedPhotosAlbum}) {
     EXPECT_TRUE(ImagePicker::isSourceTypeAvailable(source));
     EXPECT_EQ(ImagePicker::availableMediaTypesForSourceType(source), std::vector<std::string>{"public.image"});
   }

@@ -1,23 +1,21 @@
 #include "Platform/ui/Image.hpp"
 
-#include <gtest/gtest.h>
-
-#include <png.h>
-#include <turbojpeg.h>
+#include "Platform/base/Bundle.hpp"
+#include "Platform/base/Files.hpp"
+#include "Platform/ui/ImageContext.hpp"
+#include "tests/Platform/base/TempHome.hpp"
+#include "tests/Platform/ui/ImageTestSupport.hpp"
 
 #include <cairo.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "Platform/base/Bundle.hpp"
-#include "Platform/base/Files.hpp"
-#include "Platform/ui/ImageContext.hpp"
-#include "tests/Platform/base/TempHome.hpp"
-#include "tests/Platform/ui/ImageTestSupport.hpp"
 
 namespace ui {
 namespace {
@@ -134,9 +132,8 @@ struct BadBytesCase {
 
 std::string hugePngHeader() {
   // Signature and an IHDR of 100000 × 100000: the header alone must not make us allocate.
-  const unsigned char bytes[] = {0x89, 'P',  'N',  'G',  0x0D, 0x0A, 0x1A, 0x0A, 0,    0,    0,    13,   'I',
-                                 'H',  'D',  'R',  0,    0x01, 0x86, 0xA0, 0,    0x01, 0x86, 0xA0, 8,    6,
-                                 0,    0,    0,    0,    0,    0,    0};
+  const unsigned char bytes[] = {0x89, 'P',  'N',  'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                                 0x01, 0x86, 0xA0, 0,   0x01, 0x86, 0xA0, 8,    6, 0, 0, 0,  0,   0,   0,   0};
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -169,12 +166,14 @@ std::string blackWhitePng(png_uint_32 format) {
 }
 
 TEST(ImageTest, PngOfEveryColourTypeDecodes) {
-  for (png_uint_32 format : std::initializer_list<png_uint_32>{PNG_FORMAT_GRAY, PNG_FORMAT_GA, PNG_FORMAT_RGB, PNG_FORMAT_RGBA, PNG_FORMAT_LINEAR_Y,
-                             PNG_FORMAT_LINEAR_RGB_ALPHA, PNG_FORMAT_RGB_COLORMAP}) {
+  for (png_uint_32 format :
+       std::initializer_list<png_uint_32>{PNG_FORMAT_GRAY, PNG_FORMAT_GA, PNG_FORMAT_RGB, PNG_FORMAT_RGBA,
+                                          PNG_FORMAT_LINEAR_Y, PNG_FORMAT_LINEAR_RGB_ALPHA, PNG_FORMAT_RGB_COLORMAP}) {
     SCOPED_TRACE(format);
     auto decoded = Image::fromData(blackWhitePng(format));
     ASSERT_TRUE(decoded.ok()) << decoded.error().text;
-    EXPECT_TRUE(colorNear(decoded.value()->pixelAt(0, 0), (format & PNG_FORMAT_FLAG_ALPHA) ? Color::clear() : Color::black()));
+    EXPECT_TRUE(
+        colorNear(decoded.value()->pixelAt(0, 0), (format & PNG_FORMAT_FLAG_ALPHA) ? Color::clear() : Color::black()));
     EXPECT_TRUE(colorNear(decoded.value()->pixelAt(1, 0), Color::white()));
   }
 }
@@ -217,9 +216,7 @@ TEST(ImageTest, BrokenBytesAreAnErrorNotACrash) {
     SCOPED_TRACE(c.name);
     auto result = Image::fromData(c.bytes);
     EXPECT_FALSE(result.ok());
-    if (!result.ok()) {
-      EXPECT_FALSE(result.error().text.empty());
-    }
+    if (!result.ok()) { EXPECT_FALSE(result.error().text.empty()); }
   }
   // A JPEG cut off in its body still has its size; the missing rows come out grey.
   auto partial = Image::fromData(jpeg.substr(0, jpeg.size() * 2 / 3));
@@ -324,9 +321,9 @@ void expectProbes(double scale, Size size, const std::vector<Probe>& probes) {
 TEST(ImageTest, CapInsetsKeepCornersAndStretchTheRest) {
   // 100 × 60 pixels: corners of 10 pixels, edges and centre stretched.
   const std::vector<Probe> probes = {
-      {0, 0, 0, 0},   {9, 9, 0, 0},   {10, 5, 1, 0},  {89, 5, 1, 0},  {90, 5, 2, 0},  {99, 0, 2, 0},
-      {5, 10, 0, 1},  {5, 49, 0, 1},  {50, 30, 1, 1}, {10, 10, 1, 1}, {89, 49, 1, 1}, {95, 30, 2, 1},
-      {0, 59, 0, 2},  {9, 50, 0, 2},  {50, 55, 1, 2}, {99, 59, 2, 2},
+      {0, 0, 0, 0},  {9, 9, 0, 0},  {10, 5, 1, 0},  {89, 5, 1, 0},  {90, 5, 2, 0},  {99, 0, 2, 0},
+      {5, 10, 0, 1}, {5, 49, 0, 1}, {50, 30, 1, 1}, {10, 10, 1, 1}, {89, 49, 1, 1}, {95, 30, 2, 1},
+      {0, 59, 0, 2}, {9, 50, 0, 2}, {50, 55, 1, 2}, {99, 59, 2, 2},
   };
   expectProbes(1, {100, 60}, probes);
   expectProbes(2, {50, 30}, probes);  // caps in points: the same pixels at scale 2

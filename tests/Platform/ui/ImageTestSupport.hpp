@@ -1,21 +1,19 @@
 #pragma once
 
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/ImageContext.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-
-#include "Platform/ui/Image.hpp"
-#include "Platform/ui/ImageContext.hpp"
 
 namespace ui::test {
 
 inline ::testing::AssertionResult colorNear(const Color& actual, const Color& expected, double tolerance = 0.02) {
   double d = std::max({std::abs(actual.r - expected.r), std::abs(actual.g - expected.g),
                        std::abs(actual.b - expected.b), std::abs(actual.a - expected.a)});
-  if (d <= tolerance) {
-    return ::testing::AssertionSuccess();
-  }
+  if (d <= tolerance) { return ::testing::AssertionSuccess(); }
   return ::testing::AssertionFailure() << "got rgba(" << actual.r << ", " << actual.g << ", " << actual.b << ", "
                                        << actual.a << "), want rgba(" << expected.r << ", " << expected.g << ", "
                                        << expected.b << ", " << expected.a << ")";

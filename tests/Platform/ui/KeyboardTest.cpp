@@ -1,15 +1,16 @@
+#include "Platform/ui/Keyboard.hpp"
+
+#include "Platform/base/NotificationCenter.hpp"
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/ui/GeometryValue.hpp"
+#include "Platform/ui/TextField.hpp"
+#include "Platform/ui/TextView.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform/base/NotificationCenter.hpp"
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/ui/GeometryValue.hpp"
-#include "Platform/ui/Keyboard.hpp"
-#include "Platform/ui/TextField.hpp"
-#include "Platform/ui/TextView.hpp"
 
 namespace ui {
 namespace {
@@ -32,7 +33,8 @@ class KeyboardRecorder : public TextFieldDelegate, public TextViewDelegate {
   }
   void textFieldDidEndEditing(TextField& f) override { log_->push_back("didEnd " + nameOf(&f)); }
   bool shouldChangeCharactersInRange(TextField&, TextRange range, const std::string& text) override {
-    log_->push_back("change " + std::to_string(range.location) + "," + std::to_string(range.length) + " '" + text + "'");
+    log_->push_back("change " + std::to_string(range.location) + "," + std::to_string(range.length) + " '" + text +
+                    "'");
     return text != "x";
   }
   bool textFieldShouldReturn(TextField& f) override {
@@ -86,9 +88,9 @@ class KeyboardTest : public testing::Test {
 
 TEST_F(KeyboardTest, FirstFocusShowsTheKeyboardAfterEditingBegins) {
   ASSERT_TRUE(a_->becomeFirstResponder());
-  EXPECT_EQ(log_, (std::vector<std::string>{"shouldBegin A", "didBegin A", "TextFieldTextDidBeginEditingNotification A",
-                                            "WillShowNotification", "WillChangeFrameNotification",
-                                            "DidShowNotification"}));
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"shouldBegin A", "didBegin A", "TextFieldTextDidBeginEditingNotification A",
+                                      "WillShowNotification", "WillChangeFrameNotification", "DidShowNotification"}));
   EXPECT_TRUE(Keyboard::isVisible());
   EXPECT_TRUE(a_->isEditing());
   EXPECT_EQ(Keyboard::firstResponder(), a_);
@@ -118,9 +120,9 @@ TEST_F(KeyboardTest, ResigningTheLastFieldPostsWillHideBeforeItsEditingEnds) {
   log_.clear();
   keyboard_.clear();
   ASSERT_TRUE(a_->resignFirstResponder());
-  EXPECT_EQ(log_, (std::vector<std::string>{"shouldEnd A", "WillHideNotification", "WillChangeFrameNotification",
-                                            "didEnd A", "TextFieldTextDidEndEditingNotification A",
-                                            "DidHideNotification"}));
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"shouldEnd A", "WillHideNotification", "WillChangeFrameNotification", "didEnd A",
+                                      "TextFieldTextDidEndEditingNotification A", "DidHideNotification"}));
   EXPECT_FALSE(Keyboard::isVisible());
   EXPECT_EQ(Keyboard::firstResponder(), nullptr);
   EXPECT_EQ(rectValue(keyboard_[0].userInfo[Keyboard::kFrameEndUserInfoKey]), Rect(0, 568, 320, 216));
@@ -162,8 +164,8 @@ TEST_F(KeyboardTest, RemovingTheFocusedFieldClosesTheKeyboard) {
 TEST_F(KeyboardTest, TextDidChangeIsPostedForTypingOnly) {
   a_->setText("13800");  // from code: no delegate, no notification, no event
   int edits = 0;
-  a_->addTarget(std::shared_ptr<const void>(recorder_), "edited", [&](const auto&) { ++edits; },
-                ControlEvent::kEditingChanged);
+  a_->addTarget(
+      std::shared_ptr<const void>(recorder_), "edited", [&](const auto&) { ++edits; }, ControlEvent::kEditingChanged);
   EXPECT_TRUE(log_.empty());
 
   ASSERT_TRUE(a_->becomeFirstResponder());
@@ -171,9 +173,8 @@ TEST_F(KeyboardTest, TextDidChangeIsPostedForTypingOnly) {
   EXPECT_TRUE(a_->insertText("1"));
   EXPECT_FALSE(a_->insertText("x"));  // refused by the delegate
   EXPECT_TRUE(a_->deleteBackward());
-  EXPECT_EQ(log_, (std::vector<std::string>{"change 5,0 '1'", "TextFieldTextDidChangeNotification A",
-                                            "change 6,0 'x'", "change 5,1 ''",
-                                            "TextFieldTextDidChangeNotification A"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"change 5,0 '1'", "TextFieldTextDidChangeNotification A", "change 6,0 'x'",
+                                            "change 5,1 ''", "TextFieldTextDidChangeNotification A"}));
   EXPECT_EQ(a_->text(), "13800");
   EXPECT_EQ(edits, 2);
 }
@@ -195,8 +196,8 @@ TEST_F(KeyboardTest, ReturnKeyClosesTheKeyboardOnlyWhenSomeoneListensForIt) {
   a_->insertText("\n");
   EXPECT_TRUE(a_->isFirstResponder());  // asked, but no one listens for did-end-on-exit
 
-  a_->addTarget(std::shared_ptr<const void>(recorder_), "done", [](const auto&) {},
-                ControlEvent::kEditingDidEndOnExit);
+  a_->addTarget(
+      std::shared_ptr<const void>(recorder_), "done", [](const auto&) {}, ControlEvent::kEditingDidEndOnExit);
   log_.clear();
   a_->insertText("\n");
   EXPECT_EQ(log_.front(), "return A");

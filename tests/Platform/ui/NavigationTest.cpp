@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Appearance.hpp"
 #include "Platform/ui/BarButtonItem.hpp"
@@ -17,6 +12,11 @@
 #include "Platform/ui/Window.hpp"
 #include "tests/Platform/ui/ControllerTestSupport.hpp"
 #include "tests/support/AppDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -33,10 +33,9 @@ class RecordingNavDelegate : public NavigationControllerDelegate {
   void didShowViewController(NavigationController&, const std::shared_ptr<ViewController>& c, bool) override {
     log_->push_back("didShow " + c->title());
   }
-  std::shared_ptr<AnimatedTransitioning> animationControllerForOperation(NavigationController&,
-                                                                         NavigationOperation operation,
-                                                                         const std::shared_ptr<ViewController>&,
-                                                                         const std::shared_ptr<ViewController>&) override {
+  std::shared_ptr<AnimatedTransitioning> animationControllerForOperation(
+      NavigationController&, NavigationOperation operation, const std::shared_ptr<ViewController>&,
+      const std::shared_ptr<ViewController>&) override {
     lastOperation = operation;
     return animator;
   }
@@ -56,8 +55,9 @@ class SlideUpAnimator : public AnimatedTransitioning {
     context->containerView()->addSubview(to);
     Rect final = context->finalFrameForViewController(*context->viewControllerForKey(TransitionKey::to));
     to->setFrame(final.offsetBy(0, Screen::mainScreen()->bounds().height()));
-    View::animateWithDuration(transitionDuration(*context), [to, final] { to->setFrame(final); },
-                              [context](bool) { context->completeTransition(!context->transitionWasCancelled()); });
+    View::animateWithDuration(
+        transitionDuration(*context), [to, final] { to->setFrame(final); },
+        [context](bool) { context->completeTransition(!context->transitionWasCancelled()); });
   }
   void animationEnded(bool completed) override { ended.push_back(completed); }
   std::vector<bool> ended;
@@ -87,9 +87,9 @@ TEST_F(NavigationTest, PushAndPopDriveAppearanceBetweenTheDelegatesCalls) {
   log.clear();
   auto detail = LoggingController::create("detail", &log);
   nav->pushViewController(detail, /*animated=*/true);
-  EXPECT_EQ(log, (Log{"detail didLoad", "willShow detail", "root willDisappear(animated)",
-                      "detail willAppear(animated)", "root didDisappear(animated)", "detail didAppear(animated)",
-                      "didShow detail"}));
+  EXPECT_EQ(log,
+            (Log{"detail didLoad", "willShow detail", "root willDisappear(animated)", "detail willAppear(animated)",
+                 "root didDisappear(animated)", "detail didAppear(animated)", "didShow detail"}));
   EXPECT_EQ(nav->topViewController(), detail);
   EXPECT_EQ(detail->navigationController(), nav);
   EXPECT_TRUE(nav->lastTransitionAnimated());
@@ -182,12 +182,13 @@ TEST_F(NavigationTest, BarShowsTitleItemsAndABackButtonThatPops) {
   auto detail = ViewController::create();
   detail->setTitle("详情");
   int rightTaps = 0;
-  auto right = BarButtonItem::create("完成", BarButtonItemStyle::bordered,
-                                     makeTargetAction(std::shared_ptr<const void>(detail), "rightItemClick:",
-                                                      [&](const std::shared_ptr<base::Object>& sender) {
-                                                        EXPECT_TRUE(std::dynamic_pointer_cast<BarButtonItem>(sender));
-                                                        ++rightTaps;
-                                                      }));
+  auto right =
+      BarButtonItem::create("完成", BarButtonItemStyle::bordered,
+                            makeTargetAction(std::shared_ptr<const void>(detail),
+                                             "rightItemClick:", [&](const std::shared_ptr<base::Object>& sender) {
+                                               EXPECT_TRUE(std::dynamic_pointer_cast<BarButtonItem>(sender));
+                                               ++rightTaps;
+                                             }));
   detail->navigationItem()->setRightBarButtonItem(right);
   nav->pushViewController(detail, true);
   EXPECT_EQ(bar->titleLabel()->text(), "详情");
@@ -243,7 +244,8 @@ TEST_F(NavigationTest, BackButtonFollowsTheAppearanceRegistry) {
 TEST_F(NavigationTest, DelegateMayHideTheBarBeforeTheControllerAppears) {
   class Hider : public NavigationControllerDelegate {
    public:
-    void willShowViewController(NavigationController& nav, const std::shared_ptr<ViewController>& c, bool animated) override {
+    void willShowViewController(NavigationController& nav, const std::shared_ptr<ViewController>& c,
+                                bool animated) override {
       nav.setNavigationBarHidden(c->title() == "login", animated);
     }
   };
@@ -274,15 +276,15 @@ TEST_F(NavigationTest, CustomAnimatorFinishesThePushWhenItCompletes) {
   EXPECT_EQ(delegate->lastOperation, NavigationOperation::push);
   EXPECT_EQ(nav->topViewController(), detail);  // the stack changes at once
   EXPECT_TRUE(nav->isTransitioning());
-  EXPECT_EQ(log, (Log{"detail didLoad", "willShow detail", "root willDisappear(animated)",
-                      "detail willAppear(animated)"}));
+  EXPECT_EQ(log,
+            (Log{"detail didLoad", "willShow detail", "root willDisappear(animated)", "detail willAppear(animated)"}));
   EXPECT_EQ(detail->view()->frame(), Rect(0, 0, 320, 568));  // the animation's end state, at once
   env_.fastForwardBy(0.29);
   EXPECT_EQ(log.size(), 4u);
   env_.fastForwardBy(0.01);
-  EXPECT_EQ(log, (Log{"detail didLoad", "willShow detail", "root willDisappear(animated)",
-                      "detail willAppear(animated)", "root didDisappear(animated)", "detail didAppear(animated)",
-                      "didShow detail"}));
+  EXPECT_EQ(log,
+            (Log{"detail didLoad", "willShow detail", "root willDisappear(animated)", "detail willAppear(animated)",
+                 "root didDisappear(animated)", "detail didAppear(animated)", "didShow detail"}));
   EXPECT_FALSE(nav->isTransitioning());
   EXPECT_FALSE(root->view()->superview());
   EXPECT_EQ(animator->ended, std::vector<bool>{true});

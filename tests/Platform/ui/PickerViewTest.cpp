@@ -1,16 +1,16 @@
+#include "Platform/ui/PickerView.hpp"
+
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/ui/Keyboard.hpp"
+#include "tests/support/ScrollDriver.hpp"
+#include "tests/support/UiDriver.hpp"
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/ui/Keyboard.hpp"
-#include "Platform/ui/PickerView.hpp"
-#include "tests/support/ScrollDriver.hpp"
-#include "tests/support/UiDriver.hpp"
 
 namespace ui {
 namespace {

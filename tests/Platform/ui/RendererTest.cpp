@@ -1,7 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <memory>
+#include "Platform/ui/Renderer.hpp"
 
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/ActivityIndicator.hpp"
@@ -11,10 +8,14 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/Label.hpp"
-#include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "Platform/ui/TextLayout.hpp"
 #include "tests/Platform/ui/ImageTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
 
 namespace ui {
 namespace {
@@ -86,7 +87,7 @@ TEST_F(RendererTest, CornerRadiusClipsAndBorderIsDrawnOnTop) {
   card->addSubview(inside);
 
   render();
-  EXPECT_TRUE(colorNear(at(75, 40), Color::red()));  // no clipping: it shows outside
+  EXPECT_TRUE(colorNear(at(75, 40), Color::red()));    // no clipping: it shows outside
   EXPECT_TRUE(colorNear(at(11, 11), Color::white()));  // the rounded corner is not filled
   EXPECT_TRUE(colorNear(at(40, 12), Color::green()));  // the border is over the content
   EXPECT_TRUE(colorNear(at(40, 40), Color::red()));
@@ -127,12 +128,12 @@ TEST_F(RendererTest, ImagesStretchByTheirCapInsets) {
   imageView->setImage(grid);
   root_->addSubview(imageView);
   render();
-  EXPECT_TRUE(colorNear(at(10, 15), test::gridColor(0, 0)));   // corners keep their size
+  EXPECT_TRUE(colorNear(at(10, 15), test::gridColor(0, 0)));  // corners keep their size
   EXPECT_TRUE(colorNear(at(14.5, 19.5), test::gridColor(0, 0)));
   EXPECT_TRUE(colorNear(at(90, 65), test::gridColor(2, 2)));
-  EXPECT_TRUE(colorNear(at(50, 40), test::gridColor(1, 1)));   // the middle stretches
+  EXPECT_TRUE(colorNear(at(50, 40), test::gridColor(1, 1)));  // the middle stretches
   EXPECT_TRUE(colorNear(at(16, 40), test::gridColor(1, 1)));
-  EXPECT_TRUE(colorNear(at(50, 15), test::gridColor(1, 0)));   // edges stretch one way
+  EXPECT_TRUE(colorNear(at(50, 15), test::gridColor(1, 0)));  // edges stretch one way
 
   imageView->setImage(test::gridImage(10, 1));  // plain: centred by the content mode
   imageView->setContentMode(ContentMode::center);
@@ -170,7 +171,7 @@ TEST_F(RendererTest, ControlsDrawTheirContent) {
   auto notWhite = [](const Color& c) { return c.r + c.g + c.b < 2.9; };
   EXPECT_GT(count(Rect(5, 5, 90, 20), greyish), 20);  // the placeholder
   EXPECT_FALSE(anyDark(Rect(5, 5, 90, 20)));
-  EXPECT_GT(count(Rect(5, 30, 90, 20), reddish), 20);  // the title
+  EXPECT_GT(count(Rect(5, 30, 90, 20), reddish), 20);   // the title
   EXPECT_EQ(count(Rect(40, 55, 20, 20), notWhite), 0);  // a stopped spinner is hidden
 
   field->setText("13800138000");

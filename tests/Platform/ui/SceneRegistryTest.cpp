@@ -1,16 +1,17 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "Platform/ui/SceneRegistry.hpp"
 
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/View.hpp"
 #include "Platform/ui/ViewController.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/support/AppDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -59,7 +60,8 @@ class SceneRegistryTest : public testing::Test {
   base::test::TaskEnvironment env_;
   SceneRegistryTest() {
     SceneRegistry::registerScene("EditInfo", "editInfoNav", [] {
-      auto form = std::dynamic_pointer_cast<Form>(SceneRegistry::instantiateViewController("EditInfo", "RVEditInfoCtr"));
+      auto form =
+          std::dynamic_pointer_cast<Form>(SceneRegistry::instantiateViewController("EditInfo", "RVEditInfoCtr"));
       return NavigationController::create(form);
     });
     SceneRegistry::registerScene("EditInfo", "RVEditInfoCtr", [] {
@@ -73,7 +75,8 @@ class SceneRegistryTest : public testing::Test {
 };
 
 TEST_F(SceneRegistryTest, ScenesAreMadeAnewAndKnowTheirStoryboard) {
-  auto nav = std::dynamic_pointer_cast<NavigationController>(SceneRegistry::instantiateViewController("EditInfo", "editInfoNav"));
+  auto nav = std::dynamic_pointer_cast<NavigationController>(
+      SceneRegistry::instantiateViewController("EditInfo", "editInfoNav"));
   ASSERT_TRUE(nav);
   EXPECT_EQ(nav->storyboardName(), "EditInfo");
   EXPECT_EQ(nav->storyboardIdentifier(), "editInfoNav");
@@ -88,7 +91,8 @@ TEST_F(SceneRegistryTest, ScenesAreMadeAnewAndKnowTheirStoryboard) {
 }
 
 TEST_F(SceneRegistryTest, SegueAsksPreparesAndPushes) {
-  auto nav = std::dynamic_pointer_cast<NavigationController>(SceneRegistry::instantiateViewController("EditInfo", "editInfoNav"));
+  auto nav = std::dynamic_pointer_cast<NavigationController>(
+      SceneRegistry::instantiateViewController("EditInfo", "editInfoNav"));
   auto window = Window::create();
   window->setRootViewController(nav);
   window->makeKeyAndVisible();

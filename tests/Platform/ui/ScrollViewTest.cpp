@@ -1,3 +1,14 @@
+#include "Platform/ui/ScrollView.hpp"
+
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/ui/ImageView.hpp"
+#include "Platform/ui/Keyboard.hpp"
+#include "Platform/ui/Renderer.hpp"
+#include "tests/Platform/ui/ImageTestSupport.hpp"
+#include "tests/support/ScrollDriver.hpp"
+#include "tests/support/UiDriver.hpp"
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,21 +16,12 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
-#include "Platform/base/TaskEnvironment.hpp"
-#include "Platform/ui/ImageView.hpp"
-#include "Platform/ui/Keyboard.hpp"
-#include "Platform/ui/Renderer.hpp"
-#include "Platform/ui/ScrollView.hpp"
-#include "tests/Platform/ui/ImageTestSupport.hpp"
-#include "tests/support/ScrollDriver.hpp"
-#include "tests/support/UiDriver.hpp"
-
 namespace ui {
 namespace {
 
-std::string text(Point p) { return fmt::format("({:g}, {:g})", p.x, p.y); }
+std::string text(Point p) {
+  return fmt::format("({:g}, {:g})", p.x, p.y);
+}
 
 // A scroll view delegate that logs what it hears, with the offset at that moment, and
 // runs an optional clamp inside did-scroll (as screens do).
@@ -144,9 +146,9 @@ TEST_F(ScrollViewTest, ADragInsideTheContentReportsItsStepsWithoutDeceleration) 
   ASSERT_TRUE(driver.endDrag());
   EXPECT_FALSE(scroll_->isDragging());
   EXPECT_EQ(scroll_->contentOffset(), (Point{0, 120}));
-  EXPECT_EQ(log_->events, (std::vector<std::string>{"will-begin-dragging", "scroll (0, 50) dragging",
-                                                    "scroll (0, 120) dragging", "will-end-dragging (0, 120)",
-                                                    "did-end-dragging"}));
+  EXPECT_EQ(log_->events,
+            (std::vector<std::string>{"will-begin-dragging", "scroll (0, 50) dragging", "scroll (0, 120) dragging",
+                                      "will-end-dragging (0, 120)", "did-end-dragging"}));
 }
 
 TEST_F(ScrollViewTest, ReleasingPastTheTopBouncesBackAsDeceleration) {

@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/SearchBar.hpp"
 #include "Platform/ui/SearchDisplayController.hpp"
 #include "Platform/ui/TableViewCell.hpp"
 #include "Platform/ui/ViewController.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,19 +1,20 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "Platform/ui/TabBar.hpp"
 
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Appearance.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/TabBar.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/TabBarItem.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/Platform/ui/ControllerTestSupport.hpp"
 #include "tests/support/AppDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -148,7 +149,8 @@ TEST_F(TabBarTest, TappingTheSelectedTabPopsItsStackToTheRoot) {
 TEST_F(TabBarTest, ItemsShowTitlesImagesAndBadges) {
   auto item = nav(1)->tabBarItem();
   auto image = Image::withColor(Color::black(), {25, 25}, 2);
-  auto selectedImage = Image::withColor(Color::red(), {25, 25}, 2)->withRenderingMode(Image::RenderingMode::alwaysOriginal);
+  auto selectedImage =
+      Image::withColor(Color::red(), {25, 25}, 2)->withRenderingMode(Image::RenderingMode::alwaysOriginal);
   item->setImage(image);
   item->setSelectedImage(selectedImage);
   auto button = tabs_->tabBar()->buttonAtIndex(1);

@@ -1,11 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <fmt/format.h>
+#include "Platform/ui/TableView.hpp"
 
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Button.hpp"
@@ -13,15 +6,24 @@
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/Renderer.hpp"
-#include "Platform/ui/TableView.hpp"
 #include "tests/Platform/ui/ImageTestSupport.hpp"
 #include "tests/support/ScrollDriver.hpp"
 #include "tests/support/UiDriver.hpp"
 
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace ui {
 namespace {
 
-std::string path(const IndexPath& p) { return fmt::format("[{}, {}]", p.section, p.row); }
+std::string path(const IndexPath& p) {
+  return fmt::format("[{}, {}]", p.section, p.row);
+}
 
 // A screen's list: rows of texts per section, cells by reuse, and a log of what the
 // table tells it.
@@ -574,7 +576,7 @@ TEST_F(TableRenderTest, RowsDrawSeparatorsAccessoriesAndTheSelection) {
   View::setContentScale(2);
   Color separator = Color::fromRGB(200, 199, 204);
   EXPECT_TRUE(test::colorNear(at(100, 43), separator));
-  EXPECT_TRUE(test::colorNear(at(5, 43), Color::white()));  // inset 15 on the left
+  EXPECT_TRUE(test::colorNear(at(5, 43), Color::white()));                   // inset 15 on the left
   EXPECT_TRUE(test::colorNear(at(300, 60), Color::fromRGB(217, 217, 217)));  // the selected row
   EXPECT_TRUE(test::colorNear(at(300, 20), Color::white()));
   // Below the rows of a plain table without a footer: empty rows' separators.

@@ -1,13 +1,13 @@
 #include "Platform/ui/TextLayout.hpp"
 
+#include "Platform/base/Strings.hpp"
+#include "Platform/ui/ImageContext.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
-
-#include "Platform/base/Strings.hpp"
-#include "Platform/ui/ImageContext.hpp"
 
 namespace ui {
 namespace {
@@ -176,8 +176,8 @@ TEST(TextLayoutTest, CharacterIndexAtPointCountsUtf16) {
   double y = font.lineHeight() / 2;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.character);
-    double x = TextLayout::singleLineSize(c.prefix, font).width +
-               TextLayout::singleLineSize(c.character, font).width * 0.3;
+    double x =
+        TextLayout::singleLineSize(c.prefix, font).width + TextLayout::singleLineSize(c.character, font).width * 0.3;
     EXPECT_EQ(layout.characterIndexAtPoint({x, y}), c.index);
   }
   EXPECT_EQ(layout.characterIndexAtPoint({-20, y}), 0u);
@@ -261,9 +261,7 @@ TEST(TextLayoutTest, RunColoursAndAlphaAreDrawn) {
   for (int y = 0; y < out->pixelHeight(); ++y) {
     for (int x = 0; x < out->pixelWidth(); ++x) {
       Color c = out->pixelAt(x, y);
-      if (c.a < 0.9) {
-        continue;
-      }
+      if (c.a < 0.9) { continue; }
       bool left = x / 2.0 < half;
       if (c.r > 0.9 && c.b < 0.1) {
         (left ? reds : misplaced)++;
@@ -281,9 +279,7 @@ TEST(TextLayoutTest, RunColoursAndAlphaAreDrawn) {
   double maxAlpha = 0;
   ImagePtr fadedOut = faded.image();
   for (int y = 0; y < fadedOut->pixelHeight(); ++y) {
-    for (int x = 0; x < fadedOut->pixelWidth(); ++x) {
-      maxAlpha = std::max(maxAlpha, fadedOut->pixelAt(x, y).a);
-    }
+    for (int x = 0; x < fadedOut->pixelWidth(); ++x) { maxAlpha = std::max(maxAlpha, fadedOut->pixelAt(x, y).a); }
   }
   EXPECT_NEAR(maxAlpha, 0.5, 0.01);
 }
@@ -294,9 +290,9 @@ TEST(TextLayoutTest, FontNamesMapToStylesOfThePinnedFamily) {
     Font::Weight weight;
     bool italic;
   } cases[] = {
-      {"Helvetica-Bold", Font::Weight::bold, false}, {"HelveticaNeue", Font::Weight::regular, false},
-      {"HelveticaNeue-Light", Font::Weight::light, false}, {"BanglaSangamMN", Font::Weight::regular, false},
-      {"Arial-BoldItalicMT", Font::Weight::bold, true}, {"AppleColorEmoji", Font::Weight::regular, false},
+      {"Helvetica-Bold", Font::Weight::bold, false},         {"HelveticaNeue", Font::Weight::regular, false},
+      {"HelveticaNeue-Light", Font::Weight::light, false},   {"BanglaSangamMN", Font::Weight::regular, false},
+      {"Arial-BoldItalicMT", Font::Weight::bold, true},      {"AppleColorEmoji", Font::Weight::regular, false},
       {"HelveticaNeue-Medium", Font::Weight::medium, false},
   };
   for (const auto& c : cases) {

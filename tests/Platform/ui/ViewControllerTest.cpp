@@ -1,7 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "Platform/ui/ViewController.hpp"
 
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Application.hpp"
@@ -10,10 +7,14 @@
 #include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/TabBarItem.hpp"
 #include "Platform/ui/View.hpp"
-#include "Platform/ui/ViewController.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/Platform/ui/ControllerTestSupport.hpp"
 #include "tests/support/AppDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {

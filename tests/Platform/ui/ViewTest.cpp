@@ -1,8 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <string>
-#include <vector>
+#include "Platform/ui/View.hpp"
 
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Control.hpp"
@@ -10,7 +6,12 @@
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/Label.hpp"
-#include "Platform/ui/View.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -86,17 +87,17 @@ TEST_F(ViewTest, SubviewOrderOperations) {
   auto a = View::create(), b = View::create(), c = View::create(), d = View::create();
   parent->addSubview(a);
   parent->addSubview(b);
-  parent->insertSubview(c, 0);            // c a b
-  parent->insertSubviewAbove(d, c);       // c d a b
+  parent->insertSubview(c, 0);       // c a b
+  parent->insertSubviewAbove(d, c);  // c d a b
   EXPECT_EQ(parent->subviews(), (std::vector<std::shared_ptr<View>>{c, d, a, b}));
-  parent->insertSubviewBelow(b, d);       // c b d a: moving within the parent
+  parent->insertSubviewBelow(b, d);  // c b d a: moving within the parent
   EXPECT_EQ(parent->subviews(), (std::vector<std::shared_ptr<View>>{c, b, d, a}));
-  parent->bringSubviewToFront(c);         // b d a c
-  parent->sendSubviewToBack(a);           // a b d c
-  parent->exchangeSubviewAtIndex(0, 3);   // c b d a
-  parent->exchangeSubviewAtIndex(0, 9);   // out of range: nothing
+  parent->bringSubviewToFront(c);        // b d a c
+  parent->sendSubviewToBack(a);          // a b d c
+  parent->exchangeSubviewAtIndex(0, 3);  // c b d a
+  parent->exchangeSubviewAtIndex(0, 9);  // out of range: nothing
   EXPECT_EQ(parent->subviews(), (std::vector<std::shared_ptr<View>>{c, b, d, a}));
-  parent->insertSubview(a, 100);          // past the end appends
+  parent->insertSubview(a, 100);  // past the end appends
   EXPECT_EQ(parent->subviews().back(), a);
 
   auto other = View::create();
@@ -142,9 +143,9 @@ TEST_F(ViewTest, HitTestRules) {
   root->addSubview(front);
   front->addSubview(sticking);
 
-  EXPECT_EQ(root->hitTest({50, 50}, nullptr), front);      // the topmost sibling first
-  EXPECT_EQ(root->hitTest({90, 90}, nullptr), sticking);   // inside its parent's bounds
-  EXPECT_EQ(root->hitTest({120, 120}, nullptr), back);     // outside its parent: not touchable there
+  EXPECT_EQ(root->hitTest({50, 50}, nullptr), front);     // the topmost sibling first
+  EXPECT_EQ(root->hitTest({90, 90}, nullptr), sticking);  // inside its parent's bounds
+  EXPECT_EQ(root->hitTest({120, 120}, nullptr), back);    // outside its parent: not touchable there
   EXPECT_EQ(root->hitTest({400, 10}, nullptr), nullptr);
 
   struct Case {

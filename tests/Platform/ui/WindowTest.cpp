@@ -1,7 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
+#include "Platform/ui/Window.hpp"
 
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/ActionSheet.hpp"
@@ -13,9 +10,13 @@
 #include "Platform/ui/TabBar.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/TabBarItem.hpp"
-#include "Platform/ui/Window.hpp"
 #include "Platform/ui/WindowRenderer.hpp"
 #include "tests/support/AppDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace ui {
 namespace {
@@ -27,9 +28,7 @@ bool near(const Color& a, const Color& b) {
 class WindowTest : public testing::Test {
  protected:
   base::test::TaskEnvironment env_;
-  WindowTest() {
-    window_ = Window::create();
-  }
+  WindowTest() { window_ = Window::create(); }
 
   std::filesystem::path shotPath(const char* name) {
     const char* dir = std::getenv("VRQ_SCREENSHOT_DIR");
@@ -112,10 +111,10 @@ TEST_F(WindowTest, RendersStatusBarNavigationBarAndTabBarWithABadge) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->pixelWidth(), 640);
   EXPECT_EQ(image->pixelHeight(), 1136);
-  EXPECT_TRUE(near(image->pixelAt(440, 4), Color::fromRGB(247, 247, 247)));      // bar under the status bar
-  EXPECT_TRUE(near(image->pixelAt(10, 100), Color::fromRGB(247, 247, 247)));     // navigation bar
-  EXPECT_TRUE(near(image->pixelAt(10, 300), Color::white()));                    // the screen
-  EXPECT_TRUE(near(image->pixelAt(10, 1130), Color::fromRGB(248, 248, 248)));    // tab bar
+  EXPECT_TRUE(near(image->pixelAt(440, 4), Color::fromRGB(247, 247, 247)));    // bar under the status bar
+  EXPECT_TRUE(near(image->pixelAt(10, 100), Color::fromRGB(247, 247, 247)));   // navigation bar
+  EXPECT_TRUE(near(image->pixelAt(10, 300), Color::white()));                  // the screen
+  EXPECT_TRUE(near(image->pixelAt(10, 1130), Color::fromRGB(248, 248, 248)));  // tab bar
   auto badge = tabs->tabBar()->buttonAtIndex(0)->badgeView();
   ASSERT_TRUE(badge);
   Rect r = badge->convertRectToView(badge->bounds(), nullptr);
@@ -137,7 +136,9 @@ TEST_F(WindowTest, RendersStatusBarNavigationBarAndTabBarWithABadge) {
   EXPECT_TRUE(WindowRenderer::writePng(*window_, shotPath("window-sheet.png")));
 }
 
-TEST_F(WindowTest, RenderingWithoutAKeyWindowGivesNothing) { EXPECT_FALSE(WindowRenderer::renderKeyWindow()); }
+TEST_F(WindowTest, RenderingWithoutAKeyWindowGivesNothing) {
+  EXPECT_FALSE(WindowRenderer::renderKeyWindow());
+}
 
 }  // namespace
 }  // namespace ui

@@ -1,12 +1,12 @@
 // The account area: login (issues the session's token) and logout.
-#include <random>
+#include "Platform/base/Strings.hpp"
+#include "Platform/crypto/Md5.hpp"
+#include "tools/sandbox/Database.hpp"
+#include "tools/sandbox/Operations.hpp"
 
 #include <fmt/format.h>
 
-#include "Platform/crypto/Md5.hpp"
-#include "Platform/base/Strings.hpp"
-#include "tools/sandbox/Database.hpp"
-#include "tools/sandbox/Operations.hpp"
+#include <random>
 
 namespace sandbox {
 
@@ -47,12 +47,11 @@ Reply login(Call& call) {
   // A password set by binding or a change is kept as "md5:" and its digest.
   const std::string stored = Database::text(r[1]);
   const std::string digest = stored.rfind("md5:", 0) == 0 ? stored.substr(4) : upper(crypto::md5Hex(stored));
-  if (digest != upper(password)) {
-    return Reply::failed("用户名或密码错误", Reply::kDenied);
-  }
+  if (digest != upper(password)) { return Reply::failed("用户名或密码错误", Reply::kDenied); }
   std::string token = newToken();
-  if (!call.db().exec("INSERT INTO sessions (tokenid, userid, expires) VALUES (?, ?, ?)",
-                      {token, Database::text(r[0]), nowSeconds() + kSessionSeconds})
+  if (!call.db()
+           .exec("INSERT INTO sessions (tokenid, userid, expires) VALUES (?, ?, ?)",
+                 {token, Database::text(r[0]), nowSeconds() + kSessionSeconds})
            .ok()) {
     return Reply::failed("登录失败，请稍后再试");
   }

@@ -2,16 +2,16 @@
 // car-type filter and the product banner's ads, and the platform contact who answers for
 // the dealer. Parameters, car types and news are derived from the fixtures' dealers and
 // products, so every dealer has a believable shop.
+#include "tools/sandbox/Database.hpp"
+#include "tools/sandbox/Operations.hpp"
+
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
-
-#include "tools/sandbox/Database.hpp"
-#include "tools/sandbox/Operations.hpp"
 
 namespace sandbox {
 
@@ -50,9 +50,9 @@ std::optional<Dealer> findDealer(Database& db, const std::string& id) {
       {id});
   if (!rows.ok() || rows.value().empty()) { return std::nullopt; }
   auto& r = rows.value()[0];
-  return Dealer{Database::text(r[0]), Database::text(r[1]), Database::text(r[2]),   Database::text(r[3]),
-                Database::text(r[4]), Database::text(r[5]), Database::integer(r[6]), Database::text(r[7]),
-                Database::text(r[8])};
+  return Dealer{Database::text(r[0]),    Database::text(r[1]), Database::text(r[2]),
+                Database::text(r[3]),    Database::text(r[4]), Database::text(r[5]),
+                Database::integer(r[6]), Database::text(r[7]), Database::text(r[8])};
 }
 
 // The series a product belongs to: "福特 蒙迪欧 2024款" → 蒙迪欧, "太平洋 全险套餐（蒙迪欧）" → 蒙迪欧,
@@ -117,10 +117,10 @@ std::vector<Product> dealerProducts(Database& db, const std::string& dealerId) {
       param("地点", "本店售后");
     }
     p.row = json{{"saleproductid", Database::text(r[0])}, {"productid", Database::text(r[1])},
-                 {"producttype", std::to_string(type)},  {"productname", name},
-                 {"price", Database::text(r[4])},        {"carprice", Database::text(r[5])},
-                 {"intention", Database::text(r[6])},    {"extra", Database::integer(r[7])},
-                 {"carurl", Database::text(r[8])},       {"params", std::move(params)}};
+                 {"producttype", std::to_string(type)},   {"productname", name},
+                 {"price", Database::text(r[4])},         {"carprice", Database::text(r[5])},
+                 {"intention", Database::text(r[6])},     {"extra", Database::integer(r[7])},
+                 {"carurl", Database::text(r[8])},        {"params", std::move(params)}};
     products.push_back(std::move(p));
   }
   return products;
@@ -162,7 +162,7 @@ Reply merchantInfoActivity(Call& call) {
   auto dealer = findDealer(call.db(), id);
   if (!dealer) { return Reply::failed("商户不存在"); }
   static const char* const kTopics[] = {"新车到店，欢迎品鉴", "冬季关怀：保养工时八折", "周末试驾送好礼",
-                                        "老客户转介绍有奖",   "金融购车零首付",       "延保服务限时优惠"};
+                                        "老客户转介绍有奖",   "金融购车零首付",         "延保服务限时优惠"};
   const int count = dealer->id == kBusyNewsDealer ? kBusyNewsCount : kNewsCount;
   json rows = json::array();
   for (std::int64_t i = page.start; i < count && static_cast<std::int64_t>(rows.size()) < page.size; ++i) {

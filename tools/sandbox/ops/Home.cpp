@@ -1,12 +1,12 @@
 // The home area: cities, the user's city and position, ads, brands, nearby dealers and
 // car mates (the home tab's operations and the list pages that page them).
-#include <algorithm>
-#include <cmath>
+#include "tools/sandbox/Database.hpp"
+#include "tools/sandbox/Operations.hpp"
 
 #include <fmt/format.h>
 
-#include "tools/sandbox/Database.hpp"
-#include "tools/sandbox/Operations.hpp"
+#include <algorithm>
+#include <cmath>
 
 namespace sandbox {
 
@@ -21,9 +21,13 @@ constexpr std::string_view kMerchant = "/commons/product/Merchant.quenx?behavior
 constexpr double kNearbyKm = 30;
 constexpr size_t kNearbyMax = 50;
 
-std::string api(std::string_view service, std::string_view behavior) { return std::string(service) + std::string(behavior); }
+std::string api(std::string_view service, std::string_view behavior) {
+  return std::string(service) + std::string(behavior);
+}
 
-std::string coordinate(double v) { return fmt::format("{:.6f}", v); }
+std::string coordinate(double v) {
+  return fmt::format("{:.6f}", v);
+}
 
 double distanceKm(double lat1, double lon1, double lat2, double lon2) {
   constexpr double kRadians = M_PI / 180;
@@ -130,7 +134,9 @@ std::optional<Position> userPosition(Database& db, const std::string& userId) {
   if (!rows.ok() || rows.value().empty()) { return std::nullopt; }
   auto& r = rows.value()[0];
   for (size_t i : {size_t{0}, size_t{2}}) {
-    if (!std::holds_alternative<std::nullptr_t>(r[i])) { return Position{Database::real(r[i]), Database::real(r[i + 1])}; }
+    if (!std::holds_alternative<std::nullptr_t>(r[i])) {
+      return Position{Database::real(r[i]), Database::real(r[i + 1])};
+    }
   }
   return std::nullopt;
 }
@@ -186,7 +192,9 @@ json ads(Database& db) {
   return parsed.is_discarded() ? json::object() : parsed;
 }
 
-Reply adsColumn(Call& call) { return Reply::ok(json{{"adsContent", ads(call.db()).value("adsContent", "")}}); }
+Reply adsColumn(Call& call) {
+  return Reply::ok(json{{"adsContent", ads(call.db()).value("adsContent", "")}});
+}
 
 // The pop-up images (type 0) or the product list banner (type 1), with their
 // pictures and link pages as addresses under the sandbox.
@@ -206,8 +214,9 @@ Reply adsPhoto(Call& call) {
 Reply updateLocation(Call& call) {
   Position p = readPosition(call);
   if (!call.valid()) { return call.invalid(); }
-  if (!call.db().exec("UPDATE accounts SET latitude = ?, longitude = ? WHERE userid = ?",
-                      {p.latitude, p.longitude, call.userId()})
+  if (!call.db()
+           .exec("UPDATE accounts SET latitude = ?, longitude = ? WHERE userid = ?",
+                 {p.latitude, p.longitude, call.userId()})
            .ok()) {
     return Reply::failed("保存位置失败");
   }
@@ -256,7 +265,8 @@ Reply brandList(Call& call) {
   if (!rows.ok()) { return Reply::failed("读取品牌失败"); }
   json list = json::array();
   for (auto& r : rows.value()) {
-    list.push_back(json{{"brandid", Database::text(r[0])}, {"brandname", Database::text(r[1])},
+    list.push_back(json{{"brandid", Database::text(r[0])},
+                        {"brandname", Database::text(r[1])},
                         {"brandurl", pictureUrl(call, Database::text(r[2]))}});
   }
   return Reply::ok(list);
@@ -274,7 +284,8 @@ Reply nearPage(Call& call, Near kind, bool positionSent) {
   if (!call.valid()) { return call.invalid(); }
   if (!at) { at = userPosition(call.db(), call.userId()); }
   if (!at) { return Reply::failed("请先上传位置或绑定注册城市"); }
-  json all = kind == Near::dealers ? nearbyDealers(call.db(), *at, need, brand) : nearbyMates(call.db(), *at, need, brand);
+  json all =
+      kind == Near::dealers ? nearbyDealers(call.db(), *at, need, brand) : nearbyMates(call.db(), *at, need, brand);
   return Reply::ok(pageOf(all, page));
 }
 
@@ -293,7 +304,8 @@ void addHomeOperations(Operations& ops) {
   ops.add(api(kHome, "getBrandList"), Access::open, brandList);
   ops.add(api(kNoLoginHome, "getmerchantlist"), Access::open, [](Call& c) { return nearPage(c, Near::dealers, true); });
   ops.add(api(kNoLoginHome, "nearfrilist"), Access::open, [](Call& c) { return nearPage(c, Near::mates, true); });
-  ops.add(api(kUserList, "nearmerchantlist"), Access::session, [](Call& c) { return nearPage(c, Near::dealers, false); });
+  ops.add(api(kUserList, "nearmerchantlist"), Access::session,
+          [](Call& c) { return nearPage(c, Near::dealers, false); });
   ops.add(api(kUserList, "nearfrilist"), Access::session, [](Call& c) { return nearPage(c, Near::mates, false); });
 }
 

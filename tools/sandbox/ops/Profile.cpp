@@ -7,16 +7,16 @@
 // openid to an account; an account without a phone keeps a user name nobody can type
 // ("social:<openid>") and an empty phone. The chat account of a bound number is not
 // provisioned here: the sandbox has no chat server yet.
-#include <chrono>
-#include <random>
-
-#include <fmt/format.h>
-
 #include "Platform/base/Regex.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/crypto/Md5.hpp"
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <random>
 
 namespace sandbox {
 
@@ -57,7 +57,9 @@ std::string profileUpper(std::string text) {
   return text;
 }
 
-std::string profileDigest(std::string_view typed) { return profileUpper(crypto::md5Hex(typed)); }
+std::string profileDigest(std::string_view typed) {
+  return profileUpper(crypto::md5Hex(typed));
+}
 
 // The digest of a stored password, whichever form it is kept in.
 std::string storedDigest(const std::string& stored) {
@@ -65,7 +67,9 @@ std::string storedDigest(const std::string& stored) {
   return profileDigest(stored);
 }
 
-bool profileIsDigest(const std::string& text) { return base::regexFullMatch("^[0-9A-Fa-f]{32}$", text); }
+bool profileIsDigest(const std::string& text) {
+  return base::regexFullMatch("^[0-9A-Fa-f]{32}$", text);
+}
 
 std::string profileMobile(Call& call) {
   std::string number = call.text("username", 16);
@@ -80,7 +84,9 @@ bool boundElsewhere(Database& db, const std::string& number, const std::string& 
   return !rows.ok() || !rows.value().empty();
 }
 
-bool socialReady(Database& db) { return db.script(kProfileSocialTable).ok(); }
+bool socialReady(Database& db) {
+  return db.script(kProfileSocialTable).ok();
+}
 
 Reply getBindCode(Call& call) {
   std::string number = profileMobile(call);

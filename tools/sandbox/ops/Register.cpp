@@ -1,14 +1,14 @@
 // Registration with an SMS code, the code request and the password reset. The SMS goes
 // nowhere: a walk reads the code from GET /sandbox/codes?username= (not an app call).
-#include <chrono>
-#include <random>
-
-#include <fmt/format.h>
-
 #include "Platform/base/Regex.hpp"
 #include "Platform/base/Strings.hpp"
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <random>
 
 namespace sandbox {
 
@@ -32,7 +32,9 @@ double registerNow() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-bool isMobile(const std::string& text) { return base::regexFullMatch("^1[0-9]{10}$", text); }
+bool isMobile(const std::string& text) {
+  return base::regexFullMatch("^1[0-9]{10}$", text);
+}
 
 bool registered(Database& db, const std::string& number) {
   auto rows = db.query("SELECT userid FROM accounts WHERE username = ? OR phone = ?", {number, number});
@@ -63,7 +65,9 @@ bool consumeCode(Database& db, const std::string& number, std::string_view type,
 Reply requestCode(Call& call) {
   std::string number = mobileField(call);
   std::string type = call.text("valicodetype", 1);
-  if (call.valid() && type != kForRegistration && type != kForRecovery) { call.reject("参数 valicodetype 应为 1 或 2"); }
+  if (call.valid() && type != kForRegistration && type != kForRecovery) {
+    call.reject("参数 valicodetype 应为 1 或 2");
+  }
   if (!call.valid()) { return call.invalid(); }
   const bool known = registered(call.db(), number);
   if (type == kForRegistration && known) { return Reply::failed("该手机号码已注册"); }
@@ -120,7 +124,8 @@ Reply forgotPwd(Call& call) {
   if (!call.valid()) { return call.invalid(); }
   if (!registered(call.db(), number)) { return Reply::failed("该手机号码尚未注册"); }
   if (!consumeCode(call.db(), number, kForRecovery, code)) { return Reply::failed("验证码错误或已过期"); }
-  if (!call.db().exec("UPDATE accounts SET password = ? WHERE username = ? OR phone = ?", {password, number, number})
+  if (!call.db()
+           .exec("UPDATE accounts SET password = ? WHERE username = ? OR phone = ?", {password, number, number})
            .ok()) {
     return Reply::failed("重置密码失败，请稍后再试");
   }

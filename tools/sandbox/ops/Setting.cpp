@@ -1,12 +1,12 @@
 // The profile and settings area: picture upload, the avatar and profile background,
 // and feedback.
-#include <chrono>
-#include <random>
+#include "tools/sandbox/Database.hpp"
+#include "tools/sandbox/Operations.hpp"
 
 #include <fmt/format.h>
 
-#include "tools/sandbox/Database.hpp"
-#include "tools/sandbox/Operations.hpp"
+#include <chrono>
+#include <random>
 
 namespace sandbox {
 
@@ -37,9 +37,7 @@ std::string pictureType(std::string_view bytes) {
 Reply uploadImage(Call& call) {
   const auto& files = call.files();
   if (files.empty()) { return Reply::failed("没有上传的图片"); }
-  if (files.size() > kMaxUploadFiles) {
-    return Reply::failed(fmt::format("一次最多上传 {} 张图片", kMaxUploadFiles));
-  }
+  if (files.size() > kMaxUploadFiles) { return Reply::failed(fmt::format("一次最多上传 {} 张图片", kMaxUploadFiles)); }
   for (size_t i = 0; i < files.size(); ++i) {
     if (files[i].name != fmt::format("imgName{}", i)) {
       return Reply::failed(fmt::format("第 {} 张图片的名称应为 imgName{}", i + 1, i));
@@ -51,10 +49,11 @@ Reply uploadImage(Call& call) {
   json list = json::array();
   for (const auto& file : files) {
     const std::string type = pictureType(file.bytes);
-    const std::string path = fmt::format("upload/{}/{:016x}.{}", call.userId(), random(),
-                                         type == "image/png" ? "png" : "jpg");
-    if (!call.db().exec("INSERT INTO uploads (userid, path, contenttype, bytes) VALUES (?, ?, ?, ?)",
-                        {call.userId(), path, type, file.bytes})
+    const std::string path =
+        fmt::format("upload/{}/{:016x}.{}", call.userId(), random(), type == "image/png" ? "png" : "jpg");
+    if (!call.db()
+             .exec("INSERT INTO uploads (userid, path, contenttype, bytes) VALUES (?, ?, ?, ?)",
+                   {call.userId(), path, type, file.bytes})
              .ok()) {
       return Reply::failed("保存图片失败");
     }
@@ -73,8 +72,8 @@ Reply modifyBgAndAvator(Call& call) {
   if (!call.valid()) { return call.invalid(); }
   auto owned = call.db().query("SELECT id FROM uploads WHERE path = ? AND userid = ?", {path, call.userId()});
   if (!owned.ok() || owned.value().empty()) { return Reply::failed("图片不存在，请重新上传"); }
-  const char* sql = type == 0 ? "UPDATE accounts SET avator = ? WHERE userid = ?"
-                              : "UPDATE accounts SET bgurl = ? WHERE userid = ?";
+  const char* sql =
+      type == 0 ? "UPDATE accounts SET avator = ? WHERE userid = ?" : "UPDATE accounts SET bgurl = ? WHERE userid = ?";
   if (!call.db().exec(sql, {path, call.userId()}).ok()) { return Reply::failed("修改失败"); }
   return Reply::ok();
 }
@@ -83,8 +82,9 @@ Reply feedback(Call& call) {
   std::string content = call.text("feedbackcontent", kMaxFeedbackBytes);
   if (!call.valid()) { return call.invalid(); }
   if (content.empty()) { return Reply::failed("反馈内容不能为空"); }
-  if (!call.db().exec("INSERT INTO feedback (userid, content, created) VALUES (?, ?, ?)",
-                      {call.userId(), content, settingNow()})
+  if (!call.db()
+           .exec("INSERT INTO feedback (userid, content, created) VALUES (?, ?, ?)",
+                 {call.userId(), content, settingNow()})
            .ok()) {
     return Reply::failed("提交失败，请稍后再试");
   }
