@@ -63,9 +63,8 @@ void openLoginFromTheGate(Session& s) {
 }
 
 // Tab 1 → login gate → 注册 → the code the sandbox sent → register. The app then logs in
-// with the new account; the chat sign-in that follows needs the local chat server, which
-// the run mode does not have yet (its in-process chat service knows no accounts), so the
-// walk checks the server side of the new account there.
+// with the new account and signs in to the local chat server, where the sandbox made the
+// account's chat user; an account without a registered city goes on to the city list.
 TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
   Session s(returningUser());
   ASSERT_TRUE(s.ready());
@@ -92,8 +91,12 @@ TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
   ASSERT_TRUE(session.is_object());
   EXPECT_EQ(session["status"], 1) << session.dump();
   EXPECT_EQ(session["data"]["usernamehx"], "13900000007");
-  // CHAT WALK: with the local chat server, continue to the city list ("cities" of the
-  // registration city binding), pick a city and reach the main screen.
+  // The chat sign-in, then the registration city: none yet, so the city list. (That list
+  // is a stand-in for now with nothing to pick; the walk ends on it.)
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "RVCityListCtr"}, {"timeout", 10}})
+                  .is_object());
+  EXPECT_FALSE(s.call({{"command", "find"}, {"using", "id"}, {"value", "signUpBtn"}}).contains("value"));
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
 }
 
@@ -132,7 +135,10 @@ TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
   EXPECT_EQ(sandbox.login("13800000002", "newpass9")["status"], 1);
   EXPECT_EQ(sandbox.login("13800000002", "123456")["status"], -1);
-  // CHAT WALK: with the local chat server, the login above goes on to the main screen.
+  // The chat sign-in with the new password's digest, then the main screen on its home tab.
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "附近经销商"}, {"timeout", 10}}).is_object());
+  EXPECT_FALSE(s.call({{"command", "find"}, {"using", "id"}, {"value", "loginBt"}}).contains("value"));
+  EXPECT_TRUE(s.value({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}}).is_object());
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
 }
 

@@ -7,6 +7,7 @@
 
 #include "Platform/base/Regex.hpp"
 #include "Platform/base/Strings.hpp"
+#include "tools/sandbox/ChatAccounts.hpp"
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
 
@@ -109,6 +110,7 @@ Reply clientReg(Call& call) {
            .ok()) {
     return Reply::failed("注册失败，请稍后再试");
   }
+  createChatAccount(number, password);
   return Reply::ok();
 }
 
@@ -123,6 +125,10 @@ Reply forgotPwd(Call& call) {
   if (!call.db().exec("UPDATE accounts SET password = ? WHERE username = ? OR phone = ?", {password, number, number})
            .ok()) {
     return Reply::failed("重置密码失败，请稍后再试");
+  }
+  auto chat = call.db().query("SELECT usernamehx FROM accounts WHERE username = ? OR phone = ?", {number, number});
+  if (chat.ok()) {
+    for (const auto& row : chat.value()) { createChatAccount(Database::text(row[0]), password); }
   }
   return Reply::ok();
 }
