@@ -106,7 +106,8 @@ void profileSetChatPassword(Database& db, const std::string& userId, const std::
   setChatPassword(Database::text(rows.value()[0][0]), digest);
 }
 
-// The number becomes the account's phone and user name, the digest its password.
+// The number becomes the account's phone, user name and chat user name (the app signs in
+// to chat as the bound number), the digest its password.
 Reply bindWithPhone(Call& call) {
   std::string code = call.text("valicode", 6);
   std::string number = profileMobile(call);
@@ -123,8 +124,8 @@ Reply bindWithPhone(Call& call) {
   }
   if (!db.exec("DELETE FROM codes WHERE username = ? AND valicodetype = ?", {number, std::string(kProfileBindCode)})
            .ok() ||
-      !db.exec("UPDATE accounts SET phone = ?, username = ?, password = ? WHERE userid = ?",
-               {number, number, std::string(kProfileDigestPrefix) + profileUpper(digest), call.userId()})
+      !db.exec("UPDATE accounts SET phone = ?, username = ?, password = ?, usernamehx = ? WHERE userid = ?",
+               {number, number, std::string(kProfileDigestPrefix) + profileUpper(digest), number, call.userId()})
            .ok()) {
     return Reply::failed("绑定失败，请稍后再试");
   }
