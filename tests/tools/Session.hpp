@@ -12,8 +12,9 @@
 
 namespace tools::test {
 
-/// The sandbox and `velotrix --automation` as two child processes on a fresh home, and
-/// the JSON-lines conversation with the app.
+/// The sandbox and `velotrix --automation` as two child processes on a fresh home (chatting
+/// through the test binary's Prosody, tools/chat-server), and the JSON-lines conversation
+/// with the app.
 class Session {
  public:
   using Json = nlohmann::ordered_json;
