@@ -79,6 +79,9 @@ class ChatBackend {
   virtual ~ChatBackend() = default;
   // Where this session's server events go (held weakly).
   virtual void setSink(std::weak_ptr<ChatBackendSink> sink) = 0;
+  // True while a request is out on the network with its reply still to come (automation
+  // waits on it; a backend that answers through the run loop alone has none).
+  virtual bool hasWorkInFlight() const { return false; }
   // Signing in as another user ends the session's previous sign-in.
   virtual void signIn(const std::string& username, const std::string& password, Reply<ChatSession> reply) = 0;
   // Signs in again with the token of an earlier session.

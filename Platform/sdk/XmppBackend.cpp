@@ -212,15 +212,36 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   // ---- ChatBackend, main thread.
   void setSink(std::weak_ptr<ChatBackendSink> sink) override { sink_ = std::move(sink); }
+  bool hasWorkInFlight() const override { return inFlight_->load() > 0; }
+
+  // The reply counted as work in flight until it is called, or dropped unanswered
+  // (its copies may go on any thread, hence the shared atomic count).
+  template <class T>
+  Reply<T> tracked(Reply<T> reply) {
+    struct Pending {
+      explicit Pending(std::shared_ptr<std::atomic<int>> count) : count(std::move(count)) { ++*this->count; }
+      ~Pending() { finish(); }
+      void finish() {
+        if (!done.exchange(true)) { --*count; }
+      }
+      std::shared_ptr<std::atomic<int>> count;
+      std::atomic<bool> done{false};
+    };
+    auto pending = std::make_shared<Pending>(inFlight_);
+    return [pending, reply = std::move(reply)](base::Result<T> result) {
+      pending->finish();
+      reply(std::move(result));
+    };
+  }
 
   void signIn(const std::string& username, const std::string& password, Reply<ChatSession> reply) override {
-    post([this, username, password, reply] { beginSession(username, password, reply); });
+    post([this, username, password, reply = tracked(std::move(reply))] { beginSession(username, password, reply); });
   }
   void resume(const std::string& username, const std::string& token, Reply<ChatSession> reply) override {
     signIn(username, token, std::move(reply));
   }
   void signOut(bool, Reply<base::Ok> reply) override {
-    post([this, reply] {
+    post([this, reply = tracked(std::move(reply))] {
       bool was = wanted_;
       endSession();
       toMain([reply, was](XmppBackend&) {
@@ -231,7 +252,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
   void bindDeviceToken(const std::string&, Reply<base::Ok> reply) override {
     // No push service on this server: the token has nowhere to go, which is not an error.
-    post([this, reply] {
+    post([this, reply = tracked(std::move(reply))] {
       bool on = wanted_;
       toMain([reply, on](XmppBackend&) {
         reply(on ? base::Result<base::Ok>(base::Ok{})
@@ -241,10 +262,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   void createGroup(const ChatGroupRequest& request, Reply<ChatGroup> reply) override {
-    post([this, request, reply] {
-      if (!wanted_) {
-        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
-      }
+    post([this, request, reply = tracked(std::move(reply))] {
+      if (!wanted_) { return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }); }
       if (request.subject.empty()) {
         return toMain([reply](XmppBackend&) {
           reply(base::Error{kChatErrorInvalidArgument, "a group needs a subject"});
@@ -292,10 +311,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   void sendMessage(const ChatMessage& message, Reply<ChatSendReceipt> reply) override {
     auto copy = std::make_shared<ChatMessage>(message);
     copy->store.reset();
-    post([this, copy, reply] {
-      if (!wanted_) {
-        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
-      }
+    post([this, copy, reply = tracked(std::move(reply))] {
+      if (!wanted_) { return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }); }
       // One message at a time, so that uploads never reorder what the user sent.
       sendQueue_.push_back([this, copy, reply] {
         if (!wanted_) {
@@ -333,7 +350,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) override {
-    files_->async([remotePath, destination, reply] {
+    files_->async([remotePath, destination, reply = tracked(std::move(reply))] {
       auto status = xmppTransfer(remotePath, destination, /*upload=*/false, {});
       base::RunLoop::main().postFromAnyThread([reply, status] {
         reply(status.ok() ? base::Result<base::Ok>(base::Ok{}) : base::Result<base::Ok>(status.error()));
@@ -342,7 +359,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   void fetchMyGroups(Reply<std::vector<ChatGroup>> reply) override {
-    post([this, reply] {
+    post([this, reply = tracked(std::move(reply))] {
       auto answer = [this, reply](xmpp_stanza_t*) {
         std::vector<ChatGroup> list;
         for (const auto& [id, group] : groups_) { list.push_back(group); }
@@ -360,7 +377,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   void disbandGroup(const std::string& groupId, Reply<base::Ok> reply) override {
-    post([this, groupId, reply] {
+    post([this, groupId, reply = tracked(std::move(reply))] {
       sendIq(fmt::format("<iq type='set' to='{}' id='{{id}}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
                          "<destroy/></query></iq>",
                          xmppEscape(roomJid(groupId))),
@@ -391,10 +408,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   void joinChatRoom(const std::string& roomId, Reply<ChatRoom> reply) override {
-    post([this, roomId, reply] {
-      if (!wanted_) {
-        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
-      }
+    post([this, roomId, reply = tracked(std::move(reply))] {
+      if (!wanted_) { return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }); }
       if (roomId.empty() || roomId.find_first_of("@/ '\"<>&") != std::string::npos) {
         return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorInvalidArgument, "not a room id"}); });
       }
@@ -410,14 +425,14 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   void leaveChatRoom(const std::string& roomId, Reply<base::Ok> reply) override {
-    post([this, roomId, reply] {
+    post([this, roomId, reply = tracked(std::move(reply))] {
       leaveRoom(roomId);
       toMain([reply](XmppBackend&) { reply(base::Ok{}); });
     });
   }
 
   void fetchContacts(Reply<std::vector<ChatBuddy>> reply) override {
-    post([this, reply] {
+    post([this, reply = tracked(std::move(reply))] {
       sendIq("<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>", [this, reply](xmpp_stanza_t* result) {
         std::vector<ChatBuddy> list;
         xmpp_stanza_t* query = result ? xmpp_stanza_get_child_by_ns(result, "jabber:iq:roster") : nullptr;
@@ -1039,6 +1054,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::deque<std::function<void()>> sendQueue_;
   bool sending_ = false;
   std::uint64_t nextId_ = 1;
+  std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
 };
 
 std::shared_ptr<ChatBackend> createXmppBackend(XmppServerConfig config) {

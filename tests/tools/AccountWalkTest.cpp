@@ -65,9 +65,8 @@ void openLoginFromTheGate(Session& s) {
 }
 
 // Tab 1 → login gate → 注册 → the code the sandbox sent → register. The app then logs in
-// with the new account; the chat sign-in that follows needs the local chat server, which
-// the run mode does not have yet (its in-process chat service knows no accounts), so the
-// walk checks the server side of the new account there.
+// with the new account and signs in to the local chat server, where the sandbox made the
+// account's chat user; an account without a registered city goes on to the city list.
 TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
   Session s(returningUser());
   ASSERT_TRUE(s.ready());
@@ -87,20 +86,24 @@ TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
   typeInto(s, "请输入验证码", code);
   s.value({{"command", "screenshot"}, {"path", (s.dir() / "register.png").string()}});
   ASSERT_TRUE(s.tap("id", "signUpBtn"));
+  // Idle only once the registration, the login and the chat sign-in have all answered.
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "注册成功,\u00A0正在登录中"}, {"timeout", 5}})
-                  .is_object());
   auto session = sandbox.login("13900000007", "secret1");
   ASSERT_TRUE(session.is_object());
   EXPECT_EQ(session["status"], 1) << session.dump();
   EXPECT_EQ(session["data"]["usernamehx"], "13900000007");
-  // CHAT WALK: with the local chat server, continue to the city list ("cities" of the
-  // registration city binding), pick a city and reach the main screen.
+  // The chat sign-in, then the registration city: none yet, so the city list. (That list
+  // is a stand-in for now with nothing to pick; the walk ends on it.)
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "RVCityListCtr"}, {"timeout", 10}})
+                  .is_object());
+  EXPECT_FALSE(s.call({{"command", "find"}, {"using", "id"}, {"value", "signUpBtn"}}).contains("value"));
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
 }
 
 // On a fresh home: login gate → 忘记密码 → code of type 2 → reset → back on the home tab →
-// login gate → the new password. The sandbox takes the new password, not the old one.
+// login gate → the new password. The sandbox takes the new password, not the old one, and
+// so does the chat server: the login goes on to the main screen (the user has a city).
 TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
   Session s(returningUser());
   ASSERT_TRUE(s.ready());
@@ -108,11 +111,11 @@ TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
   openLoginFromTheGate(s);
   ASSERT_TRUE(s.tap("text", "忘记密码"));
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
-  typeInto(s, "请输入手机号码", "13800000002");
+  typeInto(s, "请输入手机号码", "13800000001");
   ASSERT_TRUE(s.tap("id", "getCodeBt"));
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "59(S)"}, {"timeout", 5}}).is_object());
-  const std::string code = sandbox.code("13800000002", "2");
+  const std::string code = sandbox.code("13800000001", "2");
   ASSERT_EQ(code.size(), 6u);
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);
   typeInto(s, "请输入验证码", code);
@@ -128,14 +131,17 @@ TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "附近经销商"}, {"timeout", 5}}).is_object());
   openLoginFromTheGate(s);
-  typeInto(s, "手机号码/邮箱", "13800000002");
+  typeInto(s, "手机号码/邮箱", "13800000001");
   typeInto(s, "密码", "newpass9");
   ASSERT_TRUE(s.tap("id", "loginBt"));
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "登录中"}, {"timeout", 5}}).is_object());
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  EXPECT_EQ(sandbox.login("13800000002", "newpass9")["status"], 1);
-  EXPECT_EQ(sandbox.login("13800000002", "123456")["status"], -1);
-  // CHAT WALK: with the local chat server, the login above goes on to the main screen.
+  EXPECT_EQ(sandbox.login("13800000001", "newpass9")["status"], 1);
+  EXPECT_EQ(sandbox.login("13800000001", "123456")["status"], -1);
+  // The chat sign-in with the new password's digest, then the main screen on its home tab.
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "附近经销商"}, {"timeout", 10}}).is_object());
+  EXPECT_FALSE(s.call({{"command", "find"}, {"using", "id"}, {"value", "loginBt"}}).contains("value"));
+  EXPECT_TRUE(s.value({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}}).is_object());
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
 }
 

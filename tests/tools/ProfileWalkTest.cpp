@@ -115,10 +115,8 @@ bool profileOpenAccountList(Session& s) {
 // thirdLogin): mine → settings → account and security → its phone row, the guarded action
 // that opens the binding → the code the sandbox logged → bind; then the nickname.
 //
-// The run mode's chat service knows no accounts yet, so the chat sign-ins after the
-// binding and the login fail silently, as they do in the app for a real failure: the app
-// then stores nothing. Where the chat server would let the app go on, the walk checks the
-// server's side ("CHAT WALK").
+// The binding signs in to the local chat server with the new password's digest (the
+// sandbox set it on the account's chat user) before the screen stores the number.
 TEST(ProfileWalkTest, APhoneIsBoundThenTheNicknameAndPasswordChange) {
   Session s(Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}});
   ASSERT_TRUE(s.ready());
@@ -149,11 +147,12 @@ TEST(ProfileWalkTest, APhoneIsBoundThenTheNicknameAndPasswordChange) {
   Json bound = sandbox.thirdLogin("sandbox-wx-9102");
   EXPECT_EQ(bound["data"]["username"], "13800000555");
   EXPECT_EQ(sandbox.login("13800000555", "newpass1"), 1);
-  // CHAT WALK: with the local chat server the screen stores the number and pops itself
-  // 1 s later; here the overlay goes after its 10 s and the walk goes back itself.
-  profileSettle(s, 11);
-  profileBack(s);
+  // Signed in to chat, the screen stores the number and pops itself 1 s later: the list
+  // shows the number.
+  profileSettle(s, 1.5);
   ASSERT_TRUE(profileWait(s, "所在城市"));
+  EXPECT_TRUE(profileWait(s, "13800000555"));
+  EXPECT_FALSE(s.call({{"command", "find"}, {"using", "text"}, {"value", "绑定手机号码"}}).contains("value"));
 
   // The nickname.
   ASSERT_TRUE(s.tap("text", "昵称"));
@@ -209,7 +208,9 @@ TEST(ProfileWalkTest, ThePasswordChangesAndTheNewOneLogsIn) {
   ASSERT_TRUE(s.tap("id", "loginBt"));
   ASSERT_TRUE(profileWait(s, "登录中"));
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  // CHAT WALK: with the local chat server the login goes on to the main screen.
+  // Signed in to chat with the new password's digest: the main screen on its home tab.
+  ASSERT_TRUE(profileWait(s, "附近经销商"));
+  EXPECT_FALSE(s.call({{"command", "find"}, {"using", "id"}, {"value", "loginBt"}}).contains("value"));
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
 }
 

@@ -145,6 +145,7 @@ TEST_F(SandboxProfileTest, BindingTakesTheLoggedCodeAndTheNumberThenLogsInWithTh
   json again = socialLogin("sandbox-wx-9102");
   EXPECT_EQ(again["username"], "13800000555");
   EXPECT_EQ(again["password"], digest);
+  EXPECT_EQ(again["usernamehx"], "13800000555");  // the app signs in to chat as the bound number
   EXPECT_EQ(loginStatus("13800000555", "newpass1"), 1);
   EXPECT_EQ(loginStatus("13800000555", "newpass2"), -1);
 }

@@ -3,15 +3,69 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace tools::test {
 
-Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::map<std::string, std::string> env) {
-  dir_ = std::filesystem::temp_directory_path() / ("velotrix-e2e-" + std::to_string(::getpid()) + "-" +
-                                                   testing::UnitTest::GetInstance()->current_test_info()->name());
+namespace {
+
+// One Prosody for the whole test binary (each Session's users are new accounts on it),
+// stopped when the binary ends. Started on the first Session that wants it.
+class SessionChatServer {
+ public:
+  static SessionChatServer& shared() {
+    static SessionChatServer server;
+    return server;
+  }
+  int port() const { return port_; }
+  const std::filesystem::path& dir() const { return dir_; }
+  ~SessionChatServer() {
+    if (port_ > 0) { run("stop"); }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+ private:
+  SessionChatServer() {
+    dir_ = std::filesystem::temp_directory_path() / ("velotrix-e2e-chat-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    if (run("start") != 0) { return; }
+    std::ifstream ports(dir_ / "ports");
+    int c2s = 0;
+    ports >> c2s;
+    port_ = c2s;
+  }
+  int run(const std::string& command) const {
+    std::string script = (std::filesystem::path(VRQ_SANDBOX_FIXTURES).parent_path().parent_path() / "chat-server" /
+                          "chat-server")
+                             .string();
+    std::string line = "'" + script + "' " + command + " '" + dir_.string() + "' >/dev/null";
+    return std::system(line.c_str());
+  }
+  std::filesystem::path dir_;
+  int port_ = 0;
+};
+
+}  // namespace
+
+Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::map<std::string, std::string> env,
+                 bool chat) {
+  dir_ = std::filesystem::temp_directory_path() /
+         ("velotrix-e2e-" + std::to_string(::getpid()) + "-" +
+          testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_ / "home");
+  if (chat) {
+    auto& server = SessionChatServer::shared();
+    if (server.port() <= 0) {
+      ADD_FAILURE() << "the chat server did not start";
+      return;
+    }
+    env["VELOTRIX_CHAT_DIR"] = server.dir().string();
+    extraArgs.push_back("--chat");
+    extraArgs.push_back(std::to_string(server.port()));
+  }
   sandbox_ = std::make_unique<Child>(
       std::vector<std::string>{VRQ_SANDBOX, "--quiet", "--db", (dir_ / "sandbox.sqlite").string()}, env);
   auto portLine = sandbox_->readLine(30);

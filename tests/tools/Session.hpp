@@ -12,16 +12,18 @@
 
 namespace tools::test {
 
-/// The sandbox and `velotrix --automation` as two child processes on a fresh home, and
-/// the JSON-lines conversation with the app.
+/// The sandbox and `velotrix --automation` as two child processes on a fresh home (chatting
+/// through the test binary's Prosody, tools/chat-server), and the JSON-lines conversation
+/// with the app.
 class Session {
  public:
   using Json = nlohmann::ordered_json;
 
   // `defaults`: a JSON object merged into the user defaults before launch (null: none).
-  // `extraArgs` go to velotrix; `env` to both.
+  // `extraArgs` go to velotrix; `env` to both. `chat`: the app chats through the test
+  // binary's local chat server (`--chat`), where the sandbox creates its users' accounts.
   explicit Session(const Json& defaults = nullptr, std::vector<std::string> extraArgs = {"--mock-time"},
-                   std::map<std::string, std::string> env = {});
+                   std::map<std::string, std::string> env = {}, bool chat = true);
   ~Session();
 
   bool ready() const { return ready_; }

@@ -15,11 +15,15 @@ extern char** environ;
 namespace sandbox {
 
 bool createChatAccount(const std::string& usernamehx, const std::string& password) {
+  // The app signs in to chat with the same digest it logs in with: upper-case hex MD5.
+  return setChatPassword(usernamehx, crypto::md5Hex(password));
+}
+
+bool setChatPassword(const std::string& usernamehx, const std::string& digestIn) {
   const char* dir = getenv("VELOTRIX_CHAT_DIR");
   if (!dir || !*dir || usernamehx.empty()) { return true; }
   auto script = std::filesystem::path(VRQ_SANDBOX_FIXTURES).parent_path().parent_path() / "chat-server" / "chat-server";
-  // The app signs in to chat with the same digest it logs in with: upper-case hex MD5.
-  std::string digest = crypto::md5Hex(password);
+  std::string digest = digestIn;
   for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
   // No shell: the names go to the script as they are.
   std::vector<std::string> args{script.string(), "register", dir, usernamehx, digest};

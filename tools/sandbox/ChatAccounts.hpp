@@ -9,5 +9,8 @@ namespace sandbox {
 // names the folder of a chat server started by tools/chat-server; otherwise nothing happens. Answers false when the
 // server refused the account.
 bool createChatAccount(const std::string& usernamehx, const std::string& password);
+// As above with the digest itself (what binding receives); an existing account's
+// password is replaced, so a changed password keeps chat working.
+bool setChatPassword(const std::string& usernamehx, const std::string& digest);
 
 }  // namespace sandbox

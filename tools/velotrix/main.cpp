@@ -98,23 +98,28 @@ int main(int argc, char** argv) {
   WQFramework::load();
   registerAppScenes();
 
-  auto launch = [launchTiming, chatPort = options.chatPort] {
+  // The chat backend over the network, when there is one: its requests are work in flight.
+  auto chatBackend = std::make_shared<std::shared_ptr<sdk::ChatBackend>>();
+  auto launch = [launchTiming, chatPort = options.chatPort, chatBackend] {
     if (launchTiming) { launch_timing::start(); }
     auto app = ui::Application::sharedApplication();
     auto delegate = AppDelegate::create();
     if (chatPort) {
       sdk::XmppServerConfig chat;
       chat.port = *chatPort;
-      delegate->setChatService(sdk::ChatService::create(sdk::createXmppBackend(chat),
+      *chatBackend = sdk::createXmppBackend(chat);
+      delegate->setChatService(sdk::ChatService::create(*chatBackend,
                                                         base::Files::libraryDir() / "appdata" / "chatservice"));
     }
     app->setDelegate(delegate);
     app->launch();
   };
-  // Transfers to the product server keep the app busy until their replies are handled.
-  auto busy = [] {
+  // Transfers to the product server and chat requests keep the app busy until their
+  // replies are handled.
+  auto busy = [chatBackend] {
     auto transport = std::dynamic_pointer_cast<net::HttpTransport>(HttpManager::shareManager()->transport());
-    return transport && transport->pendingCount() > 0;
+    if (transport && transport->pendingCount() > 0) { return true; }
+    return *chatBackend && (*chatBackend)->hasWorkInFlight();
   };
   return options.hosted.run(launch, busy);
 }

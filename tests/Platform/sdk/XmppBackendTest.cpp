@@ -9,6 +9,7 @@
 #include <strophe.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,41 @@ TEST(XmppBackendTest, HostileStanzasAreDroppedOrShownHarmlessly) {
   client.reset();
   env.runUntilIdle();
   std::filesystem::remove_all(dir);
+}
+
+// Automation's idle waits on this: each request counts from the call until its reply,
+// whether the reply is a success or a failure.
+TEST(XmppBackendTest, RequestsAreWorkInFlightUntilAnswered) {
+  base::test::TaskEnvironment env;
+  auto server = sdk::test::makeXmppTestServer();
+  if (!server->available()) { GTEST_SKIP() << "no Prosody on this machine"; }
+  std::string carol = server->uniqueName("flight");
+  server->addAccount(carol, "pw");
+  auto backend = server->connect();
+  EXPECT_FALSE(backend->hasWorkInFlight());
+
+  struct Case {
+    const char* password;
+    bool ok;
+  };
+  for (const Case& c : {Case{"wrong", false}, Case{"pw", true}}) {
+    std::optional<bool> answered;
+    backend->signIn(carol, c.password, [&](base::Result<sdk::ChatSession> r) { answered = r.ok(); });
+    EXPECT_TRUE(backend->hasWorkInFlight()) << c.password;
+    ASSERT_TRUE(env.runUntil([&] { return answered.has_value(); }, 10)) << c.password;
+    EXPECT_EQ(*answered, c.ok) << c.password;
+    EXPECT_FALSE(backend->hasWorkInFlight()) << c.password;
+  }
+
+  // Two requests at once: in flight until the last one is answered.
+  int replies = 0;
+  backend->fetchContacts([&](auto) { ++replies; });
+  backend->fetchMyGroups([&](auto) { ++replies; });
+  EXPECT_TRUE(backend->hasWorkInFlight());
+  ASSERT_TRUE(env.runUntil([&] { return replies == 2; }, 10));
+  EXPECT_FALSE(backend->hasWorkInFlight());
+  backend.reset();
+  env.runUntilIdle();
 }
 
 }  // namespace

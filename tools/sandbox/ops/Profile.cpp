@@ -5,11 +5,17 @@
 // receives only the digest); the login compares either form. An account without a
 // password of its own keeps "md5:!", which no digest matches. Social accounts map an
 // openid to an account; an account without a phone keeps a user name nobody can type
-// ("social:<openid>") and an empty phone. The chat account of a bound number is not
-// provisioned here: the sandbox has no chat server yet.
+// ("social:<openid>") and an empty phone. Binding and a password change set the chat
+// account's password too (when the sandbox has a chat server).
+#include <chrono>
+#include <random>
+
+#include <fmt/format.h>
+
 #include "Platform/base/Regex.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/crypto/Md5.hpp"
+#include "tools/sandbox/ChatAccounts.hpp"
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
 
@@ -104,7 +110,15 @@ Reply getBindCode(Call& call) {
   return Reply::ok();
 }
 
-// The number becomes the account's phone and user name, the digest its password.
+// The account's chat password follows its password, so chat goes on signing in.
+void profileSetChatPassword(Database& db, const std::string& userId, const std::string& digest) {
+  auto rows = db.query("SELECT usernamehx FROM accounts WHERE CAST(userid AS TEXT) = ?", {userId});
+  if (!rows.ok() || rows.value().empty()) { return; }
+  setChatPassword(Database::text(rows.value()[0][0]), digest);
+}
+
+// The number becomes the account's phone, user name and chat user name (the app signs in
+// to chat as the bound number), the digest its password.
 Reply bindWithPhone(Call& call) {
   std::string code = call.text("valicode", 6);
   std::string number = profileMobile(call);
@@ -121,11 +135,12 @@ Reply bindWithPhone(Call& call) {
   }
   if (!db.exec("DELETE FROM codes WHERE username = ? AND valicodetype = ?", {number, std::string(kProfileBindCode)})
            .ok() ||
-      !db.exec("UPDATE accounts SET phone = ?, username = ?, password = ? WHERE userid = ?",
-               {number, number, std::string(kProfileDigestPrefix) + profileUpper(digest), call.userId()})
+      !db.exec("UPDATE accounts SET phone = ?, username = ?, password = ?, usernamehx = ? WHERE userid = ?",
+               {number, number, std::string(kProfileDigestPrefix) + profileUpper(digest), number, call.userId()})
            .ok()) {
     return Reply::failed("绑定失败，请稍后再试");
   }
+  profileSetChatPassword(db, call.userId(), profileUpper(digest));
   return Reply::ok();
 }
 
@@ -146,6 +161,7 @@ Reply alterPwd(Call& call) {
            .ok()) {
     return Reply::failed("修改失败，请稍后再试");
   }
+  profileSetChatPassword(call.db(), call.userId(), profileDigest(newPassword));
   return Reply::ok();
 }
 

@@ -2,6 +2,7 @@
 // nowhere: a walk reads the code from GET /sandbox/codes?username= (not an app call).
 #include "Platform/base/Regex.hpp"
 #include "Platform/base/Strings.hpp"
+#include "tools/sandbox/ChatAccounts.hpp"
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
 
@@ -113,6 +114,7 @@ Reply clientReg(Call& call) {
            .ok()) {
     return Reply::failed("注册失败，请稍后再试");
   }
+  createChatAccount(number, password);
   return Reply::ok();
 }
 
@@ -128,6 +130,10 @@ Reply forgotPwd(Call& call) {
            .exec("UPDATE accounts SET password = ? WHERE username = ? OR phone = ?", {password, number, number})
            .ok()) {
     return Reply::failed("重置密码失败，请稍后再试");
+  }
+  auto chat = call.db().query("SELECT usernamehx FROM accounts WHERE username = ? OR phone = ?", {number, number});
+  if (chat.ok()) {
+    for (const auto& row : chat.value()) { createChatAccount(Database::text(row[0]), password); }
   }
   return Reply::ok();
 }
