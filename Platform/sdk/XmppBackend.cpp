@@ -263,7 +263,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   void createGroup(const ChatGroupRequest& request, Reply<ChatGroup> reply) override {
     post([this, request, reply = tracked(std::move(reply))] {
-      if (!wanted_) { return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }); }
+      if (!wanted_) {
+        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
+      }
       if (request.subject.empty()) {
         return toMain([reply](XmppBackend&) {
           reply(base::Error{kChatErrorInvalidArgument, "a group needs a subject"});
@@ -312,7 +314,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     auto copy = std::make_shared<ChatMessage>(message);
     copy->store.reset();
     post([this, copy, reply = tracked(std::move(reply))] {
-      if (!wanted_) { return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }); }
+      if (!wanted_) {
+        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
+      }
       // One message at a time, so that uploads never reorder what the user sent.
       sendQueue_.push_back([this, copy, reply] {
         if (!wanted_) {
@@ -409,7 +413,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   void joinChatRoom(const std::string& roomId, Reply<ChatRoom> reply) override {
     post([this, roomId, reply = tracked(std::move(reply))] {
-      if (!wanted_) { return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }); }
+      if (!wanted_) {
+        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
+      }
       if (roomId.empty() || roomId.find_first_of("@/ '\"<>&") != std::string::npos) {
         return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorInvalidArgument, "not a room id"}); });
       }

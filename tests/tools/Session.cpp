@@ -37,9 +37,9 @@ class SessionChatServer {
     port_ = c2s;
   }
   int run(const std::string& command) const {
-    std::string script = (std::filesystem::path(VRQ_SANDBOX_FIXTURES).parent_path().parent_path() / "chat-server" /
-                          "chat-server")
-                             .string();
+    std::string script =
+        (std::filesystem::path(VRQ_SANDBOX_FIXTURES).parent_path().parent_path() / "chat-server" / "chat-server")
+            .string();
     std::string line = "'" + script + "' " + command + " '" + dir_.string() + "' >/dev/null";
     return std::system(line.c_str());
   }
@@ -51,9 +51,8 @@ class SessionChatServer {
 
 Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::map<std::string, std::string> env,
                  bool chat) {
-  dir_ = std::filesystem::temp_directory_path() /
-         ("velotrix-e2e-" + std::to_string(::getpid()) + "-" +
-          testing::UnitTest::GetInstance()->current_test_info()->name());
+  dir_ = std::filesystem::temp_directory_path() / ("velotrix-e2e-" + std::to_string(::getpid()) + "-" +
+                                                   testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_ / "home");
   if (chat) {

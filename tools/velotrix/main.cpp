@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
       sdk::XmppServerConfig chat;
       chat.port = *chatPort;
       *chatBackend = sdk::createXmppBackend(chat);
-      delegate->setChatService(sdk::ChatService::create(*chatBackend,
-                                                        base::Files::libraryDir() / "appdata" / "chatservice"));
+      delegate->setChatService(
+          sdk::ChatService::create(*chatBackend, base::Files::libraryDir() / "appdata" / "chatservice"));
     }
     app->setDelegate(delegate);
     app->launch();

@@ -7,11 +7,6 @@
 // openid to an account; an account without a phone keeps a user name nobody can type
 // ("social:<openid>") and an empty phone. Binding and a password change set the chat
 // account's password too (when the sandbox has a chat server).
-#include <chrono>
-#include <random>
-
-#include <fmt/format.h>
-
 #include "Platform/base/Regex.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/crypto/Md5.hpp"
