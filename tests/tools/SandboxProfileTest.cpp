@@ -1,5 +1,6 @@
 #include "Platform/crypto/Md5.hpp"
 #include "Platform/net/FormEncoding.hpp"
+#include "tests/tools/SandboxFixture.hpp"
 #include "tools/sandbox/Server.hpp"
 
 #include <gtest/gtest.h>
@@ -23,36 +24,12 @@ constexpr const char* kProfileAlter = "/commons/login/ClientAlter.quenx?behavior
 constexpr const char* kProfileNick = "/common/other/Other.quenx?behavior=modifynickname";
 constexpr const char* kProfileLogin = "/commons/login/ClientLogin.quenx?behavior=login";
 
-std::string profileTestDigest(const std::string& typed) {
-  std::string digest = crypto::md5Hex(typed);
-  for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-  return digest;
-}
+using sandbox::test::appDigest;
 
 /// The sandbox's profile operations over real HTTP: the two social fixtures
 /// ("sandbox-qq-9101" with a phone, "sandbox-wx-9102" without).
-class SandboxProfileTest : public testing::Test {
+class SandboxProfileTest : public sandbox::test::SandboxServerTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("sandbox-profile-" + std::to_string(::getpid()) + "-" +
-                                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    sandbox::Server::Options options;
-    options.database = dir_ / "sandbox.sqlite";
-    options.fixtures = VRQ_SANDBOX_FIXTURES;
-    options.log = [](const std::string&) {};
-    auto started = sandbox::Server::start(options);
-    ASSERT_TRUE(started.ok()) << started.error().text;
-    server_ = std::move(started.value());
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
-  }
-  void TearDown() override {
-    client_.reset();
-    server_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
   json post(const std::string& api, std::map<std::string, std::string> fields) {
     fields.emplace("os", "ios");
     net::FormFields form;
@@ -82,19 +59,16 @@ class SandboxProfileTest : public testing::Test {
     return reply.is_discarded() ? "" : reply["data"].value("bind", "");
   }
   int loginStatus(const std::string& account, const std::string& typed) {
-    return post(kProfileLogin, {{"username", account}, {"password", profileTestDigest(typed)}})["status"];
+    return post(kProfileLogin, {{"username", account}, {"password", appDigest(typed)}})["status"];
   }
 
-  std::filesystem::path dir_;
-  std::unique_ptr<sandbox::Server> server_;
-  std::unique_ptr<httplib::Client> client_;
   std::map<std::string, std::string> session_;
 };
 
 TEST_F(SandboxProfileTest, TheFixturesAnswerThePhoneOrNothingAndAnUnknownOpenIdMinus5) {
   json withPhone = socialLogin("sandbox-qq-9101");
   EXPECT_EQ(withPhone["username"], "13800000101");
-  EXPECT_EQ(withPhone["password"], profileTestDigest("123456"));
+  EXPECT_EQ(withPhone["password"], appDigest("123456"));
   json without = socialLogin("sandbox-wx-9102");
   EXPECT_EQ(without["username"], "");
   EXPECT_EQ(without["userid"], "9102");
@@ -131,7 +105,7 @@ TEST_F(SandboxProfileTest, BindingTakesTheLoggedCodeAndTheNumberThenLogsInWithTh
   ASSERT_EQ(withSession(kProfileBindCode, {{"username", "13800000555"}})["status"], 1);
   const std::string sent = code("13800000555");
   ASSERT_EQ(sent.size(), 6u);
-  const std::string digest = profileTestDigest("newpass1");
+  const std::string digest = appDigest("newpass1");
   EXPECT_EQ(
       withSession(kProfileBind, {{"username", "13800000555"}, {"password", digest}, {"valicode", "999999x"}})["status"],
       0);

@@ -1,5 +1,6 @@
 #include "Platform/crypto/Md5.hpp"
 #include "Platform/net/FormEncoding.hpp"
+#include "tests/tools/SandboxFixture.hpp"
 #include "tools/sandbox/Server.hpp"
 
 #include <gtest/gtest.h>
@@ -24,32 +25,16 @@ const std::string kSettingJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::strin
 const std::string kSettingPng = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(64, 'p');
 
 /// The sandbox with user 9001 logged in for real (a session logout can end).
-class SandboxSettingTest : public testing::Test {
+class SandboxSettingTest : public sandbox::test::SandboxServerTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("sandbox-setting-" + std::to_string(::getpid()) + "-" +
-                                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    sandbox::Server::Options options;
-    options.database = dir_ / "sandbox.sqlite";
-    options.fixtures = VRQ_SANDBOX_FIXTURES;
-    options.log = [](const std::string&) {};
-    auto started = sandbox::Server::start(options);
-    ASSERT_TRUE(started.ok()) << started.error().text;
-    server_ = std::move(started.value());
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
-    std::string digest = crypto::md5Hex("123456");
-    for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+    SandboxServerTest::SetUp();
+    if (HasFatalFailure()) { return; }
     json login = post("/commons/login/ClientLogin.quenx?behavior=login",
-                      {{"username", "13800000001"}, {"password", digest}}, /*session=*/false);
+                      {{"username", "13800000001"}, {"password", sandbox::test::appDigest("123456")}},
+                      /*session=*/false);
     ASSERT_EQ(login["status"], 1) << login.dump();
     token_ = login["data"]["tokenid"];
-  }
-  void TearDown() override {
-    client_.reset();
-    server_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   json parse(const httplib::Result& res) {
@@ -78,9 +63,6 @@ class SandboxSettingTest : public testing::Test {
     return {"imgName" + std::to_string(index), bytes, "fileName" + std::to_string(index), "image/png"};
   }
 
-  std::filesystem::path dir_;
-  std::unique_ptr<sandbox::Server> server_;
-  std::unique_ptr<httplib::Client> client_;
   std::string token_;
 };
 

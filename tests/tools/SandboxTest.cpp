@@ -1,5 +1,6 @@
 #include "Platform/crypto/Md5.hpp"
 #include "Platform/net/FormEncoding.hpp"
+#include "tests/tools/SandboxFixture.hpp"
 #include "tools/sandbox/Server.hpp"
 
 #include <gtest/gtest.h>
@@ -21,35 +22,13 @@ using Fields = std::map<std::string, std::string>;
 constexpr const char* kToken = "sandbox-token-9002";  // the fixtures' standing session of 13800000002
 constexpr const char* kUser = "9002";                 // no city yet: binding one succeeds once
 
-std::string upperMd5(const std::string& text) {
-  std::string hex = crypto::md5Hex(text);
-  for (char& c : hex) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-  return hex;
-}
+using sandbox::test::appDigest;
 
-class SandboxTest : public testing::Test {
+class SandboxTest : public sandbox::test::SandboxServerTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("sandbox-test-" + std::to_string(::getpid()) + "-" +
-                                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    sandbox::Server::Options options;
-    options.database = dir_ / "sandbox.sqlite";
-    options.fixtures = VRQ_SANDBOX_FIXTURES;
-    options.log = [this](const std::string& line) {
-      std::lock_guard lock(logMutex_);
-      log_.push_back(line);
-    };
-    auto started = sandbox::Server::start(options);
-    ASSERT_TRUE(started.ok()) << started.error().text;
-    server_ = std::move(started.value());
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
-  }
-  void TearDown() override {
-    client_.reset();
-    server_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+  void onLog(const std::string& line) override {
+    std::lock_guard lock(logMutex_);
+    log_.push_back(line);
   }
 
   // POSTs the fields (plus the common ones the app adds) and answers the parsed envelope.
@@ -83,9 +62,6 @@ class SandboxTest : public testing::Test {
     return log_.empty() ? "" : log_.back();
   }
 
-  std::filesystem::path dir_;
-  std::unique_ptr<sandbox::Server> server_;
-  std::unique_ptr<httplib::Client> client_;
   std::mutex logMutex_;
   std::vector<std::string> log_;
 };
@@ -161,7 +137,7 @@ const std::vector<OperationCase>& operations() {
        false},
       {"/commons/product/ProductDetail.quenx?behavior=getVelotrix", {{"distributorid", "1001"}}, "distributorid", true},
       {"/commons/login/ClientLogin.quenx?behavior=login",
-       {{"username", "13800000002"}, {"password", upperMd5("123456")}},
+       {{"username", "13800000002"}, {"password", appDigest("123456")}},
        "",
        false},
       {"/commons/login/ClientLogin.quenx?behavior=logout", {}, "", false},
@@ -255,10 +231,10 @@ TEST_F(SandboxTest, MalformedRequestsAnswerTheEnvelope) {
 
 TEST_F(SandboxTest, LoginIssuesATokenThatOpensTheSession) {
   json wrong = post("/commons/login/ClientLogin.quenx?behavior=login",
-                    {{"username", "13800000001"}, {"password", upperMd5("654321")}});
+                    {{"username", "13800000001"}, {"password", appDigest("654321")}});
   EXPECT_EQ(wrong["status"], -1);
   json login = post("/commons/login/ClientLogin.quenx?behavior=login",
-                    {{"username", "13800000001"}, {"password", upperMd5("123456")}});
+                    {{"username", "13800000001"}, {"password", appDigest("123456")}});
   ASSERT_EQ(login["status"], 1) << login.dump();
   std::string token = login["data"]["tokenid"];
   EXPECT_EQ(login["data"]["userid"], "9001");
@@ -431,7 +407,7 @@ class SandboxRegisterTest : public SandboxTest {
   }
   json registerWith(Fields fields) { return post(std::string(kRegisterApi) + "clientreg", std::move(fields)); }
   json login(const std::string& account, const std::string& password) {
-    return post(kLoginApi, {{"username", account}, {"password", upperMd5(password)}});
+    return post(kLoginApi, {{"username", account}, {"password", appDigest(password)}});
   }
 };
 
