@@ -54,6 +54,22 @@ inline constexpr const char* kChatInitMessage = "initWithChatter:isGroup:";
 inline constexpr const char* kMesInfoCellNib = "RVMesInfoCell";
 inline constexpr const char* kMesInfoCellIdentifier = "mesInfoCellIdentifier";
 
+// The order confirmation: made, then sent kSetIsFromProduct (bool) when the opener knows
+// it, then kConfirmOrderInit with {"arrData": list of ShopGroupRecord, "price": the total
+// text} before it is shown. The product detail's "马上抢" hands one group and no block.
+inline constexpr Name kConfirmOrder{"Shopping", "RVConfirmOrder"};
+inline constexpr const char* kConfirmOrderInit = "initWithArrData:andPrice:initWithBlock:";
+inline constexpr const char* kSetIsFromProduct = "setIsFromProduct:";
+// The cart, pushed from a product detail: made, then sent kSetIsFromProduct with true.
+inline constexpr Name kCart{"Shopping", "RVCartCtr"};
+// The refund detail of one order: made, then given the order's "ordersid" text with
+// kSetOrderId before it is shown.
+inline constexpr Name kRefundReqDetail{"Main", "RVRefundReqDetailCtr"};
+inline constexpr const char* kSetOrderId = "setOrderId:";
+// An interface file: the group-buy policy pop-up (Catalogue), which the order detail
+// also shows; its first object is the pop-up view.
+inline constexpr const char* kBuyInfoNib = "RVBuyInfoView";
+
 // The scene's controller; null while nobody registered it.
 inline std::shared_ptr<ui::ViewController> instantiate(Name name) {
   return ui::SceneRegistry::instantiateViewController(name.storyboard, name.identifier);

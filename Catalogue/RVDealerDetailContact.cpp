@@ -2,8 +2,8 @@
 
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/ParamPair.hpp"
 #include "AppCore/SceneNames.hpp"
-#include "Catalogue/ParamPair.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/Button.hpp"

@@ -2,8 +2,8 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/ParamPair.hpp"
 #include "AppCore/SceneNames.hpp"
-#include "Catalogue/ParamPair.hpp"
 #include "Catalogue/RVDealerDetailContact.hpp"
 #include "Catalogue/RVDealerDetailHeadVIewCtr.hpp"
 #include "Platform/kit/ImageLoader.hpp"

@@ -2,7 +2,7 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
-#include "Catalogue/ParamPair.hpp"
+#include "AppCore/ParamPair.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Screen.hpp"

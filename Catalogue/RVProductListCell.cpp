@@ -1,7 +1,7 @@
 #include "Catalogue/RVProductListCell.hpp"
 
 #include "AppCore/AppUtils.hpp"
-#include "Catalogue/ParamPair.hpp"
+#include "AppCore/ParamPair.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"

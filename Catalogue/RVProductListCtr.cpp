@@ -2,8 +2,8 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/ParamPair.hpp"
 #include "AppCore/SceneNames.hpp"
-#include "Catalogue/ParamPair.hpp"
 #include "Catalogue/RVProductFilterList.hpp"
 #include "Catalogue/RVProductListCell.hpp"
 #include "Platform/kit/ImageLoader.hpp"

@@ -1,6 +1,6 @@
 #include "Catalogue/RVSellTypeNameCell.hpp"
 
-#include "Catalogue/ParamPair.hpp"
+#include "AppCore/ParamPair.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/Screen.hpp"

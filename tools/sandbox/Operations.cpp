@@ -22,6 +22,13 @@ Operations allOperations() {
   addProfileOperations(ops);
   addRegisterOperations(ops);
   addSettingOperations(ops);
+  addProductOperations(ops);
+  addPriceIndexOperations(ops);
+  addMerchantOperations(ops);
+  addCartOperations(ops);
+  addPaymentOperations(ops);
+  addOrdersOperations(ops);
+  addOrderDetailOperations(ops);
   return ops;
 }
 

@@ -44,6 +44,13 @@ void addDealerOperations(Operations& ops);
 void addProfileOperations(Operations& ops);
 void addRegisterOperations(Operations& ops);
 void addSettingOperations(Operations& ops);
+void addProductOperations(Operations& ops);
+void addPriceIndexOperations(Operations& ops);
+void addMerchantOperations(Operations& ops);
+void addCartOperations(Operations& ops);
+void addPaymentOperations(Operations& ops);
+void addOrdersOperations(Operations& ops);
+void addOrderDetailOperations(Operations& ops);
 
 // Every area's operations.
 Operations allOperations();

@@ -38,6 +38,19 @@ CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE uploads (id INTEGER PRIMARY KEY, userid INTEGER NOT NULL, path TEXT NOT NULL UNIQUE,
                       contenttype TEXT NOT NULL, bytes TEXT NOT NULL);
 CREATE TABLE feedback (id INTEGER PRIMARY KEY, userid INTEGER NOT NULL, content TEXT NOT NULL, created REAL NOT NULL);
+CREATE TABLE params (productid INTEGER NOT NULL, position INTEGER NOT NULL, deparamname TEXT NOT NULL,
+                     deparamvalue TEXT NOT NULL, PRIMARY KEY (productid, position));
+CREATE TABLE carts (cartsid INTEGER PRIMARY KEY, userid INTEGER NOT NULL, saleproductid INTEGER NOT NULL,
+                    counts INTEGER NOT NULL, added REAL NOT NULL);
+CREATE TABLE orders (ordersid INTEGER PRIMARY KEY, userid INTEGER NOT NULL, ordernum TEXT NOT NULL,
+                     createtime TEXT NOT NULL, state INTEGER NOT NULL, productstate INTEGER NOT NULL DEFAULT 0,
+                     saleproductid INTEGER NOT NULL, mounts INTEGER NOT NULL, intention TEXT NOT NULL,
+                     orderalipay TEXT NOT NULL DEFAULT '');
+CREATE TABLE refunds (ordersid INTEGER PRIMARY KEY, userid INTEGER NOT NULL, count INTEGER NOT NULL,
+                      money TEXT NOT NULL, type INTEGER NOT NULL, accounts TEXT NOT NULL, grounds TEXT NOT NULL,
+                      state INTEGER NOT NULL);
+CREATE TABLE comments (id INTEGER PRIMARY KEY, userid INTEGER NOT NULL, productid INTEGER NOT NULL,
+                       distributorid INTEGER NOT NULL, content TEXT NOT NULL, created REAL NOT NULL);
 )";
 
 base::Result<json> readFixture(const std::filesystem::path& dir, const char* name) {
@@ -117,6 +130,13 @@ base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::pat
       {"accounts.json",
        "accounts",
        {"userid", "username", "phone", "password", "nickname", "usertype", "cityid", "avator", "usernamehx"}},
+      {"params.json", "params", {"productid", "position", "deparamname", "deparamvalue"}},
+      {"carts.json", "carts", {"cartsid", "userid", "saleproductid", "counts", "added"}},
+      {"orders.json",
+       "orders",
+       {"ordersid", "userid", "ordernum", "createtime", "state", "productstate", "saleproductid", "mounts", "intention",
+        "orderalipay"}},
+      {"refunds.json", "refunds", {"ordersid", "userid", "count", "money", "type", "accounts", "grounds", "state"}},
   };
   for (const auto& t : tables) {
     if (auto s = load(*db, fixtureDir, t.file, t.table, t.columns); !s.ok()) { return s.error(); }

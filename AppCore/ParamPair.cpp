@@ -1,4 +1,4 @@
-#include "Catalogue/ParamPair.hpp"
+#include "AppCore/ParamPair.hpp"
 
 namespace ParamPair {
 
