@@ -19,7 +19,10 @@
 #include "Community/RVMesInfoCell.hpp"
 #include "Community/RVNearMateMixListCtr.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
+#include "Shopping/RVCartCtr.hpp"
+#include "Shopping/RVConfirmOrder.hpp"
 #include "Shopping/RVMineOrderViewController.hpp"
+#include "Shopping/RVRefundReqDetailCtr.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -50,6 +53,9 @@ void registerAppScenes() {
   registerScene(scenes::kRegistrationCity,
                 [] { return RVCityListCtr::create(kBindRegistrationCity, AppUtils::getMyCityName()); });
   registerScene(scenes::kMineOrders, [] { return RVMineOrderViewController::create(); });
+  registerScene(scenes::kConfirmOrder, [] { return RVConfirmOrder::initWithArrData(base::Value::array(), "", {}); });
+  registerScene(scenes::kCart, [] { return RVCartCtr::create(); });
+  registerScene(scenes::kRefundReqDetail, [] { return RVRefundReqDetailCtr::create(); });
   registerScene(scenes::kAccountAndSafe, [] { return RVAccountAndSafeCtr::create(); });
   registerScene(scenes::kPendingRequests, [] { return ApplyViewController::shareController(); });
   registerScene(scenes::kNearMateMixList, [] { return RVNearMateMixListCtr::create(); });

@@ -14,6 +14,14 @@ class RVCartCtr : public BaseController {
   static constexpr base::ClassInfo kClass{"RVCartCtr", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
 
+  // Pushed from a product detail: no tab bar below. Set before the view loads (also as the
+  // message scenes::kSetIsFromProduct).
+  void setIsFromProduct(bool isFromProduct) { isFromProduct_ = isFromProduct; }
+  bool isFromProduct() const { return isFromProduct_; }
+
  protected:
   RVCartCtr();
+
+ private:
+  bool isFromProduct_ = false;
 };

@@ -1,0 +1,24 @@
+#include "Shopping/RVCartCtr.hpp"
+#include "Shopping/RVConfirmOrder.hpp"
+#include "Shopping/RVMineOrderViewController.hpp"
+#include "Shopping/RVNewOrderDetailCtr.hpp"
+#include "Shopping/RVOrderCommentCtr.hpp"
+#include "Shopping/RVRefundReqCtr.hpp"
+#include "Shopping/RVRefundReqDetailCtr.hpp"
+#include "tests/support/ClassInfoCheck.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
+  base::test::expectClassInfo<RVCartCtr, BaseController>("RVCartCtr");
+  base::test::expectClassInfo<RVMineOrderViewController, BaseController>("RVMineOrderViewController");
+  base::test::expectClassInfo<RVConfirmOrder, BaseController>("RVConfirmOrder");
+  base::test::expectClassInfo<RVNewOrderDetailCtr, BaseController>("RVNewOrderDetailCtr");
+  base::test::expectClassInfo<RVRefundReqCtr, BaseController>("RVRefundReqCtr");
+  base::test::expectClassInfo<RVRefundReqDetailCtr, BaseController>("RVRefundReqDetailCtr");
+  base::test::expectClassInfo<RVOrderCommentCtr, BaseController>("RVOrderCommentCtr");
+}
+
+}  // namespace
