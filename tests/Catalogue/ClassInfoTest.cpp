@@ -12,9 +12,12 @@
 #include "Catalogue/RVMapCell.hpp"
 #include "Catalogue/RVMapViewCtr.hpp"
 #include "Catalogue/RVNearSellerCell.hpp"
+#include "Catalogue/RVProductDetailInsurancePriceCtr.hpp"
+#include "Catalogue/RVProductDetailMaintainPriceCtr.hpp"
 #include "Catalogue/RVProductFilterList.hpp"
 #include "Catalogue/RVProductListCell.hpp"
 #include "Catalogue/RVProductListCtr.hpp"
+#include "Catalogue/RVProductPirceIndexCtr.hpp"
 #include "Catalogue/RVSellTypeNameCell.hpp"
 #include "Catalogue/RVSellerListViewCtr.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
@@ -25,6 +28,9 @@ namespace {
 
 TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVCityListCtr, BaseController>("RVCityListCtr");
+  base::test::expectClassInfo<RVProductPirceIndexCtr, BaseController>("RVProductPirceIndexCtr");
+  base::test::expectClassInfo<RVProductDetailInsurancePriceCtr, BaseController>("RVProductDetailInsurancePriceCtr");
+  base::test::expectClassInfo<RVProductDetailMaintainPriceCtr, BaseController>("RVProductDetailMaintainPriceCtr");
   base::test::expectClassInfo<RVBrandAndNeedSelectCtr, BaseController>("RVBrandAndNeedSelectCtr");
   base::test::expectClassInfo<RVAdView, ui::View>("RVAdView");
   base::test::expectClassInfo<RVHomeCtr, BaseController>("RVHomeCtr");
