@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -139,7 +140,19 @@ base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::pat
       {"refunds.json", "refunds", {"ordersid", "userid", "count", "money", "type", "accounts", "grounds", "state"}},
   };
   for (const auto& t : tables) {
-    if (auto s = load(*db, fixtureDir, t.file, t.table, t.columns); !s.ok()) { return s.error(); }
+    // "orders.json" and then each "orders-<area>.json", so each screen area keeps its own rows.
+    std::vector<std::string> files{t.file};
+    const std::string stem = std::filesystem::path(t.file).stem().string() + "-";
+    std::vector<std::string> extra;
+    for (const auto& entry : std::filesystem::directory_iterator(fixtureDir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(stem) && entry.path().extension() == ".json") { extra.push_back(name); }
+    }
+    std::sort(extra.begin(), extra.end());
+    files.insert(files.end(), extra.begin(), extra.end());
+    for (const auto& file : files) {
+      if (auto s = load(*db, fixtureDir, file.c_str(), t.table, t.columns); !s.ok()) { return s.error(); }
+    }
   }
   // Each account's standing token, so a walk can start logged in without a login.
   auto accounts = readFixture(fixtureDir, "accounts.json");
