@@ -1,0 +1,255 @@
+#include "Shopping/RVOrderListCell.hpp"
+
+#include "AppCore/AppUtils.hpp"
+#include "AppCore/ParamPair.hpp"
+#include "Platform/kit/ImageLoader.hpp"
+#include "Platform/ui/AttributedString.hpp"
+#include "Platform/ui/Font.hpp"
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/Screen.hpp"
+#include "Shopping/Money.hpp"
+#include "Shopping/OrderRecord.hpp"
+#include "Widgets/UIButton+WQFramework.hpp"
+#include "Widgets/UIColor+WQFramework.hpp"
+#include "Widgets/UILabel+WQFramework.hpp"
+#include "Widgets/VerticallyAlignedLabel.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double kOrderCellStripHeight = 35;
+constexpr double kOrderCellBodyHeight = 120;
+constexpr double kOrderCellParamRow = 14;
+constexpr double kOrderCellParamWidth = 140;
+// A maintenance package shows three parameters, its second value on up to two lines.
+constexpr std::int64_t kOrderCellMaintenanceType = 2;
+constexpr size_t kOrderCellMaintenanceLimit = 3;
+constexpr size_t kOrderCellLimit = 4;
+// "意向金：" in the deposit line.
+constexpr size_t kOrderCellDepositPrefixLength = 4;
+
+ui::Color orderCellGrey() {
+  return ui::Color::fromRGB(239, 239, 239);
+}
+
+std::shared_ptr<ui::Label> orderCellLabel(const ui::Rect& frame, const ui::Color& color, double size,
+                                          ui::TextAlignment alignment) {
+  return WQFramework::createWithFrame(frame, "", color, ui::Font::system(size), alignment);
+}
+
+}  // namespace
+
+std::shared_ptr<RVOrderListCell> RVOrderListCell::create(ui::TableViewCellStyle style, std::string reuseIdentifier,
+                                                         std::weak_ptr<RVOrderListCellDelegate> delegate,
+                                                         unsigned long orderState) {
+  auto cell = std::shared_ptr<RVOrderListCell>(new RVOrderListCell(style, std::move(reuseIdentifier)));
+  cell->delegate_ = std::move(delegate);
+  cell->myOrderstate_ = orderState;
+  cell->layOut();
+  return cell;
+}
+
+RVOrderListCell::RVOrderListCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)) {}
+
+void RVOrderListCell::layOut() {
+  const double width = ui::Screen::mainScreen()->bounds().width();
+  setFrame(ui::Rect(0, 0, width, kRowHeight));
+  auto content = contentView();
+  content->setBackgroundColor(orderCellGrey());
+  const ui::Color dark = WQFramework::themeTxtDarkColor();
+  const ui::Color gray = WQFramework::themeTxtGrayColor();
+
+  auto header = ui::View::create(ui::Rect(0, 0, width, kOrderCellStripHeight));
+  header->setBackgroundColor(ui::Color::white());
+  content->addSubview(header);
+  auto icon = ui::ImageView::create(ui::Rect(15, 10, 15, 15));
+  icon->setImage(ui::Image::named("product_detail_go_dealer"));
+  header->addSubview(icon);
+  distributorName_ = orderCellLabel(ui::Rect(icon->frame().maxX() + 10, 10, 200, 15), dark, 13, ui::TextAlignment::left);
+  header->addSubview(distributorName_);
+  const double nameRight = distributorName_->frame().maxX();
+  orderStateLabel_ =
+      orderCellLabel(ui::Rect(nameRight, 10, width - nameRight - 10, 15), ui::Color::gray(), 13, ui::TextAlignment::right);
+  header->addSubview(orderStateLabel_);
+
+  auto body = ui::View::create(ui::Rect(0, kOrderCellStripHeight, width, kOrderCellBodyHeight));
+  body->setBackgroundColor(orderCellGrey());
+  content->addSubview(body);
+  productName_ = orderCellLabel(ui::Rect(15, 15, 250, 15), dark, 12, ui::TextAlignment::left);
+  body->addSubview(productName_);
+  const double productRight = productName_->frame().maxX();
+  productCount_ =
+      orderCellLabel(ui::Rect(productRight, 15, width - productRight - 20, 15), dark, 12, ui::TextAlignment::left);
+  body->addSubview(productCount_);
+  carImg_ = ui::ImageView::create(ui::Rect(15, productName_->frame().maxY() + 5, 115, 70));
+  body->addSubview(carImg_);
+  const ui::Rect pic = carImg_->frame();
+  contentV_ = ui::View::create(ui::Rect(pic.maxX() + 5, pic.y(), width - pic.maxX() - 10, 60));
+  body->addSubview(contentV_);
+  intention_ = orderCellLabel(ui::Rect(pic.maxX() + 10, contentV_->frame().maxY(), 125, 10), dark, 12,
+                              ui::TextAlignment::left);
+  body->addSubview(intention_);
+
+  auto footer = ui::View::create(ui::Rect(0, kOrderCellStripHeight + kOrderCellBodyHeight, width, kOrderCellStripHeight));
+  footer->setBackgroundColor(ui::Color::white());
+  content->addSubview(footer);
+  totalMoney_ = orderCellLabel(ui::Rect(15, 10, 115, 20), dark, 13, ui::TextAlignment::right);
+  footer->addSubview(totalMoney_);
+  auto self = std::static_pointer_cast<RVOrderListCell>(shared_from_this());
+  leftBt_ = ui::Button::create();
+  WQFramework::setLineColorTheme(*leftBt_, gray, ui::Rect(pic.maxX() + 30, 5, 64, 25), "", ui::Font::system(13),
+                                 ui::makeTargetAction(self, "clickLeft", &RVOrderListCell::clickLeft));
+  leftBt_->layer().setCornerRadius(3);
+  footer->addSubview(leftBt_);
+  rightBt_ = ui::Button::create();
+  WQFramework::setLineColorTheme(*rightBt_, WQFramework::themeColor().value_or(dark),
+                                 ui::Rect(leftBt_->frame().maxX() + 10, 5, 64, 25), "", ui::Font::system(13),
+                                 ui::makeTargetAction(self, "clickRight", &RVOrderListCell::clickRight));
+  rightBt_->layer().setCornerRadius(3);
+  footer->addSubview(rightBt_);
+}
+
+void RVOrderListCell::loadCellData(const base::Value& record) {
+  dict_ = record;
+  distributorName_->setText(ParamPair::text(dict_["disshopname"]));
+  const std::int64_t state = OrderRecord::state(dict_);
+  orderStateLabel_->setText(state == static_cast<int>(OrderState::kAwaitingPayment) ? "等待付款"
+                            : state == static_cast<int>(OrderState::kCompleted)     ? "交易成功"
+                                                                                    : "");
+  productName_->setText(ParamPair::text(dict_["productname"]));
+  productCount_->setText("x" + ParamPair::text(dict_["mounts"]));
+  ui::ImageLoader::loadImage(carImg_, ParamPair::text(dict_["carurl"]), ui::Image::named("default_picture_crossbeam"));
+  fillParams();
+
+  ui::AttributedString deposit("意向金：¥" + ParamPair::text(dict_["intention"]),
+                               ui::TextAttributes{ui::Font::system(12), ui::Color::fromRGB(254, 148, 0)});
+  deposit.setFont(0, std::min(kOrderCellDepositPrefixLength, deposit.length()), ui::Font::system(11));
+  intention_->setAttributedText(deposit);
+  intention_->setTextColor(ui::Color::fromRGB(254, 148, 0));
+  // In cents, so 33333.33 × 3 is 99999.99 and not a float's 100000.00.
+  const std::int64_t total = Money::cents(dict_["intention"]) * dict_["mounts"].integerValue();
+  totalMoney_->setText("合计:¥" + Money::format(total));
+  fillButtons();
+}
+
+void RVOrderListCell::fillParams() {
+  for (const auto& view : std::vector<std::shared_ptr<ui::View>>(contentV_->subviews())) {
+    view->removeFromSuperview();
+  }
+  const base::Value params = dict_["params"];
+  const bool maintenance = dict_["producttype"].integerValue() == kOrderCellMaintenanceType;
+  const size_t count = std::min(params.size(), maintenance ? kOrderCellMaintenanceLimit : kOrderCellLimit);
+  const ui::Font font = ui::Font::system(11);
+  const ui::Color gray = WQFramework::themeTxtGrayColor();
+  for (size_t i = 0; i < count; ++i) {
+    const base::Value pair = params.at(i);
+    const double y = kOrderCellParamRow * static_cast<double>(i);
+    if (maintenance && i == 1) {
+      const std::string name = ParamPair::text(pair[ParamPair::kName]) + ":";
+      auto nameLabel = WQFramework::createWithFrame(
+          ui::Rect(5, y, AppUtils::sizeWithFont(font, name).width, kOrderCellParamRow), name, gray, font,
+          ui::TextAlignment::left);
+      const double right = nameLabel->frame().maxX();
+      auto value = VerticallyAlignedLabel::create(ui::Rect(right, y, kOrderCellParamWidth - right, 42));
+      value->setVerticalAlignment(VerticallyAlignedLabel::kTop);
+      value->setText(ParamPair::text(pair[ParamPair::kValue]));
+      value->setFont(ui::Font::system(12));
+      value->setTextColor(gray);
+      value->setTextAlignment(ui::TextAlignment::left);
+      value->setNumberOfLines(2);
+      contentV_->addSubview(nameLabel);
+      contentV_->addSubview(value);
+      continue;
+    }
+    // The line after a two-line value starts below it.
+    const double top = maintenance && i == 2 ? 42 : y;
+    const std::string text =
+        ParamPair::text(pair[ParamPair::kName]) + ": " + ParamPair::text(pair[ParamPair::kValue]);
+    contentV_->addSubview(WQFramework::createWithFrame(ui::Rect(5, top, kOrderCellParamWidth, kOrderCellParamRow), text,
+                                                       gray, font, ui::TextAlignment::left));
+  }
+}
+
+void RVOrderListCell::fillButtons() {
+  leftBt_->setHidden(true);
+  rightBt_->setHidden(true);
+  leftBt_->setTitle("");
+  rightBt_->setTitle("");
+  const char* left = nullptr;
+  switch (static_cast<OrderState>(OrderRecord::state(dict_))) {
+    case OrderState::kAwaitingPayment:
+      left = "取消订单";
+      rightBt_->setTitle("付款");
+      break;
+    case OrderState::kPaid:
+      left = "申请退款";
+      break;
+    case OrderState::kRefundRequested:
+      left = "待退款";
+      break;
+    case OrderState::kRefunded:
+      left = "已退款";
+      break;
+    case OrderState::kCompleted:
+      // Commenting is not offered: the title is set but the button stays hidden.
+      if (dict_["productstate"].integerValue() == 0) { leftBt_->setTitle("评论"); }
+      rightBt_->setTitle("查看详情");
+      rightBt_->setHidden(false);
+      return;
+    default:
+      return;
+  }
+  leftBt_->setTitle(left);
+  leftBt_->setHidden(false);
+  if (OrderRecord::state(dict_) != static_cast<int>(OrderState::kAwaitingPayment)) { rightBt_->setTitle("查看详情"); }
+  rightBt_->setHidden(false);
+}
+
+void RVOrderListCell::clickLeft() {
+  using Request = RVOrderListCellDelegate::Request;
+  switch (OrderRecord::state(dict_)) {
+    case 0:
+      return send(Request::kCancel);
+    case 1:
+      return send(Request::kOrderRefundReq);
+    case 2:
+    case 3:
+      return send(Request::kRefundDetail);
+    case 4:
+      return send(Request::kComment);
+    default:
+      return;
+  }
+}
+
+void RVOrderListCell::clickRight() {
+  using Request = RVOrderListCellDelegate::Request;
+  send(OrderRecord::state(dict_) == 0 ? Request::kPay : Request::kOrderDetail);
+}
+
+void RVOrderListCell::send(RVOrderListCellDelegate::Request request) {
+  using Request = RVOrderListCellDelegate::Request;
+  auto delegate = delegate_.lock();
+  if (!delegate || !delegate->answersRequest(request)) { return; }
+  const base::Value record = dict_;  // the delegate may refill this row
+  switch (request) {
+    case Request::kCancel:
+      return delegate->clickCancelCallBack(record);
+    case Request::kPay:
+      return delegate->clickPayCallBack(record);
+    case Request::kOrderDetail:
+      return delegate->clickOrderDetailCallBack(record);
+    case Request::kOrderRefundReq:
+      return delegate->clickOrderRefundReqCallBack(record);
+    case Request::kOrderSuc:
+      return delegate->clickOrderSucCallBack(record);
+    case Request::kRefundDetail:
+      return delegate->clickRefundDetailCallBack(record);
+    case Request::kComment:
+      return delegate->clickCommentCallBack(record);
+  }
+}
