@@ -1,0 +1,171 @@
+#pragma once
+
+#include "AppCore/AppUtils.hpp"
+#include "AppCore/SceneNames.hpp"
+#include "Platform/kit/KitTransport.hpp"
+#include "Platform/kit/ProgressOverlay.hpp"
+#include "Platform/ui/SceneRegistry.hpp"
+#include "tests/support/ScreenFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shopping::test {
+
+/// A screen of another subsystem, opened by scene name: it keeps what it was given.
+class SceneRecorderCtr : public ui::ViewController {
+ public:
+  static std::shared_ptr<SceneRecorderCtr> create(std::string name) {
+    auto screen = std::shared_ptr<SceneRecorderCtr>(new SceneRecorderCtr());
+    screen->setTitle(std::move(name));
+    return screen;
+  }
+  base::Value information;
+  std::string orderId;
+
+ protected:
+  SceneRecorderCtr() {
+    answer(scenes::kSetInformation, [this](const base::Value& value) { information = value; });
+    answer(scenes::kSetOrderId, [this](const base::Value& value) { orderId = value.text(); });
+  }
+};
+
+/// A signed-in user, the product detail and refund detail scenes as recorders, pictures
+/// that never leave the process, and helpers to answer the order requests by filter.
+class MineOrderTest : public appcore::test::ScreenTest {
+ protected:
+  MineOrderTest() {
+    ui::kit::setDefaultTransportForTesting(images_);
+    ui::SceneRegistry::registerScene(scenes::kProductDetail.storyboard, scenes::kProductDetail.identifier,
+                                     [] { return SceneRecorderCtr::create("ProductDetailCtr"); });
+    ui::SceneRegistry::registerScene(scenes::kRefundReqDetail.storyboard, scenes::kRefundReqDetail.identifier,
+                                     [] { return SceneRecorderCtr::create("RVRefundReqDetailCtr"); });
+    AppUtils::setUid("9001", "", "token9001", "1", "13800000001", "小王");
+    AppUtils::setLoginState(true);
+  }
+  ~MineOrderTest() override {
+    // A transfer still pending holds its operation: fail them so both go with the test.
+    for (const auto& transport : {transport_, images_}) {
+      for (auto id : transport->pendingIds()) { transport->fail(id, base::Error{-1, "test over"}); }
+    }
+    env_.runUntilIdle();
+    ui::kit::setDefaultTransportForTesting(nullptr);
+  }
+
+  // `count` orders in `state` with ids from `firstId` downwards (newest first), maintenance
+  // products with five parameters.
+  static base::Value orders(int firstId, int count, int state = 0) {
+    base::Value rows = base::Value::array();
+    for (int i = 0; i < count; ++i) {
+      base::Value params = base::Value::array();
+      for (int p = 1; p <= 5; ++p) {
+        params.append(base::Value::dictionary(
+            {{"deparamname", "参数" + std::to_string(p)}, {"deparamvalue", "值" + std::to_string(p)}}));
+      }
+      rows.append(base::Value::dictionary({{"ordersid", std::to_string(firstId - i)},
+                                           {"state", std::to_string(state)},
+                                           {"productstate", "0"},
+                                           {"distributorid", "1001"},
+                                           {"disshopname", "北京海淀福特4S店"},
+                                           {"productid", "20301"},
+                                           {"productname", "蒙迪欧 常规保养套餐"},
+                                           {"producttype", "2"},
+                                           {"carurl", "/static/product/20301.jpg"},
+                                           {"intention", "500"},
+                                           {"mounts", "2"},
+                                           {"params", params}}));
+    }
+    return rows;
+  }
+  static std::vector<std::string> ids(int firstId, int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) { out.push_back(std::to_string(firstId - i)); }
+    return out;
+  }
+  static std::vector<std::string> idsOf(const base::Value& list) {
+    std::vector<std::string> out;
+    for (const auto& row : list.items()) { out.push_back(row["ordersid"].description()); }
+    return out;
+  }
+  static base::Value ok(base::Value data) {
+    return base::Value::dictionary({{"status", 1}, {"msg", "成功"}, {"data", std::move(data)}});
+  }
+  static base::Value failed(const std::string& message) {
+    return base::Value::dictionary({{"status", 0}, {"msg", message}});
+  }
+
+  static std::string field(const net::FormFields& fields, std::string_view name) {
+    for (const auto& each : fields) {
+      if (each.name == name) { return each.value; }
+    }
+    return "(none)";
+  }
+  // The requests sent to `behavior`, oldest first, as their form fields.
+  std::vector<net::FormFields> sent(std::string_view behavior) const {
+    std::vector<net::FormFields> found;
+    for (const auto& started : transport_->started()) {
+      if (started.request.url.find("behavior=" + std::string(behavior)) != std::string::npos) {
+        found.push_back(net::test::ScriptedTransport::formFields(started.request));
+      }
+    }
+    return found;
+  }
+  // Pending order-list requests of the filter, oldest first.
+  std::vector<net::TransferId> pendingLists(int type) const {
+    std::vector<net::TransferId> found;
+    for (auto id : transport_->pendingIds()) {
+      const auto* request = transport_->request(id);
+      if (request->url.find("behavior=getOrdersList") == std::string::npos) { continue; }
+      if (field(net::test::ScriptedTransport::formFields(*request), "type") == std::to_string(type)) {
+        found.push_back(id);
+      }
+    }
+    return found;
+  }
+  std::string startIdOf(net::TransferId id) const {
+    return field(net::test::ScriptedTransport::formFields(*transport_->request(id)), "startid");
+  }
+  void answer(net::TransferId id, const base::Value& body) {
+    ASSERT_TRUE(transport_->replyJson(id, body));
+    env_.runUntilIdle();
+  }
+  // Answers the oldest pending list request of the filter.
+  ::testing::AssertionResult replyList(int type, const base::Value& body) {
+    auto pending = pendingLists(type);
+    if (pending.empty()) { return ::testing::AssertionFailure() << "no pending list of type " << type; }
+    transport_->replyJson(pending.front(), body);
+    env_.runUntilIdle();
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult reply(std::string_view behavior, const base::Value& body) {
+    auto id = transport_->findPending("behavior=" + std::string(behavior));
+    if (!id) { return ::testing::AssertionFailure() << "no pending " << behavior; }
+    transport_->replyJson(*id, body);
+    env_.runUntilIdle();
+    return ::testing::AssertionSuccess();
+  }
+  // The text of the overlay showing in the view ("" for none).
+  static std::string overlayText(const std::shared_ptr<ui::View>& view) {
+    for (const auto& overlay : ui::ProgressOverlay::allForView(*view)) {
+      if (overlay->isShowing()) { return overlay->labelText(); }
+    }
+    return "";
+  }
+  // Writes the window to <test binary dir>/screenshots/<name>.
+  void picture(const std::string& name) {
+    env_.runUntilIdle();
+    auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screenshots";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(driver().writeScreenshot(dir / name));
+  }
+
+  std::shared_ptr<net::test::ScriptedTransport> images_ = net::test::ScriptedTransport::create();
+};
+
+}  // namespace shopping::test
