@@ -1,8 +1,11 @@
+#include "Shopping/MineOrderTableViewCell.hpp"
 #include "Shopping/RVCartCtr.hpp"
 #include "Shopping/RVConfirmOrder.hpp"
+#include "Shopping/RVMineOrderListCtr.hpp"
 #include "Shopping/RVMineOrderViewController.hpp"
 #include "Shopping/RVNewOrderDetailCtr.hpp"
 #include "Shopping/RVOrderCommentCtr.hpp"
+#include "Shopping/RVOrderListCell.hpp"
 #include "Shopping/RVRefundReqCtr.hpp"
 #include "Shopping/RVRefundReqDetailCtr.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
@@ -19,6 +22,9 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVRefundReqCtr, BaseController>("RVRefundReqCtr");
   base::test::expectClassInfo<RVRefundReqDetailCtr, BaseController>("RVRefundReqDetailCtr");
   base::test::expectClassInfo<RVOrderCommentCtr, BaseController>("RVOrderCommentCtr");
+  base::test::expectClassInfo<RVMineOrderListCtr, BaseController>("RVMineOrderListCtr");
+  base::test::expectClassInfo<RVOrderListCell, ui::TableViewCell>("RVOrderListCell");
+  base::test::expectClassInfo<MineOrderTableViewCell, ui::TableViewCell>("MineOrderTableViewCell");
 }
 
 }  // namespace
