@@ -126,8 +126,8 @@ void RVMineOrderListCtr::applyPage(const std::string& startId, std::uint64_t gen
   } else {
     // The page continues the list only from the order it was asked after; a pull-down
     // or a second pull-up since then has made it stale.
-    const bool continues = dataArr_.size() > 0 &&
-                           ParamPair::text(dataArr_.at(dataArr_.size() - 1)[OrderRecord::kOrdersId]) == startId;
+    const bool continues =
+        dataArr_.size() > 0 && ParamPair::text(dataArr_.at(dataArr_.size() - 1)[OrderRecord::kOrdersId]) == startId;
     if (!continues) {
       finishLoaders();
       return;

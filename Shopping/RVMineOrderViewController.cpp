@@ -37,8 +37,9 @@ void RVMineOrderViewController::UIInit() {
     pages.push_back(page);
   }
   const ui::Rect screen = ui::Screen::mainScreen()->bounds();
-  segmentCtr_ = WQSegmentCtr::create(ui::Rect(0, 0, screen.width(), screen.height() - kMineOrderBarsHeight),
-                                     {"全部订单", "待付款", "已付款", "已完成"}, std::move(pages), kMineOrderSegmentType);
+  segmentCtr_ =
+      WQSegmentCtr::create(ui::Rect(0, 0, screen.width(), screen.height() - kMineOrderBarsHeight),
+                           {"全部订单", "待付款", "已付款", "已完成"}, std::move(pages), kMineOrderSegmentType);
   view()->addSubview(segmentCtr_->view());
 }
 

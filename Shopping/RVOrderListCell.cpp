@@ -69,11 +69,12 @@ void RVOrderListCell::layOut() {
   auto icon = ui::ImageView::create(ui::Rect(15, 10, 15, 15));
   icon->setImage(ui::Image::named("product_detail_go_dealer"));
   header->addSubview(icon);
-  distributorName_ = orderCellLabel(ui::Rect(icon->frame().maxX() + 10, 10, 200, 15), dark, 13, ui::TextAlignment::left);
+  distributorName_ =
+      orderCellLabel(ui::Rect(icon->frame().maxX() + 10, 10, 200, 15), dark, 13, ui::TextAlignment::left);
   header->addSubview(distributorName_);
   const double nameRight = distributorName_->frame().maxX();
-  orderStateLabel_ =
-      orderCellLabel(ui::Rect(nameRight, 10, width - nameRight - 10, 15), ui::Color::gray(), 13, ui::TextAlignment::right);
+  orderStateLabel_ = orderCellLabel(ui::Rect(nameRight, 10, width - nameRight - 10, 15), ui::Color::gray(), 13,
+                                    ui::TextAlignment::right);
   header->addSubview(orderStateLabel_);
 
   auto body = ui::View::create(ui::Rect(0, kOrderCellStripHeight, width, kOrderCellBodyHeight));
@@ -90,11 +91,12 @@ void RVOrderListCell::layOut() {
   const ui::Rect pic = carImg_->frame();
   contentV_ = ui::View::create(ui::Rect(pic.maxX() + 5, pic.y(), width - pic.maxX() - 10, 60));
   body->addSubview(contentV_);
-  intention_ = orderCellLabel(ui::Rect(pic.maxX() + 10, contentV_->frame().maxY(), 125, 10), dark, 12,
-                              ui::TextAlignment::left);
+  intention_ =
+      orderCellLabel(ui::Rect(pic.maxX() + 10, contentV_->frame().maxY(), 125, 10), dark, 12, ui::TextAlignment::left);
   body->addSubview(intention_);
 
-  auto footer = ui::View::create(ui::Rect(0, kOrderCellStripHeight + kOrderCellBodyHeight, width, kOrderCellStripHeight));
+  auto footer =
+      ui::View::create(ui::Rect(0, kOrderCellStripHeight + kOrderCellBodyHeight, width, kOrderCellStripHeight));
   footer->setBackgroundColor(ui::Color::white());
   content->addSubview(footer);
   totalMoney_ = orderCellLabel(ui::Rect(15, 10, 115, 20), dark, 13, ui::TextAlignment::right);
@@ -150,9 +152,9 @@ void RVOrderListCell::fillParams() {
     const double y = kOrderCellParamRow * static_cast<double>(i);
     if (maintenance && i == 1) {
       const std::string name = ParamPair::text(pair[ParamPair::kName]) + ":";
-      auto nameLabel = WQFramework::createWithFrame(
-          ui::Rect(5, y, AppUtils::sizeWithFont(font, name).width, kOrderCellParamRow), name, gray, font,
-          ui::TextAlignment::left);
+      auto nameLabel =
+          WQFramework::createWithFrame(ui::Rect(5, y, AppUtils::sizeWithFont(font, name).width, kOrderCellParamRow),
+                                       name, gray, font, ui::TextAlignment::left);
       const double right = nameLabel->frame().maxX();
       auto value = VerticallyAlignedLabel::create(ui::Rect(right, y, kOrderCellParamWidth - right, 42));
       value->setVerticalAlignment(VerticallyAlignedLabel::kTop);
@@ -167,8 +169,7 @@ void RVOrderListCell::fillParams() {
     }
     // The line after a two-line value starts below it.
     const double top = maintenance && i == 2 ? 42 : y;
-    const std::string text =
-        ParamPair::text(pair[ParamPair::kName]) + ": " + ParamPair::text(pair[ParamPair::kValue]);
+    const std::string text = ParamPair::text(pair[ParamPair::kName]) + ": " + ParamPair::text(pair[ParamPair::kValue]);
     contentV_->addSubview(WQFramework::createWithFrame(ui::Rect(5, top, kOrderCellParamWidth, kOrderCellParamRow), text,
                                                        gray, font, ui::TextAlignment::left));
   }

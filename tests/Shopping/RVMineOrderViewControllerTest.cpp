@@ -1,8 +1,8 @@
 #include "Shopping/RVMineOrderViewController.hpp"
 
 #include "Platform/ui/AlertView.hpp"
-#include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/Application.hpp"
+#include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "Shopping/RVConfirmOrder.hpp"
 #include "Shopping/RVMineOrderListCtr.hpp"

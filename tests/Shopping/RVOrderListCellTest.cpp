@@ -48,8 +48,8 @@ class RVOrderListCellTest : public MineOrderTest {
   }
 
   std::shared_ptr<RequestRecorder> recorder_ = std::make_shared<RequestRecorder>();
-  std::shared_ptr<RVOrderListCell> cell_ = RVOrderListCell::create(
-      ui::TableViewCellStyle::defaultStyle, RVOrderListCell::kReuseIdentifier, recorder_, 3);
+  std::shared_ptr<RVOrderListCell> cell_ =
+      RVOrderListCell::create(ui::TableViewCellStyle::defaultStyle, RVOrderListCell::kReuseIdentifier, recorder_, 3);
 };
 
 struct RowCase {

@@ -63,10 +63,13 @@ int ordersInSandbox(Session& s, int type) {
   int count = 0;
   std::string start = "0";
   for (int page = 0; page < 10; ++page) {
-    net::FormFields form{{"type", std::to_string(type)}, {"startid", start},  {"offset", "10"},
-                         {"userid", "9001"},             {"tokenid", "sandbox-token-9001"}};
-    auto res = client.Post("/velotrix-web/commons/orders/MyOrders.quenx?behavior=getOrdersList",
-                           net::formEncode(form), "application/x-www-form-urlencoded");
+    net::FormFields form{{"type", std::to_string(type)},
+                         {"startid", start},
+                         {"offset", "10"},
+                         {"userid", "9001"},
+                         {"tokenid", "sandbox-token-9001"}};
+    auto res = client.Post("/velotrix-web/commons/orders/MyOrders.quenx?behavior=getOrdersList", net::formEncode(form),
+                           "application/x-www-form-urlencoded");
     if (!res) { return -1; }
     Json reply = Json::parse(res->body, nullptr, false);
     if (reply.is_discarded() || !reply["data"].is_array() || reply["data"].empty()) { break; }
@@ -121,9 +124,8 @@ TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
       }
     }
     ASSERT_TRUE(table.is_object());
-    EXPECT_EQ(
-        s.value({{"command", "scroll"}, {"element", table["element"]}, {"direction", "down"}, {"distance", 600}}),
-        true);
+    EXPECT_EQ(s.value({{"command", "scroll"}, {"element", table["element"]}, {"direction", "down"}, {"distance", 600}}),
+              true);
     end = ordersWait(s, "text", "没有更多数据了", 1.5);
   }
   ASSERT_TRUE(end);

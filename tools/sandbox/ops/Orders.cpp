@@ -30,8 +30,8 @@ std::string ordersApi(std::string_view behavior) {
 
 json orderParams(Database& db, const std::string& productId) {
   json params = json::array();
-  auto rows = db.query("SELECT deparamname, deparamvalue FROM params WHERE productid = ? ORDER BY position",
-                       {productId});
+  auto rows =
+      db.query("SELECT deparamname, deparamvalue FROM params WHERE productid = ? ORDER BY position", {productId});
   if (!rows.ok()) { return params; }
   for (auto& r : rows.value()) {
     params.push_back(json{{"deparamname", Database::text(r[0])}, {"deparamvalue", Database::text(r[1])}});
@@ -60,15 +60,24 @@ json orderRow(Database& db, std::int64_t orderId) {
       {orderId});
   if (!rows.ok() || rows.value().empty()) { return json(); }
   auto& r = rows.value()[0];
-  return json{{"ordersid", Database::text(r[0])},      {"ordernum", Database::text(r[1])},
-              {"createtime", Database::text(r[2])},    {"state", Database::text(r[3])},
-              {"productstate", Database::text(r[4])},  {"mounts", Database::text(r[5])},
-              {"intention", Database::text(r[6])},     {"saleproductid", Database::text(r[7])},
-              {"productid", Database::text(r[8])},     {"productname", Database::text(r[9])},
-              {"producttype", Database::text(r[10])},  {"carurl", Database::text(r[11])},
-              {"distributorid", Database::text(r[12])}, {"disshopname", Database::text(r[13])},
-              {"disaddress", Database::text(r[14])},   {"dischiefname", Database::text(r[15])},
-              {"disphone", Database::text(r[16])},     {"disusernamehx", Database::text(r[17])},
+  return json{{"ordersid", Database::text(r[0])},
+              {"ordernum", Database::text(r[1])},
+              {"createtime", Database::text(r[2])},
+              {"state", Database::text(r[3])},
+              {"productstate", Database::text(r[4])},
+              {"mounts", Database::text(r[5])},
+              {"intention", Database::text(r[6])},
+              {"saleproductid", Database::text(r[7])},
+              {"productid", Database::text(r[8])},
+              {"productname", Database::text(r[9])},
+              {"producttype", Database::text(r[10])},
+              {"carurl", Database::text(r[11])},
+              {"distributorid", Database::text(r[12])},
+              {"disshopname", Database::text(r[13])},
+              {"disaddress", Database::text(r[14])},
+              {"dischiefname", Database::text(r[15])},
+              {"disphone", Database::text(r[16])},
+              {"disusernamehx", Database::text(r[17])},
               {"params", orderParams(db, Database::text(r[8]))}};
 }
 
@@ -137,12 +146,12 @@ Reply tradeState(Call& call) {
   auto order = ownOrder(call, orderId);
   if (auto* failed = std::get_if<Reply>(&order)) { return *failed; }
   auto account = call.db().query("SELECT password FROM accounts WHERE userid = ?", {call.userId()});
-  if (!account.ok() || account.value().empty() || !ordersPasswordMatches(Database::text(account.value()[0][0]), password)) {
+  if (!account.ok() || account.value().empty() ||
+      !ordersPasswordMatches(Database::text(account.value()[0][0]), password)) {
     return Reply::failed("密码错误");
   }
   if (std::get<OwnOrder>(order).state != kOrdersPaid) { return Reply::failed("只有已付款的团购订单可以确认"); }
-  if (auto s = call.db().exec("UPDATE orders SET state = ? WHERE ordersid = ?", {kOrdersCompleted, orderId});
-      !s.ok()) {
+  if (auto s = call.db().exec("UPDATE orders SET state = ? WHERE ordersid = ?", {kOrdersCompleted, orderId}); !s.ok()) {
     return Reply::failed("服务器繁忙");
   }
   return Reply::ok();
