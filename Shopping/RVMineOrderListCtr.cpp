@@ -120,8 +120,7 @@ void RVMineOrderListCtr::applyPage(const std::string& startId, std::uint64_t gen
       return;
     }
     AlertUtils::hideToastInView(view());
-    dataArr_ = base::Value::array();
-    for (const auto& row : rows.items()) { dataArr_.append(mineOrderRecordCopy(row)); }
+    dataArr_ = handleArr(rows);
     tableView_->reloadData();
   } else {
     // The page continues the list only from the order it was asked after; a pull-down
@@ -134,7 +133,8 @@ void RVMineOrderListCtr::applyPage(const std::string& startId, std::uint64_t gen
     }
     AlertUtils::hideToastInView(view());
     if (rows.size() > 0) {
-      for (const auto& row : rows.items()) { dataArr_.append(mineOrderRecordCopy(row)); }
+      const base::Value copies = handleArr(rows);
+      for (const auto& row : copies.items()) { dataArr_.append(row); }
       tableView_->reloadData();
     } else {
       AlertUtils::showToastWithMessage("没有更多数据了", view());
@@ -142,6 +142,12 @@ void RVMineOrderListCtr::applyPage(const std::string& startId, std::uint64_t gen
   }
   haveReload_ = true;
   finishLoaders();
+}
+
+base::Value RVMineOrderListCtr::handleArr(const base::Value& list) {
+  base::Value copies = base::Value::array();
+  for (const auto& row : list.items()) { copies.append(mineOrderRecordCopy(row)); }
+  return copies;
 }
 
 void RVMineOrderListCtr::finishLoaders() {

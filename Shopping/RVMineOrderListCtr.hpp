@@ -58,6 +58,8 @@ class RVMineOrderListCtr : public BaseController,
   // finishes) while the list is empty.
   void loadMoreData();
   void getData();
+  // A new list of a copy of each record: the page's own records, which actions change in place.
+  static base::Value handleArr(const base::Value& list);
 
   bool haveReload() const { return haveReload_; }
   void setHaveReload(bool haveReload) { haveReload_ = haveReload; }
