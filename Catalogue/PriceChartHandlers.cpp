@@ -169,14 +169,18 @@ std::optional<ui::WebScriptDrawing> PriceChartHandlers::lineChart(const base::Va
     }
     cairo_stroke(cr);
     for (size_t i = 0; i < values.size(); ++i) { chartDot(cr, x(i), y(values[i]), 1.5, theme); }
+    // The marks' values beside their dots, on the side with room (the highest above).
     for (size_t i : {low, high}) {
       chartDot(cr, x(i), y(values[i]), 3.5, kChartMarkColor);
-      const double labelX = std::clamp(x(i), plot.x() + 16, plot.x() + plot.width() - 16);
+      const std::string label = chartLabel(prices.at(i));
       if (i == high) {
-        chartText(cr, chartLabel(prices.at(i)), labelX, y(values[i]) - 5, kChartMarkColor, /*above=*/true);
-      } else {
-        chartText(cr, chartLabel(prices.at(i)), labelX, y(values[i]) + 5, kChartMarkColor);
+        const double labelX = std::clamp(x(i), plot.x() + 16, plot.x() + plot.width() - 16);
+        chartText(cr, label, labelX, y(values[i]) - 5, kChartMarkColor, /*above=*/true);
+        continue;
       }
+      const double width = ui::TextLayout::singleLineSize(label, ui::Font::system(kChartLabelSize)).width;
+      const bool right = x(i) + 6 + width <= plot.x() + plot.width();
+      chartText(cr, label, right ? x(i) + 6 + width / 2 : x(i) - 6 - width / 2, y(values[i]) - 12, kChartMarkColor);
     }
     chartAxisText(cr, fmt::format("{:.2f}", hi), plot.x() - 4, y(hi));
     if (hi > lo) { chartAxisText(cr, fmt::format("{:.2f}", lo), plot.x() - 4, y(lo)); }
