@@ -137,10 +137,10 @@ std::optional<ui::WebScriptDrawing> PriceChartHandlers::lineChart(const base::Va
     if (values[i] > values[high]) { high = i; }
   }
   ui::WebScriptDrawing drawing;
-  drawing.text = n == 0 ? "0 points"
-                        : fmt::format("{} points, low {} on {}, high {} on {}", n, chartLabel(prices.at(low)),
-                                      days.at(low).description(), chartLabel(prices.at(high)),
-                                      days.at(high).description());
+  drawing.text =
+      n == 0 ? "0 points"
+             : fmt::format("{} points, low {} on {}, high {} on {}", n, chartLabel(prices.at(low)),
+                           days.at(low).description(), chartLabel(prices.at(high)), days.at(high).description());
   const ui::Color theme = chartTheme();
   drawing.draw = [days, prices, values, low, high, theme](cairo_t* cr, ui::Size size) {
     const ui::Rect plot = plotRect(size);
@@ -150,9 +150,9 @@ std::optional<ui::WebScriptDrawing> PriceChartHandlers::lineChart(const base::Va
     const double hi = values[high];
     const double usable = plot.height() - 24;
     auto x = [&](size_t i) {
-      return values.size() == 1 ? plot.x() + plot.width() / 2
-                                : plot.x() + 6 + static_cast<double>(i) * (plot.width() - 12) /
-                                                     static_cast<double>(values.size() - 1);
+      return values.size() == 1
+                 ? plot.x() + plot.width() / 2
+                 : plot.x() + 6 + static_cast<double>(i) * (plot.width() - 12) / static_cast<double>(values.size() - 1);
     };
     auto y = [&](double v) {
       return hi > lo ? plot.y() + plot.height() - 6 - (v - lo) / (hi - lo) * usable : plot.y() + plot.height() / 2;
@@ -233,9 +233,9 @@ std::optional<ui::WebScriptDrawing> PriceChartHandlers::maintainChart(const base
   for (const auto& item : mileages.items()) { labels.push_back(chartLabel(item)); }
   ui::WebScriptDrawing drawing;
   const bool inRange = chosen >= 0 && chosen < static_cast<long long>(values.size());
-  drawing.text = inRange ? fmt::format("{} stops, stop {} at {}", values.size(), chosen,
-                                       labels[static_cast<size_t>(chosen)])
-                         : fmt::format("{} stops, none chosen", values.size());
+  drawing.text =
+      inRange ? fmt::format("{} stops, stop {} at {}", values.size(), chosen, labels[static_cast<size_t>(chosen)])
+              : fmt::format("{} stops, none chosen", values.size());
   const ui::Color theme = chartTheme();
   drawing.draw = [values, labels, chosen, theme](cairo_t* cr, ui::Size size) {
     const ui::Rect plot = plotRect(size);

@@ -1,6 +1,7 @@
 #include "Catalogue/PriceChartPage.hpp"
 
 #include "Platform/base/Bundle.hpp"
+#include "Platform/kit/WebScriptCanvas.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/ScrollView.hpp"
@@ -10,8 +11,10 @@
 
 namespace PriceChartPage {
 
-std::shared_ptr<ui::WebView> makeChartView(const ui::Rect& frame, std::weak_ptr<ui::WebViewDelegate> delegate) {
+std::shared_ptr<ui::WebView> makeChartView(const ui::Rect& frame, std::weak_ptr<ui::WebViewDelegate> delegate,
+                                           std::string chartId) {
   auto chart = ui::WebView::create(frame);
+  chart->scriptCanvas()->setAccessibilityIdentifier(std::move(chartId));
   chart->setDelegate(std::move(delegate));
   chart->setBackgroundColor(ui::Color::clear());
   chart->setOpaque(false);
@@ -37,8 +40,9 @@ std::shared_ptr<ui::Label> addUnitLabel(ui::View& page, double y, std::string_vi
 
 void addNotes(ui::View& page, double y1) {
   const double w = ui::Screen::mainScreen()->bounds().width();
-  page.addSubview(WQFramework::createWithFrame(ui::Rect(15, y1, w - 30, 20), "以上杭州报价仅供参考，请以当地实际成交价格为准",
-                                               ui::Color::gray(), ui::Font::system(12), ui::TextAlignment::center));
+  page.addSubview(WQFramework::createWithFrame(ui::Rect(15, y1, w - 30, 20),
+                                               "以上杭州报价仅供参考，请以当地实际成交价格为准", ui::Color::gray(),
+                                               ui::Font::system(12), ui::TextAlignment::center));
   page.addSubview(WQFramework::createWithFrame(ui::Rect(15, y1 + 20, w - 60, 20), "团购价格还可以更低哦",
                                                ui::Color::gray(), ui::Font::system(12), ui::TextAlignment::center));
 }

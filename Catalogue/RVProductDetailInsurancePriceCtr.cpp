@@ -57,6 +57,7 @@ void RVProductDetailInsurancePriceCtr::UIInitWithFrame(const ui::Rect& frame) {
 
   slider_ = WQSlider::create(ui::Rect(50, 30, w - 100, 30));
   slider_->setDelegate(base::weakSelf(this));
+  slider_->setAccessibilityIdentifier("insurancePriceSlider");
   slider_->addTarget(ui::makeTargetAction(self, "segmentValue:", &RVProductDetailInsurancePriceCtr::segmentValue),
                      ui::ControlEvent::kTouchUpInside);
   slider_->setMinimumTrackTintColor(WQFramework::themeTxtGrayColor());
@@ -69,15 +70,16 @@ void RVProductDetailInsurancePriceCtr::UIInitWithFrame(const ui::Rect& frame) {
   mainBg_->setBackgroundColor(ui::Color::fromRGB(226, 226, 226));
   mainBg_->layer().setCornerRadius(5);
   mainBg_->setClipsToBounds(true);
-  insuranceLabel_ = WQFramework::createWithFrame(ui::Rect(15, 0, w - 80, kInsuranceBoxHeight), "",
-                                                 WQFramework::themeTxtGrayColor(), ui::Font::system(11),
-                                                 ui::TextAlignment::center);
+  insuranceLabel_ =
+      WQFramework::createWithFrame(ui::Rect(15, 0, w - 80, kInsuranceBoxHeight), "", WQFramework::themeTxtGrayColor(),
+                                   ui::Font::system(11), ui::TextAlignment::center);
   insuranceLabel_->setNumberOfLines(0);
   mainBg_->addSubview(insuranceLabel_);
   panel->addSubview(mainBg_);
 
   auto unit = PriceChartPage::addUnitLabel(*view(), 135, "(元)");
-  lineChart_ = PriceChartPage::makeChartView(ui::Rect(0, Position::bottom(*unit), w, 130), base::weakSelf(this));
+  lineChart_ = PriceChartPage::makeChartView(ui::Rect(0, Position::bottom(*unit), w, 130), base::weakSelf(this),
+                                             "insurancePriceChart");
   view()->addSubview(lineChart_);
 
   const double legendY = Position::bottom(*lineChart_) + 10;
@@ -87,9 +89,9 @@ void RVProductDetailInsurancePriceCtr::UIInitWithFrame(const ui::Rect& frame) {
     dot->setBackgroundColor(PriceChartHandlers::insurerColor(i));
     dot->layer().setCornerRadius(5);
     view()->addSubview(dot);
-    auto name = WQFramework::createWithFrame(ui::Rect(Position::right(*dot), legendY, kInsuranceLegend[i].labelWidth, 10),
-                                             kInsuranceLegend[i].name, WQFramework::themeTxtGrayColor(),
-                                             ui::Font::system(13), ui::TextAlignment::center);
+    auto name = WQFramework::createWithFrame(
+        ui::Rect(Position::right(*dot), legendY, kInsuranceLegend[i].labelWidth, 10), kInsuranceLegend[i].name,
+        WQFramework::themeTxtGrayColor(), ui::Font::system(13), ui::TextAlignment::center);
     view()->addSubview(name);
     x = Position::right(*name) + 5;
   }
@@ -110,7 +112,7 @@ void RVProductDetailInsurancePriceCtr::showSet(int set, bool recolour) {
   if (recolour) {
     for (size_t i = 0; i < typeInsuranceArr_.size(); ++i) {
       typeInsuranceArr_[i]->setTextColor(static_cast<int>(i) == set ? insuranceThemeColor()
-                                                                     : WQFramework::themeTxtGrayColor());
+                                                                    : WQFramework::themeTxtGrayColor());
     }
   }
   // Server lists are read within bounds: a missing set shows no text.

@@ -23,9 +23,9 @@ std::shared_ptr<ui::Label> maintainBox(ui::View& panel, const ui::Rect& frame) {
   box->setBackgroundColor(ui::Color::fromRGB(226, 226, 226));
   box->layer().setCornerRadius(5);
   box->setClipsToBounds(true);
-  auto label = WQFramework::createWithFrame(ui::Rect(5, 0, frame.width() - 10, 40), "",
-                                            WQFramework::themeTxtGrayColor(), ui::Font::system(13),
-                                            ui::TextAlignment::center);
+  auto label =
+      WQFramework::createWithFrame(ui::Rect(5, 0, frame.width() - 10, 40), "", WQFramework::themeTxtGrayColor(),
+                                   ui::Font::system(13), ui::TextAlignment::center);
   label->setNumberOfLines(0);
   box->addSubview(label);
   panel.addSubview(box);
@@ -51,7 +51,7 @@ void RVProductDetailMaintainPriceCtr::UIInitWithFrame(const ui::Rect& frame) {
   view()->setFrame(ui::Rect(view()->frame().x(), view()->frame().y(), frame.width(), frame.height()));
 
   PriceChartPage::addUnitLabel(*view(), 2, "(元)");
-  lineChart_ = PriceChartPage::makeChartView(ui::Rect(0, 25, w, 145), base::weakSelf(this));
+  lineChart_ = PriceChartPage::makeChartView(ui::Rect(0, 25, w, 145), base::weakSelf(this), "maintainPriceChart");
   view()->addSubview(lineChart_);
 
   const bool tall = AppUtils::isIphone5OrLater();
@@ -62,6 +62,7 @@ void RVProductDetailMaintainPriceCtr::UIInitWithFrame(const ui::Rect& frame) {
 
   slider_ = WQSlider::create(ui::Rect(50, 48, w - 100, 30));
   slider_->setDelegate(base::weakSelf(this));
+  slider_->setAccessibilityIdentifier("maintainPriceSlider");
   slider_->addTarget(ui::makeTargetAction(self, "segmentValue:", &RVProductDetailMaintainPriceCtr::segmentValue),
                      ui::ControlEvent::kValueChanged);
   slider_->setMinimumTrackTintColor(WQFramework::themeColor());
@@ -85,6 +86,7 @@ void RVProductDetailMaintainPriceCtr::setDistanceArr(const base::Value& rows, co
                                                      const std::string& minDistance,
                                                      const std::string& /*aveDistance*/) {
   dataArr_ = rows.isArray() ? rows : base::Value::array();
+  if (!slider_) { return; }  // not laid out yet: nothing to show the rows on
   showStop(0);
   minLabel_->setText(fmt::format("{}公里", minDistance));
   maxLabel_->setText(fmt::format("{}公里", maxDistance));
@@ -114,10 +116,9 @@ void RVProductDetailMaintainPriceCtr::chartStop(size_t stop) {
     const base::Value km = row["km"];
     mileages.append(km.isNil() ? base::Value("") : km);
   }
-  lineChart_->stringByEvaluatingJavaScriptFromString(fmt::format("load({},{},{});",
-                                                                 AppUtils::dataTransferToJson(names).value_or(""),
-                                                                 AppUtils::dataTransferToJson(mileages).value_or(""),
-                                                                 stop));
+  lineChart_->stringByEvaluatingJavaScriptFromString(
+      fmt::format("load({},{},{});", AppUtils::dataTransferToJson(names).value_or(""),
+                  AppUtils::dataTransferToJson(mileages).value_or(""), stop));
 }
 
 void RVProductDetailMaintainPriceCtr::webViewDidFinishLoad(ui::WebView& /*webView*/) {

@@ -74,16 +74,17 @@ void RVProductPirceIndexCtr::UIInitWithFrame(const ui::Rect& frame) {
   chooseMonthBtn_ = ui::Button::create(ui::Rect(0, 205, 155, 33));
   chooseMonthBtn_->setBackgroundImage(ui::Image::named("monthSelect"));
   chooseMonthBtn_->setTitleColor(ui::Color::black());
+  chooseMonthBtn_->setAccessibilityIdentifier("chooseMonthBtn");
   chooseMonthBtn_->setTitleEdgeInsets(ui::EdgeInsets{0, -5, 0, 0});
-  chooseMonthBtn_->addTarget(
-      ui::makeTargetAction(self, "showDatePick", &RVProductPirceIndexCtr::showDatePick), ui::ControlEvent::kTouchUpInside);
+  chooseMonthBtn_->addTarget(ui::makeTargetAction(self, "showDatePick", &RVProductPirceIndexCtr::showDatePick),
+                             ui::ControlEvent::kTouchUpInside);
   Position::addSubViewToHorizontalCenter(*view(), chooseMonthBtn_);
 
   buildPicker();
   chartedMonth_ = getPriousorLaterDateFromDate(monthPicker_->date(), -1);
   chooseMonthBtn_->setTitle(formatDate(chartedMonth_));
 
-  lineChart_ = PriceChartPage::makeChartView(ui::Rect(0, 25, w, 160), base::weakSelf(this));
+  lineChart_ = PriceChartPage::makeChartView(ui::Rect(0, 25, w, 160), base::weakSelf(this), "priceIndexChart");
   view()->addSubview(lineChart_);
 
   double y1 = Position::bottom(*chooseMonthBtn_) + 20;
@@ -106,8 +107,8 @@ void RVProductPirceIndexCtr::UIInitWithFrame(const ui::Rect& frame) {
   const double buttonWidth = (w - 30) / 2;
   int index = 0;
   for (const char* title : {"全款购车计算", "贷款购车计算"}) {
-    auto button = ui::Button::create(
-        ui::Rect(10 + index * (buttonWidth + 10), Position::bottom(*icon) + 5, buttonWidth, 30));
+    auto button =
+        ui::Button::create(ui::Rect(10 + index * (buttonWidth + 10), Position::bottom(*icon) + 5, buttonWidth, 30));
     button->setTitle(std::string(title));
     button->setTitleColor(WQFramework::themeTxtGrayColor());
     button->titleLabel()->setFont(ui::Font::system(13));
@@ -138,6 +139,7 @@ void RVProductPirceIndexCtr::buildPicker() {
   monthPicker_->setYearFirst(true);
   monthPicker_->setBackgroundColor(WQFramework::themeBgColor());
   monthPicker_->setHidden(true);
+  monthPicker_->setAccessibilityIdentifier("priceIndexMonthPicker");
 
   // As wide as the screen, so "确定" stays on it on wider phones.
   toolBar_ = ui::View::create(ui::Rect(0, h - pickerHeight - kPriceIndexBarHeight, w, kPriceIndexBarHeight));
@@ -211,9 +213,9 @@ void RVProductPirceIndexCtr::dataHandle() {
   } else {
     lineChart_->setUserInteractionEnabled(true);
   }
-  lineChart_->stringByEvaluatingJavaScriptFromString(
-      fmt::format("load({},{});", AppUtils::dataTransferToJson(days).value_or(""),
-                  AppUtils::dataTransferToJson(prices).value_or("")));
+  lineChart_->stringByEvaluatingJavaScriptFromString(fmt::format("load({},{});",
+                                                                 AppUtils::dataTransferToJson(days).value_or(""),
+                                                                 AppUtils::dataTransferToJson(prices).value_or("")));
 }
 
 void RVProductPirceIndexCtr::showDatePick() {

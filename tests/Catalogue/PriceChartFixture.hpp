@@ -38,8 +38,7 @@ class PriceChartTest : public appcore::test::ScreenTest {
     screen_ = BaseController::create();
     push(screen_);
     const ui::Rect bounds = ui::Screen::mainScreen()->bounds();
-    segment_ = WQSegmentCtr::subInitWithFrame(ui::Rect(0, 0, bounds.width(), bounds.height() - 64), {title},
-                                              {page}, 2);
+    segment_ = WQSegmentCtr::subInitWithFrame(ui::Rect(0, 0, bounds.width(), bounds.height() - 64), {title}, {page}, 2);
     screen_->view()->addSubview(segment_->view());
     env_.runUntilIdle();
   }

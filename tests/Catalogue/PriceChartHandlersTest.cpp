@@ -68,7 +68,8 @@ TEST_F(PriceChartHandlersTest, EmptyListsDrawTheAxesOnly) {
   // Rendered over white: the plot stays white, the axis is grey.
   EXPECT_TRUE(near(image->pixelAt(static_cast<int>(plot.x() + plot.width() / 2), static_cast<int>(plot.y() + 20)),
                    ui::Color::white()));
-  EXPECT_FALSE(near(image->pixelAt(static_cast<int>(plot.x() - 1), static_cast<int>(plot.y() + 20)), ui::Color::white()));
+  EXPECT_FALSE(
+      near(image->pixelAt(static_cast<int>(plot.x() - 1), static_cast<int>(plot.y() + 20)), ui::Color::white()));
 }
 
 TEST_F(PriceChartHandlersTest, ColumnsTakeTheLegendsColoursAndANonNumberDrawsAsZero) {

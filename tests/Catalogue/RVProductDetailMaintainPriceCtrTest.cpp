@@ -52,8 +52,8 @@ class RVProductDetailMaintainPriceCtrTest : public catalogue::test::PriceChartTe
     const ui::Rect thumb = slider.thumbRectForBounds(slider.bounds(), track, slider.value());
     const double y = slider.bounds().height() / 2;
     ASSERT_TRUE(ui().drag(page_->slider(), {thumb.x() + thumb.width() / 2, y},
-                          {thumb.x() + thumb.width() / 2 + (value - slider.value()) * (track.width() - thumb.width()) /
-                                                                 slider.maximumValue(),
+                          {thumb.x() + thumb.width() / 2 +
+                               (value - slider.value()) * (track.width() - thumb.width()) / slider.maximumValue(),
                            y},
                           8));
   }

@@ -58,7 +58,8 @@ class RVProductPirceIndexCtrTest : public catalogue::test::PriceChartTest {
   }
   void answer(net::TransferId id, const Value& priceindex) {
     ASSERT_TRUE(transport_->replyJson(
-        id, Value::dictionary({{"status", 1}, {"msg", ""}, {"data", Value::dictionary({{"priceindex", priceindex}})}})));
+        id,
+        Value::dictionary({{"status", 1}, {"msg", ""}, {"data", Value::dictionary({{"priceindex", priceindex}})}})));
     env_.runUntilIdle();
   }
   static std::string script(const std::vector<std::string>& days, const std::vector<std::string>& prices) {
@@ -109,7 +110,7 @@ TEST_F(RVProductPirceIndexCtrTest, ADaysFirstRecordWinsAndPricesAreInTenThousand
       {"price": 150000, "date": "2015-05-03"},
       {"price": "301234.5", "date": "2015-05-02 10:00:00"},
       {"price": 0, "date": "2015-05-04 10:00:00"}])")
-                    .value());
+                  .value());
   const auto& chart = *page_->lineChart();
   EXPECT_EQ(lastScript(chart), script({"2015-05-01", "2015-05-02", "2015-05-04"}, {"12.35", "30.12", "0.00"}));
   EXPECT_TRUE(chart.isUserInteractionEnabled());
@@ -227,6 +228,7 @@ TEST_F(RVProductPirceIndexCtrTest, PicturesOfTheChartAndTheOpenPicker) {
   answer(*id, Value::parseJson(kSandboxMay2015).value());
   EXPECT_EQ(page_->lineChart()->scriptCanvas()->accessibilityLabel(),
             "29 points, low 31.05 on 2015-05-01, high 32.03 on 2015-05-27");
+  EXPECT_EQ(ui().findByAccessibilityId("priceIndexChart"), page_->lineChart()->scriptCanvas());
   env_.fastForwardBy(2);  // the toast has gone
   shoot("catalogue-price-index.png");
   ASSERT_TRUE(ui().tap(page_->chooseMonthBtn()));

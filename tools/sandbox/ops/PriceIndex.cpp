@@ -60,7 +60,8 @@ json priceSeries(std::int64_t productId, double basePrice, int year, int month) 
     const auto price = static_cast<std::int64_t>(std::llround(level / 100) * 100);
     rows.push_back(json{{"price", price}, {"date", fmt::format("{:04}-{:02}-{:02} 10:00:00", year, month, day)}});
     if (roll > 0.85) {  // a second quote later that day
-      const auto later = static_cast<std::int64_t>(std::llround(level * (1 + (random.unit() - 0.5) * 0.01) / 100) * 100);
+      const auto later =
+          static_cast<std::int64_t>(std::llround(level * (1 + (random.unit() - 0.5) * 0.01) / 100) * 100);
       rows.push_back(json{{"price", later}, {"date", fmt::format("{:04}-{:02}-{:02} 16:30:00", year, month, day)}});
     }
   }
@@ -85,7 +86,8 @@ Reply carPriceIndex(Call& call) {
   const auto& row = rows.value()[0];
   double basePrice = std::atof(Database::text(row[0]).c_str());
   if (basePrice <= 0) { basePrice = std::atof(Database::text(row[1]).c_str()); }
-  return Reply::ok(json{{"priceindex", priceSeries(std::stoll(productId), basePrice, std::stoi(year), std::stoi(month))}});
+  return Reply::ok(
+      json{{"priceindex", priceSeries(std::stoll(productId), basePrice, std::stoi(year), std::stoi(month))}});
 }
 
 }  // namespace
