@@ -431,8 +431,8 @@ void WebView::runScriptHandler(std::string_view script) {
   if (!handler) { return; }
   auto call = WebScriptHandlers::parseCall(script);
   if (!call) {
-    std::fprintf(stderr, "velotrix: web view %s: %s(...) ignored, its arguments are not JSON\n",
-                 resourcePage_.c_str(), name.c_str());
+    std::fprintf(stderr, "velotrix: web view %s: %s(...) ignored, its arguments are not JSON\n", resourcePage_.c_str(),
+                 name.c_str());
     return;
   }
   auto run = *handler;  // the handler may register handlers itself
