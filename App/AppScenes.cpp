@@ -9,6 +9,7 @@
 #include "App/RVTabbarCtr.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/SceneNames.hpp"
+#include "Catalogue/PriceChartHandlers.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
@@ -47,6 +48,7 @@ void registerAppScenes() {
   LoginCtr::registerScenes();
   RVBindingPhoneCtr::registerScenes();
   ThirdPartRegisterCtr::registerScenes();
+  PriceChartHandlers::registerHandlers();
   registerScene(scenes::kLaunch, [] { return FirstViewCtr::create(); });
   registerScene(scenes::kLogin, [] { return LoginCtr::create(); });
   registerScene(scenes::kBindingPhone, [] { return RVBindingPhoneCtr::create(); });

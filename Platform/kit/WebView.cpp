@@ -4,6 +4,8 @@
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/kit/KitTransport.hpp"
+#include "Platform/kit/WebScriptCanvas.hpp"
+#include "Platform/kit/WebScriptHandlers.hpp"
 #include "Platform/net/Transport.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/ScrollView.hpp"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <system_error>
 
 namespace ui {
@@ -263,6 +266,9 @@ void WebView::build() {
   textLabel_->setTextColor(Color::fromWhite(0.2));
   textLabel_->setNumberOfLines(0);
   scrollView_->addSubview(textLabel_);
+  canvas_ = WebScriptCanvas::create(bounds());
+  canvas_->setAutoresizingMask(Autoresizing::kFlexibleWidth | Autoresizing::kFlexibleHeight);
+  addSubview(canvas_);
 }
 
 std::shared_ptr<WebView> WebView::webSelf() {
@@ -354,8 +360,11 @@ void WebView::fetch(std::uint64_t generation, const WebRequest& request) {
     if (!bytes.ok()) {
       return failLater(base::Error{kFileNotFound, fmt::format("cannot read {}", file.value().string())});
     }
-    base::RunLoop::main().post([weak, generation, html = std::move(bytes.value())]() mutable {
-      if (auto self = weak.lock()) { self->finish(generation, std::move(html)); }
+    std::error_code ec;
+    auto root = std::filesystem::weakly_canonical(base::Bundle::resourcePath(), ec);
+    std::string page = std::filesystem::relative(file.value(), root, ec).generic_string();
+    base::RunLoop::main().post([weak, generation, html = std::move(bytes.value()), page = std::move(page)]() mutable {
+      if (auto self = weak.lock()) { self->finish(generation, std::move(html), std::move(page)); }
     });
     return;
   }
@@ -386,11 +395,13 @@ void WebView::fetch(std::uint64_t generation, const WebRequest& request) {
   transfer_ = transport_->start(std::move(wire), std::move(handlers));
 }
 
-void WebView::finish(std::uint64_t generation, std::string html) {
+void WebView::finish(std::uint64_t generation, std::string html, std::string resourcePage) {
   if (generation != generation_) { return; }
   auto keep = webSelf();
   loading_ = false;
   html_ = std::move(html);
+  resourcePage_ = std::move(resourcePage);
+  canvas_->setDrawing(std::nullopt);  // a new page starts without what the last one drew
   textLabel_->setText(documentText());
   setNeedsLayout();
   if (auto d = delegate()) { d->webViewDidFinishLoad(*this); }
@@ -409,7 +420,30 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(std::string_view scr
   while (!code.empty() && (code.back() == ';' || code.back() == ' ')) { code.pop_back(); }
   if (code == "document.title") { return documentTitle(); }
   scripts_.emplace_back(script);
+  runScriptHandler(script);
   return "";
+}
+
+void WebView::runScriptHandler(std::string_view script) {
+  if (resourcePage_.empty() || !WebScriptHandlers::hasHandlersForPage(resourcePage_)) { return; }
+  std::string name = WebScriptHandlers::calledName(script);
+  const WebScriptHandlers::Handler* handler = name.empty() ? nullptr : WebScriptHandlers::find(resourcePage_, name);
+  if (!handler) { return; }
+  auto call = WebScriptHandlers::parseCall(script);
+  if (!call) {
+    std::fprintf(stderr, "velotrix: web view %s: %s(...) ignored, its arguments are not JSON\n", resourcePage_.c_str(),
+                 name.c_str());
+    return;
+  }
+  auto run = *handler;  // the handler may register handlers itself
+  auto drawing = run(call->arguments);
+  if (!drawing) {
+    std::fprintf(stderr, "velotrix: web view %s: %s(...) ignored, its handler drew nothing\n", resourcePage_.c_str(),
+                 name.c_str());
+    return;
+  }
+  canvas_->setDrawing(std::move(drawing));
+  bringSubviewToFront(canvas_);
 }
 
 std::string WebView::documentTitle() const {

@@ -20,6 +20,7 @@ namespace ui {
 
 class Label;
 class ScrollView;
+class WebScriptCanvas;
 class WebView;
 
 /// What a web view loads: a GET unless told otherwise (a POST sends the body as a form
@@ -70,7 +71,11 @@ class WebViewDelegate {
 /// net::Transport) or reads a file URL inside the app's resources, keeps its HTML and
 /// shows its title and visible text. Evaluating "document.title" answers the page's
 /// <title>; every other script is recorded (evaluatedScripts) and answers "", so pages
-/// driven by script calls (charts fed by load(...)) can be checked. A page that cannot
+/// driven by script calls (charts fed by load(...)) can be checked. On a page of the
+/// resources with native handlers (WebScriptHandlers), a call of a handled function is
+/// also handed to its handler and what it answers is drawn over the page (scriptCanvas);
+/// a call whose arguments do not parse draws nothing new and is logged. Loading a page
+/// clears the drawing. A page that cannot
 /// be fetched (transfer error, HTTP status outside 200-299, missing file, file outside
 /// the resources, other schemes) fails with an error and the previous page stays.
 /// A new load replaces one in progress, whose calls then stop. Main thread only.
@@ -110,6 +115,12 @@ class WebView : public View {
   std::string documentTitle() const;
   std::string documentText() const;
 
+  // The page's path inside the resources ("line.html") while a resource file is shown,
+  // else "".
+  const std::string& resourcePage() const { return resourcePage_; }
+  // Where native handlers draw; hidden until one has drawn on the current page.
+  const std::shared_ptr<WebScriptCanvas>& scriptCanvas() const { return canvas_; }
+
   // The page's scroll view (scrolling can be switched off there).
   const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
   bool scalesPageToFit() const { return scalesPageToFit_; }
@@ -124,7 +135,8 @@ class WebView : public View {
   void build();
   void start(std::uint64_t generation, WebRequest request, WebViewNavigationType type, std::optional<std::string> html);
   void fetch(std::uint64_t generation, const WebRequest& request);
-  void finish(std::uint64_t generation, std::string html);
+  void finish(std::uint64_t generation, std::string html, std::string resourcePage = {});
+  void runScriptHandler(std::string_view script);
   void fail(std::uint64_t generation, base::Error error);
   void cancelTransfer();
   std::shared_ptr<WebView> webSelf();
@@ -141,6 +153,8 @@ class WebView : public View {
   bool scalesPageToFit_ = false;
   std::shared_ptr<ScrollView> scrollView_;
   std::shared_ptr<Label> textLabel_;
+  std::string resourcePage_;
+  std::shared_ptr<WebScriptCanvas> canvas_;
 };
 
 }  // namespace ui

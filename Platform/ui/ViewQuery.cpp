@@ -163,6 +163,7 @@ base::Value ViewQuery::describe(const View& view, const View* root) {
   auto* field = dynamic_cast<const TextField*>(&view);
   std::string text = field && field->isSecureTextEntry() && !field->text().empty() ? "***" : textOf(view);
   if (!text.empty()) { node.set("text", text); }
+  if (!view.accessibilityLabel().empty()) { node.set("label", view.accessibilityLabel()); }
   Rect f = frameInRoot(view, root);
   node.set("frame", base::Value::array({f.x(), f.y(), f.width(), f.height()}));
   node.set("enabled", isEnabled(view));

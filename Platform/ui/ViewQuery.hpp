@@ -49,8 +49,9 @@ class ViewQuery {
 
   // The tree as indented text, one view per line: class, frame and what it shows.
   static std::string dumpTree(const View& root);
-  // The tree as a value: {"class", "id", "text", "frame": [x, y, w, h] in the root's
-  // coordinates, "enabled", "visible", "children": [...]}; "id" and "text" only when set.
+  // The tree as a value: {"class", "id", "text", "label", "frame": [x, y, w, h] in the
+  // root's coordinates, "enabled", "visible", "children": [...]}; "id", "text" and
+  // "label" (the accessibility label) only when set.
   static base::Value source(const View& root);
   // One view as source() describes it, without children.
   static base::Value describe(const View& view, const View* root);

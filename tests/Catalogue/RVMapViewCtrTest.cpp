@@ -5,6 +5,7 @@
 #include "Catalogue/CallOutAnnotationVifew.hpp"
 #include "Catalogue/CalloutMapAnnotation.hpp"
 #include "Catalogue/RVMapPoint.hpp"
+#include "Platform/ui/Button.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"

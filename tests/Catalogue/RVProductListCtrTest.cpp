@@ -4,6 +4,7 @@
 #include "Catalogue/RVProductFilterList.hpp"
 #include "Catalogue/RVProductListCell.hpp"
 #include "Platform/kit/PageDots.hpp"
+#include "Platform/ui/Button.hpp"
 #include "Platform/ui/GestureRecognizer.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Screen.hpp"

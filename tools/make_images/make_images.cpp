@@ -1,12 +1,12 @@
-// Draws the app's own launch, guide, tab, overlay, bar, calendar, badge, sign-in, mine-tab and dealer-shop
-// images into Resources/.
+// Draws the app's own launch, guide, tab, overlay, bar, calendar, badge, sign-in, mine-tab, dealer-shop and
+// price-chart images into Resources/.
 // Run once by hand after changing a drawing; the images are committed.
 //
 //   make_images RESOURCES_DIR
 //
 // Not part of the CMake build; from the repository root, with a configured build dir B:
 //   g++ -std=c++20 -I. tools/make_images/make_images.cpp B/libplatform_ui.a B/libplatform_base.a \
-//       $(pkg-config --cflags --libs pangocairo cairo libturbojpeg stb libplist-2.0 libpng) \
+//       $(pkg-config --cflags --libs pangocairo cairo libturbojpeg stb libplist-2.0 libpng libdeflate) \
 //       -lsimdjson -licuuc -licui18n -lfmt -lpthread -o make_images
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Font.hpp"
@@ -761,6 +761,55 @@ void homeTabImages() {
   vipMark();
 }
 
+// The price chart pages: the month button's face, the calculator icon and the scale under
+// the maintenance slider.
+void chartImages() {
+  {
+    ImageContext c({155, 33}, false, 2);
+    c.fillRoundedRect(Rect(0.5, 0.5, 154, 32), 5, Color::fromRGB(200, 200, 200));
+    c.fillRoundedRect(Rect(1.5, 1.5, 152, 30), 4.5, Color::white());
+    // A small calendar on the left, an opening arrow on the right.
+    c.fillRoundedRect(Rect(12, 9, 15, 14), 2, kTheme);
+    c.fillRoundedRect(Rect(13.5, 13, 12, 8.5), 1, Color::white());
+    c.fillRoundedRect(Rect(15, 7, 2, 4), 1, kTheme);
+    c.fillRoundedRect(Rect(22, 7, 2, 4), 1, kTheme);
+    c.setFillColor(kGrey);
+    c.beginPath();
+    c.moveTo({133, 14});
+    c.addLineTo({143, 14});
+    c.addLineTo({138, 20});
+    c.closePath();
+    c.fillPath();
+    save(c.image(), "monthSelect@2x.png");
+  }
+  {
+    ImageContext c({20, 20}, false, 2);
+    c.fillRoundedRect(Rect(3, 1, 14, 18), 2.5, kTheme);
+    c.fillRoundedRect(Rect(5, 3, 10, 4.5), 1, Color::white());
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        c.fillRoundedRect(Rect(5 + col * 3.6, 9 + row * 3.3, 2.4, 2.2), 0.5, Color::white());
+      }
+    }
+    save(c.image(), "product_detail_price_cal_icon@2x.png");
+  }
+  {
+    ImageContext c({230, 12}, false, 2);
+    c.setStrokeColor(Color::fromRGB(190, 190, 190));
+    c.setLineWidth(1);
+    c.beginPath();
+    c.moveTo({5, 2.5});
+    c.addLineTo({225, 2.5});
+    for (int i = 0; i <= 20; ++i) {
+      const double x = 5.5 + i * 11;
+      c.moveTo({x, 2.5});
+      c.addLineTo({x, i % 5 == 0 ? 11.0 : 7.0});
+    }
+    c.strokePath();
+    save(c.image(), "slider_bottom@2x.png");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -841,5 +890,6 @@ int main(int argc, char** argv) {
   mineImages();
   homeTabImages();
   searchImages();
+  chartImages();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "Platform/kit/PhotoViewer.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
+#include "Platform/kit/WebScriptCanvas.hpp"
 #include "Platform/kit/WebView.hpp"
 #include "Platform/kit/ZoomingPhotoPage.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
@@ -21,6 +22,7 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<ui::ChoiceSheet, ui::ModalAlert>("ChoiceSheet");
   base::test::expectClassInfo<ui::MonthPicker, ui::Control>("MonthPicker");
   base::test::expectClassInfo<ui::WebView, ui::View>("WebView");
+  base::test::expectClassInfo<ui::WebScriptCanvas, ui::View>("WebScriptCanvas");
   base::test::expectClassInfo<ui::PopupAlert, ui::ModalAlert>("PopupAlert");
   base::test::expectClassInfo<ui::ChatInputTextView, ui::TextView>("ChatInputTextView");
   base::test::expectClassInfo<ui::ElasticRefreshView, ui::View>("ElasticRefreshView");
