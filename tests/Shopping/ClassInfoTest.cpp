@@ -1,6 +1,8 @@
 #include "Shopping/RVCartCtr.hpp"
+#include "Shopping/RVCommentCtr.hpp"
 #include "Shopping/RVConfirmOrder.hpp"
 #include "Shopping/RVMineOrderViewController.hpp"
+#include "Shopping/RVNewOrderDetailCell.hpp"
 #include "Shopping/RVNewOrderDetailCtr.hpp"
 #include "Shopping/RVOrderCommentCtr.hpp"
 #include "Shopping/RVRefundReqCtr.hpp"
@@ -19,6 +21,8 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVRefundReqCtr, BaseController>("RVRefundReqCtr");
   base::test::expectClassInfo<RVRefundReqDetailCtr, BaseController>("RVRefundReqDetailCtr");
   base::test::expectClassInfo<RVOrderCommentCtr, BaseController>("RVOrderCommentCtr");
+  base::test::expectClassInfo<RVCommentCtr, BaseController>("RVCommentCtr");
+  base::test::expectClassInfo<RVNewOrderDetailCell, ui::TableViewCell>("RVNewOrderDetailCell");
 }
 
 }  // namespace
