@@ -83,15 +83,15 @@ void RVRefundReqDetailCtr::buildScene() {
 
   // The three steps down a line on the left.
   const double stepsTop = values->frame().maxY() + 10;
-  auto progress = ui::View::create(ui::Rect(0, stepsTop, width, 3 * 80 + 10));
+  auto progress = ui::View::create(ui::Rect(0, stepsTop, width, 36 + 3 * 68));
   progress->setBackgroundColor(ui::Color::white());
   view()->addSubview(progress);
   refundDetailLabel(*progress, ui::Rect(15, 8, 100, 16), "退款进度", dark, 13);
-  auto rail = ui::View::create(ui::Rect(15 + kMarkerSize / 2 - 0.5, 40, 1, 2 * 80));
+  auto rail = ui::View::create(ui::Rect(15 + kMarkerSize / 2 - 0.5, 40, 1, 2 * 68));
   rail->setBackgroundColor(refundStepIdleColor());
   progress->addSubview(rail);
   for (int i = 0; i < 3; ++i) {
-    const double y = 36 + 80.0 * i;
+    const double y = 36 + 68.0 * i;
     Step& step = steps_[i];
     step.marker = ui::View::create(ui::Rect(15, y, kMarkerSize, kMarkerSize));
     progress->addSubview(step.marker);
@@ -101,8 +101,9 @@ void RVRefundReqDetailCtr::buildScene() {
     step.status = refundDetailLabel(*progress, ui::Rect(42, y, 150, 16), kRefundSteps[i].status, grey, 14);
     step.time = refundDetailLabel(*progress, ui::Rect(width - 115, y, 100, 16), kRefundSteps[i].time, grey, 11);
     step.time->setTextAlignment(ui::TextAlignment::right);
-    step.content = refundDetailLabel(*progress, ui::Rect(42, y + 20, width - 57, 36), kRefundSteps[i].content, grey, 11);
+    step.content = refundDetailLabel(*progress, ui::Rect(42, y + 22, width - 57, 30), kRefundSteps[i].content, grey, 11);
     step.content->setNumberOfLines(2);
+    WQFramework::setVerticalAlignmentTop(*step.content);
   }
 
   auto customer = ui::Button::buttonWithType(ui::ButtonType::custom);

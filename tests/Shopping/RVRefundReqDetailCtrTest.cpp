@@ -19,6 +19,7 @@ class RVRefundReqDetailCtrTest : public OrderScreensTest {
     auto scene = scenes::instantiate(scenes::kRefundReqDetail, scenes::kSetOrderId, Value(orderId));
     detail_ = std::dynamic_pointer_cast<RVRefundReqDetailCtr>(scene);
     ASSERT_TRUE(detail_);
+    detail_->setHidesBottomBarWhenPushed(true);
     push(detail_);
   }
   static Value info(Value state) {
