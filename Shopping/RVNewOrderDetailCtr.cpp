@@ -23,6 +23,7 @@
 #include "Widgets/UILabel+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -46,7 +47,13 @@ std::shared_ptr<RVNewOrderDetailCtr> RVNewOrderDetailCtr::initWithOrderArr(std::
   return screen;
 }
 
-RVNewOrderDetailCtr::RVNewOrderDetailCtr() = default;
+RVNewOrderDetailCtr::RVNewOrderDetailCtr() {
+  answer(kInitMessage, [this](const base::Value& input) {
+    orderIdArr_.clear();
+    for (const auto& id : input["orders"].items()) { orderIdArr_.push_back(id.description()); }
+    orderDetailState_ = static_cast<unsigned long>(std::max<std::int64_t>(0, input["flag"].integerValue()));
+  });
+}
 
 base::Value RVNewOrderDetailCtr::handleArr(const base::Value& array) {
   base::Value copies = base::Value::array();

@@ -28,6 +28,9 @@ class RVNewOrderDetailCtr : public BaseController,
   static constexpr double kBannerHeaderHeight = 120;
   static constexpr double kPlainHeaderHeight = 85;
   static constexpr const char* kCellIdentifier = "RVOrderDetail";
+  // The scene's way in ({"orders": ids, "flag": n}), before the view loads; the screens
+  // of this library make it with initWithOrderArr.
+  static constexpr const char* kInitMessage = "initWithOrderArr:with:";
 
   static std::shared_ptr<RVNewOrderDetailCtr> initWithOrderArr(std::vector<std::string> orderIdArr,
                                                                unsigned long orderDetailState);

@@ -86,6 +86,7 @@ void RVRefundReqCtr::UIInit() {
 
   mainScrollView_ = ui::ScrollView::create(ui::Rect(0, 0, width, screen.height() - 44 - 20));
   mainScrollView_->setBackgroundColor(boxGrey);
+  mainScrollView_->setAccessibilityIdentifier("refundForm");
   mainScrollView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(strong));
   view()->addSubview(mainScrollView_);
   ui::View& scroll = *mainScrollView_;
@@ -129,6 +130,8 @@ void RVRefundReqCtr::UIInit() {
   };
   btnLeft_ = counterButton(ui::Rect(0, 0, 20, 20), "-");
   btnRight_ = counterButton(ui::Rect(75, 0, 20, 20), "+");
+  btnLeft_->setAccessibilityIdentifier("refundFewer");
+  btnRight_->setAccessibilityIdentifier("refundMore");
   lblNum_ = AppUtils::initUILabel("1", 12, dark, ui::Rect((95 - 45) / 2.0, 0, 45, 20));
   lblNum_->setTextAlignment(ui::TextAlignment::center);
   counter->addSubview(lblNum_);
@@ -153,11 +156,13 @@ void RVRefundReqCtr::UIInit() {
   refundIcon(*methods, ui::Rect(50, 10, 20, 20), "alipay_pay_icon");
   refundLabel(*methods, ui::Rect(75, 12, 50, 15), "支付宝", grey, 12);
   alipayField_ = refundAccountField(*methods, ui::Rect(130, 10, 120, 20));
+  alipayField_->setAccessibilityIdentifier("alipayAccount");
   wechatpayBt_ = methodButton(45, &RVRefundReqCtr::clickWechatPay, "clickWechatPay:");
   wechatpayBt_->setAccessibilityIdentifier("wechat");
   refundIcon(*methods, ui::Rect(50, 50, 20, 20), "wechat_pay_icon");
   refundLabel(*methods, ui::Rect(75, 52, 50, 15), "微信", grey, 12);
   wechatField_ = refundAccountField(*methods, ui::Rect(130, 50, 120, 20));
+  wechatField_->setAccessibilityIdentifier("wechatAccount");
   for (const auto& field : {alipayField_, wechatField_}) {
     field->setDelegate(std::static_pointer_cast<BaseController>(strong));
   }
@@ -182,6 +187,7 @@ void RVRefundReqCtr::UIInit() {
   auto submitArea = refundBox(scroll, ui::Rect(0, submitY, width, 95), boxGrey);
   submitButton_ = ui::Button::buttonWithType(ui::ButtonType::custom);
   submitButton_->setFrame(ui::Rect(20, 30, width - 40, 50));
+  submitButton_->setAccessibilityIdentifier("refundSubmit");
   submitButton_->setBackgroundColor(ui::Color::fromRGB(37, 172, 223));
   submitButton_->setTitle(std::string("申请退款"));
   submitButton_->setTitleColor(ui::Color::white());

@@ -149,6 +149,7 @@ void RVRefundReqDetailCtr::setStatus(std::int64_t status) {
   const int lit = status == 0 ? 1 : status == 1 ? 2 : 3;
   litStep_ = lit;
   Step& step = steps_[lit - 1];
+  step.status->setAccessibilityIdentifier("currentRefundStep");  // for walks, which see no colours
   step.marker->setBackgroundColor(WQFramework::themeColor().value_or(WQFramework::themeTxtDarkColor()));
   for (const auto& label : {step.status, step.time, step.content}) {
     label->setTextColor(WQFramework::themeTxtDarkColor());
