@@ -59,7 +59,8 @@ void registerAppScenes() {
   registerScene(scenes::kRefundReqDetail, [] { return RVRefundReqDetailCtr::create(); });
   // Reached from the app only through my orders and the payment; automation walks open it
   // directly.
-  ui::SceneRegistry::registerScene("Shopping", "RVNewOrderDetailCtr", [] { return RVNewOrderDetailCtr::initWithOrderArr({}, 0); });
+  ui::SceneRegistry::registerScene("Shopping", "RVNewOrderDetailCtr",
+                                   [] { return RVNewOrderDetailCtr::initWithOrderArr({}, 0); });
   registerScene(scenes::kAccountAndSafe, [] { return RVAccountAndSafeCtr::create(); });
   registerScene(scenes::kPendingRequests, [] { return ApplyViewController::shareController(); });
   registerScene(scenes::kNearMateMixList, [] { return RVNearMateMixListCtr::create(); });

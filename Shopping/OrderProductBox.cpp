@@ -39,8 +39,8 @@ void fillParams(ui::View& box, const base::Value& record) {
       // The second line of a maintenance package (its content) may need two lines.
       const std::string caption = name + ":";
       const double width = AppUtils::sizeWithFont(small, caption).width;
-      box.addSubview(WQFramework::createWithFrame(ui::Rect(5, kParamLineHeight, width, kParamLineHeight), caption,
-                                                  grey, small, ui::TextAlignment::left));
+      box.addSubview(WQFramework::createWithFrame(ui::Rect(5, kParamLineHeight, width, kParamLineHeight), caption, grey,
+                                                  small, ui::TextAlignment::left));
       auto wrapped = VerticallyAlignedLabel::create(
           ui::Rect(5 + width, kParamLineHeight, kParamLineWidth - (5 + width), 3 * kParamLineHeight));
       wrapped->setVerticalAlignment(VerticallyAlignedLabel::kTop);
@@ -53,8 +53,8 @@ void fillParams(ui::View& box, const base::Value& record) {
       continue;
     }
     const double y = (maintenance && i == 2) ? 3 * kParamLineHeight : kParamLineHeight * static_cast<double>(i);
-    box.addSubview(WQFramework::createWithFrame(ui::Rect(5, y, kParamLineWidth, kParamLineHeight),
-                                                name + ": " + value, grey, small, ui::TextAlignment::left));
+    box.addSubview(WQFramework::createWithFrame(ui::Rect(5, y, kParamLineWidth, kParamLineHeight), name + ": " + value,
+                                                grey, small, ui::TextAlignment::left));
   }
 }
 

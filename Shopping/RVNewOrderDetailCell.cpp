@@ -24,8 +24,8 @@ constexpr double kOrderDetailCellGap = 7;
 
 std::shared_ptr<ui::Label> orderDetailLabel(ui::View& parent, const ui::Rect& frame, const ui::Color& color,
                                             double size, std::string text = "") {
-  auto label = WQFramework::createWithFrame(frame, std::move(text), color, ui::Font::system(size),
-                                            ui::TextAlignment::left);
+  auto label =
+      WQFramework::createWithFrame(frame, std::move(text), color, ui::Font::system(size), ui::TextAlignment::left);
   parent.addSubview(label);
   return label;
 }
@@ -148,10 +148,17 @@ void RVNewOrderDetailCell::loadCellData(const base::Value& record) {
   leftBt_->setHidden(true);
   const char* title = nullptr;
   switch (record["state"].integerValue()) {
-    case 1: title = "申请退款"; break;
-    case 2: title = "待退款"; break;
-    case 3: title = "已退款"; break;
-    default: break;
+    case 1:
+      title = "申请退款";
+      break;
+    case 2:
+      title = "待退款";
+      break;
+    case 3:
+      title = "已退款";
+      break;
+    default:
+      break;
   }
   if (title) {
     leftBt_->setTitle(std::string(title));
@@ -174,7 +181,8 @@ void RVNewOrderDetailCell::clickLeft() {
     case 4:
       if (delegate->answersClickCommentCallBack()) { delegate->clickCommentCallBack(record); }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -43,7 +43,8 @@ std::shared_ptr<RVNewOrderDetailCtr> RVNewOrderDetailCtr::initWithOrderArr(std::
   screen->orderIdArr_ = std::move(orderIdArr);
   screen->orderDetailState_ = orderDetailState;
   // No tag, black titles; the dealer button's title follows the user's type at each tap.
-  screen->contact_ = RVDealerDetailContact::create(screen, {ui::Color::black(), 0, RVDealerDetailContact::kDealerChoice});
+  screen->contact_ =
+      RVDealerDetailContact::create(screen, {ui::Color::black(), 0, RVDealerDetailContact::kDealerChoice});
   return screen;
 }
 
@@ -138,8 +139,9 @@ void RVNewOrderDetailCtr::buildHeader() {
     y0 = 45;
   }
   const ui::Color grey = WQFramework::themeTxtGrayColor();
-  header->addSubview(WQFramework::createWithFrame(ui::Rect(15, y0, 100, 10), "团友信息", WQFramework::themeTxtDarkColor(),
-                                                  ui::Font::system(11), ui::TextAlignment::left));
+  header->addSubview(WQFramework::createWithFrame(ui::Rect(15, y0, 100, 10), "团友信息",
+                                                  WQFramework::themeTxtDarkColor(), ui::Font::system(11),
+                                                  ui::TextAlignment::left));
   const double lineY = y0 + 10 + 10;
   auto line = ui::View::create(ui::Rect(15, lineY, width - 15, 1));
   line->setBackgroundColor(ui::Color::fromRGB(243, 243, 243));
@@ -194,7 +196,7 @@ void RVNewOrderDetailCtr::applyDetail(const base::Value& reply) {
 void RVNewOrderDetailCtr::clickTalk() {
   // A user who is not a member (a dealer) sends to his own customer.
   contact_->setDealerChoiceTitle(AppUtils::getUserType().integerValue() == 1 ? RVDealerDetailContact::kDealerChoice
-                                                                              : "发给客户");
+                                                                             : "发给客户");
   // Before a reply with an order the contact has no dealer and stops after the binding check.
   contact_->clickTalk(base::Value(distributorId_.value_or("")));
 }
@@ -294,7 +296,8 @@ int RVNewOrderDetailCtr::numberOfRowsInSection(ui::TableView&, int) {
 
 std::shared_ptr<ui::TableViewCell> RVNewOrderDetailCtr::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                               const ui::IndexPath& indexPath) {
-  auto cell = std::dynamic_pointer_cast<RVNewOrderDetailCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+  auto cell =
+      std::dynamic_pointer_cast<RVNewOrderDetailCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
   if (!cell) {
     cell = RVNewOrderDetailCell::create(ui::TableViewCellStyle::defaultStyle, kCellIdentifier, base::weakSelf(this), 3);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::none);

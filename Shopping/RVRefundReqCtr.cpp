@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr const char* kRefundReasons[] = {"买多了／买错了",   "计划有变，暂时不需要",
-                                          "商家说不接受团购", "评价不好",
-                                          "商家说可以现金/刷卡付款来享受团购折扣", "其他原因"};
+constexpr const char* kRefundReasons[] = {
+    "买多了／买错了", "计划有变，暂时不需要", "商家说不接受团购", "评价不好", "商家说可以现金/刷卡付款来享受团购折扣",
+    "其他原因"};
 constexpr int kRefundReasonMarkTag = 1000;
 
 std::shared_ptr<ui::Label> refundLabel(ui::View& parent, const ui::Rect& frame, const std::string& text,
@@ -135,8 +135,8 @@ void RVRefundReqCtr::UIInit() {
   lblNum_ = AppUtils::initUILabel("1", 12, dark, ui::Rect((95 - 45) / 2.0, 0, 45, 20));
   lblNum_->setTextAlignment(ui::TextAlignment::center);
   counter->addSubview(lblNum_);
-  refundMoney_ = refundLabel(*amount, ui::Rect(width - 110, 50, 100, 20), "",
-                             WQFramework::themeColor().value_or(dark), 12);
+  refundMoney_ =
+      refundLabel(*amount, ui::Rect(width - 110, 50, 100, 20), "", WQFramework::themeColor().value_or(dark), 12);
   refundMoney_->setTextAlignment(ui::TextAlignment::right);
 
   const double amountBottom = amountY + 80;

@@ -101,7 +101,8 @@ void RVRefundReqDetailCtr::buildScene() {
     step.status = refundDetailLabel(*progress, ui::Rect(42, y, 150, 16), kRefundSteps[i].status, grey, 14);
     step.time = refundDetailLabel(*progress, ui::Rect(width - 115, y, 100, 16), kRefundSteps[i].time, grey, 11);
     step.time->setTextAlignment(ui::TextAlignment::right);
-    step.content = refundDetailLabel(*progress, ui::Rect(42, y + 22, width - 57, 30), kRefundSteps[i].content, grey, 11);
+    step.content =
+        refundDetailLabel(*progress, ui::Rect(42, y + 22, width - 57, 30), kRefundSteps[i].content, grey, 11);
     step.content->setNumberOfLines(2);
     WQFramework::setVerticalAlignmentTop(*step.content);
   }
@@ -113,9 +114,9 @@ void RVRefundReqDetailCtr::buildScene() {
   customer->titleLabel()->setFont(ui::Font::system(14));
   customer->setBackgroundColor(ui::Color::white());
   customer->layer().setCornerRadius(3);
-  customer->addTarget(ui::makeTargetAction(base::weakSelf(this).lock(), "goToCustomer:",
-                                           &RVRefundReqDetailCtr::goToCustomer),
-                      ui::ControlEvent::kTouchUpInside);
+  customer->addTarget(
+      ui::makeTargetAction(base::weakSelf(this).lock(), "goToCustomer:", &RVRefundReqDetailCtr::goToCustomer),
+      ui::ControlEvent::kTouchUpInside);
   view()->addSubview(customer);
 }
 

@@ -60,9 +60,8 @@ class RVDealerDetailContact : public base::Object, public ui::ActionSheetDelegat
   // The sheet last shown, while it lives.
   std::shared_ptr<ui::ActionSheet> sheet() const { return sheet_.lock(); }
 
-  // The buttons act by title (the dealer choice by the settings' title). The single chats go on the current tab's navigation
-  // controller, the group chat on the host's own. "联系商户" with an empty dealer chat
-  // name does nothing.
+  // The buttons act by title (the dealer choice by the settings' title). The single chats go on the current tab's
+  // navigation controller, the group chat on the host's own. "联系商户" with an empty dealer chat name does nothing.
   void clickedButtonAtIndex(ui::ActionSheet& sheet, long index) override;
   void willPresentActionSheet(ui::ActionSheet& sheet) override;
 

@@ -155,13 +155,14 @@ class OrderScreensTest : public appcore::test::ScreenTest {
 };
 
 // An order record as the detail reply gives it.
-inline base::Value orderRecord(const std::string& id, const std::string& dealer, int state, const std::string& intention,
-                               int mounts, int productType = 0) {
+inline base::Value orderRecord(const std::string& id, const std::string& dealer, int state,
+                               const std::string& intention, int mounts, int productType = 0) {
   base::Value params = base::Value::array();
   for (int i = 1; i <= 6; ++i) {
     params.append(base::Value::dictionary(
         {{"deparamname", "参数" + std::to_string(i)},
-         {"deparamvalue", productType == 2 && i == 2 ? "更换机油、机油滤清器、空气滤清器和空调滤清器" : "值" + std::to_string(i)}}));
+         {"deparamvalue",
+          productType == 2 && i == 2 ? "更换机油、机油滤清器、空气滤清器和空调滤清器" : "值" + std::to_string(i)}}));
   }
   return base::Value::dictionary({{"ordersid", id},
                                   {"ordernum", "VX2026121200" + id},

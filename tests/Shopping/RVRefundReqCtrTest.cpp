@@ -72,8 +72,8 @@ TEST_F(RVRefundReqCtrTest, TheAmountIsThatManyDepositsToTheCent) {
     int units;
     const char* shown;
   };
-  const Case cases[] = {{"33333.33", 3, "¥99999.99"}, {"0.1", 3, "¥0.30"}, {"1000.5", 2, "¥2001.00"},
-                        {"abc", 2, "¥0.00"}};
+  const Case cases[] = {
+      {"33333.33", 3, "¥99999.99"}, {"0.1", 3, "¥0.30"}, {"1000.5", 2, "¥2001.00"}, {"abc", 2, "¥0.00"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.intention);
     open(orderRecord("50101", "1", 1, c.intention, c.units));
@@ -87,9 +87,9 @@ TEST_F(RVRefundReqCtrTest, TheAmountIsThatManyDepositsToTheCent) {
 TEST_F(RVRefundReqCtrTest, TheRequestCarriesTheCountAmountMethodAccountAndReason) {
   struct Case {
     const char* name;
-    int plus;        // taps on "+"
-    bool wechat;     // switch to WeChat
-    int reason;      // row picked
+    int plus;     // taps on "+"
+    bool wechat;  // switch to WeChat
+    int reason;   // row picked
     const char* count;
     const char* money;
     const char* type;

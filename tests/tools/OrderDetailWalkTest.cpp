@@ -75,7 +75,8 @@ TEST(OrderDetailWalkTest, PaidOrdersThenARefundFollowedToStepOne) {
   EXPECT_EQ(s.value({{"command", "scroll"}, {"element", form["element"]}, {"direction", "down"}, {"distance", 400}}),
             true);
   EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", kOrderWalkTimeout}}), true);
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", orderWalkShot("order-detail-walk-refund-form")}}).is_object());
+  EXPECT_TRUE(
+      s.value({{"command", "screenshot"}, {"path", orderWalkShot("order-detail-walk-refund-form")}}).is_object());
   ASSERT_TRUE(s.tap("id", "refundSubmit"));
   ASSERT_TRUE(orderWalkWait(s, "text", "申请退款成功").is_object());
 
@@ -90,7 +91,8 @@ TEST(OrderDetailWalkTest, PaidOrdersThenARefundFollowedToStepOne) {
   ASSERT_TRUE(step.is_object());
   EXPECT_EQ(step["text"], "退款申请已提交");
   EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", kOrderWalkTimeout}}), true);
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", orderWalkShot("order-detail-walk-refund-detail")}}).is_object());
+  EXPECT_TRUE(
+      s.value({{"command", "screenshot"}, {"path", orderWalkShot("order-detail-walk-refund-detail")}}).is_object());
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
   EXPECT_EQ(s.app().wait(30), std::optional<int>(0));
 }

@@ -35,7 +35,7 @@ class SandboxOrderDetailTest : public sandbox::test::SandboxServerTest {
     return reply;
   }
   static std::map<std::string, std::string> goodRefund() {
-    return {{"ordersid", "50101"}, {"count", "2"},          {"money", "66666.66"},
+    return {{"ordersid", "50101"}, {"count", "2"},           {"money", "66666.66"},
             {"type", "1"},         {"accounts", "wx_owner"}, {"grounds", "其他原因"}};
   }
 };
@@ -48,10 +48,10 @@ TEST_F(SandboxOrderDetailTest, TheDetailOfThreeDealersOrdersCarriesDealerProduct
   EXPECT_EQ(data[0]["nickname"], "测试车主");
   EXPECT_EQ(data[0]["phone"], "13800000001");
   EXPECT_FALSE(data[1].contains("nickname"));
-  for (const char* key : {"ordersid", "ordernum", "createtime", "state", "productstate", "distributorid",
-                          "disshopname", "disaddress", "dischiefname", "disphone", "disusernamehx", "productid",
-                          "productname", "producttype", "carurl", "intention", "mounts", "params", "promoteList",
-                          "discountLabel"}) {
+  for (const char* key :
+       {"ordersid",   "ordernum",     "createtime", "state",         "productstate", "distributorid", "disshopname",
+        "disaddress", "dischiefname", "disphone",   "disusernamehx", "productid",    "productname",   "producttype",
+        "carurl",     "intention",    "mounts",     "params",        "promoteList",  "discountLabel"}) {
     EXPECT_TRUE(data[2].contains(key)) << key;
   }
   EXPECT_NE(data[0]["distributorid"], data[1]["distributorid"]);
@@ -82,9 +82,9 @@ TEST_F(SandboxOrderDetailTest, ARefundIsCheckedFieldByField) {
     const char* field;
     const char* value;
   };
-  const Case cases[] = {{"count", "0"},        {"count", "4"},          {"money", "66666.67"}, {"money", "abc"},
-                        {"money", "33333.33"}, {"type", "2"},           {"accounts", ""},      {"grounds", "不想要了"},
-                        {"ordersid", "50113"}, {"ordersid", "50111"},   {"ordersid", "50199"}, {"ordersid", "x"}};
+  const Case cases[] = {{"count", "0"},        {"count", "4"},        {"money", "66666.67"}, {"money", "abc"},
+                        {"money", "33333.33"}, {"type", "2"},         {"accounts", ""},      {"grounds", "不想要了"},
+                        {"ordersid", "50113"}, {"ordersid", "50111"}, {"ordersid", "50199"}, {"ordersid", "x"}};
   for (const Case& c : cases) {
     auto fields = goodRefund();
     fields[c.field] = c.value;

@@ -8,8 +8,8 @@
 #include "Platform/ui/ModalAlert.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
-#include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/SwipeGestureRecognizer.hpp"
+#include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/ViewQuery.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Platform/ui/WindowRenderer.hpp"
@@ -446,8 +446,8 @@ void Automation::dispatch(const std::string& command, const Json& request, const
         !identifier->is_string()) {
       return fail({"invalid argument", "give the scene's \"storyboard\" and \"identifier\""});
     }
-    auto scene = ui::SceneRegistry::instantiateViewController(storyboard->get<std::string>(),
-                                                              identifier->get<std::string>());
+    auto scene =
+        ui::SceneRegistry::instantiateViewController(storyboard->get<std::string>(), identifier->get<std::string>());
     if (!scene) { return fail({"no such element", "no such scene"}); }
     if (auto message = request.find("message"); message != request.end()) {
       if (!message->is_string()) { return fail({"invalid argument", "\"message\" must be a text"}); }

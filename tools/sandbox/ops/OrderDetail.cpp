@@ -69,8 +69,8 @@ json detailDiscounts(std::int64_t productType) {
 
 json detailParams(Database& db, const std::string& productId) {
   json params = json::array();
-  auto rows = db.query("SELECT deparamname, deparamvalue FROM params WHERE productid = ? ORDER BY position",
-                       {productId});
+  auto rows =
+      db.query("SELECT deparamname, deparamvalue FROM params WHERE productid = ? ORDER BY position", {productId});
   if (!rows.ok()) { return params; }
   for (auto& r : rows.value()) {
     params.push_back(json{{"deparamname", Database::text(r[0])}, {"deparamvalue", Database::text(r[1])}});
