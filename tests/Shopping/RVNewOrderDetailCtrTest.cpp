@@ -113,10 +113,20 @@ TEST_F(RVNewOrderDetailCtrTest, AbsentHeaderValuesShowEmptyAndAnEmptyReplyLeaves
   EXPECT_EQ(cell(0)->totalMoney()->attributedText()->string(), "合计:¥0.00");
 
   open({"50199"}, 0);
+  detail_->clickTalk();  // before the reply (under its overlay): nothing
   ASSERT_TRUE(replyOk("getorderdetail", Value::array()));
   EXPECT_FALSE(detail_->distributorId());
   ASSERT_TRUE(ui().tap(detail_->talkButton()));
   EXPECT_TRUE(sent("getVelotrix").empty());
+}
+
+TEST_F(RVNewOrderDetailCtrTest, AFailedLoadSaysWhyAndLeavesTheTableEmpty) {
+  open({"50101"}, 0);
+  EXPECT_EQ(overlayText(detail_->view()), "请稍候");
+  ASSERT_TRUE(replyFail("getorderdetail", "订单 50101 不存在"));
+  EXPECT_EQ(overlayText(detail_->view()), "订单 50101 不存在");
+  EXPECT_EQ(detail_->tableView()->numberOfSections(), 0);
+  EXPECT_FALSE(detail_->distributorId());
 }
 
 TEST_F(RVNewOrderDetailCtrTest, TheRowButtonFollowsTheState) {
