@@ -23,6 +23,7 @@
 #include "Shopping/RVCartCtr.hpp"
 #include "Shopping/RVConfirmOrder.hpp"
 #include "Shopping/RVMineOrderViewController.hpp"
+#include "Shopping/RVNewOrderDetailCtr.hpp"
 #include "Shopping/RVRefundReqDetailCtr.hpp"
 
 #include <cstdint>
@@ -58,6 +59,10 @@ void registerAppScenes() {
   registerScene(scenes::kConfirmOrder, [] { return RVConfirmOrder::initWithArrData(base::Value::array(), "", {}); });
   registerScene(scenes::kCart, [] { return RVCartCtr::create(); });
   registerScene(scenes::kRefundReqDetail, [] { return RVRefundReqDetailCtr::create(); });
+  // Reached from the app only through my orders and the payment; automation walks open it
+  // directly.
+  ui::SceneRegistry::registerScene("Shopping", "RVNewOrderDetailCtr",
+                                   [] { return RVNewOrderDetailCtr::initWithOrderArr({}, 0); });
   registerScene(scenes::kAccountAndSafe, [] { return RVAccountAndSafeCtr::create(); });
   registerScene(scenes::kPendingRequests, [] { return ApplyViewController::shareController(); });
   registerScene(scenes::kNearMateMixList, [] { return RVNearMateMixListCtr::create(); });

@@ -4,7 +4,6 @@
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
-#include "Catalogue/RVDealerDetailContact.hpp"
 #include "Catalogue/RVDealerDetailCtr.hpp"
 #include "Catalogue/RVDealerDetailHeadVIewCtr.hpp"
 #include "Catalogue/RVDealerDetailTableViewCell.hpp"
@@ -41,7 +40,6 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVDealerDetailCtr, BaseController>("RVDealerDetailCtr");
   base::test::expectClassInfo<RVDealerDetailHeadVIewCtr, ui::ViewController>("RVDealerDetailHeadVIewCtr");
   base::test::expectClassInfo<RVDealerDetailTableViewCell, ui::TableViewCell>("RVDealerDetailTableViewCell");
-  base::test::expectClassInfo<RVDealerDetailContact, base::Object>("RVDealerDetailContact");
   base::test::expectClassInfo<RVSellTypeNameCell, ui::TableViewCell>("RVSellTypeNameCell");
   base::test::expectClassInfo<ProductDetailCtr, BaseController>("ProductDetailCtr");
   base::test::expectClassInfo<RVMapViewCtr, ui::ViewController>("RVMapViewCtr");

@@ -1,7 +1,6 @@
 #include "Catalogue/RVDealerDetailCtr.hpp"
 
 #include "Catalogue/ProductDetailCtr.hpp"
-#include "Catalogue/RVDealerDetailContact.hpp"
 #include "Catalogue/RVDealerDetailHeadVIewCtr.hpp"
 #include "Catalogue/RVDealerDetailTableViewCell.hpp"
 #include "Platform/base/UserDefaults.hpp"
@@ -9,6 +8,7 @@
 #include "Platform/ui/ActionSheet.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/ImageView.hpp"
+#include "Widgets/RVDealerDetailContact.hpp"
 #include "Widgets/WQWebBrowser.hpp"
 #include "tests/Catalogue/DealerShopFixture.hpp"
 

@@ -1,8 +1,10 @@
 #include "Shopping/MineOrderTableViewCell.hpp"
 #include "Shopping/RVCartCtr.hpp"
+#include "Shopping/RVCommentCtr.hpp"
 #include "Shopping/RVConfirmOrder.hpp"
 #include "Shopping/RVMineOrderListCtr.hpp"
 #include "Shopping/RVMineOrderViewController.hpp"
+#include "Shopping/RVNewOrderDetailCell.hpp"
 #include "Shopping/RVNewOrderDetailCtr.hpp"
 #include "Shopping/RVOrderCommentCtr.hpp"
 #include "Shopping/RVOrderListCell.hpp"
@@ -25,6 +27,8 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVMineOrderListCtr, BaseController>("RVMineOrderListCtr");
   base::test::expectClassInfo<RVOrderListCell, ui::TableViewCell>("RVOrderListCell");
   base::test::expectClassInfo<MineOrderTableViewCell, ui::TableViewCell>("MineOrderTableViewCell");
+  base::test::expectClassInfo<RVCommentCtr, BaseController>("RVCommentCtr");
+  base::test::expectClassInfo<RVNewOrderDetailCell, ui::TableViewCell>("RVNewOrderDetailCell");
 }
 
 }  // namespace

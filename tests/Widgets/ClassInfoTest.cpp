@@ -3,6 +3,7 @@
 #include "Widgets/PullToLoadMore.hpp"
 #include "Widgets/PullToRefreshView.hpp"
 #include "Widgets/PullViewBase.hpp"
+#include "Widgets/RVDealerDetailContact.hpp"
 #include "Widgets/RVScrollView.hpp"
 #include "Widgets/SelectPicker.hpp"
 #include "Widgets/UIPlaceHolderTextView.hpp"
@@ -28,6 +29,7 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<PullToLoadMore, PullViewBase>("PullToLoadMore");
   base::test::expectClassInfo<PullToRefreshView, PullViewBase>("PullToRefreshView");
   base::test::expectClassInfo<PullViewBase, ui::View>("PullViewBase");
+  base::test::expectClassInfo<RVDealerDetailContact, base::Object>("RVDealerDetailContact");
   base::test::expectClassInfo<RVScrollView, ui::ScrollView>("RVScrollView");
   base::test::expectClassInfo<SelectPicker, ui::View>("SelectPicker");
   base::test::expectClassInfo<UIPlaceHolderTextView, ui::TextView>("UIPlaceHolderTextView");

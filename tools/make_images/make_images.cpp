@@ -1,5 +1,5 @@
-// Draws the app's own launch, guide, tab, overlay, bar, calendar, badge, sign-in, mine-tab, dealer-shop and
-// price-chart images into Resources/.
+// Draws the app's own launch, guide, tab, overlay, bar, calendar, badge, sign-in, mine-tab, dealer-shop,
+// price-chart, order-screen and cart images into Resources/.
 // Run once by hand after changing a drawing; the images are committed.
 //
 //   make_images RESOURCES_DIR
@@ -487,6 +487,149 @@ void dealerShopImages() {
   }
 }
 
+// The order detail, refund form and refund detail: the banner's tick, the header's
+// person and phone, the order mark, the row arrow, the contact and gift buttons, the
+// counter's frame, the method and reason marks and the two payment logos.
+void orderScreenImages() {
+  const Color green = Color::fromRGB(0x2E, 0xB8, 0x4A);
+  auto tick = [](ImageContext& c, double s, const Color& color, double width) {
+    c.setStrokeColor(color);
+    c.setLineWidth(width);
+    c.beginPath();
+    c.moveTo({s * 0.27, s * 0.52});
+    c.addLineTo({s * 0.44, s * 0.68});
+    c.addLineTo({s * 0.74, s * 0.34});
+    c.strokePath();
+  };
+  {
+    ImageContext c({16, 16}, false, 2);
+    c.setFillColor(Color::white());
+    c.beginPath();
+    c.addEllipseInRect(Rect(0.5, 0.5, 15, 15));
+    c.fillPath();
+    tick(c, 16, Color::fromRGB(85, 104, 126), 2);
+    save(c.image(), "suc_flag@2x.png");
+  }
+  {
+    ImageContext c({15, 15}, false, 2);
+    c.setFillColor(kGrey);
+    c.beginPath();
+    c.addEllipseInRect(Rect(4.5, 1, 6, 6));
+    c.fillPath();
+    c.fillRoundedRect(Rect(2, 8, 11, 6.5), 3, kGrey);
+    save(c.image(), "order_detail_user@2x.png");
+  }
+  {
+    ImageContext c({15, 15}, false, 2);
+    c.fillRoundedRect(Rect(3.5, 0.5, 8, 14), 1.5, kGrey);
+    c.fillRect(Rect(4.8, 2.5, 5.4, 9), Color::white());
+    c.beginPath();
+    c.addEllipseInRect(Rect(6.8, 12.2, 1.4, 1.4));
+    c.setFillColor(Color::white());
+    c.fillPath();
+    save(c.image(), "order_detail_iphone@2x.png");
+  }
+  {
+    ImageContext c({15, 15}, false, 2);
+    c.fillRoundedRect(Rect(1.5, 0.5, 12, 14), 1.5, kOrange);
+    for (double y : {4.0, 7.0, 10.0}) { c.fillRect(Rect(4, y, 7, 1.2), Color::white()); }
+    save(c.image(), "order_detail_info_flag@2x.png");
+  }
+  {
+    ImageContext c({8, 12}, false, 2);
+    c.setStrokeColor(kGrey);
+    c.setLineWidth(1.5);
+    c.beginPath();
+    c.moveTo({1.5, 1});
+    c.addLineTo({6.5, 6});
+    c.addLineTo({1.5, 11});
+    c.strokePath();
+    save(c.image(), "ic_right_arrow@2x.png");
+  }
+  {
+    ImageContext c({20, 20}, false, 2);
+    c.fillRoundedRect(Rect(1, 2, 18, 13), 4, kTheme);
+    c.setFillColor(kTheme);
+    c.beginPath();
+    c.moveTo({5, 14});
+    c.addLineTo({4, 19});
+    c.addLineTo({10, 14});
+    c.closePath();
+    c.fillPath();
+    c.setFillColor(Color::white());
+    for (double x : {6.0, 10.0, 14.0}) {
+      c.beginPath();
+      c.addEllipseInRect(Rect(x - 1.2, 7.3, 2.4, 2.4));
+      c.fillPath();
+    }
+    save(c.image(), "product_detail_go_talk@2x.png");
+  }
+  {
+    ImageContext c({20, 20}, false, 2);
+    c.fillRoundedRect(Rect(2, 8, 16, 11), 1.5, kOrange);
+    c.fillRoundedRect(Rect(1, 5, 18, 4), 1, kOrange);
+    c.fillRect(Rect(9, 5, 2, 14), Color::white());
+    c.setStrokeColor(kOrange);
+    c.setLineWidth(1.5);
+    c.beginPath();
+    c.addEllipseInRect(Rect(5, 1, 5, 4));
+    c.addEllipseInRect(Rect(10, 1, 5, 4));
+    c.strokePath();
+    save(c.image(), "getGiftInfo@2x.png");
+  }
+  {
+    ImageContext c({95, 20}, false, 2);
+    c.fillRoundedRect(Rect(0.5, 0.5, 94, 19), 2, Color::fromRGB(220, 220, 220));
+    c.fillRoundedRect(Rect(1, 1, 93, 18), 2, Color::white());
+    c.fillRect(Rect(20, 1, 0.8, 18), Color::fromRGB(220, 220, 220));
+    c.fillRect(Rect(74.2, 1, 0.8, 18), Color::fromRGB(220, 220, 220));
+    save(c.image(), "num_cal_bg@2x.png");
+  }
+  {
+    ImageContext c({20, 20}, false, 2);
+    c.setStrokeColor(Color::fromRGB(200, 200, 200));
+    c.setLineWidth(1.2);
+    c.beginPath();
+    c.addEllipseInRect(Rect(1.5, 1.5, 17, 17));
+    c.strokePath();
+    save(c.image(), "back_pay_nochoiced@2x.png");
+  }
+  {
+    ImageContext c({20, 20}, false, 2);
+    c.setFillColor(kTheme);
+    c.beginPath();
+    c.addEllipseInRect(Rect(1, 1, 18, 18));
+    c.fillPath();
+    tick(c, 20, Color::white(), 2);
+    save(c.image(), "back_pay_choiced@2x.png");
+  }
+  {
+    ImageContext c({20, 20}, false, 2);
+    c.fillRoundedRect(Rect(0, 0, 20, 20), 4, Color::fromRGB(0x00, 0x9F, 0xE8));
+    text(c, "支", Rect(0, 1.5, 20, 17), 13, Color::white(), true);
+    save(c.image(), "alipay_pay_icon@2x.png");
+  }
+  {
+    ImageContext c({20, 20}, false, 2);
+    c.fillRoundedRect(Rect(0, 0, 20, 20), 4, green);
+    c.setFillColor(Color::white());
+    c.beginPath();
+    c.addEllipseInRect(Rect(2.5, 4, 10, 8));
+    c.fillPath();
+    c.setFillColor(Color::fromWhite(1, 0.85));
+    c.beginPath();
+    c.addEllipseInRect(Rect(8, 8, 9.5, 7.5));
+    c.fillPath();
+    c.setFillColor(green);
+    for (double x : {5.5, 9.0}) {
+      c.beginPath();
+      c.addEllipseInRect(Rect(x - 0.8, 6.6, 1.6, 1.6));
+      c.fillPath();
+    }
+    save(c.image(), "wechat_pay_icon@2x.png");
+  }
+}
+
 // The mine tab's menu icons: a white glyph on a rounded tile of its own colour, 30 × 30.
 void mineMenuIcon(const std::string& file, const Color& tile, const std::function<void(ImageContext&)>& glyph) {
   ImageContext context({30, 30}, false, 2);
@@ -891,5 +1034,6 @@ int main(int argc, char** argv) {
   homeTabImages();
   searchImages();
   chartImages();
+  orderScreenImages();
   return 0;
 }

@@ -6,7 +6,10 @@
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/ImagePicker.hpp"
 #include "Platform/ui/ModalAlert.hpp"
+#include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/SwipeGestureRecognizer.hpp"
+#include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/ViewQuery.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Platform/ui/WindowRenderer.hpp"
@@ -433,6 +436,33 @@ void Automation::dispatch(const std::string& command, const Json& request, const
       return fail({"invalid argument", fmt::format("cannot use {}: {}", path->get<std::string>(), image.error().text)});
     }
     picker->pickImageForTesting(image.value());  // as if the user had taken this picture
+    answer(true);
+  } else if (command == "open") {
+    // A registered scene pushed on the visible navigation controller, for walks that need a
+    // screen before the screens that lead to it exist.
+    auto storyboard = request.find("storyboard");
+    auto identifier = request.find("identifier");
+    if (storyboard == request.end() || !storyboard->is_string() || identifier == request.end() ||
+        !identifier->is_string()) {
+      return fail({"invalid argument", "give the scene's \"storyboard\" and \"identifier\""});
+    }
+    auto scene =
+        ui::SceneRegistry::instantiateViewController(storyboard->get<std::string>(), identifier->get<std::string>());
+    if (!scene) { return fail({"no such element", "no such scene"}); }
+    if (auto message = request.find("message"); message != request.end()) {
+      if (!message->is_string()) { return fail({"invalid argument", "\"message\" must be a text"}); }
+      auto argument = base::Value::parseJson(request.value("argument", Json()).dump());
+      if (!argument.ok()) { return fail({"invalid argument", argument.error().text}); }
+      scene->perform(message->get<std::string>(), argument.value());
+    }
+    auto window = keyWindow();
+    std::shared_ptr<ui::ViewController> shown = window ? window->rootViewController() : nullptr;
+    while (shown && shown->presentedViewController()) { shown = shown->presentedViewController(); }
+    if (auto tab = std::dynamic_pointer_cast<ui::TabBarController>(shown)) { shown = tab->selectedViewController(); }
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(shown);
+    if (!nav) { return fail({"no such element", "no navigation controller on screen"}); }
+    scene->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(scene, /*animated=*/true);
     answer(true);
   } else if (command == "quit") {
     answer(true);

@@ -14,12 +14,13 @@ namespace ui {
 class ViewController;
 }  // namespace ui
 
-/// Contacting a dealer, as the shop's "马上联系" and the product detail's "联系" do it:
-/// the phone-binding check, the lookup of the platform contact who answers for the
-/// dealer, then a sheet: a temporary group of that contact and the dealer ("发起群聊"),
-/// a chat with the contact ("联系路骁会") or with the dealer ("联系商户"). The screens
-/// differ only in the sheet's settings. The host screen owns this object; the object
-/// holds the host weakly. Main thread only.
+/// Contacting a dealer, as the shop's "马上联系", the product detail's "联系" and the
+/// order detail's "马上联系" do it: the phone-binding check, the lookup of the platform
+/// contact who answers for the dealer, then a sheet: a temporary group of that contact
+/// and the dealer ("发起群聊"), a chat with the contact ("联系路骁会") or with the dealer
+/// ("联系商户", or the host's own title for it). The screens differ only in the sheet's
+/// settings. The host screen owns this object; the object holds the host weakly. Main
+/// thread only.
 class RVDealerDetailContact : public base::Object, public ui::ActionSheetDelegate {
  public:
   static constexpr const char* kGroupChoice = "发起群聊";
@@ -31,6 +32,7 @@ class RVDealerDetailContact : public base::Object, public ui::ActionSheetDelegat
   struct Settings {
     std::optional<ui::Color> titleColor;  // of the sheet's buttons; nothing keeps the sheet's own
     int sheetTag = 0;
+    std::string dealerChoiceTitle = kDealerChoice;  // the title of the chat with the dealer
   };
 
   static std::shared_ptr<RVDealerDetailContact> create(std::weak_ptr<ui::ViewController> host, Settings settings);
@@ -38,6 +40,8 @@ class RVDealerDetailContact : public base::Object, public ui::ActionSheetDelegat
   static constexpr base::ClassInfo kClass{"RVDealerDetailContact", &base::Object::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
 
+  // The title of the chat with the dealer in the next sheet.
+  void setDealerChoiceTitle(std::string title) { settings_.dealerChoiceTitle = std::move(title); }
   // The dealer's chat user name ("usernamehx" of the record the host loaded; nothing
   // until it arrived) and the title of the chat with the dealer ("chief").
   void setDealer(std::optional<std::string> chatName, std::string title);
@@ -56,9 +60,8 @@ class RVDealerDetailContact : public base::Object, public ui::ActionSheetDelegat
   // The sheet last shown, while it lives.
   std::shared_ptr<ui::ActionSheet> sheet() const { return sheet_.lock(); }
 
-  // The buttons act by title. The single chats go on the current tab's navigation
-  // controller, the group chat on the host's own. "联系商户" with an empty dealer chat
-  // name does nothing.
+  // The buttons act by title (the dealer choice by the settings' title). The single chats go on the current tab's
+  // navigation controller, the group chat on the host's own. "联系商户" with an empty dealer chat name does nothing.
   void clickedButtonAtIndex(ui::ActionSheet& sheet, long index) override;
   void willPresentActionSheet(ui::ActionSheet& sheet) override;
 

@@ -1,4 +1,4 @@
-#include "Catalogue/RVDealerDetailContact.hpp"
+#include "Widgets/RVDealerDetailContact.hpp"
 
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
@@ -71,8 +71,9 @@ void RVDealerDetailContact::showSheet(const base::Value& contact) {
   carNickName_ = ParamPair::text(contact["nickname"]);
   // Without the contact's chat name neither the group nor the chat with the contact
   // has a peer.
-  std::vector<std::string> choices{kDealerChoice};
-  if (!carhxUsername_.empty()) { choices = {kGroupChoice, kContactChoice, kDealerChoice}; }
+  const std::string& dealerChoice = settings_.dealerChoiceTitle;
+  std::vector<std::string> choices{dealerChoice};
+  if (!carhxUsername_.empty()) { choices = {kGroupChoice, kContactChoice, dealerChoice}; }
   auto sheet = ui::ActionSheet::create("", base::weakSelf(this), "取消", std::nullopt, std::move(choices));
   sheet->setTag(settings_.sheetTag);
   sheet_ = sheet;
@@ -97,7 +98,7 @@ void RVDealerDetailContact::clickedButtonAtIndex(ui::ActionSheet& sheet, long in
     createGroup();
   } else if (title == kContactChoice) {
     dealerContactOpenChat(UIUtils::currentNavCtr(), carhxUsername_, carNickName_, /*isGroup=*/false);
-  } else if (title == kDealerChoice) {
+  } else if (title == settings_.dealerChoiceTitle) {
     if (!dealerChatName_ || dealerChatName_->empty()) { return; }
     dealerContactOpenChat(UIUtils::currentNavCtr(), *dealerChatName_, dealerTitle_, /*isGroup=*/false);
   }

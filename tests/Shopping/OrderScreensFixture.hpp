@@ -1,0 +1,189 @@
+#pragma once
+
+#include "AppCore/AppUtils.hpp"
+#include "AppCore/SceneNames.hpp"
+#include "Platform/kit/KitTransport.hpp"
+#include "Platform/kit/ProgressOverlay.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/ChatHub.hpp"
+#include "Platform/sdk/ChatService.hpp"
+#include "Platform/ui/SceneRegistry.hpp"
+#include "Platform/ui/TabBarController.hpp"
+#include "Shopping/RVRefundReqDetailCtr.hpp"
+#include "tests/support/ScreenFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shopping::test {
+
+/// The chat screen as the order detail opens it by scene: it keeps the conversation.
+class OrderChatRecorder : public ui::ViewController {
+ public:
+  static std::shared_ptr<OrderChatRecorder> create() {
+    return std::shared_ptr<OrderChatRecorder>(new OrderChatRecorder());
+  }
+  std::string chatter;
+  bool isGroup = false;
+
+ protected:
+  OrderChatRecorder() {
+    answer(scenes::kChatInitMessage, [this](const base::Value& conversation) {
+      chatter = conversation["chatter"].text();
+      isGroup = conversation["isGroup"].boolValue();
+    });
+  }
+};
+
+/// The catalogue's group-buy pop-up as a stand-in view: it keeps what it was given.
+class BuyInfoRecorder : public ui::View {
+ public:
+  static std::shared_ptr<BuyInfoRecorder> create() { return std::shared_ptr<BuyInfoRecorder>(new BuyInfoRecorder()); }
+  base::Value info;
+
+ protected:
+  BuyInfoRecorder() : ui::View(ui::Rect(0, 0, 320, 568)) {
+    answer("initWithInfoCu:AndHui:", [this](const base::Value& value) { info = value; });
+  }
+};
+
+/// A signed-in member with a bound phone inside the main tab bar's first tab, the scenes
+/// the order screens open (chat, phone binding, refund detail), a chat service on an
+/// in-process hub, and pictures that never leave the process.
+class OrderScreensTest : public appcore::test::ScreenTest {
+ protected:
+  OrderScreensTest() {
+    ui::kit::setDefaultTransportForTesting(images_);
+    appDelegate_->customAppearance();
+    tab_->setViewControllers({nav_});
+    window_->setRootViewController(tab_);
+    appDelegate_->setMainTab(tab_);
+    ui::SceneRegistry::registerScene(scenes::kChat.storyboard, scenes::kChat.identifier,
+                                     [] { return OrderChatRecorder::create(); });
+    ui::SceneRegistry::registerScene(scenes::kBindingPhone.storyboard, scenes::kBindingPhone.identifier, [] {
+      auto binding = ui::ViewController::create();
+      binding->setTitle("RVBindingPhoneCtr");
+      return binding;
+    });
+    ui::SceneRegistry::registerScene(scenes::kRefundReqDetail.storyboard, scenes::kRefundReqDetail.identifier,
+                                     [] { return RVRefundReqDetailCtr::create(); });
+    signIn("1");
+    hub_->addAccount("vrq9001", "pw");
+    appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
+    appDelegate_->chatService()->client()->signIn("vrq9001", "pw", [](const auto&) {});
+    env_.runUntilIdle();
+  }
+  ~OrderScreensTest() override {
+    // A pending transfer holds its operation, which holds the transport: fail them so
+    // that both go with the test.
+    for (const auto& transport : {transport_, images_}) {
+      for (auto id : transport->pendingIds()) { transport->fail(id, base::Error{-1, "test over"}); }
+    }
+    env_.runUntilIdle();
+    ui::kit::setDefaultTransportForTesting(nullptr);
+  }
+
+  static void signIn(const char* userType) {
+    AppUtils::setUid("9001", "", "token9001", userType, "13800000001", "测试车主");
+    AppUtils::setLoginState(true);
+  }
+  void registerBuyInfo() {
+    ui::SceneRegistry::registerNib(scenes::kBuyInfoNib, [this](const auto&) {
+      buyInfo_ = BuyInfoRecorder::create();
+      return std::vector<std::shared_ptr<base::Object>>{buyInfo_};
+    });
+  }
+
+  static base::Value ok(base::Value data) {
+    return base::Value::dictionary({{"status", 1}, {"msg", "成功"}, {"data", std::move(data)}});
+  }
+  // Answers the oldest pending request to `behavior`.
+  ::testing::AssertionResult reply(std::string_view behavior, const base::Value& body) {
+    auto id = transport_->findPending("behavior=" + std::string(behavior));
+    if (!id) { return ::testing::AssertionFailure() << "no pending " << behavior; }
+    transport_->replyJson(*id, body);
+    env_.runUntilIdle();
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult replyOk(std::string_view behavior, const base::Value& data = "") {
+    return reply(behavior, ok(data));
+  }
+  ::testing::AssertionResult replyFail(std::string_view behavior, const std::string& message) {
+    return reply(behavior, base::Value::dictionary({{"status", 0}, {"msg", message}}));
+  }
+  // The requests sent to `behavior`, oldest first, as their form fields.
+  std::vector<net::FormFields> sent(std::string_view behavior) const {
+    std::vector<net::FormFields> found;
+    for (const auto& started : transport_->started()) {
+      if (started.request.url.find("behavior=" + std::string(behavior)) != std::string::npos) {
+        found.push_back(net::test::ScriptedTransport::formFields(started.request));
+      }
+    }
+    return found;
+  }
+  static std::string field(const net::FormFields& fields, std::string_view name) {
+    for (const auto& each : fields) {
+      if (each.name == name) { return each.value; }
+    }
+    return "(none)";
+  }
+  // The text of the overlay showing in the view ("" for none).
+  static std::string overlayText(const std::shared_ptr<ui::View>& view) {
+    for (const auto& overlay : ui::ProgressOverlay::allForView(*view)) {
+      if (overlay->isShowing()) { return overlay->labelText(); }
+    }
+    return "";
+  }
+  std::shared_ptr<ui::ViewController> top() const { return nav_->topViewController(); }
+  // Writes the window to <test binary dir>/screenshots/<name>.
+  void picture(const std::string& name) {
+    env_.runUntilIdle();
+    auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screenshots";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(driver().writeScreenshot(dir / name));
+  }
+
+  std::shared_ptr<net::test::ScriptedTransport> images_ = net::test::ScriptedTransport::create();
+  std::shared_ptr<ui::TabBarController> tab_ = ui::TabBarController::create();
+  std::shared_ptr<sdk::ChatHub> hub_ = sdk::ChatHub::create();
+  std::shared_ptr<BuyInfoRecorder> buyInfo_;
+};
+
+// An order record as the detail reply gives it.
+inline base::Value orderRecord(const std::string& id, const std::string& dealer, int state,
+                               const std::string& intention, int mounts, int productType = 0) {
+  base::Value params = base::Value::array();
+  for (int i = 1; i <= 6; ++i) {
+    params.append(base::Value::dictionary(
+        {{"deparamname", "参数" + std::to_string(i)},
+         {"deparamvalue",
+          productType == 2 && i == 2 ? "更换机油、机油滤清器、空气滤清器和空调滤清器" : "值" + std::to_string(i)}}));
+  }
+  return base::Value::dictionary({{"ordersid", id},
+                                  {"ordernum", "VX2026121200" + id},
+                                  {"createtime", "2026-12-12 10:20:30"},
+                                  {"state", state},
+                                  {"productstate", 0},
+                                  {"distributorid", "d" + dealer},
+                                  {"disshopname", "北京" + dealer + "号4S店"},
+                                  {"disaddress", "北京市海淀区中山路" + dealer + "号"},
+                                  {"dischiefname", "刘经理" + dealer},
+                                  {"disphone", "010-2385768" + dealer},
+                                  {"disusernamehx", "dealer" + dealer},
+                                  {"productid", "p" + id},
+                                  {"productname", productType == 2 ? "蒙迪欧 常规保养套餐" : "福特 蒙迪欧 2024款"},
+                                  {"producttype", productType},
+                                  {"carurl", "http://img.test/car.jpg"},
+                                  {"intention", intention},
+                                  {"mounts", std::to_string(mounts)},
+                                  {"params", params},
+                                  {"promoteList", base::Value::array()},
+                                  {"discountLabel", base::Value::array()}});
+}
+
+}  // namespace shopping::test
