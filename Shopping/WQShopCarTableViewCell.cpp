@@ -175,6 +175,8 @@ std::shared_ptr<ui::View> WQShopCarTableViewCell::viewForHeaderInSection(ui::Tab
   edit->setTitle(strShopEdit() == ShopRecord::kOff ? "编辑" : "完成");
   edit->setTitleColor(ui::Color::black());
   edit->titleLabel()->setFont(ui::Font::system(13));
+  // Scripts find a group's edit switch by its dealer.
+  edit->setAccessibilityIdentifier("shopGroupEdit." + ShopGroupRecord::distributorId(dicData_));
   edit->addTarget(self, "operatorAction:", &WQShopCarTableViewCell::operatorAction, ui::ControlEvent::kTouchUpInside);
   header->addSubview(edit);
   auto divider = ui::View::create(ui::Rect(edit->frame().x() - 0.5, 12, 0.5, 15));

@@ -118,6 +118,11 @@ void WQShopItemTableViewCell::loadCellData(base::Value line, base::Value group, 
                              ui::Image::named("default_picture_crossbeam"));
   imgNum_->setImage(ui::Image::named("shop_num"));
   imgDelete_->setImage(ui::Image::named("car_del"));
+  // Scripts find a line's delete picture and stepper by its sale product.
+  const std::string id = ShopItemRecord::saleProductId(dicData_);
+  imgDelete_->setAccessibilityIdentifier("shopItemDelete." + id);
+  btnLeft_->setAccessibilityIdentifier("shopItemMinus." + id);
+  btnRight_->setAccessibilityIdentifier("shopItemPlus." + id);
   lblName_->setText(ParamPair::text(dicData_["productname"]));
   ui::AttributedString money("意向金:¥" + ParamPair::text(dicData_[ShopItemRecord::kIntention]),
                              ui::TextAttributes{.font = ui::Font::system(12)});
