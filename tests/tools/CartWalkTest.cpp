@@ -85,8 +85,8 @@ TEST(CartWalkTest, SelectEditDeleteAndSettle) {
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(cartIdle(s));
   ASSERT_TRUE(openCartTab(s));
-  ASSERT_TRUE(cartWait(s, "text", "福特 蒙迪欧 2025款 尊贵型"));
-  ASSERT_TRUE(cartWait(s, "text", "蒙迪欧 深度保养套餐"));
+  ASSERT_TRUE(cartWait(s, "text", "吉利 星越L 2025款 旗舰型"));
+  ASSERT_TRUE(cartWait(s, "text", "星越L 深度保养套餐"));
   ASSERT_TRUE(cartIdle(s));
   EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", cartShot("cart-walk-loaded")}}).is_object());
 
@@ -96,7 +96,7 @@ TEST(CartWalkTest, SelectEditDeleteAndSettle) {
   ASSERT_TRUE(cartWait(s, "text", "全不选"));
 
   // The first dealer's edit mode; one more of its car.
-  ASSERT_TRUE(s.tap("id", "shopGroupEdit.1001"));
+  ASSERT_TRUE(s.tap("id", "shopGroupEdit.1002"));
   ASSERT_TRUE(cartWait(s, "text", "完成"));
   ASSERT_TRUE(s.tap("id", "shopItemPlus.30201"));
   ASSERT_TRUE(cartWait(s, "text", "合计：¥2700.90"));
@@ -107,7 +107,7 @@ TEST(CartWalkTest, SelectEditDeleteAndSettle) {
   ASSERT_TRUE(cartWait(s, "text", "删除成功"));
   ASSERT_TRUE(cartWait(s, "text", "合计：¥2401.00"));
   EXPECT_EQ(cartAtSandbox(s), "30201 30203 ");
-  EXPECT_EQ(s.call({{"command", "find"}, {"using", "text"}, {"value", "蒙迪欧 深度保养套餐"}})["error"]["error"],
+  EXPECT_EQ(s.call({{"command", "find"}, {"using", "text"}, {"value", "星越L 深度保养套餐"}})["error"]["error"],
             "no such element");
 
   // Settle: the confirmation (a stand-in on this branch) is pushed.

@@ -49,8 +49,8 @@ TEST_F(SandboxCartTest, TheCartListsTheUsersOwnLinesGroupedByDealerInTheOrderAdd
   json reply = post(kSandboxCartList, {});
   ASSERT_EQ(reply["status"], 1) << reply.dump();
   const json& groups = reply["data"];
-  EXPECT_EQ(lineIds(groups), (std::vector<std::string>{"1001/30201", "1001/30202", "1003/30203"}));
-  EXPECT_EQ(groups[0]["disshopname"], "北京海淀福特4S店");
+  EXPECT_EQ(lineIds(groups), (std::vector<std::string>{"1002/30201", "1002/30202", "1004/30203"}));
+  EXPECT_EQ(groups[0]["disshopname"], "北京东城吉利4S店");
   const json& car = groups[0]["productList"][0];
   EXPECT_TRUE(car["counts"].is_number_integer()) << car.dump();
   EXPECT_EQ(car["counts"], 1);
@@ -71,7 +71,7 @@ TEST_F(SandboxCartTest, TheCartListsTheUsersOwnLinesGroupedByDealerInTheOrderAdd
 TEST_F(SandboxCartTest, DeletingTakesOnlyTheUsersOwnEntryAndOnlyOnce) {
   json done = post(kSandboxCartDelete, {{"cartsid", "7002"}});
   ASSERT_EQ(done["status"], 1) << done.dump();
-  EXPECT_EQ(lineIds(post(kSandboxCartList, {})["data"]), (std::vector<std::string>{"1001/30201", "1001/30202"}));
+  EXPECT_EQ(lineIds(post(kSandboxCartList, {})["data"]), (std::vector<std::string>{"1002/30201", "1002/30202"}));
 
   struct Refused {
     const char* cartsid;
