@@ -121,8 +121,7 @@ void RVCartCtr::UIInit() {
   bottomBar_->addSubview(settleBtn_);
 
   const double priceX = yBtn_->frame().maxX();
-  priceLbl_ = ui::Label::create(
-      ui::Rect(priceX, 0, settleBtn_->frame().x() - 10 - (priceX + 10), kBottomBarHeight));
+  priceLbl_ = ui::Label::create(ui::Rect(priceX, 0, settleBtn_->frame().x() - 10 - (priceX + 10), kBottomBarHeight));
   priceLbl_->setTextColor(ui::Color::fromRGB(254, 136, 4));
   priceLbl_->setTextAlignment(ui::TextAlignment::left);
   cartShowTotal(*priceLbl_, "合计：¥" + Money::format(0));
@@ -301,7 +300,8 @@ void RVCartCtr::removeLine(const base::Value& group, const base::Value& line) {
     tabShop_->reloadData();
   } else if (arrData_.size() > 0) {
     tabShop_->beginUpdates();
-    tabShop_->deleteRowsAtIndexPaths({ui::IndexPath::forRow(static_cast<int>(index), 0)}, ui::TableViewRowAnimation::none);
+    tabShop_->deleteRowsAtIndexPaths({ui::IndexPath::forRow(static_cast<int>(index), 0)},
+                                     ui::TableViewRowAnimation::none);
     tabShop_->endUpdates();
   } else {
     tabShop_->reloadData();

@@ -44,11 +44,11 @@ void WQShopCarTableViewCell::build() {
   tabView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::none);
   tabView_->setBackgroundColor(ui::Color::clear());
   tabView_->setBackgroundView(ui::View::create());
-  tabView_->registerCellFactory(kLineReuseIdentifier, [weak = std::weak_ptr<WQShopCarTableViewCell>(self)](
-                                                          const std::string& identifier) {
-    return std::static_pointer_cast<ui::TableViewCell>(
-        WQShopItemTableViewCell::create(identifier, std::weak_ptr<WQShopItemDelegate>(weak.lock())));
-  });
+  tabView_->registerCellFactory(
+      kLineReuseIdentifier, [weak = std::weak_ptr<WQShopCarTableViewCell>(self)](const std::string& identifier) {
+        return std::static_pointer_cast<ui::TableViewCell>(
+            WQShopItemTableViewCell::create(identifier, std::weak_ptr<WQShopItemDelegate>(weak.lock())));
+      });
   tabView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
   tabView_->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
   setBackgroundColor(ui::Color::clear());

@@ -69,7 +69,8 @@ void WQShopItemTableViewCell::build() {
   imgSel_ = ui::ImageView::create();
   imgSel_->setContentMode(ui::ContentMode::center);
   imgSel_->setUserInteractionEnabled(true);
-  imgSel_->addGestureRecognizer(ui::TapGestureRecognizer::create(self, "deleteShop:", &WQShopItemTableViewCell::deleteShop));
+  imgSel_->addGestureRecognizer(
+      ui::TapGestureRecognizer::create(self, "deleteShop:", &WQShopItemTableViewCell::deleteShop));
   imgShop_ = ui::ImageView::create();
   imgDelete_ = ui::ImageView::create();
   imgDelete_->setUserInteractionEnabled(true);
@@ -102,8 +103,8 @@ void WQShopItemTableViewCell::build() {
   imgNum_->addSubview(lblNum_);
   btnRight_ = stepper("+");
 
-  for (const auto& view : std::vector<std::shared_ptr<ui::View>>{imgSel_, imgShop_, imgDelete_, lblName_, contentV_,
-                                                                  lblMoney_, imgNum_}) {
+  for (const auto& view :
+       std::vector<std::shared_ptr<ui::View>>{imgSel_, imgShop_, imgDelete_, lblName_, contentV_, lblMoney_, imgNum_}) {
     content->addSubview(view);
   }
 }
@@ -128,8 +129,7 @@ void WQShopItemTableViewCell::loadCellData(base::Value line, base::Value group, 
                              ui::TextAttributes{.font = ui::Font::system(12)});
   money.setFont(0, kShopItemMoneyPrefix, ui::Font::system(11));
   lblMoney_->setAttributedText(money);
-  const base::Value status =
-      ShopGroupStatus::lineStatus(groupStatus(), ShopItemRecord::saleProductId(dicData_));
+  const base::Value status = ShopGroupStatus::lineStatus(groupStatus(), ShopItemRecord::saleProductId(dicData_));
   lblNum_->setText(ParamPair::text(status[ShopItemRecord::kAmount]));
   setNeedsLayout();
 }
@@ -234,8 +234,8 @@ void WQShopItemTableViewCell::layoutParams() {
     if (maintenance && i == 1) {
       const std::string name = ParamPair::text(pair[ParamPair::kName]) + ":";
       auto nameLabel = WQFramework::createWithFrame(
-          ui::Rect(5, kShopItemParamRow, AppUtils::sizeWithFont(font, name).width, kShopItemParamRow), name, gray,
-          font, ui::TextAlignment::left);
+          ui::Rect(5, kShopItemParamRow, AppUtils::sizeWithFont(font, name).width, kShopItemParamRow), name, gray, font,
+          ui::TextAlignment::left);
       const double right = nameLabel->frame().maxX();
       auto value = VerticallyAlignedLabel::create(ui::Rect(right, kShopItemParamRow, kShopItemParamWidth - right, 42));
       value->setVerticalAlignment(VerticallyAlignedLabel::kTop);
@@ -250,8 +250,7 @@ void WQShopItemTableViewCell::layoutParams() {
     }
     // The row after a two-line value starts below it.
     const double y = maintenance && i == 2 ? 42 : kShopItemParamRow * static_cast<double>(i);
-    const std::string text =
-        ParamPair::text(pair[ParamPair::kName]) + ": " + ParamPair::text(pair[ParamPair::kValue]);
+    const std::string text = ParamPair::text(pair[ParamPair::kName]) + ": " + ParamPair::text(pair[ParamPair::kValue]);
     contentV_->addSubview(WQFramework::createWithFrame(ui::Rect(5, y, kShopItemParamWidth, kShopItemParamRow), text,
                                                        gray, font, ui::TextAlignment::left));
   }

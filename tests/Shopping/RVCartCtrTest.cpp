@@ -31,8 +31,7 @@ Value cartParams(int count) {
   return params;
 }
 
-Value cartLine(const std::string& id, Value cartsId, const std::string& intention, Value counts, int type,
-               int params) {
+Value cartLine(const std::string& id, Value cartsId, const std::string& intention, Value counts, int type, int params) {
   return Value::dictionary({{"saleproductid", id},
                             {"productid", "2" + id.substr(1)},
                             {"cartsid", std::move(cartsId)},
@@ -71,7 +70,8 @@ class RVCartCtrTest : public CartScreenTest {
     auto& table = *screen_->tabShop();
     table.scrollToRowAtIndexPath(ui::IndexPath::forRow(group, 0), ui::TableViewScrollPosition::none, false);
     window_->layoutIfNeeded();
-    return std::dynamic_pointer_cast<WQShopCarTableViewCell>(table.cellForRowAtIndexPath(ui::IndexPath::forRow(group, 0)));
+    return std::dynamic_pointer_cast<WQShopCarTableViewCell>(
+        table.cellForRowAtIndexPath(ui::IndexPath::forRow(group, 0)));
   }
   std::shared_ptr<WQShopItemTableViewCell> lineCell(int group, int line) {
     auto cell = groupCell(group);
@@ -134,7 +134,8 @@ TEST_F(RVCartCtrTest, ALoadRebuildsEveryStatusFromTheReplyAndLeavesOutWhatCannot
   EXPECT_EQ(total(), "合计：¥0.00");
   Value reply = twoDealers();
   reply.at(0)["productList"].append(Value::dictionary({{"productname", "无编号"}, {"counts", 1}}));
-  reply.append(Value::dictionary({{"disshopname", "无商户编号"}, {"productList", Value::array({cartLine("30209", 9, "1", 1, 0, 0)})}}));
+  reply.append(Value::dictionary(
+      {{"disshopname", "无商户编号"}, {"productList", Value::array({cartLine("30209", 9, "1", 1, 0, 0)})}}));
   reply.append(Value::dictionary({{"distributorid", "1009"}, {"productList", Value::array({Value::dictionary()})}}));
   ASSERT_TRUE(replyOk("getCartsList", reply));
 
@@ -199,13 +200,10 @@ TEST_F(RVCartCtrTest, TapsSetLineAndGroupFlagsAndTheTotalCountsSelectedLinesOnly
     const char* total;
   };
   const Step steps[] = {
-      {"line", 0, 0, "10|0", "00", "合计：¥2001.00"},
-      {"group", 1, 0, "10|1", "01", "合计：¥202001.01"},
+      {"line", 0, 0, "10|0", "00", "合计：¥2001.00"},    {"group", 1, 0, "10|1", "01", "合计：¥202001.01"},
       {"line", 1, 0, "10|0", "01", "合计：¥2001.00"},  // the group's flag stays
-      {"group", 0, 0, "11|0", "11", "合计：¥102000.99"},
-      {"group", 0, 0, "00|0", "01", "合计：¥0.00"},
-      {"all", 0, 0, "11|1", "11", "合计：¥302001.00"},
-      {"line", 0, 1, "10|1", "11", "合计：¥202001.01"},
+      {"group", 0, 0, "11|0", "11", "合计：¥102000.99"}, {"group", 0, 0, "00|0", "01", "合计：¥0.00"},
+      {"all", 0, 0, "11|1", "11", "合计：¥302001.00"},   {"line", 0, 1, "10|1", "11", "合计：¥202001.01"},
       {"all", 0, 0, "00|0", "00", "合计：¥0.00"},
   };
   for (const auto& step : steps) {
