@@ -10,6 +10,8 @@
 #include "Shopping/RVOrderListCell.hpp"
 #include "Shopping/RVRefundReqCtr.hpp"
 #include "Shopping/RVRefundReqDetailCtr.hpp"
+#include "Shopping/WQShopCarTableViewCell.hpp"
+#include "Shopping/WQShopItemTableViewCell.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,8 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<MineOrderTableViewCell, ui::TableViewCell>("MineOrderTableViewCell");
   base::test::expectClassInfo<RVCommentCtr, BaseController>("RVCommentCtr");
   base::test::expectClassInfo<RVNewOrderDetailCell, ui::TableViewCell>("RVNewOrderDetailCell");
+  base::test::expectClassInfo<WQShopCarTableViewCell, ui::TableViewCell>("WQShopCarTableViewCell");
+  base::test::expectClassInfo<WQShopItemTableViewCell, ui::TableViewCell>("WQShopItemTableViewCell");
 }
 
 }  // namespace

@@ -953,6 +953,53 @@ void chartImages() {
   }
 }
 
+// The cart: the round selection marks of lines, groups and select-all, the quantity
+// stepper's frame ("-" | count | "+") and the delete bin.
+void cartImages() {
+  const Color orange = Color::fromRGB(255, 114, 11);
+  const Color line = Color::fromRGB(190, 190, 190);
+  for (bool selected : {false, true}) {
+    ImageContext c({18, 18}, false, 2);
+    c.beginPath();
+    c.addEllipseInRect(Rect(1, 1, 16, 16));
+    c.setFillColor(selected ? orange : line);
+    c.fillPath();
+    c.beginPath();
+    if (selected) {
+      c.setStrokeColor(Color::white());
+      c.setLineWidth(1.8);
+      c.moveTo({5, 9.5});
+      c.addLineTo({8, 12.5});
+      c.addLineTo({13.5, 6});
+      c.strokePath();
+    } else {
+      c.addEllipseInRect(Rect(2, 2, 14, 14));
+      c.setFillColor(Color::white());
+      c.fillPath();
+    }
+    save(c.image(), selected ? "shop_select@2x.png" : "shop_normal@2x.png");
+  }
+  {
+    ImageContext c({90, 24}, false, 2);
+    c.fillRoundedRect(Rect(0.5, 0.5, 89, 23), 3, line);
+    c.fillRoundedRect(Rect(1, 1, 88, 22), 2.5, Color::white());
+    c.fillRoundedRect(Rect(30, 1, 0.5, 22), 0, line);
+    c.fillRoundedRect(Rect(59.5, 1, 0.5, 22), 0, line);
+    save(c.image(), "shop_num@2x.png");
+  }
+  {
+    ImageContext c({22, 22}, false, 2);
+    const Color grey = Color::fromRGB(150, 150, 150);
+    c.fillRoundedRect(Rect(4, 4.5, 14, 1.6), 0.8, grey);  // the lid
+    c.fillRoundedRect(Rect(8.5, 2.5, 5, 2.4), 1, grey);   // its handle
+    c.fillRoundedRect(Rect(5.5, 7, 11, 13), 1.5, grey);   // the bin
+    c.fillRoundedRect(Rect(8, 9, 1.2, 9), 0.6, Color::white());
+    c.fillRoundedRect(Rect(10.4, 9, 1.2, 9), 0.6, Color::white());
+    c.fillRoundedRect(Rect(12.8, 9, 1.2, 9), 0.6, Color::white());
+    save(c.image(), "car_del@2x.png");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1035,5 +1082,6 @@ int main(int argc, char** argv) {
   searchImages();
   chartImages();
   orderScreenImages();
+  cartImages();
   return 0;
 }

@@ -1,0 +1,64 @@
+#include "Shopping/ShopRecords.hpp"
+
+#include "AppCore/ParamPair.hpp"
+
+namespace ShopGroupRecord {
+
+std::string distributorId(const base::Value& group) {
+  return ParamPair::text(group[kDistributorId]);
+}
+
+}  // namespace ShopGroupRecord
+
+namespace ShopItemRecord {
+
+std::string saleProductId(const base::Value& line) {
+  return ParamPair::text(line[kSaleProductId]);
+}
+
+}  // namespace ShopItemRecord
+
+namespace ShopGroupStatus {
+
+base::Value create(const base::Value& group) {
+  base::Value lines = base::Value::array();
+  for (const auto& line : group[ShopGroupRecord::kProductList].items()) { lines.append(ShopItemStatus::create(line)); }
+  return base::Value::dictionary({{kIsSel, ShopRecord::kOff}, {kEdit, ShopRecord::kOff}, {kProductList, lines}});
+}
+
+base::Value lineStatus(const base::Value& groupStatus, const std::string& saleProductId) {
+  for (const auto& status : groupStatus[kProductList].items()) {
+    if (ShopItemRecord::saleProductId(status) == saleProductId) { return status; }
+  }
+  return {};
+}
+
+}  // namespace ShopGroupStatus
+
+namespace ShopItemStatus {
+
+base::Value create(const base::Value& line) {
+  base::Value status = base::Value::dictionary({{ShopItemRecord::kSaleProductId, line[ShopItemRecord::kSaleProductId]},
+                                                {ShopItemRecord::kIsSel, ShopRecord::kOff}});
+  // A line without a quantity reads as 0 pieces; one without a deposit as 0 yuan.
+  const base::Value counts = line[ShopItemRecord::kCounts];
+  status.set(ShopItemRecord::kAmount, counts.isNil() ? base::Value("0") : counts);
+  status.set(ShopItemRecord::kIntention, line[ShopItemRecord::kIntention]);
+  return status;
+}
+
+}  // namespace ShopItemStatus
+
+namespace ShopRecord {
+
+bool isOn(const base::Value& flag) {
+  return flag.isText() && flag.text() == kOn;
+}
+
+base::Value mutableCopy(const base::Value& collection) {
+  if (collection.isDictionary()) { return base::Value(collection.entries()); }
+  if (collection.isArray()) { return base::Value(collection.items()); }
+  return collection;
+}
+
+}  // namespace ShopRecord
