@@ -39,14 +39,14 @@ TEST(OrderDetailWalkTest, PaidOrdersThenARefundFollowedToStepOne) {
   Json defaults{{"isFirst", "isFirst"},
                 {"isChoiceNeed", "3"},
                 {"islogin", true},
-                {"userid", "9001"},
-                {"tokenid", "sandbox-token-9001"},
-                {"username", "13800000001"},
-                {"nickname", "测试车主"},
+                {"userid", "9004"},
+                {"tokenid", "sandbox-token-9004"},
+                {"username", "13800000004"},
+                {"nickname", "老客户"},
                 {"usertype", "1"},
                 {"avator", ""},
-                {"mycityname9001", "上海"},
-                {"mycityid9001", "2"}};
+                {"mycityname9004", "上海"},
+                {"mycityid9004", "2"}};
   Session s(defaults, {});
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(orderWalkWait(s, "class", "TabBar").is_object());
@@ -56,7 +56,7 @@ TEST(OrderDetailWalkTest, PaidOrdersThenARefundFollowedToStepOne) {
   ASSERT_TRUE(openOrderDetail(s, Json::array({"50101", "50102", "50103"}), 1));
   ASSERT_TRUE(orderWalkWait(s, "text", "支付成功").is_object());
   ASSERT_TRUE(orderWalkWait(s, "text", "上海徐汇奔驰4S店").is_object());
-  EXPECT_TRUE(orderWalkWait(s, "text", "13800000001").is_object());
+  EXPECT_TRUE(orderWalkWait(s, "text", "13800000004").is_object());
   EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", kOrderWalkTimeout}}), true);
   EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", orderWalkShot("order-detail-walk-paid")}}).is_object());
 

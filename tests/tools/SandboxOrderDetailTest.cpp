@@ -17,11 +17,11 @@ constexpr const char* kOrderRefundApi = "/commons/orders/MyOrders.quenx?behavior
 constexpr const char* kOrderRefundInfoApi = "/commons/orders/MyOrders.quenx?behavior=getRefundInfo";
 constexpr const char* kOrderCommentApi = "/common/shopping/Order.quenx?behavior=commenting";
 
-/// The sandbox's order detail, refund and comment operations for the test owner (9001)
+/// The sandbox's order detail, refund and comment operations for the buyer with paid orders (9004)
 /// and his orders 50101–50114.
 class SandboxOrderDetailTest : public sandbox::test::SandboxServerTest {
  protected:
-  json post(const std::string& api, std::map<std::string, std::string> fields, const std::string& user = "9001") {
+  json post(const std::string& api, std::map<std::string, std::string> fields, const std::string& user = "9004") {
     fields.emplace("os", "ios");
     fields.emplace("userid", user);
     fields.emplace("tokenid", "sandbox-token-" + user);
@@ -45,8 +45,8 @@ TEST_F(SandboxOrderDetailTest, TheDetailOfThreeDealersOrdersCarriesDealerProduct
   ASSERT_EQ(reply["status"], 1) << reply.dump();
   const json& data = reply["data"];
   ASSERT_EQ(data.size(), 3u);
-  EXPECT_EQ(data[0]["nickname"], "测试车主");
-  EXPECT_EQ(data[0]["phone"], "13800000001");
+  EXPECT_EQ(data[0]["nickname"], "老客户");
+  EXPECT_EQ(data[0]["phone"], "13800000004");
   EXPECT_FALSE(data[1].contains("nickname"));
   for (const char* key :
        {"ordersid",   "ordernum",     "createtime", "state",         "productstate", "distributorid", "disshopname",
@@ -69,8 +69,8 @@ TEST_F(SandboxOrderDetailTest, UnknownForeignOrBadOrderListsFail) {
     const char* orders;
     const char* user;
   };
-  for (const Case& c : {Case{"[\"50199\"]", "9001"}, Case{"[\"50101\"]", "9002"}, Case{"[]", "9001"},
-                        Case{"50101", "9001"}, Case{"[\"5x\"]", "9001"}, Case{"{\"a\":1}", "9001"}}) {
+  for (const Case& c : {Case{"[\"50199\"]", "9004"}, Case{"[\"50101\"]", "9002"}, Case{"[]", "9004"},
+                        Case{"50101", "9004"}, Case{"[\"5x\"]", "9004"}, Case{"{\"a\":1}", "9004"}}) {
     json reply = post(kOrderDetailApi, {{"orders", c.orders}}, c.user);
     EXPECT_EQ(reply["status"], 0) << c.orders << " " << reply.dump();
     EXPECT_FALSE(reply["msg"].get<std::string>().empty());
