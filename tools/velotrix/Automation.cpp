@@ -1,5 +1,6 @@
 #include "tools/velotrix/Automation.hpp"
 
+#include "AppCore/APPManager.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Driver.hpp"
@@ -69,6 +70,26 @@ unsigned opposite(unsigned d) {
 }
 
 // A number field, or `fallback` when absent; nullopt when present but not a number in range.
+// The payment app's identifier as the system reports it when the app hands a result back.
+constexpr const char* kPaymentAppSource = "com.alipay.iphoneclient";
+
+// "resultStatus" as a whole number or its decimal text ("9000").
+std::optional<int> paymentStatus(const Json& request) {
+  auto it = request.find("resultStatus");
+  if (it == request.end()) { return std::nullopt; }
+  if (it->is_number_integer()) {
+    const auto v = it->get<long long>();
+    if (v < 0 || v > 99999) { return std::nullopt; }
+    return static_cast<int>(v);
+  }
+  if (!it->is_string()) { return std::nullopt; }
+  const std::string text = *it;
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoi(text);
+}
+
 std::optional<double> number(const Json& request, const char* key, double fallback, double min, double max) {
   auto it = request.find(key);
   if (it == request.end()) { return fallback; }
@@ -434,6 +455,17 @@ void Automation::dispatch(const std::string& command, const Json& request, const
     }
     picker->pickImageForTesting(image.value());  // as if the user had taken this picture
     answer(true);
+  } else if (command == "payment") {
+    auto status = paymentStatus(request);
+    if (!status) { return fail({"invalid argument", "\"resultStatus\" is a whole number (9000 paid, 6001 cancelled)"}); }
+    auto payment = APPManager::shareManager()->paymentService();
+    payment->setResultStatus(*status);
+    // A payment waiting in the payment app ends now: the app hands the result back by URL.
+    bool handedBack = false;
+    if (payment->hasPendingPayment()) {
+      handedBack = ui::Application::sharedApplication()->handleIncomingURL(payment->returnUrl(), kPaymentAppSource);
+    }
+    answer(Json{{"resultStatus", *status}, {"handedBack", handedBack}});
   } else if (command == "quit") {
     answer(true);
     host_.quit(0);
