@@ -5,6 +5,8 @@
 #include "Shopping/RVOrderCommentCtr.hpp"
 #include "Shopping/RVRefundReqCtr.hpp"
 #include "Shopping/RVRefundReqDetailCtr.hpp"
+#include "Shopping/WQConfirmShopCarTableViewCell.hpp"
+#include "Shopping/WQConfirmShopItemTableViewCell.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVRefundReqCtr, BaseController>("RVRefundReqCtr");
   base::test::expectClassInfo<RVRefundReqDetailCtr, BaseController>("RVRefundReqDetailCtr");
   base::test::expectClassInfo<RVOrderCommentCtr, BaseController>("RVOrderCommentCtr");
+  base::test::expectClassInfo<WQConfirmShopCarTableViewCell, ui::TableViewCell>("WQConfirmShopCarTableViewCell");
+  base::test::expectClassInfo<WQConfirmShopItemTableViewCell, ui::TableViewCell>("WQConfirmShopItemTableViewCell");
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-// Draws the app's own launch, guide, tab, overlay, bar, calendar, badge, sign-in, mine-tab and dealer-shop
-// images into Resources/.
+// Draws the app's own launch, guide, tab, overlay, bar, calendar, badge, sign-in, mine-tab, dealer-shop and
+// order-confirmation images into Resources/.
 // Run once by hand after changing a drawing; the images are committed.
 //
 //   make_images RESOURCES_DIR
 //
 // Not part of the CMake build; from the repository root, with a configured build dir B:
 //   g++ -std=c++20 -I. tools/make_images/make_images.cpp B/libplatform_ui.a B/libplatform_base.a \
-//       $(pkg-config --cflags --libs pangocairo cairo libturbojpeg stb libplist-2.0 libpng) \
+//       $(pkg-config --cflags --libs pangocairo cairo libturbojpeg stb libplist-2.0 libpng libdeflate) \
 //       -lsimdjson -licuuc -licui18n -lfmt -lpthread -o make_images
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Font.hpp"
@@ -763,6 +763,19 @@ void homeTabImages() {
 
 }  // namespace
 
+// The order confirmation's quantity picture: a rounded box in three parts, "-", the count
+// and "+" (the buttons lie over the outer thirds).
+void confirmOrderImages() {
+  const Size size{90, 25};
+  ImageContext c(size, false, 2);
+  const Color line = Color::fromRGB(0xC8, 0xC8, 0xC8);
+  c.fillRoundedRect(Rect(0, 0, size.width, size.height), 3, line);
+  c.fillRoundedRect(Rect(1, 1, size.width - 2, size.height - 2), 2.5, Color::white());
+  c.fillRoundedRect(Rect(size.width / 3 - 0.5, 1, 1, size.height - 2), 0, line);
+  c.fillRoundedRect(Rect(size.width * 2 / 3 - 0.5, 1, 1, size.height - 2), 0, line);
+  save(c.image(), "shop_num@2x.png");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_images RESOURCES_DIR\n");
@@ -841,5 +854,6 @@ int main(int argc, char** argv) {
   mineImages();
   homeTabImages();
   searchImages();
+  confirmOrderImages();
   return 0;
 }
