@@ -1,6 +1,9 @@
 #include "tools/velotrix/Automation.hpp"
 
 #include "AppCore/APPManager.hpp"
+#include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/SceneRegistry.hpp"
+#include "Widgets/UIUtils.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Driver.hpp"
@@ -466,6 +469,40 @@ void Automation::dispatch(const std::string& command, const Json& request, const
       handedBack = ui::Application::sharedApplication()->handleIncomingURL(payment->returnUrl(), kPaymentAppSource);
     }
     answer(Json{{"resultStatus", *status}, {"handedBack", handedBack}});
+  } else if (command == "pushScene") {
+    // A walk's shortcut to a screen whose way in is not there yet: the scene, given its
+    // messages in order, pushed on the selected tab's navigation controller.
+    auto storyboard = request.find("storyboard");
+    auto identifier = request.find("identifier");
+    if (storyboard == request.end() || !storyboard->is_string() || identifier == request.end() ||
+        !identifier->is_string()) {
+      return fail({"invalid argument", "give the scene's \"storyboard\" and \"identifier\""});
+    }
+    auto messages = request.find("messages");
+    if (messages != request.end() && !messages->is_array()) {
+      return fail({"invalid argument", "\"messages\" is a list of {\"name\", \"value\"}"});
+    }
+    auto screen = ui::SceneRegistry::instantiateViewController(storyboard->get<std::string>(),
+                                                               identifier->get<std::string>());
+    if (!screen) { return fail({"no such element", "no such scene"}); }
+    if (messages != request.end()) {
+      for (const auto& message : *messages) {
+        if (!message.is_object() || !message.contains("name") || !message["name"].is_string()) {
+          return fail({"invalid argument", "each message needs a \"name\""});
+        }
+        const std::string name = message["name"];
+        if (!screen->answers(name)) { return fail({"invalid argument", fmt::format("the scene does not answer {}", name)}); }
+        auto value = message.contains("value") ? base::Value::parseJson(message["value"].dump())
+                                               : base::Result<base::Value>(base::Value());
+        if (!value.ok()) { return fail({"invalid argument", value.error().text}); }
+        screen->perform(name, value.value());
+      }
+    }
+    auto nav = UIUtils::currentNavCtr();
+    if (!nav) { return fail({"no such element", "no tab with a navigation controller is shown"}); }
+    screen->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(screen, /*animated=*/true);
+    answer(true);
   } else if (command == "quit") {
     answer(true);
     host_.quit(0);
