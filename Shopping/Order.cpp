@@ -5,11 +5,13 @@
 
 std::string Order::description() const {
   const std::vector<std::pair<const char*, const std::optional<std::string>*>> fields = {
-      {"partner", &partner},         {"seller_id", &seller},        {"out_trade_no", &tradeNO},
-      {"subject", &productName},     {"body", &productDescription}, {"total_fee", &amount},
-      {"notify_url", &notifyURL},    {"service", &service},         {"payment_type", &paymentType},
-      {"_input_charset", &inputCharset}, {"it_b_pay", &itBPay},     {"show_url", &showUrl},
-      {"sign_date", &rsaDate},       {"app_id", &appID},
+      {"partner", &partner},          {"seller_id", &seller},
+      {"out_trade_no", &tradeNO},     {"subject", &productName},
+      {"body", &productDescription},  {"total_fee", &amount},
+      {"notify_url", &notifyURL},     {"service", &service},
+      {"payment_type", &paymentType}, {"_input_charset", &inputCharset},
+      {"it_b_pay", &itBPay},          {"show_url", &showUrl},
+      {"sign_date", &rsaDate},        {"app_id", &appID},
   };
   std::string out;
   auto append = [&out](const std::string& key, const std::string& value) {

@@ -218,10 +218,12 @@ void RVConfirmOrder::payWithAlipay() {
           return;
         }
         AlertUtils::hideToastInView(screen->view());
-        APPManager::shareManager()->paymentService()->submitPayment(
-            data.text(), kPaymentScheme, [self](const base::Value& result) {
-              if (auto screen = self.lock()) { screen->paymentFinished(result); }
-            });
+        APPManager::shareManager()->paymentService()->submitPayment(data.text(), kPaymentScheme,
+                                                                    [self](const base::Value& result) {
+                                                                      if (auto screen = self.lock()) {
+                                                                        screen->paymentFinished(result);
+                                                                      }
+                                                                    });
       },
       [self](const std::shared_ptr<HttpRequest>&, const std::string& msg) {
         auto screen = self.lock();
@@ -271,8 +273,8 @@ int RVConfirmOrder::numberOfRowsInSection(ui::TableView&, int) {
 
 std::shared_ptr<ui::TableViewCell> RVConfirmOrder::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                          const ui::IndexPath& indexPath) {
-  auto cell =
-      std::dynamic_pointer_cast<WQConfirmShopCarTableViewCell>(tableView.dequeueReusableCellWithIdentifier(kReuseIdentifier));
+  auto cell = std::dynamic_pointer_cast<WQConfirmShopCarTableViewCell>(
+      tableView.dequeueReusableCellWithIdentifier(kReuseIdentifier));
   cell->setSelectionStyle(ui::TableViewCellSelectionStyle::none);
   cell->loadCellData(arrData_.at(static_cast<size_t>(indexPath.row)), base::Value());
   return cell;

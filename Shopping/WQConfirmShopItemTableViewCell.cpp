@@ -82,7 +82,7 @@ void WQConfirmShopItemTableViewCell::loadCellData(const base::Value& line, const
   dicStatus_ = status;
   imgShop_->setBackgroundColor(ui::Color::red());
   ui::ImageLoader::loadImage(imgShop_, ParamPair::text(dicData_["carurl"]),
-                                  ui::Image::named("default_picture_crossbeam"));
+                             ui::Image::named("default_picture_crossbeam"));
   lblName_->setText(ParamPair::text(dicData_["productname"]));
   // Deposits are shown to the cent like every amount of the shopping screens.
   const std::string price = kConfirmItemPricePrefix + Money::format(Money::cents(dicData_["intention"]));

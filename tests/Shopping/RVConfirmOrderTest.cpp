@@ -25,12 +25,12 @@ namespace {
 
 using base::Value;
 
-constexpr size_t kHomeTab = 0;
-constexpr size_t kCartTab = 2;
-constexpr size_t kMineTab = 3;
-constexpr const char* kSignedOrder = R"(partner="2088"&out_trade_no="VT7-51_52"&total_fee="1100.00"&sign="abc")";
+constexpr size_t kConfirmHomeTab = 0;
+constexpr size_t kConfirmCartTab = 2;
+constexpr size_t kConfirmMineTab = 3;
+constexpr const char* kConfirmSignedOrder = R"(partner="2088"&out_trade_no="VT7-51_52"&total_fee="1100.00"&sign="abc")";
 
-Value params(int count) {
+Value confirmParams(int count) {
   Value list = Value::array();
   for (int i = 0; i < count; ++i) {
     list.append(Value::dictionary(
@@ -41,7 +41,7 @@ Value params(int count) {
 
 // Two dealers from the cart: a text quantity changed in the cart, and a number "counts"
 // copied as "amount".
-Value cartGroups() {
+Value confirmOrderCartGroups() {
   return Value::array({
       Value::dictionary({{"distributorid", "1001"},
                          {"disshopname", "北京海淀福特4S店"},
@@ -54,7 +54,7 @@ Value cartGroups() {
                                                                           {"isSel", "1"},
                                                                           {"producttype", 0},
                                                                           {"carurl", ""},
-                                                                          {"params", params(5)}})})}}),
+                                                                          {"params", confirmParams(5)}})})}}),
       Value::dictionary({{"distributorid", "1003"},
                          {"disshopname", "北京海淀丰田4S店"},
                          {"productList", Value::array({Value::dictionary({{"cartsid", 702},
@@ -66,38 +66,37 @@ Value cartGroups() {
                                                                           {"isSel", "1"},
                                                                           {"producttype", 1},
                                                                           {"carurl", ""},
-                                                                          {"params", params(2)}})})}}),
+                                                                          {"params", confirmParams(2)}})})}}),
   });
 }
 
 // "马上抢" on a maintenance page: one group of one line.
-Value productGroups() {
+Value confirmOrderProductGroups() {
   return Value::array({Value::dictionary(
       {{"distributorid", "1001"},
        {"disshopname", "北京海淀福特4S店"},
-       {"productList", Value::array({Value::dictionary({{"saleproductid", "30005"},
-                                                        {"productid", "20005"},
-                                                        {"productname", "福特 蒙迪欧 小保养套餐"},
-                                                        {"intention", "50"},
-                                                        {"amount", "1"},
-                                                        {"producttype", "2"},
-                                                        {"carurl", ""},
-                                                        {"params", Value::array({
-                                                                       Value::dictionary({{"deparamname", "保养里程"},
-                                                                                          {"deparamvalue", "5000公里"}}),
-                                                                       Value::dictionary({{"deparamname", "保养项目"},
-                                                                                          {"deparamvalue",
-                                                                                           "更换机油、机油滤清器，检查"
-                                                                                           "刹车片、轮胎与灯光"}}),
-                                                                       Value::dictionary({{"deparamname", "工时"},
-                                                                                          {"deparamvalue", "1小时"}}),
-                                                                       Value::dictionary({{"deparamname", "质保"},
-                                                                                          {"deparamvalue", "3个月"}}),
-                                                                   })}})})}})});
+       {"productList",
+        Value::array({Value::dictionary(
+            {{"saleproductid", "30005"},
+             {"productid", "20005"},
+             {"productname", "福特 蒙迪欧 小保养套餐"},
+             {"intention", "50"},
+             {"amount", "1"},
+             {"producttype", "2"},
+             {"carurl", ""},
+             {"params", Value::array({
+                            Value::dictionary({{"deparamname", "保养里程"}, {"deparamvalue", "5000公里"}}),
+                            Value::dictionary({{"deparamname", "保养项目"},
+                                               {"deparamvalue",
+                                                "更换机油、机油滤清器，检查"
+                                                "刹车片、轮胎与灯光"}}),
+                            Value::dictionary({{"deparamname", "工时"}, {"deparamvalue", "1小时"}}),
+                            Value::dictionary({{"deparamname", "质保"}, {"deparamvalue", "3个月"}}),
+                        })}})})}})});
 }
 
 // A waiting order from my orders: the record itself is its one line.
-Value waitingOrderGroups() {
+Value confirmOrderWaitingGroups() {
   Value order = Value::dictionary({{"ordersid", "41"},
                                    {"distributorid", "1001"},
                                    {"disshopname", "北京海淀福特4S店"},
@@ -115,7 +114,7 @@ class RVConfirmOrderTest : public appcore::test::ScreenTest {
   RVConfirmOrderTest() {
     std::vector<std::shared_ptr<ui::ViewController>> tabs;
     for (size_t i = 0; i < 4; ++i) {
-      navs_.push_back(i == kHomeTab ? nav_ : ui::NavigationController::create(ui::ViewController::create()));
+      navs_.push_back(i == kConfirmHomeTab ? nav_ : ui::NavigationController::create(ui::ViewController::create()));
       tabs.push_back(navs_.back());
     }
     tab_->setViewControllers(tabs);
@@ -126,7 +125,7 @@ class RVConfirmOrderTest : public appcore::test::ScreenTest {
     env_.runUntilIdle();
   }
 
-  std::shared_ptr<RVConfirmOrder> open(Value groups, size_t tab = kCartTab, bool fromProduct = false,
+  std::shared_ptr<RVConfirmOrder> open(Value groups, size_t tab = kConfirmCartTab, bool fromProduct = false,
                                        std::string price = "合计：¥1100.00") {
     tab_->setSelectedIndex(tab);
     screen_ = RVConfirmOrder::initWithArrData(std::move(groups), std::move(price), [this] { ++blockRuns_; });
@@ -191,7 +190,7 @@ class RVConfirmOrderTest : public appcore::test::ScreenTest {
     settle();
     ASSERT_TRUE(reply("generateorder", ok(Value::array({"51", "52"}))));
     press("支付宝支付");
-    ASSERT_TRUE(reply("alipayrequest", ok(kSignedOrder)));
+    ASSERT_TRUE(reply("alipayrequest", ok(kConfirmSignedOrder)));
   }
   const std::shared_ptr<sdk::PaymentService>& payment() const { return APPManager::shareManager()->paymentService(); }
 
@@ -207,12 +206,15 @@ TEST_F(RVConfirmOrderTest, BuyTypeIsZeroOnTheCartTabOrFromACartElseOne) {
     bool fromProduct;
     const char* type;
   };
-  const Case cases[] = {{kCartTab, false, "0"}, {kHomeTab, true, "0"}, {kMineTab, true, "0"},
-                        {kHomeTab, false, "1"}, {kMineTab, false, "1"}};
+  const Case cases[] = {{kConfirmCartTab, false, "0"},
+                        {kConfirmHomeTab, true, "0"},
+                        {kConfirmMineTab, true, "0"},
+                        {kConfirmHomeTab, false, "1"},
+                        {kConfirmMineTab, false, "1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "tab " << c.tab << " fromProduct " << c.fromProduct);
     const size_t before = sent("generateorder").size();
-    open(productGroups(), c.tab, c.fromProduct);
+    open(confirmOrderProductGroups(), c.tab, c.fromProduct);
     settle();
     auto requests = sent("generateorder");
     ASSERT_EQ(requests.size(), before + 1);
@@ -222,7 +224,7 @@ TEST_F(RVConfirmOrderTest, BuyTypeIsZeroOnTheCartTabOrFromACartElseOne) {
 }
 
 TEST_F(RVConfirmOrderTest, GeneratesOnceAndOnlyAfterASuccessWithIds) {
-  open(cartGroups());
+  open(confirmOrderCartGroups());
   settle();
   EXPECT_EQ(toast(), "请稍等");
   screen_->calAction();  // a second tap (the overlay takes real ones) while the first request is out
@@ -275,17 +277,16 @@ TEST_F(RVConfirmOrderTest, LinesWithTheirOrderIdsArePaidWithoutAGeneration) {
     Value groups;
     bool generates;
   };
-  const Case cases[] = {{"my orders", waitingOrderGroups(), false}, {"cart on the mine tab", cartGroups(), true}};
+  const Case cases[] = {{"my orders", confirmOrderWaitingGroups(), false},
+                        {"cart on the mine tab", confirmOrderCartGroups(), true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t before = sent("generateorder").size();
-    open(c.groups, kMineTab);
+    open(c.groups, kConfirmMineTab);
     EXPECT_EQ(screen_->priceLbl()->text(), "合计：¥1100.00");
     settle();
     EXPECT_EQ(sent("generateorder").size(), before + (c.generates ? 1 : 0));
-    if (c.generates) {
-      ASSERT_TRUE(reply("generateorder", ok(Value::array({"61"}))));
-    }
+    if (c.generates) { ASSERT_TRUE(reply("generateorder", ok(Value::array({"61"})))); }
     ASSERT_TRUE(sheetShown());
     press("支付宝支付");
     auto pay = sent("alipayrequest");
@@ -296,7 +297,7 @@ TEST_F(RVConfirmOrderTest, LinesWithTheirOrderIdsArePaidWithoutAGeneration) {
 }
 
 TEST_F(RVConfirmOrderTest, OrderJsonIsTheGroupsInOrderWithTheirOwnKindsOfValue) {
-  open(cartGroups());
+  open(confirmOrderCartGroups());
   settle();
   auto requests = sent("generateorder");
   ASSERT_EQ(requests.size(), 1u);
@@ -336,10 +337,10 @@ TEST_F(RVConfirmOrderTest, OnlyAPaidResultConfirmsAndOpensTheDetailOfThePaidOrde
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status.toJson());
     blockRuns_ = 0;
-    open(cartGroups());
+    open(confirmOrderCartGroups());
     generateAndPay();
     auto submitted = payment()->calls().lastArguments("submitPayment");
-    EXPECT_EQ(submitted["orderString"].text(), kSignedOrder);
+    EXPECT_EQ(submitted["orderString"].text(), kConfirmSignedOrder);
     EXPECT_EQ(submitted["scheme"].text(), "veloTrix");
     ASSERT_TRUE(payment()->hasPendingPayment());
     if (c.throughUrl) {
@@ -352,7 +353,7 @@ TEST_F(RVConfirmOrderTest, OnlyAPaidResultConfirmsAndOpensTheDetailOfThePaidOrde
     const bool paid = std::string(c.message) == "支付成功";
     press(paid ? "确认" : "确定");
     EXPECT_EQ(blockRuns_, paid ? 1 : 0);
-    auto top = navs_[kCartTab]->topViewController();
+    auto top = navs_[kConfirmCartTab]->topViewController();
     if (!paid) {
       EXPECT_EQ(top, screen_);
       settle();  // the sheet again, for the same orders
@@ -366,7 +367,7 @@ TEST_F(RVConfirmOrderTest, OnlyAPaidResultConfirmsAndOpensTheDetailOfThePaidOrde
     EXPECT_EQ(detail->orderIdArr(), (std::vector<std::string>{"51", "52"}));
     EXPECT_EQ(detail->orderDetailState(), 1u);
     EXPECT_TRUE(detail->hidesBottomBarWhenPushed());
-    const auto& stack = navs_[kCartTab]->viewControllers();
+    const auto& stack = navs_[kConfirmCartTab]->viewControllers();
     ASSERT_GE(stack.size(), 2u);
     EXPECT_EQ(stack[stack.size() - 2], screen_) << "the confirmation stays below";
   }
@@ -380,10 +381,11 @@ TEST_F(RVConfirmOrderTest, ALineCountsAmountElseMountsAndShowsItsParameterRows) 
     size_t rows;
   };
   const Case cases[] = {
-      {"cart", Value::dictionary({{"amount", "2"}, {"mounts", "9"}, {"params", params(5)}}), "x 2", 4},
-      {"my orders", Value::dictionary({{"mounts", "3"}, {"params", params(1)}}), "x 3", 1},
-      {"number amount", Value::dictionary({{"amount", 1}, {"producttype", "1"}, {"params", params(4)}}), "x 1", 4},
-      {"maintenance", productGroups().at(0)["productList"].at(0), "x 1", 3},
+      {"cart", Value::dictionary({{"amount", "2"}, {"mounts", "9"}, {"params", confirmParams(5)}}), "x 2", 4},
+      {"my orders", Value::dictionary({{"mounts", "3"}, {"params", confirmParams(1)}}), "x 3", 1},
+      {"number amount", Value::dictionary({{"amount", 1}, {"producttype", "1"}, {"params", confirmParams(4)}}), "x 1",
+       4},
+      {"maintenance", confirmOrderProductGroups().at(0)["productList"].at(0), "x 1", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,7 +400,7 @@ TEST_F(RVConfirmOrderTest, ALineCountsAmountElseMountsAndShowsItsParameterRows) 
   }
   // The maintenance line's second row is a name and a two-line value beside it.
   auto cell = WQConfirmShopItemTableViewCell::create(ui::TableViewCellStyle::defaultStyle, "line", {});
-  cell->loadCellData(productGroups().at(0)["productList"].at(0), Value::dictionary(), Value());
+  cell->loadCellData(confirmOrderProductGroups().at(0)["productList"].at(0), Value::dictionary(), Value());
   cell->layoutIfNeeded();
   auto rows = cell->contentV()->subviews();
   ASSERT_EQ(rows.size(), 4u);
@@ -411,7 +413,7 @@ TEST_F(RVConfirmOrderTest, ALineCountsAmountElseMountsAndShowsItsParameterRows) 
 }
 
 TEST_F(RVConfirmOrderTest, ShowsTheBuyerTheGroupsAndTheTotal) {
-  open(cartGroups());
+  open(confirmOrderCartGroups());
   EXPECT_EQ(screen_->title(), "确认订单");
   EXPECT_TRUE(ui().findByText("联系人:小王"));
   EXPECT_TRUE(ui().findByText("联系电话:13800000000"));
@@ -420,7 +422,7 @@ TEST_F(RVConfirmOrderTest, ShowsTheBuyerTheGroupsAndTheTotal) {
   EXPECT_TRUE(ui().findByText("北京海淀丰田4S店"));
   EXPECT_TRUE(ui().findByText("意向金:¥500.00"));
   const double line = WQConfirmShopItemTableViewCell::cellHeight(Value());
-  EXPECT_EQ(WQConfirmShopCarTableViewCell::cellHeight(cartGroups().at(0)), line + 50);
+  EXPECT_EQ(WQConfirmShopCarTableViewCell::cellHeight(confirmOrderCartGroups().at(0)), line + 50);
 }
 
 // Renders each state for a look: the confirmation from the cart and from "马上抢", the
@@ -428,20 +430,21 @@ TEST_F(RVConfirmOrderTest, ShowsTheBuyerTheGroupsAndTheTotal) {
 TEST_F(RVConfirmOrderTest, RendersEachState) {
   auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screenshots";
   std::filesystem::create_directories(dir);
-  open(cartGroups());
+  open(confirmOrderCartGroups());
   EXPECT_TRUE(driver().writeScreenshot(dir / "confirm-order-cart.png"));
   settle();
   ASSERT_TRUE(reply("generateorder", ok(Value::array({"51", "52"}))));
   env_.fastForwardBy(1);
   EXPECT_TRUE(driver().writeScreenshot(dir / "confirm-order-sheet.png"));
   press("取消");
-  for (const auto& [status, file] : {std::pair{"6001", "confirm-order-failed.png"}, std::pair{"9000", "confirm-order-paid.png"}}) {
+  for (const auto& [status, file] :
+       {std::pair{"6001", "confirm-order-failed.png"}, std::pair{"9000", "confirm-order-paid.png"}}) {
     screen_->paymentFinished(Value::dictionary({{"resultStatus", status}}));
     env_.fastForwardBy(1);
     EXPECT_TRUE(driver().writeScreenshot(dir / file));
     press(std::string(status) == "9000" ? "确认" : "确定");
   }
-  open(productGroups(), kHomeTab, false, "合计：50");
+  open(confirmOrderProductGroups(), kConfirmHomeTab, false, "合计：50");
   EXPECT_TRUE(driver().writeScreenshot(dir / "confirm-order-product.png"));
 }
 

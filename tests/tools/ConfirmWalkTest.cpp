@@ -47,14 +47,26 @@ Json confirmCartGroups() {
   return Json::array({
       {{"distributorid", "1001"},
        {"disshopname", "北京海淀福特4S店"},
-       {"productList", Json::array({{{"cartsid", 701}, {"saleproductid", "30001"}, {"productname", "福特 蒙迪欧 2024款"},
-                                     {"intention", "500"}, {"counts", 1}, {"amount", "1"}, {"isSel", "1"},
-                                     {"producttype", 0}, {"carurl", ""}}})}},
+       {"productList", Json::array({{{"cartsid", 701},
+                                     {"saleproductid", "30001"},
+                                     {"productname", "福特 蒙迪欧 2024款"},
+                                     {"intention", "500"},
+                                     {"counts", 1},
+                                     {"amount", "1"},
+                                     {"isSel", "1"},
+                                     {"producttype", 0},
+                                     {"carurl", ""}}})}},
       {{"distributorid", "1003"},
        {"disshopname", "北京海淀丰田4S店"},
-       {"productList", Json::array({{{"cartsid", 703}, {"saleproductid", "30013"},
-                                     {"productname", "平安 全险套餐（卡罗拉）"}, {"intention", "100"}, {"counts", 1},
-                                     {"amount", 1}, {"isSel", "1"}, {"producttype", 1}, {"carurl", ""}}})}},
+       {"productList", Json::array({{{"cartsid", 703},
+                                     {"saleproductid", "30013"},
+                                     {"productname", "平安 全险套餐（卡罗拉）"},
+                                     {"intention", "100"},
+                                     {"counts", 1},
+                                     {"amount", 1},
+                                     {"isSel", "1"},
+                                     {"producttype", 1},
+                                     {"carurl", ""}}})}},
   });
 }
 
@@ -63,10 +75,17 @@ Json confirmCartGroups() {
 // the orders paid and the cart without those lines. The cart screen's own "结算" is not on
 // this branch yet: the walk opens the confirmation with the lines the cart would give.
 TEST(ConfirmWalkTest, CartLinesArePaidAndTheOrderDetailOpens) {
-  Json defaults{{"isFirst", "isFirst"},      {"isChoiceNeed", "3"},       {"islogin", true},
-                {"userid", "9101"},          {"tokenid", "sandbox-token-9101"}, {"username", "13800000101"},
-                {"nickname", "QQ车友"},      {"usertype", "1"},           {"avator", ""},
-                {"mycityname9101", "上海"}, {"mycityid9101", "2"}};
+  Json defaults{{"isFirst", "isFirst"},
+                {"isChoiceNeed", "3"},
+                {"islogin", true},
+                {"userid", "9101"},
+                {"tokenid", "sandbox-token-9101"},
+                {"username", "13800000101"},
+                {"nickname", "QQ车友"},
+                {"usertype", "1"},
+                {"avator", ""},
+                {"mycityname9101", "上海"},
+                {"mycityid9101", "2"}};
   Session s(defaults, {});
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(confirmWait(s, "class", "TabBar"));
@@ -82,9 +101,10 @@ TEST(ConfirmWalkTest, CartLinesArePaidAndTheOrderDetailOpens) {
   ASSERT_EQ(s.value({{"command", "pushScene"},
                      {"storyboard", "Shopping"},
                      {"identifier", "RVConfirmOrder"},
-                     {"messages", Json::array({{{"name", "setIsFromProduct:"}, {"value", true}},
-                                               {{"name", "initWithArrData:andPrice:initWithBlock:"},
-                                                {"value", {{"arrData", confirmCartGroups()}, {"price", "合计：¥600.00"}}}}})}}),
+                     {"messages",
+                      Json::array({{{"name", "setIsFromProduct:"}, {"value", true}},
+                                   {{"name", "initWithArrData:andPrice:initWithBlock:"},
+                                    {"value", {{"arrData", confirmCartGroups()}, {"price", "合计：¥600.00"}}}}})}}),
             true);
   ASSERT_TRUE(confirmWait(s, "text", "联系人:QQ车友"));
   ASSERT_TRUE(confirmWait(s, "text", "北京海淀丰田4S店"));
@@ -102,8 +122,9 @@ TEST(ConfirmWalkTest, CartLinesArePaidAndTheOrderDetailOpens) {
   EXPECT_EQ(s.value({{"command", "press"}, {"title", "确认"}}), true);
   ASSERT_TRUE(confirmWait(s, "text", "RVNewOrderDetailCtr"));  // the order detail's stand-in
 
-  EXPECT_EQ(confirmRows(s, "SELECT saleproductid, mounts, state, orderalipay != '' FROM orders WHERE userid = 9101 "
-                           "ORDER BY ordersid"),
+  EXPECT_EQ(confirmRows(s,
+                        "SELECT saleproductid, mounts, state, orderalipay != '' FROM orders WHERE userid = 9101 "
+                        "ORDER BY ordersid"),
             (std::vector<std::vector<std::string>>{{"30001", "1", "1", "1"}, {"30013", "1", "1", "1"}}));
   EXPECT_EQ(confirmRows(s, "SELECT cartsid FROM carts WHERE userid = 9101"),
             (std::vector<std::vector<std::string>>{{"702"}}));

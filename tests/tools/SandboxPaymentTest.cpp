@@ -39,7 +39,8 @@ class SandboxPaymentTest : public sandbox::test::SandboxServerTest {
     return api(kPaymentGenerate, {{"orderjson", groups.dump(2)}, {"type", type}});
   }
   // The rows of a table as texts, read beside the server.
-  std::vector<std::vector<std::string>> rows(const std::string& sql, const std::vector<sandbox::Database::Param>& p = {}) {
+  std::vector<std::vector<std::string>> rows(const std::string& sql,
+                                             const std::vector<sandbox::Database::Param>& p = {}) {
     auto db = sandbox::Database::open((dir_ / "sandbox.sqlite").string());
     EXPECT_TRUE(db.ok());
     std::vector<std::vector<std::string>> out;
@@ -66,7 +67,9 @@ class SandboxPaymentTest : public sandbox::test::SandboxServerTest {
     std::map<std::string, std::string> out;
     for (const auto& field : net::formDecode(order)) {
       std::string value = field.value;
-      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') { value = value.substr(1, value.size() - 2); }
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+      }
       out[field.name] = value;
     }
     return out;
@@ -77,8 +80,9 @@ class SandboxPaymentTest : public sandbox::test::SandboxServerTest {
     return json::array({
         {{"distributorid", "1001"},
          {"disshopname", "北京海淀福特4S店"},
-         {"productList", json::array({{{"saleproductid", "30001"}, {"amount", "2"}, {"intention", "500"},
-                                       {"counts", 1}, {"isSel", "1"}}})}},
+         {"productList",
+          json::array(
+              {{{"saleproductid", "30001"}, {"amount", "2"}, {"intention", "500"}, {"counts", 1}, {"isSel", "1"}}})}},
         {{"distributorid", 1003},
          {"productList", json::array({{{"saleproductid", 30013}, {"amount", 1}, {"intention", 100}}})}},
     });
@@ -91,18 +95,19 @@ TEST_F(SandboxPaymentTest, GeneratesOneWaitingOrderPerLineAndTakesCartLinesOutOf
   ASSERT_EQ(reply["data"].size(), 2u);
   const std::string first = reply["data"][0];
   const std::string second = reply["data"][1];
-  EXPECT_EQ(rows("SELECT saleproductid, mounts, state, intention, userid FROM orders WHERE ordersid IN (?, ?) "
-                 "ORDER BY ordersid",
-                 {first, second}),
-            (std::vector<std::vector<std::string>>{{"30001", "2", "0", "500", "9101"},
-                                                   {"30013", "1", "0", "100", "9101"}}));
+  EXPECT_EQ(
+      rows("SELECT saleproductid, mounts, state, intention, userid FROM orders WHERE ordersid IN (?, ?) "
+           "ORDER BY ordersid",
+           {first, second}),
+      (std::vector<std::vector<std::string>>{{"30001", "2", "0", "500", "9101"}, {"30013", "1", "0", "100", "9101"}}));
   EXPECT_EQ(cart(), (std::vector<std::string>{"702"}));
 
   // From a product detail ("type" 1) the cart stays as it is.
-  reply = generate(json::array({{{"distributorid", "1001"},
-                                 {"productList", json::array({{{"saleproductid", "30002"}, {"amount", "1"},
-                                                               {"intention", "500.00"}}})}}}),
-                   "1");
+  reply = generate(
+      json::array(
+          {{{"distributorid", "1001"},
+            {"productList", json::array({{{"saleproductid", "30002"}, {"amount", "1"}, {"intention", "500.00"}}})}}}),
+      "1");
   ASSERT_EQ(reply["status"], 1) << reply.dump();
   EXPECT_EQ(cart(), (std::vector<std::string>{"702"}));
 }
@@ -166,19 +171,21 @@ TEST_F(SandboxPaymentTest, ASignedOrderIsPaidOnlyByANoticeOfItsTotal) {
   const std::string target = notify.substr(base.size());
 
   auto notice = [&](const std::string& status, const std::string& fee) {
-    return post(target, {{"out_trade_no", order["out_trade_no"]}, {"trade_no", "2026121222001"}, {"total_fee", fee},
-                         {"resultStatus", status}},
+    return post(target,
+                {{"out_trade_no", order["out_trade_no"]},
+                 {"trade_no", "2026121222001"},
+                 {"total_fee", fee},
+                 {"resultStatus", status}},
                 /*session=*/false);
   };
-  auto states = [&] {
-    return rows("SELECT state, orderalipay FROM orders WHERE userid = 9101 ORDER BY ordersid");
-  };
+  auto states = [&] { return rows("SELECT state, orderalipay FROM orders WHERE userid = 9101 ORDER BY ordersid"); };
   const std::vector<std::vector<std::string>> waiting{{"0", ""}, {"0", ""}};
   EXPECT_EQ(notice("9000", "1000.00")["status"], 0);  // not the total
   EXPECT_EQ(notice("6001", "1100.00")["status"], 1);  // not paid: nothing changes
-  EXPECT_EQ(post(target, {{"out_trade_no", "VT9101-1x"}, {"trade_no", "1"}, {"total_fee", "1"}, {"resultStatus", "9000"}},
-                 false)["status"],
-            0);
+  EXPECT_EQ(
+      post(target, {{"out_trade_no", "VT9101-1x"}, {"trade_no", "1"}, {"total_fee", "1"}, {"resultStatus", "9000"}},
+           false)["status"],
+      0);
   EXPECT_EQ(states(), waiting);
 
   EXPECT_EQ(notice("9000", "1100.00")["status"], 1);

@@ -460,7 +460,9 @@ void Automation::dispatch(const std::string& command, const Json& request, const
     answer(true);
   } else if (command == "payment") {
     auto status = paymentStatus(request);
-    if (!status) { return fail({"invalid argument", "\"resultStatus\" is a whole number (9000 paid, 6001 cancelled)"}); }
+    if (!status) {
+      return fail({"invalid argument", "\"resultStatus\" is a whole number (9000 paid, 6001 cancelled)"});
+    }
     auto payment = APPManager::shareManager()->paymentService();
     payment->setResultStatus(*status);
     // A payment waiting in the payment app ends now: the app hands the result back by URL.
@@ -491,7 +493,9 @@ void Automation::dispatch(const std::string& command, const Json& request, const
           return fail({"invalid argument", "each message needs a \"name\""});
         }
         const std::string name = message["name"];
-        if (!screen->answers(name)) { return fail({"invalid argument", fmt::format("the scene does not answer {}", name)}); }
+        if (!screen->answers(name)) {
+          return fail({"invalid argument", fmt::format("the scene does not answer {}", name)});
+        }
         auto value = message.contains("value") ? base::Value::parseJson(message["value"].dump())
                                                : base::Result<base::Value>(base::Value());
         if (!value.ok()) { return fail({"invalid argument", value.error().text}); }

@@ -165,9 +165,9 @@ Reply generateOrder(Call& call) {
                  {id, call.userId(), fmt::format("{}{:010}", kTradePrefix, id), created, order.saleProductId,
                   order.amount, order.intention})
              .ok() ||
-        (type == 0 && !db.exec("DELETE FROM carts WHERE userid = ? AND saleproductid = ?",
-                               {call.userId(), order.saleProductId})
-                           .ok())) {
+        (type == 0 &&
+         !db.exec("DELETE FROM carts WHERE userid = ? AND saleproductid = ?", {call.userId(), order.saleProductId})
+              .ok())) {
       (void)db.exec("ROLLBACK");
       return Reply::failed("生成订单失败");
     }
@@ -249,8 +249,7 @@ Reply alipayRequest(Call& call) {
       "&_input_charset=\"utf-8\"&it_b_pay=\"30m\"&show_url=\"m.alipay.com\"",
       kPaymentPartner, kPaymentSeller, paymentTradeNo(call.userId(), ids), ids.size(), paymentYuan(total),
       call.baseUrl(), kAlipayNotify);
-  return Reply::ok(fmt::format("{}&sign=\"{}\"&sign_type=\"MD5\"", content,
-                               crypto::md5Hex(content + kPaymentSignKey)));
+  return Reply::ok(fmt::format("{}&sign=\"{}\"&sign_type=\"MD5\"", content, crypto::md5Hex(content + kPaymentSignKey)));
 }
 
 // The payment service's notice: "resultStatus" 9000 pays the orders of "out_trade_no"
