@@ -98,6 +98,14 @@ TEST(ConfirmWalkTest, CartLinesArePaidAndTheOrderDetailOpens) {
             true);
   EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", kConfirmWalkTimeout}}), true);
 
+  EXPECT_EQ(
+      s.call({{"command", "pushScene"}, {"storyboard", "Shopping"}, {"identifier", "NoSuchScreen"}})["error"]["error"],
+      "no such element");
+  EXPECT_EQ(s.call({{"command", "pushScene"},
+                    {"storyboard", "Shopping"},
+                    {"identifier", "RVConfirmOrder"},
+                    {"messages", Json::array({{{"name", "noSuchMessage:"}}})}})["error"]["error"],
+            "invalid argument");
   ASSERT_EQ(s.value({{"command", "pushScene"},
                      {"storyboard", "Shopping"},
                      {"identifier", "RVConfirmOrder"},
