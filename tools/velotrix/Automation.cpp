@@ -1,19 +1,19 @@
 #include "tools/velotrix/Automation.hpp"
 
 #include "AppCore/APPManager.hpp"
-#include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
-#include "Widgets/UIUtils.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Driver.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/ImagePicker.hpp"
 #include "Platform/ui/ModalAlert.hpp"
+#include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/SwipeGestureRecognizer.hpp"
 #include "Platform/ui/ViewQuery.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Platform/ui/WindowRenderer.hpp"
+#include "Widgets/UIUtils.hpp"
 #include "tools/velotrix/AppHost.hpp"
 
 #include <fmt/format.h>
@@ -484,8 +484,8 @@ void Automation::dispatch(const std::string& command, const Json& request, const
     if (messages != request.end() && !messages->is_array()) {
       return fail({"invalid argument", "\"messages\" is a list of {\"name\", \"value\"}"});
     }
-    auto screen = ui::SceneRegistry::instantiateViewController(storyboard->get<std::string>(),
-                                                               identifier->get<std::string>());
+    auto screen =
+        ui::SceneRegistry::instantiateViewController(storyboard->get<std::string>(), identifier->get<std::string>());
     if (!screen) { return fail({"no such element", "no such scene"}); }
     if (messages != request.end()) {
       for (const auto& message : *messages) {

@@ -93,9 +93,7 @@ TEST_F(PaymentServiceTest, ReadsTheKeyValuePairsOfAnOrderString) {
       {"", {}},
       {"no pairs at all", {}},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(sdk::PaymentService::parseOrderString(c.order), c.pairs) << c.order;
-  }
+  for (const auto& c : cases) { EXPECT_EQ(sdk::PaymentService::parseOrderString(c.order), c.pairs) << c.order; }
 }
 
 // A paid result is first reported to the merchant's notify URL; the app hears after.
@@ -122,8 +120,8 @@ TEST_F(PaymentServiceTest, APaidOrderIsNotifiedToTheMerchantBeforeTheAppHears) {
   EXPECT_EQ(heard_, (std::vector<std::string>{"submit 9000"}));
 
   // Not paid, or nowhere to report: nothing is posted.
-  for (const auto& [status, text] : {std::pair{sdk::kPaymentCancelled, order}, std::pair{sdk::kPaymentPaid,
-                                     std::string("partner=\"2088\"")}}) {
+  for (const auto& [status, text] :
+       {std::pair{sdk::kPaymentCancelled, order}, std::pair{sdk::kPaymentPaid, std::string("partner=\"2088\"")}}) {
     heard_.clear();
     payment_->setResultStatus(status);
     payment_->submitPayment(text, "veloTrix", recordAs("again"));
