@@ -86,7 +86,10 @@ void PaymentService::finish(Callback callback, const std::string& orderString, i
   if (!transport_) { transport_ = net::HttpTransport::create(); }
   // The answer waits for the notice, so the merchant knows before the app does.
   net::TransferHandlers handlers;
-  handlers.completion = [callback = std::move(callback), paid = result(status)](base::Result<net::UrlResponse>) {
+  ++*noticesInFlight_;
+  handlers.completion = [callback = std::move(callback), paid = result(status),
+                         inFlight = noticesInFlight_](base::Result<net::UrlResponse>) {
+    --*inFlight;
     if (callback) { callback(paid); }
   };
   transport_->start(std::move(notice), std::move(handlers));

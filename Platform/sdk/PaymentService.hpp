@@ -54,6 +54,8 @@ class PaymentService {
   // Without the payment app (the run mode) a payment completes by itself, with no URL.
   void setAppInstalled(bool installed) { appInstalled_ = installed; }
   bool hasPendingPayment() const { return static_cast<bool>(pending_); }
+  // True while a paid payment's notice is on its way to the merchant (its answer waits).
+  bool isNotifying() const { return *noticesInFlight_ > 0; }
   // The URL the payment app hands back for the waiting payment, with the current status:
   // "<scheme>://safepay/?resultStatus=<status>".
   std::string returnUrl() const;
@@ -80,6 +82,8 @@ class PaymentService {
   bool appInstalled_ = true;
   std::shared_ptr<net::Transport> transport_;
   std::uint64_t tradeCount_ = 0;
+  // Shared with the notices' completions, which may outlive the service.
+  std::shared_ptr<int> noticesInFlight_ = std::make_shared<int>(0);
 };
 
 }  // namespace sdk

@@ -125,6 +125,10 @@ TEST(ConfirmWalkTest, CartLinesArePaidAndTheOrderDetailOpens) {
   EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", kConfirmWalkTimeout}}), true);
   Json paid = s.value({{"command", "payment"}, {"resultStatus", 9000}});
   EXPECT_EQ(paid["handedBack"], true) << paid.dump();
+  // The payment service told the sandbox before the app heard.
+  EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", kConfirmWalkTimeout}}), true);
+  EXPECT_EQ(confirmRows(s, "SELECT DISTINCT state FROM orders WHERE userid = 9101"),
+            (std::vector<std::vector<std::string>>{{"1"}}));
   ASSERT_TRUE(confirmWait(s, "text", "支付成功"));
   s.value({{"command", "screenshot"}, {"path", confirmShot("confirm-walk-paid")}});
   EXPECT_EQ(s.value({{"command", "press"}, {"title", "确认"}}), true);

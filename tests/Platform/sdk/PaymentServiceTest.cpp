@@ -108,6 +108,7 @@ TEST_F(PaymentServiceTest, APaidOrderIsNotifiedToTheMerchantBeforeTheAppHears) {
   ASSERT_TRUE(env_.runUntil([&] { return merchant.requestCount() == 1; }, 10));
   env_.runUntilIdle();
   EXPECT_TRUE(heard_.empty()) << "waits for the merchant's answer";
+  EXPECT_TRUE(payment_->isNotifying());
   const auto notice = merchant.requests()[0];
   EXPECT_EQ(notice.method, "POST");
   EXPECT_EQ(notice.path, "/notify");
@@ -118,6 +119,7 @@ TEST_F(PaymentServiceTest, APaidOrderIsNotifiedToTheMerchantBeforeTheAppHears) {
   merchant.releaseAll();
   ASSERT_TRUE(env_.runUntil([&] { return !heard_.empty(); }, 10));
   EXPECT_EQ(heard_, (std::vector<std::string>{"submit 9000"}));
+  EXPECT_FALSE(payment_->isNotifying());
 
   // Not paid, or nowhere to report: nothing is posted.
   for (const auto& [status, text] :
