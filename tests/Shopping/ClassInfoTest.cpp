@@ -10,6 +10,8 @@
 #include "Shopping/RVOrderListCell.hpp"
 #include "Shopping/RVRefundReqCtr.hpp"
 #include "Shopping/RVRefundReqDetailCtr.hpp"
+#include "Shopping/WQConfirmShopCarTableViewCell.hpp"
+#include "Shopping/WQConfirmShopItemTableViewCell.hpp"
 #include "Shopping/WQShopCarTableViewCell.hpp"
 #include "Shopping/WQShopItemTableViewCell.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
@@ -33,6 +35,8 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVNewOrderDetailCell, ui::TableViewCell>("RVNewOrderDetailCell");
   base::test::expectClassInfo<WQShopCarTableViewCell, ui::TableViewCell>("WQShopCarTableViewCell");
   base::test::expectClassInfo<WQShopItemTableViewCell, ui::TableViewCell>("WQShopItemTableViewCell");
+  base::test::expectClassInfo<WQConfirmShopCarTableViewCell, ui::TableViewCell>("WQConfirmShopCarTableViewCell");
+  base::test::expectClassInfo<WQConfirmShopItemTableViewCell, ui::TableViewCell>("WQConfirmShopItemTableViewCell");
 }
 
 }  // namespace

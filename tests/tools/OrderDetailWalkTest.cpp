@@ -24,13 +24,13 @@ Json orderWalkWait(Session& s, const std::string& by, const std::string& what) {
 }
 
 // The order detail as my orders and the payment open it; until those screens lead there on
-// this branch, the walk opens its scene directly.
+// the fixture buyer's account, the walk opens its scene directly.
 bool openOrderDetail(Session& s, Json orders, int flag) {
-  return s.value({{"command", "open"},
+  return s.value({{"command", "pushScene"},
                   {"storyboard", "Shopping"},
                   {"identifier", "RVNewOrderDetailCtr"},
-                  {"message", "initWithOrderArr:with:"},
-                  {"argument", {{"orders", orders}, {"flag", flag}}}}) == true;
+                  {"messages", Json::array({{{"name", "initWithOrderArr:with:"},
+                                             {"value", {{"orders", orders}, {"flag", flag}}}}})}}) == true;
 }
 
 // The test owner sees the detail of three dealers' paid orders, asks for the refund of two

@@ -1,5 +1,6 @@
 #include "tools/velotrix/Automation.hpp"
 
+#include "AppCore/APPManager.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Driver.hpp"
@@ -13,6 +14,7 @@
 #include "Platform/ui/ViewQuery.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Platform/ui/WindowRenderer.hpp"
+#include "Widgets/UIUtils.hpp"
 #include "tools/velotrix/AppHost.hpp"
 
 #include <fmt/format.h>
@@ -72,6 +74,26 @@ unsigned opposite(unsigned d) {
 }
 
 // A number field, or `fallback` when absent; nullopt when present but not a number in range.
+// The payment app's identifier as the system reports it when the app hands a result back.
+constexpr const char* kPaymentAppSource = "com.alipay.iphoneclient";
+
+// "resultStatus" as a whole number or its decimal text ("9000").
+std::optional<int> paymentStatus(const Json& request) {
+  auto it = request.find("resultStatus");
+  if (it == request.end()) { return std::nullopt; }
+  if (it->is_number_integer()) {
+    const auto v = it->get<long long>();
+    if (v < 0 || v > 99999) { return std::nullopt; }
+    return static_cast<int>(v);
+  }
+  if (!it->is_string()) { return std::nullopt; }
+  const std::string text = *it;
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoi(text);
+}
+
 std::optional<double> number(const Json& request, const char* key, double fallback, double min, double max) {
   auto it = request.find(key);
   if (it == request.end()) { return fallback; }
@@ -437,32 +459,54 @@ void Automation::dispatch(const std::string& command, const Json& request, const
     }
     picker->pickImageForTesting(image.value());  // as if the user had taken this picture
     answer(true);
-  } else if (command == "open") {
-    // A registered scene pushed on the visible navigation controller, for walks that need a
-    // screen before the screens that lead to it exist.
+  } else if (command == "payment") {
+    auto status = paymentStatus(request);
+    if (!status) {
+      return fail({"invalid argument", "\"resultStatus\" is a whole number (9000 paid, 6001 cancelled)"});
+    }
+    auto payment = APPManager::shareManager()->paymentService();
+    payment->setResultStatus(*status);
+    // A payment waiting in the payment app ends now: the app hands the result back by URL.
+    bool handedBack = false;
+    if (payment->hasPendingPayment()) {
+      handedBack = ui::Application::sharedApplication()->handleIncomingURL(payment->returnUrl(), kPaymentAppSource);
+    }
+    answer(Json{{"resultStatus", *status}, {"handedBack", handedBack}});
+  } else if (command == "pushScene") {
+    // A walk's shortcut to a screen whose way in is not there yet: the scene, given its
+    // messages in order, pushed on the selected tab's navigation controller.
     auto storyboard = request.find("storyboard");
     auto identifier = request.find("identifier");
     if (storyboard == request.end() || !storyboard->is_string() || identifier == request.end() ||
         !identifier->is_string()) {
       return fail({"invalid argument", "give the scene's \"storyboard\" and \"identifier\""});
     }
-    auto scene =
-        ui::SceneRegistry::instantiateViewController(storyboard->get<std::string>(), identifier->get<std::string>());
-    if (!scene) { return fail({"no such element", "no such scene"}); }
-    if (auto message = request.find("message"); message != request.end()) {
-      if (!message->is_string()) { return fail({"invalid argument", "\"message\" must be a text"}); }
-      auto argument = base::Value::parseJson(request.value("argument", Json()).dump());
-      if (!argument.ok()) { return fail({"invalid argument", argument.error().text}); }
-      scene->perform(message->get<std::string>(), argument.value());
+    auto messages = request.find("messages");
+    if (messages != request.end() && !messages->is_array()) {
+      return fail({"invalid argument", "\"messages\" is a list of {\"name\", \"value\"}"});
     }
-    auto window = keyWindow();
-    std::shared_ptr<ui::ViewController> shown = window ? window->rootViewController() : nullptr;
-    while (shown && shown->presentedViewController()) { shown = shown->presentedViewController(); }
-    if (auto tab = std::dynamic_pointer_cast<ui::TabBarController>(shown)) { shown = tab->selectedViewController(); }
-    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(shown);
-    if (!nav) { return fail({"no such element", "no navigation controller on screen"}); }
-    scene->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(scene, /*animated=*/true);
+    auto screen =
+        ui::SceneRegistry::instantiateViewController(storyboard->get<std::string>(), identifier->get<std::string>());
+    if (!screen) { return fail({"no such element", "no such scene"}); }
+    if (messages != request.end()) {
+      for (const auto& message : *messages) {
+        if (!message.is_object() || !message.contains("name") || !message["name"].is_string()) {
+          return fail({"invalid argument", "each message needs a \"name\""});
+        }
+        const std::string name = message["name"];
+        if (!screen->answers(name)) {
+          return fail({"invalid argument", fmt::format("the scene does not answer {}", name)});
+        }
+        auto value = message.contains("value") ? base::Value::parseJson(message["value"].dump())
+                                               : base::Result<base::Value>(base::Value());
+        if (!value.ok()) { return fail({"invalid argument", value.error().text}); }
+        screen->perform(name, value.value());
+      }
+    }
+    auto nav = UIUtils::currentNavCtr();
+    if (!nav) { return fail({"no such element", "no tab with a navigation controller is shown"}); }
+    screen->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(screen, /*animated=*/true);
     answer(true);
   } else if (command == "quit") {
     answer(true);

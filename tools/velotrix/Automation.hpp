@@ -21,8 +21,9 @@ class Window;
 /// line on standard output with the same "id" and a "value" or an "error" {"error":
 /// name, "message": text}. The vocabulary is WebDriver's and phone automation's (find,
 /// findAll, tap, longPress, type, clear, swipe, scroll, press, source, screenshot,
-/// wait, idle, advance, quit); README.md documents it. A bad line answers an error and
-/// the session goes on. Main thread, except the reader thread that only posts lines.
+/// wait, idle, advance, quit), the stand-ins' outcomes (payment) and a walk's
+/// shortcut (pushScene); README.md documents it. A bad line answers an error and the
+/// session goes on. Main thread, except the reader thread that only posts lines.
 class Automation {
  public:
   using Json = nlohmann::ordered_json;

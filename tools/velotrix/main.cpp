@@ -114,11 +114,12 @@ int main(int argc, char** argv) {
     app->setDelegate(delegate);
     app->launch();
   };
-  // Transfers to the product server and chat requests keep the app busy until their
-  // replies are handled.
+  // Transfers to the product server, payment notices and chat requests keep the app busy
+  // until their replies are handled.
   auto busy = [chatBackend] {
     auto transport = std::dynamic_pointer_cast<net::HttpTransport>(HttpManager::shareManager()->transport());
     if (transport && transport->pendingCount() > 0) { return true; }
+    if (APPManager::shareManager()->paymentService()->isNotifying()) { return true; }
     return *chatBackend && (*chatBackend)->hasWorkInFlight();
   };
   return options.hosted.run(launch, busy);

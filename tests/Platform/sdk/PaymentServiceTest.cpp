@@ -1,9 +1,12 @@
 #include "Platform/sdk/PaymentService.hpp"
 
 #include "Platform/base/TaskEnvironment.hpp"
+#include "tests/support/FakeProductServer.hpp"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,6 +69,69 @@ TEST_F(PaymentServiceTest, WithoutThePaymentAppAPaymentCompletesByItself) {
   env_.runUntilIdle();
   EXPECT_EQ(heard_, (std::vector<std::string>{"submit 9000"}));
   EXPECT_FALSE(payment_->hasPendingPayment());
+}
+
+TEST_F(PaymentServiceTest, TheReturnedUrlCarriesItsOwnStatus) {
+  payment_->setResultStatus(sdk::kPaymentPaid);
+  payment_->submitPayment("order", "veloTrix", recordAs("submit"));
+  EXPECT_EQ(payment_->returnUrl(), "veloTrix://safepay/?resultStatus=9000");
+  payment_->processPaymentResult("veloTrix://safepay/?resultStatus=6001", nullptr);
+  env_.runUntilIdle();
+  EXPECT_EQ(heard_, (std::vector<std::string>{"submit 6001"}));
+}
+
+TEST_F(PaymentServiceTest, ReadsTheKeyValuePairsOfAnOrderString) {
+  struct Case {
+    const char* order;
+    std::map<std::string, std::string> pairs;
+  };
+  const Case cases[] = {
+      {R"(partner="2088"&notify_url="http://h/n?behavior=notify&x=1"&total_fee="1.50")",
+       {{"partner", "2088"}, {"notify_url", "http://h/n?behavior=notify&x=1"}, {"total_fee", "1.50"}}},
+      {"a=1&b=&c=\"3\"", {{"a", "1"}, {"b", ""}, {"c", "3"}}},
+      {R"(a="1"&b="unclosed)", {{"a", "1"}}},
+      {"", {}},
+      {"no pairs at all", {}},
+  };
+  for (const auto& c : cases) { EXPECT_EQ(sdk::PaymentService::parseOrderString(c.order), c.pairs) << c.order; }
+}
+
+// A paid result is first reported to the merchant's notify URL; the app hears after.
+TEST_F(PaymentServiceTest, APaidOrderIsNotifiedToTheMerchantBeforeTheAppHears) {
+  net::test::FakeProductServer merchant;
+  merchant.setDefaultReply(net::test::ScriptedReply::held());
+  const std::string order = "partner=\"2088\"&out_trade_no=\"VT9001-12_13\"&total_fee=\"1000.00\"&notify_url=\"" +
+                            merchant.url("/notify?behavior=notify") + "\"&sign=\"abc\"";
+  payment_->setResultStatus(sdk::kPaymentPaid);
+  payment_->submitPayment(order, "veloTrix", recordAs("submit"));
+  payment_->processPaymentResult(payment_->returnUrl(), nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return merchant.requestCount() == 1; }, 10));
+  env_.runUntilIdle();
+  EXPECT_TRUE(heard_.empty()) << "waits for the merchant's answer";
+  EXPECT_TRUE(payment_->isNotifying());
+  const auto notice = merchant.requests()[0];
+  EXPECT_EQ(notice.method, "POST");
+  EXPECT_EQ(notice.path, "/notify");
+  EXPECT_EQ(notice.field("out_trade_no"), "VT9001-12_13");
+  EXPECT_EQ(notice.field("total_fee"), "1000.00");
+  EXPECT_EQ(notice.field("resultStatus"), "9000");
+  EXPECT_FALSE(notice.field("trade_no").empty());
+  merchant.releaseAll();
+  ASSERT_TRUE(env_.runUntil([&] { return !heard_.empty(); }, 10));
+  EXPECT_EQ(heard_, (std::vector<std::string>{"submit 9000"}));
+  EXPECT_FALSE(payment_->isNotifying());
+
+  // Not paid, or nowhere to report: nothing is posted.
+  for (const auto& [status, text] :
+       {std::pair{sdk::kPaymentCancelled, order}, std::pair{sdk::kPaymentPaid, std::string("partner=\"2088\"")}}) {
+    heard_.clear();
+    payment_->setResultStatus(status);
+    payment_->submitPayment(text, "veloTrix", recordAs("again"));
+    payment_->processPaymentResult(payment_->returnUrl(), nullptr);
+    env_.runUntilIdle();
+    EXPECT_EQ(heard_, (std::vector<std::string>{"again " + std::to_string(status)}));
+  }
+  EXPECT_EQ(merchant.requestCount(), 1u);
 }
 
 }  // namespace
