@@ -110,9 +110,9 @@ TEST(CartWalkTest, SelectEditDeleteAndSettle) {
   EXPECT_EQ(s.call({{"command", "find"}, {"using", "text"}, {"value", "星越L 深度保养套餐"}})["error"]["error"],
             "no such element");
 
-  // Settle: the confirmation (a stand-in on this branch) is pushed.
+  // Settle: the confirmation is pushed.
   ASSERT_TRUE(cartTapWhenUncovered(s, "text", "结算"));
-  ASSERT_TRUE(cartWait(s, "text", "RVConfirmOrder"));
+  ASSERT_TRUE(cartWait(s, "text", "确认订单"));
   ASSERT_TRUE(cartIdle(s));
   EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", cartShot("cart-walk-settled")}}).is_object());
   EXPECT_EQ(s.value({{"command", "quit"}}), true);

@@ -132,7 +132,7 @@ TEST(ConfirmWalkTest, CartLinesArePaidAndTheOrderDetailOpens) {
   ASSERT_TRUE(confirmWait(s, "text", "支付成功"));
   s.value({{"command", "screenshot"}, {"path", confirmShot("confirm-walk-paid")}});
   EXPECT_EQ(s.value({{"command", "press"}, {"title", "确认"}}), true);
-  ASSERT_TRUE(confirmWait(s, "text", "RVNewOrderDetailCtr"));  // the order detail's stand-in
+  ASSERT_TRUE(confirmWait(s, "text", "订单详情"));
 
   EXPECT_EQ(confirmRows(s,
                         "SELECT saleproductid, mounts, state, orderalipay != '' FROM orders WHERE userid = 9101 "

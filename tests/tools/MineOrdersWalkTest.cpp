@@ -140,7 +140,7 @@ TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
 
   // Pay another: the confirmation opens (its payment is joined with that screen).
   ASSERT_TRUE(ordersTapWhenUncovered(s, "付款"));
-  ASSERT_TRUE(ordersWait(s, "text", "RVConfirmOrder"));
+  ASSERT_TRUE(ordersWait(s, "text", "确认订单"));
   ASSERT_TRUE(ordersIdle(s));
   EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", ordersShot("orders-walk-confirm")}}).is_object());
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
