@@ -8,6 +8,7 @@
 #include "App/FirstViewCtr.hpp"
 #include "App/RVTabbarCtr.hpp"
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/CityPicker.hpp"
 #include "AppCore/SceneNames.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
@@ -52,6 +53,11 @@ void registerAppScenes() {
   registerScene(scenes::kBindingPhone, [] { return RVBindingPhoneCtr::create(); });
   registerScene(scenes::kRegistrationCity,
                 [] { return RVCityListCtr::create(kBindRegistrationCity, AppUtils::getMyCityName()); });
+  city_picker::setFactory([](const base::Value& cityName, city_picker::PickedBlock picked) {
+    auto cities = RVCityListCtr::create(RVCityListCtr::kReturnCity, cityName);
+    cities->setBlock(std::move(picked));
+    return std::static_pointer_cast<ui::ViewController>(cities);
+  });
   registerScene(scenes::kMineOrders, [] { return RVMineOrderViewController::create(); });
   registerScene(scenes::kConfirmOrder, [] { return RVConfirmOrder::initWithArrData(base::Value::array(), "", {}); });
   registerScene(scenes::kCart, [] { return RVCartCtr::create(); });
