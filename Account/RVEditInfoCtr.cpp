@@ -112,6 +112,15 @@ void RVEditInfoCtr::buildForm() {
     button->setTitleColor(ui::Color::fromRGB(71, 71, 71));
     button->titleLabel()->setFont(ui::Font::system(14));
     button->setAccessibilityIdentifier(id);
+    button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::left);
+    button->setContentEdgeInsets(ui::EdgeInsets{0, 10, 0, 24});
+    // A chevron says the row opens a chooser; it is no part of the title the checks read.
+    auto chevron = ui::Label::create(ui::Rect(fieldWidth - 22, 0, 14, kEditInfoRowHeight));
+    chevron->setText("›");
+    chevron->setFont(ui::Font::system(20));
+    chevron->setTextColor(ui::Color::fromRGB(171, 171, 171));
+    chevron->setUserInteractionEnabled(false);
+    button->addSubview(chevron);
     mainScroll_->addSubview(button);
     y += kEditInfoRowHeight + 10;
     return button;

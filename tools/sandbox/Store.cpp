@@ -142,6 +142,10 @@ base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::pat
        {"ordersid", "userid", "ordernum", "createtime", "state", "productstate", "saleproductid", "mounts", "intention",
         "orderalipay"}},
       {"refunds.json", "refunds", {"ordersid", "userid", "count", "money", "type", "accounts", "grounds", "state"}},
+      {"merchantinfo.json",
+       "merchantinfo",
+       {"userid", "distributorname", "names", "phone", "cityid", "address", "descripts", "operaterange", "shopimageurl",
+        "licenseiurl", "state", "submitted"}},
   };
   for (const auto& t : tables) {
     // "orders.json" and then each "orders-<area>.json", so each screen area keeps its own rows.
