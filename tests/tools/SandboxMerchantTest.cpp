@@ -83,7 +83,7 @@ TEST_F(SandboxMerchantTest, ASubmissionAwaitsReviewAndMarksItsBrands) {
   json reply = post(kMerchantFill, fields);
   ASSERT_EQ(reply["status"], 1) << reply.dump();
   EXPECT_EQ(post(kMerchantAudit, {})["data"], "2");
-  EXPECT_EQ(chosenBrands("9001"), (std::vector<std::string>{"1", "5"}));  // in list order
+  EXPECT_EQ(chosenBrands("9001"), (std::vector<std::string>{"5", "1"}));  // 奥迪 before 大众
 
   // A new submission replaces the last one.
   fields["operaterange"] = R"({"batch":["6"],"insurancetype":[],"mantancetype":["6"]})";
