@@ -30,7 +30,7 @@ constexpr ui::Size kEditInfoUploadSize{400, 400};
 constexpr double kEditInfoMargin = 15;
 constexpr double kEditInfoLabelWidth = 80;
 constexpr double kEditInfoRowHeight = 40;
-constexpr double kEditInfoPhotoSide = 90;
+constexpr double kEditInfoPhotoHeight = 180;
 
 ui::Color editInfoBorderColor() {
   return ui::Color::fromRGB(211, 211, 211);
@@ -89,6 +89,7 @@ void RVEditInfoCtr::buildForm() {
   const double w = ui::Screen::mainScreen()->bounds().width();
   mainScroll_ = ui::ScrollView::create(view()->bounds());
   mainScroll_->setAutoresizingMask(ui::Autoresizing::kFlexibleWidth | ui::Autoresizing::kFlexibleHeight);
+  mainScroll_->setAccessibilityIdentifier("mainScroll");
   view()->addSubview(mainScroll_);
 
   const double fieldX = kEditInfoMargin + kEditInfoLabelWidth;
@@ -154,29 +155,25 @@ void RVEditInfoCtr::buildForm() {
   y += 10;
   mainScroll_->addSubview(editInfoLabel(ui::Rect(kEditInfoMargin, y, w, 20), "商铺照片（至少一张）"));
   y += 30;
-  const double gap = (w - 2 * kEditInfoMargin - 3 * kEditInfoPhotoSide) / 2;
-  auto photo = [&](int index) {
-    auto button = ui::Button::create(
-        ui::Rect(kEditInfoMargin + index * (kEditInfoPhotoSide + gap), y, kEditInfoPhotoSide, kEditInfoPhotoSide));
-    button->setTitle("+ 照片");
+  // The photos one below the other, as wide as the form: the form runs to its full length.
+  auto photo = [&](const char* title, const std::string& id) {
+    auto button = ui::Button::create(ui::Rect(kEditInfoMargin, y, w - 2 * kEditInfoMargin, kEditInfoPhotoHeight));
+    button->setTitle(title);
     button->setTitleColor(ui::Color::white());
-    button->setAccessibilityIdentifier("shopPhoto" + std::to_string(index + 1));
+    button->setAccessibilityIdentifier(id);
     mainScroll_->addSubview(button);
+    y += kEditInfoPhotoHeight + 10;
     return button;
   };
-  shopPhoto1_ = photo(0);
-  shopPhoto2_ = photo(1);
-  shopPhoto3_ = photo(2);
-  y += kEditInfoPhotoSide + 20;
+  shopPhoto1_ = photo("+ 商铺照片1", "shopPhoto1");
+  shopPhoto2_ = photo("+ 商铺照片2", "shopPhoto2");
+  shopPhoto3_ = photo("+ 商铺照片3", "shopPhoto3");
+  y += 10;
 
   mainScroll_->addSubview(editInfoLabel(ui::Rect(kEditInfoMargin, y, w, 20), "营业执照"));
   y += 30;
-  passport_ = ui::Button::create(ui::Rect(kEditInfoMargin, y, w - 2 * kEditInfoMargin, 180));
-  passport_->setTitle("+ 上传营业执照");
-  passport_->setTitleColor(ui::Color::white());
-  passport_->setAccessibilityIdentifier("passport");
-  mainScroll_->addSubview(passport_);
-  y += 180 + 30;
+  passport_ = photo("+ 上传营业执照", "passport");
+  y += 20;
 
   confirm_ = ui::Button::create(ui::Rect(kEditInfoMargin, y, w - 2 * kEditInfoMargin, 44));
   confirm_->setTitle("提交审核");
@@ -204,7 +201,11 @@ void RVEditInfoCtr::buildForm() {
 
 void RVEditInfoCtr::styleForm() {
   auto self = base::weakSelf(this).lock();
-  mainScroll_->addGestureRecognizer(ui::TapGestureRecognizer::create(self, "clickTap", &RVEditInfoCtr::clickTap));
+  auto tap = ui::TapGestureRecognizer::create(self, "clickTap", &RVEditInfoCtr::clickTap);
+  // The tap still reaches the introduction: it ends the editing before the text view
+  // takes the focus, instead of keeping the text view from ever getting it.
+  tap->setCancelsTouchesInView(false);
+  mainScroll_->addGestureRecognizer(tap);
   mainScroll_->layer().setBorderWidth(1);
   mainScroll_->layer().setBorderColor(ui::Color::systemGray());
 
