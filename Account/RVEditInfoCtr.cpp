@@ -96,7 +96,8 @@ void RVEditInfoCtr::buildForm() {
   const double fieldWidth = w - fieldX - kEditInfoMargin;
   double y = 10;
   auto textRow = [&](const char* label, const char* placeholder, const char* id) {
-    mainScroll_->addSubview(editInfoLabel(ui::Rect(kEditInfoMargin, y, kEditInfoLabelWidth, kEditInfoRowHeight), label));
+    mainScroll_->addSubview(
+        editInfoLabel(ui::Rect(kEditInfoMargin, y, kEditInfoLabelWidth, kEditInfoRowHeight), label));
     auto field = ui::TextField::create(ui::Rect(fieldX, y, fieldWidth, kEditInfoRowHeight));
     field->setBorderStyle(ui::TextBorderStyle::roundedRect);
     field->setFont(ui::Font::system(14));
@@ -108,7 +109,8 @@ void RVEditInfoCtr::buildForm() {
     return field;
   };
   auto buttonRow = [&](const char* label, const char* id) {
-    mainScroll_->addSubview(editInfoLabel(ui::Rect(kEditInfoMargin, y, kEditInfoLabelWidth, kEditInfoRowHeight), label));
+    mainScroll_->addSubview(
+        editInfoLabel(ui::Rect(kEditInfoMargin, y, kEditInfoLabelWidth, kEditInfoRowHeight), label));
     auto button = ui::Button::create(ui::Rect(fieldX, y, fieldWidth, kEditInfoRowHeight));
     button->setTitleColor(ui::Color::fromRGB(71, 71, 71));
     button->titleLabel()->setFont(ui::Font::system(14));

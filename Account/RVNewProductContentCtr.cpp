@@ -75,7 +75,7 @@ int RVNewProductContentCtr::numberOfRowsInSection(ui::TableView&, int section) {
 }
 
 std::shared_ptr<ui::TableViewCell> RVNewProductContentCtr::cellForRowAtIndexPath(ui::TableView&,
-                                                                                const ui::IndexPath& indexPath) {
+                                                                                 const ui::IndexPath& indexPath) {
   if (indexPath.section == 0) { return batchCell_; }
   return indexPath.row == 0 ? insuranceCell_ : mantanceCell_;
 }
@@ -86,11 +86,11 @@ double RVNewProductContentCtr::heightForFooterInSection(ui::TableView&, int) {
 
 void RVNewProductContentCtr::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
   if (indexPath.section == 0) {
-    auto chooser = RVSellProductTypeCtr::create(
-        base::Value::dictionary({{"type", kContentCarBrands}}),
-        [weak = base::weakSelf(this)](const base::Value& ids, const base::Value& name) {
-          if (auto self = weak.lock()) { self->brandsChosen(ids, name); }
-        });
+    auto chooser =
+        RVSellProductTypeCtr::create(base::Value::dictionary({{"type", kContentCarBrands}}),
+                                     [weak = base::weakSelf(this)](const base::Value& ids, const base::Value& name) {
+                                       if (auto self = weak.lock()) { self->brandsChosen(ids, name); }
+                                     });
     if (auto nav = navigationController()) { nav->pushViewController(chooser, /*animated=*/true); }
     return;
   }

@@ -86,8 +86,8 @@ void RVSellProductTypeCtr::viewDidLoad() {
 void RVSellProductTypeCtr::UIInit() {
   if (auto keys = sellTypeKeys(type())) { setTitle(keys->title); }
   const ui::Rect screen = ui::Screen::mainScreen()->bounds();
-  tableView_ =
-      ui::TableView::create(ui::Rect(0, 0, screen.width(), screen.height() - kSellTypeBarsHeight), ui::TableViewStyle::plain);
+  tableView_ = ui::TableView::create(ui::Rect(0, 0, screen.width(), screen.height() - kSellTypeBarsHeight),
+                                     ui::TableViewStyle::plain);
   tableView_->setDataSource(base::weakSelf(this));
   tableView_->setDelegate(base::weakSelf(this));
   tableView_->setSeparatorColor(ui::Color::white());
@@ -188,7 +188,7 @@ int RVSellProductTypeCtr::numberOfRowsInSection(ui::TableView&, int section) {
 }
 
 std::shared_ptr<ui::TableViewCell> RVSellProductTypeCtr::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                              const ui::IndexPath& indexPath) {
+                                                                               const ui::IndexPath& indexPath) {
   auto cell =
       std::dynamic_pointer_cast<RVSellTypeNameCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
   if (!cell) { cell = RVSellTypeNameCell::create(ui::TableViewCellStyle::defaultStyle, kCellIdentifier); }

@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                     f.address()->setText("");
                   },
                   "请输入商铺名称", "shopName"},
-        CheckCase{"PeopleName", [](RVEditInfoCtr& f) { f.peopleName()->setText(""); }, "请输入负责人姓名", "peopleName"},
+        CheckCase{"PeopleName", [](RVEditInfoCtr& f) { f.peopleName()->setText(""); }, "请输入负责人姓名",
+                  "peopleName"},
         CheckCase{"Phone", [](RVEditInfoCtr& f) { f.productPhone()->setText(""); }, "请输入商户联系电话",
                   "productPhone"},
         CheckCase{"Introduction", [](RVEditInfoCtr& f) { f.introuduce()->setText(""); }, "请输入店铺简介",
@@ -242,7 +243,8 @@ TEST_F(RVEditInfoCtrTest, WithoutACameraTheAlertShowsAndNoPicker) {
   ASSERT_TRUE(driver().pressAlertButton("拍照"));
   settle();
   EXPECT_FALSE(editNav_->presentedViewController());
-  auto alert = std::dynamic_pointer_cast<ui::PopupAlert>(driver().alerts().empty() ? nullptr : driver().alerts().back());
+  auto alert =
+      std::dynamic_pointer_cast<ui::PopupAlert>(driver().alerts().empty() ? nullptr : driver().alerts().back());
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->message(), "当前设备不支持拍摄功能");
 }

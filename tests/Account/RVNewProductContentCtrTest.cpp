@@ -20,9 +20,9 @@ struct SummaryCase {
 };
 
 TEST(BusinessContentTest, TheSummaryNamesTheListsThatHoldIdsInItsOwnOrder) {
-  const SummaryCase cases[] = {{false, false, false, ""},        {true, false, false, "汽车"},
-                               {true, true, false, "汽车 车险"},  {true, false, true, "汽车 保养"},
-                               {true, true, true, "汽车 保养 车险"}, {false, true, true, "保养 车险"}};
+  const SummaryCase cases[] = {
+      {false, false, false, ""},        {true, false, false, "汽车"},         {true, true, false, "汽车 车险"},
+      {true, false, true, "汽车 保养"}, {true, true, true, "汽车 保养 车险"}, {false, true, true, "保养 车险"}};
   for (const auto& c : cases) {
     Value content = BusinessContent::create();
     const Value ids = Value::array({"3"});

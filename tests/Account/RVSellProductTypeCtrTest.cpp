@@ -26,12 +26,12 @@ class RVSellProductTypeCtrTest : public MineTabTest {
  protected:
   void open(const Value& list, const char* type = "0") {
     push(BaseController::create());
-    chooser_ = RVSellProductTypeCtr::create(Value::dictionary({{"type", type}}),
-                                            [this](const Value& ids, const Value& name) {
-                                              chosenIds_ = ids;
-                                              chosenName_ = name;
-                                              ++calls_;
-                                            });
+    chooser_ =
+        RVSellProductTypeCtr::create(Value::dictionary({{"type", type}}), [this](const Value& ids, const Value& name) {
+          chosenIds_ = ids;
+          chosenName_ = name;
+          ++calls_;
+        });
     push(chooser_);
     EXPECT_EQ(overlayText(chooser_->view()), "请稍侯");
     replyOk(pending("getBrandList"), list);
@@ -59,12 +59,13 @@ class RVSellProductTypeCtrTest : public MineTabTest {
 TEST_F(RVSellProductTypeCtrTest, GroupsByPinyinWithChangUnderCAndOthersLast) {
   Value audi = sellTypeBrand("2", "奥迪", "1");
   audi.set("brandurl", "http://img.test/aodi.png");
-  open(Value::array({sellTypeBrand("1", "长城"), audi, sellTypeBrand("3", "123汽车"),
-                     sellTypeBrand("4", ""), sellTypeBrand("5", Value()), sellTypeBrand("6", "长安"),
-                     sellTypeBrand("7", "宝马"), sellTypeBrand("8", "Jeep"), sellTypeBrand("9", Value::null())}));
+  open(Value::array({sellTypeBrand("1", "长城"), audi, sellTypeBrand("3", "123汽车"), sellTypeBrand("4", ""),
+                     sellTypeBrand("5", Value()), sellTypeBrand("6", "长安"), sellTypeBrand("7", "宝马"),
+                     sellTypeBrand("8", "Jeep"), sellTypeBrand("9", Value::null())}));
   EXPECT_EQ(overlayText(chooser_->view()), "");
   EXPECT_EQ(chooser_->title(), "汽车品牌");
-  EXPECT_EQ(names(), (std::vector<std::vector<std::string>>{{"奥迪"}, {"宝马"}, {"长安", "长城"}, {"Jeep"}, {"123汽车"}}));
+  EXPECT_EQ(names(),
+            (std::vector<std::vector<std::string>>{{"奥迪"}, {"宝马"}, {"长安", "长城"}, {"Jeep"}, {"123汽车"}}));
   EXPECT_EQ(chooser_->headTitle(), (std::vector<std::string>{"A", "B", "C", "J", "#"}));
   const Value first = chooser_->dataArr().at(2).at(0);
   EXPECT_EQ(first["name"], Value("CHANGAN"));
@@ -97,8 +98,9 @@ TEST_F(RVSellProductTypeCtrTest, WithoutOtherKeysThereIsNoHashSectionAndOtherTyp
 
 TEST_F(RVSellProductTypeCtrTest, AnIndexLetterWithoutSectionKeepsTheListWhereItIs) {
   Value many = Value::array();
-  for (const char* name : {"奥迪", "阿尔法", "安凯", "奔驰", "本田", "比亚迪", "宝马", "别克", "长安", "长城", "大众", "东风", "丰田", "福特",
-                           "吉利", "捷豹", "现代", "雪佛兰", "英菲尼迪", "沃尔沃", "五菱", "三菱", "日产", "荣威"}) {
+  for (const char* name :
+       {"奥迪", "阿尔法", "安凯", "奔驰", "本田", "比亚迪", "宝马",     "别克",   "长安", "长城", "大众", "东风",
+        "丰田", "福特",   "吉利", "捷豹", "现代", "雪佛兰", "英菲尼迪", "沃尔沃", "五菱", "三菱", "日产", "荣威"}) {
     many.append(sellTypeBrand("1", name));
   }
   open(many);

@@ -37,15 +37,14 @@ bool merchantIdle(Session& s) {
 
 bool merchantType(Session& s, const std::string& id, const std::string& text) {
   Json field = s.value({{"command", "wait"}, {"using", "id"}, {"value", id}, {"timeout", kMerchantWalkTimeout}});
-  return field.is_object() &&
-         s.value({{"command", "type"}, {"element", field["element"]}, {"text", text}}) == true;
+  return field.is_object() && s.value({{"command", "type"}, {"element", field["element"]}, {"text", text}}) == true;
 }
 
 // Taps the photo button, "相册", and picks the walk's picture.
 bool merchantPick(Session& s, const std::string& id) {
   return s.tap("id", id) && merchantIdle(s) && s.value({{"command", "press"}, {"title", "相册"}}) == true &&
-         merchantIdle(s) &&
-         s.value({{"command", "pick"}, {"path", merchantPicture().string()}}) == true && merchantIdle(s);
+         merchantIdle(s) && s.value({{"command", "pick"}, {"path", merchantPicture().string()}}) == true &&
+         merchantIdle(s);
 }
 
 // A dealer signed in on the sandbox opens the merchant form from the command line, fills
@@ -133,7 +132,8 @@ TEST(MerchantWalkTest, AMerchantHandsInTheShopsInformation) {
   ASSERT_TRUE(opened.ok());
   auto& db = *opened.value();
   auto rows = db.query(
-      "SELECT distributorname, names, phone, cityid, address, descripts, operaterange, shopimageurl, licenseiurl, state "
+      "SELECT distributorname, names, phone, cityid, address, descripts, operaterange, shopimageurl, licenseiurl, "
+      "state "
       "FROM merchantinfo WHERE userid = 9003");
   ASSERT_TRUE(rows.ok());
   ASSERT_EQ(rows.value().size(), 1u);

@@ -105,8 +105,11 @@ Reply fillInformation(Call& call) {
   const std::string licence = call.id("licenseiurl");
   if (!call.valid()) { return call.invalid(); }
 
-  const std::pair<const char*, const std::string*> texts[] = {
-      {"商铺名称", &shop}, {"负责人姓名", &names}, {"联系电话", &phone}, {"商铺地址", &address}, {"店铺简介", &descripts}};
+  const std::pair<const char*, const std::string*> texts[] = {{"商铺名称", &shop},
+                                                              {"负责人姓名", &names},
+                                                              {"联系电话", &phone},
+                                                              {"商铺地址", &address},
+                                                              {"店铺简介", &descripts}};
   for (const auto& [label, value] : texts) {
     if (value->empty()) { return Reply::failed(fmt::format("{}不能为空", label)); }
   }
