@@ -281,6 +281,17 @@ TEST_F(RVEditInfoCtrTest, LogoutRunsTheUsersLogout) {
   EXPECT_TRUE(showsMainScreen());
 }
 
+TEST_F(RVEditInfoCtrTest, TheViewReturnsBelowTheBarOnceTheKeyboardHasGone) {
+  const ui::Rect rest = form_->view()->frame();
+  ASSERT_EQ(rest.y(), RVEditInfoCtr::kFormTop);
+  ASSERT_TRUE(form_->address()->becomeFirstResponder());
+  settle();
+  EXPECT_LT(form_->view()->frame().y(), rest.y());  // raised above the keyboard
+  form_->view()->endEditing(true);
+  settle();
+  EXPECT_EQ(form_->view()->frame(), rest);
+}
+
 TEST_F(RVEditInfoCtrTest, TheFilledFormWithPhotos) {
   fillAll();
   pickPicture(form_->shopPhoto1(), picture(ui::Color::fromRGB(240, 160, 40)));
