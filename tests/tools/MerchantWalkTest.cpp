@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -22,6 +24,14 @@ std::string merchantShot(const std::string& name) {
   auto folder = std::filesystem::current_path() / "shots";
   std::filesystem::create_directories(folder);
   return (folder / (name + ".png")).string();
+}
+
+Json merchantDefaults(const Session& s) {
+  std::ifstream in(s.dir() / "home" / "Library" / "Preferences" / "velotrix.plist.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Json parsed = Json::parse(text.str(), nullptr, false);
+  return parsed.is_discarded() ? Json::object() : parsed.value("values", Json::object());
 }
 
 bool merchantWait(Session& s, const std::string& by, const std::string& what) {
@@ -61,8 +71,7 @@ TEST(MerchantWalkTest, AMerchantHandsInTheShopsInformation) {
                 {"usertype", "2"},
                 {"avator", ""},
                 {"mycityname9003", "上海"},
-                {"mycityid9003", "2"},
-                {"editState9003", "1"}};
+                {"mycityid9003", "2"}};
   Session s(defaults, {"--mock-time", "--start-screen", "editInfo"});
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(merchantWait(s, "id", "shopName"));
@@ -126,7 +135,9 @@ TEST(MerchantWalkTest, AMerchantHandsInTheShopsInformation) {
   EXPECT_TRUE(merchantWait(s, "text", "资料上传成功，正在审核中"));
   EXPECT_TRUE(merchantIdle(s));
   ASSERT_TRUE(merchantWait(s, "text", "附近经销商"));  // the main screen
-  EXPECT_TRUE(merchantIdle(s));
+  // The home tab asks a merchant for the review state a moment after it shows.
+  for (int i = 0; i < 5; ++i) { EXPECT_TRUE(merchantIdle(s)); }
+  EXPECT_EQ(merchantDefaults(s).value("editState9003", ""), "2");  // awaiting review
 
   auto opened = sandbox::Database::open((s.dir() / "sandbox.sqlite").string());
   ASSERT_TRUE(opened.ok());
