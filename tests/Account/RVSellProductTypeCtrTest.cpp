@@ -96,6 +96,23 @@ TEST_F(RVSellProductTypeCtrTest, WithoutOtherKeysThereIsNoHashSectionAndOtherTyp
   }
 }
 
+TEST_F(RVSellProductTypeCtrTest, InsuranceAndMaintenanceListsGroupByTheirOwnNames) {
+  const Value records = Value::array({Value::dictionary({{"insurancetypeid", "i1"}, {"insurancetypename", "平安车险"}}),
+                                      Value::dictionary({{"mantancetypeid", "m1"}, {"mantancetypename", "保养套餐"}}),
+                                      Value::dictionary({{"brandid", "5"}, {"brandname", "奥迪"}})});
+  const std::pair<const char*, const char*> cases[] = {{"1", "P"}, {"2", "B"}};  // 平安车险, 保养套餐
+  for (const auto& [type, initial] : cases) {
+    auto other = RVSellProductTypeCtr::create(Value::dictionary({{"type", type}}), {});
+    const Value sections = other->handleArray(records);
+    ASSERT_EQ(sections.size(), 1u) << type;
+    ASSERT_EQ(sections.at(0).size(), 1u) << type;
+    EXPECT_EQ(sections.at(0).at(0)["type"], Value(type));
+    EXPECT_EQ(other->headTitle(), std::vector<std::string>{initial});
+  }
+  auto unknown = RVSellProductTypeCtr::create(Value::dictionary({{"type", "5"}}), {});
+  EXPECT_EQ(unknown->handleArray(records).size(), 0u);
+}
+
 TEST_F(RVSellProductTypeCtrTest, AnIndexLetterWithoutSectionKeepsTheListWhereItIs) {
   Value many = Value::array();
   for (const char* name :
