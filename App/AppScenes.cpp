@@ -8,6 +8,7 @@
 #include "App/FirstViewCtr.hpp"
 #include "App/RVTabbarCtr.hpp"
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/CityPicker.hpp"
 #include "AppCore/SceneNames.hpp"
 #include "Catalogue/PriceChartHandlers.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
@@ -55,6 +56,11 @@ void registerAppScenes() {
   registerScene(scenes::kBindingPhone, [] { return RVBindingPhoneCtr::create(); });
   registerScene(scenes::kRegistrationCity,
                 [] { return RVCityListCtr::create(kBindRegistrationCity, AppUtils::getMyCityName()); });
+  city_picker::setFactory([](const base::Value& cityName, city_picker::PickedBlock picked) {
+    auto cities = RVCityListCtr::create(RVCityListCtr::kReturnCity, cityName);
+    cities->setBlock(std::move(picked));
+    return std::static_pointer_cast<ui::ViewController>(cities);
+  });
   registerScene(scenes::kMineOrders, [] { return RVMineOrderViewController::create(); });
   registerScene(scenes::kConfirmOrder, [] { return RVConfirmOrder::initWithArrData(base::Value::array(), "", {}); });
   registerScene(scenes::kCart, [] { return RVCartCtr::create(); });

@@ -5,10 +5,13 @@
 #include "Account/RVAboutUsCtr.hpp"
 #include "Account/RVAccountAndSafeCtr.hpp"
 #include "Account/RVBindingPhoneCtr.hpp"
+#include "Account/RVEditInfoCtr.hpp"
 #include "Account/RVFeedBackViewController.hpp"
 #include "Account/RVMineCtr.hpp"
+#include "Account/RVNewProductContentCtr.hpp"
 #include "Account/RVReSetPwdCtr.hpp"
 #include "Account/RVRegisterCtr.hpp"
+#include "Account/RVSellProductTypeCtr.hpp"
 #include "Account/RVSettingViewController.hpp"
 #include "Account/RVforgetPwd.hpp"
 #include "Account/ThirdPartRegisterCtr.hpp"
@@ -24,6 +27,9 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVforgetPwd, BaseController>("RVforgetPwd");
   base::test::expectClassInfo<RVReSetPwdCtr, BaseController>("RVReSetPwdCtr");
   base::test::expectClassInfo<RVMineCtr, BaseController>("RVMineCtr");
+  base::test::expectClassInfo<RVEditInfoCtr, BaseController>("RVEditInfoCtr");
+  base::test::expectClassInfo<RVNewProductContentCtr, BaseController>("RVNewProductContentCtr");
+  base::test::expectClassInfo<RVSellProductTypeCtr, BaseController>("RVSellProductTypeCtr");
   base::test::expectClassInfo<MineTableViewCell, ui::TableViewCell>("MineTableViewCell");
   base::test::expectClassInfo<RVSettingViewController, BaseController>("RVSettingViewController");
   base::test::expectClassInfo<RVAboutUsCtr, BaseController>("RVAboutUsCtr");

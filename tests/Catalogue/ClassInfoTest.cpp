@@ -17,7 +17,6 @@
 #include "Catalogue/RVProductListCell.hpp"
 #include "Catalogue/RVProductListCtr.hpp"
 #include "Catalogue/RVProductPirceIndexCtr.hpp"
-#include "Catalogue/RVSellTypeNameCell.hpp"
 #include "Catalogue/RVSellerListViewCtr.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
 
@@ -40,7 +39,6 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVDealerDetailCtr, BaseController>("RVDealerDetailCtr");
   base::test::expectClassInfo<RVDealerDetailHeadVIewCtr, ui::ViewController>("RVDealerDetailHeadVIewCtr");
   base::test::expectClassInfo<RVDealerDetailTableViewCell, ui::TableViewCell>("RVDealerDetailTableViewCell");
-  base::test::expectClassInfo<RVSellTypeNameCell, ui::TableViewCell>("RVSellTypeNameCell");
   base::test::expectClassInfo<ProductDetailCtr, BaseController>("ProductDetailCtr");
   base::test::expectClassInfo<RVMapViewCtr, ui::ViewController>("RVMapViewCtr");
   base::test::expectClassInfo<RVMapCell, ui::View>("RVMapCell");

@@ -1,4 +1,4 @@
-#include "Catalogue/RVSellTypeNameCell.hpp"
+#include "Widgets/RVSellTypeNameCell.hpp"
 
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Renderer.hpp"

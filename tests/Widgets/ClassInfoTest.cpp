@@ -5,6 +5,7 @@
 #include "Widgets/PullViewBase.hpp"
 #include "Widgets/RVDealerDetailContact.hpp"
 #include "Widgets/RVScrollView.hpp"
+#include "Widgets/RVSellTypeNameCell.hpp"
 #include "Widgets/SelectPicker.hpp"
 #include "Widgets/UIPlaceHolderTextView.hpp"
 #include "Widgets/VXAlertView.hpp"
@@ -31,6 +32,7 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<PullViewBase, ui::View>("PullViewBase");
   base::test::expectClassInfo<RVDealerDetailContact, base::Object>("RVDealerDetailContact");
   base::test::expectClassInfo<RVScrollView, ui::ScrollView>("RVScrollView");
+  base::test::expectClassInfo<RVSellTypeNameCell, ui::TableViewCell>("RVSellTypeNameCell");
   base::test::expectClassInfo<SelectPicker, ui::View>("SelectPicker");
   base::test::expectClassInfo<UIPlaceHolderTextView, ui::TextView>("UIPlaceHolderTextView");
   base::test::expectClassInfo<VerticallyAlignedLabel, ui::Label>("VerticallyAlignedLabel");

@@ -52,6 +52,10 @@ CREATE TABLE refunds (ordersid INTEGER PRIMARY KEY, userid INTEGER NOT NULL, cou
                       state INTEGER NOT NULL);
 CREATE TABLE comments (id INTEGER PRIMARY KEY, userid INTEGER NOT NULL, productid INTEGER NOT NULL,
                        distributorid INTEGER NOT NULL, content TEXT NOT NULL, created REAL NOT NULL);
+CREATE TABLE merchantinfo (userid INTEGER PRIMARY KEY, distributorname TEXT NOT NULL, names TEXT NOT NULL,
+                           phone TEXT NOT NULL, cityid INTEGER NOT NULL, address TEXT NOT NULL,
+                           descripts TEXT NOT NULL, operaterange TEXT NOT NULL, shopimageurl TEXT NOT NULL,
+                           licenseiurl TEXT NOT NULL, state TEXT NOT NULL, submitted REAL NOT NULL);
 )";
 
 base::Result<json> readFixture(const std::filesystem::path& dir, const char* name) {
@@ -138,6 +142,10 @@ base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::pat
        {"ordersid", "userid", "ordernum", "createtime", "state", "productstate", "saleproductid", "mounts", "intention",
         "orderalipay"}},
       {"refunds.json", "refunds", {"ordersid", "userid", "count", "money", "type", "accounts", "grounds", "state"}},
+      {"merchantinfo.json",
+       "merchantinfo",
+       {"userid", "distributorname", "names", "phone", "cityid", "address", "descripts", "operaterange", "shopimageurl",
+        "licenseiurl", "state", "submitted"}},
   };
   for (const auto& t : tables) {
     // "orders.json" and then each "orders-<area>.json", so each screen area keeps its own rows.

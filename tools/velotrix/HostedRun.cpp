@@ -66,6 +66,8 @@ void HostedRun::printHelp() {
       "  --server HOST:PORT  the product server (a URL works too), e.g. the sandbox's 127.0.0.1:PORT\n"
       "  --position LAT,LON  the device's position\n"
       "  --chat PORT         the chat service over XMPP on 127.0.0.1:PORT (tools/chat-server); in-process otherwise\n"
+      "  --start-screen editInfo\n"
+      "                      shows the merchant information form right after launch (the app has no entry to it)\n"
       "  --defaults FILE     merges a JSON object into the user defaults before launch\n"
       "  --window            shows the app in a window (320x568 points at scale 2); headless without a display\n"
       "  --automation        JSON lines on stdin/stdout drive the app (see README.md)\n"

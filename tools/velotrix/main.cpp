@@ -28,6 +28,8 @@ struct Options {
   std::optional<std::string> server;
   std::optional<int> chatPort;  // the XMPP server on loopback; the in-process hub without it
   geo::Coordinate position = WQLocalManager::kDefaultPosition;
+  // A screen the app itself never opens, made the window's root right after launch.
+  bool editInfo = false;
   HostedRun hosted;
 };
 
@@ -75,6 +77,9 @@ int main(int argc, char** argv) {
       const int port = std::atoi(value.c_str());
       if (port <= 0 || port > 65535) { return usage("--chat wants a port"); }
       options.chatPort = port;
+    } else if (arg == "--start-screen") {
+      if (value != "editInfo") { return usage("--start-screen knows only editInfo"); }
+      options.editInfo = true;
     } else if (arg == "--position") {
       auto position = WQLocalManager::parsePosition(value);
       if (!position.ok()) { return usage(position.error().text.c_str()); }
@@ -100,7 +105,7 @@ int main(int argc, char** argv) {
 
   // The chat backend over the network, when there is one: its requests are work in flight.
   auto chatBackend = std::make_shared<std::shared_ptr<sdk::ChatBackend>>();
-  auto launch = [launchTiming, chatPort = options.chatPort, chatBackend] {
+  auto launch = [launchTiming, chatPort = options.chatPort, chatBackend, editInfo = options.editInfo] {
     if (launchTiming) { launch_timing::start(); }
     auto app = ui::Application::sharedApplication();
     auto delegate = AppDelegate::create();
@@ -113,6 +118,12 @@ int main(int argc, char** argv) {
     }
     app->setDelegate(delegate);
     app->launch();
+    // After the tasks the launch posted (the first-run guide takes over on the next one).
+    if (editInfo) {
+      base::RunLoop::main().post([] {
+        if (auto appDelegate = AppDelegate::delegate()) { appDelegate->showEditInFor(); }
+      });
+    }
   };
   // Transfers to the product server, payment notices and chat requests keep the app busy
   // until their replies are handled.

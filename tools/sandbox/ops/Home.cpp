@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace sandbox {
 
@@ -251,23 +252,37 @@ Reply carMateInfo(Call& call) {
 }
 
 // The review state of the user's merchant information, which the home tab asks a
-// merchant for at start: dealer accounts (types 2 and 3) are approved ("1"), members
-// have none under review ("0").
+// merchant for at start: a submission's own state (ops/Merchant.cpp) first; otherwise
+// dealer accounts (types 2 and 3) are approved ("1"), members have none under review ("0").
 Reply informationAudit(Call& call) {
+  auto submitted = call.db().query("SELECT state FROM merchantinfo WHERE userid = ?", {call.userId()});
+  if (submitted.ok() && !submitted.value().empty()) { return Reply::ok(json(Database::text(submitted.value()[0][0]))); }
   auto rows = call.db().query("SELECT usertype FROM accounts WHERE userid = ?", {call.userId()});
   if (!rows.ok() || rows.value().empty()) { return Reply::failed("用户不存在"); }
   std::string type = Database::text(rows.value()[0][0]);
   return Reply::ok(json(type == "2" || type == "3" ? "1" : "0"));
 }
 
+// "seleted" (spelt as the app reads it) marks the brands the caller's merchant
+// submission sells: all "0" without one.
 Reply brandList(Call& call) {
   auto rows = call.db().query("SELECT brandid, brandname, brandurl FROM brands ORDER BY pinyin");
   if (!rows.ok()) { return Reply::failed("读取品牌失败"); }
+  std::set<std::string> sold;
+  auto range = call.db().query("SELECT operaterange FROM merchantinfo WHERE userid = ?", {call.userId()});
+  if (range.ok() && !range.value().empty()) {
+    const json stored = json::parse(Database::text(range.value()[0][0]), nullptr, /*allow_exceptions=*/false);
+    if (stored.is_object() && stored.contains("batch") && stored["batch"].is_array()) {
+      for (const auto& id : stored["batch"]) { sold.insert(id.is_string() ? id.get<std::string>() : id.dump()); }
+    }
+  }
   json list = json::array();
   for (auto& r : rows.value()) {
-    list.push_back(json{{"brandid", Database::text(r[0])},
+    const std::string id = Database::text(r[0]);
+    list.push_back(json{{"brandid", id},
                         {"brandname", Database::text(r[1])},
-                        {"brandurl", pictureUrl(call, Database::text(r[2]))}});
+                        {"brandurl", pictureUrl(call, Database::text(r[2]))},
+                        {"seleted", sold.count(id) ? "1" : "0"}});
   }
   return Reply::ok(list);
 }

@@ -1,8 +1,157 @@
-// the merchant information form.
+// The merchant information form: a merchant hands in the shop's information with the
+// ids of pictures it uploaded; the submission waits for review, which informationAudit
+// (ops/Home.cpp) reports.
+#include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace sandbox {
 
-void addMerchantOperations(Operations& /*ops*/) {}
+namespace {
+
+using json = nlohmann::json;
+
+constexpr std::string_view kMerchantApi = "/commons/product/Merchant.quenx?behavior=";
+// The review state of a submission nobody has reviewed yet ("1" is approved).
+constexpr const char* kMerchantAwaitingReview = "2";
+constexpr size_t kMerchantMaxShopPhotos = 3;
+constexpr size_t kMerchantMaxText = 100;
+constexpr size_t kMerchantMaxIntroduction = 2000;
+constexpr size_t kMerchantMaxJson = 4000;
+
+double merchantNow() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// An id as the app sends it back: the text of a non-negative number, or the number.
+std::optional<std::string> merchantId(const json& value) {
+  if (value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
+    return std::to_string(value.get<std::int64_t>());
+  }
+  if (!value.is_string()) { return std::nullopt; }
+  std::string text = value.get<std::string>();
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+// A JSON list of distinct ids, or the problem.
+std::optional<std::string> merchantIdList(const json& list, const char* what, std::vector<std::string>& ids) {
+  if (!list.is_array()) { return fmt::format("{} 应为编号列表", what); }
+  for (const auto& item : list) {
+    auto id = merchantId(item);
+    if (!id) { return fmt::format("{} 含有无效的编号", what); }
+    if (std::find(ids.begin(), ids.end(), *id) != ids.end()) { return fmt::format("{} 含有重复的编号", what); }
+    ids.push_back(*id);
+  }
+  return std::nullopt;
+}
+
+bool merchantExists(Database& db, const char* sql, const std::vector<Database::Param>& params) {
+  auto rows = db.query(sql, params);
+  return rows.ok() && !rows.value().empty();
+}
+
+// "batch" lists the brands sold (at least one, each a known brand); "insurancetype" and
+// "mantancetype" are empty or the same list: the offers cover every brand sold or none.
+std::optional<std::string> merchantCheckRange(Database& db, const std::string& text) {
+  const json range = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (range.is_discarded() || !range.is_object()) { return "参数 operaterange 应为 JSON 对象"; }
+  std::vector<std::string> batch;
+  if (!range.contains("batch")) { return "经营内容缺少 batch"; }
+  if (auto problem = merchantIdList(range["batch"], "batch", batch)) { return problem; }
+  if (batch.empty()) { return "请至少选择一个汽车品牌"; }
+  for (const auto& id : batch) {
+    if (!merchantExists(db, "SELECT 1 FROM brands WHERE brandid = ?", {id})) {
+      return fmt::format("品牌 {} 不存在", id);
+    }
+  }
+  for (const char* key : {"insurancetype", "mantancetype"}) {
+    if (!range.contains(key)) { return fmt::format("经营内容缺少 {}", key); }
+    std::vector<std::string> ids;
+    if (auto problem = merchantIdList(range[key], key, ids)) { return problem; }
+    if (!ids.empty() && ids != batch) { return fmt::format("{} 应为空或与 batch 相同", key); }
+  }
+  for (const auto& [key, value] : range.items()) {
+    if (key != "batch" && key != "insurancetype" && key != "mantancetype") {
+      return fmt::format("经营内容含有未知的 {}", key);
+    }
+  }
+  return std::nullopt;
+}
+
+bool merchantOwnsUpload(Database& db, const std::string& id, const std::string& user) {
+  return merchantExists(db, "SELECT 1 FROM uploads WHERE id = ? AND userid = ?", {id, user});
+}
+
+Reply fillInformation(Call& call) {
+  const std::string shop = call.text("distributorname", kMerchantMaxText);
+  const std::string names = call.text("names", kMerchantMaxText);
+  const std::string phone = call.text("phone", 32);
+  const std::string city = call.id("cityid");
+  const std::string address = call.text("address", kMerchantMaxText * 2);
+  const std::string descripts = call.text("descripts", kMerchantMaxIntroduction);
+  const std::string range = call.text("operaterange", kMerchantMaxJson);
+  const std::string shopImages = call.text("shopimageurl", kMerchantMaxJson);
+  const std::string licence = call.id("licenseiurl");
+  if (!call.valid()) { return call.invalid(); }
+
+  const std::pair<const char*, const std::string*> texts[] = {{"商铺名称", &shop},
+                                                              {"负责人姓名", &names},
+                                                              {"联系电话", &phone},
+                                                              {"商铺地址", &address},
+                                                              {"店铺简介", &descripts}};
+  for (const auto& [label, value] : texts) {
+    if (value->empty()) { return Reply::failed(fmt::format("{}不能为空", label)); }
+  }
+  if (!merchantExists(call.db(), "SELECT 1 FROM cities WHERE cityid = ?", {city})) {
+    return Reply::failed("城市不存在");
+  }
+  if (auto problem = merchantCheckRange(call.db(), range)) { return Reply::failed(*problem); }
+
+  const json shopList = json::parse(shopImages, nullptr, /*allow_exceptions=*/false);
+  std::vector<std::string> shopIds;
+  if (shopList.is_discarded()) { return Reply::failed("参数 shopimageurl 应为 JSON 列表"); }
+  if (auto problem = merchantIdList(shopList, "shopimageurl", shopIds)) { return Reply::failed(*problem); }
+  if (shopIds.empty() || shopIds.size() > kMerchantMaxShopPhotos) {
+    return Reply::failed(fmt::format("商铺照片应为 1 到 {} 张", kMerchantMaxShopPhotos));
+  }
+  for (const auto& id : shopIds) {
+    if (!merchantOwnsUpload(call.db(), id, call.userId())) { return Reply::failed(fmt::format("图片 {} 不存在", id)); }
+  }
+  if (std::find(shopIds.begin(), shopIds.end(), licence) != shopIds.end()) {
+    return Reply::failed("营业执照不能与商铺照片相同");
+  }
+  if (!merchantOwnsUpload(call.db(), licence, call.userId())) {
+    return Reply::failed(fmt::format("图片 {} 不存在", licence));
+  }
+
+  // A new submission replaces the last one and waits for review again.
+  if (!call.db()
+           .exec("INSERT OR REPLACE INTO merchantinfo (userid, distributorname, names, phone, cityid, address, "
+                 "descripts, operaterange, shopimageurl, licenseiurl, state, submitted) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {call.userId(), shop, names, phone, city, address, descripts, range, shopImages, licence,
+                  kMerchantAwaitingReview, merchantNow()})
+           .ok()) {
+    return Reply::failed("提交失败，请稍后再试");
+  }
+  return Reply::ok();
+}
+
+}  // namespace
+
+void addMerchantOperations(Operations& ops) {
+  ops.add(std::string(kMerchantApi) + "fillInformation", Access::session, fillInformation);
+}
 
 }  // namespace sandbox

@@ -1,4 +1,4 @@
-#include "Catalogue/RVSellTypeNameCell.hpp"
+#include "Widgets/RVSellTypeNameCell.hpp"
 
 #include "AppCore/ParamPair.hpp"
 #include "Platform/kit/ImageLoader.hpp"

@@ -1,0 +1,177 @@
+#include "tests/tools/Session.hpp"
+#include "tools/sandbox/Database.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using tools::test::Session;
+using Json = Session::Json;
+
+constexpr double kMerchantWalkTimeout = 20;
+
+std::filesystem::path merchantPicture() {  // in the source tree
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "Resources" / "kit" /
+         "sample_photo.jpg";
+}
+
+std::string merchantShot(const std::string& name) {
+  auto folder = std::filesystem::current_path() / "shots";
+  std::filesystem::create_directories(folder);
+  return (folder / (name + ".png")).string();
+}
+
+Json merchantDefaults(const Session& s) {
+  std::ifstream in(s.dir() / "home" / "Library" / "Preferences" / "velotrix.plist.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Json parsed = Json::parse(text.str(), nullptr, false);
+  return parsed.is_discarded() ? Json::object() : parsed.value("values", Json::object());
+}
+
+bool merchantWait(Session& s, const std::string& by, const std::string& what) {
+  return s.value({{"command", "wait"}, {"using", by}, {"value", what}, {"timeout", kMerchantWalkTimeout}}).is_object();
+}
+
+// Lets a second of the app's (mock) clock pass, for pushes, pops and toasts, then waits
+// until nothing is due and no transfer runs.
+bool merchantIdle(Session& s) {
+  return s.value({{"command", "advance"}, {"seconds", 1}}) == true &&
+         s.value({{"command", "idle"}, {"timeout", kMerchantWalkTimeout}}) == true;
+}
+
+bool merchantType(Session& s, const std::string& id, const std::string& text) {
+  Json field = s.value({{"command", "wait"}, {"using", "id"}, {"value", id}, {"timeout", kMerchantWalkTimeout}});
+  return field.is_object() && s.value({{"command", "type"}, {"element", field["element"]}, {"text", text}}) == true;
+}
+
+// Taps the photo button, "相册", and picks the walk's picture.
+bool merchantPick(Session& s, const std::string& id) {
+  return s.tap("id", id) && merchantIdle(s) && s.value({{"command", "press"}, {"title", "相册"}}) == true &&
+         merchantIdle(s) && s.value({{"command", "pick"}, {"path", merchantPicture().string()}}) == true &&
+         merchantIdle(s);
+}
+
+// A dealer signed in on the sandbox opens the merchant form from the command line, fills
+// it (area through the city list, two brands with insurance, three pictures), submits it
+// and lands on the main screen; the sandbox holds the submission for review.
+TEST(MerchantWalkTest, AMerchantHandsInTheShopsInformation) {
+  Json defaults{{"isFirst", "isFirst"},
+                {"isChoiceNeed", "3"},
+                {"islogin", true},
+                {"userid", "9003"},
+                {"tokenid", "sandbox-token-9003"},
+                {"username", "dealer@example.com"},
+                {"nickname", "上海浦东大众4S店"},
+                {"usertype", "2"},
+                {"avator", ""},
+                {"mycityname9003", "上海"},
+                {"mycityid9003", "2"}};
+  Session s(defaults, {"--mock-time", "--start-screen", "editInfo"});
+  ASSERT_TRUE(s.ready());
+  ASSERT_TRUE(merchantWait(s, "id", "shopName"));
+  EXPECT_TRUE(merchantIdle(s));
+  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", merchantShot("merchant-walk-empty")}}).is_object());
+
+  // The area through the city list: its third hot city.
+  ASSERT_TRUE(s.tap("id", "area"));
+  EXPECT_TRUE(merchantIdle(s));
+  ASSERT_TRUE(merchantWait(s, "text", "热门城市"));
+  EXPECT_TRUE(merchantIdle(s));
+  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 260}, {"y", 64 + 44 + 35 + 35 + 15}}), true);
+  EXPECT_TRUE(merchantIdle(s));
+  ASSERT_TRUE(merchantWait(s, "text", "广州"));
+  ASSERT_TRUE(merchantWait(s, "id", "shopName"));
+
+  // Business content: 奥迪 joins the 大众 the sandbox knows, insurance on.
+  ASSERT_TRUE(s.tap("id", "productBt"));
+  EXPECT_TRUE(merchantIdle(s));
+  ASSERT_TRUE(s.tap("text", "汽车品牌选择"));
+  EXPECT_TRUE(merchantIdle(s));
+  ASSERT_TRUE(merchantWait(s, "text", "奥迪"));
+  EXPECT_TRUE(merchantIdle(s));
+  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", merchantShot("merchant-walk-brands")}}).is_object());
+  ASSERT_TRUE(s.tap("text", "奥迪"));
+  EXPECT_TRUE(merchantIdle(s));
+  ASSERT_TRUE(merchantWait(s, "text", "提供车险服务"));
+  EXPECT_TRUE(merchantIdle(s));
+  ASSERT_TRUE(s.tap("text", "提供车险服务"));
+  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", merchantShot("merchant-walk-content")}}).is_object());
+  ASSERT_TRUE(s.tap("text", "完成"));
+  EXPECT_TRUE(merchantIdle(s));
+  ASSERT_TRUE(merchantWait(s, "text", "汽车 车险"));
+
+  // The texts.
+  EXPECT_TRUE(merchantType(s, "shopName", "路骁汽车服务"));
+  EXPECT_TRUE(merchantType(s, "peopleName", "王师傅"));
+  EXPECT_TRUE(merchantType(s, "productPhone", "13800000003"));
+  EXPECT_TRUE(merchantType(s, "introuduce", "专营大众、奥迪"));
+  EXPECT_TRUE(merchantType(s, "address", "天河区体育西路1号\n"));  // the return key ends editing
+
+  EXPECT_TRUE(merchantIdle(s));
+
+  // Three pictures: two shop photos and the licence.
+  Json scroll = s.value({{"command", "find"}, {"using", "id"}, {"value", "mainScroll"}});
+  ASSERT_TRUE(scroll.is_object());
+  auto scrollDown = [&] {
+    return s.value({{"command", "scroll"}, {"element", scroll["element"]}, {"direction", "down"}, {"distance", 450}}) ==
+               true &&
+           merchantIdle(s);
+  };
+  ASSERT_TRUE(scrollDown());
+  ASSERT_TRUE(merchantPick(s, "shopPhoto1"));
+  ASSERT_TRUE(merchantPick(s, "shopPhoto2"));
+  ASSERT_TRUE(scrollDown());
+  ASSERT_TRUE(merchantPick(s, "passport"));
+  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", merchantShot("merchant-walk-filled")}}).is_object());
+
+  ASSERT_TRUE(s.tap("text", "提交审核"));
+  ASSERT_TRUE(s.value({{"command", "idle"}, {"timeout", kMerchantWalkTimeout}}) == true);  // upload, then the form
+  EXPECT_TRUE(merchantWait(s, "text", "资料上传成功，正在审核中"));
+  EXPECT_TRUE(merchantIdle(s));
+  ASSERT_TRUE(merchantWait(s, "text", "附近经销商"));  // the main screen
+  // The home tab asks a merchant for the review state a moment after it shows.
+  for (int i = 0; i < 5; ++i) { EXPECT_TRUE(merchantIdle(s)); }
+  EXPECT_EQ(merchantDefaults(s).value("editState9003", ""), "2");  // awaiting review
+
+  auto opened = sandbox::Database::open((s.dir() / "sandbox.sqlite").string());
+  ASSERT_TRUE(opened.ok());
+  auto& db = *opened.value();
+  auto rows = db.query(
+      "SELECT distributorname, names, phone, cityid, address, descripts, operaterange, shopimageurl, licenseiurl, "
+      "state "
+      "FROM merchantinfo WHERE userid = 9003");
+  ASSERT_TRUE(rows.ok());
+  ASSERT_EQ(rows.value().size(), 1u);
+  const auto& row = rows.value()[0];
+  using sandbox::Database;
+  EXPECT_EQ(Database::text(row[0]), "路骁汽车服务");
+  EXPECT_EQ(Database::text(row[1]), "王师傅");
+  EXPECT_EQ(Database::text(row[2]), "13800000003");
+  EXPECT_EQ(Database::integer(row[3]), 3);  // 广州
+  EXPECT_EQ(Database::text(row[4]), "天河区体育西路1号");
+  EXPECT_EQ(Database::text(row[5]), "专营大众、奥迪");
+  const Json range = Json::parse(Database::text(row[6]), nullptr, false);
+  EXPECT_EQ(range["batch"], Json::array({"5", "1"})) << range.dump();
+  EXPECT_EQ(range["insurancetype"], Json::array({"5", "1"}));
+  EXPECT_EQ(range["mantancetype"], Json::array());
+  EXPECT_EQ(Database::text(row[9]), "2");  // awaiting review
+
+  // The pictures are this user's three uploads: the shop photos in order, then the licence.
+  auto uploads = db.query("SELECT id FROM uploads WHERE userid = 9003 ORDER BY id");
+  ASSERT_TRUE(uploads.ok());
+  ASSERT_EQ(uploads.value().size(), 3u);
+  const Json shops = Json::parse(Database::text(row[7]), nullptr, false);
+  EXPECT_EQ(shops, Json::array({Database::text(uploads.value()[0][0]), Database::text(uploads.value()[1][0])}));
+  EXPECT_EQ(Database::text(row[8]), Database::text(uploads.value()[2][0]));
+
+  EXPECT_EQ(s.value({{"command", "quit"}}), true);
+  EXPECT_EQ(s.app().wait(30), std::optional<int>(0));
+}
+
+}  // namespace
