@@ -10,6 +10,8 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/SceneNames.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
+#include "Catalogue/RVBuyInfoView.hpp"
+#include "Catalogue/RVProductDetailErrorInfoCtr.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Catalogue/RVProductListCtr.hpp"
@@ -62,6 +64,7 @@ void registerAppScenes() {
   registerScene(scenes::kPersonInfo, [] { return PersonInfoCtr::create(); });
   registerScene(scenes::kProductList, [] { return RVProductListCtr::create(); });
   registerScene(scenes::kProductDetail, [] { return ProductDetailCtr::create(); });
+  RVProductDetailErrorInfoCtr::registerScenes();
   registerScene(scenes::kChat, [] { return ChatViewController::create("", /*isGroup=*/false); });
   ui::SceneRegistry::registerNib(scenes::kMesInfoCellNib, [](const auto&) {
     return std::vector<std::shared_ptr<base::Object>>{
@@ -69,5 +72,9 @@ void registerAppScenes() {
   });
   ui::SceneRegistry::registerNib(scenes::kChoiceNeedNib, [](const auto&) {
     return std::vector<std::shared_ptr<base::Object>>{RVChoiceNeedView::create()};
+  });
+  ui::SceneRegistry::registerNib(scenes::kBuyInfoNib, [](const auto&) {
+    return std::vector<std::shared_ptr<base::Object>>{
+        RVBuyInfoView::create(base::Value::array(), base::Value::array())};
   });
 }
