@@ -412,13 +412,24 @@ void ImageContext::drawBlurredBackdrop(const Rect& rect, double radius) {
   if (right <= left || bottom <= top) { return; }
 
   cairo_surface_flush(surface_);
+  // A plain copy of the pixels: painting the bitmap through cairo would apply its device
+  // scale a second time.
   cairo_surface_t* backdrop = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - left, bottom - top);
-  cairo_t* bcr = cairo_create(backdrop);
-  cairo_set_operator(bcr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(bcr, surface_, -left, -top);
-  cairo_pattern_set_filter(cairo_get_source(bcr), CAIRO_FILTER_NEAREST);
-  cairo_paint(bcr);
-  cairo_destroy(bcr);
+  cairo_surface_flush(backdrop);
+  const unsigned char* from = cairo_image_surface_get_data(surface_);
+  unsigned char* to = cairo_image_surface_get_data(backdrop);
+  const int fromStride = cairo_image_surface_get_stride(surface_);
+  const int toStride = cairo_image_surface_get_stride(backdrop);
+  const bool noAlpha = cairo_image_surface_get_format(surface_) != CAIRO_FORMAT_ARGB32;
+  for (int y = top; y < bottom; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(to + static_cast<size_t>(y - top) * toStride);
+    std::memcpy(row, from + static_cast<size_t>(y) * fromStride + static_cast<size_t>(left) * 4,
+                static_cast<size_t>(right - left) * 4);
+    if (noAlpha) {
+      for (int x = 0; x < right - left; ++x) { row[x] |= 0xFF000000u; }
+    }
+  }
+  cairo_surface_mark_dirty(backdrop);
   blurSurface(backdrop, pixelRadius);
   cairo_surface_set_device_scale(backdrop, scale_, scale_);
 
