@@ -360,7 +360,8 @@ std::shared_ptr<ui::TableViewCell> ProductDetailCtr::cellForRowAtIndexPath(ui::T
   auto cell = tableView.dequeueReusableCellWithIdentifier(kDetailMenuCell);
   if (!cell) { cell = ui::TableViewCell::create(ui::TableViewCellStyle::defaultStyle, kDetailMenuCell); }
   cell->setBackgroundColor(ui::Color::clear());
-  for (const auto& old : cell->contentView()->subviews()) { old->removeFromSuperview(); }
+  const auto previous = cell->contentView()->subviews();  // a copy: removing changes the list
+  for (const auto& old : previous) { old->removeFromSuperview(); }
   const base::Value item = itemDataArr_.at(static_cast<size_t>(indexPath.row));
   auto icon = ui::ImageView::create(ui::Rect(10, 2, 30, 30));
   icon->setImage(ui::Image::named(item["img"].text()));

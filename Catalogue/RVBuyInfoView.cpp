@@ -53,7 +53,8 @@ RVBuyInfoView::RVBuyInfoView() : ui::View(ui::Screen::mainScreen()->bounds()) {
 }
 
 void RVBuyInfoView::initWithInfoCu(const base::Value& cu, const base::Value& hui) {
-  for (const auto& old : subviews()) { old->removeFromSuperview(); }
+  const auto previous = subviews();  // a copy: removing changes the list
+  for (const auto& old : previous) { old->removeFromSuperview(); }
   const ui::Rect screen = ui::Screen::mainScreen()->bounds();
   const double w = screen.width();
   const double h = screen.height();

@@ -339,7 +339,7 @@ TEST_F(RVDealerDetailCtrTest, TheProductDetailsShopButtonOpensTheShopForItsDeale
   detail->setInformation(Value::dictionary({{"distributorid", "d9"}, {"producttype", "1"}}));
   detail->setHidesBottomBarWhenPushed(true);
   push(detail);
-  EXPECT_EQ(detail->title(), "ProductDetailCtr");
+  EXPECT_EQ(detail->title(), "产品详情");
   picture("catalogue-product-detail-stand-in.png");
   ASSERT_TRUE(ui().tapText("店铺"));
   env_.runUntilIdle();
