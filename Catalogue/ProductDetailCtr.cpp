@@ -174,10 +174,12 @@ void ProductDetailCtr::buildHeader(double width) {
   // The cart and the menu sit on the navigation bar; the menu opens just below it.
   cartButton_ = ui::Button::create(ui::Rect(0, 0, 30, 30));
   cartButton_->setImage(ui::Image::named("product_detail_cart"));
+  cartButton_->setAccessibilityIdentifier("productDetailCart");
   cartButton_->addTarget(ui::makeTargetAction(strong, "clickCart:", &ProductDetailCtr::clickCart),
                          ui::ControlEvent::kTouchUpInside);
   moreButton_ = ui::Button::create(ui::Rect(0, 0, 30, 30));
   moreButton_->setImage(ui::Image::named("product_detail_more"));
+  moreButton_->setAccessibilityIdentifier("productDetailMore");
   moreButton_->addTarget(ui::makeTargetAction(strong, "clickMore:", &ProductDetailCtr::clickMore),
                          ui::ControlEvent::kTouchUpInside);
   navigationItem()->setRightBarButtonItems(

@@ -91,6 +91,7 @@ void RVBuyInfoView::initWithInfoCu(const base::Value& cu, const base::Value& hui
 
   auto close = ui::Button::create(ui::Rect(0, h - 100, kCloseSize, kCloseSize));
   close->setImage(ui::Image::named("guide_order_details_close"));
+  close->setAccessibilityIdentifier("buyInfoClose");
   close->addTarget(ui::makeTargetAction(base::weakSelf(this).lock(), "clickClose", &RVBuyInfoView::clickClose),
                    ui::ControlEvent::kTouchUpInside);
   closeButton_ = close;

@@ -55,22 +55,22 @@ TEST_F(SandboxProductTest, EachNeedAnswersTheDealersOfferForTheSameCar) {
   };
   for (const Case c : {Case{"0", "30150"}, Case{"1", "30151"}, Case{"2", "30152"}}) {
     SCOPED_TRACE(c.need);
-    json reply = detail("1017", "20150", c.need);
+    json reply = detail("1010", "20150", c.need);
     ASSERT_EQ(reply["status"], 1) << reply.dump();
     const json& record = reply["data"];
     EXPECT_EQ(record["saleproductid"], c.saleId);
-    EXPECT_EQ(record["usernamehx"], "dealer1017");
-    EXPECT_EQ(record["chief"], "刘经理");
+    EXPECT_EQ(record["usernamehx"], "dealer1010");
+    EXPECT_EQ(record["chief"], "张经理");
     EXPECT_FALSE(record["deparam"]["params"].empty());
     EXPECT_FALSE(record["promoteList"].empty());
     EXPECT_FALSE(record["discountLabel"].empty());
     EXPECT_NE(record["teambuyUrl"].get<std::string>().find("/commons/product/TeamBuy.quenx?saleproductid="),
               std::string::npos);
   }
-  const json insurance = detail("1017", "20150", "1")["data"]["insuranceIndex"];
+  const json insurance = detail("1010", "20150", "1")["data"]["insuranceIndex"];
   EXPECT_EQ(insurance["basic"].size(), 3u);
   for (const char* key : {"price0", "price1", "price2"}) { EXPECT_EQ(insurance[key].size(), 4u) << key; }
-  const json maintenance = detail("1017", "20150", "2")["data"];
+  const json maintenance = detail("1010", "20150", "2")["data"];
   ASSERT_GE(maintenance["maintainIndex"].size(), 4u);
   ASSERT_LE(maintenance["maintainIndex"].size(), 6u);
   for (const auto& row : maintenance["maintainIndex"]) {
@@ -82,16 +82,16 @@ TEST_F(SandboxProductTest, EachNeedAnswersTheDealersOfferForTheSameCar) {
 }
 
 TEST_F(SandboxProductTest, TheSpecialOffersAreWhereTheScreensExpectThem) {
-  json soldOut = detail("1017", "20153", "0")["data"];
+  json soldOut = detail("1010", "20153", "0")["data"];
   EXPECT_EQ(soldOut["extra"], 0);
   EXPECT_EQ(soldOut["teambuyTitle"], "");
-  json promotionsOnly = detail("1017", "20153", "1")["data"];
+  json promotionsOnly = detail("1010", "20153", "1")["data"];
   EXPECT_EQ(promotionsOnly["saleproductid"], "30154");
   EXPECT_TRUE(promotionsOnly["discountLabel"].empty());
   EXPECT_FALSE(promotionsOnly["promoteList"].empty());
   EXPECT_TRUE(promotionsOnly["insuranceIndex"]["price1"].empty());
-  EXPECT_EQ(detail("1017", "20153", "2")["data"]["maintainIndex"].size(), 5u);
-  EXPECT_EQ(detail("1017", "20152", "2")["data"]["maintainIndex"].size(), 6u);
+  EXPECT_EQ(detail("1010", "20153", "2")["data"]["maintainIndex"].size(), 5u);
+  EXPECT_EQ(detail("1010", "20152", "2")["data"]["maintainIndex"].size(), 6u);
 }
 
 TEST_F(SandboxProductTest, BadDetailRequestsFailWithAMessage) {
@@ -102,8 +102,8 @@ TEST_F(SandboxProductTest, BadDetailRequestsFailWithAMessage) {
     const char* msg;
   };
   const Case cases[] = {
-      {"1017", "20150", "3", "参数 type 超出范围（0 到 2）"},
-      {"1017", "x", "0", "参数 productid 应为编号（数字）"},
+      {"1010", "20150", "3", "参数 type 超出范围（0 到 2）"},
+      {"1010", "x", "0", "参数 productid 应为编号（数字）"},
       {"9999", "20150", "0", "商户不存在"},
       {"1001", "20150", "0", "该商户没有这个产品"},
       {"1005", "20019", "1", "该车型暂无车险报价"},
@@ -155,11 +155,11 @@ TEST_F(SandboxProductTest, AddingToTheCartChecksTheOfferAndCountsRepeats) {
 }
 
 TEST_F(SandboxProductTest, ErrorReportsNeedADealerAndAText) {
-  EXPECT_EQ(post(kProductErrorApi, {{"distributorid", "1017"}, {"errorContent", "商户重复"}}, false)["status"], 1);
-  json empty = post(kProductErrorApi, {{"distributorid", "1017"}, {"errorContent", ""}}, false);
+  EXPECT_EQ(post(kProductErrorApi, {{"distributorid", "1010"}, {"errorContent", "商户重复"}}, false)["status"], 1);
+  json empty = post(kProductErrorApi, {{"distributorid", "1010"}, {"errorContent", ""}}, false);
   EXPECT_EQ(empty["msg"], "错误信息不能为空");
   EXPECT_EQ(post(kProductErrorApi, {{"distributorid", "9999"}, {"errorContent", "x"}}, false)["msg"], "商户不存在");
-  EXPECT_EQ(post(kProductErrorApi, {{"distributorid", "1017"}}, false)["msg"], "缺少参数 errorContent");
+  EXPECT_EQ(post(kProductErrorApi, {{"distributorid", "1010"}}, false)["msg"], "缺少参数 errorContent");
 }
 
 TEST_F(SandboxProductTest, TheExplanationAndGroupBuyPagesAreServed) {
@@ -167,11 +167,11 @@ TEST_F(SandboxProductTest, TheExplanationAndGroupBuyPagesAreServed) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_NE(page->body.find("<title>购买说明</title>"), std::string::npos);
-  const std::string link = detail("1017", "20150", "0")["data"]["teambuyUrl"];
+  const std::string link = detail("1010", "20150", "0")["data"]["teambuyUrl"];
   auto teamBuy = client_->Get(link.substr(link.find("/velotrix-web")).c_str());
   ASSERT_TRUE(teamBuy);
   EXPECT_EQ(teamBuy->status, 200);
-  EXPECT_NE(teamBuy->body.find("奥迪 A6L 2024款团购"), std::string::npos);
+  EXPECT_NE(teamBuy->body.find("奔驰 E级 2024款团购"), std::string::npos);
   auto soldOut = client_->Get("/velotrix-web/commons/product/TeamBuy.quenx?saleproductid=30153");
   ASSERT_TRUE(soldOut);
   EXPECT_EQ(soldOut->status, 404);
