@@ -44,6 +44,12 @@ std::shared_ptr<ui::Label> pageBadge(const char* text, const ui::Color& colour, 
   return badge;
 }
 
+// The pages' spinner and failure toasts sit on the key window, over the whole detail.
+std::shared_ptr<ui::View> pageKeyWindow() {
+  auto app = ui::Application::sharedApplication();
+  return app ? app->keyWindow() : nullptr;
+}
+
 std::shared_ptr<ui::ImageView> pageArrow(double x, double y) {
   auto arrow = ui::ImageView::create(ui::Rect(x, y, 8, 12));
   arrow->setImage(ui::Image::named("ic_right_arrow"));
@@ -148,14 +154,14 @@ void RVProductDetailPage::subReloadData() {
 }
 
 void RVProductDetailPage::loadData() {
-  AlertUtils::showLoadingWithMessage("加载中");
+  AlertUtils::showLoadingWithMessage("加载中", pageKeyWindow());
   auto self = base::weakSelf(this);
   ComData::shareInstance()->getProductDetailWithSellerId(
       information_["distributorid"], information_["productid"], std::to_string(family_.need),
       [self](const auto&, const base::Value& reply) {
         auto page = self.lock();
         if (!page) { return; }
-        AlertUtils::hideToast();
+        AlertUtils::hideToastInView(pageKeyWindow());
         page->dataDict_ = reply["data"];
         page->updateUIWithData(page->dataDict_);
         page->applyToSubPages(page->dataDict_);
@@ -165,7 +171,7 @@ void RVProductDetailPage::loadData() {
         auto page = self.lock();
         if (!page) { return; }
         if (page->family_.reportsOnFailure) { page->report(); }
-        AlertUtils::showToastWithMessage(message);
+        AlertUtils::showToastWithMessage(message, pageKeyWindow());
       });
 }
 
@@ -203,7 +209,7 @@ void RVProductDetailPage::clickBuyInfo() {
   const bool hasDiscounts = discounts.isArray() && discounts.size() > 0;
   const bool show = family_.popUpNeedsBothLists ? (hasPromotions && hasDiscounts) : (hasPromotions || hasDiscounts);
   if (!show) { return; }
-  auto window = ui::Application::sharedApplication()->keyWindow();
+  auto window = pageKeyWindow();
   if (!window) { return; }
   window->addSubview(RVBuyInfoView::create(promotions, discounts));
 }

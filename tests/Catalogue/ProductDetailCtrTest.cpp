@@ -37,6 +37,10 @@ class ProductDetailCtrTest : public ProductDetailTest {
     return {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
             static_cast<int>(std::lround(c.b * 255))};
   }
+  void select(long page) {
+    detail_->segmentCtr()->setSelect(page);
+    env_.runUntilIdle();
+  }
   std::string buyTitle() const { return detail_->buyBt()->titleForState(ui::ControlState::kNormal).value_or(""); }
 };
 
@@ -80,8 +84,8 @@ TEST_F(ProductDetailCtrTest, OnlyThePageOnShowSetsTheScreen) {
   EXPECT_TRUE(buyable());
 
   // "车价" becomes current: its kept record is reported again and applies.
-  ASSERT_TRUE(ui().tapText("车价"));
-  env_.runUntilIdle();
+  // (Tabs are switched from code: the loading spinner on the window takes taps.)
+  select(0);
   EXPECT_EQ(detail_->reqType(), 0u);
   EXPECT_FALSE(buyable());
   EXPECT_EQ(buyTitle(), "已抢光");
@@ -89,18 +93,15 @@ TEST_F(ProductDetailCtrTest, OnlyThePageOnShowSetsTheScreen) {
   EXPECT_EQ(detailRequests(0), 1u);                   // reported again, not asked again
 
   // The insurance page fails while the user has moved on: nothing changes.
-  ASSERT_TRUE(ui().tapText("保养"));
-  env_.runUntilIdle();
-  ASSERT_TRUE(ui().tapText("车险"));
-  ASSERT_TRUE(ui().tapText("保养"));
-  env_.runUntilIdle();
+  select(2);
+  select(1);
+  select(2);
   ASSERT_TRUE(failOffer(1));
   EXPECT_TRUE(buyable());
   EXPECT_EQ(detail_->reqType(), 2u);
   EXPECT_EQ(detail_->contact()->distributorUserNamehx(), std::optional<std::string>("dealer1017"));
   // On show, the same failure reports no record: sold out, no contact, need unchanged.
-  ASSERT_TRUE(ui().tapText("车险"));
-  env_.runUntilIdle();
+  select(1);
   ASSERT_TRUE(failOffer(1));
   EXPECT_FALSE(buyable());
   EXPECT_EQ(buyTitle(), "已抢光");
@@ -141,7 +142,7 @@ TEST_F(ProductDetailCtrTest, BuyButtonsFollowTheStockSaleProductAndDeposit) {
 
 TEST_F(ProductDetailCtrTest, ContactDoesNothingBeforeARecordThenAsksForTheDealersContact) {
   open(product("0"));
-  ASSERT_TRUE(ui().tap(detail_->talkButton()));
+  detail_->clickTalk();
   EXPECT_TRUE(sent("getVelotrix").empty());
   ASSERT_TRUE(replyOffer(0, offer("c1")));
   ASSERT_TRUE(ui().tap(detail_->talkButton()));
@@ -199,8 +200,10 @@ TEST_F(ProductDetailCtrTest, BuyNowLeavesMissingKeysOutAndStopsWithoutABoundPhon
 
 TEST_F(ProductDetailCtrTest, AddToCartSendsTheSaleProductAndDepositAndSaysHowItWent) {
   open(product("1"));
+  env_.fastForwardBy(0.1);
   ASSERT_TRUE(replyOffer(1, offer("i1")));
   ASSERT_TRUE(replyOffer(1, offer("i1")));  // selecting the page from code asks twice
+  ASSERT_TRUE(replyOffer(0, offer("c1")));
   ASSERT_TRUE(ui().tap(detail_->addCartBt()));
   EXPECT_EQ(overlayText(detail_->view()), "正在加入购物车");
   auto sentCart = sent("addtoshopcar");
@@ -218,6 +221,7 @@ TEST_F(ProductDetailCtrTest, AddToCartSendsTheSaleProductAndDepositAndSaysHowItW
 
 TEST_F(ProductDetailCtrTest, TheCartOpensFromTheProduct) {
   open();
+  answerLoads();
   ASSERT_TRUE(ui().tap(detail_->cartButton()));
   env_.runUntilIdle();
   auto cart = recorderOnTop();
@@ -228,6 +232,7 @@ TEST_F(ProductDetailCtrTest, TheCartOpensFromTheProduct) {
 
 TEST_F(ProductDetailCtrTest, TheMenuIsMadeOnceAndTogglesWithTheMoreButton) {
   open();
+  answerLoads();
   ASSERT_TRUE(ui().tap(detail_->moreButton()));
   auto menu = detail_->itemTableView();
   ASSERT_TRUE(menu);
@@ -245,6 +250,7 @@ TEST_F(ProductDetailCtrTest, MessagesLeaveForTheConversationList) {
   auto messages = SceneRecorderCtr::create("RVMessageCtr");
   tab_->setViewControllers({nav_, ui::NavigationController::create(messages)});
   open();
+  answerLoads();
   ASSERT_TRUE(ui().tap(detail_->moreButton()));
   ASSERT_TRUE(ui().tapText("消息"));
   env_.runUntilIdle();
@@ -255,6 +261,7 @@ TEST_F(ProductDetailCtrTest, MessagesLeaveForTheConversationList) {
 
 TEST_F(ProductDetailCtrTest, FixedReasonsAreSentAtOnceAndOtherOpensTheReport) {
   open();
+  answerLoads();
   ASSERT_TRUE(ui().tap(detail_->moreButton()));
   ASSERT_TRUE(ui().tapText("报错"));
   ASSERT_TRUE(detail_->errorSheet());
@@ -311,6 +318,7 @@ TEST_F(ProductDetailCtrTest, TheHeaderScrollsAwayFirstAndTheMainScrollStaysWithi
 
 TEST_F(ProductDetailCtrTest, TheExplanationOpensTheServersPage) {
   open();
+  answerLoads();
   ASSERT_TRUE(ui().tap(detail_->buyInfoButton()));
   env_.runUntilIdle();
   auto browser = std::dynamic_pointer_cast<WQWebBrowser>(nav_->topViewController());

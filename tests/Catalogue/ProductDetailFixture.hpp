@@ -108,6 +108,14 @@ class ProductDetailTest : public DealerShopTest {
   ::testing::AssertionResult failOffer(int need) {
     return replyDetail(need, base::Value::dictionary({{"status", 0}, {"msg", "该车型暂无车险报价"}}));
   }
+  // Lets page 0's delayed first load start, then answers every pending detail request
+  // with an offer in stock, so no loading spinner covers the screen.
+  void answerLoads() {
+    env_.fastForwardBy(0.1);
+    for (int need = 0; need <= 2; ++need) {
+      while (replyOffer(need, offer("s" + std::to_string(need)))) {}
+    }
+  }
   size_t detailRequests(int need) const {
     size_t count = 0;
     for (const auto& each : sent("getProductDetail")) { count += field(each, "type") == std::to_string(need); }

@@ -28,6 +28,7 @@ class ProductParamerterCtrTest : public ProductDetailTest {
  protected:
   std::shared_ptr<ProductParamerterCtr> showParameters() {
     open();
+    answerLoads();
     auto parameters = detail_->productPriceCtr()->productParamerterCtr();
     EXPECT_TRUE(ui().tapText("配置参数"));
     env_.runUntilIdle();

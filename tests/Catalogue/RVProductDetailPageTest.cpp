@@ -248,6 +248,7 @@ TEST_F(RVProductDetailPageTest, InsuranceAndMaintenanceHandTheirIndexToThePriceP
 
 TEST_F(RVProductDetailPageTest, TheCommentPageShowsItsEmptyStateAndAsksNothing) {
   open();
+  answerLoads();
   auto comments = detail_->productPriceCtr()->productCommentCtr();
   const size_t before = transport_->started().size();
   for (int i = 0; i < 3; ++i) {
