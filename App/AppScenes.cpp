@@ -12,6 +12,8 @@
 #include "AppCore/SceneNames.hpp"
 #include "Catalogue/PriceChartHandlers.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
+#include "Catalogue/RVBuyInfoView.hpp"
+#include "Catalogue/RVProductDetailErrorInfoCtr.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Catalogue/RVProductListCtr.hpp"
@@ -75,6 +77,7 @@ void registerAppScenes() {
   registerScene(scenes::kPersonInfo, [] { return PersonInfoCtr::create(); });
   registerScene(scenes::kProductList, [] { return RVProductListCtr::create(); });
   registerScene(scenes::kProductDetail, [] { return ProductDetailCtr::create(); });
+  RVProductDetailErrorInfoCtr::registerScenes();
   registerScene(scenes::kChat, [] { return ChatViewController::create("", /*isGroup=*/false); });
   ui::SceneRegistry::registerNib(scenes::kMesInfoCellNib, [](const auto&) {
     return std::vector<std::shared_ptr<base::Object>>{
@@ -82,5 +85,9 @@ void registerAppScenes() {
   });
   ui::SceneRegistry::registerNib(scenes::kChoiceNeedNib, [](const auto&) {
     return std::vector<std::shared_ptr<base::Object>>{RVChoiceNeedView::create()};
+  });
+  ui::SceneRegistry::registerNib(scenes::kBuyInfoNib, [](const auto&) {
+    return std::vector<std::shared_ptr<base::Object>>{
+        RVBuyInfoView::create(base::Value::array(), base::Value::array())};
   });
 }

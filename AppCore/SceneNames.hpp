@@ -69,6 +69,11 @@ inline constexpr const char* kSetOrderId = "setOrderId:";
 // An interface file: the group-buy policy pop-up (Catalogue), which the order detail
 // also shows; its first object is the pop-up view.
 inline constexpr const char* kBuyInfoNib = "RVBuyInfoView";
+// What the loaded pop-up view performs to show {"cu": promotion list, "hui": discount list}.
+inline constexpr const char* kBuyInfoInit = "initWithInfoCu:AndHui:";
+// The message tab's root screen (tab 1) shows the page of its container at the given
+// index (0 = the conversation list), as `segmentCtr` `setSelect:` does.
+inline constexpr const char* kMessageSelectPage = "segmentCtr.setSelect:";
 
 // The scene's controller; null while nobody registered it.
 inline std::shared_ptr<ui::ViewController> instantiate(Name name) {

@@ -6,7 +6,11 @@
 #include <string>
 #include <string_view>
 
-/// The message tab's first screen. Until its own screen is built it is an empty screen titled with its name.
+class WQSegmentCtr;
+
+/// The message tab's first screen. Until its own screen is built it is a screen titled
+/// with its name whose page container holds one empty page, the conversation list's
+/// place; it answers scenes::kMessageSelectPage.
 class RVMessageCtr : public BaseController {
  public:
   static std::shared_ptr<RVMessageCtr> create();
@@ -14,6 +18,13 @@ class RVMessageCtr : public BaseController {
   static constexpr base::ClassInfo kClass{"RVMessageCtr", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
 
+  void viewDidLoad() override;
+  // Made with the view.
+  const std::shared_ptr<WQSegmentCtr>& segmentCtr() const { return segmentCtr_; }
+
  protected:
   RVMessageCtr();
+
+ private:
+  std::shared_ptr<WQSegmentCtr> segmentCtr_;
 };

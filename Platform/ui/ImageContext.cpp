@@ -102,21 +102,25 @@ void boxPass(unsigned char* data, int n, int step, int r, std::vector<int>& tmp)
   }
 }
 
-// Three box passes each way come close to a gaussian of sigma ≈ radius.
-void blurAlpha(cairo_surface_t* a8, int radius) {
+// Three box passes each way come close to a gaussian of sigma ≈ radius. Works on A8 and
+// on ARGB32 (each premultiplied channel on its own).
+void blurSurface(cairo_surface_t* surface, int radius) {
   if (radius < 1) { return; }
-  cairo_surface_flush(a8);
-  unsigned char* data = cairo_image_surface_get_data(a8);
-  int w = cairo_image_surface_get_width(a8);
-  int h = cairo_image_surface_get_height(a8);
-  int stride = cairo_image_surface_get_stride(a8);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  int w = cairo_image_surface_get_width(surface);
+  int h = cairo_image_surface_get_height(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  int channels = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_A8 ? 1 : 4;
   int r = std::max(1, static_cast<int>(std::lround(radius / std::sqrt(3.0))));
   std::vector<int> tmp;
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < h; ++y) { boxPass(data + static_cast<size_t>(y) * stride, w, 1, r, tmp); }
-    for (int x = 0; x < w; ++x) { boxPass(data + x, h, stride, r, tmp); }
+    for (int c = 0; c < channels; ++c) {
+      for (int y = 0; y < h; ++y) { boxPass(data + static_cast<size_t>(y) * stride + c, w, channels, r, tmp); }
+      for (int x = 0; x < w; ++x) { boxPass(data + static_cast<size_t>(x) * channels + c, h, stride, r, tmp); }
+    }
   }
-  cairo_surface_mark_dirty(a8);
+  cairo_surface_mark_dirty(surface);
 }
 
 }  // namespace
@@ -326,7 +330,7 @@ void ImageContext::paint(Draw&& draw) {
   cairo_paint(mcr);
   cairo_destroy(mcr);
   // Blur in device pixels; a CG-style blur value is about twice the gaussian's sigma.
-  blurAlpha(mask, static_cast<int>(std::lround(s.shadowBlur * scale_ / 2)));
+  blurSurface(mask, static_cast<int>(std::lround(s.shadowBlur * scale_ / 2)));
 
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
@@ -385,6 +389,57 @@ void ImageContext::strokeRect(const Rect& rect) {
 void ImageContext::drawImage(const ImagePtr& image, const Rect& rect) {
   if (!image) { return; }
   paint([&](cairo_t* cr, double alpha) { image->draw(cr, rect, alpha); });
+}
+
+void ImageContext::drawBlurredBackdrop(const Rect& rect, double radius) {
+  if (rect.isEmpty() || !finite({rect.x(), rect.y(), rect.width(), rect.height(), radius})) { return; }
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr_, &ctm);
+  if (ctm.xy != 0 || ctm.yx != 0) { return; }
+  // Device pixels of the rect in the bitmap (the bitmap has no device offset).
+  double x0 = rect.minX(), y0 = rect.minY(), x1 = rect.maxX(), y1 = rect.maxY();
+  cairo_matrix_transform_point(&ctm, &x0, &y0);
+  cairo_matrix_transform_point(&ctm, &x1, &y1);
+  const int pixelRadius = static_cast<int>(std::lround(radius * scale_));
+  // The margin lets the blur near the rect's edges see what lies beyond them.
+  const int margin = 3 * std::max(0, pixelRadius);
+  const int surfaceW = cairo_image_surface_get_width(surface_);
+  const int surfaceH = cairo_image_surface_get_height(surface_);
+  const int left = std::clamp(static_cast<int>(std::floor(std::min(x0, x1) * scale_)) - margin, 0, surfaceW);
+  const int top = std::clamp(static_cast<int>(std::floor(std::min(y0, y1) * scale_)) - margin, 0, surfaceH);
+  const int right = std::clamp(static_cast<int>(std::ceil(std::max(x0, x1) * scale_)) + margin, 0, surfaceW);
+  const int bottom = std::clamp(static_cast<int>(std::ceil(std::max(y0, y1) * scale_)) + margin, 0, surfaceH);
+  if (right <= left || bottom <= top) { return; }
+
+  cairo_surface_flush(surface_);
+  // A plain copy of the pixels: painting the bitmap through cairo would apply its device
+  // scale a second time.
+  cairo_surface_t* backdrop = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - left, bottom - top);
+  cairo_surface_flush(backdrop);
+  const unsigned char* from = cairo_image_surface_get_data(surface_);
+  unsigned char* to = cairo_image_surface_get_data(backdrop);
+  const int fromStride = cairo_image_surface_get_stride(surface_);
+  const int toStride = cairo_image_surface_get_stride(backdrop);
+  const bool noAlpha = cairo_image_surface_get_format(surface_) != CAIRO_FORMAT_ARGB32;
+  for (int y = top; y < bottom; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(to + static_cast<size_t>(y - top) * toStride);
+    std::memcpy(row, from + static_cast<size_t>(y) * fromStride + static_cast<size_t>(left) * 4,
+                static_cast<size_t>(right - left) * 4);
+    if (noAlpha) {
+      for (int x = 0; x < right - left; ++x) { row[x] |= 0xFF000000u; }
+    }
+  }
+  cairo_surface_mark_dirty(backdrop);
+  blurSurface(backdrop, pixelRadius);
+  cairo_surface_set_device_scale(backdrop, scale_, scale_);
+
+  cairo_save(cr_);
+  cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+  cairo_identity_matrix(cr_);
+  cairo_set_source_surface(cr_, backdrop, left / scale_, top / scale_);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+  cairo_surface_destroy(backdrop);
 }
 
 void ImageContext::fillRoundedRect(const Rect& rect, double radius, const Color& color) {

@@ -109,6 +109,11 @@ class ImageContext {
   // Draws the image into `rect` with the blend mode, alpha and shadow; a resizable image
   // keeps its corners and stretches or tiles the rest. A null image draws nothing.
   void drawImage(const ImagePtr& image, const Rect& rect);
+  // Paints into `rect` a blur (gaussian-like, sigma about `radius` points) of what the
+  // context's bitmap holds under `rect`: what was drawn beneath so far, outside any
+  // transparency group still open. Only axis-aligned transforms are followed; others,
+  // an empty rect or a radius below one pixel paint the unblurred backdrop or nothing.
+  void drawBlurredBackdrop(const Rect& rect, double radius);
 
   // The bitmap as it is now, at this context's scale; the context stays usable.
   ImagePtr image() const;

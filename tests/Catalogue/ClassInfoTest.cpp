@@ -1,7 +1,12 @@
 #include "Catalogue/CallOutAnnotationVifew.hpp"
+#include "Catalogue/ProductCommentCell.hpp"
+#include "Catalogue/ProductCommentCtr.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
+#include "Catalogue/ProductParamerterCell.hpp"
+#include "Catalogue/ProductParamerterCtr.hpp"
 #include "Catalogue/RVAdView.hpp"
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
+#include "Catalogue/RVBuyInfoView.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Catalogue/RVDealerDetailCtr.hpp"
@@ -11,8 +16,13 @@
 #include "Catalogue/RVMapCell.hpp"
 #include "Catalogue/RVMapViewCtr.hpp"
 #include "Catalogue/RVNearSellerCell.hpp"
+#include "Catalogue/RVProductDetailErrorInfoCtr.hpp"
+#include "Catalogue/RVProductDetailInsuranceCtr.hpp"
 #include "Catalogue/RVProductDetailInsurancePriceCtr.hpp"
+#include "Catalogue/RVProductDetailMaintainCtr.hpp"
 #include "Catalogue/RVProductDetailMaintainPriceCtr.hpp"
+#include "Catalogue/RVProductDetailPage.hpp"
+#include "Catalogue/RVProductDetailPriceCtr.hpp"
 #include "Catalogue/RVProductFilterList.hpp"
 #include "Catalogue/RVProductListCell.hpp"
 #include "Catalogue/RVProductListCtr.hpp"
@@ -45,6 +55,17 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<CallOutAnnotationVifew, geo::AnnotationView>("CallOutAnnotationVifew");
   base::test::expectClassInfo<RVSellerListViewCtr, ui::ViewController>("RVSellerListViewCtr");
   base::test::expectClassInfo<RVNearSellerCell, ui::TableViewCell>("RVNearSellerCell");
+  base::test::expectClassInfo<RVProductDetailPage, BaseController>("RVProductDetailPage");
+  base::test::expectClassInfo<RVProductDetailPriceCtr, RVProductDetailPage>("RVProductDetailPriceCtr");
+  base::test::expectClassInfo<RVProductDetailInsuranceCtr, RVProductDetailPage>("RVProductDetailInsuranceCtr");
+  base::test::expectClassInfo<RVProductDetailMaintainCtr, RVProductDetailPage>("RVProductDetailMaintainCtr");
+  base::test::expectClassInfo<RVBuyInfoView, ui::View>("RVBuyInfoView");
+  base::test::expectClassInfo<ProductParamerterCtr, BaseController>("ProductParamerterCtr");
+  base::test::expectClassInfo<ProductParamerterCell, ui::TableViewCell>("ProductParamerterCell");
+  base::test::expectClassInfo<RVConfigurationParametercCtr, BaseController>("RVConfigurationParametercCtr");
+  base::test::expectClassInfo<ProductCommentCtr, BaseController>("ProductCommentCtr");
+  base::test::expectClassInfo<ProductCommentCell, ui::TableViewCell>("ProductCommentCell");
+  base::test::expectClassInfo<RVProductDetailErrorInfoCtr, BaseController>("RVProductDetailErrorInfoCtr");
 }
 
 }  // namespace

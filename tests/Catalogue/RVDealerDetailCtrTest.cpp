@@ -339,7 +339,11 @@ TEST_F(RVDealerDetailCtrTest, TheProductDetailsShopButtonOpensTheShopForItsDeale
   detail->setInformation(Value::dictionary({{"distributorid", "d9"}, {"producttype", "1"}}));
   detail->setHidesBottomBarWhenPushed(true);
   push(detail);
-  EXPECT_EQ(detail->title(), "ProductDetailCtr");
+  // The insurance page, selected from code, asks twice; its spinner covers the screen
+  // until the answers come.
+  ASSERT_TRUE(replyOk("getProductDetail", Value::dictionary({{"extra", 1}})));
+  ASSERT_TRUE(replyOk("getProductDetail", Value::dictionary({{"extra", 1}})));
+  EXPECT_EQ(detail->title(), "产品详情");
   picture("catalogue-product-detail-stand-in.png");
   ASSERT_TRUE(ui().tapText("店铺"));
   env_.runUntilIdle();

@@ -317,7 +317,7 @@ TEST_F(RVProductListCtrTest, AProductOpensTheDetailWithTheDealerAndOneUnit) {
   env_.runUntilIdle();
   auto detail = std::dynamic_pointer_cast<ProductDetailCtr>(top());
   ASSERT_TRUE(detail);
-  EXPECT_EQ(detail->title(), "ProductDetailCtr");
+  EXPECT_EQ(detail->title(), "产品详情");
   const Value& record = detail->information();
   EXPECT_EQ(record["amount"], Value("1"));
   EXPECT_EQ(record["distributorid"], Value("d9"));

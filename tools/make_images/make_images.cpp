@@ -535,35 +535,7 @@ void orderScreenImages() {
     for (double y : {4.0, 7.0, 10.0}) { c.fillRect(Rect(4, y, 7, 1.2), Color::white()); }
     save(c.image(), "order_detail_info_flag@2x.png");
   }
-  {
-    ImageContext c({8, 12}, false, 2);
-    c.setStrokeColor(kGrey);
-    c.setLineWidth(1.5);
-    c.beginPath();
-    c.moveTo({1.5, 1});
-    c.addLineTo({6.5, 6});
-    c.addLineTo({1.5, 11});
-    c.strokePath();
-    save(c.image(), "ic_right_arrow@2x.png");
-  }
-  {
-    ImageContext c({20, 20}, false, 2);
-    c.fillRoundedRect(Rect(1, 2, 18, 13), 4, kTheme);
-    c.setFillColor(kTheme);
-    c.beginPath();
-    c.moveTo({5, 14});
-    c.addLineTo({4, 19});
-    c.addLineTo({10, 14});
-    c.closePath();
-    c.fillPath();
-    c.setFillColor(Color::white());
-    for (double x : {6.0, 10.0, 14.0}) {
-      c.beginPath();
-      c.addEllipseInRect(Rect(x - 1.2, 7.3, 2.4, 2.4));
-      c.fillPath();
-    }
-    save(c.image(), "product_detail_go_talk@2x.png");
-  }
+  // The right arrow and the talk icon are the product detail's.
   {
     ImageContext c({20, 20}, false, 2);
     c.fillRoundedRect(Rect(2, 8, 16, 11), 1.5, kOrange);
@@ -1002,6 +974,118 @@ void cartImages() {
 
 }  // namespace
 
+// A tab glyph (drawn round (24, 14) in a 48-point box) centred in a square icon.
+void glyphIcon(const std::string& file, double side, double scale, const Color& color,
+               const std::function<void(ImageContext&)>& glyph) {
+  ImageContext c({side, side}, false, 2);
+  c.setFillColor(color);
+  c.setStrokeColor(color);
+  c.setLineWidth(2);
+  c.translate(side / 2, side / 2);
+  c.scaleBy(scale, scale);
+  c.translate(-24, -14);
+  glyph(c);
+  save(c.image(), file);
+}
+
+// A chevron of `size` pointing right, up or down.
+void chevron(const std::string& file, Size size, const Color& color, char direction) {
+  ImageContext c(size, false, 2);
+  c.setStrokeColor(color);
+  c.setLineWidth(1.6);
+  c.beginPath();
+  const double w = size.width, h = size.height;
+  if (direction == 'r') {
+    c.moveTo({1.5, 1});
+    c.addLineTo({w - 1.5, h / 2});
+    c.addLineTo({1.5, h - 1});
+  } else if (direction == 'u') {
+    c.moveTo({1, h - 2});
+    c.addLineTo({w / 2, 2});
+    c.addLineTo({w - 1, h - 2});
+  } else {
+    c.moveTo({1, 2});
+    c.addLineTo({w / 2, h - 2});
+    c.addLineTo({w - 1, 2});
+  }
+  c.strokePath();
+  save(c.image(), file);
+}
+
+// The product detail: bottom bar, navigation bar, menu, offer rows, comments, pop-up.
+void productDetailImages() {
+  glyphIcon("product_detail_go_talk@2x.png", 22, 0.72, kGrey, messageIcon);
+  glyphIcon("product_detail_comment@2x.png", 30, 0.95, Color::white(), messageIcon);
+  glyphIcon("product_detail_home@2x.png", 30, 0.95, Color::white(), homeIcon);
+  glyphIcon("product_detail_cart@2x.png", 30, 0.85, Color::white(), cartIcon);
+  {
+    ImageContext c({30, 30}, false, 2);
+    c.setStrokeColor(Color::white());
+    c.setLineWidth(2);
+    c.setFillColor(Color::white());
+    c.beginPath();
+    c.moveTo({15, 5});
+    c.addLineTo({26, 25});
+    c.addLineTo({4, 25});
+    c.closePath();
+    c.strokePath();
+    c.fillRect(Rect(14, 11, 2, 8));
+    c.fillRect(Rect(14, 21, 2, 2));
+    save(c.image(), "product_detail_warning@2x.png");
+  }
+  {
+    ImageContext c({30, 30}, false, 2);
+    for (int i = 0; i < 3; ++i) { c.fillRoundedRect(Rect(5.5 + i * 7.5, 13, 4, 4), 2, Color::white()); }
+    save(c.image(), "product_detail_more@2x.png");
+  }
+  {
+    // The menu's backdrop: a dark translucent panel as big as the menu (a pattern that
+    // starts at the menu's origin).
+    ImageContext c({128, 121}, false, 2);
+    c.fillRoundedRect(Rect(0, 4, 128, 117), 4, Color::fromWhite(0.1, 0.85));
+    c.setFillColor(Color::fromWhite(0.1, 0.85));
+    c.beginPath();
+    c.moveTo({104, 4});
+    c.addLineTo({110, 0});
+    c.addLineTo({116, 4});
+    c.closePath();
+    c.fillPath();
+    save(c.image(), "product_detail_item_bg@2x.png");
+  }
+  chevron("ic_right_arrow@2x.png", {8, 12}, kGrey, 'r');
+  chevron("ic_arrow_red_up@2x.png", {16, 10}, Color::fromRGB(0xE8, 0x3B, 0x2F), 'u');
+  chevron("ic_arrow_black_down@2x.png", {16, 10}, Color::fromWhite(0.25), 'd');
+  {
+    ImageContext c({70, 70}, false, 2);
+    const Color light = Color::fromRGB(200, 200, 200);
+    c.fillRoundedRect(Rect(8, 12, 54, 38), 10, light);
+    c.setFillColor(light);
+    c.beginPath();
+    c.moveTo({20, 48});
+    c.addLineTo({16, 60});
+    c.addLineTo({32, 49});
+    c.closePath();
+    c.fillPath();
+    for (int i = 0; i < 3; ++i) { c.fillRoundedRect(Rect(22 + i * 10, 29, 6, 6), 3, Color::white()); }
+    save(c.image(), "no_comment@2x.png");
+  }
+  {
+    ImageContext c({40, 40}, false, 2);
+    c.setStrokeColor(Color::white());
+    c.setLineWidth(2);
+    c.beginPath();
+    c.addEllipseInRect(Rect(2, 2, 36, 36));
+    c.strokePath();
+    c.beginPath();
+    c.moveTo({13, 13});
+    c.addLineTo({27, 27});
+    c.moveTo({27, 13});
+    c.addLineTo({13, 27});
+    c.strokePath();
+    save(c.image(), "guide_order_details_close@2x.png");
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_images RESOURCES_DIR\n");
@@ -1083,5 +1167,6 @@ int main(int argc, char** argv) {
   chartImages();
   orderScreenImages();
   cartImages();
+  productDetailImages();
   return 0;
 }

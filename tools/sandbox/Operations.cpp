@@ -14,6 +14,16 @@ const Operations::Operation* Operations::find(std::string_view api) const {
   return it == byApi_.end() ? nullptr : &it->second;
 }
 
+void Operations::addPage(std::string path, PageRun run) {
+  [[maybe_unused]] bool added = pages_.emplace(std::move(path), std::move(run)).second;
+  assert(added && "a page is answered by one operation");
+}
+
+const Operations::PageRun* Operations::findPage(std::string_view path) const {
+  auto it = pages_.find(path);
+  return it == pages_.end() ? nullptr : &it->second;
+}
+
 Operations allOperations() {
   Operations ops;
   addAccountOperations(ops);

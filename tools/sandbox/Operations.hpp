@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,10 +28,18 @@ class Operations {
 
   void add(std::string api, Access access, Run run);
   const Operation* find(std::string_view api) const;
+
+  // Web pages the app opens in its browser: a GET of the path (relative to the context
+  // path, without the query); the query's fields are the call's fields. The page's
+  // HTML, or nothing for "not found" (404).
+  using PageRun = std::function<std::optional<std::string>(Call&)>;
+  void addPage(std::string path, PageRun run);
+  const PageRun* findPage(std::string_view path) const;
   const std::map<std::string, Operation, std::less<>>& all() const { return byApi_; }
 
  private:
   std::map<std::string, Operation, std::less<>> byApi_;
+  std::map<std::string, PageRun, std::less<>> pages_;
 };
 
 // What walks read and the app never asks (GET, outside the context path): the SMS codes

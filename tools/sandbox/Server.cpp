@@ -119,6 +119,31 @@ struct Server::State {
     return true;
   }
 
+  // A GET of a web page of an area (Operations::addPage) answers its HTML.
+  bool servePage(const httplib::Request& req, httplib::Response& res) {
+    if (req.path.rfind(kContextPath, 0) != 0) { return false; }
+    const auto* page = operations.findPage(req.path.substr(kContextPath.size()));
+    if (!page) { return false; }
+    std::multimap<std::string, std::string> fields;
+    if (size_t q = req.target.find('?'); q != std::string::npos) {
+      for (auto& f : net::formDecode(req.target.substr(q + 1))) { fields.emplace(std::move(f.name), std::move(f.value)); }
+    }
+    std::lock_guard lock(mutex);
+    Call call(std::move(fields), *db);
+    call.setBaseUrl(fmt::format("http://{}{}", req.get_header_value("Host"), kContextPath));
+    std::optional<std::string> html = (*page)(call);
+    if (!html) {
+      res.status = 404;
+      res.set_content("<html><head><title>404</title></head><body>页面不存在</body></html>", "text/html; charset=utf-8");
+      log(fmt::format("GET {}: page not found", req.target));
+      return true;
+    }
+    res.status = 200;
+    res.set_content(*html, "text/html; charset=utf-8");
+    log(fmt::format("GET {}: page", req.target));
+    return true;
+  }
+
   void handle(const httplib::Request& req, const std::string& body, std::vector<httplib::MultipartFormData> parts,
               bool tooBig, httplib::Response& res) {
     std::string query;
@@ -213,7 +238,9 @@ base::Result<std::unique_ptr<Server>> Server::start(Options options) {
   });
   state->http.Get(".*", [raw = state.get(), guarded](const httplib::Request& req, httplib::Response& res) {
     guarded(req, res, [&] {
-      if (!raw->serveUpload(req, res)) { raw->handle(req, std::string(), {}, false, res); }
+      if (!raw->serveUpload(req, res) && !raw->servePage(req, res)) {
+        raw->handle(req, std::string(), {}, false, res);
+      }
     });
   });
   state->http.set_exception_handler(

@@ -31,6 +31,7 @@
 #include "Platform/ui/TextView.hpp"
 #include "Platform/ui/View.hpp"
 #include "Platform/ui/ViewController.hpp"
+#include "Platform/ui/VisualEffectView.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
 
@@ -77,6 +78,7 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<ui::AlertView, ui::ModalAlert>("AlertView");
   base::test::expectClassInfo<ui::ImageView, ui::View>("ImageView");
   base::test::expectClassInfo<ui::TabBarItem, base::Object>("TabBarItem");
+  base::test::expectClassInfo<ui::VisualEffectView, ui::View>("VisualEffectView");
 }
 
 // The classes whose name and kind disagreed before.

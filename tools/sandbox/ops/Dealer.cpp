@@ -4,6 +4,7 @@
 // products, so every dealer has a believable shop.
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+#include "tools/sandbox/ops/Series.hpp"
 
 #include <fmt/format.h>
 
@@ -14,6 +15,24 @@
 #include <vector>
 
 namespace sandbox {
+
+// The series a product belongs to: "福特 蒙迪欧 2024款" → 蒙迪欧, "太平洋 全险套餐（蒙迪欧）" → 蒙迪欧,
+// "蒙迪欧 常规保养套餐" → 蒙迪欧.
+std::string seriesOf(const std::string& name, std::int64_t type) {
+  if (auto open = name.find("（"); open != std::string::npos) {
+    auto from = open + std::string("（").size();
+    auto close = name.find("）", from);
+    return name.substr(from, close == std::string::npos ? std::string::npos : close - from);
+  }
+  std::vector<std::string> words;
+  for (size_t at = 0; at < name.size();) {
+    auto space = name.find(' ', at);
+    words.push_back(name.substr(at, space == std::string::npos ? std::string::npos : space - at));
+    at = space == std::string::npos ? name.size() : space + 1;
+  }
+  if (type == 0 && words.size() > 1) { return words[1]; }
+  return words.empty() ? name : words[0];
+}
 
 namespace {
 
@@ -53,24 +72,6 @@ std::optional<Dealer> findDealer(Database& db, const std::string& id) {
   return Dealer{Database::text(r[0]),    Database::text(r[1]), Database::text(r[2]),
                 Database::text(r[3]),    Database::text(r[4]), Database::text(r[5]),
                 Database::integer(r[6]), Database::text(r[7]), Database::text(r[8])};
-}
-
-// The series a product belongs to: "福特 蒙迪欧 2024款" → 蒙迪欧, "太平洋 全险套餐（蒙迪欧）" → 蒙迪欧,
-// "蒙迪欧 常规保养套餐" → 蒙迪欧.
-std::string seriesOf(const std::string& name, std::int64_t type) {
-  if (auto open = name.find("（"); open != std::string::npos) {
-    auto from = open + std::string("（").size();
-    auto close = name.find("）", from);
-    return name.substr(from, close == std::string::npos ? std::string::npos : close - from);
-  }
-  std::vector<std::string> words;
-  for (size_t at = 0; at < name.size();) {
-    auto space = name.find(' ', at);
-    words.push_back(name.substr(at, space == std::string::npos ? std::string::npos : space - at));
-    at = space == std::string::npos ? name.size() : space + 1;
-  }
-  if (type == 0 && words.size() > 1) { return words[1]; }
-  return words.empty() ? name : words[0];
 }
 
 struct Product {

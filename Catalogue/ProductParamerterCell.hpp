@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Platform/ui/Label.hpp"
+#include "Platform/ui/TableViewCell.hpp"
+
+#include <memory>
+#include <string>
+
+/// One configuration parameter of the "配置参数" list: its name on the left, its value
+/// on the right.
+class ProductParamerterCell : public ui::TableViewCell {
+ public:
+  static std::shared_ptr<ProductParamerterCell> create(ui::TableViewCellStyle style, const std::string& identifier);
+
+  static constexpr base::ClassInfo kClass{"ProductParamerterCell", &ui::TableViewCell::kClass};
+  const base::ClassInfo& classInfo() const override { return kClass; }
+
+  const std::shared_ptr<ui::Label>& title() const { return title_; }
+  const std::shared_ptr<ui::Label>& detail() const { return detail_; }
+
+ protected:
+  ProductParamerterCell(ui::TableViewCellStyle style, const std::string& identifier);
+
+ private:
+  std::shared_ptr<ui::Label> title_;
+  std::shared_ptr<ui::Label> detail_;
+};

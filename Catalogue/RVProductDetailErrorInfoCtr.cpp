@@ -1,0 +1,64 @@
+#include "Catalogue/RVProductDetailErrorInfoCtr.hpp"
+
+#include "AppCore/ComData.hpp"
+#include "Platform/ui/Font.hpp"
+#include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/SceneRegistry.hpp"
+#include "Platform/ui/Screen.hpp"
+#include "Widgets/AlertUtils.hpp"
+#include "Widgets/UIButton+WQFramework.hpp"
+#include "Widgets/UIColor+WQFramework.hpp"
+
+std::shared_ptr<RVProductDetailErrorInfoCtr> RVProductDetailErrorInfoCtr::create() {
+  return std::shared_ptr<RVProductDetailErrorInfoCtr>(new RVProductDetailErrorInfoCtr());
+}
+
+void RVProductDetailErrorInfoCtr::registerScenes() {
+  ui::SceneRegistry::registerScene(kStoryboard, kIdentifier, [] { return create(); });
+}
+
+void RVProductDetailErrorInfoCtr::viewDidLoad() {
+  BaseController::viewDidLoad();
+  setTitle("报错");
+  const double width = ui::Screen::mainScreen()->bounds().width();
+  view()->setBackgroundColor(WQFramework::themeBgColor());
+  errorContentTextView_ = UIPlaceHolderTextView::create(ui::Rect(10, 15, width - 20, 160));
+  errorContentTextView_->setPlaceholder(kPlaceholder);
+  errorContentTextView_->setBackgroundColor(ui::Color::white());
+  errorContentTextView_->setFont(ui::Font::system(14));
+  view()->addSubview(errorContentTextView_);
+  sendButton_ = WQFramework::createWithSystemTheme(
+      ui::Rect(10, 195, width - 20, 40), "提交",
+      ui::makeTargetAction(base::weakSelf(this).lock(), "postError:", &RVProductDetailErrorInfoCtr::postError));
+  view()->addSubview(sendButton_);
+}
+
+void RVProductDetailErrorInfoCtr::postError() {
+  const std::string text = errorContentTextView_->text();
+  if (text.empty()) {
+    AlertUtils::showToastWithMessage("请填写错误信息", view());
+    return;
+  }
+  AlertUtils::showLoadingWithMessage("上传中", view());
+  auto self = base::weakSelf(this);
+  ComData::shareInstance()->postProductDetailErrorWithSellerId(
+      distributorId_, text,
+      [self](const auto&, const base::Value&) {
+        auto screen = self.lock();
+        if (!screen) { return; }
+        AlertUtils::showToastWithMessage("上传错误信息成功", screen->view());
+        base::RunLoop::main().postDelayed(kCloseDelaySeconds, [self] {
+          if (auto later = self.lock()) { later->popToParent(); }
+        });
+      },
+      [self](const auto&, const std::string&) {
+        if (auto screen = self.lock()) { AlertUtils::hideToastInView(screen->view()); }
+      });
+}
+
+void RVProductDetailErrorInfoCtr::popToParent() {
+  auto nav = navigationController();
+  // Only the screen on top closes: a user who went on or back is not taken elsewhere.
+  if (!nav || nav->topViewController().get() != this) { return; }
+  nav->popViewControllerAnimated(/*animated=*/true);
+}

@@ -1,0 +1,220 @@
+#include "Catalogue/RVProductDetailPage.hpp"
+
+#include "AppCore/ComData.hpp"
+#include "AppCore/ParamPair.hpp"
+#include "Catalogue/RVBuyInfoView.hpp"
+#include "Catalogue/RVProductScrollHandOff.hpp"
+#include "Platform/ui/Application.hpp"
+#include "Platform/ui/Font.hpp"
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/ImageView.hpp"
+#include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/Screen.hpp"
+#include "Platform/ui/TapGestureRecognizer.hpp"
+#include "Platform/ui/Window.hpp"
+#include "Widgets/AlertUtils.hpp"
+#include "Widgets/UIColor+WQFramework.hpp"
+#include "Widgets/UILabel+WQFramework.hpp"
+#include "Widgets/UIUtils.hpp"
+#include "Widgets/UIView+Position.hpp"
+#include "Widgets/WQSegmentCtr.hpp"
+#include "Widgets/WQWebBrowser.hpp"
+
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr double kPageRowGap = 7;
+const ui::Color kPageOrange = ui::Color::fromRGB(252, 139, 0);
+const ui::Color kPageBlue = ui::Color::fromRGB(35, 175, 231);
+
+// "意向金:¥%@" and the like: the one "%@" replaced by the "%@" text of the value.
+std::string pageFill(const char* format, const base::Value& value) {
+  std::string text = format;
+  const auto at = text.find("%@");
+  if (at != std::string::npos) { text.replace(at, 2, ParamPair::text(value)); }
+  return text;
+}
+
+std::shared_ptr<ui::Label> pageBadge(const char* text, const ui::Color& colour, double y) {
+  auto badge = WQFramework::createWithFrame(ui::Rect(15, y, 14, 14), text, ui::Color::white(), ui::Font::system(12),
+                                            ui::TextAlignment::left);
+  badge->setBackgroundColor(colour);
+  return badge;
+}
+
+// The pages' spinner and failure toasts sit on the key window, over the whole detail.
+std::shared_ptr<ui::View> pageKeyWindow() {
+  auto app = ui::Application::sharedApplication();
+  return app ? app->keyWindow() : nullptr;
+}
+
+std::shared_ptr<ui::ImageView> pageArrow(double x, double y) {
+  auto arrow = ui::ImageView::create(ui::Rect(x, y, 8, 12));
+  arrow->setImage(ui::Image::named("ic_right_arrow"));
+  return arrow;
+}
+
+}  // namespace
+
+RVProductDetailPage::RVProductDetailPage(Family family, base::Value information)
+    : family_(family), information_(std::move(information)) {}
+
+std::string RVProductDetailPage::joinTitles(const base::Value& list) {
+  std::string joined;
+  if (!list.isArray()) { return joined; }
+  bool first = true;
+  for (const auto& entry : list.items()) {
+    joined += (first ? "" : "、") + ParamPair::text(entry["labelTitle"]);
+    first = false;
+  }
+  return joined;
+}
+
+void RVProductDetailPage::UIInitWithFrame(const ui::Rect& frame) {
+  auto self = base::weakSelf(this);
+  auto strong = self.lock();
+  const ui::Rect screen = ui::Screen::mainScreen()->bounds();
+  const double width = screen.width();
+  const ui::Color grey = WQFramework::themeTxtGrayColor();
+  view()->setBackgroundColor(WQFramework::themeBgColor());
+
+  mainScroll_ = ui::ScrollView::create(ui::Rect(0, 0, frame.width(), frame.height()));
+  mainScroll_->setDelegate(self);
+  mainScroll_->setBackgroundColor(WQFramework::themeBgColor());
+  mainScroll_->setContentSize(ui::Size{width, mainScroll_->frame().height() + 1});
+  view()->addSubview(mainScroll_);
+
+  auto depositRow = ui::View::create(ui::Rect(0, 0, width, 32));
+  depositRow->setBackgroundColor(ui::Color::white());
+  mainScroll_->addSubview(depositRow);
+  intentionLabel_ = WQFramework::createWithFrame(ui::Rect(15, 0, family_.intentionWidth, 32), "意向金", kPageOrange,
+                                                 ui::Font::system(family_.intentionFontSize), ui::TextAlignment::left);
+  depositRow->addSubview(intentionLabel_);
+  buyPercentLabel_ = WQFramework::createWithFrame(ui::Rect(Position::right(*intentionLabel_), 0,
+                                                           family_.buyPercentWidth, 32),
+                                                  "", grey, ui::Font::system(11), ui::TextAlignment::left);
+  depositRow->addSubview(buyPercentLabel_);
+  buyPercentProgress_ = ui::ProgressView::create(ui::ProgressViewStyle::bar);
+  buyPercentProgress_->setFrame(ui::Rect(Position::right(*buyPercentLabel_), 14, 45, 4));
+  buyPercentProgress_->setProgressTintColor(WQFramework::themeColor());
+  buyPercentProgress_->setTrackTintColor(ui::Color::white());
+  buyPercentProgress_->layer().setBorderColor(WQFramework::themeColor().value_or(ui::Color::clear()));
+  buyPercentProgress_->layer().setBorderWidth(0.3);
+  buyPercentProgress_->layer().setCornerRadius(2);
+  buyPercentProgress_->setClipsToBounds(true);
+  buyPercentProgress_->setTransform(ui::AffineTransform::makeScale(1, 2));
+  depositRow->addSubview(buyPercentProgress_);
+  const double barRight = Position::right(*buyPercentProgress_);
+  buyNumLabel_ = WQFramework::createWithFrame(ui::Rect(barRight, 0, width - barRight, 32), "", grey,
+                                              ui::Font::system(11), ui::TextAlignment::center);
+  depositRow->addSubview(buyNumLabel_);
+
+  adRow_ = ui::View::create(ui::Rect(0, Position::bottom(*depositRow) + kPageRowGap, width, 30));
+  adRow_->setBackgroundColor(ui::Color::white());
+  adRow_->addGestureRecognizer(ui::TapGestureRecognizer::create(strong, "clickAdInfo", &RVProductDetailPage::clickAdInfo));
+  mainScroll_->addSubview(adRow_);
+  adInfo_ = WQFramework::createWithFrame(ui::Rect(15, 0, 270, 30), "", grey, ui::Font::system(12),
+                                         ui::TextAlignment::left);
+  adRow_->addSubview(adInfo_);
+  adRow_->addSubview(pageArrow(width - 30, 11));
+
+  offerRow_ = ui::View::create(ui::Rect(0, Position::bottom(*adRow_) + kPageRowGap, width, 50));
+  offerRow_->setBackgroundColor(ui::Color::white());
+  offerRow_->addGestureRecognizer(
+      ui::TapGestureRecognizer::create(strong, "clickBuyInfo", &RVProductDetailPage::clickBuyInfo));
+  mainScroll_->addSubview(offerRow_);
+  auto cuBadge = pageBadge("促", kPageBlue, 7);
+  offerRow_->addSubview(cuBadge);
+  const double textX = Position::right(*cuBadge) + 5;
+  const double textWidth = width - Position::right(*cuBadge) - 5 - 30;
+  cuInfoLabel_ = WQFramework::createWithFrame(ui::Rect(textX, 7, textWidth, 15), "", grey, ui::Font::system(12),
+                                              ui::TextAlignment::left);
+  offerRow_->addSubview(cuInfoLabel_);
+  offerRow_->addSubview(pageBadge("惠", kPageOrange, 28));
+  huiInfoLabel_ = WQFramework::createWithFrame(ui::Rect(textX, 28, textWidth, 15), "", grey, ui::Font::system(12),
+                                               ui::TextAlignment::left);
+  offerRow_->addSubview(huiInfoLabel_);
+  offerRow_->addSubview(pageArrow(width - 30, 19));
+
+  segmentCtr_ = WQSegmentCtr::subInitWithFrame(
+      ui::Rect(0, Position::bottom(*offerRow_) + kPageRowGap, width, screen.height() - 104), subTitles(),
+      makeSubPages(), 2);
+  segmentCtr_->segment()->setBackgroundColor(ui::Color::white());
+  mainScroll_->addSubview(segmentCtr_->view());
+}
+
+void RVProductDetailPage::subReloadData() {
+  if (dataDict_.isNil()) {
+    loadData();
+    return;
+  }
+  report();
+}
+
+void RVProductDetailPage::loadData() {
+  AlertUtils::showLoadingWithMessage("加载中", pageKeyWindow());
+  auto self = base::weakSelf(this);
+  ComData::shareInstance()->getProductDetailWithSellerId(
+      information_["distributorid"], information_["productid"], std::to_string(family_.need),
+      [self](const auto&, const base::Value& reply) {
+        auto page = self.lock();
+        if (!page) { return; }
+        AlertUtils::hideToastInView(pageKeyWindow());
+        page->dataDict_ = reply["data"];
+        page->updateUIWithData(page->dataDict_);
+        page->applyToSubPages(page->dataDict_);
+        page->report();
+      },
+      [self](const auto&, const std::string& message) {
+        auto page = self.lock();
+        if (!page) { return; }
+        if (page->family_.reportsOnFailure) { page->report(); }
+        AlertUtils::showToastWithMessage(message, pageKeyWindow());
+      });
+}
+
+void RVProductDetailPage::report() {
+  if (auto delegate = delegate_.lock()) { delegate->selectFeedback(dataDict_, *this); }
+}
+
+void RVProductDetailPage::updateUIWithData(const base::Value& record) {
+  if (!intentionLabel_) { return; }  // not laid out yet
+  intentionLabel_->setText(pageFill(family_.intentionFormat, record["intention"]));
+  buyPercentLabel_->setText(pageFill("已抢%@", record["hadsoldpercent"]));
+  buyPercentProgress_->setProgress(static_cast<double>(record["hadsoldpercent"].integerValue()) / 100,
+                                   /*animated=*/true);
+  buyNumLabel_->setText(pageFill("已团%@笔", record["hadsold"]));
+  const std::string title = ParamPair::text(record["teambuyTitle"]);
+  adInfo_->setText(title.empty() ? kNoTeamBuy : title);
+  const std::string discounts = joinTitles(record["discountLabel"]);
+  huiInfoLabel_->setText(discounts.empty() ? kNoDiscount : discounts);
+  const std::string promotions = joinTitles(record["promoteList"]);
+  cuInfoLabel_->setText(promotions.empty() ? kNoPromotion : promotions);
+}
+
+void RVProductDetailPage::clickAdInfo() {
+  const std::string link = ParamPair::text(dataDict_["teambuyUrl"]);
+  if (link.empty()) { return; }
+  auto browser = WQWebBrowser::create(base::Value::dictionary({{"weburl", link}}));
+  if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(browser, /*animated=*/true); }
+}
+
+void RVProductDetailPage::clickBuyInfo() {
+  if (dataDict_.isNil()) { return; }
+  const base::Value promotions = dataDict_["promoteList"];
+  const base::Value discounts = dataDict_["discountLabel"];
+  const bool hasPromotions = promotions.isArray() && promotions.size() > 0;
+  const bool hasDiscounts = discounts.isArray() && discounts.size() > 0;
+  const bool show = family_.popUpNeedsBothLists ? (hasPromotions && hasDiscounts) : (hasPromotions || hasDiscounts);
+  if (!show) { return; }
+  auto window = pageKeyWindow();
+  if (!window) { return; }
+  window->addSubview(RVBuyInfoView::create(promotions, discounts));
+}
+
+void RVProductDetailPage::scrollViewDidScroll(ui::ScrollView& scrollView) {
+  if (&scrollView != mainScroll_.get()) { return; }
+  RVProductScrollHandOff::handOff(scrollView, *view(), information_["scrollh"].doubleValue());
+}
