@@ -1,12 +1,11 @@
 #include "Catalogue/ProductDetailCtr.hpp"
 
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/ComData.hpp"
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/ComData.hpp"
 #include "AppCore/HttpManager.hpp"
 #include "AppCore/ParamPair.hpp"
 #include "AppCore/SceneNames.hpp"
-#include "Catalogue/RVDealerDetailContact.hpp"
 #include "Catalogue/RVDealerDetailCtr.hpp"
 #include "Catalogue/RVProductDetailErrorInfoCtr.hpp"
 #include "Catalogue/RVProductDetailInsuranceCtr.hpp"
@@ -24,6 +23,7 @@
 #include "Platform/ui/TableViewCell.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/AppUtils+Binding.hpp"
+#include "Widgets/RVDealerDetailContact.hpp"
 #include "Widgets/UIButton+WQFramework.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
@@ -131,9 +131,9 @@ void ProductDetailCtr::UIAndDataInit() {
   auto strip = ui::ImageView::create(ui::Rect(0, kScrollRange, width, 30));
   strip->setBackgroundColor(ui::Color::white());
   mainScroll_->addSubview(strip);
-  segmentCtr_ = WQSegmentCtr::create(ui::Rect(0, kSegmentTop, width, mainScroll_->frame().height() + kScrollRange),
-                                     {"车价", "车险", "保养"},
-                                     {productPriceCtr_, productInsuranceCtr_, productMaintainCtr_}, 3);
+  segmentCtr_ =
+      WQSegmentCtr::create(ui::Rect(0, kSegmentTop, width, mainScroll_->frame().height() + kScrollRange),
+                           {"车价", "车险", "保养"}, {productPriceCtr_, productInsuranceCtr_, productMaintainCtr_}, 3);
   mainScroll_->addSubview(segmentCtr_->view());
 
   // A need outside 0–2 (or none) opens on the car price, like page 0.
@@ -153,15 +153,15 @@ void ProductDetailCtr::buildHeader(double width) {
   auto titleRow = ui::View::create(ui::Rect(0, 180, width, 52));
   titleRow->setBackgroundColor(ui::Color::white());
   mainScroll_->addSubview(titleRow);
-  productName_ = WQFramework::createWithFrame(ui::Rect(15, 4, width - 30, 24), ParamPair::text(information_["productname"]),
-                                              WQFramework::themeTxtDarkColor(), ui::Font::system(16),
-                                              ui::TextAlignment::left);
+  productName_ =
+      WQFramework::createWithFrame(ui::Rect(15, 4, width - 30, 24), ParamPair::text(information_["productname"]),
+                                   WQFramework::themeTxtDarkColor(), ui::Font::system(16), ui::TextAlignment::left);
   titleRow->addSubview(productName_);
-  const base::Value guide = ParamPair::text(information_["price"]).empty() ? information_["carprice"]
-                                                                            : information_["price"];
-  price_ = WQFramework::createWithFrame(ui::Rect(15, 28, width - 120, 20), "厂商指导价：" + ParamPair::text(guide),
-                                        WQFramework::themeTxtGrayColor(), ui::Font::system(12),
-                                        ui::TextAlignment::left);
+  const base::Value guide =
+      ParamPair::text(information_["price"]).empty() ? information_["carprice"] : information_["price"];
+  price_ =
+      WQFramework::createWithFrame(ui::Rect(15, 28, width - 120, 20), "厂商指导价：" + ParamPair::text(guide),
+                                   WQFramework::themeTxtGrayColor(), ui::Font::system(12), ui::TextAlignment::left);
   titleRow->addSubview(price_);
   buyInfoButton_ = ui::Button::create(ui::Rect(width - 95, 26, 80, 24));
   buyInfoButton_->setTitle("购买说明");
@@ -199,13 +199,13 @@ void ProductDetailCtr::buildBottomBar(double width, double top) {
   shopButton_->addTarget(ui::makeTargetAction(strong, "dealerDetailBtnClick", &ProductDetailCtr::dealerDetailBtnClick),
                          ui::ControlEvent::kTouchUpInside);
   bar->addSubview(shopButton_);
-  addCartBt_ = WQFramework::createWithColorTheme(
-      detailTheme(), ui::Rect(kDetailAddCartX, 0, 95, kDetailBarHeight), "加入购物车",
-      ui::makeTargetAction(strong, "clickAddCart", &ProductDetailCtr::clickAddCart));
+  addCartBt_ =
+      WQFramework::createWithColorTheme(detailTheme(), ui::Rect(kDetailAddCartX, 0, 95, kDetailBarHeight), "加入购物车",
+                                        ui::makeTargetAction(strong, "clickAddCart", &ProductDetailCtr::clickAddCart));
   bar->addSubview(addCartBt_);
-  buyBt_ = WQFramework::createWithColorTheme(kDetailBuyOrange, ui::Rect(kDetailBuyX, 0, 95, kDetailBarHeight),
-                                             kDetailBuyNow,
-                                             ui::makeTargetAction(strong, "clickBuy", &ProductDetailCtr::clickBuy));
+  buyBt_ =
+      WQFramework::createWithColorTheme(kDetailBuyOrange, ui::Rect(kDetailBuyX, 0, 95, kDetailBarHeight), kDetailBuyNow,
+                                        ui::makeTargetAction(strong, "clickBuy", &ProductDetailCtr::clickBuy));
   bar->addSubview(buyBt_);
   setBuyable(false);
   buyBt_->setTitle(kDetailBuyNow);  // grey, but not yet sold out
@@ -214,8 +214,8 @@ void ProductDetailCtr::buildBottomBar(double width, double top) {
 void ProductDetailCtr::setBuyable(bool buyable) {
   const double cartWidth = buyable ? 95 : 94;
   addCartBt_->setFrame(ui::Rect(kDetailAddCartX, 0, cartWidth, kDetailBarHeight));
-  addCartBt_->setBackgroundImage(WQImageUtils::createImageWithColor(buyable ? detailTheme() : kDetailGrey,
-                                                                    addCartBt_->bounds()));
+  addCartBt_->setBackgroundImage(
+      WQImageUtils::createImageWithColor(buyable ? detailTheme() : kDetailGrey, addCartBt_->bounds()));
   addCartBt_->setUserInteractionEnabled(buyable);
   buyBt_->setBackgroundImage(
       WQImageUtils::createImageWithColor(buyable ? kDetailBuyOrange : kDetailGrey, buyBt_->bounds()));
@@ -301,9 +301,9 @@ void ProductDetailCtr::clickBuy() {
   groups.append(buyGroup());
   auto confirm = scenes::instantiate(scenes::kConfirmOrder);
   if (!confirm) { return; }
-  confirm->perform(scenes::kConfirmOrderInit,
-                   base::Value::dictionary({{"arrData", groups},
-                                            {"price", "合计：" + ParamPair::text(selectDict_["intention"])}}));
+  confirm->perform(
+      scenes::kConfirmOrderInit,
+      base::Value::dictionary({{"arrData", groups}, {"price", "合计：" + ParamPair::text(selectDict_["intention"])}}));
   confirm->setHidesBottomBarWhenPushed(true);
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(confirm, /*animated=*/true); }
 }
@@ -317,8 +317,8 @@ void ProductDetailCtr::clickCart(const std::shared_ptr<ui::Button>&) {
 }
 
 void ProductDetailCtr::buyInfoTip(const std::shared_ptr<ui::Button>&) {
-  auto browser = WQWebBrowser::create(
-      base::Value::dictionary({{"weburl", HttpManager::shareManager()->baseUrl() + "/commons/product/BuyExplanation.quenx"}}));
+  auto browser = WQWebBrowser::create(base::Value::dictionary(
+      {{"weburl", HttpManager::shareManager()->baseUrl() + "/commons/product/BuyExplanation.quenx"}}));
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(browser, /*animated=*/true); }
 }
 
@@ -368,9 +368,8 @@ std::shared_ptr<ui::TableViewCell> ProductDetailCtr::cellForRowAtIndexPath(ui::T
   auto icon = ui::ImageView::create(ui::Rect(10, 2, 30, 30));
   icon->setImage(ui::Image::named(item["img"].text()));
   cell->contentView()->addSubview(icon);
-  cell->contentView()->addSubview(WQFramework::createWithFrame(ui::Rect(45, 2, 60, 30), item["txt"].text(),
-                                                               ui::Color::white(), ui::Font::system(14),
-                                                               ui::TextAlignment::left));
+  cell->contentView()->addSubview(WQFramework::createWithFrame(
+      ui::Rect(45, 2, 60, 30), item["txt"].text(), ui::Color::white(), ui::Font::system(14), ui::TextAlignment::left));
   return cell;
 }
 

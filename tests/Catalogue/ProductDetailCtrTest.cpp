@@ -1,13 +1,13 @@
 #include "Catalogue/ProductDetailCtr.hpp"
 
 #include "AppCore/AppUtils.hpp"
-#include "Catalogue/RVDealerDetailContact.hpp"
 #include "Catalogue/RVProductDetailErrorInfoCtr.hpp"
 #include "Catalogue/RVProductDetailInsuranceCtr.hpp"
 #include "Catalogue/RVProductDetailMaintainCtr.hpp"
 #include "Catalogue/RVProductDetailPriceCtr.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/RVDealerDetailContact.hpp"
 #include "Widgets/WQSegmentCtr.hpp"
 #include "Widgets/WQWebBrowser.hpp"
 #include "tests/Catalogue/ProductDetailFixture.hpp"
@@ -90,7 +90,7 @@ TEST_F(ProductDetailCtrTest, OnlyThePageOnShowSetsTheScreen) {
   EXPECT_FALSE(buyable());
   EXPECT_EQ(buyTitle(), "已抢光");
   EXPECT_EQ(detail_->sellProductId(), Value("m1"));  // kept while nothing can be bought
-  EXPECT_EQ(detailRequests(0), 1u);                   // reported again, not asked again
+  EXPECT_EQ(detailRequests(0), 1u);                  // reported again, not asked again
 
   // The insurance page fails while the user has moved on: nothing changes.
   select(2);
@@ -122,9 +122,12 @@ TEST_F(ProductDetailCtrTest, BuyButtonsFollowTheStockSaleProductAndDeposit) {
   Value noDeposit = offer("s1", 3);
   noDeposit.set("intention", "");
   const Case cases[] = {
-      {"no report", Value(), false, "马上抢"},  {"extra 0", offer("s1", 0), false, "已抢光"},
-      {"extra \"0\"", offer("s1", "0"), false, "已抢光"}, {"no sale product", noSale, false, "已抢光"},
-      {"no deposit", noDeposit, false, "已抢光"}, {"extra 3", offer("s1", 3), true, "马上抢"},
+      {"no report", Value(), false, "马上抢"},
+      {"extra 0", offer("s1", 0), false, "已抢光"},
+      {"extra \"0\"", offer("s1", "0"), false, "已抢光"},
+      {"no sale product", noSale, false, "已抢光"},
+      {"no deposit", noDeposit, false, "已抢光"},
+      {"extra 3", offer("s1", 3), true, "马上抢"},
       {"extra -1", offer("s1", -1), true, "马上抢"},
   };
   for (const auto& c : cases) {

@@ -128,7 +128,7 @@ TEST(ProductDetailWalkTest, ACarFromParametersToBuyingItsInsurance) {
   ASSERT_TRUE(detailIdle(s));
 
   ASSERT_TRUE(detailTap(s, "text", "马上抢"));
-  ASSERT_TRUE(detailWait(s, "text", "RVConfirmOrder"));  // the confirmation (a stand-in here)
+  ASSERT_TRUE(detailWait(s, "text", "确认订单"));  // the confirmation
   EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", detailShot("product-walk-confirmation")}}).is_object());
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
   EXPECT_EQ(s.app().wait(30), std::optional<int>(0));
