@@ -1,5 +1,6 @@
 #include "Platform/sdk/XmppBackend.hpp"
 
+#include "Platform/base/BeforeExit.hpp"
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/Queues.hpp"
@@ -191,10 +192,13 @@ std::int64_t xmppNowMs() {
 class XmppBackend : public ChatBackend, public std::enable_shared_from_this<XmppBackend> {
  public:
   explicit XmppBackend(XmppServerConfig config) : config_(std::move(config)) {}
-  ~XmppBackend() override {
+  ~XmppBackend() override { stopLoop(); }
+
+  // Ends the loop thread (leaving the server as a closed app does); idempotent.
+  void stopLoop() {
     stop_ = true;
     wake();
-    if (thread_.joinable()) { thread_.join(); }
+    if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) { thread_.join(); }
   }
 
   void start() {
@@ -208,6 +212,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     });
     files_ = base::SerialQueue::create("xmpp-files");
     thread_ = std::thread([this] { loop(); });
+    // The loop parses what the server sends: it must end before the program's statics.
+    base::registerStopBeforeExit(shared_from_this(), [weak = weak_from_this()] {
+      if (auto self = weak.lock()) { self->stopLoop(); }
+    });
   }
 
   // ---- ChatBackend, main thread.
