@@ -24,6 +24,12 @@ namespace sdk {
 /// the server hands out again stays deleted), known groups and contacts. Attachment files
 /// live in the folder beside it. Every call is safe from any thread (one lock around the
 /// connection); a page of messages reads one page through the (conversation, time) index.
+///
+/// Writes made on the main thread within one turn of its run loop share one transaction,
+/// committed by a task posted behind that turn's work: a burst of incoming messages, sends
+/// and acknowledgements costs one commit, not one each. Reads see what is not committed
+/// yet; writes from other threads join an open batch or commit on their own; destroying
+/// the store commits what is open.
 class ChatStore : public std::enable_shared_from_this<ChatStore> {
  public:
   struct ConversationRow {
@@ -72,12 +78,18 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
  private:
   ChatStore() = default;
   bool writeMessage(const ChatMessage& message, bool replace);
+  // Under mutex_: opens the turn's transaction when on the main thread; whether one is
+  // open (statements that group themselves then run inside it).
+  bool joinBatch();
+  void commitBatch();
   bool exec(const char* sql, const std::vector<std::pair<base::Value, bool>>& values = {});
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
   std::map<std::string, sqlite3_stmt*> statements_;  // exec's prepared writes, by their text
   std::filesystem::path filesDir_;
+  bool batchOpen_ = false;     // under mutex_
+  bool commitPosted_ = false;  // under mutex_
 };
 
 }  // namespace sdk
