@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <strophe.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,14 @@ constexpr int kRoundTrips = 200;
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// CPU seconds this process has used (every thread), to tell our cost from the server's.
+double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct BenchServer {
@@ -122,7 +131,7 @@ struct BarePair {
   }
 };
 
-void benchBare(int port, double& perSecond, double& roundTripMs) {
+void benchBare(int port, double& perSecond, double& roundTripMs, double& cpuUs) {
   xmpp_initialize();
   BarePair pair;
   pair.ctx = xmpp_ctx_new(nullptr, nullptr);
@@ -131,11 +140,13 @@ void benchBare(int port, double& perSecond, double& roundTripMs) {
   pair.runUntil([&] { return pair.connected == 2; });
   int sent = 0;
   auto start = Clock::now();
+  double cpu = processCpuSeconds();
   pair.runUntil([&] {
     while (sent < kThroughputMessages && sent - pair.acked < kInFlight) { pair.send(sent++); }
     return pair.acked >= kThroughputMessages;
   });
   perSecond = kThroughputMessages / secondsSince(start);
+  cpuUs = (processCpuSeconds() - cpu) * 1e6 / kThroughputMessages;
   pair.acked = 0;
   start = Clock::now();
   for (int i = 0; i < kRoundTrips; ++i) {
@@ -157,7 +168,7 @@ class BenchAcks : public sdk::ChatClientObserver {
   int acked = 0;
 };
 
-void benchOurs(int port, const std::filesystem::path& dir, double& perSecond, double& roundTripMs) {
+void benchOurs(int port, const std::filesystem::path& dir, double& perSecond, double& roundTripMs, double& cpuUs) {
   base::test::TaskEnvironment env;
   sdk::XmppServerConfig config;
   config.port = port;
@@ -176,11 +187,13 @@ void benchOurs(int port, const std::filesystem::path& dir, double& perSecond, do
   };
   int sent = 0;
   auto start = Clock::now();
+  double cpu = processCpuSeconds();
   while (acks->acked < kThroughputMessages) {
     while (sent < kThroughputMessages && sent - acks->acked < kInFlight) { post(sent++); }
     env.runUntil([&] { return sent - acks->acked < kInFlight || acks->acked >= kThroughputMessages; }, 30);
   }
   perSecond = kThroughputMessages / secondsSince(start);
+  cpuUs = (processCpuSeconds() - cpu) * 1e6 / kThroughputMessages;
   acks->acked = 0;
   start = Clock::now();
   for (int i = 0; i < kRoundTrips; ++i) {
@@ -224,13 +237,14 @@ int main() {
     std::fprintf(stderr, "cannot start Prosody (tools/chat-server)\n");
     return 1;
   }
-  double bareRate = 0, bareTrip = 0, ourRate = 0, ourTrip = 0;
-  benchBare(server.port, bareRate, bareTrip);
-  benchOurs(server.port, server.dir, ourRate, ourTrip);
+  double bareRate = 0, bareTrip = 0, bareCpu = 0, ourRate = 0, ourTrip = 0, ourCpu = 0;
+  benchBare(server.port, bareRate, bareTrip, bareCpu);
+  benchOurs(server.port, server.dir, ourRate, ourTrip, ourCpu);
   std::printf("bare libstrophe pair: %.0f messages/s with %d in flight, %.2f ms serial round trip\n", bareRate,
               kInFlight, bareTrip);
   std::printf("ChatClient over XMPP: %.0f messages/s with %d in flight (%.2fx), %.2f ms serial round trip (%.2fx)\n",
               ourRate, kInFlight, ourRate / bareRate, ourTrip, ourTrip / bareTrip);
+  std::printf("client CPU per message, both ends: bare %.0f us, ours %.0f us\n", bareCpu, ourCpu);
   benchPaging(server.dir);
   server.stop();
   return 0;

@@ -269,6 +269,20 @@ bool ChatStore::markRead(const std::string& messageId, bool read) {
               {chatBind(read), chatBind(messageId), chatBind(read)});
 }
 
+bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered) {
+  std::lock_guard lock(mutex_);
+  joinBatch();
+  if (delivered) { return exec("UPDATE messages SET deliveryAcked = 1 WHERE id = ?", {chatBind(messageId)}); }
+  return exec("UPDATE messages SET delivery = ? WHERE id = ?",
+              {chatBind(static_cast<int>(ChatDeliveryState::Failure)), chatBind(messageId)});
+}
+
+bool ChatStore::markReadAcked(const std::string& messageId, const std::string& sender) {
+  std::lock_guard lock(mutex_);
+  joinBatch();
+  return exec("UPDATE messages SET readAcked = 1 WHERE id = ? AND sender = ?", {chatBind(messageId), chatBind(sender)});
+}
+
 bool ChatStore::markAllRead(const std::string& peer) {
   std::lock_guard lock(mutex_);
   joinBatch();

@@ -62,6 +62,11 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // Answers whether anything changed.
   bool markRead(const std::string& messageId, bool read);
   bool markAllRead(const std::string& peer);
+  // The peer's acknowledgements, written in place (no read of the message): delivered
+  // marks it acknowledged, not delivered marks it failed. Whether a stored message
+  // (sent by `sender`, for the read one) was there to mark.
+  bool markDeliveryAcked(const std::string& messageId, bool delivered);
+  bool markReadAcked(const std::string& messageId, const std::string& sender);
   bool updateExt(const std::string& messageId, const base::Value& ext);
   bool deleteMessage(const std::string& messageId);
   bool deleteAllMessages(const std::string& peer);
