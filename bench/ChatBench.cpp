@@ -19,12 +19,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -229,22 +231,45 @@ void benchPaging(const std::filesystem::path& dir) {
               ms, rows / kReads, fillSeconds);
 }
 
+double chatBenchMedian(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 }  // namespace
 
-int main() {
+// Rounds of the bare pair then ours, interleaved so both see the same machine; medians.
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   BenchServer server;
   if (!server.start()) {
     std::fprintf(stderr, "cannot start Prosody (tools/chat-server)\n");
     return 1;
   }
-  double bareRate = 0, bareTrip = 0, bareCpu = 0, ourRate = 0, ourTrip = 0, ourCpu = 0;
-  benchBare(server.port, bareRate, bareTrip, bareCpu);
-  benchOurs(server.port, server.dir, ourRate, ourTrip, ourCpu);
-  std::printf("bare libstrophe pair: %.0f messages/s with %d in flight, %.2f ms serial round trip\n", bareRate,
-              kInFlight, bareTrip);
+  std::vector<double> bareRates, bareTrips, bareCpus, ourRates, ourTrips, ourCpus, rateRatios, tripRatios;
+  for (int round = 0; round < rounds; ++round) {
+    double bareRate = 0, bareTrip = 0, bareCpu = 0, ourRate = 0, ourTrip = 0, ourCpu = 0;
+    benchBare(server.port, bareRate, bareTrip, bareCpu);
+    benchOurs(server.port, server.dir, ourRate, ourTrip, ourCpu);
+    std::printf("round %d: bare %.0f msg/s %.2f ms, ours %.0f msg/s %.2f ms (%.2fx, %.2fx)\n", round + 1, bareRate,
+                bareTrip, ourRate, ourTrip, ourRate / bareRate, ourTrip / bareTrip);
+    bareRates.push_back(bareRate);
+    bareTrips.push_back(bareTrip);
+    bareCpus.push_back(bareCpu);
+    ourRates.push_back(ourRate);
+    ourTrips.push_back(ourTrip);
+    ourCpus.push_back(ourCpu);
+    rateRatios.push_back(ourRate / bareRate);
+    tripRatios.push_back(ourTrip / bareTrip);
+  }
+  std::printf("medians of %d rounds:\n", rounds);
+  std::printf("bare libstrophe pair: %.0f messages/s with %d in flight, %.2f ms serial round trip\n",
+              chatBenchMedian(bareRates), kInFlight, chatBenchMedian(bareTrips));
   std::printf("ChatClient over XMPP: %.0f messages/s with %d in flight (%.2fx), %.2f ms serial round trip (%.2fx)\n",
-              ourRate, kInFlight, ourRate / bareRate, ourTrip, ourTrip / bareTrip);
-  std::printf("client CPU per message, both ends: bare %.0f us, ours %.0f us\n", bareCpu, ourCpu);
+              chatBenchMedian(ourRates), kInFlight, chatBenchMedian(rateRatios), chatBenchMedian(ourTrips),
+              chatBenchMedian(tripRatios));
+  std::printf("client CPU per message, both ends: bare %.0f us, ours %.0f us\n", chatBenchMedian(bareCpus),
+              chatBenchMedian(ourCpus));
   benchPaging(server.dir);
   server.stop();
   return 0;

@@ -662,6 +662,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       sendXml("<presence/>");
       collectingOffline_ = true;
       offline_.clear();
+      offlineReceipts_.clear();
       // The server answers the ping after it has pushed what it kept offline.
       sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
              [this](xmpp_stanza_t* answer) {
@@ -669,7 +670,13 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
                collectingOffline_ = false;
                auto batch = std::move(offline_);
                offline_.clear();
-               toSink([batch](ChatBackendSink& sink) { sink.offlineMessagesReceived(batch); });
+               auto receipts = std::exchange(offlineReceipts_, {});
+               toMain([batch, receipts = std::move(receipts)](XmppBackend& self) mutable {
+                 auto sink = self.sink_.lock();
+                 if (!sink) { return; }
+                 sink->offlineMessagesReceived(batch);
+                 self.acknowledgeWhenStored(std::move(receipts));
+               });
              });
       for (const auto& room : std::exchange(joined_, {})) {
         joinRoom(room, [](base::Status) {});
@@ -1009,16 +1016,38 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
     auto parsed = parse(stanza, type, sender, id, from);
     if (!parsed) { return; }
+    std::vector<std::string> receipts;
     if (type == "chat" && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
-      sendXml(fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
-                          xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
+      receipts.push_back(fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
+                                     xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
     }
     bool delayed = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs) != nullptr;
     if (delayed && collectingOffline_) {
       offline_.push_back(parsed);
+      offlineReceipts_.insert(offlineReceipts_.end(), receipts.begin(), receipts.end());
       return;
     }
-    toSink([parsed](ChatBackendSink& sink) { sink.messageReceived(parsed); });
+    toMain([parsed, receipts = std::move(receipts)](XmppBackend& self) mutable {
+      auto sink = self.sink_.lock();
+      if (!sink) { return; }  // nobody kept it: unacknowledged, the sender sees it undelivered
+      sink->messageReceived(parsed);
+      self.acknowledgeWhenStored(std::move(receipts));
+    });
+  }
+
+  // Main thread, right after the sink has stored what the receipts acknowledge. They
+  // leave behind the store's commit of this turn (posted as the sink wrote): the sender
+  // hears "received" only for what is on disk here.
+  void acknowledgeWhenStored(std::vector<std::string> receipts) {
+    if (receipts.empty()) { return; }
+    base::RunLoop::main().post([weak = weak_from_this(), receipts = std::move(receipts)] {
+      auto self = weak.lock();
+      if (!self) { return; }
+      self->post([raw = self.get(), receipts] {
+        if (raw->phase_ != Phase::Online) { return; }  // the server hands the message out again
+        for (const auto& xml : receipts) { raw->sendXml(xml); }
+      });
+    });
   }
 
   // A message from the wire, or null when it is not one we can show.
@@ -1108,6 +1137,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   double backoff_ = 0.25;
   bool collectingOffline_ = false;
   std::vector<std::shared_ptr<ChatMessage>> offline_;
+  std::vector<std::string> offlineReceipts_;  // for offline_, sent once the batch is stored
   std::vector<std::function<void(bool online)>> outbox_;
   std::map<std::string, std::function<void(xmpp_stanza_t*)>> iqWaiting_;
   std::map<std::string, std::function<void(base::Status)>> joinWaiting_;
