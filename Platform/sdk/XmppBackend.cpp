@@ -950,8 +950,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
     std::string meta = fmt::format("<bodies xmlns='{}' ts='{}'{}", kXmppBodiesNs, message.timestamp,
                                    message.isEncrypted ? " encrypted='1'" : "");
-    meta += lone ? "/>"
-                 : ">" + xmppText(base::Value::dictionary({{"bodies", bodies}}).toJson()) + "</bodies>";
+    meta += lone ? "/>" : ">" + xmppText(base::Value::dictionary({{"bodies", bodies}}).toJson()) + "</bodies>";
     if (!message.ext.isMissing()) {
       extra += fmt::format("<ext xmlns='{}'>{}</ext>", kXmppExtNs, xmppText(message.ext.toJson()));
     }

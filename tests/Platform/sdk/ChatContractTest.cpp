@@ -179,8 +179,8 @@ TEST_P(ChatContractTest, TwoDevicesExchangeEveryBodyKindWithTheSameFiles) {
   std::string still = "jpeg-still";
   std::string voice = "#!AMR\n" + std::string(1600, '\x3c');
 
-  auto text = post(alice, bob.user, {ChatBody::textBody("你好 [:D] <&\"'>")},
-                   base::Value::dictionary({{"nickname", "A\"<&"}}));
+  auto text =
+      post(alice, bob.user, {ChatBody::textBody("你好 [:D] <&\"'>")}, base::Value::dictionary({{"nickname", "A\"<&"}}));
   EXPECT_EQ(text->deliveryState, ChatDeliveryState::Delivering) << "on its way at once";
   EXPECT_EQ(alice.client->openConversation(bob.user, ChatKind::Single)->latestMessage(), text);
   EXPECT_TRUE(alice.observer->sent.empty()) << "never inside the call";
