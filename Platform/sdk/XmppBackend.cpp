@@ -570,13 +570,12 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       if (!tasks.empty()) { lastActivity_ = now; }
       for (auto& task : tasks) { task(); }
       if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(); }
-      // Sends what the tasks queued and handles what has arrived, without waiting; then
-      // sleeps on the wake descriptor and the socket, so neither a posted task nor a
-      // stanza waits for a time-out. While traffic flows the sleep is short: libstrophe
-      // keeps what the socket did not take, and a connection under way needs its
-      // connect completed, neither of which the wait sees.
-      // A pass whose handlers queued stanzas (a receipt) runs again: it is the next pass
-      // that writes them.
+      // Sends what the tasks queued and handles what has arrived, without waiting (a pass
+      // whose handlers queued stanzas runs again: the next pass writes them); then sleeps
+      // on the wake descriptor and the socket, so neither a posted task nor a stanza waits
+      // for a time-out. While traffic flows the sleep is short: libstrophe keeps what the
+      // socket did not take, and a connection under way needs its connect completed,
+      // neither of which the wait sees.
       for (std::uint64_t queued = ~sendsQueued_; queued != sendsQueued_;) {
         queued = sendsQueued_;
         xmpp_run_once(ctx_, 0);
