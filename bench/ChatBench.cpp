@@ -1,8 +1,9 @@
 // The chat service against a loopback Prosody started by tools/chat-server, next to a
 // bare libstrophe client pair in the same run (both with delivery receipts and
 // TCP_NODELAY): messages per second with 100 in flight, and the serial round trip
-// (post, then the peer's receipt). Then loadMessages(20, before) on a 10,000-message
-// conversation (target: under 5 ms).
+// (post, then the peer's receipt), in interleaved rounds (argument: how many, 5 by
+// default) with medians, and the client CPU per message. Then loadMessages(20, before) on
+// a 10,000-message conversation (target: under 5 ms).
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatStore.hpp"
