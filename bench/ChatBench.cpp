@@ -1,8 +1,9 @@
 // The chat service against a loopback Prosody started by tools/chat-server, next to a
 // bare libstrophe client pair in the same run (both with delivery receipts and
 // TCP_NODELAY): messages per second with 100 in flight, and the serial round trip
-// (post, then the peer's receipt). Then loadMessages(20, before) on a 10,000-message
-// conversation (target: under 5 ms).
+// (post, then the peer's receipt), in interleaved rounds (argument: how many, 5 by
+// default) with medians, and the client CPU per message. Then loadMessages(20, before) on
+// a 10,000-message conversation (target: under 5 ms).
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatStore.hpp"
@@ -14,16 +15,19 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <strophe.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -34,6 +38,14 @@ constexpr int kRoundTrips = 200;
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// CPU seconds this process has used (every thread), to tell our cost from the server's.
+double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct BenchServer {
@@ -122,7 +134,7 @@ struct BarePair {
   }
 };
 
-void benchBare(int port, double& perSecond, double& roundTripMs) {
+void benchBare(int port, double& perSecond, double& roundTripMs, double& cpuUs) {
   xmpp_initialize();
   BarePair pair;
   pair.ctx = xmpp_ctx_new(nullptr, nullptr);
@@ -131,11 +143,13 @@ void benchBare(int port, double& perSecond, double& roundTripMs) {
   pair.runUntil([&] { return pair.connected == 2; });
   int sent = 0;
   auto start = Clock::now();
+  double cpu = processCpuSeconds();
   pair.runUntil([&] {
     while (sent < kThroughputMessages && sent - pair.acked < kInFlight) { pair.send(sent++); }
     return pair.acked >= kThroughputMessages;
   });
   perSecond = kThroughputMessages / secondsSince(start);
+  cpuUs = (processCpuSeconds() - cpu) * 1e6 / kThroughputMessages;
   pair.acked = 0;
   start = Clock::now();
   for (int i = 0; i < kRoundTrips; ++i) {
@@ -157,7 +171,7 @@ class BenchAcks : public sdk::ChatClientObserver {
   int acked = 0;
 };
 
-void benchOurs(int port, const std::filesystem::path& dir, double& perSecond, double& roundTripMs) {
+void benchOurs(int port, const std::filesystem::path& dir, double& perSecond, double& roundTripMs, double& cpuUs) {
   base::test::TaskEnvironment env;
   sdk::XmppServerConfig config;
   config.port = port;
@@ -176,11 +190,13 @@ void benchOurs(int port, const std::filesystem::path& dir, double& perSecond, do
   };
   int sent = 0;
   auto start = Clock::now();
+  double cpu = processCpuSeconds();
   while (acks->acked < kThroughputMessages) {
     while (sent < kThroughputMessages && sent - acks->acked < kInFlight) { post(sent++); }
     env.runUntil([&] { return sent - acks->acked < kInFlight || acks->acked >= kThroughputMessages; }, 30);
   }
   perSecond = kThroughputMessages / secondsSince(start);
+  cpuUs = (processCpuSeconds() - cpu) * 1e6 / kThroughputMessages;
   acks->acked = 0;
   start = Clock::now();
   for (int i = 0; i < kRoundTrips; ++i) {
@@ -216,21 +232,45 @@ void benchPaging(const std::filesystem::path& dir) {
               ms, rows / kReads, fillSeconds);
 }
 
+double chatBenchMedian(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 }  // namespace
 
-int main() {
+// Rounds of the bare pair then ours, interleaved so both see the same machine; medians.
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   BenchServer server;
   if (!server.start()) {
     std::fprintf(stderr, "cannot start Prosody (tools/chat-server)\n");
     return 1;
   }
-  double bareRate = 0, bareTrip = 0, ourRate = 0, ourTrip = 0;
-  benchBare(server.port, bareRate, bareTrip);
-  benchOurs(server.port, server.dir, ourRate, ourTrip);
-  std::printf("bare libstrophe pair: %.0f messages/s with %d in flight, %.2f ms serial round trip\n", bareRate,
-              kInFlight, bareTrip);
+  std::vector<double> bareRates, bareTrips, bareCpus, ourRates, ourTrips, ourCpus, rateRatios, tripRatios;
+  for (int round = 0; round < rounds; ++round) {
+    double bareRate = 0, bareTrip = 0, bareCpu = 0, ourRate = 0, ourTrip = 0, ourCpu = 0;
+    benchBare(server.port, bareRate, bareTrip, bareCpu);
+    benchOurs(server.port, server.dir, ourRate, ourTrip, ourCpu);
+    std::printf("round %d: bare %.0f msg/s %.2f ms, ours %.0f msg/s %.2f ms (%.2fx, %.2fx)\n", round + 1, bareRate,
+                bareTrip, ourRate, ourTrip, ourRate / bareRate, ourTrip / bareTrip);
+    bareRates.push_back(bareRate);
+    bareTrips.push_back(bareTrip);
+    bareCpus.push_back(bareCpu);
+    ourRates.push_back(ourRate);
+    ourTrips.push_back(ourTrip);
+    ourCpus.push_back(ourCpu);
+    rateRatios.push_back(ourRate / bareRate);
+    tripRatios.push_back(ourTrip / bareTrip);
+  }
+  std::printf("medians of %d rounds:\n", rounds);
+  std::printf("bare libstrophe pair: %.0f messages/s with %d in flight, %.2f ms serial round trip\n",
+              chatBenchMedian(bareRates), kInFlight, chatBenchMedian(bareTrips));
   std::printf("ChatClient over XMPP: %.0f messages/s with %d in flight (%.2fx), %.2f ms serial round trip (%.2fx)\n",
-              ourRate, kInFlight, ourRate / bareRate, ourTrip, ourTrip / bareTrip);
+              chatBenchMedian(ourRates), kInFlight, chatBenchMedian(rateRatios), chatBenchMedian(ourTrips),
+              chatBenchMedian(tripRatios));
+  std::printf("client CPU per message, both ends: bare %.0f us, ours %.0f us\n", chatBenchMedian(bareCpus),
+              chatBenchMedian(ourCpus));
   benchPaging(server.dir);
   server.stop();
   return 0;

@@ -1,5 +1,6 @@
 #include "Platform/base/Queues.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -164,6 +165,12 @@ void waitForQueuesIdleForTesting() {
     lock.unlock();
     reportStuckQueues();
   }
+}
+
+bool finishQueuesWithin(double seconds) {
+  std::unique_lock lock(tally().mutex);
+  return tally().cv.wait_for(lock, std::chrono::duration<double>(std::max(0.0, seconds)),
+                             [] { return tally().pending == 0; });
 }
 
 bool queuesIdle() {

@@ -39,6 +39,10 @@ class SerialQueue {
 SerialQueue& globalQueue();
 void dispatchGlobal(std::function<void()> task);
 
+// Waits up to `seconds` (real time) until no queue has a task queued or running; whether
+// that came. Main thread, once nothing posts queue work any more (base::stopWorkersBeforeExit).
+bool finishQueuesWithin(double seconds);
+
 // Test hooks for base::test::TaskEnvironment; callable from the main thread only.
 // Blocks until no queue has a task queued or running. A queue task that never ends is
 // reported (with the queue's name) and aborts the test run rather than hang it.

@@ -1,6 +1,7 @@
 #include "Platform/media/SdlAudioBackend.hpp"
 
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/base/SharedLibrary.hpp"
 
 #include <SDL2/SDL.h>
 
@@ -12,6 +13,38 @@
 namespace media {
 
 namespace {
+
+// SDL2 is opened on first use: it and the desktop's window and sound stack behind it
+// would otherwise load at every launch, and only a window or the real sound devices
+// need them.
+#define VRQ_SDL_FUNCTIONS_Audio(X) \
+  X(SDL_AudioInit)                 \
+  X(SDL_AudioQuit)                 \
+  X(SDL_CloseAudioDevice)          \
+  X(SDL_GetCurrentAudioDriver)     \
+  X(SDL_GetError)                  \
+  X(SDL_InitSubSystem)             \
+  X(SDL_OpenAudioDevice)           \
+  X(SDL_PauseAudioDevice)
+
+struct SdlAudioLibrary {
+#define VRQ_SDL_POINTER(name) decltype(&::name) name = nullptr;
+  VRQ_SDL_FUNCTIONS_Audio(VRQ_SDL_POINTER)
+#undef VRQ_SDL_POINTER
+      bool loaded = true;
+};
+
+const SdlAudioLibrary& sdl() {
+  static const SdlAudioLibrary* library = [] {
+    auto* l = new SdlAudioLibrary;  // kept for the life of the process, as the library is
+    auto opened = base::SharedLibrary::open("libSDL2-2.0.so.0");
+#define VRQ_SDL_BIND(name) l->loaded = opened.bind(l->name, #name) && l->loaded;
+    VRQ_SDL_FUNCTIONS_Audio(VRQ_SDL_BIND)
+#undef VRQ_SDL_BIND
+        return l;
+  }();
+  return *library;
+}
 
 // What the device thread and the main thread share for one stream. The device thread
 // only reads the samples (playback) or copies chunks out (capture); the main thread
@@ -65,7 +98,7 @@ class SdlStream : public AudioStream {
   SdlStream(SDL_AudioDeviceID device, std::unique_ptr<StreamState> state) : device_(device), state_(std::move(state)) {}
   ~SdlStream() override {
     *state_->alive = false;
-    SDL_CloseAudioDevice(device_);  // waits for a running callback: the state outlives it
+    sdl().SDL_CloseAudioDevice(device_);  // waits for a running callback: the state outlives it
   }
 
  private:
@@ -103,10 +136,10 @@ class SdlAudioBackend : public AudioBackend {
     want.userdata = state.get();
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to and from what the hardware wants.
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &want, &have, 0);
-    if (device == 0) { return base::Error{1, SDL_GetError()}; }
+    SDL_AudioDeviceID device = sdl().SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &want, &have, 0);
+    if (device == 0) { return base::Error{1, sdl().SDL_GetError()}; }
     state->latencySeconds = double(have.samples) / have.freq;
-    SDL_PauseAudioDevice(device, 0);
+    sdl().SDL_PauseAudioDevice(device, 0);
     return std::unique_ptr<AudioStream>(new SdlStream(device, std::move(state)));
   }
 
@@ -119,22 +152,23 @@ bool canOpenPlayback() {
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 512;
-  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  SDL_AudioDeviceID device = sdl().SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (device == 0) { return false; }
-  SDL_CloseAudioDevice(device);
+  sdl().SDL_CloseAudioDevice(device);
   return true;
 }
 
 }  // namespace
 
 std::shared_ptr<AudioBackend> openSdlAudioBackend() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) { return nullptr; }
+  if (!sdl().loaded) { return nullptr; }
+  if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) { return nullptr; }
   if (!canOpenPlayback()) {
     // No sound card: SDL's audio starts but opening fails; its dummy driver keeps time.
-    SDL_AudioQuit();
-    if (SDL_AudioInit("dummy") != 0) { return nullptr; }
+    sdl().SDL_AudioQuit();
+    if (sdl().SDL_AudioInit("dummy") != 0) { return nullptr; }
   }
-  const char* driver = SDL_GetCurrentAudioDriver();
+  const char* driver = sdl().SDL_GetCurrentAudioDriver();
   return std::make_shared<SdlAudioBackend>(driver ? driver : "unknown");
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/net/HttpTransport.hpp"
 
+#include "Platform/base/BeforeExit.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/net/JsonReplyReader.hpp"
 
@@ -285,7 +286,12 @@ std::shared_ptr<HttpTransport> HttpTransport::create() {
 
 std::shared_ptr<HttpTransport> HttpTransport::create(Options options) {
   initializeCurl();
-  return std::shared_ptr<HttpTransport>(new HttpTransport(options));
+  std::shared_ptr<HttpTransport> transport(new HttpTransport(options));
+  // The worker parses replies: it must be gone before the program's statics are.
+  base::registerStopBeforeExit(transport, [weak = std::weak_ptr<HttpTransport>(transport)] {
+    if (auto self = weak.lock()) { self->shutdown(); }
+  });
+  return transport;
 }
 
 HttpTransport::HttpTransport(Options options)
@@ -296,10 +302,19 @@ HttpTransport::~HttpTransport() {
   pending_.reset();  // posts the failures of what was pending
 }
 
+void HttpTransport::shutdown() {
+  base::assertMainThread();
+  worker_.reset();
+}
+
 TransferId HttpTransport::start(UrlRequest request, TransferHandlers handlers) {
   base::assertMainThread();
   bool reportsProgress = static_cast<bool>(handlers.uploadProgress);
   TransferId id = pending_->add(std::move(handlers));
+  if (!worker_) {
+    PendingTransfers::completeLater(pending_, id, base::Error{kTransferTransportGone, "the transport has stopped"});
+    return id;
+  }
   for (const auto& [name, value] : request.headers) {
     if (hasLineBreak(name) || hasLineBreak(value)) {
       PendingTransfers::completeLater(pending_, id, base::Error{kTransferFailed, "header with a line break: " + name});
@@ -319,7 +334,7 @@ TransferId HttpTransport::start(UrlRequest request, TransferHandlers handlers) {
 
 void HttpTransport::cancel(TransferId id) {
   base::assertMainThread();
-  if (pending_->cancel(id)) { worker_->cancel(id); }
+  if (pending_->cancel(id) && worker_) { worker_->cancel(id); }
 }
 
 }  // namespace net

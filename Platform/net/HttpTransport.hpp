@@ -28,6 +28,10 @@ class HttpTransport final : public Transport {
   TransferId start(UrlRequest request, TransferHandlers handlers) override;
   void cancel(TransferId id) override;
 
+  // Stops the worker for good (what is on the wire is abandoned; transfers started later
+  // fail with kTransferTransportGone). Registered with base::registerStopBeforeExit.
+  void shutdown();
+
   size_t pendingCount() const { return pending_->size(); }
   const Options& options() const { return options_; }
 

@@ -75,23 +75,23 @@ class ChatClient::Sink : public ChatBackendSink {
   void deliveryAcked(const std::string& messageId, const std::string& peer, const base::Status& status) override {
     auto client = storeClient();
     if (!client) { return; }
-    if (auto message = client->liveOrStored(messageId)) {
+    // The stored row is marked in place; a message the app holds is marked too.
+    if (auto message = client->liveMessage(messageId)) {
       if (status.ok()) {
         message->isDeliveryAcked = true;
       } else {
         message->deliveryState = ChatDeliveryState::Failure;
       }
-      client->store_->saveMessage(*message);
     }
+    client->store_->markDeliveryAcked(messageId, status.ok());
     client->notifyLater([messageId, peer, status](ChatClientObserver& o) { o.onDeliveryAck(messageId, peer, status); });
   }
   void readAcked(const ChatReceipt& receipt) override {
     auto client = storeClient();
     if (!client) { return; }
-    auto message = client->liveOrStored(receipt.messageId);
-    if (!message || message->from != client->storeUser_) { return; }  // not one of ours: forged or stale
-    message->isReadAcked = true;
-    client->store_->saveMessage(*message);
+    // Only a stored message of ours is marked: an ack for another is forged or stale.
+    if (!client->store_->markReadAcked(receipt.messageId, client->storeUser_)) { return; }
+    if (auto message = client->liveMessage(receipt.messageId)) { message->isReadAcked = true; }
     client->notifyLater([receipt](ChatClientObserver& o) { o.onReadAck(receipt); });
   }
   void buddyRequested(const std::string& username, const std::string& message) override {
@@ -623,12 +623,16 @@ void ChatClient::keepLive(const std::shared_ptr<ChatMessage>& message) {
   live_[message->messageId] = message;
 }
 
-std::shared_ptr<ChatMessage> ChatClient::liveOrStored(const std::string& messageId) {
+std::shared_ptr<ChatMessage> ChatClient::liveMessage(const std::string& messageId) {
   auto it = live_.find(messageId);
-  if (it != live_.end()) {
-    if (auto message = it->second.lock()) { return message; }
-    live_.erase(it);
-  }
+  if (it == live_.end()) { return nullptr; }
+  if (auto message = it->second.lock()) { return message; }
+  live_.erase(it);
+  return nullptr;
+}
+
+std::shared_ptr<ChatMessage> ChatClient::liveOrStored(const std::string& messageId) {
+  if (auto message = liveMessage(messageId)) { return message; }
   return store_ ? store_->message(messageId) : nullptr;
 }
 

@@ -142,6 +142,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   // Stores a received message; null when it is dropped (duplicate, deleted, malformed).
   std::shared_ptr<ChatMessage> receive(const std::shared_ptr<ChatMessage>& message);
   void fetchFile(const std::shared_ptr<ChatMessage>& message, bool thumbnail, MessageCompletion completion);
+  std::shared_ptr<ChatMessage> liveMessage(const std::string& messageId);  // held by the app, or null
   std::shared_ptr<ChatMessage> liveOrStored(const std::string& messageId);
   void keepLive(const std::shared_ptr<ChatMessage>& message);
   void unreadChanged();

@@ -1,6 +1,7 @@
 #include "Platform/sdk/ChatStore.hpp"
 
 #include "Platform/base/Files.hpp"
+#include "Platform/base/RunLoop.hpp"
 #include "Platform/store/Statement.hpp"
 
 #include <sqlite3.h>
@@ -105,6 +106,7 @@ base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::
 }
 
 ChatStore::~ChatStore() {
+  if (batchOpen_) { exec("COMMIT"); }
   for (auto& [sql, stmt] : statements_) { sqlite3_finalize(stmt); }
   if (db_) { sqlite3_close_v2(db_); }
 }
@@ -142,6 +144,30 @@ bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& value
   return changed;
 }
 
+bool ChatStore::joinBatch() {
+  if (!batchOpen_) {
+    if (!base::isMainThread()) { return false; }
+    exec("BEGIN");
+    batchOpen_ = sqlite3_get_autocommit(db_) == 0;
+  }
+  if (batchOpen_ && !commitPosted_ && base::isMainThread()) {
+    commitPosted_ = true;
+    base::RunLoop::main().post([weak = weak_from_this()] {
+      if (auto self = weak.lock()) { self->commitBatch(); }
+    });
+  }
+  return batchOpen_;
+}
+
+void ChatStore::commitBatch() {
+  std::lock_guard lock(mutex_);
+  commitPosted_ = false;
+  if (!batchOpen_) { return; }
+  exec("COMMIT");
+  // Still open when the disk refused: the next write asks for another commit.
+  batchOpen_ = sqlite3_get_autocommit(db_) == 0;
+}
+
 bool ChatStore::saveMessage(const ChatMessage& m) {
   return writeMessage(m, /*replace=*/true);
 }
@@ -152,6 +178,7 @@ bool ChatStore::insertMessage(const ChatMessage& m) {
 
 bool ChatStore::writeMessage(const ChatMessage& m, bool replace) {
   std::lock_guard lock(mutex_);
+  joinBatch();
   // A deleted id is never stored again; an upsert keeps the row's sequence, so a re-saved
   // message keeps its place in the page.
   std::string sql =
@@ -237,37 +264,57 @@ int ChatStore::unreadCount(const std::string& peer) {
 
 bool ChatStore::markRead(const std::string& messageId, bool read) {
   std::lock_guard lock(mutex_);
+  joinBatch();
   return exec("UPDATE messages SET isRead = ? WHERE id = ? AND isRead != ?",
               {chatBind(read), chatBind(messageId), chatBind(read)});
 }
 
+bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered) {
+  std::lock_guard lock(mutex_);
+  joinBatch();
+  if (delivered) { return exec("UPDATE messages SET deliveryAcked = 1 WHERE id = ?", {chatBind(messageId)}); }
+  return exec("UPDATE messages SET delivery = ? WHERE id = ?",
+              {chatBind(static_cast<int>(ChatDeliveryState::Failure)), chatBind(messageId)});
+}
+
+bool ChatStore::markReadAcked(const std::string& messageId, const std::string& sender) {
+  std::lock_guard lock(mutex_);
+  joinBatch();
+  return exec("UPDATE messages SET readAcked = 1 WHERE id = ? AND sender = ?", {chatBind(messageId), chatBind(sender)});
+}
+
 bool ChatStore::markAllRead(const std::string& peer) {
   std::lock_guard lock(mutex_);
+  joinBatch();
   return exec("UPDATE messages SET isRead = 1 WHERE peer = ? AND isRead = 0", {chatBind(peer)});
 }
 
 bool ChatStore::updateExt(const std::string& messageId, const base::Value& ext) {
   std::lock_guard lock(mutex_);
+  joinBatch();
   return exec("UPDATE messages SET ext = ? WHERE id = ?", {chatBind(chatExtColumn(ext)), chatBind(messageId)});
 }
 
 bool ChatStore::deleteMessage(const std::string& messageId) {
   std::lock_guard lock(mutex_);
+  joinBatch();
   exec("INSERT OR IGNORE INTO deleted(id) VALUES(?)", {chatBind(messageId)});
   return exec("DELETE FROM messages WHERE id = ?", {chatBind(messageId)});
 }
 
 bool ChatStore::deleteAllMessages(const std::string& peer) {
   std::lock_guard lock(mutex_);
-  exec("BEGIN");
+  const bool inBatch = joinBatch();
+  if (!inBatch) { exec("BEGIN"); }
   exec("INSERT OR IGNORE INTO deleted(id) SELECT id FROM messages WHERE peer = ?", {chatBind(peer)});
   bool changed = exec("DELETE FROM messages WHERE peer = ?", {chatBind(peer)});
-  exec("COMMIT");
+  if (!inBatch) { exec("COMMIT"); }
   return changed;
 }
 
 void ChatStore::saveConversation(const ConversationRow& row) {
   std::lock_guard lock(mutex_);
+  joinBatch();
   exec("INSERT OR REPLACE INTO conversations(peer, kind, extras) VALUES(?,?,?)",
        {chatBind(row.peer), chatBind(static_cast<int>(row.kind)), chatBind(chatExtColumn(row.extras))});
 }
@@ -296,18 +343,20 @@ std::vector<ChatStore::ConversationRow> ChatStore::conversations() {
 void ChatStore::removeConversation(const std::string& peer, bool deleteMessages) {
   if (deleteMessages) { deleteAllMessages(peer); }
   std::lock_guard lock(mutex_);
+  joinBatch();
   exec("DELETE FROM conversations WHERE peer = ?", {chatBind(peer)});
 }
 
 void ChatStore::saveGroups(const std::vector<ChatGroup>& groups) {
   std::lock_guard lock(mutex_);
-  exec("BEGIN");
+  const bool inBatch = joinBatch();
+  if (!inBatch) { exec("BEGIN"); }
   exec("DELETE FROM groups");
   for (const auto& g : groups) {
     exec("INSERT OR REPLACE INTO groups(id, subject, isPublic) VALUES(?,?,?)",
          {chatBind(g.groupId), chatBind(g.subject), chatBind(g.isPublic)});
   }
-  exec("COMMIT");
+  if (!inBatch) { exec("COMMIT"); }
 }
 
 std::vector<ChatGroup> ChatStore::groups() {
@@ -326,13 +375,14 @@ std::vector<ChatGroup> ChatStore::groups() {
 
 void ChatStore::saveContacts(const std::vector<ChatBuddy>& contacts) {
   std::lock_guard lock(mutex_);
-  exec("BEGIN");
+  const bool inBatch = joinBatch();
+  if (!inBatch) { exec("BEGIN"); }
   exec("DELETE FROM contacts");
   for (const auto& c : contacts) {
     exec("INSERT OR REPLACE INTO contacts(username, follow, pending) VALUES(?,?,?)",
          {chatBind(c.username), chatBind(c.followState), chatBind(c.isPendingApproval)});
   }
-  exec("COMMIT");
+  if (!inBatch) { exec("COMMIT"); }
 }
 
 std::vector<ChatBuddy> ChatStore::contacts() {

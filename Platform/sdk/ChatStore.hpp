@@ -24,6 +24,12 @@ namespace sdk {
 /// the server hands out again stays deleted), known groups and contacts. Attachment files
 /// live in the folder beside it. Every call is safe from any thread (one lock around the
 /// connection); a page of messages reads one page through the (conversation, time) index.
+///
+/// Writes made on the main thread within one turn of its run loop share one transaction,
+/// committed by a task posted behind that turn's work: a burst of incoming messages, sends
+/// and acknowledgements costs one commit, not one each. Reads see what is not committed
+/// yet; writes from other threads join an open batch or commit on their own; destroying
+/// the store commits what is open.
 class ChatStore : public std::enable_shared_from_this<ChatStore> {
  public:
   struct ConversationRow {
@@ -56,6 +62,11 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // Answers whether anything changed.
   bool markRead(const std::string& messageId, bool read);
   bool markAllRead(const std::string& peer);
+  // The peer's acknowledgements, written in place (no read of the message): delivered
+  // marks it acknowledged, not delivered marks it failed. Whether a stored message
+  // (sent by `sender`, for the read one) was there to mark.
+  bool markDeliveryAcked(const std::string& messageId, bool delivered);
+  bool markReadAcked(const std::string& messageId, const std::string& sender);
   bool updateExt(const std::string& messageId, const base::Value& ext);
   bool deleteMessage(const std::string& messageId);
   bool deleteAllMessages(const std::string& peer);
@@ -72,12 +83,18 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
  private:
   ChatStore() = default;
   bool writeMessage(const ChatMessage& message, bool replace);
+  // Under mutex_: opens the turn's transaction when on the main thread; whether one is
+  // open (statements that group themselves then run inside it).
+  bool joinBatch();
+  void commitBatch();
   bool exec(const char* sql, const std::vector<std::pair<base::Value, bool>>& values = {});
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
   std::map<std::string, sqlite3_stmt*> statements_;  // exec's prepared writes, by their text
   std::filesystem::path filesDir_;
+  bool batchOpen_ = false;     // under mutex_
+  bool commitPosted_ = false;  // under mutex_
 };
 
 }  // namespace sdk

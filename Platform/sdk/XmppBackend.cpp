@@ -1,5 +1,6 @@
 #include "Platform/sdk/XmppBackend.hpp"
 
+#include "Platform/base/BeforeExit.hpp"
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/Queues.hpp"
@@ -11,19 +12,20 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <strophe.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 
 namespace sdk {
@@ -41,6 +43,25 @@ constexpr const char* kXmppMucUserNs = "http://jabber.org/protocol/muc#user";
 constexpr const char* kXmppDelayNs = "urn:xmpp:delay";
 constexpr const char* kXmppUploadNs = "urn:xmpp:http:upload:0";
 constexpr long long kXmppDownloadLimit = 20LL * 1024 * 1024;  // above the server's upload cap
+
+// Element text: only what XML requires there (quotes stay as they are, so JSON carried in
+// an element is not inflated by a third).
+std::string xmppText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 std::string xmppEscape(std::string_view text) {
   std::string out;
@@ -101,14 +122,17 @@ std::string xmppChildText(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const char* na
   return out;
 }
 
+// The socket of the loop thread's connection, which the loop waits on beside its wake
+// descriptor. Recorded as libstrophe makes it; each backend has a loop thread of its own.
+thread_local int xmppLoopSocket = -1;
+
 int xmppNoDelay(xmpp_conn_t* conn, void* sock) {
   int fd = *static_cast<int*>(sock);
+  xmppLoopSocket = fd;
   int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   return xmpp_sockopt_cb_keepalive(conn, sock);
 }
-
-void xmppWakeHandler(int) {}
 
 bool xmppReachable(const std::string& host, int port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -192,22 +216,27 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
  public:
   explicit XmppBackend(XmppServerConfig config) : config_(std::move(config)) {}
   ~XmppBackend() override {
+    stopLoop();
+    if (wakeFd_ >= 0) { close(wakeFd_); }
+  }
+
+  // Ends the loop thread (leaving the server as a closed app does); idempotent.
+  void stopLoop() {
     stop_ = true;
     wake();
-    if (thread_.joinable()) { thread_.join(); }
+    if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) { thread_.join(); }
   }
 
   void start() {
     static std::once_flag once;
-    std::call_once(once, [] {
-      xmpp_initialize();
-      struct sigaction action {};
-      action.sa_handler = xmppWakeHandler;  // no SA_RESTART: the loop's select returns at once
-      sigemptyset(&action.sa_mask);
-      sigaction(SIGUSR1, &action, nullptr);
-    });
+    std::call_once(once, [] { xmpp_initialize(); });
     files_ = base::SerialQueue::create("xmpp-files");
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     thread_ = std::thread([this] { loop(); });
+    // The loop parses what the server sends: it must end before the program's statics.
+    base::registerStopBeforeExit(shared_from_this(), [weak = weak_from_this()] {
+      if (auto self = weak.lock()) { self->stopLoop(); }
+    });
   }
 
   // ---- ChatBackend, main thread.
@@ -498,8 +527,15 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     wake();
   }
   void wake() {
-    if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) {
-      pthread_kill(thread_.native_handle(), SIGUSR1);
+    std::uint64_t one = 1;
+    if (wakeFd_ >= 0) { (void)!write(wakeFd_, &one, sizeof one); }
+  }
+  // Sleeps until a task is posted, the server sends something, or `ms` pass.
+  void waitForWork(int ms) {
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {phase_ == Phase::Idle ? -1 : xmppLoopSocket, POLLIN, 0}};
+    if (poll(fds, 2, ms) > 0 && (fds[0].revents & POLLIN)) {
+      std::uint64_t count = 0;
+      (void)!read(wakeFd_, &count, sizeof count);
     }
   }
   template <class F>
@@ -534,11 +570,18 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       if (!tasks.empty()) { lastActivity_ = now; }
       for (auto& task : tasks) { task(); }
       if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(); }
-      // The wake signal is lost when it lands just before the select starts: while
-      // traffic flows, poll every millisecond so such a task waits no longer than that.
-      // Idle, the loop sleeps in the select until a stanza or the wake signal comes.
-      bool busy = now - lastActivity_ < std::chrono::milliseconds(250);
-      xmpp_run_once(ctx_, busy ? 1 : 50);
+      // Sends what the tasks queued and handles what has arrived, without waiting (a pass
+      // whose handlers queued stanzas runs again: the next pass writes them); then sleeps
+      // on the wake descriptor and the socket, so neither a posted task nor a stanza waits
+      // for a time-out. While traffic flows the sleep is short: libstrophe keeps what the
+      // socket did not take, and a connection under way needs its connect completed,
+      // neither of which the wait sees.
+      for (std::uint64_t queued = ~sendsQueued_; queued != sendsQueued_;) {
+        queued = sendsQueued_;
+        xmpp_run_once(ctx_, 0);
+      }
+      bool busy = phase_ == Phase::Connecting || now - lastActivity_ < std::chrono::milliseconds(250);
+      waitForWork(busy ? 1 : 50);
     }
     if (phase_ != Phase::Idle) {
       xmpp_disconnect(conn_);
@@ -618,6 +661,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       sendXml("<presence/>");
       collectingOffline_ = true;
       offline_.clear();
+      offlineReceipts_.clear();
       // The server answers the ping after it has pushed what it kept offline.
       sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
              [this](xmpp_stanza_t* answer) {
@@ -625,7 +669,13 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
                collectingOffline_ = false;
                auto batch = std::move(offline_);
                offline_.clear();
-               toSink([batch](ChatBackendSink& sink) { sink.offlineMessagesReceived(batch); });
+               auto receipts = std::exchange(offlineReceipts_, {});
+               toMain([batch, receipts = std::move(receipts)](XmppBackend& self) mutable {
+                 auto sink = self.sink_.lock();
+                 if (!sink) { return; }
+                 sink->offlineMessagesReceived(batch);
+                 self.acknowledgeWhenStored(std::move(receipts));
+               });
              });
       for (const auto& room : std::exchange(joined_, {})) {
         joinRoom(room, [](base::Status) {});
@@ -674,6 +724,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx_, xml.c_str());
     if (!stanza) { return; }
     xmpp_send(conn_, stanza);
+    ++sendsQueued_;
     xmpp_stanza_release(stanza);
   }
 
@@ -881,10 +932,13 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   std::string stanzaFor(const ChatMessage& message) const {
     bool single = message.kind == ChatKind::Single;
+    // A lone text body travels as the plain <body>, its sending time and flags as
+    // attributes; other bodies travel as JSON in the element.
+    const bool lone = message.bodies.size() == 1 && message.bodies[0].kind == ChatBodyKind::Text;
     auto bodies = base::Value::array();
     std::string plain, extra;
     for (const auto& body : message.bodies) {
-      bodies.append(body.toValue(/*forWire=*/true));
+      if (!lone) { bodies.append(body.toValue(/*forWire=*/true)); }
       if (body.kind == ChatBodyKind::Text && plain.empty()) { plain = body.text; }
       if (body.hasFile() && plain.empty()) { plain = body.remotePath; }
       if (body.kind == ChatBodyKind::Location) {
@@ -893,20 +947,18 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         if (plain.empty()) { plain = body.address; }
       }
     }
-    auto meta = base::Value::dictionary({{"bodies", bodies},
-                                         {"kind", static_cast<int>(message.kind)},
-                                         {"ts", static_cast<long long>(message.timestamp)},
-                                         {"encrypted", message.isEncrypted}});
+    std::string meta = fmt::format("<bodies xmlns='{}' ts='{}'{}", kXmppBodiesNs, message.timestamp,
+                                   message.isEncrypted ? " encrypted='1'" : "");
+    meta += lone ? "/>" : ">" + xmppText(base::Value::dictionary({{"bodies", bodies}}).toJson()) + "</bodies>";
     if (!message.ext.isMissing()) {
-      extra += fmt::format("<ext xmlns='{}'>{}</ext>", kXmppExtNs, xmppEscape(message.ext.toJson()));
+      extra += fmt::format("<ext xmlns='{}'>{}</ext>", kXmppExtNs, xmppText(message.ext.toJson()));
     }
     if (single) {
       extra += fmt::format("<request xmlns='{}'/><markable xmlns='{}'/>", kXmppReceiptsNs, kXmppMarkersNs);
     }
-    return fmt::format("<message to='{}' type='{}' id='{}'><body>{}</body><bodies xmlns='{}'>{}</bodies>{}</message>",
+    return fmt::format("<message to='{}' type='{}' id='{}'><body>{}</body>{}{}</message>",
                        xmppEscape(single ? userJid(message.to) : roomJid(message.to)), single ? "chat" : "groupchat",
-                       xmppEscape(message.messageId), xmppEscape(plain), kXmppBodiesNs, xmppEscape(meta.toJson()),
-                       extra);
+                       xmppEscape(message.messageId), xmppText(plain), meta, extra);
   }
 
   static int onMessageStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
@@ -962,16 +1014,38 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
     auto parsed = parse(stanza, type, sender, id, from);
     if (!parsed) { return; }
+    std::vector<std::string> receipts;
     if (type == "chat" && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
-      sendXml(fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
-                          xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
+      receipts.push_back(fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
+                                     xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
     }
     bool delayed = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs) != nullptr;
     if (delayed && collectingOffline_) {
       offline_.push_back(parsed);
+      offlineReceipts_.insert(offlineReceipts_.end(), receipts.begin(), receipts.end());
       return;
     }
-    toSink([parsed](ChatBackendSink& sink) { sink.messageReceived(parsed); });
+    toMain([parsed, receipts = std::move(receipts)](XmppBackend& self) mutable {
+      auto sink = self.sink_.lock();
+      if (!sink) { return; }  // nobody kept it: unacknowledged, the sender sees it undelivered
+      sink->messageReceived(parsed);
+      self.acknowledgeWhenStored(std::move(receipts));
+    });
+  }
+
+  // Main thread, right after the sink has stored what the receipts acknowledge. They
+  // leave behind the store's commit of this turn (posted as the sink wrote): the sender
+  // hears "received" only for what is on disk here.
+  void acknowledgeWhenStored(std::vector<std::string> receipts) {
+    if (receipts.empty()) { return; }
+    base::RunLoop::main().post([weak = weak_from_this(), receipts = std::move(receipts)] {
+      auto self = weak.lock();
+      if (!self) { return; }
+      self->post([raw = self.get(), receipts] {
+        if (raw->phase_ != Phase::Online) { return; }  // the server hands the message out again
+        for (const auto& xml : receipts) { raw->sendXml(xml); }
+      });
+    });
   }
 
   // A message from the wire, or null when it is not one we can show.
@@ -998,15 +1072,24 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     } else {
       return nullptr;
     }
+    xmpp_stanza_t* metaElement = xmpp_stanza_get_child_by_name_and_ns(stanza, "bodies", kXmppBodiesNs);
+    if (metaElement) {
+      const char* ts = xmpp_stanza_get_attribute(metaElement, "ts");
+      long long sent = ts ? std::atoll(ts) : 0;
+      if (sent > 0) { m->timestamp = sent; }
+      const char* encrypted = xmpp_stanza_get_attribute(metaElement, "encrypted");
+      m->isEncrypted = encrypted && std::string_view(encrypted) == "1";
+    }
     std::string meta = xmppChildText(ctx_, stanza, "bodies", kXmppBodiesNs);
-    auto parsedMeta = base::Value::parseJson(meta);
+    auto parsedMeta = meta.empty() ? base::Result<base::Value>(base::Error{1, "none"}) : base::Value::parseJson(meta);
     if (parsedMeta.ok() && parsedMeta.value().isDictionary()) {
       for (const auto& body : parsedMeta.value()["bodies"].items()) {
         if (body.isDictionary()) { m->bodies.push_back(ChatBody::fromValue(body)); }
       }
+      // Sent before the time and flags moved to attributes.
       auto ts = parsedMeta.value()["ts"];
       if (ts.isInteger() && ts.integerValue() > 0) { m->timestamp = ts.integerValue(); }
-      m->isEncrypted = parsedMeta.value()["encrypted"].boolValue();
+      if (parsedMeta.value()["encrypted"].boolValue()) { m->isEncrypted = true; }
     }
     if (m->bodies.empty()) {
       if (auto* geo = xmpp_stanza_get_child_by_name_and_ns(stanza, "geoloc", kXmppGeolocNs)) {
@@ -1035,6 +1118,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::shared_ptr<base::SerialQueue> files_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  int wakeFd_ = -1;                // an eventfd: posting a task writes it, the loop waits on it
+  std::uint64_t sendsQueued_ = 0;  // loop thread
   std::mutex mutex_;
   std::deque<Task> tasks_;
 
@@ -1050,6 +1135,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   double backoff_ = 0.25;
   bool collectingOffline_ = false;
   std::vector<std::shared_ptr<ChatMessage>> offline_;
+  std::vector<std::string> offlineReceipts_;  // for offline_, sent once the batch is stored
   std::vector<std::function<void(bool online)>> outbox_;
   std::map<std::string, std::function<void(xmpp_stanza_t*)>> iqWaiting_;
   std::map<std::string, std::function<void(base::Status)>> joinWaiting_;

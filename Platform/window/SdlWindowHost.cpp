@@ -1,6 +1,7 @@
 #include "Platform/window/SdlWindowHost.hpp"
 
 #include "Platform/base/Clock.hpp"
+#include "Platform/base/SharedLibrary.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Driver.hpp"
@@ -22,6 +23,52 @@
 namespace ui {
 
 namespace {
+
+// SDL2 is opened on first use: it and the desktop's window and sound stack behind it
+// would otherwise load at every launch, and only a window or the real sound devices
+// need them.
+#define VRQ_SDL_FUNCTIONS_Window(X) \
+  X(SDL_CreateRenderer)             \
+  X(SDL_CreateTexture)              \
+  X(SDL_CreateWindow)               \
+  X(SDL_DestroyRenderer)            \
+  X(SDL_DestroyTexture)             \
+  X(SDL_DestroyWindow)              \
+  X(SDL_GetError)                   \
+  X(SDL_GetMouseState)              \
+  X(SDL_GetRendererOutputSize)      \
+  X(SDL_GetWindowSize)              \
+  X(SDL_InitSubSystem)              \
+  X(SDL_PollEvent)                  \
+  X(SDL_Quit)                       \
+  X(SDL_QuitSubSystem)              \
+  X(SDL_RenderClear)                \
+  X(SDL_RenderCopy)                 \
+  X(SDL_RenderPresent)              \
+  X(SDL_SetHint)                    \
+  X(SDL_SetTextureBlendMode)        \
+  X(SDL_StartTextInput)             \
+  X(SDL_UpdateTexture)              \
+  X(SDL_WasInit)
+
+struct SdlWindowLibrary {
+#define VRQ_SDL_POINTER(name) decltype(&::name) name = nullptr;
+  VRQ_SDL_FUNCTIONS_Window(VRQ_SDL_POINTER)
+#undef VRQ_SDL_POINTER
+      bool loaded = true;
+};
+
+const SdlWindowLibrary& sdl() {
+  static const SdlWindowLibrary* library = [] {
+    auto* l = new SdlWindowLibrary;  // kept for the life of the process, as the library is
+    auto opened = base::SharedLibrary::open("libSDL2-2.0.so.0");
+#define VRQ_SDL_BIND(name) l->loaded = opened.bind(l->name, #name) && l->loaded;
+    VRQ_SDL_FUNCTIONS_Window(VRQ_SDL_BIND)
+#undef VRQ_SDL_BIND
+        return l;
+  }();
+  return *library;
+}
 
 constexpr double kWheelPoints = 40;
 
@@ -78,19 +125,19 @@ struct SdlWindowHost::Impl {
   std::weak_ptr<Window> keysWindow;
 
   ~Impl() {
-    if (texture) { SDL_DestroyTexture(texture); }
-    if (renderer) { SDL_DestroyRenderer(renderer); }
-    if (window) { SDL_DestroyWindow(window); }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (texture) { sdl().SDL_DestroyTexture(texture); }
+    if (renderer) { sdl().SDL_DestroyRenderer(renderer); }
+    if (window) { sdl().SDL_DestroyWindow(window); }
+    sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // The last user of SDL ends it, which also closes its D-Bus connection (the input
     // method's), so nothing is left behind.
-    if (SDL_WasInit(0) == 0) { SDL_Quit(); }
+    if (sdl().SDL_WasInit(0) == 0) { sdl().SDL_Quit(); }
   }
 
   // Window pixels → points of the screen.
   Point toPoints(int x, int y) const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
+    sdl().SDL_GetWindowSize(window, &w, &h);
     return Point{w > 0 ? x * static_cast<double>(pointWidth) / w : 0,
                  h > 0 ? y * static_cast<double>(pointHeight) / h : 0};
   }
@@ -174,7 +221,7 @@ struct SdlWindowHost::Impl {
         break;
       case SDL_MOUSEWHEEL: {
         int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
+        sdl().SDL_GetMouseState(&x, &y);
         double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         wheel(toPoints(x, y), sign * e.wheel.x, sign * e.wheel.y);
         break;
@@ -219,38 +266,42 @@ struct SdlWindowHost::Impl {
     int height = std::min(image->pixelHeight(), outputHeight);
     SDL_Rect area{0, 0, width, height};
     // Cairo's ARGB32 is SDL's ARGB8888 on a little-endian machine: no conversion.
-    SDL_UpdateTexture(texture, &area, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, &area, &area);
-    SDL_RenderPresent(renderer);
+    sdl().SDL_UpdateTexture(texture, &area, cairo_image_surface_get_data(surface),
+                            cairo_image_surface_get_stride(surface));
+    sdl().SDL_RenderClear(renderer);
+    sdl().SDL_RenderCopy(renderer, texture, &area, &area);
+    sdl().SDL_RenderPresent(renderer);
     return true;
   }
 };
 
 base::Result<std::unique_ptr<SdlWindowHost>> SdlWindowHost::open(const std::string& title, int pointWidth,
                                                                  int pointHeight, double scale) {
+  if (!sdl().loaded) { return base::Error{1, "no SDL2 library"}; }
   // Without this SDL quietly picks its "offscreen" driver when DISPLAY is unset.
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    return base::Error{1, std::string("no display (") + SDL_GetError() + ")"};
+  sdl().SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return base::Error{1, std::string("no display (") + sdl().SDL_GetError() + ")"};
   }
   auto impl = std::make_unique<Impl>();
   impl->pointWidth = pointWidth;
   impl->pointHeight = pointHeight;
   int pixelWidth = static_cast<int>(std::lround(pointWidth * scale));
   int pixelHeight = static_cast<int>(std::lround(pointHeight * scale));
-  impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth,
-                                  pixelHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!impl->window) { return base::Error{1, std::string("cannot open a window: ") + SDL_GetError()}; }
-  impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
-  if (!impl->renderer) { return base::Error{1, std::string("cannot draw in the window: ") + SDL_GetError()}; }
-  SDL_GetRendererOutputSize(impl->renderer, &impl->outputWidth, &impl->outputHeight);
-  impl->texture = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    impl->outputWidth, impl->outputHeight);
-  if (!impl->texture) { return base::Error{1, std::string("cannot make the window's picture: ") + SDL_GetError()}; }
+  impl->window = sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth,
+                                        pixelHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!impl->window) { return base::Error{1, std::string("cannot open a window: ") + sdl().SDL_GetError()}; }
+  impl->renderer = sdl().SDL_CreateRenderer(impl->window, -1, 0);
+  if (!impl->renderer) { return base::Error{1, std::string("cannot draw in the window: ") + sdl().SDL_GetError()}; }
+  sdl().SDL_GetRendererOutputSize(impl->renderer, &impl->outputWidth, &impl->outputHeight);
+  impl->texture = sdl().SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          impl->outputWidth, impl->outputHeight);
+  if (!impl->texture) {
+    return base::Error{1, std::string("cannot make the window's picture: ") + sdl().SDL_GetError()};
+  }
   // The frame is opaque; blending would read Cairo's premultiplied alpha as straight.
-  SDL_SetTextureBlendMode(impl->texture, SDL_BLENDMODE_NONE);
-  SDL_StartTextInput();
+  sdl().SDL_SetTextureBlendMode(impl->texture, SDL_BLENDMODE_NONE);
+  sdl().SDL_StartTextInput();
   return std::unique_ptr<SdlWindowHost>(new SdlWindowHost(std::move(impl)));
 }
 
@@ -260,7 +311,7 @@ SdlWindowHost::~SdlWindowHost() = default;
 
 bool SdlWindowHost::pump() {
   SDL_Event event;
-  while (!impl_->closed && SDL_PollEvent(&event)) { impl_->handle(event); }
+  while (!impl_->closed && sdl().SDL_PollEvent(&event)) { impl_->handle(event); }
   if (impl_->closed) { return false; }
   if (impl_->redraw()) { ++redraws_; }
   return true;

@@ -42,6 +42,19 @@ class SandboxSide {
     auto reply = nlohmann::json::parse(res->body, nullptr, false);
     return reply.is_discarded() ? nlohmann::json() : reply;
   }
+  // The registered city of an account, as the server keeps it ("" for none).
+  std::string registeredCity(const std::string& account, const std::string& password) {
+    auto session = login(account, password);
+    if (!session.is_object() || !session["data"].is_object()) { return ""; }
+    net::FormFields form{{"tokenid", session["data"].value("tokenid", "")},
+                         {"userid", session["data"].value("userid", "")}};
+    auto res = client_.Post("/velotrix-web/commons/home/Home.quenx?behavior=downCity", net::formEncode(form),
+                            "application/x-www-form-urlencoded");
+    if (!res) { return ""; }
+    auto reply = nlohmann::json::parse(res->body, nullptr, false);
+    if (reply.is_discarded() || !reply["data"].is_object()) { return ""; }
+    return reply["data"].value("cityname", "");
+  }
 
  private:
   httplib::Client client_;
@@ -92,12 +105,20 @@ TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
   ASSERT_TRUE(session.is_object());
   EXPECT_EQ(session["status"], 1) << session.dump();
   EXPECT_EQ(session["data"]["usernamehx"], "13900000007");
-  // The chat sign-in, then the registration city: none yet, so the city list. The walk ends
-  // there: picking a city now ends the app under the sanitizers with a pure virtual call on
-  // a worker thread at exit, still to be found.
+  // The chat sign-in, then the registration city: none yet, so the city list.
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "城市列表"}, {"timeout", 10}}).is_object());
   EXPECT_FALSE(s.call({{"command", "find"}, {"using", "id"}, {"value", "signUpBtn"}}).contains("value"));
+  // 上海 → "cannot be changed" → 确认: the sandbox binds the city, the app goes on to the main
+  // screen on its home tab.
+  ASSERT_TRUE(s.tap("text", "上海"));
+  EXPECT_EQ(s.value({{"command", "press"}, {"title", "确认"}}), true);
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "附近经销商"}, {"timeout", 10}}).is_object());
+  EXPECT_FALSE(s.call({{"command", "find"}, {"using", "text"}, {"value", "城市列表"}}).contains("value"));
+  EXPECT_TRUE(s.value({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}}).is_object());
+  EXPECT_EQ(sandbox.registeredCity("13900000007", "secret1"), "上海");
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
 }
 

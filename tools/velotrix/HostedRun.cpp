@@ -1,5 +1,6 @@
 #include "tools/velotrix/HostedRun.hpp"
 
+#include "Platform/base/BeforeExit.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/base/Value.hpp"
@@ -154,5 +155,7 @@ int HostedRun::run(const std::function<void()>& launch, std::function<bool()> bu
                  });
   }
   int code = host.run();
+  // Workers end here, while the app's clock and every static they may use still exist.
+  if (!base::stopWorkersBeforeExit()) { std::fprintf(stderr, "velotrix: queue work still running at exit\n"); }
   return status != 0 ? status : code;
 }

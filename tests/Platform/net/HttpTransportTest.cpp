@@ -1,5 +1,6 @@
 #include "Platform/net/HttpTransport.hpp"
 
+#include "Platform/base/BeforeExit.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/net/FormRequestBuilder.hpp"
 #include "Platform/net/RequestOperation.hpp"
@@ -366,6 +367,26 @@ TEST_F(HttpTransportTest, DestroyingTheTransportFailsWhatIsPending) {
   env_.runUntilIdle();
   EXPECT_EQ(late.failures, 1);
   EXPECT_EQ(late.error.code, kTransferTransportGone);
+}
+
+// A program stops the worker when its main loop ends: a reply that comes after is never
+// read (the worker would parse it while the program's statics are destroyed), and a
+// transfer started after fails at once.
+TEST_F(HttpTransportTest, StoppedBeforeExitTheTransportReadsAndSendsNothingMore) {
+  server_.setReply("/held", ScriptedReply::held());
+  OperationRecord held, late;
+  post("/held", held)->start();
+  ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests().size() == 1; }, 20));
+  EXPECT_TRUE(base::stopWorkersBeforeExit());
+  server_.releaseAll();
+  post("/x", late)->start();
+  env_.runUntilIdle();
+  EXPECT_EQ(late.failures, 1);
+  EXPECT_EQ(late.error.code, kTransferTransportGone);
+  settle();
+  EXPECT_EQ(held.successes, 0);
+  EXPECT_EQ(held.error.code, kTransferTransportGone);
+  EXPECT_EQ(server_.requestCount(), 1u);
 }
 
 }  // namespace

@@ -179,13 +179,14 @@ TEST_P(ChatContractTest, TwoDevicesExchangeEveryBodyKindWithTheSameFiles) {
   std::string still = "jpeg-still";
   std::string voice = "#!AMR\n" + std::string(1600, '\x3c');
 
-  auto text = post(alice, bob.user, {ChatBody::textBody("你好 [:D]")}, base::Value::dictionary({{"nickname", "A"}}));
+  auto text =
+      post(alice, bob.user, {ChatBody::textBody("你好 [:D] <&\"'>")}, base::Value::dictionary({{"nickname", "A\"<&"}}));
   EXPECT_EQ(text->deliveryState, ChatDeliveryState::Delivering) << "on its way at once";
   EXPECT_EQ(alice.client->openConversation(bob.user, ChatKind::Single)->latestMessage(), text);
   EXPECT_TRUE(alice.observer->sent.empty()) << "never inside the call";
   post(alice, bob.user, {ChatBody::imageBody(writeFile("a.png", image), "image.jpg", 0.6)});
   post(alice, bob.user, {ChatBody::videoBody(writeFile("v.mp4", video), "video.mp4", writeFile("v.jpg", still), 3)});
-  post(alice, bob.user, {ChatBody::locationBody(31.2304, 121.4737, "上海 人民广场")}, base::Value());
+  auto place = post(alice, bob.user, {ChatBody::locationBody(31.2304, 121.4737, "上海 人民广场")}, base::Value());
   post(alice, bob.user, {ChatBody::voiceBody(writeFile("a.amr", voice), "audio", 2)});
 
   ASSERT_TRUE(waitFor([&] { return alice.observer->sent.size() == 5 && bob.observer->messages.size() == 5; }));
@@ -195,8 +196,11 @@ TEST_P(ChatContractTest, TwoDevicesExchangeEveryBodyKindWithTheSameFiles) {
   }
   EXPECT_TRUE(bob.observer->mainThread);
   const auto& got = bob.observer->messages;
-  EXPECT_EQ(got[0]->bodies[0].text, "你好 [:D]");
-  EXPECT_EQ(got[0]->ext, base::Value::dictionary({{"nickname", "A"}}));
+  EXPECT_EQ(got[0]->bodies.size(), 1u);
+  EXPECT_EQ(got[0]->bodies[0].text, "你好 [:D] <&\"'>");
+  EXPECT_EQ(got[0]->ext, base::Value::dictionary({{"nickname", "A\"<&"}}));
+  EXPECT_EQ(got[0]->timestamp, text->timestamp) << "the sending time travels with the message";
+  EXPECT_EQ(got[3]->timestamp, place->timestamp);
   EXPECT_EQ(got[0]->from, alice.user);
   EXPECT_EQ(got[0]->conversationId, alice.user);
   EXPECT_FALSE(got[0]->isRead);

@@ -5,6 +5,7 @@
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <strophe.h>
 
@@ -151,6 +152,69 @@ TEST(XmppBackendTest, RequestsAreWorkInFlightUntilAnswered) {
   EXPECT_FALSE(backend->hasWorkInFlight());
   backend.reset();
   env.runUntilIdle();
+}
+
+// A receipt tells the sender the message is kept: it leaves only once the message is
+// committed to the receiver's store, and not while the app has not taken the message in.
+TEST(XmppBackendTest, AReceiptLeavesOnlyOnceTheMessageIsCommitted) {
+  base::test::TaskEnvironment env;
+  auto server = sdk::test::makeXmppTestServer();
+  if (!server->available()) { GTEST_SKIP() << "no Prosody on this machine"; }
+  std::string pattern = (std::filesystem::temp_directory_path() / "xmppreceipt.XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  std::filesystem::path dir = pattern;
+  std::string bob = server->uniqueName("rbob"), alice = server->uniqueName("ralice");
+  server->addAccount(bob, "pw");
+  server->addAccount(alice, "pw");
+  auto client = sdk::ChatClient::create(server->connect(), dir / "account.json");
+  bool signedIn = false;
+  client->signIn(bob, "pw", [&](const auto& r) { signedIn = r.ok(); });
+  ASSERT_TRUE(env.runUntil([&] { return signedIn; }, 10));
+
+  RawXmppClient raw(alice + "@localhost/raw", server->port());
+  std::vector<std::string> receipts;
+  xmpp_handler_add(
+      raw.conn,
+      [](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+        if (auto* r = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", "urn:xmpp:receipts")) {
+          static_cast<std::vector<std::string>*>(data)->push_back(xmpp_stanza_get_attribute(r, "id"));
+        }
+        return 1;
+      },
+      nullptr, "message", nullptr, &receipts);
+  for (int i = 0; i < 400 && !raw.connected; ++i) { raw.pump(); }
+  ASSERT_TRUE(raw.connected);
+  raw.send("<presence/>");  // available: receipts to the bare address reach it
+  raw.send("<message type='chat' to='" + bob + "@localhost' id='kept1'><body>keep me</body>" +
+           "<request xmlns='urn:xmpp:receipts'/></message>");
+  // The app's run loop stands still: the message has reached the backend, not the store.
+  for (int i = 0; i < 40; ++i) { raw.pump(); }
+  EXPECT_TRUE(receipts.empty()) << "acknowledged before it was kept";
+
+  auto committed = [&] {
+    sqlite3* db = nullptr;
+    int rows = -1;
+    auto file = dir / "users" / bob / "chat.sqlite";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT count(*) FROM messages WHERE id = 'kept1'", -1, &stmt, nullptr) == SQLITE_OK &&
+          sqlite3_step(stmt) == SQLITE_ROW) {
+        rows = sqlite3_column_int(stmt, 0);
+      }
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return rows;
+  };
+  for (int i = 0; i < 400 && receipts.empty(); ++i) {
+    env.runUntilIdle();
+    raw.pump();
+  }
+  ASSERT_EQ(receipts, std::vector<std::string>{"kept1"});
+  EXPECT_EQ(committed(), 1);
+  client.reset();
+  env.runUntilIdle();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
