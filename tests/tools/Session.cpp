@@ -1,10 +1,16 @@
 #include "tests/tools/Session.hpp"
 
+#include "Platform/crypto/Md5.hpp"
+#include "tools/sandbox/Database.hpp"
+
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace tools::test {
 
@@ -47,7 +53,33 @@ class SessionChatServer {
   int port_ = 0;
 };
 
+constexpr double kSessionScreenHeight = 568;
+
 }  // namespace
+
+nlohmann::ordered_json signedInDefaults(const FixtureAccount& account) {
+  const std::string& id = account.userId;
+  Session::Json defaults{{"isFirst", "isFirst"}};
+  if (!account.choiceNeed.empty()) { defaults["isChoiceNeed"] = account.choiceNeed; }
+  defaults["islogin"] = true;
+  defaults["userid"] = id;
+  defaults["tokenid"] = "sandbox-token-" + id;
+  defaults["username"] = account.userName;
+  defaults["nickname"] = account.nickname;
+  defaults["usertype"] = account.userType;
+  defaults["avator"] = account.avatar;
+  if (!account.cityName.empty()) {
+    defaults["mycityname" + id] = account.cityName;
+    defaults["mycityid" + id] = account.cityId;
+  }
+  return defaults;
+}
+
+std::string shotPath(const std::string& name) {
+  auto folder = std::filesystem::current_path() / "shots";
+  std::filesystem::create_directories(folder);
+  return (folder / (name + ".png")).string();
+}
 
 Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::map<std::string, std::string> env,
                  bool chat) {
@@ -150,6 +182,125 @@ void Session::closeAdIfShown() {
   Json found = call({{"command", "find"}, {"using", "id"}, {"value", "adCloseButton"}});
   if (!found.contains("value") || !found["value"].is_object()) { return; }
   value({{"command", "tap"}, {"element", found["value"]["element"]}});
+}
+
+Session::Json Session::element(const std::string& by, const std::string& what, double timeout) {
+  Json found = value({{"command", "wait"}, {"using", by}, {"value", what}, {"timeout", timeout}});
+  return found.is_object() ? found : Json();
+}
+
+bool Session::appears(const std::string& by, const std::string& what, double timeout) {
+  return call({{"command", "wait"}, {"using", by}, {"value", what}, {"timeout", timeout}}).contains("value");
+}
+
+bool Session::idle(double timeout) {
+  return value({{"command", "idle"}, {"timeout", timeout}}) == true;
+}
+
+Session::Json Session::onScreen(const std::string& by, const std::string& what) {
+  Json all = value({{"command", "findAll"}, {"using", by}, {"value", what}});
+  if (!all.is_array()) { return nullptr; }
+  for (const auto& e : all) {
+    const Json& f = e["frame"];
+    if (e.value("visible", false) && f[0].get<double>() >= 0 &&
+        f[1].get<double>() + f[3].get<double>() <= kSessionScreenHeight) {
+      return e;
+    }
+  }
+  return nullptr;
+}
+
+bool Session::tapWhenUncovered(const std::string& by, const std::string& what) {
+  if (!waitFor(by, what)) { return false; }
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    Json found = onScreen(by, what);
+    if (found.is_object()) {
+      Json reply = call({{"command", "tap"}, {"element", found["element"]}});
+      if (reply.contains("value")) { return true; }
+      if (reply["error"]["error"] != "element not interactable") {
+        ADD_FAILURE() << what << ": " << reply.dump();
+        return false;
+      }
+    }
+    // Let a little real time pass: a wait for what never shows ends after its time-out.
+    appears("text", "（不会出现）", 0.1);
+  }
+  ADD_FAILURE() << what << " stayed covered or off the screen";
+  return false;
+}
+
+bool Session::openTab(int index) {
+  Json bar = element("class", "TabBar");
+  if (bar.is_null()) { return false; }
+  closeAdIfShown();
+  const Json& frame = bar["frame"];
+  double x = frame[0].get<double>() + frame[2].get<double>() * (2 * index + 1) / 8;
+  double y = frame[1].get<double>() + frame[3].get<double>() / 2;
+  return value({{"command", "tap"}, {"x", x}, {"y", y}}) == true;
+}
+
+bool Session::screenshot(const std::string& name) {
+  return value({{"command", "screenshot"}, {"path", shotPath(name)}}).is_object();
+}
+
+bool Session::quit() {
+  bool answered = value({{"command", "quit"}}) == true;
+  return answered && app_->wait(30) == std::optional<int>(0);
+}
+
+Session::Json Session::storedDefaults() const {
+  std::ifstream in(dir_ / "home" / "Library" / "Preferences" / "velotrix.plist.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Json parsed = Json::parse(text.str(), nullptr, false);
+  return parsed.is_discarded() ? Json::object() : parsed.value("values", Json::object());
+}
+
+std::vector<std::vector<std::string>> Session::rows(const std::string& sql) const {
+  std::vector<std::vector<std::string>> out;
+  auto db = sandbox::Database::open((dir_ / "sandbox.sqlite").string());
+  EXPECT_TRUE(db.ok());
+  if (!db.ok()) { return out; }
+  auto found = db.value()->query(sql);
+  EXPECT_TRUE(found.ok()) << sql;
+  if (!found.ok()) { return out; }
+  for (const auto& row : found.value()) {
+    std::vector<std::string> texts;
+    for (const auto& cell : row) { texts.push_back(sandbox::Database::text(cell)); }
+    out.push_back(texts);
+  }
+  return out;
+}
+
+Session::Json Session::sandboxPost(const std::string& api, net::FormFields form) const {
+  httplib::Client client("127.0.0.1", port_);
+  form.push_back({"os", "ios"});
+  auto res = client.Post(("/velotrix-web" + api).c_str(), net::formEncode(form), "application/x-www-form-urlencoded");
+  if (!res) { return nullptr; }
+  Json reply = Json::parse(res->body, nullptr, false);
+  return reply.is_discarded() ? Json() : reply;
+}
+
+Session::Json Session::sandboxPostAs(const std::string& userId, const std::string& api, net::FormFields form) const {
+  form.push_back({"userid", userId});
+  form.push_back({"tokenid", "sandbox-token-" + userId});
+  return sandboxPost(api, std::move(form));
+}
+
+Session::Json Session::sandboxLogin(const std::string& account, const std::string& password) const {
+  std::string digest = crypto::md5Hex(password);
+  for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+  return sandboxPost("/commons/login/ClientLogin.quenx?behavior=login",
+                     {{"version", "7.0"}, {"clientType", "0"}, {"username", account}, {"password", digest}});
+}
+
+std::string Session::sandboxCode(const std::string& number, const std::string& type) const {
+  httplib::Client client("127.0.0.1", port_);
+  auto res = client.Get(("/sandbox/codes?username=" + number).c_str());
+  if (!res) { return ""; }
+  Json reply = Json::parse(res->body, nullptr, false);
+  if (reply.is_discarded() || !reply["data"].is_object()) { return ""; }
+  return reply["data"].value(type, "");
 }
 
 }  // namespace tools::test
