@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,34 @@ Json ordersTable(Session& s) {
     if (t.value("visible", false) && t["frame"][0].get<double>() == 0) { return t; }
   }
   return nullptr;
+}
+
+// The row total my orders shows for the order ("合计:¥%.2f" of units × deposit).
+std::string ordersRowTotal(Session& s, const std::string& id) {
+  auto found = s.rows("SELECT mounts, intention FROM orders WHERE ordersid = " + id);
+  if (found.size() != 1) { return ""; }
+  const long cents = std::stol(found[0][0]) * std::lround(std::stod(found[0][1]) * 100);
+  char text[64];
+  std::snprintf(text, sizeof text, "合计:¥%ld.%02ld", cents / 100, cents % 100);
+  return text;
+}
+
+// Scrolls the page on screen down until an element with that text shows on it.
+bool ordersShowsOnPage(Session& s, const std::string& text) {
+  for (int scroll = 0; scroll < 8; ++scroll) {
+    for (const auto& e : s.value({{"command", "findAll"}, {"using", "text"}, {"value", text}})) {
+      const double x = e["frame"][0].get<double>();
+      if (e.value("visible", false) && x >= 0 && x < 320) { return true; }
+    }
+    Json table = ordersTable(s);
+    if (!table.is_object() ||
+        s.value({{"command", "scroll"}, {"element", table["element"]}, {"direction", "down"}, {"distance", 300}}) !=
+            true ||
+        !s.idle()) {
+      return false;
+    }
+  }
+  return false;
 }
 
 // Pulls the page on screen up until it says it has no more.
@@ -116,15 +146,23 @@ TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
   EXPECT_NE(std::find(waitingBefore.begin(), waitingBefore.end(), std::vector<std::string>{paidId}),
             waitingBefore.end());
 
-  // Back to my orders: the order is under "已付款", no more under "待付款".
+  // Back to my orders: the order is under "已付款", no more under "待付款", as the sandbox
+  // lists them. On screen the paid page shows its row, known by its total (no other paid
+  // order of the fixtures has it).
   ASSERT_TRUE(s.tap("id", "back"));
   ASSERT_TRUE(s.waitFor("text", "已付款"));
   ASSERT_TRUE(s.idle());
   EXPECT_EQ(ordersInSandbox(s, 0), 10);
   EXPECT_EQ(ordersInSandbox(s, 1), static_cast<int>(paidAfter.size()));
+  const std::string total = ordersRowTotal(s, paidId);
+  int paidWithThatTotal = 0;
+  for (const auto& row : paidAfter) { paidWithThatTotal += ordersRowTotal(s, row[0]) == total ? 1 : 0; }
+  ASSERT_EQ(paidWithThatTotal, 1) << total;
   ASSERT_TRUE(s.tapWhenUncovered("text", "已付款"));
   ASSERT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("orders-walk-paid-page"));
+  EXPECT_TRUE(ordersShowsOnPage(s, total)) << total;
+  EXPECT_TRUE(s.screenshot("orders-walk-paid-row"));
   ASSERT_TRUE(s.tapWhenUncovered("text", "待付款"));
   ASSERT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("orders-walk-waiting-page"));
