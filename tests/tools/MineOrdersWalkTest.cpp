@@ -35,15 +35,6 @@ std::vector<std::vector<std::string>> ordersInState(Session& s, int state) {
                 " ORDER BY ordersid");
 }
 
-// The table of the page on screen (the four pages sit side by side; the table runs below
-// the screen, so the one at x 0).
-Json ordersTable(Session& s) {
-  for (const auto& t : s.value({{"command", "findAll"}, {"using", "class"}, {"value", "TableView"}})) {
-    if (t.value("visible", false) && t["frame"][0].get<double>() == 0) { return t; }
-  }
-  return nullptr;
-}
-
 // The row total my orders shows for the order ("合计:¥%.2f" of units × deposit).
 std::string ordersRowTotal(Session& s, const std::string& id) {
   auto found = s.rows("SELECT mounts, intention FROM orders WHERE ordersid = " + id);
@@ -54,28 +45,10 @@ std::string ordersRowTotal(Session& s, const std::string& id) {
   return text;
 }
 
-// Scrolls the page on screen down until an element with that text shows on it.
-bool ordersShowsOnPage(Session& s, const std::string& text) {
-  for (int scroll = 0; scroll < 8; ++scroll) {
-    for (const auto& e : s.value({{"command", "findAll"}, {"using", "text"}, {"value", text}})) {
-      const double x = e["frame"][0].get<double>();
-      if (e.value("visible", false) && x >= 0 && x < 320) { return true; }
-    }
-    Json table = ordersTable(s);
-    if (!table.is_object() ||
-        s.value({{"command", "scroll"}, {"element", table["element"]}, {"direction", "down"}, {"distance", 300}}) !=
-            true ||
-        !s.idle()) {
-      return false;
-    }
-  }
-  return false;
-}
-
 // Pulls the page on screen up until it says it has no more.
 bool ordersPullToTheEnd(Session& s) {
   for (int pull = 0; pull < 15; ++pull) {
-    Json table = ordersTable(s);
+    Json table = s.shownTable();
     if (!table.is_object()) { return false; }
     if (s.value({{"command", "scroll"}, {"element", table["element"]}, {"direction", "down"}, {"distance", 600}}) !=
         true) {
@@ -161,7 +134,7 @@ TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
   ASSERT_TRUE(s.tapWhenUncovered("text", "已付款"));
   ASSERT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("orders-walk-paid-page"));
-  EXPECT_TRUE(ordersShowsOnPage(s, total)) << total;
+  EXPECT_TRUE(s.scrollToOnPage("text", total).is_object()) << total;
   EXPECT_TRUE(s.screenshot("orders-walk-paid-row"));
   ASSERT_TRUE(s.tapWhenUncovered("text", "待付款"));
   ASSERT_TRUE(s.idle());

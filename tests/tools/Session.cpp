@@ -53,6 +53,7 @@ class SessionChatServer {
   int port_ = 0;
 };
 
+constexpr double kSessionScreenWidth = 320;
 constexpr double kSessionScreenHeight = 568;
 
 }  // namespace
@@ -79,6 +80,11 @@ std::string shotPath(const std::string& name) {
   auto folder = std::filesystem::current_path() / "shots";
   std::filesystem::create_directories(folder);
   return (folder / (name + ".png")).string();
+}
+
+std::filesystem::path samplePhoto() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "Resources" / "kit" /
+         "sample_photo.jpg";
 }
 
 Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::map<std::string, std::string> env,
@@ -208,6 +214,35 @@ Session::Json Session::onScreen(const std::string& by, const std::string& what) 
     }
   }
   return nullptr;
+}
+
+Session::Json Session::shownTable() {
+  Json all = value({{"command", "findAll"}, {"using", "class"}, {"value", "TableView"}});
+  if (!all.is_array()) { return nullptr; }
+  for (const auto& t : all) {
+    if (t.value("visible", false) && t["frame"][0].get<double>() == 0) { return t; }
+  }
+  return nullptr;
+}
+
+Session::Json Session::scrollToOnPage(const std::string& by, const std::string& what, int scrolls) {
+  for (int scroll = 0;; ++scroll) {
+    Json all = call({{"command", "findAll"}, {"using", by}, {"value", what}});
+    if (all["value"].is_array()) {
+      for (const auto& e : all["value"]) {
+        const double x = e["frame"][0].get<double>();
+        if (e.value("visible", false) && x >= 0 && x < kSessionScreenWidth) { return e; }
+      }
+    }
+    if (scroll == scrolls) { return nullptr; }
+    Json table = shownTable();
+    if (!table.is_object() ||
+        value({{"command", "scroll"}, {"element", table["element"]}, {"direction", "down"}, {"distance", 300}}) !=
+            true ||
+        !idle()) {
+      return nullptr;
+    }
+  }
 }
 
 bool Session::tapWhenUncovered(const std::string& by, const std::string& what) {

@@ -39,6 +39,9 @@ nlohmann::ordered_json signedInDefaults(const FixtureAccount& account);
 /// build directory when ctest runs), for a person to look at.
 std::string shotPath(const std::string& name);
 
+/// The picture walks hand to the image picker (in the source tree).
+std::filesystem::path samplePhoto();
+
 /// The sandbox and `velotrix --automation` as two child processes on a fresh home (chatting
 /// through the test binary's Prosody, tools/chat-server), and the JSON-lines conversation
 /// with the app.
@@ -89,6 +92,12 @@ class Session {
   // The first element found that is visible and wholly on the screen (pages side by side
   // and rows below the screen exist too), or null.
   Json onScreen(const std::string& by, const std::string& what);
+  // The visible table whose left edge is the screen's (of pages side by side, the one
+  // shown), or null.
+  Json shownTable();
+  // Scrolls the shown table down until a visible element found so shows on its page (the
+  // screen's width; rows may run below it); the element, or null (no failure).
+  Json scrollToOnPage(const std::string& by, const std::string& what, int scrolls = 8);
   // Taps the on-screen element once a toast over it has gone (a toast stays a second of
   // real time).
   bool tapWhenUncovered(const std::string& by, const std::string& what);
