@@ -61,8 +61,9 @@ TEST(OrderDetailWalkTest, PaidOrdersThenARefundFollowedToStepOne) {
   EXPECT_TRUE(s.screenshot("order-detail-walk-paid-page"));
   ASSERT_TRUE(s.tapWhenUncovered("text", "查看详情"));
   ASSERT_TRUE(s.waitFor("text", "订单详情"));
-  ASSERT_TRUE(s.waitFor("text", "合计:¥1000.00"));
   ASSERT_TRUE(s.idle());
+  EXPECT_TRUE(s.screenshot("order-detail-walk-detail"));
+  ASSERT_TRUE(s.waitFor("text", "合计:¥1000.00"));
 
   // The refund of both units to a WeChat account.
   ASSERT_TRUE(s.tap("text", "申请退款"));
@@ -97,7 +98,9 @@ TEST(OrderDetailWalkTest, PaidOrdersThenARefundFollowedToStepOne) {
   EXPECT_TRUE(s.scrollToOnPage("text", "合计:¥1000.00", 0).is_null());
   ASSERT_TRUE(s.tapWhenUncovered("text", "全部订单"));
   ASSERT_TRUE(s.idle());
+  EXPECT_TRUE(s.screenshot("order-detail-walk-all-page"));
   Json total = s.scrollToOnPage("text", "合计:¥1000.00");
+  EXPECT_TRUE(s.screenshot("order-detail-walk-all-page-scrolled"));
   ASSERT_TRUE(total.is_object());
   Json waiting = orderWalkBeside(s, total, "待退款");
   ASSERT_TRUE(waiting.is_object());

@@ -206,14 +206,17 @@ bool Session::idle(double timeout) {
 Session::Json Session::onScreen(const std::string& by, const std::string& what) {
   Json all = value({{"command", "findAll"}, {"using", by}, {"value", what}});
   if (!all.is_array()) { return nullptr; }
+  Json top;
   for (const auto& e : all) {
     const Json& f = e["frame"];
     if (e.value("visible", false) && f[0].get<double>() >= 0 &&
-        f[1].get<double>() + f[3].get<double>() <= kSessionScreenHeight) {
-      return e;
+        f[0].get<double>() + f[2].get<double>() <= kSessionScreenWidth &&
+        f[1].get<double>() + f[3].get<double>() <= kSessionScreenHeight &&
+        (top.is_null() || f[1].get<double>() < top["frame"][1].get<double>())) {
+      top = e;
     }
   }
-  return nullptr;
+  return top;
 }
 
 Session::Json Session::shownTable() {

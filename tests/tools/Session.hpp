@@ -89,7 +89,7 @@ class Session {
   bool appears(const std::string& by, const std::string& what, double timeout);
   // Nothing due and no transfer running.
   bool idle(double timeout = kWalkTimeout);
-  // The first element found that is visible and wholly on the screen (pages side by side
+  // The topmost element found that is visible and wholly on the screen (pages side by side
   // and rows below the screen exist too), or null.
   Json onScreen(const std::string& by, const std::string& what);
   // The visible table whose left edge is the screen's (of pages side by side, the one
