@@ -1,7 +1,7 @@
 #include "tests/tools/Session.hpp"
 
 #include "Platform/crypto/Md5.hpp"
-#include "tools/sandbox/Database.hpp"
+#include "tests/tools/SandboxFixture.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -295,19 +295,7 @@ Session::Json Session::storedDefaults() const {
 }
 
 std::vector<std::vector<std::string>> Session::rows(const std::string& sql) const {
-  std::vector<std::vector<std::string>> out;
-  auto db = sandbox::Database::open((dir_ / "sandbox.sqlite").string());
-  EXPECT_TRUE(db.ok());
-  if (!db.ok()) { return out; }
-  auto found = db.value()->query(sql);
-  EXPECT_TRUE(found.ok()) << sql;
-  if (!found.ok()) { return out; }
-  for (const auto& row : found.value()) {
-    std::vector<std::string> texts;
-    for (const auto& cell : row) { texts.push_back(sandbox::Database::text(cell)); }
-    out.push_back(texts);
-  }
-  return out;
+  return sandbox::test::databaseRows(dir_ / "sandbox.sqlite", sql);
 }
 
 Session::Json Session::sandboxPost(const std::string& api, net::FormFields form) const {
