@@ -70,12 +70,7 @@ TEST(ConfirmWalkTest, CartLinesArePaidAndTheOrderDetailOpens) {
   EXPECT_TRUE(s.idle());
   s.screenshot("confirm-walk-order");
 
-  ASSERT_TRUE(s.tap("text", "结算"));
-  ASSERT_TRUE(s.waitFor("text", "支付宝支付"));
-  EXPECT_EQ(s.value({{"command", "press"}, {"title", "支付宝支付"}}), true);
-  EXPECT_TRUE(s.idle());
-  Json paid = s.value({{"command", "payment"}, {"resultStatus", 9000}});
-  EXPECT_EQ(paid["handedBack"], true) << paid.dump();
+  ASSERT_TRUE(s.payWithAlipay(9000));
   // The payment service told the sandbox before the app heard.
   EXPECT_TRUE(s.idle());
   EXPECT_EQ(s.rows("SELECT DISTINCT state FROM orders WHERE userid = 9101"),

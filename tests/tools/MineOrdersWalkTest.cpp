@@ -92,12 +92,7 @@ TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
   ASSERT_TRUE(s.waitFor("text", "确认订单"));
   ASSERT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("orders-walk-confirm"));
-  ASSERT_TRUE(s.tap("text", "结算"));
-  ASSERT_TRUE(s.waitFor("text", "支付宝支付"));
-  ASSERT_EQ(s.value({{"command", "press"}, {"title", "支付宝支付"}}), true);
-  ASSERT_TRUE(s.idle());
-  Json paid = s.value({{"command", "payment"}, {"resultStatus", 9000}});
-  ASSERT_EQ(paid["handedBack"], true) << paid.dump();
+  ASSERT_TRUE(s.payWithAlipay(9000));
   ASSERT_TRUE(s.waitFor("text", "支付成功"));
   ASSERT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("orders-walk-paid"));

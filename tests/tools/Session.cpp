@@ -277,6 +277,16 @@ bool Session::openTab(int index) {
   return value({{"command", "tap"}, {"x", x}, {"y", y}}) == true;
 }
 
+bool Session::payWithAlipay(int status) {
+  if (!tap("text", "结算") || !waitFor("text", "支付宝支付") ||
+      value({{"command", "press"}, {"title", "支付宝支付"}}) != true || !idle()) {
+    return false;
+  }
+  Json paid = value({{"command", "payment"}, {"resultStatus", status}});
+  EXPECT_EQ(paid["handedBack"], true) << paid.dump();
+  return paid.is_object() && paid["handedBack"] == true;
+}
+
 bool Session::screenshot(const std::string& name) {
   return value({{"command", "screenshot"}, {"path", shotPath(name)}}).is_object();
 }

@@ -104,6 +104,9 @@ class Session {
   // Taps the tab bar's item `index` (its items carry images, no titles), closing the ad
   // pop-up first when it shows.
   bool openTab(int index);
+  // On the order confirmation: "结算" → "支付宝支付" → the payment app answers `status`.
+  // Whether the answer was handed back to the waiting payment.
+  bool payWithAlipay(int status);
   // A screenshot at shotPath(name).
   bool screenshot(const std::string& name);
   // "quit", then the app's clean exit.
