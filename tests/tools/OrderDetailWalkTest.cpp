@@ -95,12 +95,12 @@ TEST(OrderDetailWalkTest, PaidOrdersThenARefundFollowedToStepOne) {
   ASSERT_TRUE(s.tap("id", "back"));
   ASSERT_TRUE(s.waitFor("text", "全部订单"));
   ASSERT_TRUE(s.idle());
+  EXPECT_TRUE(s.onScreen("text", "合计:¥200.00").is_object());  // the paid page, 50103 now first
   EXPECT_TRUE(s.scrollToOnPage("text", "合计:¥1000.00", 0).is_null());
   ASSERT_TRUE(s.tapWhenUncovered("text", "全部订单"));
   ASSERT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("order-detail-walk-all-page"));
   Json total = s.scrollToOnPage("text", "合计:¥1000.00");
-  EXPECT_TRUE(s.screenshot("order-detail-walk-all-page-scrolled"));
   ASSERT_TRUE(total.is_object());
   Json waiting = orderWalkBeside(s, total, "待退款");
   ASSERT_TRUE(waiting.is_object());
