@@ -18,9 +18,8 @@ int ordersInSandbox(Session& s, int type) {
   int count = 0;
   std::string start = "0";
   for (int page = 0; page < 10; ++page) {
-    Json reply = s.sandboxPostAs(
-        "9001", "/commons/orders/MyOrders.quenx?behavior=getOrdersList",
-        {{"type", std::to_string(type)}, {"startid", start}, {"offset", "10"}});
+    Json reply = s.sandboxPostAs("9001", "/commons/orders/MyOrders.quenx?behavior=getOrdersList",
+                                 {{"type", std::to_string(type)}, {"startid", start}, {"offset", "10"}});
     if (!reply.is_object()) { return -1; }
     if (!reply["data"].is_array() || reply["data"].empty()) { break; }
     count += static_cast<int>(reply["data"].size());

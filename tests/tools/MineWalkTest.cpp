@@ -47,8 +47,8 @@ TEST(MineWalkTest, AvatarFeedbackCacheAndLogout) {
   EXPECT_EQ(s.value({{"command", "type"}, {"element", text["element"]}, {"text", "希望增加违章查询"}}), true);
   ASSERT_TRUE(s.tap("text", "确认提交"));
   ASSERT_TRUE(s.waitFor("text", "反馈成功"));
-  ASSERT_TRUE(s.waitFor("id", "avatar"));                                        // the form closed itself
-  EXPECT_TRUE(s.idle());  // the profile's spinner goes
+  ASSERT_TRUE(s.waitFor("id", "avatar"));  // the form closed itself
+  EXPECT_TRUE(s.idle());                   // the profile's spinner goes
 
   // Settings: clear the cache, then log out.
   ASSERT_TRUE(s.tap("text", "设置"));

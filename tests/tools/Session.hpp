@@ -24,7 +24,7 @@ struct FixtureAccount {
   std::string userType = "1";
   std::string cityName = "上海";  // "": no stored city (launch asks the sandbox)
   std::string cityId = "2";
-  std::string choiceNeed = "3";   // "": the need overlay still to come
+  std::string choiceNeed = "3";  // "": the need overlay still to come
   std::string avatar = "";
 };
 
