@@ -1,13 +1,11 @@
 #include "tests/tools/Session.hpp"
 
-#include "Platform/crypto/Md5.hpp"
 #include "tests/tools/SandboxFixture.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -324,10 +322,11 @@ Session::Json Session::sandboxPostAs(const std::string& userId, const std::strin
 }
 
 Session::Json Session::sandboxLogin(const std::string& account, const std::string& password) const {
-  std::string digest = crypto::md5Hex(password);
-  for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
   return sandboxPost("/commons/login/ClientLogin.quenx?behavior=login",
-                     {{"version", "7.0"}, {"clientType", "0"}, {"username", account}, {"password", digest}});
+                     {{"version", "7.0"},
+                      {"clientType", "0"},
+                      {"username", account},
+                      {"password", sandbox::test::appDigest(password)}});
 }
 
 std::string Session::sandboxCode(const std::string& number, const std::string& type) const {
