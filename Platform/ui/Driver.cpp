@@ -140,6 +140,9 @@ base::Status Driver::swipe(const std::shared_ptr<View>& view, unsigned direction
     if (!dispatcher_.touchDown(p)) { return; }
     constexpr int kSteps = 5;
     for (int i = 1; i <= kSteps; ++i) { dispatcher_.touchMove(Point{p.x + dx * i / kSteps, p.y + dy * i / kSteps}); }
+    // The finger rests before it lifts: on a real clock the steps come microseconds apart,
+    // and their speed would fling the content an unforeseeable way past the distance.
+    dispatcher_.touchMove(Point{p.x + dx, p.y + dy});
     dispatcher_.touchUp(Point{p.x + dx, p.y + dy});
   });
 }

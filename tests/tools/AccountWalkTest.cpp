@@ -1,10 +1,6 @@
-#include "Platform/crypto/Md5.hpp"
-#include "Platform/net/FormEncoding.hpp"
 #include "tests/tools/Session.hpp"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -17,48 +13,6 @@ using Json = Session::Json;
 Json returningUser() {
   return Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}};
 }
-
-// What the walk reads from the sandbox directly (never the app): the SMS codes sent to a
-// number, and a login as the server sees it.
-class SandboxSide {
- public:
-  explicit SandboxSide(int port) : client_("127.0.0.1", port) {}
-
-  std::string code(const std::string& number, const std::string& type) {
-    auto res = client_.Get(("/sandbox/codes?username=" + number).c_str());
-    if (!res) { return ""; }
-    auto reply = nlohmann::json::parse(res->body, nullptr, false);
-    if (reply.is_discarded() || !reply["data"].is_object()) { return ""; }
-    return reply["data"].value(type, "");
-  }
-  nlohmann::json login(const std::string& account, const std::string& password) {
-    std::string digest = crypto::md5Hex(password);
-    for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-    net::FormFields form{
-        {"os", "ios"}, {"version", "7.0"}, {"clientType", "0"}, {"username", account}, {"password", digest}};
-    auto res = client_.Post("/velotrix-web/commons/login/ClientLogin.quenx?behavior=login", net::formEncode(form),
-                            "application/x-www-form-urlencoded");
-    if (!res) { return nullptr; }
-    auto reply = nlohmann::json::parse(res->body, nullptr, false);
-    return reply.is_discarded() ? nlohmann::json() : reply;
-  }
-  // The registered city of an account, as the server keeps it ("" for none).
-  std::string registeredCity(const std::string& account, const std::string& password) {
-    auto session = login(account, password);
-    if (!session.is_object() || !session["data"].is_object()) { return ""; }
-    net::FormFields form{{"tokenid", session["data"].value("tokenid", "")},
-                         {"userid", session["data"].value("userid", "")}};
-    auto res = client_.Post("/velotrix-web/commons/home/Home.quenx?behavior=downCity", net::formEncode(form),
-                            "application/x-www-form-urlencoded");
-    if (!res) { return ""; }
-    auto reply = nlohmann::json::parse(res->body, nullptr, false);
-    if (reply.is_discarded() || !reply["data"].is_object()) { return ""; }
-    return reply["data"].value("cityname", "");
-  }
-
- private:
-  httplib::Client client_;
-};
 
 // Types into the field that shows `placeholder`.
 void typeInto(Session& s, const std::string& placeholder, const std::string& text) {
@@ -83,7 +37,6 @@ void openLoginFromTheGate(Session& s) {
 TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
   Session s(returningUser());
   ASSERT_TRUE(s.ready());
-  SandboxSide sandbox(s.sandboxPort());
   openLoginFromTheGate(s);
   ASSERT_TRUE(s.tap("text", "注册"));
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
@@ -91,7 +44,7 @@ TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
   ASSERT_TRUE(s.tap("id", "getCodeBt"));
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "59(S)"}, {"timeout", 5}}).is_object());
-  const std::string code = sandbox.code("13900000007", "1");
+  const std::string code = s.sandboxCode("13900000007", "1");
   ASSERT_EQ(code.size(), 6u);
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);  // the toast goes
   typeInto(s, "请输入昵称", "新车主");
@@ -101,7 +54,7 @@ TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
   ASSERT_TRUE(s.tap("id", "signUpBtn"));
   // Idle only once the registration, the login and the chat sign-in have all answered.
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  auto session = sandbox.login("13900000007", "secret1");
+  auto session = s.sandboxLogin("13900000007", "secret1");
   ASSERT_TRUE(session.is_object());
   EXPECT_EQ(session["status"], 1) << session.dump();
   EXPECT_EQ(session["data"]["usernamehx"], "13900000007");
@@ -118,7 +71,13 @@ TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "附近经销商"}, {"timeout", 10}}).is_object());
   EXPECT_FALSE(s.call({{"command", "find"}, {"using", "text"}, {"value", "城市列表"}}).contains("value"));
   EXPECT_TRUE(s.value({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}}).is_object());
-  EXPECT_EQ(sandbox.registeredCity("13900000007", "secret1"), "上海");
+  // The server keeps 上海 as the account's registered city.
+  Json again = s.sandboxLogin("13900000007", "secret1");
+  ASSERT_TRUE(again.is_object() && again["data"].is_object()) << again.dump();
+  Json city =
+      s.sandboxPost("/commons/home/Home.quenx?behavior=downCity",
+                    {{"tokenid", again["data"].value("tokenid", "")}, {"userid", again["data"].value("userid", "")}});
+  EXPECT_EQ(city["data"].value("cityname", ""), "上海") << city.dump();
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
 }
 
@@ -128,7 +87,6 @@ TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
 TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
   Session s(returningUser());
   ASSERT_TRUE(s.ready());
-  SandboxSide sandbox(s.sandboxPort());
   openLoginFromTheGate(s);
   ASSERT_TRUE(s.tap("text", "忘记密码"));
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
@@ -136,7 +94,7 @@ TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
   ASSERT_TRUE(s.tap("id", "getCodeBt"));
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "59(S)"}, {"timeout", 5}}).is_object());
-  const std::string code = sandbox.code("13800000001", "2");
+  const std::string code = s.sandboxCode("13800000001", "2");
   ASSERT_EQ(code.size(), 6u);
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);
   typeInto(s, "请输入验证码", code);
@@ -157,8 +115,8 @@ TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
   ASSERT_TRUE(s.tap("id", "loginBt"));
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "登录中"}, {"timeout", 5}}).is_object());
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  EXPECT_EQ(sandbox.login("13800000001", "newpass9")["status"], 1);
-  EXPECT_EQ(sandbox.login("13800000001", "123456")["status"], -1);
+  EXPECT_EQ(s.sandboxLogin("13800000001", "newpass9")["status"], 1);
+  EXPECT_EQ(s.sandboxLogin("13800000001", "123456")["status"], -1);
   // The chat sign-in with the new password's digest, then the main screen on its home tab.
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "附近经销商"}, {"timeout", 10}}).is_object());
   EXPECT_FALSE(s.call({{"command", "find"}, {"using", "id"}, {"value", "loginBt"}}).contains("value"));

@@ -86,8 +86,7 @@ TEST(EndToEndTest, AFirstTimeUserWalksTheGuideToTheHomeTab) {
       s.call({{"command", "wait"}, {"using", "text"}, {"value", "永远不会出现"}, {"timeout", 0.2}})["error"]["error"],
       "timeout");
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  EXPECT_EQ(s.value({{"command", "quit"}}), true);
-  EXPECT_EQ(s.app().wait(30), std::optional<int>(0));
+  EXPECT_TRUE(s.quit());
 }
 
 // A logged-in sandbox user without a stored city: launch asks the sandbox for the
@@ -107,12 +106,9 @@ TEST(EndToEndTest, ALoggedInUserGetsTheRegisteredCityFromTheSandbox) {
   Json tabBar = s.value({{"command", "wait"}, {"using", "class"}, {"value", "TabBar"}, {"timeout", 20}});
   ASSERT_TRUE(tabBar.is_object());
   EXPECT_TRUE(tabBar["visible"]);
-  EXPECT_EQ(s.value({{"command", "quit"}}), true);
-  EXPECT_EQ(s.app().wait(30), std::optional<int>(0));
-  std::ifstream prefs(s.dir() / "home" / "Library" / "Preferences" / "velotrix.plist.json");
-  std::stringstream text;
-  text << prefs.rdbuf();
-  EXPECT_NE(text.str().find("上海"), std::string::npos) << text.str();
+  EXPECT_TRUE(s.quit());
+  const std::string stored = s.storedDefaults().dump();
+  EXPECT_NE(stored.find("上海"), std::string::npos) << stored;
 }
 
 // A session the sandbox does not know: −899, the expiry alert, "确定" logs out.

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -13,47 +10,21 @@ namespace {
 using tools::test::Session;
 using Json = Session::Json;
 
-constexpr double kMerchantWalkTimeout = 20;
-
-std::filesystem::path merchantPicture() {  // in the source tree
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "Resources" / "kit" /
-         "sample_photo.jpg";
-}
-
-std::string merchantShot(const std::string& name) {
-  auto folder = std::filesystem::current_path() / "shots";
-  std::filesystem::create_directories(folder);
-  return (folder / (name + ".png")).string();
-}
-
-Json merchantDefaults(const Session& s) {
-  std::ifstream in(s.dir() / "home" / "Library" / "Preferences" / "velotrix.plist.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  Json parsed = Json::parse(text.str(), nullptr, false);
-  return parsed.is_discarded() ? Json::object() : parsed.value("values", Json::object());
-}
-
-bool merchantWait(Session& s, const std::string& by, const std::string& what) {
-  return s.value({{"command", "wait"}, {"using", by}, {"value", what}, {"timeout", kMerchantWalkTimeout}}).is_object();
-}
-
 // Lets a second of the app's (mock) clock pass, for pushes, pops and toasts, then waits
 // until nothing is due and no transfer runs.
 bool merchantIdle(Session& s) {
-  return s.value({{"command", "advance"}, {"seconds", 1}}) == true &&
-         s.value({{"command", "idle"}, {"timeout", kMerchantWalkTimeout}}) == true;
+  return s.value({{"command", "advance"}, {"seconds", 1}}) == true && s.idle();
 }
 
 bool merchantType(Session& s, const std::string& id, const std::string& text) {
-  Json field = s.value({{"command", "wait"}, {"using", "id"}, {"value", id}, {"timeout", kMerchantWalkTimeout}});
+  Json field = s.element("id", id);
   return field.is_object() && s.value({{"command", "type"}, {"element", field["element"]}, {"text", text}}) == true;
 }
 
 // Taps the photo button, "相册", and picks the walk's picture.
 bool merchantPick(Session& s, const std::string& id) {
   return s.tap("id", id) && merchantIdle(s) && s.value({{"command", "press"}, {"title", "相册"}}) == true &&
-         merchantIdle(s) && s.value({{"command", "pick"}, {"path", merchantPicture().string()}}) == true &&
+         merchantIdle(s) && s.value({{"command", "pick"}, {"path", tools::test::samplePhoto().string()}}) == true &&
          merchantIdle(s);
 }
 
@@ -61,50 +32,41 @@ bool merchantPick(Session& s, const std::string& id) {
 // it (area through the city list, two brands with insurance, three pictures), submits it
 // and lands on the main screen; the sandbox holds the submission for review.
 TEST(MerchantWalkTest, AMerchantHandsInTheShopsInformation) {
-  Json defaults{{"isFirst", "isFirst"},
-                {"isChoiceNeed", "3"},
-                {"islogin", true},
-                {"userid", "9003"},
-                {"tokenid", "sandbox-token-9003"},
-                {"username", "dealer@example.com"},
-                {"nickname", "上海浦东大众4S店"},
-                {"usertype", "2"},
-                {"avator", ""},
-                {"mycityname9003", "上海"},
-                {"mycityid9003", "2"}};
-  Session s(defaults, {"--mock-time", "--start-screen", "editInfo"});
+  const tools::test::FixtureAccount dealer{
+      .userId = "9003", .userName = "dealer@example.com", .nickname = "上海浦东大众4S店", .userType = "2"};
+  Session s(tools::test::signedInDefaults(dealer), {"--mock-time", "--start-screen", "editInfo"});
   ASSERT_TRUE(s.ready());
-  ASSERT_TRUE(merchantWait(s, "id", "shopName"));
+  ASSERT_TRUE(s.waitFor("id", "shopName"));
   EXPECT_TRUE(merchantIdle(s));
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", merchantShot("merchant-walk-empty")}}).is_object());
+  EXPECT_TRUE(s.screenshot("merchant-walk-empty"));
 
   // The area through the city list: its third hot city.
   ASSERT_TRUE(s.tap("id", "area"));
   EXPECT_TRUE(merchantIdle(s));
-  ASSERT_TRUE(merchantWait(s, "text", "热门城市"));
+  ASSERT_TRUE(s.waitFor("text", "热门城市"));
   EXPECT_TRUE(merchantIdle(s));
   EXPECT_EQ(s.value({{"command", "tap"}, {"x", 260}, {"y", 64 + 44 + 35 + 35 + 15}}), true);
   EXPECT_TRUE(merchantIdle(s));
-  ASSERT_TRUE(merchantWait(s, "text", "广州"));
-  ASSERT_TRUE(merchantWait(s, "id", "shopName"));
+  ASSERT_TRUE(s.waitFor("text", "广州"));
+  ASSERT_TRUE(s.waitFor("id", "shopName"));
 
   // Business content: 奥迪 joins the 大众 the sandbox knows, insurance on.
   ASSERT_TRUE(s.tap("id", "productBt"));
   EXPECT_TRUE(merchantIdle(s));
   ASSERT_TRUE(s.tap("text", "汽车品牌选择"));
   EXPECT_TRUE(merchantIdle(s));
-  ASSERT_TRUE(merchantWait(s, "text", "奥迪"));
+  ASSERT_TRUE(s.waitFor("text", "奥迪"));
   EXPECT_TRUE(merchantIdle(s));
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", merchantShot("merchant-walk-brands")}}).is_object());
+  EXPECT_TRUE(s.screenshot("merchant-walk-brands"));
   ASSERT_TRUE(s.tap("text", "奥迪"));
   EXPECT_TRUE(merchantIdle(s));
-  ASSERT_TRUE(merchantWait(s, "text", "提供车险服务"));
+  ASSERT_TRUE(s.waitFor("text", "提供车险服务"));
   EXPECT_TRUE(merchantIdle(s));
   ASSERT_TRUE(s.tap("text", "提供车险服务"));
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", merchantShot("merchant-walk-content")}}).is_object());
+  EXPECT_TRUE(s.screenshot("merchant-walk-content"));
   ASSERT_TRUE(s.tap("text", "完成"));
   EXPECT_TRUE(merchantIdle(s));
-  ASSERT_TRUE(merchantWait(s, "text", "汽车 车险"));
+  ASSERT_TRUE(s.waitFor("text", "汽车 车险"));
 
   // The texts.
   EXPECT_TRUE(merchantType(s, "shopName", "路骁汽车服务"));
@@ -128,16 +90,16 @@ TEST(MerchantWalkTest, AMerchantHandsInTheShopsInformation) {
   ASSERT_TRUE(merchantPick(s, "shopPhoto2"));
   ASSERT_TRUE(scrollDown());
   ASSERT_TRUE(merchantPick(s, "passport"));
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", merchantShot("merchant-walk-filled")}}).is_object());
+  EXPECT_TRUE(s.screenshot("merchant-walk-filled"));
 
   ASSERT_TRUE(s.tap("text", "提交审核"));
-  ASSERT_TRUE(s.value({{"command", "idle"}, {"timeout", kMerchantWalkTimeout}}) == true);  // upload, then the form
-  EXPECT_TRUE(merchantWait(s, "text", "资料上传成功，正在审核中"));
+  ASSERT_TRUE(s.idle());  // upload, then the form
+  EXPECT_TRUE(s.waitFor("text", "资料上传成功，正在审核中"));
   EXPECT_TRUE(merchantIdle(s));
-  ASSERT_TRUE(merchantWait(s, "text", "附近经销商"));  // the main screen
+  ASSERT_TRUE(s.waitFor("text", "附近经销商"));  // the main screen
   // The home tab asks a merchant for the review state a moment after it shows.
   for (int i = 0; i < 5; ++i) { EXPECT_TRUE(merchantIdle(s)); }
-  EXPECT_EQ(merchantDefaults(s).value("editState9003", ""), "2");  // awaiting review
+  EXPECT_EQ(s.storedDefaults().value("editState9003", ""), "2");  // awaiting review
 
   auto opened = sandbox::Database::open((s.dir() / "sandbox.sqlite").string());
   ASSERT_TRUE(opened.ok());
@@ -170,8 +132,7 @@ TEST(MerchantWalkTest, AMerchantHandsInTheShopsInformation) {
   EXPECT_EQ(shops, Json::array({Database::text(uploads.value()[0][0]), Database::text(uploads.value()[1][0])}));
   EXPECT_EQ(Database::text(row[8]), Database::text(uploads.value()[2][0]));
 
-  EXPECT_EQ(s.value({{"command", "quit"}}), true);
-  EXPECT_EQ(s.app().wait(30), std::optional<int>(0));
+  EXPECT_TRUE(s.quit());
 }
 
 }  // namespace

@@ -1,150 +1,139 @@
-#include "Platform/net/FormEncoding.hpp"
 #include "tests/tools/Session.hpp"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
 using tools::test::Session;
 using Json = Session::Json;
 
-constexpr double kOrdersWalkTimeout = 20;
-constexpr double kOrdersWalkScreenHeight = 568;
-
-std::string ordersShot(const std::string& name) {
-  auto folder = std::filesystem::current_path() / "shots";
-  std::filesystem::create_directories(folder);
-  return (folder / (name + ".png")).string();
-}
-
-bool ordersWait(Session& s, const std::string& by, const std::string& what, double timeout = kOrdersWalkTimeout) {
-  return s.call({{"command", "wait"}, {"using", by}, {"value", what}, {"timeout", timeout}}).contains("value");
-}
-
-bool ordersIdle(Session& s) {
-  return s.value({{"command", "idle"}, {"timeout", kOrdersWalkTimeout}}) == true;
-}
-
-// The first element with that text or class wholly on screen (the four pages sit side by
-// side, and rows below the screen exist too).
-Json ordersOnScreen(Session& s, const std::string& by, const std::string& what) {
-  Json all = s.value({{"command", "findAll"}, {"using", by}, {"value", what}});
-  for (const auto& e : all) {
-    const Json& f = e["frame"];
-    if (e.value("visible", false) && f[0].get<double>() >= 0 &&
-        f[1].get<double>() + f[3].get<double>() <= kOrdersWalkScreenHeight) {
-      return e;
-    }
-  }
-  return nullptr;
-}
-
-// Taps the on-screen control with that text once the toast over it has gone.
-bool ordersTapWhenUncovered(Session& s, const std::string& text) {
-  for (int attempt = 0; attempt < 40; ++attempt) {
-    Json found = ordersOnScreen(s, "text", text);
-    if (found.is_object()) {
-      Json reply = s.call({{"command", "tap"}, {"element", found["element"]}});
-      if (reply.contains("value")) { return true; }
-      if (reply["error"]["error"] != "element not interactable") { return false; }
-    }
-    s.call({{"command", "wait"}, {"using", "text"}, {"value", "（不会出现）"}, {"timeout", 0.1}});
-  }
-  return false;
-}
-
-// How many orders the sandbox still lists for the user under the filter.
+// How many orders the sandbox lists for the test owner under the filter, paging as the app does.
 int ordersInSandbox(Session& s, int type) {
-  httplib::Client client("127.0.0.1", s.sandboxPort());
   int count = 0;
   std::string start = "0";
   for (int page = 0; page < 10; ++page) {
-    net::FormFields form{{"type", std::to_string(type)},
-                         {"startid", start},
-                         {"offset", "10"},
-                         {"userid", "9001"},
-                         {"tokenid", "sandbox-token-9001"}};
-    auto res = client.Post("/velotrix-web/commons/orders/MyOrders.quenx?behavior=getOrdersList", net::formEncode(form),
-                           "application/x-www-form-urlencoded");
-    if (!res) { return -1; }
-    Json reply = Json::parse(res->body, nullptr, false);
-    if (reply.is_discarded() || !reply["data"].is_array() || reply["data"].empty()) { break; }
+    Json reply = s.sandboxPostAs("9001", "/commons/orders/MyOrders.quenx?behavior=getOrdersList",
+                                 {{"type", std::to_string(type)}, {"startid", start}, {"offset", "10"}});
+    if (!reply.is_object()) { return -1; }
+    if (!reply["data"].is_array() || reply["data"].empty()) { break; }
     count += static_cast<int>(reply["data"].size());
     start = reply["data"].back()["ordersid"];
   }
   return count;
 }
 
-// A signed-in sandbox user opens my orders from the mine tab, pages the orders awaiting
-// payment to their end, cancels one and starts paying another, on real time against the
-// sandbox. The payment itself belongs to the confirmation screen.
-TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
-  Json defaults{{"isFirst", "isFirst"},
-                {"isChoiceNeed", "3"},
-                {"islogin", true},
-                {"userid", "9001"},
-                {"tokenid", "sandbox-token-9001"},
-                {"username", "13800000001"},
-                {"nickname", "测试车主"},
-                {"usertype", "1"},
-                {"avator", ""},
-                {"mycityname9001", "上海"},
-                {"mycityid9001", "2"}};
-  Session s(defaults, {});
-  ASSERT_TRUE(s.ready());
-  ASSERT_TRUE(ordersWait(s, "class", "TabBar"));
-  s.closeAdIfShown();
-  Json bar = s.value({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}});
-  const Json& frame = bar["frame"];
-  ASSERT_EQ(s.value({{"command", "tap"},
-                     {"x", frame[0].get<double>() + frame[2].get<double>() * 7 / 8},
-                     {"y", frame[1].get<double>() + frame[3].get<double>() / 2}}),
-            true);
-  ASSERT_TRUE(ordersWait(s, "text", "我的订单"));
-  ASSERT_TRUE(s.tap("text", "我的订单"));
-  ASSERT_TRUE(ordersWait(s, "text", "待付款"));
-  ASSERT_TRUE(ordersIdle(s));
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", ordersShot("orders-walk-all")}}).is_object());
+// The ids of the test owner's orders in `state`, in the sandbox's database.
+std::vector<std::vector<std::string>> ordersInState(Session& s, int state) {
+  return s.rows("SELECT ordersid FROM orders WHERE userid = 9001 AND state = " + std::to_string(state) +
+                " ORDER BY ordersid");
+}
 
-  ASSERT_TRUE(ordersTapWhenUncovered(s, "待付款"));
-  ASSERT_TRUE(ordersIdle(s));
-  ASSERT_TRUE(ordersOnScreen(s, "text", "等待付款").is_object());
+// The row total my orders shows for the order ("合计:¥%.2f" of units × deposit).
+std::string ordersRowTotal(Session& s, const std::string& id) {
+  auto found = s.rows("SELECT mounts, intention FROM orders WHERE ordersid = " + id);
+  if (found.size() != 1) { return ""; }
+  const long cents = std::stol(found[0][0]) * std::lround(std::stod(found[0][1]) * 100);
+  char text[64];
+  std::snprintf(text, sizeof text, "合计:¥%ld.%02ld", cents / 100, cents % 100);
+  return text;
+}
 
-  // Pull up until the list says it has no more.
-  bool end = false;
-  for (int pull = 0; pull < 15 && !end; ++pull) {
-    Json table = ordersOnScreen(s, "class", "TableView");
-    if (!table.is_object()) {  // a part of the table runs below the screen: take the one at x 0
-      for (const auto& t : s.value({{"command", "findAll"}, {"using", "class"}, {"value", "TableView"}})) {
-        if (t.value("visible", false) && t["frame"][0].get<double>() == 0) { table = t; }
-      }
+// Pulls the page on screen up until it says it has no more.
+bool ordersPullToTheEnd(Session& s) {
+  for (int pull = 0; pull < 15; ++pull) {
+    Json table = s.shownTable();
+    if (!table.is_object()) { return false; }
+    if (s.value({{"command", "scroll"}, {"element", table["element"]}, {"direction", "down"}, {"distance", 600}}) !=
+        true) {
+      return false;
     }
-    ASSERT_TRUE(table.is_object());
-    EXPECT_EQ(s.value({{"command", "scroll"}, {"element", table["element"]}, {"direction", "down"}, {"distance", 600}}),
-              true);
-    end = ordersWait(s, "text", "没有更多数据了", 1.5);
+    if (s.appears("text", "没有更多数据了", 1.5)) { return s.idle(); }
   }
-  ASSERT_TRUE(end);
-  ASSERT_TRUE(ordersIdle(s));
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", ordersShot("orders-walk-end")}}).is_object());
+  return false;
+}
+
+// A signed-in sandbox user opens my orders from the mine tab, pages the orders awaiting
+// payment to their end, cancels one and pays another through the confirmation and the
+// payment app, lands on the order's detail and finds it back in my orders as paid, on
+// real time against the sandbox.
+TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
+  Session s(tools::test::signedInDefaults(tools::test::kTestOwner), {});
+  ASSERT_TRUE(s.ready());
+  ASSERT_TRUE(s.openTab(3));
+  ASSERT_TRUE(s.waitFor("text", "我的订单"));
+  ASSERT_TRUE(s.tap("text", "我的订单"));
+  ASSERT_TRUE(s.waitFor("text", "待付款"));
+  ASSERT_TRUE(s.idle());
+  EXPECT_TRUE(s.screenshot("orders-walk-all"));
+
+  ASSERT_TRUE(s.tapWhenUncovered("text", "待付款"));
+  ASSERT_TRUE(s.idle());
+  ASSERT_TRUE(s.onScreen("text", "等待付款").is_object());
+  ASSERT_TRUE(ordersPullToTheEnd(s));
+  EXPECT_TRUE(s.screenshot("orders-walk-end"));
 
   // Cancel one: the sandbox no longer lists it.
   ASSERT_EQ(ordersInSandbox(s, 0), 12);
-  ASSERT_TRUE(ordersTapWhenUncovered(s, "取消订单"));
-  ASSERT_TRUE(ordersIdle(s));
+  ASSERT_TRUE(s.tapWhenUncovered("text", "取消订单"));
+  ASSERT_TRUE(s.idle());
   EXPECT_EQ(ordersInSandbox(s, 0), 11);
+  const auto paidBefore = ordersInState(s, 1);
+  const auto waitingBefore = ordersInState(s, 0);
 
-  // Pay another: the confirmation opens (its payment is joined with that screen).
-  ASSERT_TRUE(ordersTapWhenUncovered(s, "付款"));
-  ASSERT_TRUE(ordersWait(s, "text", "确认订单"));
-  ASSERT_TRUE(ordersIdle(s));
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", ordersShot("orders-walk-confirm")}}).is_object());
-  EXPECT_EQ(s.value({{"command", "quit"}}), true);
-  EXPECT_EQ(s.app().wait(30), std::optional<int>(0));
+  // Pay another: the confirmation, the payment app's 9000, the order detail.
+  ASSERT_TRUE(s.tapWhenUncovered("text", "付款"));
+  ASSERT_TRUE(s.waitFor("text", "确认订单"));
+  ASSERT_TRUE(s.idle());
+  EXPECT_TRUE(s.screenshot("orders-walk-confirm"));
+  ASSERT_TRUE(s.payWithAlipay(9000));
+  ASSERT_TRUE(s.waitFor("text", "支付成功"));
+  ASSERT_TRUE(s.idle());
+  EXPECT_TRUE(s.screenshot("orders-walk-paid"));
+  ASSERT_EQ(s.value({{"command", "press"}, {"title", "确认"}}), true);
+  ASSERT_TRUE(s.waitFor("text", "订单详情"));
+  ASSERT_TRUE(s.idle());
+  EXPECT_TRUE(s.screenshot("orders-walk-detail"));
+
+  // The sandbox moved exactly one waiting order to paid.
+  const auto paidAfter = ordersInState(s, 1);
+  const auto waitingAfter = ordersInState(s, 0);
+  ASSERT_EQ(paidAfter.size(), paidBefore.size() + 1);
+  ASSERT_EQ(waitingAfter.size() + 1, waitingBefore.size());
+  std::string paidId;
+  for (const auto& row : paidAfter) {
+    if (std::find(paidBefore.begin(), paidBefore.end(), row) == paidBefore.end()) { paidId = row[0]; }
+  }
+  ASSERT_FALSE(paidId.empty());
+  EXPECT_NE(std::find(waitingBefore.begin(), waitingBefore.end(), std::vector<std::string>{paidId}),
+            waitingBefore.end());
+
+  // Back to my orders: the order is under "已付款", no more under "待付款", as the sandbox
+  // lists them. On screen the paid page shows its row, known by its total (no other paid
+  // order of the fixtures has it).
+  ASSERT_TRUE(s.tap("id", "back"));
+  ASSERT_TRUE(s.waitFor("text", "已付款"));
+  ASSERT_TRUE(s.idle());
+  EXPECT_EQ(ordersInSandbox(s, 0), 10);
+  EXPECT_EQ(ordersInSandbox(s, 1), static_cast<int>(paidAfter.size()));
+  const std::string total = ordersRowTotal(s, paidId);
+  int paidWithThatTotal = 0;
+  for (const auto& row : paidAfter) { paidWithThatTotal += ordersRowTotal(s, row[0]) == total ? 1 : 0; }
+  ASSERT_EQ(paidWithThatTotal, 1) << total;
+  ASSERT_TRUE(s.tapWhenUncovered("text", "已付款"));
+  ASSERT_TRUE(s.idle());
+  EXPECT_TRUE(s.screenshot("orders-walk-paid-page"));
+  EXPECT_TRUE(s.scrollToOnPage("text", total).is_object()) << total;
+  EXPECT_TRUE(s.screenshot("orders-walk-paid-row"));
+  ASSERT_TRUE(s.tapWhenUncovered("text", "待付款"));
+  ASSERT_TRUE(s.idle());
+  EXPECT_TRUE(s.screenshot("orders-walk-waiting-page"));
+  EXPECT_TRUE(s.quit());
 }
 
 }  // namespace

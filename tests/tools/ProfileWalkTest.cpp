@@ -1,12 +1,7 @@
-#include "Platform/crypto/Md5.hpp"
-#include "Platform/net/FormEncoding.hpp"
 #include "tests/tools/Session.hpp"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
-#include <cctype>
 #include <fstream>
 #include <string>
 
@@ -17,43 +12,19 @@ using Json = Session::Json;
 
 constexpr double kProfileWalkTimeout = 10;
 
-// What the walk asks the sandbox directly (never through the app).
-class ProfileSandbox {
- public:
-  explicit ProfileSandbox(int port) : client_("127.0.0.1", port) {}
+// The social login of the app, asked of the sandbox directly (never through the app).
+Json profileThirdLogin(Session& s, const std::string& openId) {
+  Json reply = s.sandboxPost("/common/unvalidate/UnvalidateService.quenx?behavior=thirdLogin", {{"openid", openId}});
+  return reply.is_object() ? reply : Json::object();
+}
 
-  Json post(const std::string& api, net::FormFields form) {
-    form.push_back({"os", "ios"});
-    auto res =
-        client_.Post(("/velotrix-web" + api).c_str(), net::formEncode(form), "application/x-www-form-urlencoded");
-    if (!res) { return nullptr; }
-    Json reply = Json::parse(res->body, nullptr, false);
-    return reply.is_discarded() ? Json() : reply;
-  }
-  Json thirdLogin(const std::string& openId) {
-    return post("/common/unvalidate/UnvalidateService.quenx?behavior=thirdLogin", {{"openid", openId}});
-  }
-  int login(const std::string& account, const std::string& password) {
-    std::string digest = crypto::md5Hex(password);
-    for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-    Json reply = post("/commons/login/ClientLogin.quenx?behavior=login", {{"username", account}, {"password", digest}});
-    return reply.is_object() ? reply.value("status", 0) : 0;
-  }
-  std::string bindCode(const std::string& number) {
-    auto res = client_.Get(("/sandbox/codes?username=" + number).c_str());
-    if (!res) { return ""; }
-    Json reply = Json::parse(res->body, nullptr, false);
-    if (reply.is_discarded() || !reply["data"].is_object()) { return ""; }
-    return reply["data"].value("bind", "");
-  }
-
- private:
-  httplib::Client client_;
-};
+int profileLogin(Session& s, const std::string& account, const std::string& password) {
+  Json reply = s.sandboxLogin(account, password);
+  return reply.is_object() ? reply.value("status", 0) : 0;
+}
 
 bool profileWait(Session& s, const std::string& text) {
-  return s.value({{"command", "wait"}, {"using", "text"}, {"value", text}, {"timeout", kProfileWalkTimeout}})
-      .is_object();
+  return s.waitFor("text", text, kProfileWalkTimeout);
 }
 
 void profileSettle(Session& s, double seconds) {
@@ -76,33 +47,20 @@ void profileBack(Session& s) {
 }
 
 // Restarts the app on a home holding `session` (a login reply's "data") as its session.
-bool profileRestartSignedIn(Session& s, const Json& session, const Json& userName) {
-  const std::string id = session.value("userid", "");
-  Json defaults{{"isFirst", "isFirst"},
-                {"isChoiceNeed", "3"},
-                {"islogin", true},
-                {"userid", id},
-                {"tokenid", session["tokenid"]},
-                {"username", userName},
-                {"nickname", session["nickname"]},
-                {"usertype", session["usertype"]},
-                {"avator", session["avator"]},
-                {"mycityname" + id, "上海"},
-                {"mycityid" + id, "2"}};
+bool profileRestartSignedIn(Session& s, const Json& session, const std::string& userName) {
+  Json defaults = tools::test::signedInDefaults({.userId = session.value("userid", ""),
+                                                 .userName = userName,
+                                                 .nickname = session.value("nickname", ""),
+                                                 .userType = session.value("usertype", ""),
+                                                 .avatar = session.value("avator", "")});
+  defaults["tokenid"] = session["tokenid"];
   std::ofstream(s.dir() / "defaults.json") << defaults.dump();
   return s.restartApp();
 }
 
 bool profileOpenAccountList(Session& s) {
   profileSettle(s, 1);
-  // The mine tab: the tab bar's fourth item.
-  Json bar = s.value({{"command", "wait"}, {"using", "class"}, {"value", "TabBar"}, {"timeout", kProfileWalkTimeout}});
-  if (!bar.is_object()) { return false; }
-  s.closeAdIfShown();
-  const Json& frame = bar["frame"];
-  const double x = frame[0].get<double>() + frame[2].get<double>() * 7 / 8;
-  const double y = frame[1].get<double>() + frame[3].get<double>() / 2;
-  if (s.value({{"command", "tap"}, {"x", x}, {"y", y}}) != true) { return false; }
+  if (!s.openTab(3)) { return false; }  // the mine tab
   profileSettle(s, 1);
   if (!profileWait(s, "设置") || !s.tap("text", "设置")) { return false; }
   profileSettle(s, 1);
@@ -120,8 +78,7 @@ bool profileOpenAccountList(Session& s) {
 TEST(ProfileWalkTest, APhoneIsBoundThenTheNicknameAndPasswordChange) {
   Session s(Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}});
   ASSERT_TRUE(s.ready());
-  ProfileSandbox sandbox(s.sandboxPort());
-  Json social = sandbox.thirdLogin("sandbox-wx-9102");
+  Json social = profileThirdLogin(s, "sandbox-wx-9102");
   ASSERT_EQ(social.value("status", 0), 1) << social.dump();
   ASSERT_EQ(social["data"]["username"], "");
   ASSERT_TRUE(profileRestartSignedIn(s, social["data"], ""));
@@ -135,7 +92,7 @@ TEST(ProfileWalkTest, APhoneIsBoundThenTheNicknameAndPasswordChange) {
   ASSERT_TRUE(s.tap("text", "获取验证码"));
   profileSettle(s, 0.5);
   ASSERT_TRUE(profileWait(s, "59(S)"));
-  const std::string code = sandbox.bindCode("13800000555");
+  const std::string code = s.sandboxCode("13800000555", "bind");
   ASSERT_EQ(code.size(), 6u);
   profileSettle(s, 2);  // the toast goes
   profileType(s, "请输入6-16位密码", "newpass1");
@@ -144,9 +101,9 @@ TEST(ProfileWalkTest, APhoneIsBoundThenTheNicknameAndPasswordChange) {
   ASSERT_TRUE(profileWait(s, "绑定中"));
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
   // The server bound the number: the platform login now answers it.
-  Json bound = sandbox.thirdLogin("sandbox-wx-9102");
+  Json bound = profileThirdLogin(s, "sandbox-wx-9102");
   EXPECT_EQ(bound["data"]["username"], "13800000555");
-  EXPECT_EQ(sandbox.login("13800000555", "newpass1"), 1);
+  EXPECT_EQ(profileLogin(s, "13800000555", "newpass1"), 1);
   // Signed in to chat, the screen stores the number and pops itself 1 s later: the list
   // shows the number.
   profileSettle(s, 1.5);
@@ -163,7 +120,7 @@ TEST(ProfileWalkTest, APhoneIsBoundThenTheNicknameAndPasswordChange) {
   ASSERT_TRUE(profileWait(s, "修改成功"));
   profileSettle(s, 1.5);
   ASSERT_TRUE(profileWait(s, "新的昵称"));  // back on the list, read again
-  EXPECT_EQ(sandbox.thirdLogin("sandbox-wx-9102")["data"]["nickname"], "新的昵称");
+  EXPECT_EQ(profileThirdLogin(s, "sandbox-wx-9102")["data"]["nickname"], "新的昵称");
 
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
 }
@@ -174,10 +131,9 @@ TEST(ProfileWalkTest, APhoneIsBoundThenTheNicknameAndPasswordChange) {
 TEST(ProfileWalkTest, ThePasswordChangesAndTheNewOneLogsIn) {
   Session s(Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}});
   ASSERT_TRUE(s.ready());
-  ProfileSandbox sandbox(s.sandboxPort());
-  Json social = sandbox.thirdLogin("sandbox-qq-9101");
+  Json social = profileThirdLogin(s, "sandbox-qq-9101");
   ASSERT_EQ(social.value("status", 0), 1) << social.dump();
-  ASSERT_TRUE(profileRestartSignedIn(s, social["data"], social["data"]["username"]));
+  ASSERT_TRUE(profileRestartSignedIn(s, social["data"], social["data"].value("username", "")));
   ASSERT_TRUE(profileOpenAccountList(s));
   ASSERT_TRUE(profileWait(s, "13800000101"));
   ASSERT_TRUE(s.tap("text", "修改登录密码"));
@@ -190,8 +146,8 @@ TEST(ProfileWalkTest, ThePasswordChangesAndTheNewOneLogsIn) {
   ASSERT_TRUE(profileWait(s, "修改成功！"));
   profileSettle(s, 1.5);
   ASSERT_TRUE(profileWait(s, "所在城市"));
-  EXPECT_EQ(sandbox.login("13800000101", "newpass2"), 1);
-  EXPECT_EQ(sandbox.login("13800000101", "123456"), -1);
+  EXPECT_EQ(profileLogin(s, "13800000101", "newpass2"), 1);
+  EXPECT_EQ(profileLogin(s, "13800000101", "123456"), -1);
 
   // Logged out, then in again with the new password.
   profileBack(s);

@@ -1,4 +1,3 @@
-#include "Platform/net/FormEncoding.hpp"
 #include "tests/tools/SandboxFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -20,19 +19,7 @@ constexpr const char* kSandboxCartDelete = "/commons/orders/MyCarts.quenx?behavi
 class SandboxCartTest : public sandbox::test::SandboxServerTest {
  protected:
   json post(const std::string& api, std::map<std::string, std::string> fields, bool session = true) {
-    fields.emplace("os", "ios");
-    if (session) {
-      fields.emplace("userid", "9001");
-      fields.emplace("tokenid", "sandbox-token-9001");
-    }
-    net::FormFields form;
-    for (auto& [k, v] : fields) { form.push_back({k, v}); }
-    auto res =
-        client_->Post(("/velotrix-web" + api).c_str(), net::formEncode(form), "application/x-www-form-urlencoded");
-    if (!res) { return json{{"transport", "failed"}}; }
-    json reply = json::parse(res->body, nullptr, false);
-    EXPECT_FALSE(reply.is_discarded()) << res->body;
-    return reply;
+    return postAs(session ? "9001" : "", api, std::move(fields));
   }
   std::vector<std::string> lineIds(const json& groups) {
     std::vector<std::string> ids;

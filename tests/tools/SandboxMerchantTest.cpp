@@ -28,13 +28,7 @@ class SandboxMerchantTest : public sandbox::test::SandboxServerTest {
     return reply;
   }
   json post(const std::string& api, std::map<std::string, std::string> fields, const std::string& user = "9001") {
-    fields.emplace("os", "ios");
-    fields.emplace("userid", user);
-    fields.emplace("tokenid", "sandbox-token-" + user);
-    net::FormFields form;
-    for (auto& [k, v] : fields) { form.push_back({k, v}); }
-    return parse(
-        client_->Post(("/velotrix-web" + api).c_str(), net::formEncode(form), "application/x-www-form-urlencoded"));
+    return postAs(user, api, std::move(fields));
   }
   // Uploads `count` pictures as the user; their ids in order.
   std::vector<std::string> upload(int count, const std::string& user = "9001") {

@@ -1,4 +1,3 @@
-#include "Platform/net/FormEncoding.hpp"
 #include "tests/tools/SandboxFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -22,17 +21,7 @@ constexpr const char* kOrderCommentApi = "/common/shopping/Order.quenx?behavior=
 class SandboxOrderDetailTest : public sandbox::test::SandboxServerTest {
  protected:
   json post(const std::string& api, std::map<std::string, std::string> fields, const std::string& user = "9004") {
-    fields.emplace("os", "ios");
-    fields.emplace("userid", user);
-    fields.emplace("tokenid", "sandbox-token-" + user);
-    net::FormFields form;
-    for (auto& [k, v] : fields) { form.push_back({k, v}); }
-    auto res =
-        client_->Post(("/velotrix-web" + api).c_str(), net::formEncode(form), "application/x-www-form-urlencoded");
-    if (!res) { return json{{"transport", "failed"}}; }
-    json reply = json::parse(res->body, nullptr, false);
-    EXPECT_FALSE(reply.is_discarded()) << res->body;
-    return reply;
+    return postAs(user, api, std::move(fields));
   }
   static std::map<std::string, std::string> goodRefund() {
     return {{"ordersid", "50101"}, {"count", "2"},           {"money", "66666.66"},

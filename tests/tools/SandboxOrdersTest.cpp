@@ -1,4 +1,3 @@
-#include "Platform/net/FormEncoding.hpp"
 #include "tests/tools/SandboxFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -22,17 +21,7 @@ constexpr const char* kOrdersGroupBuy = "/commons/orders/MyOrders.quenx?behavior
 class SandboxOrdersTest : public sandbox::test::SandboxServerTest {
  protected:
   json post(const std::string& api, std::map<std::string, std::string> fields, const std::string& user = "9001") {
-    fields.emplace("os", "ios");
-    fields.emplace("userid", user);
-    fields.emplace("tokenid", "sandbox-token-" + user);
-    net::FormFields form;
-    for (auto& [k, v] : fields) { form.push_back({k, v}); }
-    auto res =
-        client_->Post(("/velotrix-web" + api).c_str(), net::formEncode(form), "application/x-www-form-urlencoded");
-    if (!res) { return json{{"transport", "failed"}}; }
-    json reply = json::parse(res->body, nullptr, false);
-    EXPECT_FALSE(reply.is_discarded()) << res->body;
-    return reply;
+    return postAs(user, api, std::move(fields));
   }
   json list(int type, const std::string& startId) {
     return post(kOrdersList, {{"type", std::to_string(type)}, {"startid", startId}, {"offset", "10"}});

@@ -1,6 +1,5 @@
 #include "Platform/net/FormEncoding.hpp"
 #include "tests/tools/SandboxFixture.hpp"
-#include "tools/sandbox/Database.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -37,23 +36,6 @@ class SandboxPaymentTest : public sandbox::test::SandboxServerTest {
   }
   json generate(const json& groups, const std::string& type = "0") {
     return api(kPaymentGenerate, {{"orderjson", groups.dump(2)}, {"type", type}});
-  }
-  // The rows of a table as texts, read beside the server.
-  std::vector<std::vector<std::string>> rows(const std::string& sql,
-                                             const std::vector<sandbox::Database::Param>& p = {}) {
-    auto db = sandbox::Database::open((dir_ / "sandbox.sqlite").string());
-    EXPECT_TRUE(db.ok());
-    std::vector<std::vector<std::string>> out;
-    if (!db.ok()) { return out; }
-    auto found = db.value()->query(sql, p);
-    EXPECT_TRUE(found.ok());
-    if (!found.ok()) { return out; }
-    for (const auto& row : found.value()) {
-      std::vector<std::string> texts;
-      for (const auto& cell : row) { texts.push_back(sandbox::Database::text(cell)); }
-      out.push_back(texts);
-    }
-    return out;
   }
   std::vector<std::string> cart() {
     std::vector<std::string> ids;

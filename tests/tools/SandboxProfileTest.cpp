@@ -31,15 +31,7 @@ using sandbox::test::appDigest;
 class SandboxProfileTest : public sandbox::test::SandboxServerTest {
  protected:
   json post(const std::string& api, std::map<std::string, std::string> fields) {
-    fields.emplace("os", "ios");
-    net::FormFields form;
-    for (auto& [k, v] : fields) { form.push_back({k, v}); }
-    auto res =
-        client_->Post(("/velotrix-web" + api).c_str(), net::formEncode(form), "application/x-www-form-urlencoded");
-    if (!res) { return json{{"transport", "failed"}}; }
-    json reply = json::parse(res->body, nullptr, false);
-    EXPECT_FALSE(reply.is_discarded()) << res->body;
-    return reply;
+    return postAs("", api, std::move(fields));
   }
   // The social login's data; "session" then holds its user id and token.
   json socialLogin(const std::string& openId) {

@@ -1,10 +1,14 @@
 #include "tests/tools/Session.hpp"
 
+#include "tests/tools/SandboxFixture.hpp"
+
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace tools::test {
 
@@ -47,7 +51,39 @@ class SessionChatServer {
   int port_ = 0;
 };
 
+constexpr double kSessionScreenWidth = 320;
+constexpr double kSessionScreenHeight = 568;
+
 }  // namespace
+
+nlohmann::ordered_json signedInDefaults(const FixtureAccount& account) {
+  const std::string& id = account.userId;
+  Session::Json defaults{{"isFirst", "isFirst"}};
+  if (!account.choiceNeed.empty()) { defaults["isChoiceNeed"] = account.choiceNeed; }
+  defaults["islogin"] = true;
+  defaults["userid"] = id;
+  defaults["tokenid"] = "sandbox-token-" + id;
+  defaults["username"] = account.userName;
+  defaults["nickname"] = account.nickname;
+  defaults["usertype"] = account.userType;
+  defaults["avator"] = account.avatar;
+  if (!account.cityName.empty()) {
+    defaults["mycityname" + id] = account.cityName;
+    defaults["mycityid" + id] = account.cityId;
+  }
+  return defaults;
+}
+
+std::string shotPath(const std::string& name) {
+  auto folder = std::filesystem::current_path() / "shots";
+  std::filesystem::create_directories(folder);
+  return (folder / (name + ".png")).string();
+}
+
+std::filesystem::path samplePhoto() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "Resources" / "kit" /
+         "sample_photo.jpg";
+}
 
 Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::map<std::string, std::string> env,
                  bool chat) {
@@ -150,6 +186,156 @@ void Session::closeAdIfShown() {
   Json found = call({{"command", "find"}, {"using", "id"}, {"value", "adCloseButton"}});
   if (!found.contains("value") || !found["value"].is_object()) { return; }
   value({{"command", "tap"}, {"element", found["value"]["element"]}});
+}
+
+Session::Json Session::element(const std::string& by, const std::string& what, double timeout) {
+  Json found = value({{"command", "wait"}, {"using", by}, {"value", what}, {"timeout", timeout}});
+  return found.is_object() ? found : Json();
+}
+
+bool Session::appears(const std::string& by, const std::string& what, double timeout) {
+  return call({{"command", "wait"}, {"using", by}, {"value", what}, {"timeout", timeout}}).contains("value");
+}
+
+bool Session::idle(double timeout) {
+  return value({{"command", "idle"}, {"timeout", timeout}}) == true;
+}
+
+Session::Json Session::onScreen(const std::string& by, const std::string& what) {
+  Json all = value({{"command", "findAll"}, {"using", by}, {"value", what}});
+  if (!all.is_array()) { return nullptr; }
+  Json top;
+  for (const auto& e : all) {
+    const Json& f = e["frame"];
+    if (e.value("visible", false) && f[0].get<double>() >= 0 &&
+        f[0].get<double>() + f[2].get<double>() <= kSessionScreenWidth &&
+        f[1].get<double>() + f[3].get<double>() <= kSessionScreenHeight &&
+        (top.is_null() || f[1].get<double>() < top["frame"][1].get<double>())) {
+      top = e;
+    }
+  }
+  return top;
+}
+
+Session::Json Session::shownTable() {
+  Json all = value({{"command", "findAll"}, {"using", "class"}, {"value", "TableView"}});
+  if (!all.is_array()) { return nullptr; }
+  for (const auto& t : all) {
+    if (t.value("visible", false) && t["frame"][0].get<double>() == 0) { return t; }
+  }
+  return nullptr;
+}
+
+Session::Json Session::scrollToOnPage(const std::string& by, const std::string& what, int scrolls) {
+  for (int scroll = 0;; ++scroll) {
+    Json all = call({{"command", "findAll"}, {"using", by}, {"value", what}});
+    if (all["value"].is_array()) {
+      for (const auto& e : all["value"]) {
+        const double x = e["frame"][0].get<double>();
+        if (e.value("visible", false) && x >= 0 && x < kSessionScreenWidth) { return e; }
+      }
+    }
+    if (scroll == scrolls) { return nullptr; }
+    Json table = shownTable();
+    if (!table.is_object() ||
+        value({{"command", "scroll"}, {"element", table["element"]}, {"direction", "down"}, {"distance", 300}}) !=
+            true ||
+        !idle()) {
+      return nullptr;
+    }
+  }
+}
+
+bool Session::tapWhenUncovered(const std::string& by, const std::string& what) {
+  if (!waitFor(by, what)) { return false; }
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    Json found = onScreen(by, what);
+    if (found.is_object()) {
+      Json reply = call({{"command", "tap"}, {"element", found["element"]}});
+      if (reply.contains("value")) { return true; }
+      if (reply["error"]["error"] != "element not interactable") {
+        ADD_FAILURE() << what << ": " << reply.dump();
+        return false;
+      }
+    }
+    // Let a little real time pass: a wait for what never shows ends after its time-out.
+    appears("text", "（不会出现）", 0.1);
+  }
+  ADD_FAILURE() << what << " stayed covered or off the screen";
+  return false;
+}
+
+bool Session::openTab(int index) {
+  Json bar = element("class", "TabBar");
+  if (bar.is_null()) { return false; }
+  closeAdIfShown();
+  const Json& frame = bar["frame"];
+  double x = frame[0].get<double>() + frame[2].get<double>() * (2 * index + 1) / 8;
+  double y = frame[1].get<double>() + frame[3].get<double>() / 2;
+  return value({{"command", "tap"}, {"x", x}, {"y", y}}) == true;
+}
+
+bool Session::payWithAlipay(int status) {
+  if (!tap("text", "结算") || !waitFor("text", "支付宝支付") ||
+      value({{"command", "press"}, {"title", "支付宝支付"}}) != true || !idle()) {
+    return false;
+  }
+  Json paid = value({{"command", "payment"}, {"resultStatus", status}});
+  EXPECT_EQ(paid["handedBack"], true) << paid.dump();
+  return paid.is_object() && paid["handedBack"] == true;
+}
+
+bool Session::screenshot(const std::string& name) {
+  return value({{"command", "screenshot"}, {"path", shotPath(name)}}).is_object();
+}
+
+bool Session::quit() {
+  bool answered = value({{"command", "quit"}}) == true;
+  return answered && app_->wait(30) == std::optional<int>(0);
+}
+
+Session::Json Session::storedDefaults() const {
+  std::ifstream in(dir_ / "home" / "Library" / "Preferences" / "velotrix.plist.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Json parsed = Json::parse(text.str(), nullptr, false);
+  return parsed.is_discarded() ? Json::object() : parsed.value("values", Json::object());
+}
+
+std::vector<std::vector<std::string>> Session::rows(const std::string& sql) const {
+  return sandbox::test::databaseRows(dir_ / "sandbox.sqlite", sql);
+}
+
+Session::Json Session::sandboxPost(const std::string& api, net::FormFields form) const {
+  httplib::Client client("127.0.0.1", port_);
+  form.push_back({"os", "ios"});
+  auto res = client.Post(("/velotrix-web" + api).c_str(), net::formEncode(form), "application/x-www-form-urlencoded");
+  if (!res) { return nullptr; }
+  Json reply = Json::parse(res->body, nullptr, false);
+  return reply.is_discarded() ? Json() : reply;
+}
+
+Session::Json Session::sandboxPostAs(const std::string& userId, const std::string& api, net::FormFields form) const {
+  form.push_back({"userid", userId});
+  form.push_back({"tokenid", "sandbox-token-" + userId});
+  return sandboxPost(api, std::move(form));
+}
+
+Session::Json Session::sandboxLogin(const std::string& account, const std::string& password) const {
+  return sandboxPost("/commons/login/ClientLogin.quenx?behavior=login",
+                     {{"version", "7.0"},
+                      {"clientType", "0"},
+                      {"username", account},
+                      {"password", sandbox::test::appDigest(password)}});
+}
+
+std::string Session::sandboxCode(const std::string& number, const std::string& type) const {
+  httplib::Client client("127.0.0.1", port_);
+  auto res = client.Get(("/sandbox/codes?username=" + number).c_str());
+  if (!res) { return ""; }
+  Json reply = Json::parse(res->body, nullptr, false);
+  if (reply.is_discarded() || !reply["data"].is_object()) { return ""; }
+  return reply["data"].value(type, "");
 }
 
 }  // namespace tools::test

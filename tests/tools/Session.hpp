@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/net/FormEncoding.hpp"
 #include "tests/tools/Child.hpp"
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,35 @@
 #include <vector>
 
 namespace tools::test {
+
+/// How long a walk waits for the app by default (real seconds).
+inline constexpr double kWalkTimeout = 20;
+
+/// A fixture account of the sandbox and how the walk finds it signed in.
+struct FixtureAccount {
+  std::string userId;
+  std::string userName;
+  std::string nickname;
+  std::string userType = "1";
+  std::string cityName = "上海";  // "": no stored city (launch asks the sandbox)
+  std::string cityId = "2";
+  std::string choiceNeed = "3";  // "": the need overlay still to come
+  std::string avatar = "";
+};
+
+inline const FixtureAccount kTestOwner{.userId = "9001", .userName = "13800000001", .nickname = "测试车主"};
+inline const FixtureAccount kPaidOrdersBuyer{.userId = "9004", .userName = "13800000004", .nickname = "老客户"};
+
+/// The user defaults of a returning user signed in to `account` on its standing session
+/// ("sandbox-token-<id>"), guide seen.
+nlohmann::ordered_json signedInDefaults(const FixtureAccount& account);
+
+/// Where a walk's screenshot goes: shots/<name>.png under the working directory (the
+/// build directory when ctest runs), for a person to look at.
+std::string shotPath(const std::string& name);
+
+/// The picture walks hand to the image picker (in the source tree).
+std::filesystem::path samplePhoto();
 
 /// The sandbox and `velotrix --automation` as two child processes on a fresh home (chatting
 /// through the test binary's Prosody, tools/chat-server), and the JSON-lines conversation
@@ -47,6 +77,54 @@ class Session {
   // Once the app is idle, closes the advertising pop-up when one shows (a start whose
   // images differ from those last received shows it over everything).
   void closeAdIfShown();
+
+  // --- Walk steps (each fails the test with the app's reply where it says so).
+  // The element once it shows, or null (test failed) after `timeout`.
+  Json element(const std::string& by, const std::string& what, double timeout = kWalkTimeout);
+  // Whether it showed within `timeout` (the test failed where not).
+  bool waitFor(const std::string& by, const std::string& what, double timeout = kWalkTimeout) {
+    return element(by, what, timeout).is_object();
+  }
+  // Whether it shows within `timeout`; not showing is no failure.
+  bool appears(const std::string& by, const std::string& what, double timeout);
+  // Nothing due and no transfer running.
+  bool idle(double timeout = kWalkTimeout);
+  // The topmost element found that is visible and wholly on the screen (pages side by side
+  // and rows below the screen exist too), or null.
+  Json onScreen(const std::string& by, const std::string& what);
+  // The visible table whose left edge is the screen's (of pages side by side, the one
+  // shown), or null.
+  Json shownTable();
+  // Scrolls the shown table down until a visible element found so shows on its page (the
+  // screen's width; rows may run below it); the element, or null (no failure).
+  Json scrollToOnPage(const std::string& by, const std::string& what, int scrolls = 8);
+  // Taps the on-screen element once a toast over it has gone (a toast stays a second of
+  // real time).
+  bool tapWhenUncovered(const std::string& by, const std::string& what);
+  // Taps the tab bar's item `index` (its items carry images, no titles), closing the ad
+  // pop-up first when it shows.
+  bool openTab(int index);
+  // On the order confirmation: "结算" → "支付宝支付" → the payment app answers `status`.
+  // Whether the answer was handed back to the waiting payment.
+  bool payWithAlipay(int status);
+  // A screenshot at shotPath(name).
+  bool screenshot(const std::string& name);
+  // "quit", then the app's clean exit.
+  bool quit();
+  // The user defaults the app has stored ("values" of its preferences file).
+  Json storedDefaults() const;
+
+  // --- The sandbox beside the app (never through it).
+  // The rows of a query on the sandbox's database, as texts.
+  std::vector<std::vector<std::string>> rows(const std::string& sql) const;
+  // A form POST to /velotrix-web<api> with "os" added; the reply parsed, or null.
+  Json sandboxPost(const std::string& api, net::FormFields form) const;
+  // The same as `userId` on its standing session.
+  Json sandboxPostAs(const std::string& userId, const std::string& api, net::FormFields form) const;
+  // The password login as the app sends it: the reply, or null.
+  Json sandboxLogin(const std::string& account, const std::string& password) const;
+  // The verification code of `type` last sent to `number` ("" when none).
+  std::string sandboxCode(const std::string& number, const std::string& type) const;
 
  private:
   std::filesystem::path dir_;

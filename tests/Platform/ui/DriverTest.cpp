@@ -8,6 +8,7 @@
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/LongPressGestureRecognizer.hpp"
 #include "Platform/ui/Renderer.hpp"
+#include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/SwipeGestureRecognizer.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Platform/ui/TextField.hpp"
@@ -311,6 +312,35 @@ TEST_F(DriverTest, LongPressesAndSwipesThroughRecognisers) {
   EXPECT_TRUE(driver.swipe(cell, SwipeGestureRecognizer::kDirectionRight));
   EXPECT_TRUE(driver.swipe(cell, SwipeGestureRecognizer::kDirectionLeft));
   EXPECT_EQ(seen, (std::vector<std::string>{"press 1", "press 3", "swipe"}));
+}
+
+// A clock that moves a millisecond each time it is read, as a real one moves between the
+// steps of a swipe.
+class DriverTickingClock : public base::Clock {
+ public:
+  double now() const override { return now_ += 0.001; }
+  double wallNow() const override { return now(); }
+
+ private:
+  mutable double now_ = 0;
+};
+
+// On a clock that moves while the finger does, a swipe still scrolls by its distance: the
+// finger rests before it lifts, so nothing is flung.
+TEST_F(DriverTest, ASwipeOnAMovingClockScrollsByItsDistance) {
+  auto root = View::create(Rect(0, 0, 320, 400));
+  auto scroll = ScrollView::create(Rect(0, 0, 320, 400));
+  scroll->setContentSize(Size{320, 4000});
+  root->addSubview(scroll);
+  test::UiDriver driver(root);
+  base::Clock* mock = &base::Clock::current();
+  DriverTickingClock ticking;
+  base::Clock::setCurrent(&ticking);
+  const bool swiped = driver.swipe(scroll, SwipeGestureRecognizer::kDirectionUp, 150);
+  base::Clock::setCurrent(mock);
+  EXPECT_TRUE(swiped);
+  env_.fastForwardBy(2);
+  EXPECT_NEAR(scroll->contentOffset().y, 150, 1);
 }
 
 }  // namespace
