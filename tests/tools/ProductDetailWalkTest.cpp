@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -130,6 +131,70 @@ TEST(ProductDetailWalkTest, ACarFromParametersToBuyingItsInsurance) {
   ASSERT_TRUE(detailTap(s, "text", "马上抢"));
   ASSERT_TRUE(detailWait(s, "text", "确认订单"));  // the confirmation
   EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", detailShot("product-walk-confirmation")}}).is_object());
+  EXPECT_EQ(s.value({{"command", "quit"}}), true);
+  EXPECT_EQ(s.app().wait(30), std::optional<int>(0));
+}
+
+// Types into the field that shows `shown`, once no toast covers it.
+void detailType(Session& s, const std::string& shown, const std::string& text) {
+  ASSERT_TRUE(detailTap(s, "text", shown));
+  EXPECT_EQ(s.value({{"command", "clear"}}), true);
+  EXPECT_EQ(s.value({{"command", "type"}, {"text", text}}), true);
+}
+
+// A WeChat user without a phone (the sandbox's "sandbox-wx-9102", signed in through its
+// thirdLogin) taps "马上抢": the binding screen comes first; once the phone is bound and the
+// screen has gone, "马上抢" reaches the confirmation.
+TEST(ProductDetailWalkTest, BuyingAtOnceAsksForAPhoneFirst) {
+  Session s(Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "0"}}, {});
+  ASSERT_TRUE(s.ready());
+  Json social =
+      s.sandboxPost("/common/unvalidate/UnvalidateService.quenx?behavior=thirdLogin", {{"openid", "sandbox-wx-9102"}});
+  ASSERT_EQ(social.value("status", 0), 1) << social.dump();
+  const Json& user = social["data"];
+  ASSERT_EQ(user["username"], "");
+  Json defaults = tools::test::signedInDefaults({.userId = user.value("userid", ""),
+                                                 .userName = "",
+                                                 .nickname = user.value("nickname", ""),
+                                                 .userType = user.value("usertype", ""),
+                                                 .avatar = user.value("avator", "")});
+  defaults["tokenid"] = user["tokenid"];
+  defaults["isChoiceNeed"] = "0";
+  std::ofstream(s.dir() / "defaults.json") << defaults.dump();
+  ASSERT_TRUE(s.restartApp());
+
+  openProduct(s, "奔驰 E级 2024款");
+  ASSERT_TRUE(detailWait(s, "text", "意向金:¥1000.50"));
+  ASSERT_TRUE(detailIdle(s));
+  ASSERT_TRUE(detailTap(s, "text", "马上抢"));
+  ASSERT_TRUE(detailWait(s, "text", "绑定手机号码"));
+  EXPECT_FALSE(s.call({{"command", "find"}, {"using", "text"}, {"value", "确认订单"}}).contains("value"));
+  detailType(s, "请输入手机号码", "13800000556");
+  ASSERT_TRUE(detailTap(s, "text", "获取验证码"));
+  // The countdown ticks every second, so the app is never idle until it ends: wait for the code.
+  std::string code;
+  for (int i = 0; i < 100 && code.empty(); ++i) {
+    s.call({{"command", "wait"}, {"using", "text"}, {"value", "（不会出现）"}, {"timeout", 0.1}});
+    code = s.sandboxCode("13800000556", "bind");
+  }
+  ASSERT_EQ(code.size(), 6u);
+  detailType(s, "请输入6-16位密码", "newpass1");
+  detailType(s, "请输入验证码", code);
+  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", detailShot("product-walk-binding")}}).is_object());
+  ASSERT_TRUE(detailTap(s, "text", "绑定"));
+  // Bound at the server and signed in to chat, the screen goes by itself a second later and
+  // the detail is back (the countdown keeps the app busy, so wait for the screen to go).
+  for (int i = 0;
+       i < 100 && s.call({{"command", "find"}, {"using", "text"}, {"value", "绑定手机号码"}}).contains("value"); ++i) {
+    s.call({{"command", "wait"}, {"using", "text"}, {"value", "（不会出现）"}, {"timeout", 0.1}});
+  }
+  EXPECT_FALSE(s.call({{"command", "find"}, {"using", "text"}, {"value", "绑定手机号码"}}).contains("value"));
+  Json bound =
+      s.sandboxPost("/common/unvalidate/UnvalidateService.quenx?behavior=thirdLogin", {{"openid", "sandbox-wx-9102"}});
+  EXPECT_EQ(bound["data"]["username"], "13800000556");
+
+  ASSERT_TRUE(detailTap(s, "text", "马上抢"));
+  ASSERT_TRUE(detailWait(s, "text", "确认订单"));
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
   EXPECT_EQ(s.app().wait(30), std::optional<int>(0));
 }
