@@ -9,6 +9,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Shopping/Money.hpp"
 #include "Shopping/OrderRecord.hpp"
+#include "Widgets/ProductParamBox.hpp"
 #include "Widgets/UIButton+WQFramework.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
@@ -22,12 +23,6 @@ namespace {
 
 constexpr double kOrderCellStripHeight = 35;
 constexpr double kOrderCellBodyHeight = 120;
-constexpr double kOrderCellParamRow = 14;
-constexpr double kOrderCellParamWidth = 140;
-// A maintenance package shows three parameters, its second value on up to two lines.
-constexpr std::int64_t kOrderCellMaintenanceType = 2;
-constexpr size_t kOrderCellMaintenanceLimit = 3;
-constexpr size_t kOrderCellLimit = 4;
 // "意向金：" in the deposit line.
 constexpr size_t kOrderCellDepositPrefixLength = 4;
 
@@ -139,40 +134,7 @@ void RVOrderListCell::loadCellData(const base::Value& record) {
 }
 
 void RVOrderListCell::fillParams() {
-  for (const auto& view : std::vector<std::shared_ptr<ui::View>>(contentV_->subviews())) {
-    view->removeFromSuperview();
-  }
-  const base::Value params = dict_["params"];
-  const bool maintenance = dict_["producttype"].integerValue() == kOrderCellMaintenanceType;
-  const size_t count = std::min(params.size(), maintenance ? kOrderCellMaintenanceLimit : kOrderCellLimit);
-  const ui::Font font = ui::Font::system(11);
-  const ui::Color gray = WQFramework::themeTxtGrayColor();
-  for (size_t i = 0; i < count; ++i) {
-    const base::Value pair = params.at(i);
-    const double y = kOrderCellParamRow * static_cast<double>(i);
-    if (maintenance && i == 1) {
-      const std::string name = ParamPair::text(pair[ParamPair::kName]) + ":";
-      auto nameLabel =
-          WQFramework::createWithFrame(ui::Rect(5, y, AppUtils::sizeWithFont(font, name).width, kOrderCellParamRow),
-                                       name, gray, font, ui::TextAlignment::left);
-      const double right = nameLabel->frame().maxX();
-      auto value = VerticallyAlignedLabel::create(ui::Rect(right, y, kOrderCellParamWidth - right, 42));
-      value->setVerticalAlignment(VerticallyAlignedLabel::kTop);
-      value->setText(ParamPair::text(pair[ParamPair::kValue]));
-      value->setFont(ui::Font::system(12));
-      value->setTextColor(gray);
-      value->setTextAlignment(ui::TextAlignment::left);
-      value->setNumberOfLines(2);
-      contentV_->addSubview(nameLabel);
-      contentV_->addSubview(value);
-      continue;
-    }
-    // The line after a two-line value starts below it.
-    const double top = maintenance && i == 2 ? 42 : y;
-    const std::string text = ParamPair::text(pair[ParamPair::kName]) + ": " + ParamPair::text(pair[ParamPair::kValue]);
-    contentV_->addSubview(WQFramework::createWithFrame(ui::Rect(5, top, kOrderCellParamWidth, kOrderCellParamRow), text,
-                                                       gray, font, ui::TextAlignment::left));
-  }
+  ProductParamBox::fill(*contentV_, dict_, ": ");
 }
 
 void RVOrderListCell::fillButtons() {

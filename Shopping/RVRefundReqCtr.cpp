@@ -11,6 +11,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Shopping/Money.hpp"
 #include "Shopping/OrderProductBox.hpp"
+#include "Widgets/ProductParamBox.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
@@ -204,7 +205,7 @@ void RVRefundReqCtr::loadCellData(const base::Value& record) {
   productName_->setText(ParamPair::text(record["productname"]));
   productCount_->setText("x" + ParamPair::text(record["mounts"]));
   ui::ImageLoader::loadImage(carImg_, ParamPair::text(record["carurl"]), ui::Image::named("default_picture_crossbeam"));
-  OrderProductBox::fillParams(*contentV_, record);
+  ProductParamBox::fill(*contentV_, record, ": ");
   intention_->setAttributedText(OrderProductBox::intentionText(record));
   orderNum_->setText("订单号：" + ParamPair::text(record["ordernum"]));
   orderTime_->setText("付款时间：" + ParamPair::text(record["createtime"]));
