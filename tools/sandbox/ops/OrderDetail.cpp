@@ -3,6 +3,7 @@
 // progress, and the comment on a product the user bought.
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+#include "tools/sandbox/ops/Rows.hpp"
 
 #include <fmt/format.h>
 
@@ -67,17 +68,6 @@ json detailDiscounts(std::int64_t productType) {
   return json::array({json{{"labelContent", "团购价在店内最低价上再减2000元"}}});
 }
 
-json detailParams(Database& db, const std::string& productId) {
-  json params = json::array();
-  auto rows =
-      db.query("SELECT deparamname, deparamvalue FROM params WHERE productid = ? ORDER BY position", {productId});
-  if (!rows.ok()) { return params; }
-  for (auto& r : rows.value()) {
-    params.push_back(json{{"deparamname", Database::text(r[0])}, {"deparamvalue", Database::text(r[1])}});
-  }
-  return params;
-}
-
 // One of the user's orders as the detail shows it; nothing for another user's or an
 // unknown order.
 std::optional<json> detailRecord(Call& call, const std::string& orderId) {
@@ -108,7 +98,7 @@ std::optional<json> detailRecord(Call& call, const std::string& orderId) {
               {"dischiefname", Database::text(r[14])},
               {"disphone", Database::text(r[15])},
               {"disusernamehx", Database::text(r[16])},
-              {"params", detailParams(call.db(), productId)},
+              {"params", productParamsRow(call.db(), productId)},
               {"promoteList", detailPromotions(type)},
               {"discountLabel", detailDiscounts(type)}};
 }

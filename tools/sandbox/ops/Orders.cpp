@@ -4,6 +4,7 @@
 #include "Platform/crypto/Md5.hpp"
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+#include "tools/sandbox/ops/Rows.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -26,17 +27,6 @@ constexpr std::int64_t kOrdersCompleted = 4;
 
 std::string ordersApi(std::string_view behavior) {
   return std::string(kMyOrders) + std::string(behavior);
-}
-
-json orderParams(Database& db, const std::string& productId) {
-  json params = json::array();
-  auto rows =
-      db.query("SELECT deparamname, deparamvalue FROM params WHERE productid = ? ORDER BY position", {productId});
-  if (!rows.ok()) { return params; }
-  for (auto& r : rows.value()) {
-    params.push_back(json{{"deparamname", Database::text(r[0])}, {"deparamvalue", Database::text(r[1])}});
-  }
-  return params;
 }
 
 // The user's order ids of the filter, newest first.
@@ -78,7 +68,7 @@ json orderRow(Database& db, std::int64_t orderId) {
               {"dischiefname", Database::text(r[15])},
               {"disphone", Database::text(r[16])},
               {"disusernamehx", Database::text(r[17])},
-              {"params", orderParams(db, Database::text(r[8]))}};
+              {"params", productParamsRow(db, Database::text(r[8]))}};
 }
 
 Reply ordersList(Call& call) {
