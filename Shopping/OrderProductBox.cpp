@@ -1,16 +1,10 @@
 #include "Shopping/OrderProductBox.hpp"
 
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ParamPair.hpp"
 #include "Platform/ui/Font.hpp"
-#include "Platform/ui/Label.hpp"
-#include "Platform/ui/View.hpp"
 #include "Shopping/Money.hpp"
-#include "Widgets/UIColor+WQFramework.hpp"
-#include "Widgets/UILabel+WQFramework.hpp"
-#include "Widgets/VerticallyAlignedLabel.hpp"
 
-#include <algorithm>
+#include <cstdint>
 
 namespace OrderProductBox {
 

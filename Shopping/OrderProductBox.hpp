@@ -3,15 +3,10 @@
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/AttributedString.hpp"
 
-#include <memory>
-#include <string>
+#include <cstdint>
 
-namespace ui {
-class View;
-}  // namespace ui
-
-/// The product box that the order detail's rows and the refund form both show: the
-/// deposit line of an OrderRecord (its parameter lines: Widgets/ProductParamBox).
+/// The deposit of an OrderRecord's product box, as the order list, the order detail and the
+/// refund form show it (its parameter lines: Widgets/ProductParamBox).
 namespace OrderProductBox {
 
 // "意向金：¥<intention>": the caption 11-pt, the amount 12-pt, all orange.

@@ -1,6 +1,5 @@
 #include "Shopping/RVOrderListCell.hpp"
 
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ParamPair.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/AttributedString.hpp"
@@ -8,12 +7,12 @@
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Shopping/Money.hpp"
+#include "Shopping/OrderProductBox.hpp"
 #include "Shopping/OrderRecord.hpp"
 #include "Widgets/ProductParamBox.hpp"
 #include "Widgets/UIButton+WQFramework.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
-#include "Widgets/VerticallyAlignedLabel.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -23,8 +22,6 @@ namespace {
 
 constexpr double kOrderCellStripHeight = 35;
 constexpr double kOrderCellBodyHeight = 120;
-// "意向金：" in the deposit line.
-constexpr size_t kOrderCellDepositPrefixLength = 4;
 
 ui::Color orderCellGrey() {
   return ui::Color::fromRGB(239, 239, 239);
@@ -122,13 +119,10 @@ void RVOrderListCell::loadCellData(const base::Value& record) {
   ui::ImageLoader::loadImage(carImg_, ParamPair::text(dict_["carurl"]), ui::Image::named("default_picture_crossbeam"));
   fillParams();
 
-  ui::AttributedString deposit("意向金：¥" + ParamPair::text(dict_["intention"]),
-                               ui::TextAttributes{ui::Font::system(12), ui::Color::fromRGB(254, 148, 0)});
-  deposit.setFont(0, std::min(kOrderCellDepositPrefixLength, deposit.length()), ui::Font::system(11));
-  intention_->setAttributedText(deposit);
+  intention_->setAttributedText(OrderProductBox::intentionText(dict_));
   intention_->setTextColor(ui::Color::fromRGB(254, 148, 0));
   // In cents, so 33333.33 × 3 is 99999.99 and not a float's 100000.00.
-  const std::int64_t total = Money::cents(dict_["intention"]) * dict_["mounts"].integerValue();
+  const std::int64_t total = OrderProductBox::depositCents(dict_, dict_["mounts"].integerValue());
   totalMoney_->setText("合计:¥" + Money::format(total));
   fillButtons();
 }

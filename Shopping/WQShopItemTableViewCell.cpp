@@ -1,6 +1,5 @@
 #include "Shopping/WQShopItemTableViewCell.hpp"
 
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ParamPair.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/AttributedString.hpp"
@@ -13,7 +12,6 @@
 #include "Widgets/ProductParamBox.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
-#include "Widgets/VerticallyAlignedLabel.hpp"
 
 #include <fmt/format.h>
 
