@@ -53,10 +53,9 @@ class NewsRowCell : public ui::TableViewCell {
 /// A signed-in user with a bound phone inside the main tab bar's first tab, the scenes
 /// the catalogue opens, a chat service on an in-process hub, and pictures that never
 /// leave the process.
-class DealerShopTest : public appcore::test::ScreenTest {
+class DealerShopTest : public appcore::test::ScreenWithImagesTest {
  protected:
   DealerShopTest() {
-    ui::kit::setDefaultTransportForTesting(images_);
     appDelegate_->customAppearance();  // the app's theme-coloured bars
     tab_->setViewControllers({nav_});
     window_->setRootViewController(tab_);
@@ -80,19 +79,9 @@ class DealerShopTest : public appcore::test::ScreenTest {
     client()->signIn("xiaowang", "pw", [](const auto&) {});
     env_.runUntilIdle();
   }
-  ~DealerShopTest() override {
-    // A transfer still pending holds its operation, which holds the transport: fail
-    // them so that both go with the test.
-    for (const auto& transport : {transport_, images_}) {
-      for (auto id : transport->pendingIds()) { transport->fail(id, base::Error{-1, "test over"}); }
-    }
-    env_.runUntilIdle();
-    ui::kit::setDefaultTransportForTesting(nullptr);
-  }
 
   const std::shared_ptr<sdk::ChatClient>& client() { return appDelegate_->chatService()->client(); }
 
-  std::shared_ptr<net::test::ScriptedTransport> images_ = net::test::ScriptedTransport::create();
   std::shared_ptr<ui::TabBarController> tab_ = ui::TabBarController::create();
   std::shared_ptr<sdk::ChatHub> hub_ = sdk::ChatHub::create();
 };

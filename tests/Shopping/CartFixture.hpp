@@ -35,10 +35,9 @@ class ProductDetailRecorder : public ui::ViewController {
 
 /// A signed-in user with a bound phone inside the main tab bar, the scenes the shopping
 /// screens open, and pictures that never leave the process.
-class CartScreenTest : public appcore::test::ScreenTest {
+class CartScreenTest : public appcore::test::ScreenWithImagesTest {
  protected:
   CartScreenTest() {
-    ui::kit::setDefaultTransportForTesting(images_);
     appDelegate_->customAppearance();
     tab_->setViewControllers({nav_});
     window_->setRootViewController(tab_);
@@ -54,15 +53,7 @@ class CartScreenTest : public appcore::test::ScreenTest {
     AppUtils::setLoginState(true);
     env_.runUntilIdle();
   }
-  ~CartScreenTest() override {
-    for (const auto& transport : {transport_, images_}) {
-      for (auto id : transport->pendingIds()) { transport->fail(id, base::Error{-1, "test over"}); }
-    }
-    env_.runUntilIdle();
-    ui::kit::setDefaultTransportForTesting(nullptr);
-  }
 
-  std::shared_ptr<net::test::ScriptedTransport> images_ = net::test::ScriptedTransport::create();
   std::shared_ptr<ui::TabBarController> tab_ = ui::TabBarController::create();
 };
 

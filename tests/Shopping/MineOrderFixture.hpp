@@ -38,24 +38,15 @@ class SceneRecorderCtr : public ui::ViewController {
 
 /// A signed-in user, the product detail and refund detail scenes as recorders, pictures
 /// that never leave the process, and helpers to answer the order requests by filter.
-class MineOrderTest : public appcore::test::ScreenTest {
+class MineOrderTest : public appcore::test::ScreenWithImagesTest {
  protected:
   MineOrderTest() {
-    ui::kit::setDefaultTransportForTesting(images_);
     ui::SceneRegistry::registerScene(scenes::kProductDetail.storyboard, scenes::kProductDetail.identifier,
                                      [] { return SceneRecorderCtr::create("ProductDetailCtr"); });
     ui::SceneRegistry::registerScene(scenes::kRefundReqDetail.storyboard, scenes::kRefundReqDetail.identifier,
                                      [] { return SceneRecorderCtr::create("RVRefundReqDetailCtr"); });
     AppUtils::setUid("9001", "", "token9001", "1", "13800000001", "小王");
     AppUtils::setLoginState(true);
-  }
-  ~MineOrderTest() override {
-    // A transfer still pending holds its operation: fail them so both go with the test.
-    for (const auto& transport : {transport_, images_}) {
-      for (auto id : transport->pendingIds()) { transport->fail(id, base::Error{-1, "test over"}); }
-    }
-    env_.runUntilIdle();
-    ui::kit::setDefaultTransportForTesting(nullptr);
   }
 
   // `count` orders in `state` with ids from `firstId` downwards (newest first), maintenance
@@ -122,7 +113,6 @@ class MineOrderTest : public appcore::test::ScreenTest {
     return ::testing::AssertionSuccess();
   }
 
-  std::shared_ptr<net::test::ScriptedTransport> images_ = net::test::ScriptedTransport::create();
 };
 
 }  // namespace shopping::test

@@ -55,10 +55,9 @@ class BuyInfoRecorder : public ui::View {
 /// A signed-in member with a bound phone inside the main tab bar's first tab, the scenes
 /// the order screens open (chat, phone binding, refund detail), a chat service on an
 /// in-process hub, and pictures that never leave the process.
-class OrderScreensTest : public appcore::test::ScreenTest {
+class OrderScreensTest : public appcore::test::ScreenWithImagesTest {
  protected:
   OrderScreensTest() {
-    ui::kit::setDefaultTransportForTesting(images_);
     appDelegate_->customAppearance();
     tab_->setViewControllers({nav_});
     window_->setRootViewController(tab_);
@@ -78,15 +77,6 @@ class OrderScreensTest : public appcore::test::ScreenTest {
     appDelegate_->chatService()->client()->signIn("vrq9001", "pw", [](const auto&) {});
     env_.runUntilIdle();
   }
-  ~OrderScreensTest() override {
-    // A pending transfer holds its operation, which holds the transport: fail them so
-    // that both go with the test.
-    for (const auto& transport : {transport_, images_}) {
-      for (auto id : transport->pendingIds()) { transport->fail(id, base::Error{-1, "test over"}); }
-    }
-    env_.runUntilIdle();
-    ui::kit::setDefaultTransportForTesting(nullptr);
-  }
 
   static void signIn(const char* userType) {
     AppUtils::setUid("9001", "", "token9001", userType, "13800000001", "测试车主");
@@ -99,7 +89,6 @@ class OrderScreensTest : public appcore::test::ScreenTest {
     });
   }
 
-  std::shared_ptr<net::test::ScriptedTransport> images_ = net::test::ScriptedTransport::create();
   std::shared_ptr<ui::TabBarController> tab_ = ui::TabBarController::create();
   std::shared_ptr<sdk::ChatHub> hub_ = sdk::ChatHub::create();
   std::shared_ptr<BuyInfoRecorder> buyInfo_;

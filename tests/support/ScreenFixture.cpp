@@ -3,6 +3,7 @@
 #include "AppCore/DataUtils.hpp"
 #include "AppCore/HttpManager.hpp"
 #include "Platform/base/Environment.hpp"
+#include "Platform/kit/KitTransport.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/ui/Application.hpp"
 
@@ -94,6 +95,18 @@ void ScreenTest::picture(const std::string& name) {
   auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screenshots";
   std::filesystem::create_directories(dir);
   ASSERT_TRUE(driver().writeScreenshot(dir / name));
+}
+
+ScreenWithImagesTest::ScreenWithImagesTest() {
+  ui::kit::setDefaultTransportForTesting(images_);
+}
+
+ScreenWithImagesTest::~ScreenWithImagesTest() {
+  for (const auto& transport : {transport_, images_}) {
+    for (auto id : transport->pendingIds()) { transport->fail(id, base::Error{-1, "test over"}); }
+  }
+  env_.runUntilIdle();
+  ui::kit::setDefaultTransportForTesting(nullptr);
 }
 
 }  // namespace appcore::test

@@ -62,4 +62,15 @@ class ScreenTest : public testing::Test {
   std::unique_ptr<ui::test::AppDriver> driver_;
 };
 
+/// A screen test whose pictures load through a second scripted transport (`images_`, the
+/// kit's default), so no picture leaves the process. Requests either transport still has
+/// pending at the end fail, so that they and what they hold go with the test.
+class ScreenWithImagesTest : public ScreenTest {
+ protected:
+  ScreenWithImagesTest();
+  ~ScreenWithImagesTest() override;
+
+  std::shared_ptr<net::test::ScriptedTransport> images_ = net::test::ScriptedTransport::create();
+};
+
 }  // namespace appcore::test
