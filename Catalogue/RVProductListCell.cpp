@@ -1,6 +1,5 @@
 #include "Catalogue/RVProductListCell.hpp"
 
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ParamPair.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
@@ -8,7 +7,6 @@
 #include "Widgets/ProductParamBox.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
-#include "Widgets/VerticallyAlignedLabel.hpp"
 
 #include <algorithm>
 #include <utility>
