@@ -18,6 +18,7 @@
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/PictureSource.hpp"
 #include "Widgets/UIPlaceHolderTextView.hpp"
 
 #include <cstdint>
@@ -275,31 +276,15 @@ void RVEditInfoCtr::contentChosen(const base::Value& content) {
 void RVEditInfoCtr::clickPhoto(const std::shared_ptr<ui::Button>& sender) {
   view()->endEditing(true);
   currentCardBtn_ = sender;
-  auto sheet = ui::ChoiceSheet::create("", base::weakSelf(this), "取消", std::nullopt, {"相册", "拍照"});
-  sheet->showInView(view());
+  PictureSource::showSheet(view(), base::weakSelf(this));
 }
 
 void RVEditInfoCtr::clickedButtonAtIndex(ui::ChoiceSheet&, long index) {
-  if (index == 0) {
-    takePicker(ui::ImagePickerSourceType::photoLibrary);
-  } else if (index == 1) {
-    takePicker(ui::ImagePickerSourceType::camera);
-  }
+  if (auto source = PictureSource::sourceForButton(index)) { takePicker(*source); }
 }
 
 void RVEditInfoCtr::takePicker(ui::ImagePickerSourceType source) {
-  std::vector<std::string> mediaTypes = ui::ImagePicker::availableMediaTypesForSourceType(source);
-  if (!ui::ImagePicker::isSourceTypeAvailable(source) || mediaTypes.empty()) {
-    AlertUtils::showAlert("当前设备不支持拍摄功能");
-    return;
-  }
-  auto picker = ui::ImagePicker::create();
-  picker->setMediaTypes(std::move(mediaTypes));
-  picker->setDelegate(base::weakSelf(this));
-  picker->setAllowsEditing(true);
-  picker->setSourceType(source);
-  picker->setMediaTypes({std::string(ui::ImagePicker::kMediaTypeImage)});
-  presentViewController(picker, /*animated=*/true);
+  PictureSource::presentPicker(*this, source, base::weakSelf(this));
 }
 
 void RVEditInfoCtr::didFinishPickingMediaWithInfo(ui::ImagePicker& picker, const ui::ImagePickerMedia& media) {

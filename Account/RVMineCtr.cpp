@@ -17,6 +17,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/PictureSource.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -158,31 +159,15 @@ void RVMineCtr::clickBg() {
 
 void RVMineCtr::showPictureChoice() {
   view()->endEditing(true);
-  auto sheet = ui::ChoiceSheet::create("", base::weakSelf(this), "取消", std::nullopt, {"相册", "拍照"});
-  sheet->showInView(view());
+  PictureSource::showSheet(view(), base::weakSelf(this));
 }
 
 void RVMineCtr::clickedButtonAtIndex(ui::ChoiceSheet&, long index) {
-  if (index == 1) {
-    takePicker(ui::ImagePickerSourceType::camera);
-  } else if (index == 0) {
-    takePicker(ui::ImagePickerSourceType::photoLibrary);
-  }
+  if (auto source = PictureSource::sourceForButton(index)) { takePicker(*source); }
 }
 
 void RVMineCtr::takePicker(ui::ImagePickerSourceType source) {
-  std::vector<std::string> mediaTypes = ui::ImagePicker::availableMediaTypesForSourceType(source);
-  if (!ui::ImagePicker::isSourceTypeAvailable(source) || mediaTypes.empty()) {
-    AlertUtils::showAlert("当前设备不支持拍摄功能");
-    return;
-  }
-  auto picker = ui::ImagePicker::create();
-  picker->setMediaTypes(std::move(mediaTypes));
-  picker->setDelegate(base::weakSelf(this));
-  picker->setAllowsEditing(true);
-  picker->setSourceType(source);
-  picker->setMediaTypes({std::string(ui::ImagePicker::kMediaTypeImage)});
-  presentViewController(picker, /*animated=*/true);
+  PictureSource::presentPicker(*this, source, base::weakSelf(this));
 }
 
 void RVMineCtr::didFinishPickingMediaWithInfo(ui::ImagePicker& picker, const ui::ImagePickerMedia& media) {

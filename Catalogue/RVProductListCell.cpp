@@ -1,13 +1,12 @@
 #include "Catalogue/RVProductListCell.hpp"
 
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ParamPair.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
+#include "Widgets/ProductParamBox.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
-#include "Widgets/VerticallyAlignedLabel.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -15,12 +14,8 @@
 
 namespace {
 
-constexpr double kProductCellParamRow = 14;
+// The parameter area (ProductParamBox draws 140 wide).
 constexpr double kProductCellParamWidth = 140;
-// A maintenance package shows three parameters, its second value on up to two lines.
-constexpr int kProductCellMaintenanceType = 2;
-constexpr size_t kProductCellMaintenanceLimit = 3;
-constexpr size_t kProductCellLimit = 4;
 
 }  // namespace
 
@@ -60,39 +55,5 @@ void RVProductListCell::setData(const base::Value& product) {
                              ui::Image::named("default_picture_crossbeam"));
   price_->setText(ParamPair::text(product["intention"]));
   title_->setText(ParamPair::text(product["productname"]));
-  for (const auto& view : std::vector<std::shared_ptr<ui::View>>(contentV_->subviews())) {
-    view->removeFromSuperview();
-  }
-
-  const base::Value params = product["params"];
-  const bool maintenance = product["producttype"].integerValue() == kProductCellMaintenanceType;
-  const size_t count = std::min(params.size(), maintenance ? kProductCellMaintenanceLimit : kProductCellLimit);
-  const ui::Font font = ui::Font::system(11);
-  const ui::Color gray = WQFramework::themeTxtGrayColor();
-  for (size_t i = 0; i < count; ++i) {
-    const base::Value pair = params.at(i);
-    if (maintenance && i == 1) {
-      const std::string name = ParamPair::text(pair[ParamPair::kName]) + ":";
-      auto nameLabel = WQFramework::createWithFrame(
-          ui::Rect(5, kProductCellParamRow, AppUtils::sizeWithFont(font, name).width, kProductCellParamRow), name, gray,
-          font, ui::TextAlignment::left);
-      const double right = nameLabel->frame().maxX();
-      auto value =
-          VerticallyAlignedLabel::create(ui::Rect(right, kProductCellParamRow, kProductCellParamWidth - right, 42));
-      value->setVerticalAlignment(VerticallyAlignedLabel::kTop);
-      value->setText(ParamPair::text(pair[ParamPair::kValue]));
-      value->setFont(ui::Font::system(12));
-      value->setTextColor(gray);
-      value->setTextAlignment(ui::TextAlignment::left);
-      value->setNumberOfLines(2);
-      contentV_->addSubview(nameLabel);
-      contentV_->addSubview(value);
-      continue;
-    }
-    // The row after a two-line value starts below it.
-    const double y = maintenance && i == 2 ? 42 : kProductCellParamRow * static_cast<double>(i);
-    contentV_->addSubview(WQFramework::createWithFrame(ui::Rect(5, y, kProductCellParamWidth, kProductCellParamRow),
-                                                       ParamPair::nameAndValue(pair), gray, font,
-                                                       ui::TextAlignment::left));
-  }
+  ProductParamBox::fill(*contentV_, product, ":");
 }

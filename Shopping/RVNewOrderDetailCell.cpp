@@ -12,6 +12,7 @@
 #include "Platform/ui/Window.hpp"
 #include "Shopping/Money.hpp"
 #include "Shopping/OrderProductBox.hpp"
+#include "Widgets/ProductParamBox.hpp"
 #include "Widgets/UIButton+WQFramework.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
@@ -134,7 +135,7 @@ void RVNewOrderDetailCell::loadCellData(const base::Value& record) {
   productName_->setText(ParamPair::text(record["productname"]));
   productCount_->setText("x" + ParamPair::text(record["mounts"]));
   ui::ImageLoader::loadImage(carImg_, ParamPair::text(record["carurl"]), ui::Image::named("default_picture_crossbeam"));
-  OrderProductBox::fillParams(*contentV_, record);
+  ProductParamBox::fill(*contentV_, record, ": ");
   intention_->setAttributedText(OrderProductBox::intentionText(record));
 
   const std::int64_t units = record["mounts"].integerValue();

@@ -2,11 +2,10 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
-#include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Font.hpp"
-#include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/FormDone.hpp"
 
 #include <utility>
 
@@ -79,10 +78,7 @@ void RVOrderCommentCtr::qureyPromt() {
       [self](const auto&, const base::Value&) {
         auto screen = self.lock();
         if (!screen) { return; }
-        AlertUtils::showToastWithMessage("评论成功", screen->view());
-        base::RunLoop::main().postDelayed(kCloseDelaySeconds, [self] {
-          if (auto form = self.lock()) { form->popToParent(); }
-        });
+        FormDone::toastThenPop(*screen, "评论成功", kCloseDelaySeconds);
       },
       [self](const auto&, const std::string& message) {
         auto screen = self.lock();
@@ -90,8 +86,4 @@ void RVOrderCommentCtr::qureyPromt() {
         screen->sending_ = false;
         AlertUtils::showToastWithMessage(message, screen->view());
       });
-}
-
-void RVOrderCommentCtr::popToParent() {
-  if (auto nav = navigationController()) { nav->popViewControllerAnimated(/*animated=*/true); }
 }

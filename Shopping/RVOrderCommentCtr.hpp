@@ -27,7 +27,6 @@ class RVOrderCommentCtr : public BaseController, public ui::TextViewDelegate {
   void initUI();
   // Refuses the empty text; otherwise sends it as typed.
   void qureyPromt();
-  void popToParent();
 
   bool shouldChangeTextInRange(ui::TextView& textView, ui::TextRange range, const std::string& text) override;
   // The prompt shows while the text is empty.

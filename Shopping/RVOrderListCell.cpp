@@ -1,6 +1,5 @@
 #include "Shopping/RVOrderListCell.hpp"
 
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ParamPair.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/AttributedString.hpp"
@@ -8,11 +7,12 @@
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Shopping/Money.hpp"
+#include "Shopping/OrderProductBox.hpp"
 #include "Shopping/OrderRecord.hpp"
+#include "Widgets/ProductParamBox.hpp"
 #include "Widgets/UIButton+WQFramework.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
-#include "Widgets/VerticallyAlignedLabel.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -22,14 +22,6 @@ namespace {
 
 constexpr double kOrderCellStripHeight = 35;
 constexpr double kOrderCellBodyHeight = 120;
-constexpr double kOrderCellParamRow = 14;
-constexpr double kOrderCellParamWidth = 140;
-// A maintenance package shows three parameters, its second value on up to two lines.
-constexpr std::int64_t kOrderCellMaintenanceType = 2;
-constexpr size_t kOrderCellMaintenanceLimit = 3;
-constexpr size_t kOrderCellLimit = 4;
-// "意向金：" in the deposit line.
-constexpr size_t kOrderCellDepositPrefixLength = 4;
 
 ui::Color orderCellGrey() {
   return ui::Color::fromRGB(239, 239, 239);
@@ -127,52 +119,16 @@ void RVOrderListCell::loadCellData(const base::Value& record) {
   ui::ImageLoader::loadImage(carImg_, ParamPair::text(dict_["carurl"]), ui::Image::named("default_picture_crossbeam"));
   fillParams();
 
-  ui::AttributedString deposit("意向金：¥" + ParamPair::text(dict_["intention"]),
-                               ui::TextAttributes{ui::Font::system(12), ui::Color::fromRGB(254, 148, 0)});
-  deposit.setFont(0, std::min(kOrderCellDepositPrefixLength, deposit.length()), ui::Font::system(11));
-  intention_->setAttributedText(deposit);
+  intention_->setAttributedText(OrderProductBox::intentionText(dict_));
   intention_->setTextColor(ui::Color::fromRGB(254, 148, 0));
   // In cents, so 33333.33 × 3 is 99999.99 and not a float's 100000.00.
-  const std::int64_t total = Money::cents(dict_["intention"]) * dict_["mounts"].integerValue();
+  const std::int64_t total = OrderProductBox::depositCents(dict_, dict_["mounts"].integerValue());
   totalMoney_->setText("合计:¥" + Money::format(total));
   fillButtons();
 }
 
 void RVOrderListCell::fillParams() {
-  for (const auto& view : std::vector<std::shared_ptr<ui::View>>(contentV_->subviews())) {
-    view->removeFromSuperview();
-  }
-  const base::Value params = dict_["params"];
-  const bool maintenance = dict_["producttype"].integerValue() == kOrderCellMaintenanceType;
-  const size_t count = std::min(params.size(), maintenance ? kOrderCellMaintenanceLimit : kOrderCellLimit);
-  const ui::Font font = ui::Font::system(11);
-  const ui::Color gray = WQFramework::themeTxtGrayColor();
-  for (size_t i = 0; i < count; ++i) {
-    const base::Value pair = params.at(i);
-    const double y = kOrderCellParamRow * static_cast<double>(i);
-    if (maintenance && i == 1) {
-      const std::string name = ParamPair::text(pair[ParamPair::kName]) + ":";
-      auto nameLabel =
-          WQFramework::createWithFrame(ui::Rect(5, y, AppUtils::sizeWithFont(font, name).width, kOrderCellParamRow),
-                                       name, gray, font, ui::TextAlignment::left);
-      const double right = nameLabel->frame().maxX();
-      auto value = VerticallyAlignedLabel::create(ui::Rect(right, y, kOrderCellParamWidth - right, 42));
-      value->setVerticalAlignment(VerticallyAlignedLabel::kTop);
-      value->setText(ParamPair::text(pair[ParamPair::kValue]));
-      value->setFont(ui::Font::system(12));
-      value->setTextColor(gray);
-      value->setTextAlignment(ui::TextAlignment::left);
-      value->setNumberOfLines(2);
-      contentV_->addSubview(nameLabel);
-      contentV_->addSubview(value);
-      continue;
-    }
-    // The line after a two-line value starts below it.
-    const double top = maintenance && i == 2 ? 42 : y;
-    const std::string text = ParamPair::text(pair[ParamPair::kName]) + ": " + ParamPair::text(pair[ParamPair::kValue]);
-    contentV_->addSubview(WQFramework::createWithFrame(ui::Rect(5, top, kOrderCellParamWidth, kOrderCellParamRow), text,
-                                                       gray, font, ui::TextAlignment::left));
-  }
+  ProductParamBox::fill(*contentV_, dict_, ": ");
 }
 
 void RVOrderListCell::fillButtons() {

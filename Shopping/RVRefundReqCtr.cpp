@@ -3,15 +3,15 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "Platform/base/RunLoop.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
-#include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Shopping/Money.hpp"
 #include "Shopping/OrderProductBox.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/FormDone.hpp"
+#include "Widgets/ProductParamBox.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
 
@@ -204,7 +204,7 @@ void RVRefundReqCtr::loadCellData(const base::Value& record) {
   productName_->setText(ParamPair::text(record["productname"]));
   productCount_->setText("x" + ParamPair::text(record["mounts"]));
   ui::ImageLoader::loadImage(carImg_, ParamPair::text(record["carurl"]), ui::Image::named("default_picture_crossbeam"));
-  OrderProductBox::fillParams(*contentV_, record);
+  ProductParamBox::fill(*contentV_, record, ": ");
   intention_->setAttributedText(OrderProductBox::intentionText(record));
   orderNum_->setText("订单号：" + ParamPair::text(record["ordernum"]));
   orderTime_->setText("付款时间：" + ParamPair::text(record["createtime"]));
@@ -281,11 +281,8 @@ void RVRefundReqCtr::refundReq() {
         auto screen = self.lock();
         if (!screen) { return; }
         AlertUtils::hideToastInView(screen->view());
-        AlertUtils::showToastWithMessage("申请退款成功", screen->view());
+        FormDone::toastThenPop(*screen, "申请退款成功", kCloseDelaySeconds);
         if (screen->handleBlock_) { screen->handleBlock_(); }
-        base::RunLoop::main().postDelayed(kCloseDelaySeconds, [self] {
-          if (auto form = self.lock()) { form->popToParent(); }
-        });
       },
       [self](const auto&, const std::string& message) {
         auto screen = self.lock();
@@ -293,10 +290,6 @@ void RVRefundReqCtr::refundReq() {
         screen->sending_ = false;
         AlertUtils::showToastWithMessage(message, screen->view());
       });
-}
-
-void RVRefundReqCtr::popToParent() {
-  if (auto nav = navigationController()) { nav->popViewControllerAnimated(/*animated=*/true); }
 }
 
 int RVRefundReqCtr::numberOfRowsInSection(ui::TableView&, int) {

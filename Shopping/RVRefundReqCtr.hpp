@@ -39,7 +39,6 @@ class RVRefundReqCtr : public BaseController, public ui::TableViewDataSource, pu
   void clickWechatPay(const std::shared_ptr<base::Object>& sender);
   bool checkData();
   void refundReq();
-  void popToParent();
 
   int numberOfRowsInSection(ui::TableView& tableView, int section) override;
   std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,

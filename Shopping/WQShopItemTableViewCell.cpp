@@ -1,6 +1,5 @@
 #include "Shopping/WQShopItemTableViewCell.hpp"
 
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ParamPair.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/AttributedString.hpp"
@@ -10,9 +9,9 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Shopping/ShopRecords.hpp"
+#include "Widgets/ProductParamBox.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
-#include "Widgets/VerticallyAlignedLabel.hpp"
 
 #include <fmt/format.h>
 
@@ -22,12 +21,6 @@
 
 namespace {
 
-constexpr double kShopItemParamRow = 14;
-constexpr double kShopItemParamWidth = 140;
-// A maintenance package shows three parameter rows, its second value on up to two lines.
-constexpr int kShopItemMaintenanceType = 2;
-constexpr size_t kShopItemMaintenanceRows = 3;
-constexpr size_t kShopItemRows = 4;
 // "意向金:" of the deposit text is drawn smaller.
 constexpr size_t kShopItemMoneyPrefix = 4;
 
@@ -221,37 +214,5 @@ void WQShopItemTableViewCell::layoutSubviews() {
 }
 
 void WQShopItemTableViewCell::layoutParams() {
-  for (const auto& view : std::vector<std::shared_ptr<ui::View>>(contentV_->subviews())) {
-    view->removeFromSuperview();
-  }
-  const base::Value params = dicData_["params"];
-  const bool maintenance = dicData_["producttype"].integerValue() == kShopItemMaintenanceType;
-  const size_t count = std::min(params.size(), maintenance ? kShopItemMaintenanceRows : kShopItemRows);
-  const ui::Font font = ui::Font::system(11);
-  const ui::Color gray = WQFramework::themeTxtGrayColor();
-  for (size_t i = 0; i < count; ++i) {
-    const base::Value pair = params.at(i);
-    if (maintenance && i == 1) {
-      const std::string name = ParamPair::text(pair[ParamPair::kName]) + ":";
-      auto nameLabel = WQFramework::createWithFrame(
-          ui::Rect(5, kShopItemParamRow, AppUtils::sizeWithFont(font, name).width, kShopItemParamRow), name, gray, font,
-          ui::TextAlignment::left);
-      const double right = nameLabel->frame().maxX();
-      auto value = VerticallyAlignedLabel::create(ui::Rect(right, kShopItemParamRow, kShopItemParamWidth - right, 42));
-      value->setVerticalAlignment(VerticallyAlignedLabel::kTop);
-      value->setText(ParamPair::text(pair[ParamPair::kValue]));
-      value->setFont(ui::Font::system(12));
-      value->setTextColor(gray);
-      value->setTextAlignment(ui::TextAlignment::left);
-      value->setNumberOfLines(2);
-      contentV_->addSubview(nameLabel);
-      contentV_->addSubview(value);
-      continue;
-    }
-    // The row after a two-line value starts below it.
-    const double y = maintenance && i == 2 ? 42 : kShopItemParamRow * static_cast<double>(i);
-    const std::string text = ParamPair::text(pair[ParamPair::kName]) + ": " + ParamPair::text(pair[ParamPair::kValue]);
-    contentV_->addSubview(WQFramework::createWithFrame(ui::Rect(5, y, kShopItemParamWidth, kShopItemParamRow), text,
-                                                       gray, font, ui::TextAlignment::left));
-  }
+  ProductParamBox::fill(*contentV_, dicData_, ": ");
 }

@@ -38,24 +38,15 @@ class SceneRecorderCtr : public ui::ViewController {
 
 /// A signed-in user, the product detail and refund detail scenes as recorders, pictures
 /// that never leave the process, and helpers to answer the order requests by filter.
-class MineOrderTest : public appcore::test::ScreenTest {
+class MineOrderTest : public appcore::test::ScreenWithImagesTest {
  protected:
   MineOrderTest() {
-    ui::kit::setDefaultTransportForTesting(images_);
     ui::SceneRegistry::registerScene(scenes::kProductDetail.storyboard, scenes::kProductDetail.identifier,
                                      [] { return SceneRecorderCtr::create("ProductDetailCtr"); });
     ui::SceneRegistry::registerScene(scenes::kRefundReqDetail.storyboard, scenes::kRefundReqDetail.identifier,
                                      [] { return SceneRecorderCtr::create("RVRefundReqDetailCtr"); });
     AppUtils::setUid("9001", "", "token9001", "1", "13800000001", "小王");
     AppUtils::setLoginState(true);
-  }
-  ~MineOrderTest() override {
-    // A transfer still pending holds its operation: fail them so both go with the test.
-    for (const auto& transport : {transport_, images_}) {
-      for (auto id : transport->pendingIds()) { transport->fail(id, base::Error{-1, "test over"}); }
-    }
-    env_.runUntilIdle();
-    ui::kit::setDefaultTransportForTesting(nullptr);
   }
 
   // `count` orders in `state` with ids from `firstId` downwards (newest first), maintenance
@@ -93,29 +84,7 @@ class MineOrderTest : public appcore::test::ScreenTest {
     for (const auto& row : list.items()) { out.push_back(row["ordersid"].description()); }
     return out;
   }
-  static base::Value ok(base::Value data) {
-    return base::Value::dictionary({{"status", 1}, {"msg", "成功"}, {"data", std::move(data)}});
-  }
-  static base::Value failed(const std::string& message) {
-    return base::Value::dictionary({{"status", 0}, {"msg", message}});
-  }
 
-  static std::string field(const net::FormFields& fields, std::string_view name) {
-    for (const auto& each : fields) {
-      if (each.name == name) { return each.value; }
-    }
-    return "(none)";
-  }
-  // The requests sent to `behavior`, oldest first, as their form fields.
-  std::vector<net::FormFields> sent(std::string_view behavior) const {
-    std::vector<net::FormFields> found;
-    for (const auto& started : transport_->started()) {
-      if (started.request.url.find("behavior=" + std::string(behavior)) != std::string::npos) {
-        found.push_back(net::test::ScriptedTransport::formFields(started.request));
-      }
-    }
-    return found;
-  }
   // Pending order-list requests of the filter, oldest first.
   std::vector<net::TransferId> pendingLists(int type) const {
     std::vector<net::TransferId> found;
@@ -143,29 +112,7 @@ class MineOrderTest : public appcore::test::ScreenTest {
     env_.runUntilIdle();
     return ::testing::AssertionSuccess();
   }
-  ::testing::AssertionResult reply(std::string_view behavior, const base::Value& body) {
-    auto id = transport_->findPending("behavior=" + std::string(behavior));
-    if (!id) { return ::testing::AssertionFailure() << "no pending " << behavior; }
-    transport_->replyJson(*id, body);
-    env_.runUntilIdle();
-    return ::testing::AssertionSuccess();
-  }
-  // The text of the overlay showing in the view ("" for none).
-  static std::string overlayText(const std::shared_ptr<ui::View>& view) {
-    for (const auto& overlay : ui::ProgressOverlay::allForView(*view)) {
-      if (overlay->isShowing()) { return overlay->labelText(); }
-    }
-    return "";
-  }
-  // Writes the window to <test binary dir>/screenshots/<name>.
-  void picture(const std::string& name) {
-    env_.runUntilIdle();
-    auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screenshots";
-    std::filesystem::create_directories(dir);
-    ASSERT_TRUE(driver().writeScreenshot(dir / name));
-  }
 
-  std::shared_ptr<net::test::ScriptedTransport> images_ = net::test::ScriptedTransport::create();
 };
 
 }  // namespace shopping::test

@@ -118,7 +118,6 @@ class RVCartCtrTest : public CartScreenTest {
     return flags;
   }
   std::string total() const { return screen_->priceLbl()->text(); }
-  std::shared_ptr<ui::ViewController> top() const { return nav_->topViewController(); }
   // A toast covers the screen and takes its touches until it goes.
   void toastGone() { env_.fastForwardBy(AlertUtils::kToastSeconds + 0.5); }
 

@@ -139,30 +139,6 @@ class RVConfirmOrderTest : public appcore::test::ScreenTest {
     ASSERT_TRUE(ui().tap(screen_->settleBt()));
     env_.runUntilIdle();
   }
-  std::vector<net::FormFields> sent(std::string_view behavior) const {
-    std::vector<net::FormFields> found;
-    for (const auto& started : transport_->started()) {
-      if (started.request.url.find("behavior=" + std::string(behavior)) != std::string::npos) {
-        found.push_back(net::test::ScriptedTransport::formFields(started.request));
-      }
-    }
-    return found;
-  }
-  static std::string field(const net::FormFields& fields, std::string_view name) {
-    for (const auto& f : fields) {
-      if (f.name == name) { return f.value; }
-    }
-    return {};
-  }
-  ::testing::AssertionResult reply(std::string_view behavior, const Value& body) {
-    auto id = transport_->findPending("behavior=" + std::string(behavior));
-    if (!id) { return ::testing::AssertionFailure() << "no pending " << behavior; }
-    transport_->replyJson(*id, body);
-    env_.runUntilIdle();
-    return ::testing::AssertionSuccess();
-  }
-  static Value ok(Value data) { return Value::dictionary({{"status", 1}, {"msg", ""}, {"data", std::move(data)}}); }
-  static Value failed(std::string msg) { return Value::dictionary({{"status", 0}, {"msg", std::move(msg)}}); }
 
   std::shared_ptr<ui::ModalAlert> topModal() const {
     auto alerts = ui::Application::sharedApplication()->alerts();

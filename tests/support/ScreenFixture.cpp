@@ -3,7 +3,11 @@
 #include "AppCore/DataUtils.hpp"
 #include "AppCore/HttpManager.hpp"
 #include "Platform/base/Environment.hpp"
+#include "Platform/kit/KitTransport.hpp"
+#include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/ui/Application.hpp"
+
+#include <filesystem>
 
 namespace appcore::test {
 
@@ -36,6 +40,73 @@ ScreenTest::~ScreenTest() {
 void ScreenTest::push(std::shared_ptr<ui::ViewController> screen) {
   nav_->pushViewController(screen, /*animated=*/false);
   env_.runUntilIdle();
+}
+
+base::Value ScreenTest::ok(base::Value data) {
+  return base::Value::dictionary({{"status", 1}, {"msg", "成功"}, {"data", std::move(data)}});
+}
+
+base::Value ScreenTest::failed(const std::string& message) {
+  return base::Value::dictionary({{"status", 0}, {"msg", message}});
+}
+
+::testing::AssertionResult ScreenTest::reply(std::string_view behavior, const base::Value& body) {
+  auto id = transport_->findPending("behavior=" + std::string(behavior));
+  if (!id) { return ::testing::AssertionFailure() << "no pending " << behavior; }
+  transport_->replyJson(*id, body);
+  env_.runUntilIdle();
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ScreenTest::replyOk(std::string_view behavior, const base::Value& data) {
+  return reply(behavior, ok(data));
+}
+
+::testing::AssertionResult ScreenTest::replyFail(std::string_view behavior, const std::string& message) {
+  return reply(behavior, failed(message));
+}
+
+std::vector<net::FormFields> ScreenTest::sent(std::string_view behavior) const {
+  std::vector<net::FormFields> found;
+  for (const auto& started : transport_->started()) {
+    if (started.request.url.find("behavior=" + std::string(behavior)) != std::string::npos) {
+      found.push_back(net::test::ScriptedTransport::formFields(started.request));
+    }
+  }
+  return found;
+}
+
+std::string ScreenTest::field(const net::FormFields& fields, std::string_view name) {
+  for (const auto& each : fields) {
+    if (each.name == name) { return each.value; }
+  }
+  return "(none)";
+}
+
+std::string ScreenTest::overlayText(const std::shared_ptr<ui::View>& view) {
+  for (const auto& overlay : ui::ProgressOverlay::allForView(*view)) {
+    if (overlay->isShowing()) { return overlay->labelText(); }
+  }
+  return "";
+}
+
+void ScreenTest::picture(const std::string& name) {
+  env_.runUntilIdle();
+  auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(driver().writeScreenshot(dir / name));
+}
+
+ScreenWithImagesTest::ScreenWithImagesTest() {
+  ui::kit::setDefaultTransportForTesting(images_);
+}
+
+ScreenWithImagesTest::~ScreenWithImagesTest() {
+  for (const auto& transport : {transport_, images_}) {
+    for (auto id : transport->pendingIds()) { transport->fail(id, base::Error{-1, "test over"}); }
+  }
+  env_.runUntilIdle();
+  ui::kit::setDefaultTransportForTesting(nullptr);
 }
 
 }  // namespace appcore::test

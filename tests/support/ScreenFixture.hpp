@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace appcore::test {
 
@@ -31,6 +34,24 @@ class ScreenTest : public testing::Test {
 
   ui::test::AppDriver& driver() { return *driver_; }
   ui::test::UiDriver& ui() { return driver_->ui(); }
+  std::shared_ptr<ui::ViewController> top() const { return nav_->topViewController(); }
+
+  // Server replies: {"status": 1, "msg": "成功", "data": data} and {"status": 0, "msg": message}.
+  static base::Value ok(base::Value data);
+  static base::Value failed(const std::string& message);
+  // Answers the oldest pending request to `behavior` and runs what that makes due; a
+  // failure when none is pending.
+  ::testing::AssertionResult reply(std::string_view behavior, const base::Value& body);
+  ::testing::AssertionResult replyOk(std::string_view behavior, const base::Value& data = "");
+  ::testing::AssertionResult replyFail(std::string_view behavior, const std::string& message);
+  // The requests sent to `behavior`, oldest first, as their form fields.
+  std::vector<net::FormFields> sent(std::string_view behavior) const;
+  // The value of a form field, "(none)" when it was not sent.
+  static std::string field(const net::FormFields& fields, std::string_view name);
+  // The text of the overlay showing in the view ("" for none).
+  static std::string overlayText(const std::shared_ptr<ui::View>& view);
+  // Writes the window to <test binary dir>/screenshots/<name>.
+  void picture(const std::string& name);
 
   base::test::TaskEnvironment env_;
   base::test::TempHome home_;
@@ -39,6 +60,17 @@ class ScreenTest : public testing::Test {
   std::shared_ptr<ui::NavigationController> nav_;
   std::shared_ptr<AppDelegate> appDelegate_;
   std::unique_ptr<ui::test::AppDriver> driver_;
+};
+
+/// A screen test whose pictures load through a second scripted transport (`images_`, the
+/// kit's default), so no picture leaves the process. Requests either transport still has
+/// pending at the end fail, so that they and what they hold go with the test.
+class ScreenWithImagesTest : public ScreenTest {
+ protected:
+  ScreenWithImagesTest();
+  ~ScreenWithImagesTest() override;
+
+  std::shared_ptr<net::test::ScriptedTransport> images_ = net::test::ScriptedTransport::create();
 };
 
 }  // namespace appcore::test

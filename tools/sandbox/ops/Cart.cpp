@@ -2,6 +2,7 @@
 // sale product, its dealer and its parameters; quantities stay whole numbers.
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+#include "tools/sandbox/ops/Rows.hpp"
 
 #include <string>
 #include <vector>
@@ -13,17 +14,6 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr std::string_view kCartApi = "/commons/orders/MyCarts.quenx?behavior=";
-
-json cartParams(Database& db, const std::string& productId) {
-  json params = json::array();
-  auto rows =
-      db.query("SELECT deparamname, deparamvalue FROM params WHERE productid = ? ORDER BY position", {productId});
-  if (!rows.ok()) { return params; }
-  for (auto& r : rows.value()) {
-    params.push_back(json{{"deparamname", Database::text(r[0])}, {"deparamvalue", Database::text(r[1])}});
-  }
-  return params;
-}
 
 // Groups in the order their dealer's first line was added; lines in the order added.
 Reply getCartsList(Call& call) {
@@ -58,7 +48,7 @@ Reply getCartsList(Call& call) {
                                              {"intention", Database::text(r[8])},
                                              {"carurl", Database::text(r[9])},
                                              {"distributorid", dealer},
-                                             {"params", cartParams(call.db(), productId)}});
+                                             {"params", productParamsRow(call.db(), productId)}});
   }
   return Reply::ok(std::move(groups));
 }

@@ -3,6 +3,7 @@
 // progress, and the comment on a product the user bought.
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+#include "tools/sandbox/ops/Rows.hpp"
 
 #include <fmt/format.h>
 
@@ -67,48 +68,32 @@ json detailDiscounts(std::int64_t productType) {
   return json::array({json{{"labelContent", "团购价在店内最低价上再减2000元"}}});
 }
 
-json detailParams(Database& db, const std::string& productId) {
-  json params = json::array();
-  auto rows =
-      db.query("SELECT deparamname, deparamvalue FROM params WHERE productid = ? ORDER BY position", {productId});
-  if (!rows.ok()) { return params; }
-  for (auto& r : rows.value()) {
-    params.push_back(json{{"deparamname", Database::text(r[0])}, {"deparamvalue", Database::text(r[1])}});
-  }
-  return params;
-}
-
 // One of the user's orders as the detail shows it; nothing for another user's or an
 // unknown order.
 std::optional<json> detailRecord(Call& call, const std::string& orderId) {
-  auto rows = call.db().query(
-      "SELECT o.ordersid, o.ordernum, o.createtime, o.state, o.productstate, o.mounts, o.intention, "
-      "p.productid, p.productname, p.producttype, p.carurl, d.distributorid, d.disshopname, d.disaddress, d.chief, "
-      "d.phone, d.usernamehx FROM orders o JOIN products p USING (saleproductid) "
-      "JOIN dealers d ON d.distributorid = p.distributorid WHERE o.ordersid = ? AND o.userid = ?",
-      {orderId, call.userId()});
-  if (!rows.ok() || rows.value().empty()) { return std::nullopt; }
-  auto& r = rows.value()[0];
-  const std::int64_t type = Database::integer(r[9]);
-  const std::string productId = Database::text(r[7]);
-  return json{{"ordersid", Database::text(r[0])},
-              {"ordernum", Database::text(r[1])},
-              {"createtime", Database::text(r[2])},
-              {"state", Database::integer(r[3])},
-              {"productstate", Database::integer(r[4])},
-              {"mounts", Database::text(r[5])},
-              {"intention", Database::text(r[6])},
+  auto row = orderJoinRow(call.db(), orderId, call.userId());
+  if (!row) { return std::nullopt; }
+  auto& r = *row;
+  const std::int64_t type = Database::integer(r[kJoinProductType]);
+  const std::string productId = Database::text(r[kJoinProductId]);
+  return json{{"ordersid", Database::text(r[kJoinOrderId])},
+              {"ordernum", Database::text(r[kJoinOrderNum])},
+              {"createtime", Database::text(r[kJoinCreateTime])},
+              {"state", Database::integer(r[kJoinState])},
+              {"productstate", Database::integer(r[kJoinProductState])},
+              {"mounts", Database::text(r[kJoinMounts])},
+              {"intention", Database::text(r[kJoinIntention])},
               {"productid", productId},
-              {"productname", Database::text(r[8])},
+              {"productname", Database::text(r[kJoinProductName])},
               {"producttype", type},
-              {"carurl", detailPictureUrl(call, Database::text(r[10]))},
-              {"distributorid", Database::text(r[11])},
-              {"disshopname", Database::text(r[12])},
-              {"disaddress", Database::text(r[13])},
-              {"dischiefname", Database::text(r[14])},
-              {"disphone", Database::text(r[15])},
-              {"disusernamehx", Database::text(r[16])},
-              {"params", detailParams(call.db(), productId)},
+              {"carurl", detailPictureUrl(call, Database::text(r[kJoinCarUrl]))},
+              {"distributorid", Database::text(r[kJoinDealerId])},
+              {"disshopname", Database::text(r[kJoinShopName])},
+              {"disaddress", Database::text(r[kJoinAddress])},
+              {"dischiefname", Database::text(r[kJoinChief])},
+              {"disphone", Database::text(r[kJoinPhone])},
+              {"disusernamehx", Database::text(r[kJoinDealerHx])},
+              {"params", productParamsRow(call.db(), productId)},
               {"promoteList", detailPromotions(type)},
               {"discountLabel", detailDiscounts(type)}};
 }

@@ -4,6 +4,7 @@
 #include "Platform/crypto/Md5.hpp"
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+#include "tools/sandbox/ops/Rows.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -28,17 +29,6 @@ std::string ordersApi(std::string_view behavior) {
   return std::string(kMyOrders) + std::string(behavior);
 }
 
-json orderParams(Database& db, const std::string& productId) {
-  json params = json::array();
-  auto rows =
-      db.query("SELECT deparamname, deparamvalue FROM params WHERE productid = ? ORDER BY position", {productId});
-  if (!rows.ok()) { return params; }
-  for (auto& r : rows.value()) {
-    params.push_back(json{{"deparamname", Database::text(r[0])}, {"deparamvalue", Database::text(r[1])}});
-  }
-  return params;
-}
-
 // The user's order ids of the filter, newest first.
 std::vector<std::int64_t> orderIds(Database& db, const std::string& userId, std::int64_t type) {
   std::vector<std::int64_t> ids;
@@ -51,34 +41,29 @@ std::vector<std::int64_t> orderIds(Database& db, const std::string& userId, std:
   return ids;
 }
 
-json orderRow(Database& db, std::int64_t orderId) {
-  auto rows = db.query(
-      "SELECT o.ordersid, o.ordernum, o.createtime, o.state, o.productstate, o.mounts, o.intention, o.saleproductid, "
-      "p.productid, p.productname, p.producttype, p.carurl, d.distributorid, d.disshopname, d.disaddress, d.chief, "
-      "d.phone, d.usernamehx FROM orders o JOIN products p USING (saleproductid) "
-      "JOIN dealers d ON d.distributorid = p.distributorid WHERE o.ordersid = ?",
-      {orderId});
-  if (!rows.ok() || rows.value().empty()) { return json(); }
-  auto& r = rows.value()[0];
-  return json{{"ordersid", Database::text(r[0])},
-              {"ordernum", Database::text(r[1])},
-              {"createtime", Database::text(r[2])},
-              {"state", Database::text(r[3])},
-              {"productstate", Database::text(r[4])},
-              {"mounts", Database::text(r[5])},
-              {"intention", Database::text(r[6])},
-              {"saleproductid", Database::text(r[7])},
-              {"productid", Database::text(r[8])},
-              {"productname", Database::text(r[9])},
-              {"producttype", Database::text(r[10])},
-              {"carurl", Database::text(r[11])},
-              {"distributorid", Database::text(r[12])},
-              {"disshopname", Database::text(r[13])},
-              {"disaddress", Database::text(r[14])},
-              {"dischiefname", Database::text(r[15])},
-              {"disphone", Database::text(r[16])},
-              {"disusernamehx", Database::text(r[17])},
-              {"params", orderParams(db, Database::text(r[8]))}};
+json orderRow(Database& db, std::int64_t orderId, const std::string& userId) {
+  auto row = orderJoinRow(db, orderId, userId);
+  if (!row) { return json(); }
+  auto& r = *row;
+  return json{{"ordersid", Database::text(r[kJoinOrderId])},
+              {"ordernum", Database::text(r[kJoinOrderNum])},
+              {"createtime", Database::text(r[kJoinCreateTime])},
+              {"state", Database::text(r[kJoinState])},
+              {"productstate", Database::text(r[kJoinProductState])},
+              {"mounts", Database::text(r[kJoinMounts])},
+              {"intention", Database::text(r[kJoinIntention])},
+              {"saleproductid", Database::text(r[kJoinSaleProductId])},
+              {"productid", Database::text(r[kJoinProductId])},
+              {"productname", Database::text(r[kJoinProductName])},
+              {"producttype", Database::text(r[kJoinProductType])},
+              {"carurl", Database::text(r[kJoinCarUrl])},
+              {"distributorid", Database::text(r[kJoinDealerId])},
+              {"disshopname", Database::text(r[kJoinShopName])},
+              {"disaddress", Database::text(r[kJoinAddress])},
+              {"dischiefname", Database::text(r[kJoinChief])},
+              {"disphone", Database::text(r[kJoinPhone])},
+              {"disusernamehx", Database::text(r[kJoinDealerHx])},
+              {"params", productParamsRow(db, Database::text(r[kJoinProductId]))}};
 }
 
 Reply ordersList(Call& call) {
@@ -98,7 +83,7 @@ Reply ordersList(Call& call) {
   }
   json rows = json::array();
   for (auto it = from; it != ids.end() && static_cast<std::int64_t>(rows.size()) < size; ++it) {
-    json row = orderRow(call.db(), *it);
+    json row = orderRow(call.db(), *it, call.userId());
     if (!row.is_null()) { rows.push_back(std::move(row)); }
   }
   return Reply::ok(rows);

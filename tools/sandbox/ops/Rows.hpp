@@ -1,0 +1,44 @@
+#pragma once
+
+#include "tools/sandbox/Database.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace sandbox {
+
+/// A product's parameters as the cart, order and order detail rows carry them: a list of
+/// {"deparamname", "deparamvalue"} in their stored order; an empty list when none can be read.
+nlohmann::ordered_json productParamsRow(Database& db, const std::string& productId);
+
+/// The columns of orderJoinRow, in order.
+enum OrderJoinColumn : std::size_t {
+  kJoinOrderId,
+  kJoinOrderNum,
+  kJoinCreateTime,
+  kJoinState,
+  kJoinProductState,
+  kJoinMounts,
+  kJoinIntention,
+  kJoinSaleProductId,
+  kJoinProductId,
+  kJoinProductName,
+  kJoinProductType,
+  kJoinCarUrl,
+  kJoinDealerId,
+  kJoinShopName,
+  kJoinAddress,
+  kJoinChief,
+  kJoinPhone,
+  kJoinDealerHx,
+};
+
+/// One of the user's orders joined with its sale product and that product's dealer, as the
+/// order list and the order detail read it; nothing for an unknown order, another user's,
+/// or a failed read.
+std::optional<Database::Row> orderJoinRow(Database& db, const Database::Param& orderId, const std::string& userId);
+
+}  // namespace sandbox
