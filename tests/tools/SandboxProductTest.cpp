@@ -69,7 +69,8 @@ TEST_F(SandboxProductTest, EachNeedAnswersTheDealersOfferForTheSameCar) {
   }
   const json insurance = detail("1010", "20150", "1")["data"]["insuranceIndex"];
   EXPECT_EQ(insurance["basic"].size(), 3u);
-  for (const char* key : {"price0", "price1", "price2"}) { EXPECT_EQ(insurance[key].size(), 4u) << key; }
+  // One price per insurer of the chart's legend.
+  for (const char* key : {"price0", "price1", "price2"}) { EXPECT_EQ(insurance[key].size(), 3u) << key; }
   const json maintenance = detail("1010", "20150", "2")["data"];
   ASSERT_GE(maintenance["maintainIndex"].size(), 4u);
   ASSERT_LE(maintenance["maintainIndex"].size(), 6u);
