@@ -11,6 +11,8 @@ using tools::test::Session;
 using Json = Session::Json;
 
 constexpr double kChartWalkTimeout = 20;
+// The detail's "加入购物车"/"马上抢" bar, over the page's bottom.
+constexpr double kChartWalkBottomBar = 50;
 
 std::string chartWalkShot(const std::string& name) {
   auto folder = std::filesystem::current_path() / "shots";
@@ -47,7 +49,8 @@ Json chartWalkOnScreen(Session& s, const std::string& by, const std::string& wha
     }
     chartWalkPause(s, 0.2);
   }
-  ADD_FAILURE() << "nothing on screen has " << by << " " << what;
+  ADD_FAILURE() << "nothing on screen has " << by << " " << what << ": "
+                << s.value({{"command", "findAll"}, {"using", by}, {"value", what}}).dump();
   return nullptr;
 }
 
@@ -81,6 +84,34 @@ std::string chartWalkText(Session& s, const std::string& chartId, const std::str
   }
   ADD_FAILURE() << chartId << " stayed at \"" << last << "\"";
   return "";
+}
+
+// Scrolls the screen a little at a time until the element (the on-screen match among
+// its twins) lies wholly between the navigation bar and the detail's bottom bar.
+bool chartWalkScrollInto(Session& s, const std::string& by, const std::string& what) {
+  Json window = s.value({{"command", "find"}, {"using", "class"}, {"value", "Window"}});
+  const double height = window.is_object() ? window["frame"][3].get<double>() : 667;
+  const double width = window.is_object() ? window["frame"][2].get<double>() : 375;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    Json all = s.value({{"command", "findAll"}, {"using", by}, {"value", what}});
+    Json found;
+    for (const auto& one : all) {
+      const double x = one["frame"][0].get<double>() + one["frame"][2].get<double>() / 2;
+      if (x >= 0 && x < width) {
+        found = one;
+        break;
+      }
+    }
+    if (!found.is_object()) { return false; }
+    const Json& f = found["frame"];
+    const double top = f[1].get<double>();
+    const double bottom = top + f[3].get<double>();
+    if (top >= 64 && bottom <= height - kChartWalkBottomBar) { return true; }
+    s.value({{"command", "scroll"}, {"direction", top < 64 ? "up" : "down"}, {"distance", 150}});
+    if (!chartWalkIdle(s)) { return false; }
+  }
+  ADD_FAILURE() << what << " stayed off the screen";
+  return false;
 }
 
 Json chartWalkDefaults() {
@@ -119,6 +150,8 @@ TEST(ChartWalkTest, PriceIndexInsuranceAndMaintenanceChartsFollowTheirControls) 
   ASSERT_TRUE(chartWalkTap(s, "text", "指数"));
   const std::string first = chartWalkText(s, "priceIndexChart", "", "");
   ASSERT_NE(first.find(" points, low "), std::string::npos) << first;
+  // The month button lies below the fold: the detail scrolls up, as a finger would.
+  ASSERT_TRUE(chartWalkScrollInto(s, "id", "chooseMonthBtn"));
   Json button = chartWalkOnScreen(s, "id", "chooseMonthBtn");
   ASSERT_TRUE(button.is_object());
   const std::string firstMonth = button.value("text", "");
@@ -148,11 +181,13 @@ TEST(ChartWalkTest, PriceIndexInsuranceAndMaintenanceChartsFollowTheirControls) 
             false);
 
   // Insurance: the full cover's three insurer prices.
+  ASSERT_TRUE(chartWalkScrollInto(s, "text", "车险"));
   ASSERT_TRUE(chartWalkTap(s, "text", "车险"));
   ASSERT_TRUE(chartWalkWait(s, "text", "意向金：¥200"));
   ASSERT_TRUE(chartWalkTap(s, "text", "价格"));
   const std::string basic = chartWalkText(s, "insurancePriceChart", "", "3 columns: ");
   ASSERT_FALSE(basic.empty());
+  ASSERT_TRUE(chartWalkScrollInto(s, "id", "insurancePriceSlider"));
   Json slider = chartWalkOnScreen(s, "id", "insurancePriceSlider");
   ASSERT_TRUE(slider.is_object());
   const Json& sf = slider["frame"];
@@ -167,12 +202,14 @@ TEST(ChartWalkTest, PriceIndexInsuranceAndMaintenanceChartsFollowTheirControls) 
   EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", chartWalkShot("chart-walk-insurance")}}).is_object());
 
   // Maintenance: the slider stepped on from the first stop.
+  ASSERT_TRUE(chartWalkScrollInto(s, "text", "保养"));
   ASSERT_TRUE(chartWalkTap(s, "text", "保养"));
   ASSERT_TRUE(chartWalkWait(s, "text", "意向金：¥150"));
   ASSERT_TRUE(chartWalkTap(s, "text", "价格"));
   const std::string stop0 = chartWalkText(s, "maintainPriceChart", "", "");
   EXPECT_NE(stop0.find(" stops, stop 0 at "), std::string::npos) << stop0;
   EXPECT_TRUE(chartWalkWait(s, "text", "行驶公里数：5000公里"));
+  ASSERT_TRUE(chartWalkScrollInto(s, "id", "maintainPriceSlider"));
   Json maintainSlider = chartWalkOnScreen(s, "id", "maintainPriceSlider");
   ASSERT_TRUE(maintainSlider.is_object());
   EXPECT_EQ(s.value({{"command", "swipe"}, {"element", maintainSlider["element"]}, {"direction", "right"}}), true);
