@@ -14,6 +14,8 @@ using Json = Session::Json;
 using PurchaseRows = std::vector<std::vector<std::string>>;
 
 constexpr double kPurchaseWalkTimeout = 20;
+// The cart's select-all bar and the tab bar, over the table's bottom.
+constexpr double kPurchaseBottomBars = 100;
 
 std::string purchaseShot(const std::string& name) {
   auto folder = std::filesystem::current_path() / "shots";
@@ -87,6 +89,30 @@ std::string purchaseQuantity(Session& s, const std::string& saleId) {
   return "(no stepper)";
 }
 
+// Scrolls the cart's table until the element is wholly above its bottom bar and below the
+// navigation bar (rows off the table are not made, so not found). False when it never shows.
+bool purchaseScrollTo(Session& s, const std::string& by, const std::string& what) {
+  Json window = s.value({{"command", "find"}, {"using", "class"}, {"value", "Window"}});
+  const double height = window.is_object() ? window["frame"][3].get<double>() : 568;
+  std::string direction = "down";
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    Json found = s.call({{"command", "find"}, {"using", by}, {"value", what}});
+    if (found.contains("value")) {
+      const Json& f = found["value"]["frame"];
+      const double top = f[1].get<double>();
+      const double bottom = top + f[3].get<double>();
+      if (top >= 64 && bottom <= height - kPurchaseBottomBars) { return true; }
+      direction = top < 64 ? "up" : "down";
+    }
+    Json table = s.value({{"command", "find"}, {"using", "class"}, {"value", "TableView"}});
+    if (!table.is_object()) { return false; }
+    s.value({{"command", "scroll"}, {"element", table["element"]}, {"direction", direction}, {"distance", 150}});
+    if (!purchaseIdle(s)) { return false; }
+  }
+  ADD_FAILURE() << what << " never showed in the cart";
+  return false;
+}
+
 // The cart tab: the tab bar's third item (its items carry images, no titles).
 bool purchaseCartTab(Session& s) {
   Json bar = s.value({{"command", "wait"}, {"using", "class"}, {"value", "TabBar"}, {"timeout", kPurchaseWalkTimeout}});
@@ -147,9 +173,10 @@ TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
     ASSERT_TRUE(purchaseIdle(s));
   }
   ASSERT_TRUE(purchaseCartTab(s));
-  ASSERT_TRUE(purchaseWait(s, "text", "奔驰 E级 2024款"));
+  ASSERT_TRUE(purchaseIdle(s));
   ASSERT_TRUE(purchaseWait(s, "text", "吉利 星越L 2025款 旗舰型"));
   ASSERT_TRUE(purchaseIdle(s));
+  ASSERT_TRUE(purchaseScrollTo(s, "text", "奔驰 E级 2024款"));
   EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", purchaseShot("purchase-walk-cart")}}).is_object());
 
   // Everything: 2 × 1000.50 + 1000.50 + 299.90 + 2 × 200.
@@ -157,14 +184,18 @@ TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
   ASSERT_TRUE(purchaseWait(s, "text", "合计：¥3701.40"));
 
   // The Shanghai dealer's edit mode: the car's quantity 2, then one more.
+  ASSERT_TRUE(purchaseScrollTo(s, "id", "shopGroupEdit.1010"));
   ASSERT_TRUE(purchaseTap(s, "id", "shopGroupEdit.1010"));
+  ASSERT_TRUE(purchaseScrollTo(s, "id", "shopItemPlus.30150"));
   EXPECT_EQ(purchaseQuantity(s, "30150"), "2");
   ASSERT_TRUE(purchaseTap(s, "id", "shopItemPlus.30150"));
   ASSERT_TRUE(purchaseWait(s, "text", "合计：¥4701.90"));
   EXPECT_EQ(purchaseQuantity(s, "30150"), "3");
 
   // The maintenance package of another dealer goes.
+  ASSERT_TRUE(purchaseScrollTo(s, "id", "shopGroupEdit.1002"));
   ASSERT_TRUE(purchaseTap(s, "id", "shopGroupEdit.1002"));
+  ASSERT_TRUE(purchaseScrollTo(s, "id", "shopItemDelete.30202"));
   ASSERT_TRUE(purchaseTap(s, "id", "shopItemDelete.30202"));
   ASSERT_TRUE(purchaseWait(s, "text", "删除成功"));
   ASSERT_TRUE(purchaseWait(s, "text", "合计：¥4402.00"));
@@ -197,7 +228,7 @@ TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
   EXPECT_EQ(s.value({{"command", "press"}, {"title", "确认"}}), true);
   ASSERT_TRUE(purchaseWait(s, "text", "订单详情"));
   ASSERT_TRUE(purchaseWait(s, "text", "支付成功"));  // the banner
-  ASSERT_TRUE(purchaseWait(s, "text", "上海徐汇奔驰4S店"));
+  EXPECT_TRUE(purchaseWait(s, "text", "北京东城吉利4S店"));  // the first of three dealers
   ASSERT_TRUE(purchaseIdle(s));
   EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", purchaseShot("purchase-walk-order-detail")}}).is_object());
 
