@@ -177,6 +177,9 @@ TEST(ChartWalkTest, PriceIndexInsuranceAndMaintenanceChartsFollowTheirControls) 
   button = chartWalkOnScreen(s, "id", "chooseMonthBtn");
   const std::string secondMonth = button.value("text", "");
   EXPECT_NE(secondMonth, firstMonth);
+  ASSERT_TRUE(chartWalkIdle(s));
+  EXPECT_TRUE(
+      s.value({{"command", "screenshot"}, {"path", chartWalkShot("chart-walk-price-index-chosen")}}).is_object());
   EXPECT_EQ(s.call({{"command", "find"}, {"using", "id"}, {"value", "priceIndexMonthPicker"}})["value"]["visible"],
             false);
 

@@ -167,7 +167,7 @@ TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
 
   // Back to the home tab's root, then the cart tab.
   for (int back = 0; back < 5 && s.call({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}})["value"].value(
-                                      "visible", false) == false;
+                                     "visible", false) == false;
        ++back) {
     EXPECT_EQ(s.value({{"command", "tap"}, {"x", 18}, {"y", 42}}), true);
     ASSERT_TRUE(purchaseIdle(s));
@@ -227,15 +227,16 @@ TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
   EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", purchaseShot("purchase-walk-paid")}}).is_object());
   EXPECT_EQ(s.value({{"command", "press"}, {"title", "确认"}}), true);
   ASSERT_TRUE(purchaseWait(s, "text", "订单详情"));
-  ASSERT_TRUE(purchaseWait(s, "text", "支付成功"));  // the banner
+  ASSERT_TRUE(purchaseWait(s, "text", "支付成功"));          // the banner
   EXPECT_TRUE(purchaseWait(s, "text", "北京东城吉利4S店"));  // the first of three dealers
   ASSERT_TRUE(purchaseIdle(s));
   EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", purchaseShot("purchase-walk-order-detail")}}).is_object());
 
   // The sandbox: one paid order per line with its quantity, and none of them left in the cart.
-  EXPECT_EQ(purchaseRows(s, "SELECT saleproductid, mounts, state, orderalipay != '' FROM orders WHERE userid = 9001 "
-                            "AND ordersid > " +
-                                lastOrder + " ORDER BY saleproductid"),
+  EXPECT_EQ(purchaseRows(s,
+                         "SELECT saleproductid, mounts, state, orderalipay != '' FROM orders WHERE userid = 9001 "
+                         "AND ordersid > " +
+                             lastOrder + " ORDER BY saleproductid"),
             (PurchaseRows{{"30150", "3", "1", "1"}, {"30201", "1", "1", "1"}, {"30203", "2", "1", "1"}}));
   EXPECT_EQ(purchaseRows(s, "SELECT saleproductid FROM carts WHERE userid = 9001"), PurchaseRows{});
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
