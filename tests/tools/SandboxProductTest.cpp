@@ -69,7 +69,11 @@ TEST_F(SandboxProductTest, EachNeedAnswersTheDealersOfferForTheSameCar) {
   }
   const json insurance = detail("1010", "20150", "1")["data"]["insuranceIndex"];
   EXPECT_EQ(insurance["basic"].size(), 3u);
-  for (const char* key : {"price0", "price1", "price2"}) { EXPECT_EQ(insurance[key].size(), 4u) << key; }
+  // One price per insurer of the chart's legend.
+  for (const char* key : {"price0", "price1", "price2"}) {
+    ASSERT_EQ(insurance[key].size(), 3u) << key;
+    for (const auto& price : insurance[key]) { EXPECT_TRUE(price.is_number()) << key << " " << price.dump(); }
+  }
   const json maintenance = detail("1010", "20150", "2")["data"];
   ASSERT_GE(maintenance["maintainIndex"].size(), 4u);
   ASSERT_LE(maintenance["maintainIndex"].size(), 6u);

@@ -32,6 +32,8 @@ constexpr std::int64_t kNoMiddleCoverOffer = 30154;
 // The car whose parameters are not ready on the first ask (empty list), then are.
 constexpr std::string_view kLateParamsProduct = "20153";
 constexpr size_t kMaxErrorReportBytes = 20000;
+// The insurers the insurance chart's legend names.
+constexpr int kInsurersCharted = 3;
 
 std::string productApi(std::string_view service, std::string_view behavior) {
   return fmt::format("{}?behavior={}", service, behavior);
@@ -122,8 +124,8 @@ json insuranceIndexOf(const Offer& offer) {
                       static_cast<double>(offer.saleId % 13) * 50;
   auto prices = [&](double factor) {
     json list = json::array();
-    // The four insurers the chart compares, for this cover.
-    for (int insurer = 0; insurer < 4; ++insurer) { list.push_back(std::lround(base * factor + insurer * 120)); }
+    // One price per insurer of the chart's legend, in its order (人保, 平安, 太平洋).
+    for (int insurer = 0; insurer < kInsurersCharted; ++insurer) { list.push_back(std::lround(base * factor + insurer * 120)); }
     return list;
   };
   json index{{"basic", json::array({"交强险+车损险", "交强险+车损险+第三者责任险（100万）", "全险（含不计免赔）"})},
