@@ -18,8 +18,8 @@ constexpr double kCommentTextY = 34;
 
 std::shared_ptr<ProductCommentCell> ProductCommentCell::create(const std::string& identifier) {
   auto cell = std::shared_ptr<ProductCommentCell>(new ProductCommentCell(identifier));
-  cell->showAll_->addTarget(
-      ui::makeTargetAction(cell, "showAllClick:", &ProductCommentCell::showAllClick), ui::ControlEvent::kTouchUpInside);
+  cell->showAll_->addTarget(ui::makeTargetAction(cell, "showAllClick:", &ProductCommentCell::showAllClick),
+                            ui::ControlEvent::kTouchUpInside);
   return cell;
 }
 

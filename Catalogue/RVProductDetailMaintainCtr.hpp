@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Catalogue/RVProductDetailPage.hpp"
 #include "Catalogue/RVProductDetailMaintainPriceCtr.hpp"
+#include "Catalogue/RVProductDetailPage.hpp"
 
 #include <memory>
 #include <string>

@@ -92,9 +92,9 @@ void RVProductDetailPage::UIInitWithFrame(const ui::Rect& frame) {
   intentionLabel_ = WQFramework::createWithFrame(ui::Rect(15, 0, family_.intentionWidth, 32), "意向金", kPageOrange,
                                                  ui::Font::system(family_.intentionFontSize), ui::TextAlignment::left);
   depositRow->addSubview(intentionLabel_);
-  buyPercentLabel_ = WQFramework::createWithFrame(ui::Rect(Position::right(*intentionLabel_), 0,
-                                                           family_.buyPercentWidth, 32),
-                                                  "", grey, ui::Font::system(11), ui::TextAlignment::left);
+  buyPercentLabel_ =
+      WQFramework::createWithFrame(ui::Rect(Position::right(*intentionLabel_), 0, family_.buyPercentWidth, 32), "",
+                                   grey, ui::Font::system(11), ui::TextAlignment::left);
   depositRow->addSubview(buyPercentLabel_);
   buyPercentProgress_ = ui::ProgressView::create(ui::ProgressViewStyle::bar);
   buyPercentProgress_->setFrame(ui::Rect(Position::right(*buyPercentLabel_), 14, 45, 4));
@@ -113,10 +113,11 @@ void RVProductDetailPage::UIInitWithFrame(const ui::Rect& frame) {
 
   adRow_ = ui::View::create(ui::Rect(0, Position::bottom(*depositRow) + kPageRowGap, width, 30));
   adRow_->setBackgroundColor(ui::Color::white());
-  adRow_->addGestureRecognizer(ui::TapGestureRecognizer::create(strong, "clickAdInfo", &RVProductDetailPage::clickAdInfo));
+  adRow_->addGestureRecognizer(
+      ui::TapGestureRecognizer::create(strong, "clickAdInfo", &RVProductDetailPage::clickAdInfo));
   mainScroll_->addSubview(adRow_);
-  adInfo_ = WQFramework::createWithFrame(ui::Rect(15, 0, 270, 30), "", grey, ui::Font::system(12),
-                                         ui::TextAlignment::left);
+  adInfo_ =
+      WQFramework::createWithFrame(ui::Rect(15, 0, 270, 30), "", grey, ui::Font::system(12), ui::TextAlignment::left);
   adRow_->addSubview(adInfo_);
   adRow_->addSubview(pageArrow(width - 30, 11));
 

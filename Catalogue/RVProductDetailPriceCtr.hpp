@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Catalogue/ProductParamerterCtr.hpp"
 #include "Catalogue/RVProductDetailPage.hpp"
 #include "Catalogue/RVProductPirceIndexCtr.hpp"
-#include "Catalogue/ProductParamerterCtr.hpp"
 
 #include <memory>
 #include <string>

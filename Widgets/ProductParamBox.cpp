@@ -28,9 +28,7 @@ constexpr size_t kParamBoxLimit = 4;
 }  // namespace
 
 void fill(ui::View& box, const base::Value& record, std::string_view separator) {
-  for (const auto& view : std::vector<std::shared_ptr<ui::View>>(box.subviews())) {
-    view->removeFromSuperview();
-  }
+  for (const auto& view : std::vector<std::shared_ptr<ui::View>>(box.subviews())) { view->removeFromSuperview(); }
   const base::Value params = record["params"];
   const bool maintenance = record["producttype"].integerValue() == kParamBoxMaintenanceType;
   // A dictionary's size counts its entries: only a list has parameter lines.
@@ -48,7 +46,8 @@ void fill(ui::View& box, const base::Value& record, std::string_view separator) 
           WQFramework::createWithFrame(ui::Rect(5, y, AppUtils::sizeWithFont(font, name).width, kParamBoxLineHeight),
                                        name, gray, font, ui::TextAlignment::left);
       const double right = nameLabel->frame().maxX();
-      auto value = VerticallyAlignedLabel::create(ui::Rect(right, y, kParamBoxLineWidth - right, kParamBoxWrappedHeight));
+      auto value =
+          VerticallyAlignedLabel::create(ui::Rect(right, y, kParamBoxLineWidth - right, kParamBoxWrappedHeight));
       value->setVerticalAlignment(VerticallyAlignedLabel::kTop);
       value->setText(ParamPair::text(pair[ParamPair::kValue]));
       value->setFont(ui::Font::system(12));
@@ -61,8 +60,8 @@ void fill(ui::View& box, const base::Value& record, std::string_view separator) 
     }
     // The line after a two-line value starts below it.
     const double top = maintenance && i == 2 ? kParamBoxWrappedHeight : y;
-    const std::string text = ParamPair::text(pair[ParamPair::kName]) + std::string(separator) +
-                             ParamPair::text(pair[ParamPair::kValue]);
+    const std::string text =
+        ParamPair::text(pair[ParamPair::kName]) + std::string(separator) + ParamPair::text(pair[ParamPair::kValue]);
     box.addSubview(WQFramework::createWithFrame(ui::Rect(5, top, kParamBoxLineWidth, kParamBoxLineHeight), text, gray,
                                                 font, ui::TextAlignment::left));
   }

@@ -64,19 +64,18 @@ class ProductDetailTest : public DealerShopTest {
   static base::Value offer(const std::string& saleId, base::Value extra = 5) {
     base::Value params = base::Value::array();
     params.append(base::Value::dictionary({{"deparamname", "排量"}, {"deparamvalue", "2.0T"}}));
-    return base::Value::dictionary(
-        {{"saleproductid", saleId},
-         {"intention", "1000.50"},
-         {"extra", std::move(extra)},
-         {"usernamehx", "dealer1017"},
-         {"chief", "刘经理"},
-         {"hadsoldpercent", "35%"},
-         {"hadsold", "12"},
-         {"teambuyTitle", "A6L团购进行中"},
-         {"teambuyUrl", "http://team.test/30150"},
-         {"deparam", base::Value::dictionary({{"params", params}})},
-         {"promoteList", titled({"到店礼", "分期免息"})},
-         {"discountLabel", titled({"意向金翻倍"})}});
+    return base::Value::dictionary({{"saleproductid", saleId},
+                                    {"intention", "1000.50"},
+                                    {"extra", std::move(extra)},
+                                    {"usernamehx", "dealer1017"},
+                                    {"chief", "刘经理"},
+                                    {"hadsoldpercent", "35%"},
+                                    {"hadsold", "12"},
+                                    {"teambuyTitle", "A6L团购进行中"},
+                                    {"teambuyUrl", "http://team.test/30150"},
+                                    {"deparam", base::Value::dictionary({{"params", params}})},
+                                    {"promoteList", titled({"到店礼", "分期免息"})},
+                                    {"discountLabel", titled({"意向金翻倍"})}});
   }
   static base::Value titled(std::initializer_list<const char*> titles) {
     base::Value list = base::Value::array();

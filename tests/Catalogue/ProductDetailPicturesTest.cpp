@@ -1,5 +1,4 @@
 #include "Catalogue/ProductDetailCtr.hpp"
-
 #include "Catalogue/RVProductDetailErrorInfoCtr.hpp"
 #include "Catalogue/RVProductDetailPriceCtr.hpp"
 #include "Widgets/AlertUtils.hpp"

@@ -76,7 +76,8 @@ TEST_F(ProductParamerterCtrTest, RowsShowNameAndValueAndAMissingValueIsEmpty) {
 TEST_F(ProductParamerterCtrTest, CommentRowsExpandOnlyWhenLongAndPageByTheLastId) {
   auto comments = ProductCommentCtr::initWithInfor(Value::dictionary({{"productid", "20150"}}));
   Value first = Value::array();
-  first.append(Value::dictionary({{"content", "短评"}, {"productcommentid", "7"}, {"createtime", "2026-12-01 10:00:00"}}));
+  first.append(
+      Value::dictionary({{"content", "短评"}, {"productcommentid", "7"}, {"createtime", "2026-12-01 10:00:00"}}));
   comments->applyComments("0", Value::dictionary({{"data", first}}));
   comments->applyComments("0", Value::dictionary({{"data", Value::array()}}));  // keeps the rows
   ASSERT_EQ(comments->dataArr().size(), 1u);

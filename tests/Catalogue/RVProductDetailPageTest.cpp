@@ -37,7 +37,9 @@ class PageReports : public RVProductDetailPageDelegate {
 class RVProductDetailPageTest : public ProductDetailTest {
  protected:
   using Make = std::function<std::shared_ptr<RVProductDetailPage>()>;
-  static std::shared_ptr<RVProductDetailPage> price() { return RVProductDetailPriceCtr::initWithInfor(kPageTestInformation); }
+  static std::shared_ptr<RVProductDetailPage> price() {
+    return RVProductDetailPriceCtr::initWithInfor(kPageTestInformation);
+  }
   static std::shared_ptr<RVProductDetailPage> insurance() {
     return RVProductDetailInsuranceCtr::initWithInfor(kPageTestInformation);
   }
@@ -145,9 +147,12 @@ TEST_F(RVProductDetailPageTest, ThePopUpNeedsBothListsOnTheCarPageAndEitherElsew
     bool shows;
   };
   const Case cases[] = {
-      {"car, both", price, true, true, true},          {"car, promotions only", price, true, false, false},
-      {"car, discounts only", price, false, true, false}, {"insurance, promotions only", insurance, true, false, true},
-      {"maintenance, discounts only", maintenance, false, true, true}, {"insurance, none", insurance, false, false, false},
+      {"car, both", price, true, true, true},
+      {"car, promotions only", price, true, false, false},
+      {"car, discounts only", price, false, true, false},
+      {"insurance, promotions only", insurance, true, false, true},
+      {"maintenance, discounts only", maintenance, false, true, true},
+      {"insurance, none", insurance, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

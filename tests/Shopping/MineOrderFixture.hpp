@@ -112,7 +112,6 @@ class MineOrderTest : public appcore::test::ScreenWithImagesTest {
     env_.runUntilIdle();
     return ::testing::AssertionSuccess();
   }
-
 };
 
 }  // namespace shopping::test

@@ -126,7 +126,9 @@ struct Server::State {
     if (!page) { return false; }
     std::multimap<std::string, std::string> fields;
     if (size_t q = req.target.find('?'); q != std::string::npos) {
-      for (auto& f : net::formDecode(req.target.substr(q + 1))) { fields.emplace(std::move(f.name), std::move(f.value)); }
+      for (auto& f : net::formDecode(req.target.substr(q + 1))) {
+        fields.emplace(std::move(f.name), std::move(f.value));
+      }
     }
     std::lock_guard lock(mutex);
     Call call(std::move(fields), *db);
@@ -134,7 +136,8 @@ struct Server::State {
     std::optional<std::string> html = (*page)(call);
     if (!html) {
       res.status = 404;
-      res.set_content("<html><head><title>404</title></head><body>页面不存在</body></html>", "text/html; charset=utf-8");
+      res.set_content("<html><head><title>404</title></head><body>页面不存在</body></html>",
+                      "text/html; charset=utf-8");
       log(fmt::format("GET {}: page not found", req.target));
       return true;
     }
@@ -238,9 +241,7 @@ base::Result<std::unique_ptr<Server>> Server::start(Options options) {
   });
   state->http.Get(".*", [raw = state.get(), guarded](const httplib::Request& req, httplib::Response& res) {
     guarded(req, res, [&] {
-      if (!raw->serveUpload(req, res) && !raw->servePage(req, res)) {
-        raw->handle(req, std::string(), {}, false, res);
-      }
+      if (!raw->serveUpload(req, res) && !raw->servePage(req, res)) { raw->handle(req, std::string(), {}, false, res); }
     });
   });
   state->http.set_exception_handler(

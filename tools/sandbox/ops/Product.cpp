@@ -104,14 +104,16 @@ std::optional<std::int64_t> productCents(const std::string& text) {
 
 json titledList(std::initializer_list<std::pair<const char*, std::string>> entries) {
   json list = json::array();
-  for (const auto& [title, content] : entries) { list.push_back(json{{"labelTitle", title}, {"labelContent", content}}); }
+  for (const auto& [title, content] : entries) {
+    list.push_back(json{{"labelTitle", title}, {"labelContent", content}});
+  }
   return list;
 }
 
 json paramsOf(Database& db, const std::string& productId) {
   json list = json::array();
-  auto rows = db.query("SELECT deparamname, deparamvalue FROM params WHERE productid = ? ORDER BY position",
-                       {productId});
+  auto rows =
+      db.query("SELECT deparamname, deparamvalue FROM params WHERE productid = ? ORDER BY position", {productId});
   if (!rows.ok()) { return list; }
   for (const auto& r : rows.value()) {
     list.push_back(json{{"deparamname", Database::text(r[0])}, {"deparamvalue", Database::text(r[1])}});
@@ -125,7 +127,9 @@ json insuranceIndexOf(const Offer& offer) {
   auto prices = [&](double factor) {
     json list = json::array();
     // One price per insurer of the chart's legend, in its order (人保, 平安, 太平洋).
-    for (int insurer = 0; insurer < kInsurersCharted; ++insurer) { list.push_back(std::lround(base * factor + insurer * 120)); }
+    for (int insurer = 0; insurer < kInsurersCharted; ++insurer) {
+      list.push_back(std::lround(base * factor + insurer * 120));
+    }
     return list;
   };
   json index{{"basic", json::array({"交强险+车损险", "交强险+车损险+第三者责任险（100万）", "全险（含不计免赔）"})},
@@ -136,8 +140,12 @@ json insuranceIndexOf(const Offer& offer) {
 }
 
 json maintainIndexOf(const Offer& offer, json& record) {
-  static const char* const kDue[] = {"更换机油、机滤", "更换机油、机滤、空气滤芯", "更换机油、机滤、空调滤芯、刹车油",
-                                     "更换机油、机滤、空气滤芯、火花塞", "更换机油、机滤、变速箱油", "全面检查与保养"};
+  static const char* const kDue[] = {"更换机油、机滤",
+                                     "更换机油、机滤、空气滤芯",
+                                     "更换机油、机滤、空调滤芯、刹车油",
+                                     "更换机油、机滤、空气滤芯、火花塞",
+                                     "更换机油、机滤、变速箱油",
+                                     "全面检查与保养"};
   // Five or six stops, so the chart pages see both.
   const int stops = offer.saleId % 2 == 0 ? 6 : 5;
   const std::int64_t unit = productCents(offer.intention).value_or(10000) / 100;
@@ -171,15 +179,17 @@ Reply productDetail(Call& call) {
     offer = product;
   } else {
     const std::string series = seriesOf(product.name, product.need);
-    for (const auto& other : queryOffers(call.db(), "WHERE distributorid = ? AND producttype = ? ORDER BY saleproductid",
-                                         {dealerId, need})) {
+    for (const auto& other : queryOffers(
+             call.db(), "WHERE distributorid = ? AND producttype = ? ORDER BY saleproductid", {dealerId, need})) {
       if (seriesOf(other.name, other.need) == series) {
         offer = other;
         break;
       }
     }
   }
-  if (!offer) { return Reply::failed(need == 1 ? "该车型暂无车险报价" : need == 2 ? "该车型暂无保养套餐" : "该商户暂无此车型报价"); }
+  if (!offer) {
+    return Reply::failed(need == 1 ? "该车型暂无车险报价" : need == 2 ? "该车型暂无保养套餐" : "该商户暂无此车型报价");
+  }
 
   const std::int64_t sold = offer->saleId % 7 * 3 + 4;
   const std::int64_t left = std::max<std::int64_t>(offer->extra, 0);
@@ -247,8 +257,8 @@ Reply addToCart(Call& call) {
   // A negative stock counts as in stock, as the app reads it.
   if (offer.extra == 0) { return Reply::failed("该产品已抢光"); }
   if (productCents(offer.intention) != depositCents) { return Reply::failed("意向金与产品不符"); }
-  auto existing = call.db().query("SELECT cartsid FROM carts WHERE userid = ? AND saleproductid = ?",
-                                  {call.userId(), saleId});
+  auto existing =
+      call.db().query("SELECT cartsid FROM carts WHERE userid = ? AND saleproductid = ?", {call.userId(), saleId});
   if (!existing.ok()) { return Reply::failed("加入购物车失败"); }
   if (!existing.value().empty()) {
     const std::string cartId = Database::text(existing.value()[0][0]);
@@ -296,8 +306,8 @@ std::optional<std::string> teamBuyPage(Call& call) {
   auto offers = queryOffers(call.db(), "WHERE saleproductid = ?", {saleId});
   if (offers.empty() || offers.front().extra == 0) { return std::nullopt; }
   return productPage(fmt::format("{}团购", offers.front().name),
-                     fmt::format("<p>团购价以门店报价为准，意向金¥{}。</p><p>剩余名额：{}</p>", offers.front().intention,
-                                 offers.front().extra));
+                     fmt::format("<p>团购价以门店报价为准，意向金¥{}。</p><p>剩余名额：{}</p>",
+                                 offers.front().intention, offers.front().extra));
 }
 
 }  // namespace
