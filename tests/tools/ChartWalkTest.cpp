@@ -27,34 +27,6 @@ std::string chartWalkText(Session& s, const std::string& chartId, const std::str
   return "";
 }
 
-// Scrolls the screen a little at a time until the element (the on-screen match among
-// its twins) lies wholly between the navigation bar and the detail's bottom bar.
-bool chartWalkScrollInto(Session& s, const std::string& by, const std::string& what) {
-  Json window = s.value({{"command", "find"}, {"using", "class"}, {"value", "Window"}});
-  const double height = window.is_object() ? window["frame"][3].get<double>() : 667;
-  const double width = window.is_object() ? window["frame"][2].get<double>() : 375;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    Json all = s.value({{"command", "findAll"}, {"using", by}, {"value", what}});
-    Json found;
-    for (const auto& one : all) {
-      const double x = one["frame"][0].get<double>() + one["frame"][2].get<double>() / 2;
-      if (x >= 0 && x < width) {
-        found = one;
-        break;
-      }
-    }
-    if (!found.is_object()) { return false; }
-    const Json& f = found["frame"];
-    const double top = f[1].get<double>();
-    const double bottom = top + f[3].get<double>();
-    if (top >= 64 && bottom <= height - kChartWalkBottomBar) { return true; }
-    s.value({{"command", "scroll"}, {"direction", top < 64 ? "up" : "down"}, {"distance", 150}});
-    if (!s.idle()) { return false; }
-  }
-  ADD_FAILURE() << what << " stayed off the screen";
-  return false;
-}
-
 // A signed-in user opens a car's detail: its price index over a month, then another
 // month chosen on the picker; the insurance prices of the full cover; the maintenance
 // stops stepped on the slider. Each chart follows, on real time against the sandbox.
@@ -70,7 +42,7 @@ TEST(ChartWalkTest, PriceIndexInsuranceAndMaintenanceChartsFollowTheirControls) 
   const std::string first = chartWalkText(s, "priceIndexChart", "", "");
   ASSERT_NE(first.find(" points, low "), std::string::npos) << first;
   // The month button lies below the fold: the detail scrolls up, as a finger would.
-  ASSERT_TRUE(chartWalkScrollInto(s, "id", "chooseMonthBtn"));
+  ASSERT_TRUE(s.scrollIntoView("id", "chooseMonthBtn", kChartWalkBottomBar));
   Json button = s.onScreen("id", "chooseMonthBtn");
   ASSERT_TRUE(button.is_object());
   const std::string firstMonth = button.value("text", "");
@@ -101,13 +73,13 @@ TEST(ChartWalkTest, PriceIndexInsuranceAndMaintenanceChartsFollowTheirControls) 
             false);
 
   // Insurance: the full cover's three insurer prices.
-  ASSERT_TRUE(chartWalkScrollInto(s, "text", "车险"));
+  ASSERT_TRUE(s.scrollIntoView("text", "车险", kChartWalkBottomBar));
   ASSERT_TRUE(s.tapWhenUncovered("text", "车险"));
   ASSERT_TRUE(s.waitFor("text", "意向金：¥200"));
   ASSERT_TRUE(s.tapWhenUncovered("text", "价格"));
   const std::string basic = chartWalkText(s, "insurancePriceChart", "", "3 columns: ");
   ASSERT_FALSE(basic.empty());
-  ASSERT_TRUE(chartWalkScrollInto(s, "id", "insurancePriceSlider"));
+  ASSERT_TRUE(s.scrollIntoView("id", "insurancePriceSlider", kChartWalkBottomBar));
   Json slider = s.onScreen("id", "insurancePriceSlider");
   ASSERT_TRUE(slider.is_object());
   const Json& sf = slider["frame"];
@@ -122,14 +94,14 @@ TEST(ChartWalkTest, PriceIndexInsuranceAndMaintenanceChartsFollowTheirControls) 
   EXPECT_TRUE(s.screenshot("chart-walk-insurance"));
 
   // Maintenance: the slider stepped on from the first stop.
-  ASSERT_TRUE(chartWalkScrollInto(s, "text", "保养"));
+  ASSERT_TRUE(s.scrollIntoView("text", "保养", kChartWalkBottomBar));
   ASSERT_TRUE(s.tapWhenUncovered("text", "保养"));
   ASSERT_TRUE(s.waitFor("text", "意向金：¥150"));
   ASSERT_TRUE(s.tapWhenUncovered("text", "价格"));
   const std::string stop0 = chartWalkText(s, "maintainPriceChart", "", "");
   EXPECT_NE(stop0.find(" stops, stop 0 at "), std::string::npos) << stop0;
   EXPECT_TRUE(s.waitFor("text", "行驶公里数：5000公里"));
-  ASSERT_TRUE(chartWalkScrollInto(s, "id", "maintainPriceSlider"));
+  ASSERT_TRUE(s.scrollIntoView("id", "maintainPriceSlider", kChartWalkBottomBar));
   Json maintainSlider = s.onScreen("id", "maintainPriceSlider");
   ASSERT_TRUE(maintainSlider.is_object());
   EXPECT_EQ(s.value({{"command", "swipe"}, {"element", maintainSlider["element"]}, {"direction", "right"}}), true);

@@ -39,30 +39,6 @@ std::string purchaseQuantity(Session& s, const std::string& saleId) {
   return "(no stepper)";
 }
 
-// Scrolls the cart's table until the element is wholly above its bottom bar and below the
-// navigation bar (rows off the table are not made, so not found). False when it never shows.
-bool purchaseScrollTo(Session& s, const std::string& by, const std::string& what) {
-  Json window = s.value({{"command", "find"}, {"using", "class"}, {"value", "Window"}});
-  const double height = window.is_object() ? window["frame"][3].get<double>() : 568;
-  std::string direction = "down";
-  for (int attempt = 0; attempt < 12; ++attempt) {
-    Json found = s.call({{"command", "find"}, {"using", by}, {"value", what}});
-    if (found.contains("value")) {
-      const Json& f = found["value"]["frame"];
-      const double top = f[1].get<double>();
-      const double bottom = top + f[3].get<double>();
-      if (top >= 64 && bottom <= height - kPurchaseBottomBars) { return true; }
-      direction = top < 64 ? "up" : "down";
-    }
-    Json table = s.value({{"command", "find"}, {"using", "class"}, {"value", "TableView"}});
-    if (!table.is_object()) { return false; }
-    s.value({{"command", "scroll"}, {"element", table["element"]}, {"direction", direction}, {"distance", 150}});
-    if (!s.idle()) { return false; }
-  }
-  ADD_FAILURE() << what << " never showed in the cart";
-  return false;
-}
-
 // The test account buys from the home tab to the paid order: a car put in the cart twice,
 // the cart with the fixture lines of two more dealers, all selected, one more of the car,
 // the maintenance package deleted, the rest settled, confirmed and paid; the order detail
@@ -97,7 +73,7 @@ TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
   ASSERT_TRUE(s.idle());
   ASSERT_TRUE(s.waitFor("text", "吉利 星越L 2025款 旗舰型"));
   ASSERT_TRUE(s.idle());
-  ASSERT_TRUE(purchaseScrollTo(s, "text", "奔驰 E级 2024款"));
+  ASSERT_TRUE(s.scrollIntoView("text", "奔驰 E级 2024款", kPurchaseBottomBars));
   EXPECT_TRUE(s.screenshot("purchase-walk-cart"));
 
   // Everything: 2 × 1000.50 + 1000.50 + 299.90 + 2 × 200.
@@ -105,18 +81,18 @@ TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
   ASSERT_TRUE(s.waitFor("text", "合计：¥3701.40"));
 
   // The Shanghai dealer's edit mode: the car's quantity 2, then one more.
-  ASSERT_TRUE(purchaseScrollTo(s, "id", "shopGroupEdit.1010"));
+  ASSERT_TRUE(s.scrollIntoView("id", "shopGroupEdit.1010", kPurchaseBottomBars));
   ASSERT_TRUE(s.tapWhenUncovered("id", "shopGroupEdit.1010"));
-  ASSERT_TRUE(purchaseScrollTo(s, "id", "shopItemPlus.30150"));
+  ASSERT_TRUE(s.scrollIntoView("id", "shopItemPlus.30150", kPurchaseBottomBars));
   EXPECT_EQ(purchaseQuantity(s, "30150"), "2");
   ASSERT_TRUE(s.tapWhenUncovered("id", "shopItemPlus.30150"));
   ASSERT_TRUE(s.waitFor("text", "合计：¥4701.90"));
   EXPECT_EQ(purchaseQuantity(s, "30150"), "3");
 
   // The maintenance package of another dealer goes.
-  ASSERT_TRUE(purchaseScrollTo(s, "id", "shopGroupEdit.1002"));
+  ASSERT_TRUE(s.scrollIntoView("id", "shopGroupEdit.1002", kPurchaseBottomBars));
   ASSERT_TRUE(s.tapWhenUncovered("id", "shopGroupEdit.1002"));
-  ASSERT_TRUE(purchaseScrollTo(s, "id", "shopItemDelete.30202"));
+  ASSERT_TRUE(s.scrollIntoView("id", "shopItemDelete.30202", kPurchaseBottomBars));
   ASSERT_TRUE(s.tapWhenUncovered("id", "shopItemDelete.30202"));
   ASSERT_TRUE(s.waitFor("text", "删除成功"));
   ASSERT_TRUE(s.waitFor("text", "合计：¥4402.00"));

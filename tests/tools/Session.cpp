@@ -246,6 +246,30 @@ Session::Json Session::scrollToOnPage(const std::string& by, const std::string& 
   }
 }
 
+bool Session::scrollIntoView(const std::string& by, const std::string& what, double bottomBars) {
+  constexpr double kNavigationBarBottom = 64;
+  std::string direction = "down";
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    Json all = call({{"command", "findAll"}, {"using", by}, {"value", what}});
+    if (all["value"].is_array()) {
+      for (const auto& one : all["value"]) {
+        const Json& f = one["frame"];
+        const double x = f[0].get<double>() + f[2].get<double>() / 2;
+        if (x < 0 || x >= kSessionScreenWidth) { continue; }
+        const double top = f[1].get<double>();
+        const double bottom = top + f[3].get<double>();
+        if (top >= kNavigationBarBottom && bottom <= kSessionScreenHeight - bottomBars) { return true; }
+        direction = top < kNavigationBarBottom ? "up" : "down";
+        break;
+      }
+    }
+    value({{"command", "scroll"}, {"direction", direction}, {"distance", 150}});
+    if (!idle()) { return false; }
+  }
+  ADD_FAILURE() << what << " stayed off the screen";
+  return false;
+}
+
 void Session::pause(double seconds) {
   call({{"command", "wait"}, {"using", "text"}, {"value", "（不会出现）"}, {"timeout", seconds}});
 }

@@ -104,6 +104,10 @@ class Session {
   Json scrollToOnPage(const std::string& by, const std::string& what, int scrolls = 8);
   // Lets `seconds` of real time pass (a wait for what never shows ends after its time-out).
   void pause(double seconds);
+  // Scrolls the screen a little at a time until the element (of twins side by side, the
+  // one whose centre is on the screen) lies wholly below the navigation bar and above the
+  // bottom `bottomBars` points (rows off a table are not made, so not found meanwhile).
+  bool scrollIntoView(const std::string& by, const std::string& what, double bottomBars);
   // Taps the on-screen element once a toast or spinner over it has gone (a toast stays a
   // second of real time); found again each time, as a transition may replace it.
   bool tapWhenUncovered(const std::string& by, const std::string& what);
