@@ -9,7 +9,6 @@ namespace {
 
 using tools::test::Session;
 using Json = Session::Json;
-using PurchaseRows = Session::Rows;
 
 // The cart's select-all bar and the tab bar, over the table's bottom.
 constexpr double kPurchaseBottomBars = 100;
@@ -46,7 +45,7 @@ std::string purchaseQuantity(Session& s, const std::string& saleId) {
 TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
   Session s(tools::test::signedInDefaults(tools::test::kTestOwnerCarNeed), {});
   ASSERT_TRUE(s.ready());
-  const PurchaseRows ordersBefore = s.rows("SELECT COALESCE(MAX(ordersid), 0) FROM orders");
+  const Session::Rows ordersBefore = s.rows("SELECT COALESCE(MAX(ordersid), 0) FROM orders");
   ASSERT_EQ(ordersBefore.size(), 1u);
   const std::string lastOrder = ordersBefore[0][0];
 
@@ -60,7 +59,7 @@ TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
     ASSERT_TRUE(s.idle());
   }
   EXPECT_EQ(s.rows("SELECT counts FROM carts WHERE userid = 9001 AND saleproductid = 30150"),
-            (PurchaseRows{{"2"}}));
+            (Session::Rows{{"2"}}));
 
   // Back to the home tab's root, then the cart tab.
   for (int back = 0; back < 5 && s.call({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}})["value"].value(
@@ -128,8 +127,8 @@ TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
   EXPECT_EQ(s.rows("SELECT saleproductid, mounts, state, orderalipay != '' FROM orders WHERE userid = 9001 "
                          "AND ordersid > " +
                              lastOrder + " ORDER BY saleproductid"),
-            (PurchaseRows{{"30150", "3", "1", "1"}, {"30201", "1", "1", "1"}, {"30203", "2", "1", "1"}}));
-  EXPECT_EQ(s.rows("SELECT saleproductid FROM carts WHERE userid = 9001"), PurchaseRows{});
+            (Session::Rows{{"30150", "3", "1", "1"}, {"30201", "1", "1", "1"}, {"30203", "2", "1", "1"}}));
+  EXPECT_EQ(s.rows("SELECT saleproductid FROM carts WHERE userid = 9001"), Session::Rows{});
   EXPECT_TRUE(s.quit());
 }
 
