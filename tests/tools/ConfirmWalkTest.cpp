@@ -41,8 +41,9 @@ Json confirmCartGroups() {
 
 // From the cart tab: the confirmation of two dealers' lines → "结算" → "支付宝支付" → the
 // payment app answers 9000 → "支付成功" → "确认" → the order detail. The sandbox then holds
-// the orders paid and the cart without those lines. The cart screen's own "结算" is not on
-// this branch yet: the walk opens the confirmation with the lines the cart would give.
+// the orders paid and the cart without those lines. The walk opens the confirmation
+// directly, as a second account (the purchase walk's owner keeps its own cart), with lines
+// of two seeded dealers as the cart's "结算" would hand them over.
 TEST(ConfirmWalkTest, CartLinesArePaidAndTheOrderDetailOpens) {
   Session s(tools::test::signedInDefaults({.userId = "9101", .userName = "13800000101", .nickname = "QQ车友"}), {});
   ASSERT_TRUE(s.ready());

@@ -41,8 +41,10 @@ TEST(DealerShopWalkTest, FromTheDealerListToAChatWithTheDealer) {
 
   // The product, then its dealer's shop.
   ASSERT_TRUE(s.tap("text", "丰田 凯美瑞 2024款"));
+  // The detail's full-window "加载中" spinner can still cover "店铺" once it shows.
   ASSERT_TRUE(s.waitFor("text", "店铺"));
-  ASSERT_TRUE(s.tap("text", "店铺"));
+  ASSERT_TRUE(s.idle());
+  ASSERT_TRUE(s.tapWhenUncovered("text", "店铺"));
   ASSERT_TRUE(s.waitFor("text", "商铺详情"));
   ASSERT_TRUE(s.waitFor("text", "王经理"));  // the header's person in charge
   ASSERT_TRUE(s.idle());

@@ -1,9 +1,7 @@
 #include "tests/tools/Session.hpp"
-#include "tools/sandbox/Database.hpp"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,58 +9,9 @@ namespace {
 
 using tools::test::Session;
 using Json = Session::Json;
-using PurchaseRows = std::vector<std::vector<std::string>>;
 
-constexpr double kPurchaseWalkTimeout = 20;
 // The cart's select-all bar and the tab bar, over the table's bottom.
 constexpr double kPurchaseBottomBars = 100;
-
-std::string purchaseShot(const std::string& name) {
-  auto folder = std::filesystem::current_path() / "shots";
-  std::filesystem::create_directories(folder);
-  return (folder / (name + ".png")).string();
-}
-
-bool purchaseWait(Session& s, const std::string& by, const std::string& what) {
-  return s.value({{"command", "wait"}, {"using", by}, {"value", what}, {"timeout", kPurchaseWalkTimeout}}).is_object();
-}
-
-bool purchaseIdle(Session& s) {
-  return s.value({{"command", "idle"}, {"timeout", kPurchaseWalkTimeout}}) == true;
-}
-
-// Taps once no toast or spinner covers the element (a toast stays a second of real time).
-bool purchaseTap(Session& s, const std::string& by, const std::string& what) {
-  for (int attempt = 0; attempt < 60; ++attempt) {
-    Json found = s.value({{"command", "wait"}, {"using", by}, {"value", what}, {"timeout", kPurchaseWalkTimeout}});
-    if (!found.is_object()) { return false; }
-    Json reply = s.call({{"command", "tap"}, {"element", found["element"]}});
-    if (reply.contains("value")) { return true; }
-    if (reply["error"]["error"] != "element not interactable" && reply["error"]["error"] != "stale element reference") {
-      ADD_FAILURE() << reply.dump();
-      return false;
-    }
-    s.call({{"command", "wait"}, {"using", "text"}, {"value", "（不会出现）"}, {"timeout", 0.1}});
-  }
-  ADD_FAILURE() << what << " stayed covered";
-  return false;
-}
-
-PurchaseRows purchaseRows(const Session& s, const std::string& sql) {
-  PurchaseRows out;
-  auto db = sandbox::Database::open((s.dir() / "sandbox.sqlite").string());
-  EXPECT_TRUE(db.ok());
-  if (!db.ok()) { return out; }
-  auto rows = db.value()->query(sql);
-  EXPECT_TRUE(rows.ok());
-  if (!rows.ok()) { return out; }
-  for (const auto& row : rows.value()) {
-    std::vector<std::string> texts;
-    for (const auto& cell : row) { texts.push_back(sandbox::Database::text(cell)); }
-    out.push_back(texts);
-  }
-  return out;
-}
 
 // The node of the source tree whose child has the id, or null.
 const Json* purchaseParentOf(const Json& node, const std::string& id) {
@@ -89,158 +38,98 @@ std::string purchaseQuantity(Session& s, const std::string& saleId) {
   return "(no stepper)";
 }
 
-// Scrolls the cart's table until the element is wholly above its bottom bar and below the
-// navigation bar (rows off the table are not made, so not found). False when it never shows.
-bool purchaseScrollTo(Session& s, const std::string& by, const std::string& what) {
-  Json window = s.value({{"command", "find"}, {"using", "class"}, {"value", "Window"}});
-  const double height = window.is_object() ? window["frame"][3].get<double>() : 568;
-  std::string direction = "down";
-  for (int attempt = 0; attempt < 12; ++attempt) {
-    Json found = s.call({{"command", "find"}, {"using", by}, {"value", what}});
-    if (found.contains("value")) {
-      const Json& f = found["value"]["frame"];
-      const double top = f[1].get<double>();
-      const double bottom = top + f[3].get<double>();
-      if (top >= 64 && bottom <= height - kPurchaseBottomBars) { return true; }
-      direction = top < 64 ? "up" : "down";
-    }
-    Json table = s.value({{"command", "find"}, {"using", "class"}, {"value", "TableView"}});
-    if (!table.is_object()) { return false; }
-    s.value({{"command", "scroll"}, {"element", table["element"]}, {"direction", direction}, {"distance", 150}});
-    if (!purchaseIdle(s)) { return false; }
-  }
-  ADD_FAILURE() << what << " never showed in the cart";
-  return false;
-}
-
-// The cart tab: the tab bar's third item (its items carry images, no titles).
-bool purchaseCartTab(Session& s) {
-  Json bar = s.value({{"command", "wait"}, {"using", "class"}, {"value", "TabBar"}, {"timeout", kPurchaseWalkTimeout}});
-  if (!bar.is_object()) { return false; }
-  const Json& frame = bar["frame"];
-  double x = frame[0].get<double>() + frame[2].get<double>() * 5 / 8;
-  double y = frame[1].get<double>() + frame[3].get<double>() / 2;
-  return s.value({{"command", "tap"}, {"x", x}, {"y", y}}) == true;
-}
-
 // The test account buys from the home tab to the paid order: a car put in the cart twice,
 // the cart with the fixture lines of two more dealers, all selected, one more of the car,
 // the maintenance package deleted, the rest settled, confirmed and paid; the order detail
 // opens with its banner. On real time against the sandbox.
 TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
-  Json defaults{{"isFirst", "isFirst"},
-                {"isChoiceNeed", "0"},
-                {"islogin", true},
-                {"userid", "9001"},
-                {"tokenid", "sandbox-token-9001"},
-                {"username", "13800000001"},
-                {"nickname", "测试车主"},
-                {"usertype", "1"},
-                {"avator", ""},
-                {"mycityname9001", "上海"},
-                {"mycityid9001", "2"}};
-  Session s(defaults, {});
+  Session s(tools::test::signedInDefaults(tools::test::kTestOwnerCarNeed), {});
   ASSERT_TRUE(s.ready());
-  const PurchaseRows ordersBefore = purchaseRows(s, "SELECT COALESCE(MAX(ordersid), 0) FROM orders");
+  const Session::Rows ordersBefore = s.rows("SELECT COALESCE(MAX(ordersid), 0) FROM orders");
   ASSERT_EQ(ordersBefore.size(), 1u);
   const std::string lastOrder = ordersBefore[0][0];
 
   // A car of a Shanghai dealer, into the cart twice.
-  ASSERT_TRUE(purchaseWait(s, "class", "TabBar"));
-  ASSERT_TRUE(purchaseIdle(s));
-  s.closeAdIfShown();
-  ASSERT_TRUE(s.tap("id", "mapListButton"));
-  ASSERT_TRUE(purchaseWait(s, "text", "上海徐汇奔驰4S店"));
-  ASSERT_TRUE(s.tap("text", "上海徐汇奔驰4S店"));
-  ASSERT_TRUE(purchaseWait(s, "text", "奔驰 E级 2024款"));
-  ASSERT_TRUE(purchaseIdle(s));
-  ASSERT_TRUE(s.tap("text", "奔驰 E级 2024款"));
-  ASSERT_TRUE(purchaseWait(s, "text", "意向金:¥1000.50"));
-  ASSERT_TRUE(purchaseIdle(s));
+  ASSERT_TRUE(s.openProduct("上海徐汇奔驰4S店", "奔驰 E级 2024款"));
+  ASSERT_TRUE(s.waitFor("text", "意向金:¥1000.50"));
+  ASSERT_TRUE(s.idle());
   for (int time = 0; time < 2; ++time) {
-    ASSERT_TRUE(purchaseTap(s, "text", "加入购物车"));
-    ASSERT_TRUE(purchaseWait(s, "text", "加入成功"));
-    ASSERT_TRUE(purchaseIdle(s));
+    ASSERT_TRUE(s.tapWhenUncovered("text", "加入购物车"));
+    ASSERT_TRUE(s.waitFor("text", "加入成功"));
+    ASSERT_TRUE(s.idle());
   }
-  EXPECT_EQ(purchaseRows(s, "SELECT counts FROM carts WHERE userid = 9001 AND saleproductid = 30150"),
-            (PurchaseRows{{"2"}}));
+  EXPECT_EQ(s.rows("SELECT counts FROM carts WHERE userid = 9001 AND saleproductid = 30150"),
+            (Session::Rows{{"2"}}));
 
   // Back to the home tab's root, then the cart tab.
   for (int back = 0; back < 5 && s.call({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}})["value"].value(
                                      "visible", false) == false;
        ++back) {
     EXPECT_EQ(s.value({{"command", "tap"}, {"x", 18}, {"y", 42}}), true);
-    ASSERT_TRUE(purchaseIdle(s));
+    ASSERT_TRUE(s.idle());
   }
-  ASSERT_TRUE(purchaseCartTab(s));
-  ASSERT_TRUE(purchaseIdle(s));
-  ASSERT_TRUE(purchaseWait(s, "text", "吉利 星越L 2025款 旗舰型"));
-  ASSERT_TRUE(purchaseIdle(s));
-  ASSERT_TRUE(purchaseScrollTo(s, "text", "奔驰 E级 2024款"));
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", purchaseShot("purchase-walk-cart")}}).is_object());
+  ASSERT_TRUE(s.openTab(2));
+  ASSERT_TRUE(s.idle());
+  ASSERT_TRUE(s.waitFor("text", "吉利 星越L 2025款 旗舰型"));
+  ASSERT_TRUE(s.idle());
+  ASSERT_TRUE(s.scrollIntoView("text", "奔驰 E级 2024款", kPurchaseBottomBars));
+  EXPECT_TRUE(s.screenshot("purchase-walk-cart"));
 
   // Everything: 2 × 1000.50 + 1000.50 + 299.90 + 2 × 200.
-  ASSERT_TRUE(purchaseTap(s, "text", "全选"));
-  ASSERT_TRUE(purchaseWait(s, "text", "合计：¥3701.40"));
+  ASSERT_TRUE(s.tapWhenUncovered("text", "全选"));
+  ASSERT_TRUE(s.waitFor("text", "合计：¥3701.40"));
 
   // The Shanghai dealer's edit mode: the car's quantity 2, then one more.
-  ASSERT_TRUE(purchaseScrollTo(s, "id", "shopGroupEdit.1010"));
-  ASSERT_TRUE(purchaseTap(s, "id", "shopGroupEdit.1010"));
-  ASSERT_TRUE(purchaseScrollTo(s, "id", "shopItemPlus.30150"));
+  ASSERT_TRUE(s.scrollIntoView("id", "shopGroupEdit.1010", kPurchaseBottomBars));
+  ASSERT_TRUE(s.tapWhenUncovered("id", "shopGroupEdit.1010"));
+  ASSERT_TRUE(s.scrollIntoView("id", "shopItemPlus.30150", kPurchaseBottomBars));
   EXPECT_EQ(purchaseQuantity(s, "30150"), "2");
-  ASSERT_TRUE(purchaseTap(s, "id", "shopItemPlus.30150"));
-  ASSERT_TRUE(purchaseWait(s, "text", "合计：¥4701.90"));
+  ASSERT_TRUE(s.tapWhenUncovered("id", "shopItemPlus.30150"));
+  ASSERT_TRUE(s.waitFor("text", "合计：¥4701.90"));
   EXPECT_EQ(purchaseQuantity(s, "30150"), "3");
 
   // The maintenance package of another dealer goes.
-  ASSERT_TRUE(purchaseScrollTo(s, "id", "shopGroupEdit.1002"));
-  ASSERT_TRUE(purchaseTap(s, "id", "shopGroupEdit.1002"));
-  ASSERT_TRUE(purchaseScrollTo(s, "id", "shopItemDelete.30202"));
-  ASSERT_TRUE(purchaseTap(s, "id", "shopItemDelete.30202"));
-  ASSERT_TRUE(purchaseWait(s, "text", "删除成功"));
-  ASSERT_TRUE(purchaseWait(s, "text", "合计：¥4402.00"));
+  ASSERT_TRUE(s.scrollIntoView("id", "shopGroupEdit.1002", kPurchaseBottomBars));
+  ASSERT_TRUE(s.tapWhenUncovered("id", "shopGroupEdit.1002"));
+  ASSERT_TRUE(s.scrollIntoView("id", "shopItemDelete.30202", kPurchaseBottomBars));
+  ASSERT_TRUE(s.tapWhenUncovered("id", "shopItemDelete.30202"));
+  ASSERT_TRUE(s.waitFor("text", "删除成功"));
+  ASSERT_TRUE(s.waitFor("text", "合计：¥4402.00"));
   EXPECT_EQ(s.call({{"command", "find"}, {"using", "text"}, {"value", "星越L 深度保养套餐"}})["error"]["error"],
             "no such element");
-  ASSERT_TRUE(purchaseIdle(s));
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", purchaseShot("purchase-walk-edited")}}).is_object());
+  ASSERT_TRUE(s.idle());
+  EXPECT_TRUE(s.screenshot("purchase-walk-edited"));
 
   // Settle: the confirmation lists the selected lines.
-  ASSERT_TRUE(purchaseTap(s, "text", "结算"));
-  ASSERT_TRUE(purchaseWait(s, "text", "确认订单"));
-  ASSERT_TRUE(purchaseWait(s, "text", "奔驰 E级 2024款"));
-  ASSERT_TRUE(purchaseWait(s, "text", "吉利 星越L 2025款 旗舰型"));
-  ASSERT_TRUE(purchaseWait(s, "text", "x 3"));
-  ASSERT_TRUE(purchaseWait(s, "text", "x 2"));
+  ASSERT_TRUE(s.tapWhenUncovered("text", "结算"));
+  ASSERT_TRUE(s.waitFor("text", "确认订单"));
+  ASSERT_TRUE(s.waitFor("text", "奔驰 E级 2024款"));
+  ASSERT_TRUE(s.waitFor("text", "吉利 星越L 2025款 旗舰型"));
+  ASSERT_TRUE(s.waitFor("text", "x 3"));
+  ASSERT_TRUE(s.waitFor("text", "x 2"));
   EXPECT_EQ(s.call({{"command", "find"}, {"using", "text"}, {"value", "星越L 深度保养套餐"}})["error"]["error"],
             "no such element");
-  ASSERT_TRUE(purchaseIdle(s));
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", purchaseShot("purchase-walk-confirmation")}}).is_object());
+  ASSERT_TRUE(s.idle());
+  EXPECT_TRUE(s.screenshot("purchase-walk-confirmation"));
 
   // Pay with the payment app, which answers 9000.
-  ASSERT_TRUE(purchaseTap(s, "text", "结算"));
-  ASSERT_TRUE(purchaseWait(s, "text", "支付宝支付"));
-  EXPECT_EQ(s.value({{"command", "press"}, {"title", "支付宝支付"}}), true);
-  ASSERT_TRUE(purchaseIdle(s));
-  Json paid = s.value({{"command", "payment"}, {"resultStatus", 9000}});
-  EXPECT_EQ(paid["handedBack"], true) << paid.dump();
-  ASSERT_TRUE(purchaseWait(s, "text", "支付成功"));
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", purchaseShot("purchase-walk-paid")}}).is_object());
+  ASSERT_TRUE(s.payWithAlipay(9000));
+  ASSERT_TRUE(s.waitFor("text", "支付成功"));
+  EXPECT_TRUE(s.screenshot("purchase-walk-paid"));
   EXPECT_EQ(s.value({{"command", "press"}, {"title", "确认"}}), true);
-  ASSERT_TRUE(purchaseWait(s, "text", "订单详情"));
-  ASSERT_TRUE(purchaseWait(s, "text", "支付成功"));          // the banner
-  EXPECT_TRUE(purchaseWait(s, "text", "北京东城吉利4S店"));  // the first of three dealers
-  ASSERT_TRUE(purchaseIdle(s));
-  EXPECT_TRUE(s.value({{"command", "screenshot"}, {"path", purchaseShot("purchase-walk-order-detail")}}).is_object());
+  ASSERT_TRUE(s.waitFor("text", "订单详情"));
+  ASSERT_TRUE(s.waitFor("text", "支付成功"));          // the banner
+  EXPECT_TRUE(s.waitFor("text", "北京东城吉利4S店"));  // the first of three dealers
+  ASSERT_TRUE(s.idle());
+  EXPECT_TRUE(s.screenshot("purchase-walk-order-detail"));
 
   // The sandbox: one paid order per line with its quantity, and none of them left in the cart.
-  EXPECT_EQ(purchaseRows(s,
-                         "SELECT saleproductid, mounts, state, orderalipay != '' FROM orders WHERE userid = 9001 "
+  EXPECT_EQ(s.rows("SELECT saleproductid, mounts, state, orderalipay != '' FROM orders WHERE userid = 9001 "
                          "AND ordersid > " +
                              lastOrder + " ORDER BY saleproductid"),
-            (PurchaseRows{{"30150", "3", "1", "1"}, {"30201", "1", "1", "1"}, {"30203", "2", "1", "1"}}));
-  EXPECT_EQ(purchaseRows(s, "SELECT saleproductid FROM carts WHERE userid = 9001"), PurchaseRows{});
-  EXPECT_EQ(s.value({{"command", "quit"}}), true);
-  EXPECT_EQ(s.app().wait(30), std::optional<int>(0));
+            (Session::Rows{{"30150", "3", "1", "1"}, {"30201", "1", "1", "1"}, {"30203", "2", "1", "1"}}));
+  EXPECT_EQ(s.rows("SELECT saleproductid FROM carts WHERE userid = 9001"), Session::Rows{});
+  EXPECT_TRUE(s.quit());
 }
 
 }  // namespace

@@ -246,23 +246,58 @@ Session::Json Session::scrollToOnPage(const std::string& by, const std::string& 
   }
 }
 
+bool Session::scrollIntoView(const std::string& by, const std::string& what, double bottomBars) {
+  constexpr double kNavigationBarBottom = 64;
+  std::string direction = "down";
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    Json all = call({{"command", "findAll"}, {"using", by}, {"value", what}});
+    if (all["value"].is_array()) {
+      for (const auto& one : all["value"]) {
+        const Json& f = one["frame"];
+        const double x = f[0].get<double>() + f[2].get<double>() / 2;
+        if (x < 0 || x >= kSessionScreenWidth) { continue; }
+        const double top = f[1].get<double>();
+        const double bottom = top + f[3].get<double>();
+        if (top >= kNavigationBarBottom && bottom <= kSessionScreenHeight - bottomBars) { return true; }
+        direction = top < kNavigationBarBottom ? "up" : "down";
+        break;
+      }
+    }
+    value({{"command", "scroll"}, {"direction", direction}, {"distance", 150}});
+    if (!idle()) { return false; }
+  }
+  ADD_FAILURE() << what << " stayed off the screen";
+  return false;
+}
+
+void Session::pause(double seconds) {
+  call({{"command", "wait"}, {"using", "text"}, {"value", "（不会出现）"}, {"timeout", seconds}});
+}
+
 bool Session::tapWhenUncovered(const std::string& by, const std::string& what) {
   if (!waitFor(by, what)) { return false; }
-  for (int attempt = 0; attempt < 40; ++attempt) {
+  for (int attempt = 0; attempt < 60; ++attempt) {
     Json found = onScreen(by, what);
     if (found.is_object()) {
       Json reply = call({{"command", "tap"}, {"element", found["element"]}});
       if (reply.contains("value")) { return true; }
-      if (reply["error"]["error"] != "element not interactable") {
+      if (reply["error"]["error"] != "element not interactable" &&
+          reply["error"]["error"] != "stale element reference") {
         ADD_FAILURE() << what << ": " << reply.dump();
         return false;
       }
     }
-    // Let a little real time pass: a wait for what never shows ends after its time-out.
-    appears("text", "（不会出现）", 0.1);
+    pause(0.1);
   }
   ADD_FAILURE() << what << " stayed covered or off the screen";
   return false;
+}
+
+bool Session::openProduct(const std::string& dealer, const std::string& product) {
+  if (!waitFor("class", "TabBar") || !idle()) { return false; }
+  closeAdIfShown();
+  return tap("id", "mapListButton") && waitFor("text", dealer) && tap("text", dealer) && waitFor("text", product) &&
+         idle() && tap("text", product);
 }
 
 bool Session::openTab(int index) {
@@ -302,7 +337,7 @@ Session::Json Session::storedDefaults() const {
   return parsed.is_discarded() ? Json::object() : parsed.value("values", Json::object());
 }
 
-std::vector<std::vector<std::string>> Session::rows(const std::string& sql) const {
+Session::Rows Session::rows(const std::string& sql) const {
   return sandbox::test::databaseRows(dir_ / "sandbox.sqlite", sql);
 }
 

@@ -29,6 +29,9 @@ struct FixtureAccount {
 };
 
 inline const FixtureAccount kTestOwner{.userId = "9001", .userName = "13800000001", .nickname = "测试车主"};
+// The test owner with the new-car need already chosen (no need overlay on the home tab).
+inline const FixtureAccount kTestOwnerCarNeed{
+    .userId = "9001", .userName = "13800000001", .nickname = "测试车主", .choiceNeed = "0"};
 inline const FixtureAccount kPaidOrdersBuyer{.userId = "9004", .userName = "13800000004", .nickname = "老客户"};
 
 /// The user defaults of a returning user signed in to `account` on its standing session
@@ -48,6 +51,7 @@ std::filesystem::path samplePhoto();
 class Session {
  public:
   using Json = nlohmann::ordered_json;
+  using Rows = std::vector<std::vector<std::string>>;
 
   // `defaults`: a JSON object merged into the user defaults before launch (null: none).
   // `extraArgs` go to velotrix; `env` to both. `chat`: the app chats through the test
@@ -98,9 +102,18 @@ class Session {
   // Scrolls the shown table down until a visible element found so shows on its page (the
   // screen's width; rows may run below it); the element, or null (no failure).
   Json scrollToOnPage(const std::string& by, const std::string& what, int scrolls = 8);
-  // Taps the on-screen element once a toast over it has gone (a toast stays a second of
-  // real time).
+  // Lets `seconds` of real time pass (a wait for what never shows ends after its time-out).
+  void pause(double seconds);
+  // Scrolls the screen a little at a time until the element (of twins side by side, the
+  // one whose centre is on the screen) lies wholly below the navigation bar and above the
+  // bottom `bottomBars` points (rows off a table are not made, so not found meanwhile).
+  bool scrollIntoView(const std::string& by, const std::string& what, double bottomBars);
+  // Taps the on-screen element once a toast or spinner over it has gone (a toast stays a
+  // second of real time); found again each time, as a transition may replace it.
   bool tapWhenUncovered(const std::string& by, const std::string& what);
+  // From the home tab (ad pop-up closed) through the dealer list to `dealer` and its
+  // `product`, tapped once the dealer's products have loaded.
+  bool openProduct(const std::string& dealer, const std::string& product);
   // Taps the tab bar's item `index` (its items carry images, no titles), closing the ad
   // pop-up first when it shows.
   bool openTab(int index);
@@ -116,7 +129,7 @@ class Session {
 
   // --- The sandbox beside the app (never through it).
   // The rows of a query on the sandbox's database, as texts.
-  std::vector<std::vector<std::string>> rows(const std::string& sql) const;
+  Rows rows(const std::string& sql) const;
   // A form POST to /velotrix-web<api> with "os" added; the reply parsed, or null.
   Json sandboxPost(const std::string& api, net::FormFields form) const;
   // The same as `userId` on its standing session.
