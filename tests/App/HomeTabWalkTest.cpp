@@ -113,6 +113,15 @@ class HomeTabWalkTest : public LaunchTest {
     for (const auto& request : server_.requests()) { count += request.query == "behavior=getUserAndDis"; }
     return count;
   }
+  // The newest nearby request (pictures of the rows may have been asked after it).
+  net::test::RecordedRequest lastNearby() const {
+    auto requests = server_.requests();
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+      if (it->query == "behavior=getUserAndDis") { return *it; }
+    }
+    ADD_FAILURE() << "no nearby request";
+    return {};
+  }
   // Waits for the nearby requests to reach `count`, then for their answers.
   bool nearbyAnswered(size_t count) {
     return env_.runUntil([&] { return nearbyRequests() >= count; }, 10) && settled();
@@ -210,8 +219,8 @@ TEST_F(HomeTabWalkTest, DealersAndMatesOnMapsAndInListsOpenTheirScreens) {
   EXPECT_EQ(home->customerPages()->pageRows(0).size(), 4u);
   ASSERT_TRUE(nearbyAnswered(before + 1));
   EXPECT_EQ(nearbyRequests(), before + 1);
-  EXPECT_EQ(server_.requests().back().field("usertype"), "0");
-  EXPECT_EQ(server_.requests().back().field("reqtype"), "3");
+  EXPECT_EQ(lastNearby().field("usertype"), "0");
+  EXPECT_EQ(lastNearby().field("reqtype"), "3");
   EXPECT_EQ(home->customerPages()->pageRows(0).size(), 4u);
   shot(app, "home-mates-list");
 
@@ -242,7 +251,7 @@ TEST_F(HomeTabWalkTest, DealersAndMatesOnMapsAndInListsOpenTheirScreens) {
   const size_t asked = nearbyRequests();
   ASSERT_TRUE(app.ui().tapText("附近经销商"));
   ASSERT_TRUE(nearbyAnswered(asked + 1));
-  EXPECT_EQ(server_.requests().back().field("usertype"), "1");
+  EXPECT_EQ(lastNearby().field("usertype"), "1");
   EXPECT_EQ(home->sellerMapViewCtr()->annotationList().size(), 5u);
   shot(app, "home-dealers-map-again");
 }

@@ -58,8 +58,7 @@ TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
     ASSERT_TRUE(s.waitFor("text", "加入成功"));
     ASSERT_TRUE(s.idle());
   }
-  EXPECT_EQ(s.rows("SELECT counts FROM carts WHERE userid = 9001 AND saleproductid = 30150"),
-            (Session::Rows{{"2"}}));
+  EXPECT_EQ(s.rows("SELECT counts FROM carts WHERE userid = 9001 AND saleproductid = 30150"), (Session::Rows{{"2"}}));
 
   // Back to the home tab's root, then the cart tab.
   for (int back = 0; back < 5 && s.call({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}})["value"].value(
@@ -125,8 +124,8 @@ TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
 
   // The sandbox: one paid order per line with its quantity, and none of them left in the cart.
   EXPECT_EQ(s.rows("SELECT saleproductid, mounts, state, orderalipay != '' FROM orders WHERE userid = 9001 "
-                         "AND ordersid > " +
-                             lastOrder + " ORDER BY saleproductid"),
+                   "AND ordersid > " +
+                   lastOrder + " ORDER BY saleproductid"),
             (Session::Rows{{"30150", "3", "1", "1"}, {"30201", "1", "1", "1"}, {"30203", "2", "1", "1"}}));
   EXPECT_EQ(s.rows("SELECT saleproductid FROM carts WHERE userid = 9001"), Session::Rows{});
   EXPECT_TRUE(s.quit());
