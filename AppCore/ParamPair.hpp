@@ -6,7 +6,7 @@
 
 /// One parameter of a product ({"deparamname", "deparamvalue"}), as product, cart and
 /// order records carry them in their "params" lists. How a pair is shown belongs to each
-/// screen; these are the keys and the list's one-line form.
+/// screen; these are the keys.
 namespace ParamPair {
 
 inline constexpr const char* kName = "deparamname";
@@ -14,7 +14,5 @@ inline constexpr const char* kValue = "deparamvalue";
 
 // The "%@" text of a value as a label shows it: a missing or null value is "".
 std::string text(const base::Value& value);
-// "name:value" ("%@:%@").
-std::string nameAndValue(const base::Value& pair);
 
 }  // namespace ParamPair
