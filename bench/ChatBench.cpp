@@ -68,7 +68,8 @@ struct BenchServer {
   }
   void stop() {
     std::system(fmt::format("'{}' stop '{}'", script.string(), dir.string()).c_str());
-    std::filesystem::remove_all(dir);
+    std::error_code ignored;  // the server may still be removing its own files
+    std::filesystem::remove_all(dir, ignored);
   }
   std::filesystem::path script;
 };

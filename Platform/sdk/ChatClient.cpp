@@ -561,15 +561,18 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
   auto handle = [weak = weak_from_this(), message](const base::Result<ChatSendReceipt>& result) {
     auto self = weak.lock();
     base::Status status = base::Ok{};
+    bool uploaded = false;  // the bodies gained their addresses: the whole row is written
     if (result.ok()) {
       message->deliveryState = ChatDeliveryState::Delivered;
       const auto& sent = result.value();
       for (size_t i = 0; i < message->bodies.size(); ++i) {
         if (i < sent.remotePaths.size() && !sent.remotePaths[i].empty()) {
           message->bodies[i].remotePath = sent.remotePaths[i];
+          uploaded = true;
         }
         if (i < sent.thumbnailRemotePaths.size() && !sent.thumbnailRemotePaths[i].empty()) {
           message->bodies[i].thumbnailRemotePath = sent.thumbnailRemotePaths[i];
+          uploaded = true;
         }
       }
     } else {
@@ -577,7 +580,13 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
       status = result.error();
     }
     if (!self) { return; }
-    if (self->store_ && self->store_ == message->store.lock()) { self->store_->saveMessage(*message); }
+    if (self->store_ && self->store_ == message->store.lock()) {
+      if (uploaded) {
+        self->store_->saveMessage(*message);
+      } else {
+        self->store_->setDeliveryState(message->messageId, message->deliveryState);
+      }
+    }
     auto keep = self;
     self->observers_.notify([&](ChatClientObserver& o) { o.onMessageSent(message, status); });
   };
@@ -717,7 +726,7 @@ void ChatClient::acknowledgeRead(const std::shared_ptr<ChatMessage>& message) {
   }
   message->isReadAcked = true;
   stored->isReadAcked = true;
-  store_->saveMessage(*stored);
+  store_->markReadAcked(stored->messageId, stored->from);
   (void)backend_->sendReadAck(*stored);  // best effort: a lost read mark only leaves "unread" on the other side
 }
 

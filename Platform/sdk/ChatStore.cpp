@@ -277,6 +277,13 @@ bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered) 
               {chatBind(static_cast<int>(ChatDeliveryState::Failure)), chatBind(messageId)});
 }
 
+bool ChatStore::setDeliveryState(const std::string& messageId, ChatDeliveryState state) {
+  std::lock_guard lock(mutex_);
+  joinBatch();
+  return exec("UPDATE messages SET delivery = ? WHERE id = ?",
+              {chatBind(static_cast<int>(state)), chatBind(messageId)});
+}
+
 bool ChatStore::markReadAcked(const std::string& messageId, const std::string& sender) {
   std::lock_guard lock(mutex_);
   joinBatch();

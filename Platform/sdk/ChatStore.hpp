@@ -66,6 +66,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // marks it acknowledged, not delivered marks it failed. Whether a stored message
   // (sent by `sender`, for the read one) was there to mark.
   bool markDeliveryAcked(const std::string& messageId, bool delivered);
+  // The server's answer to a send, written in place: only the delivery state changes.
+  bool setDeliveryState(const std::string& messageId, ChatDeliveryState state);
   bool markReadAcked(const std::string& messageId, const std::string& sender);
   bool updateExt(const std::string& messageId, const base::Value& ext);
   bool deleteMessage(const std::string& messageId);

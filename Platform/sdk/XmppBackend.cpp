@@ -44,12 +44,45 @@ constexpr const char* kXmppDelayNs = "urn:xmpp:delay";
 constexpr const char* kXmppUploadNs = "urn:xmpp:http:upload:0";
 constexpr long long kXmppDownloadLimit = 20LL * 1024 * 1024;  // above the server's upload cap
 
+// Appends the UTF-8 sequence at text[i] when XML can carry it, else U+FFFD (a stray byte,
+// an overlong or surrogate form, a control character): stanzas are sent as written, and
+// one the server cannot parse would end the stream. Answers the bytes consumed.
+size_t xmppAppendChar(std::string& out, std::string_view text, size_t i) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  if (lead < 0x80) {
+    if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out += static_cast<char>(lead);
+    }
+    return 1;
+  }
+  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
+  if (lead > 0xF4) { length = 0; }
+  bool ok = length > 0 && i + length <= text.size();
+  std::uint32_t code = ok ? lead & (0xFF >> (length + 1)) : 0;
+  for (size_t k = 1; ok && k < length; ++k) {
+    ok = (byte(i + k) & 0xC0) == 0x80;
+    code = (code << 6) | (byte(i + k) & 0x3F);
+  }
+  ok = ok && !(length == 3 && code < 0x800) && !(length == 4 && (code < 0x10000 || code > 0x10FFFF)) &&
+       !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF;
+  if (!ok) {
+    out += "\xEF\xBF\xBD";
+    return 1;
+  }
+  out.append(text.substr(i, length));
+  return length;
+}
+
 // Element text: only what XML requires there (quotes stay as they are, so JSON carried in
 // an element is not inflated by a third).
 std::string xmppText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (size_t i = 0; i < text.size();) {
+    char c = text[i];
     if (c == '&') {
       out += "&amp;";
     } else if (c == '<') {
@@ -57,8 +90,10 @@ std::string xmppText(std::string_view text) {
     } else if (c == '>') {
       out += "&gt;";
     } else {
-      out += c;
+      i += xmppAppendChar(out, text, i);
+      continue;
     }
+    ++i;
   }
   return out;
 }
@@ -66,8 +101,8 @@ std::string xmppText(std::string_view text) {
 std::string xmppEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
+  for (size_t i = 0; i < text.size();) {
+    switch (text[i]) {
       case '&':
         out += "&amp;";
         break;
@@ -84,8 +119,10 @@ std::string xmppEscape(std::string_view text) {
         out += "&apos;";
         break;
       default:
-        out += c;
+        i += xmppAppendChar(out, text, i);
+        continue;
     }
+    ++i;
   }
   return out;
 }
@@ -720,12 +757,11 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     scheduleReconnect();
   }
 
+  // `xml` is written by this file with every value escaped, so it goes out as it is:
+  // parsing it into a stanza tree only to serialise it again cost more than the send.
   void sendXml(const std::string& xml) {
-    xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx_, xml.c_str());
-    if (!stanza) { return; }
-    xmpp_send(conn_, stanza);
+    xmpp_send_raw(conn_, xml.data(), xml.size());
     ++sendsQueued_;
-    xmpp_stanza_release(stanza);
   }
 
   // Sends now when online, else when the connection is back; dropped after sign-out.

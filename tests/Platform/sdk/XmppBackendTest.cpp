@@ -217,4 +217,61 @@ TEST(XmppBackendTest, AReceiptLeavesOnlyOnceTheMessageIsCommitted) {
   std::filesystem::remove_all(dir);
 }
 
+// Stanzas leave as written, so text XML cannot carry (control characters, broken UTF-8)
+// must not reach the wire: the server would end the stream. It travels as U+FFFD.
+TEST(XmppBackendTest, TextXmlCannotCarryTravelsReplacedAndTheStreamLives) {
+  base::test::TaskEnvironment env;
+  auto server = sdk::test::makeXmppTestServer();
+  if (!server->available()) { GTEST_SKIP() << "no Prosody on this machine"; }
+  std::string pattern = (std::filesystem::temp_directory_path() / "xmpptext.XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  std::filesystem::path dir = pattern;
+  std::string bob = server->uniqueName("tbob"), alice = server->uniqueName("talice");
+  server->addAccount(bob, "pw");
+  server->addAccount(alice, "pw");
+  auto client = sdk::ChatClient::create(server->connect(), dir / "account.json");
+  bool signedIn = false;
+  client->signIn(bob, "pw", [&](const auto& r) { signedIn = r.ok(); });
+  ASSERT_TRUE(env.runUntil([&] { return signedIn; }, 10));
+
+  RawXmppClient raw(alice + "@localhost/raw", server->port());
+  std::vector<std::string> bodies;
+  xmpp_handler_add(
+      raw.conn,
+      [](xmpp_conn_t* conn, xmpp_stanza_t* stanza, void* data) {
+        if (char* text = xmpp_message_get_body(stanza)) {
+          static_cast<std::vector<std::string>*>(data)->push_back(text);
+          xmpp_free(xmpp_conn_get_context(conn), text);
+        }
+        return 1;
+      },
+      nullptr, "message", nullptr, &bodies);
+  for (int i = 0; i < 400 && !raw.connected; ++i) { raw.pump(); }
+  ASSERT_TRUE(raw.connected);
+  raw.send("<presence/>");
+  for (int i = 0; i < 20; ++i) { raw.pump(); }
+
+  const std::string sent[] = {
+      std::string("nul\0bell\x07 tab\t", 14),   // control characters (tab stays)
+      "stray \xff \xc3 overlong \xc0\xaf",     // bytes that are no UTF-8
+      "surrogate \xed\xa0\x80 end",            // an encoded surrogate
+      "after <&> 车友 \xf0\x9f\x9a\x97",       // the stream still carries good text
+  };
+  for (const auto& text : sent) {
+    client->postMessage(sdk::ChatMessage::create(alice, sdk::ChatKind::Single, {sdk::ChatBody::textBody(text)},
+                                                 base::Value::dictionary({{"note", text}})));
+  }
+  for (int i = 0; i < 400 && bodies.size() < 4; ++i) {
+    env.runUntilIdle();
+    raw.pump();
+  }
+  const std::string r = "\xEF\xBF\xBD";
+  EXPECT_EQ(bodies, (std::vector<std::string>{"nul" + r + "bell" + r + " tab\t", "stray " + r + " " + r +
+                                                  " overlong " + r + r,
+                                              "surrogate " + r + r + r + " end", sent[3]}));
+  client.reset();
+  env.runUntilIdle();
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
