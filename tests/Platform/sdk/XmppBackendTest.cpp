@@ -252,7 +252,7 @@ TEST(XmppBackendTest, TextXmlCannotCarryTravelsReplacedAndTheStreamLives) {
   for (int i = 0; i < 20; ++i) { raw.pump(); }
 
   const std::string sent[] = {
-      std::string("nul\0bell\x07 tab\t", 14),   // control characters (tab stays)
+      std::string("nul\0bell\x07 tab\t", 14),  // control characters (tab stays)
       "stray \xff \xc3 overlong \xc0\xaf",     // bytes that are no UTF-8
       "surrogate \xed\xa0\x80 end",            // an encoded surrogate
       "after <&> 车友 \xf0\x9f\x9a\x97",       // the stream still carries good text
@@ -266,9 +266,9 @@ TEST(XmppBackendTest, TextXmlCannotCarryTravelsReplacedAndTheStreamLives) {
     raw.pump();
   }
   const std::string r = "\xEF\xBF\xBD";
-  EXPECT_EQ(bodies, (std::vector<std::string>{"nul" + r + "bell" + r + " tab\t", "stray " + r + " " + r +
-                                                  " overlong " + r + r,
-                                              "surrogate " + r + r + r + " end", sent[3]}));
+  EXPECT_EQ(bodies,
+            (std::vector<std::string>{"nul" + r + "bell" + r + " tab\t", "stray " + r + " " + r + " overlong " + r + r,
+                                      "surrogate " + r + r + r + " end", sent[3]}));
   client.reset();
   env.runUntilIdle();
   std::filesystem::remove_all(dir);
