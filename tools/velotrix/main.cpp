@@ -11,6 +11,7 @@
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/sdk/XmppBackend.hpp"
 #include "Platform/ui/Application.hpp"
+#include "Platform/ui/Font.hpp"
 #include "Widgets/UIViewController+WQFramework.hpp"
 #include "tools/velotrix/HostedRun.hpp"
 #include "tools/velotrix/LaunchTiming.hpp"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
   }
   if (options.home) { base::Files::setHome(*options.home); }
   if (std::string problem; !options.hosted.mergeDefaults(problem)) { return usage(problem.c_str()); }
+  // Fonts are set up on another thread while the rest starts; the first text waits for them.
+  ui::Font::prepare();
   const std::string server = options.server.value_or(std::string(HttpManager::kDefaultServer));
   HttpManager::shareManager()->setBaseUrl(HttpManager::baseUrlForServer(server));
   pointReachabilityAt(server);
