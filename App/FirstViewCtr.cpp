@@ -37,8 +37,11 @@ FirstViewCtr::FirstViewCtr() = default;
 
 void FirstViewCtr::viewDidLoad() {
   BaseController::viewDidLoad();
-  UIInit();
-  if (base::UserDefaults::standard().containsKey("isFirst")) {
+  const bool seenGuide = base::UserDefaults::standard().containsKey("isFirst");
+  // On the first launch the guide replaces this screen before any frame is drawn: its
+  // picture would be decoded (a full-screen PNG, several milliseconds) for nothing.
+  UIInit(seenGuide);
+  if (seenGuide) {
     next_ = base::RunLoop::main().postDelayed(kNextDelaySeconds, [weak = base::weakSelf(this)] {
       if (auto self = weak.lock()) { self->nextCtrl(); }
     });
@@ -52,9 +55,9 @@ void FirstViewCtr::viewDidLoad() {
   });
 }
 
-void FirstViewCtr::UIInit() {
+void FirstViewCtr::UIInit(bool withPicture) {
   auto imageView = ui::ImageView::create(ui::Screen::mainScreen()->bounds());
-  imageView->setImage(ui::Image::named(isTallDisplay() ? "Default-568h" : "Default"));
+  if (withPicture) { imageView->setImage(ui::Image::named(isTallDisplay() ? "Default-568h" : "Default")); }
   view()->addSubview(imageView);
 }
 

@@ -21,8 +21,9 @@ class FirstViewCtr : public BaseController {
   const base::ClassInfo& classInfo() const override { return kClass; }
 
   void viewDidLoad() override;
-  // The launch image over the whole screen ("Default-568h" on a 640 × 1136 display).
-  void UIInit();
+  // The launch image's view over the whole screen, showing "Default-568h" on a 640 × 1136
+  // display, "Default" elsewhere; empty without the picture.
+  void UIInit(bool withPicture);
   // Replaces the window's root: main screen, city list (no registered city) or login
   // screen (the registered city could not be fetched).
   void nextCtrl();

@@ -47,6 +47,9 @@ void postTaskAndReply(SerialQueue& queue, Work work, Reply reply) {
   constexpr bool kVoid = std::is_void_v<Result>;
   using Stored = std::conditional_t<kVoid, internal::NoResult, Result>;
   using Relay = internal::ReplyRelay<Reply, Stored>;
+  // The main loop is made on first use by whichever thread asks: ask here, on the caller's
+  // thread, so a work item running first can never make its worker the main thread.
+  (void)RunLoop::main();
   auto relay = std::make_shared<Relay>(std::move(reply));
   queue.async([work = std::move(work), relay = std::move(relay)]() mutable {
     if constexpr (kVoid) {

@@ -64,6 +64,10 @@ Font Font::italicSystem(double size) {
   return Font(".SystemFont-Italic", size, Weight::regular, true);
 }
 
+void Font::prepare() {
+  pango::startSetUp();
+}
+
 Font Font::named(std::string_view name, double size) {
   // Only the style suffix matters: every family is drawn with the pinned one.
   std::string lower = lowerAscii(name);

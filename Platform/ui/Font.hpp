@@ -27,6 +27,10 @@ class Font {
   // name's style suffix ("-Bold", "-Light", "-Medium", "-Italic", "-BoldItalic"...);
   // unknown names draw like the system font of that style. A size of 0 or less gives 17.
   static Font named(std::string_view name, double size);
+  // Starts the process's font set-up (reading the font configuration and caches) on
+  // another thread and returns at once; the first text measured waits only for what is
+  // left of it. A program calls it early, so the set-up overlaps the rest of its start.
+  static void prepare();
 
   const std::string& name() const { return name_; }
   double pointSize() const { return size_; }

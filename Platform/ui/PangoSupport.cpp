@@ -1,5 +1,8 @@
 #include "Platform/ui/PangoSupport.hpp"
 
+#include "Platform/base/Queues.hpp"
+#include "Platform/base/TaskAndReply.hpp"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -41,6 +44,13 @@ PangoContext* context() {
   // Pango font maps are not thread-safe: one per thread, released when the thread ends.
   thread_local std::unique_ptr<PangoContext, GObjectUnref> ctx(makeContext());
   return ctx.get();
+}
+
+void startSetUp() {
+  // Pango sets fontconfig up once per process, on a thread of its own, started by the
+  // first font map; making a context waits for it. A worker makes that first context,
+  // so the waiting is the worker's; its context ends with its thread.
+  base::postTaskAndReply(*base::SerialQueue::create("font set-up"), [] { (void)context(); }, [] {});
 }
 
 PangoFontDescription* newDescription(const Font& font) {

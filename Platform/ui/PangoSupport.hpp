@@ -12,6 +12,10 @@ namespace ui::pango {
 // the thread; never null.
 PangoContext* context();
 
+// Starts the process's font set-up (fontconfig reading its configuration and caches)
+// without waiting for it; the first context made waits only for what is left of it.
+void startSetUp();
+
 // A new description for the font (free with pango_font_description_free).
 PangoFontDescription* newDescription(const Font& font);
 

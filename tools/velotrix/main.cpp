@@ -11,9 +11,12 @@
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/sdk/XmppBackend.hpp"
 #include "Platform/ui/Application.hpp"
+#include "Platform/ui/Font.hpp"
 #include "Widgets/UIViewController+WQFramework.hpp"
 #include "tools/velotrix/HostedRun.hpp"
 #include "tools/velotrix/LaunchTiming.hpp"
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +98,12 @@ int main(int argc, char** argv) {
   }
   if (options.home) { base::Files::setHome(*options.home); }
   if (std::string problem; !options.hosted.mergeDefaults(problem)) { return usage(problem.c_str()); }
+  // Screen-sized pictures (a few MB each) come and go with every frame and decode: kept in
+  // the heap they are reused, not mapped afresh and faulted in page by page each time.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+  // Fonts are set up on another thread while the rest starts; the first text waits for them.
+  ui::Font::prepare();
   const std::string server = options.server.value_or(std::string(HttpManager::kDefaultServer));
   HttpManager::shareManager()->setBaseUrl(HttpManager::baseUrlForServer(server));
   pointReachabilityAt(server);
