@@ -50,7 +50,8 @@ void startSetUp() {
   // Pango sets fontconfig up once per process, on a thread of its own, started by the
   // first font map; making a context waits for it. A worker makes that first context,
   // so the waiting is the worker's; its context ends with its thread.
-  base::postTaskAndReply(*base::SerialQueue::create("font set-up"), [] { (void)context(); }, [] {});
+  base::postTaskAndReply(
+      *base::SerialQueue::create("font set-up"), [] { (void)context(); }, [] {});
 }
 
 PangoFontDescription* newDescription(const Font& font) {
