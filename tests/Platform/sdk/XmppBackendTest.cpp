@@ -54,6 +54,49 @@ struct RawXmppClient {
   void pump() { xmpp_run_once(ctx, 5); }
 };
 
+/// A ChatClient signed in as bob on a fresh store, and alice on a bare connection whose
+/// messages go to the handler the test gives, which collects texts into `seen_`.
+class XmppPeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = sdk::test::makeXmppTestServer();
+    if (!server_->available()) { GTEST_SKIP() << "no Prosody on this machine"; }
+    std::string pattern = (std::filesystem::temp_directory_path() / "xmpppeer.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    raw_.reset();
+    client_.reset();
+    env_.runUntilIdle();
+    if (!dir_.empty()) { std::filesystem::remove_all(dir_); }
+  }
+  // Signs bob in, then connects alice (available, so receipts to her bare address reach her).
+  void start(xmpp_handler handler) {
+    bob_ = server_->uniqueName("pbob");
+    alice_ = server_->uniqueName("palice");
+    server_->addAccount(bob_, "pw");
+    server_->addAccount(alice_, "pw");
+    client_ = sdk::ChatClient::create(server_->connect(), dir_ / "account.json");
+    bool signedIn = false;
+    client_->signIn(bob_, "pw", [&](const auto& r) { signedIn = r.ok(); });
+    ASSERT_TRUE(env_.runUntil([&] { return signedIn; }, 10));
+    raw_ = std::make_unique<RawXmppClient>(alice_ + "@localhost/raw", server_->port());
+    xmpp_handler_add(raw_->conn, handler, nullptr, "message", nullptr, &seen_);
+    for (int i = 0; i < 400 && !raw_->connected; ++i) { raw_->pump(); }
+    ASSERT_TRUE(raw_->connected);
+    raw_->send("<presence/>");
+  }
+
+  base::test::TaskEnvironment env_;
+  std::unique_ptr<sdk::test::ChatTestServer> server_;
+  std::filesystem::path dir_;
+  std::string bob_, alice_;
+  std::shared_ptr<sdk::ChatClient> client_;
+  std::vector<std::string> seen_;  // outlives the connection that fills it
+  std::unique_ptr<RawXmppClient> raw_;
+};
+
 TEST(XmppBackendTest, HostileStanzasAreDroppedOrShownHarmlessly) {
   base::test::TaskEnvironment env;
   auto server = sdk::test::makeXmppTestServer();
@@ -156,45 +199,25 @@ TEST(XmppBackendTest, RequestsAreWorkInFlightUntilAnswered) {
 
 // A receipt tells the sender the message is kept: it leaves only once the message is
 // committed to the receiver's store, and not while the app has not taken the message in.
-TEST(XmppBackendTest, AReceiptLeavesOnlyOnceTheMessageIsCommitted) {
-  base::test::TaskEnvironment env;
-  auto server = sdk::test::makeXmppTestServer();
-  if (!server->available()) { GTEST_SKIP() << "no Prosody on this machine"; }
-  std::string pattern = (std::filesystem::temp_directory_path() / "xmppreceipt.XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  std::filesystem::path dir = pattern;
-  std::string bob = server->uniqueName("rbob"), alice = server->uniqueName("ralice");
-  server->addAccount(bob, "pw");
-  server->addAccount(alice, "pw");
-  auto client = sdk::ChatClient::create(server->connect(), dir / "account.json");
-  bool signedIn = false;
-  client->signIn(bob, "pw", [&](const auto& r) { signedIn = r.ok(); });
-  ASSERT_TRUE(env.runUntil([&] { return signedIn; }, 10));
-
-  RawXmppClient raw(alice + "@localhost/raw", server->port());
-  std::vector<std::string> receipts;
-  xmpp_handler_add(
-      raw.conn,
-      [](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
-        if (auto* r = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", "urn:xmpp:receipts")) {
-          static_cast<std::vector<std::string>*>(data)->push_back(xmpp_stanza_get_attribute(r, "id"));
-        }
-        return 1;
-      },
-      nullptr, "message", nullptr, &receipts);
-  for (int i = 0; i < 400 && !raw.connected; ++i) { raw.pump(); }
-  ASSERT_TRUE(raw.connected);
-  raw.send("<presence/>");  // available: receipts to the bare address reach it
-  raw.send("<message type='chat' to='" + bob + "@localhost' id='kept1'><body>keep me</body>" +
-           "<request xmlns='urn:xmpp:receipts'/></message>");
+TEST_F(XmppPeerTest, AReceiptLeavesOnlyOnceTheMessageIsCommitted) {
+  std::vector<std::string>& receipts = seen_;
+  start([](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    if (auto* r = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", "urn:xmpp:receipts")) {
+      static_cast<std::vector<std::string>*>(data)->push_back(xmpp_stanza_get_attribute(r, "id"));
+    }
+    return 1;
+  });
+  if (HasFatalFailure()) { return; }
+  raw_->send("<message type='chat' to='" + bob_ + "@localhost' id='kept1'><body>keep me</body>" +
+             "<request xmlns='urn:xmpp:receipts'/></message>");
   // The app's run loop stands still: the message has reached the backend, not the store.
-  for (int i = 0; i < 40; ++i) { raw.pump(); }
+  for (int i = 0; i < 40; ++i) { raw_->pump(); }
   EXPECT_TRUE(receipts.empty()) << "acknowledged before it was kept";
 
   auto committed = [&] {
     sqlite3* db = nullptr;
     int rows = -1;
-    auto file = dir / "users" / bob / "chat.sqlite";
+    auto file = dir_ / "users" / bob_ / "chat.sqlite";
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
       sqlite3_stmt* stmt = nullptr;
       if (sqlite3_prepare_v2(db, "SELECT count(*) FROM messages WHERE id = 'kept1'", -1, &stmt, nullptr) == SQLITE_OK &&
@@ -207,49 +230,26 @@ TEST(XmppBackendTest, AReceiptLeavesOnlyOnceTheMessageIsCommitted) {
     return rows;
   };
   for (int i = 0; i < 400 && receipts.empty(); ++i) {
-    env.runUntilIdle();
-    raw.pump();
+    env_.runUntilIdle();
+    raw_->pump();
   }
   ASSERT_EQ(receipts, std::vector<std::string>{"kept1"});
   EXPECT_EQ(committed(), 1);
-  client.reset();
-  env.runUntilIdle();
-  std::filesystem::remove_all(dir);
 }
 
 // Stanzas leave as written, so text XML cannot carry (control characters, broken UTF-8)
 // must not reach the wire: the server would end the stream. It travels as U+FFFD.
-TEST(XmppBackendTest, TextXmlCannotCarryTravelsReplacedAndTheStreamLives) {
-  base::test::TaskEnvironment env;
-  auto server = sdk::test::makeXmppTestServer();
-  if (!server->available()) { GTEST_SKIP() << "no Prosody on this machine"; }
-  std::string pattern = (std::filesystem::temp_directory_path() / "xmpptext.XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  std::filesystem::path dir = pattern;
-  std::string bob = server->uniqueName("tbob"), alice = server->uniqueName("talice");
-  server->addAccount(bob, "pw");
-  server->addAccount(alice, "pw");
-  auto client = sdk::ChatClient::create(server->connect(), dir / "account.json");
-  bool signedIn = false;
-  client->signIn(bob, "pw", [&](const auto& r) { signedIn = r.ok(); });
-  ASSERT_TRUE(env.runUntil([&] { return signedIn; }, 10));
-
-  RawXmppClient raw(alice + "@localhost/raw", server->port());
-  std::vector<std::string> bodies;
-  xmpp_handler_add(
-      raw.conn,
-      [](xmpp_conn_t* conn, xmpp_stanza_t* stanza, void* data) {
-        if (char* text = xmpp_message_get_body(stanza)) {
-          static_cast<std::vector<std::string>*>(data)->push_back(text);
-          xmpp_free(xmpp_conn_get_context(conn), text);
-        }
-        return 1;
-      },
-      nullptr, "message", nullptr, &bodies);
-  for (int i = 0; i < 400 && !raw.connected; ++i) { raw.pump(); }
-  ASSERT_TRUE(raw.connected);
-  raw.send("<presence/>");
-  for (int i = 0; i < 20; ++i) { raw.pump(); }
+TEST_F(XmppPeerTest, TextXmlCannotCarryTravelsReplacedAndTheStreamLives) {
+  std::vector<std::string>& bodies = seen_;
+  start([](xmpp_conn_t* conn, xmpp_stanza_t* stanza, void* data) {
+    if (char* text = xmpp_message_get_body(stanza)) {
+      static_cast<std::vector<std::string>*>(data)->push_back(text);
+      xmpp_free(xmpp_conn_get_context(conn), text);
+    }
+    return 1;
+  });
+  if (HasFatalFailure()) { return; }
+  for (int i = 0; i < 20; ++i) { raw_->pump(); }
 
   const std::string sent[] = {
       std::string("nul\0bell\x07 tab\t", 14),  // control characters (tab stays)
@@ -258,20 +258,17 @@ TEST(XmppBackendTest, TextXmlCannotCarryTravelsReplacedAndTheStreamLives) {
       "after <&> 车友 \xf0\x9f\x9a\x97",       // the stream still carries good text
   };
   for (const auto& text : sent) {
-    client->postMessage(sdk::ChatMessage::create(alice, sdk::ChatKind::Single, {sdk::ChatBody::textBody(text)},
-                                                 base::Value::dictionary({{"note", text}})));
+    client_->postMessage(sdk::ChatMessage::create(alice_, sdk::ChatKind::Single, {sdk::ChatBody::textBody(text)},
+                                                  base::Value::dictionary({{"note", text}})));
   }
   for (int i = 0; i < 400 && bodies.size() < 4; ++i) {
-    env.runUntilIdle();
-    raw.pump();
+    env_.runUntilIdle();
+    raw_->pump();
   }
   const std::string r = "\xEF\xBF\xBD";
   EXPECT_EQ(bodies,
             (std::vector<std::string>{"nul" + r + "bell" + r + " tab\t", "stray " + r + " " + r + " overlong " + r + r,
                                       "surrogate " + r + r + r + " end", sent[3]}));
-  client.reset();
-  env.runUntilIdle();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
