@@ -18,6 +18,7 @@
 #include "Catalogue/RVProductDetailErrorInfoCtr.hpp"
 #include "Catalogue/RVProductListCtr.hpp"
 #include "Chat/ChatViewController.hpp"
+#include "Chat/RVTalkListCtr.hpp"
 #include "Community/ApplyViewController.hpp"
 #include "Community/PersonInfoCtr.hpp"
 #include "Community/RVMesInfoCell.hpp"
@@ -79,6 +80,7 @@ void registerAppScenes() {
   registerScene(scenes::kProductDetail, [] { return ProductDetailCtr::create(); });
   RVProductDetailErrorInfoCtr::registerScenes();
   registerScene(scenes::kChat, [] { return ChatViewController::create("", /*isGroup=*/false); });
+  registerScene(scenes::kConversationList, [] { return RVTalkListCtr::create(); });
   ui::SceneRegistry::registerNib(scenes::kMesInfoCellNib, [](const auto&) {
     return std::vector<std::shared_ptr<base::Object>>{
         RVMesInfoCell::create(ui::TableViewCellStyle::defaultStyle, scenes::kMesInfoCellIdentifier)};

@@ -19,4 +19,7 @@ class PendingRequests {
   // The pending requests, an array shared by reference.
   virtual base::Value dataSource() = 0;
   virtual void loadDataSourceFromLocalDB() = 0;
+  // A new friend request or group application (an ApplyInfo dictionary): stored for the
+  // signed-in chat account and listed, unless the same request is already pending.
+  virtual void addNewApply(const base::Value& applyInfo) = 0;
 };

@@ -49,6 +49,8 @@ inline constexpr Name kProductDetail{"Main", "ProductDetailCtr"};
 // id, "isGroup": bool} with the message "initWithChatter:isGroup:".
 inline constexpr Name kChat{"Chat", "ChatViewController"};
 inline constexpr const char* kChatInitMessage = "initWithChatter:isGroup:";
+// The conversation list, the message tab's first page.
+inline constexpr Name kConversationList{"Chat", "RVTalkListCtr"};
 // An interface file: the activity-news row (Community), a table cell whose reuse
 // identifier is kMesInfoCellIdentifier; it shows a news row given by "setData:".
 inline constexpr const char* kMesInfoCellNib = "RVMesInfoCell";

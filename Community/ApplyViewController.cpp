@@ -33,6 +33,10 @@ void ApplyViewController::loadDataSourceFromLocalDB() {
   dataSource().mutableItems().clear();
 }
 
+void ApplyViewController::addNewApply(const base::Value& applyInfo) {
+  dataSource().append(applyInfo);
+}
+
 void ApplyViewController::resetForTesting() {
   instance().reset();
 }

@@ -23,6 +23,8 @@ class ApplyViewController : public BaseController, public PendingRequests {
   // Empties the list; the stored requests of the signed-in chat account come back with
   // the request store, which this stand-in does not have yet.
   void loadDataSourceFromLocalDB() override;
+  // Appends the request to the list; the stand-in keeps no store.
+  void addNewApply(const base::Value& applyInfo) override;
   int loadCountForTesting() const { return loads_; }
   static void resetForTesting();
 

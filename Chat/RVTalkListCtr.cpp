@@ -1,0 +1,5 @@
+#include "Chat/RVTalkListCtr.hpp"
+
+std::shared_ptr<RVTalkListCtr> RVTalkListCtr::create() {
+  return std::shared_ptr<RVTalkListCtr>(new RVTalkListCtr());
+}
