@@ -76,6 +76,9 @@ inline constexpr const char* kBuyInfoInit = "initWithInfoCu:AndHui:";
 // The message tab's root screen (tab 1) shows the page of its container at the given
 // index (0 = the conversation list), as `segmentCtr` `setSelect:` does.
 inline constexpr const char* kMessageSelectPage = "segmentCtr.setSelect:";
+// The message tab's root screen shows the pending-request count (an integer) on its
+// friend page's red label; 0 hides the label.
+inline constexpr const char* kSetUnapplyCount = "friendListCtr.unapplyCountLabel:";
 
 // The scene's controller; null while nobody registered it.
 inline std::shared_ptr<ui::ViewController> instantiate(Name name) {

@@ -15,6 +15,7 @@ RVMessageCtr::RVMessageCtr() {
     view();  // the container comes with the view
     if (segmentCtr_) { segmentCtr_->setSelect(static_cast<long>(index.integerValue())); }
   });
+  answer(scenes::kSetUnapplyCount, [](const base::Value&) {});
 }
 
 void RVMessageCtr::viewDidLoad() {
