@@ -44,7 +44,7 @@ class ElasticRefreshView : public ui::View {
   bool loading() const { return loading_; }
 
  protected:
-  ElasticRefreshView() = default;
+  ElasticRefreshView() : ui::View(ui::Rect()) {}
 
   std::weak_ptr<ElasticRefreshViewDelegate> delegate_;
   double upInset_ = 0;
