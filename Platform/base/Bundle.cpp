@@ -4,8 +4,10 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -27,6 +29,8 @@ constexpr double kAppleEpochOffset = 978307200.0;  // 2001-01-01 in seconds sinc
 struct RootState {
   std::mutex mutex;
   fs::path root;  // empty: not set by setResourceRoot
+  // The string tables by resource root (tests switch roots).
+  std::map<fs::path, std::map<std::string, std::string, std::less<>>> strings;
 };
 
 RootState& rootState() {
@@ -314,6 +318,34 @@ Bundle::Path Bundle::resourcePath() {
   }
   if (const char* env = std::getenv("VELOTRIX_RESOURCES"); env && *env) { return env; }
   return VRQ_RESOURCES_DIR;
+}
+
+std::string Bundle::localizedString(std::string_view key) {
+  const Path root = resourcePath();
+  std::lock_guard lock(rootState().mutex);
+  auto& tables = rootState().strings;
+  auto found = tables.find(root);
+  if (found == tables.end()) {
+    auto& table = tables[root];
+    std::vector<Path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(root / "zh-Hans.lproj", ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->path().extension() == ".json") { files.push_back(it->path()); }
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      auto text = Files::readFile(file);
+      if (!text.ok()) { continue; }
+      auto parsed = Value::parseJson(text.value());
+      if (!parsed.ok()) { continue; }  // a broken table adds nothing
+      for (const auto& [name, value] : parsed.value().entries()) {
+        if (value.isText()) { table[name] = value.text(); }
+      }
+    }
+    found = tables.find(root);
+  }
+  auto text = found->second.find(key);
+  return text == found->second.end() ? std::string(key) : text->second;
 }
 
 std::optional<Bundle::Path> Bundle::pathForResource(std::string_view name, std::string_view type,

@@ -44,6 +44,11 @@ class Bundle {
   static Result<Value> readPropertyList(const Path& file);
   static Result<Value> propertyListFromBytes(std::string_view bytes);
 
+  // The app's text for a key, as the phone's string tables gave it: the flat JSON
+  // objects of every "<root>/zh-Hans.lproj/*.json" file (read once, files in name order,
+  // a later file's key wins); the key itself when no table has it.
+  static std::string localizedString(std::string_view key);
+
   // The root's Info.plist (an empty dictionary when there is none or it is broken);
   // "CFBundleVersion" holds the app's version.
   static Value infoDictionary();

@@ -181,4 +181,11 @@ TEST_F(BundleTest, RootFallsBackToTheEnvironmentThenTheSourceTree) {
   EXPECT_EQ(Bundle::resourcePath(), VRQ_RESOURCES_DIR);
 }
 
+TEST_F(BundleTest, LocalizedStringsMergeTablesAndFallBackToTheKey) {
+  EXPECT_EQ(Bundle::localizedString("ok"), "好");  // C.json comes after A.json; Broken.json adds nothing
+  EXPECT_EQ(Bundle::localizedString("group.applyJoin"), "%@ 申请加入群组 %@");
+  EXPECT_EQ(Bundle::localizedString("count"), "count");  // not a text
+  EXPECT_EQ(Bundle::localizedString("friend.add"), "friend.add");
+}
+
 }  // namespace
