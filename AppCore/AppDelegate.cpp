@@ -201,18 +201,6 @@ void AppDelegate::onMessage(const std::shared_ptr<sdk::ChatMessage>&) {
   app->scheduleLocalNotification(notification);
 }
 
-void AppDelegate::onConnectionChanged(sdk::ConnectionState state) {
-  connectionState_ = static_cast<std::uint64_t>(state);
-}
-
-void AppDelegate::onAutoLoginStarting(const sdk::AccountInfo&, const base::Status& status) {
-  if (!status.ok()) { ChatService::postLoginStateChange(false); }
-}
-
-void AppDelegate::onAutoLoginFinished(const sdk::AccountInfo&, const base::Status& status) {
-  if (!status.ok()) { ChatService::postLoginStateChange(false); }
-}
-
 // ---- WeChat
 
 void AppDelegate::onWeChatResponse(const sdk::WeChatResponse& response) {

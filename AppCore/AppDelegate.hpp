@@ -102,10 +102,37 @@ class AppDelegate : public ui::Responder,
   // In the background: a local notification "收到一条新消息" badged with the pending
   // requests plus the unread messages. Nothing in the foreground.
   void onMessage(const std::shared_ptr<sdk::ChatMessage>& message) override;
+
+  // The account, request and group events below are defined in
+  // AppDelegate+ChatService.cpp, the delegate's chat side.
+  // Kept as connectionState.
   void onConnectionChanged(sdk::ConnectionState state) override;
-  // A failed automatic login posts "loginStateChange" with NO.
+  // Failure: "loginStateChange" with NO. Success: the old store is imported, then loaded.
   void onAutoLoginStarting(const sdk::AccountInfo& account, const base::Status& status) override;
+  // Failure: an alert after "loginStateChange" with NO. Success: the groups are fetched.
   void onAutoLoginFinished(const sdk::AccountInfo& account, const base::Status& status) override;
+  // A failed binding shows an alert with the one button "OK".
+  void onDeviceTokenBound(const base::Status& status) override;
+  void onRemoteNotification(const base::Value& payload) override;
+  // After a profile fetch the request becomes a pending friend request, and the badges
+  // are recounted once the main screen exists. Dropped without a user name or message,
+  // or when the fetch fails.
+  void onBuddyRequest(const std::string& username, const std::string& message) override;
+  void onBuddyAccepted(const std::string& username) override;
+  // A pending group application; an application carrying an error is only reported.
+  void onJoinApplication(const std::string& groupId, const std::string& groupName, const std::string& applicant,
+                         const std::string& reason, const base::Status& status) override;
+  void onJoinRefused(const std::string& sender, const std::string& groupName, const std::string& reason,
+                     const base::Status& status) override;
+  void onInvitationAccepted(const sdk::ChatGroup& group, const base::Status& status) override;
+  // Removed by the group's owner (reason 1): an alert naming the group.
+  void onGroupLeft(const sdk::ChatGroup& group, int reason, const base::Status& status) override;
+
+  // ---- push registration (AppDelegate+ChatService.cpp)
+  // The token goes to the chat service.
+  void didRegisterForRemoteNotificationsWithDeviceToken(ui::Application& app, const std::string& token) override;
+  // Ignored.
+  void didFailToRegisterForRemoteNotificationsWithError(ui::Application& app, const base::Error& error) override;
 
   // ---- WeChat
   // An alert with the result and one button "OK"; this delegate is its alert delegate

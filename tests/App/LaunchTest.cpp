@@ -61,7 +61,8 @@ TEST_F(LaunchTest, LaunchSetsUpServicesChatAndAppearanceThenShowsTheLaunchScreen
 
   // Chat service: registration, observer (removed before added), launch forwarded.
   auto chat = appDelegate_->chatService();
-  EXPECT_EQ(chat->apnsCertName(), "pushvrqDis");
+  EXPECT_EQ(chat->appKey(), "rudededu204#velotrix");
+  EXPECT_EQ(chat->apnsCertName(), "novjtqzOzb");
   EXPECT_TRUE(chat->consoleLogging());
   EXPECT_TRUE(chat->client()->contactAutoFetchEnabled());
   const auto& clientCalls = chat->client()->calls().calls();
