@@ -1,4 +1,5 @@
 #include "Widgets/CalendarView.hpp"
+#include "Widgets/ElasticRefreshView.hpp"
 #include "Widgets/PhotoZoomScrollView.hpp"
 #include "Widgets/PullToLoadMore.hpp"
 #include "Widgets/PullToRefreshView.hpp"
@@ -26,6 +27,7 @@ namespace {
 TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<VXAlertView, ui::AlertView>("VXAlertView");
   base::test::expectClassInfo<CalendarView, ui::View>("CalendarView");
+  base::test::expectClassInfo<ElasticRefreshView, ui::View>("ElasticRefreshView");
   base::test::expectClassInfo<PhotoZoomScrollView, ui::ScrollView>("PhotoZoomScrollView");
   base::test::expectClassInfo<PullToLoadMore, PullViewBase>("PullToLoadMore");
   base::test::expectClassInfo<PullToRefreshView, PullViewBase>("PullToRefreshView");
