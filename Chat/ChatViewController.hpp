@@ -3,8 +3,19 @@
 #include "AppCore/BaseController.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+/// Where the chat screen may ask for display names; every method is optional.
+class ChatViewControllerDelegate {
+ public:
+  virtual ~ChatViewControllerDelegate() = default;
+  // The chatter's avatar address; nothing when not known.
+  virtual std::optional<std::string> avatarWithChatter(const std::string& /*chatter*/) { return std::nullopt; }
+  // The chatter's display name; nothing when not known.
+  virtual std::optional<std::string> nickNameWithChatter(const std::string& /*chatter*/) { return std::nullopt; }
+};
 
 /// The chat screen of one conversation (a single chat or a group). Until its own
 /// screen is built it is an empty screen titled with its name that keeps its chatter.
@@ -20,6 +31,8 @@ class ChatViewController : public BaseController {
 
   const std::string& chatter() const { return chatter_; }
   bool isGroup() const { return isGroup_; }
+  std::shared_ptr<ChatViewControllerDelegate> delelgate() const { return delelgate_.lock(); }
+  void setDelelgate(std::weak_ptr<ChatViewControllerDelegate> delegate) { delelgate_ = std::move(delegate); }
 
  protected:
   ChatViewController(std::string chatter, bool isGroup);
@@ -27,4 +40,5 @@ class ChatViewController : public BaseController {
  private:
   std::string chatter_;
   bool isGroup_;
+  std::weak_ptr<ChatViewControllerDelegate> delelgate_;
 };

@@ -1,5 +1,378 @@
 #include "Chat/RVTalkListCtr.hpp"
 
+#include "AppCore/AppDelegate.hpp"
+#include "AppCore/AppUtils.hpp"
+#include "Chat/ChatListCell.hpp"
+#include "Platform/base/Bundle.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/ChatConversation.hpp"
+#include "Platform/sdk/ChatService.hpp"
+#include "Platform/ui/Font.hpp"
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/ImageView.hpp"
+#include "Platform/ui/Label.hpp"
+#include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/Screen.hpp"
+#include "Widgets/UIColor+WQFramework.hpp"
+#include "Widgets/UIUtils.hpp"
+#include "Widgets/UIViewController+HUD.hpp"
+
+#include <algorithm>
+
+namespace {
+
+const ui::Color kTalkListOddRowColor = ui::Color::fromRGB(246, 246, 246);
+const ui::Color kTalkListBandColor = ui::Color::fromRGB(255, 199, 199, 0.5);
+
+// A text value of the extension; nothing when missing, not text or empty.
+std::optional<std::string> talkListExtText(const base::Value& ext, std::string_view key) {
+  if (!ext.isDictionary()) { return std::nullopt; }
+  const base::Value value = ext[key];
+  if (!value.isText() || value.text().empty()) { return std::nullopt; }
+  return value.text();
+}
+
+std::int64_t talkListTimestamp(const sdk::ChatConversation& conversation) {
+  auto latest = conversation.latestMessage();
+  return latest ? latest->timestamp : 0;
+}
+
+// Whether the extension says the message was sent by this account.
+bool talkListIsOwnMessage(const base::Value& ext) {
+  const base::Value own = AppUtils::getUserName();
+  return ext.isDictionary() && !ext["username"].isNil() && !own.isNil() &&
+         ext["username"].description() == own.description();
+}
+
+// Until the emoticon codes arrive the text shows as sent.
+std::string talkListSystemEmoticons(const std::string& text) {
+  return text;
+}
+
+std::string talkListTimeText(std::int64_t) {
+  return {};
+}
+
+}  // namespace
+
 std::shared_ptr<RVTalkListCtr> RVTalkListCtr::create() {
   return std::shared_ptr<RVTalkListCtr>(new RVTalkListCtr());
+}
+
+RVTalkListCtr::~RVTalkListCtr() {
+  unregisterNotifications();
+}
+
+std::shared_ptr<sdk::ChatClient> RVTalkListCtr::chatClient() {
+  auto delegate = AppDelegate::delegate();
+  if (!delegate || !delegate->chatService()) { return nullptr; }
+  return delegate->chatService()->client();
+}
+
+// ---- views
+
+const std::shared_ptr<ui::TableView>& RVTalkListCtr::tableView() {
+  if (tableView_) { return tableView_; }
+  const ui::Rect bounds = view()->bounds();
+  tableView_ = ui::TableView::create(ui::Rect(0, 0, bounds.width(), bounds.height()), ui::TableViewStyle::plain);
+  auto self = base::weakSelf(this);
+  tableView_->setDataSource(self);
+  tableView_->setDelegate(self);
+  tableView_->setBackgroundColor(WQFramework::themeBgColor());
+  tableView_->setAutoresizingMask(ui::Autoresizing::kFlexibleHeight);
+  tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::none);
+  tableView_->setTableFooterView(ui::View::create(ui::Rect()));
+  tableView_->registerCellFactory(ChatListCell::kIdentifier, [](const std::string& identifier) {
+    return std::static_pointer_cast<ui::TableViewCell>(
+        ChatListCell::create(ui::TableViewCellStyle::value1, identifier));
+  });
+  return tableView_;
+}
+
+const std::shared_ptr<ElasticRefreshView>& RVTalkListCtr::slimeView() {
+  if (slimeView_) { return slimeView_; }
+  slimeView_ = ElasticRefreshView::create();
+  slimeView_->setDelegate(base::weakSelf(this));
+  slimeView_->setUpInset(0);
+  slimeView_->setMissWhenApplying(true);
+  slimeView_->setBodyColor(ui::Color::gray());
+  slimeView_->setSkinColor(ui::Color::gray());
+  slimeView_->setLineWidth(1);
+  slimeView_->setShadowBlur(4);
+  slimeView_->setShadowColor(ui::Color::gray());
+  slimeView_->setBackgroundColor(ui::Color::white());
+  return slimeView_;
+}
+
+const std::shared_ptr<ui::View>& RVTalkListCtr::networkStateView() {
+  if (networkStateView_) { return networkStateView_; }
+  const double width = tableView()->frame().width();
+  networkStateView_ = ui::View::create(ui::Rect(0, 0, width, kNetworkBandHeight));
+  networkStateView_->setBackgroundColor(kTalkListBandColor);
+  auto icon = ui::ImageView::create(ui::Rect(10, (kNetworkBandHeight - 20) / 2, 20, 20));
+  icon->setImage(ui::Image::named("messageSendFail"));
+  networkStateView_->addSubview(icon);
+  auto label = ui::Label::create(ui::Rect(35, 0, width - 45, kNetworkBandHeight));
+  label->setFont(ui::Font::system(15));
+  label->setTextColor(ui::Color::gray());
+  label->setBackgroundColor(ui::Color::clear());
+  label->setText(base::Bundle::localizedString("network.disconnection"));
+  networkStateView_->addSubview(label);
+  return networkStateView_;
+}
+
+// ---- life cycle
+
+void RVTalkListCtr::viewDidLoad() {
+  BaseController::viewDidLoad();
+  if (auto client = chatClient()) { client->loadConversations(/*appendToChat=*/false); }
+  removeEmptyConversationsFromDB();
+  view()->addSubview(tableView());
+  tableView()->addSubview(slimeView());
+  networkStateView();
+  registerNotifications();
+}
+
+void RVTalkListCtr::subReloadData() {
+  refreshDataSource();
+}
+
+void RVTalkListCtr::registerNotifications() {
+  unregisterNotifications();
+  auto client = chatClient();
+  if (!client) { return; }
+  client->addObserver(base::weakSelf(this).lock());
+  observed_ = client;
+}
+
+void RVTalkListCtr::unregisterNotifications() {
+  // The client this page observes, even when the app has since changed services.
+  if (auto client = observed_.lock()) { client->removeObserver(this); }
+  observed_.reset();
+}
+
+void RVTalkListCtr::removeEmptyConversationsFromDB() {
+  auto client = chatClient();
+  if (!client) { return; }
+  std::vector<std::string> peers;
+  for (const auto& conversation : client->conversationList()) {
+    if (!conversation->latestMessage() || conversation->kind() == sdk::ChatKind::ChatRoom) {
+      peers.push_back(conversation->peer());
+    }
+  }
+  if (!peers.empty()) { client->removeConversations(peers, /*deleteMessages=*/true, /*appendToChat=*/false); }
+}
+
+void RVTalkListCtr::removeChatroomConversationsFromDB() {
+  auto client = chatClient();
+  if (!client) { return; }
+  std::vector<std::string> peers;
+  for (const auto& conversation : client->conversationList()) {
+    if (conversation->kind() == sdk::ChatKind::ChatRoom) { peers.push_back(conversation->peer()); }
+  }
+  if (!peers.empty()) { client->removeConversations(peers, /*deleteMessages=*/true, /*appendToChat=*/false); }
+}
+
+void RVTalkListCtr::isConnect(bool connected) {
+  tableView()->setTableHeaderView(connected ? nullptr : networkStateView());
+}
+
+void RVTalkListCtr::networkChanged(sdk::ConnectionState state) {
+  tableView()->setTableHeaderView(state == sdk::ConnectionState::Disconnected ? networkStateView() : nullptr);
+}
+
+// ---- rows
+
+std::vector<std::shared_ptr<sdk::ChatConversation>> RVTalkListCtr::loadDataSource() const {
+  auto client = chatClient();
+  if (!client) { return {}; }
+  auto conversations = client->conversationList();
+  // Equal time stamps keep no particular order.
+  std::stable_sort(conversations.begin(), conversations.end(),
+                   [](const auto& a, const auto& b) { return talkListTimestamp(*a) > talkListTimestamp(*b); });
+  return conversations;
+}
+
+void RVTalkListCtr::refreshDataSource() {
+  dataSource_ = loadDataSource();
+  tableView()->reloadData();
+  HUD::hideHud(*this);
+}
+
+std::string RVTalkListCtr::subTitleMessageByConversation(const sdk::ChatConversation& conversation) const {
+  auto latest = conversation.latestMessage();
+  if (!latest || latest->bodies.empty()) { return {}; }
+  const sdk::ChatBody& body = latest->bodies.back();
+  switch (body.kind) {
+    case sdk::ChatBodyKind::Text:
+      return talkListSystemEmoticons(body.text);
+    case sdk::ChatBodyKind::Image:
+      return base::Bundle::localizedString("message.image1");
+    case sdk::ChatBodyKind::Video:
+      return base::Bundle::localizedString("message.vidio1");
+    case sdk::ChatBodyKind::Location:
+      return base::Bundle::localizedString("message.location1");
+    case sdk::ChatBodyKind::Voice:
+      return base::Bundle::localizedString("message.voice1");
+    default:
+      return {};
+  }
+}
+
+std::string RVTalkListCtr::lastMessageTimeByConversation(const sdk::ChatConversation& conversation) const {
+  auto latest = conversation.latestMessage();
+  if (!latest) { return {}; }
+  return talkListTimeText(latest->timestamp);
+}
+
+std::int64_t RVTalkListCtr::unreadMessageCountByConversation(const sdk::ChatConversation& conversation) const {
+  return conversation.unreadMessagesCount();
+}
+
+std::optional<std::string> RVTalkListCtr::singleChatName(const sdk::ChatConversation& conversation) {
+  auto latest = conversation.latestMessage();
+  if (!latest || !latest->ext.isDictionary()) { return std::nullopt; }
+  return talkListExtText(latest->ext, talkListIsOwnMessage(latest->ext) ? "toperson_nickname" : "nickname");
+}
+
+int RVTalkListCtr::numberOfRowsInSection(ui::TableView&, int) {
+  return static_cast<int>(dataSource_.size());
+}
+
+std::shared_ptr<ui::TableViewCell> RVTalkListCtr::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                        const ui::IndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<ChatListCell>(tableView.dequeueReusableCellWithIdentifier(ChatListCell::kIdentifier));
+  if (!cell) { cell = ChatListCell::create(ui::TableViewCellStyle::value1, ChatListCell::kIdentifier); }
+  const auto& conversation = *dataSource_.at(static_cast<size_t>(indexPath.row));
+  cell->setName(conversation.peer());
+  cell->setImageURL(std::nullopt);
+  if (conversation.kind() != sdk::ChatKind::Single) {
+    const base::Value extras = conversation.extras();
+    if (extras.isDictionary() && !extras["groupSubject"].isNil() && !extras["isPublic"].isNil()) {
+      cell->setName(extras["groupSubject"].description());
+      cell->setPlaceholderImage(
+          ui::Image::named(extras["isPublic"].boolValue() ? "groupPublicHeader" : "groupPrivateHeader"));
+    } else {
+      cell->setPlaceholderImage(ui::Image::named("groupPublicHeader"));
+      if (auto client = chatClient()) {
+        for (const auto& group : client->knownGroups()) {
+          if (group.groupId != conversation.peer()) { continue; }
+          cell->setName(group.subject);
+          cell->setPlaceholderImage(ui::Image::named(group.isPublic ? "groupPublicHeader" : "groupPrivateHeader"));
+          // Kept with the conversation, so the name shows before the groups are known.
+          base::Value cached = extras.isDictionary() ? extras.deepCopy() : base::Value::dictionary();
+          cached.set("groupSubject", group.subject);
+          cached.set("isPublic", group.isPublic);
+          dataSource_.at(static_cast<size_t>(indexPath.row))->setExtras(cached);
+          break;
+        }
+      }
+    }
+  } else {
+    cell->setPlaceholderImage(ui::Image::named("defaultAvator"));
+    auto latest = conversation.latestMessage();
+    if (latest && latest->ext.isDictionary()) {
+      const bool own = talkListIsOwnMessage(latest->ext);
+      // A value missing from the extension keeps the peer's chat user name.
+      if (auto name = singleChatName(conversation)) { cell->setName(*name); }
+      cell->setImageURL(talkListExtText(latest->ext, own ? "toperson_avator" : "avator"));
+    }
+  }
+  cell->setDetailMsg(subTitleMessageByConversation(conversation));
+  cell->setTime(lastMessageTimeByConversation(conversation));
+  cell->setUnreadCount(unreadMessageCountByConversation(conversation));
+  cell->contentView()->setBackgroundColor(indexPath.row % 2 == 0 ? ui::Color::white() : kTalkListOddRowColor);
+  cell->setNeedsLayout();
+  return cell;
+}
+
+bool RVTalkListCtr::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+  return true;
+}
+
+void RVTalkListCtr::commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
+                                       const ui::IndexPath& indexPath) {
+  if (style != ui::TableViewCellEditingStyle::remove) { return; }
+  const auto row = static_cast<size_t>(indexPath.row);
+  if (row >= dataSource_.size()) { return; }
+  auto conversation = dataSource_[row];
+  auto client = chatClient();
+  if (client) { client->removeConversation(conversation->peer(), /*deleteMessages=*/true, /*appendToChat=*/true); }
+  dataSource_.erase(dataSource_.begin() + static_cast<std::ptrdiff_t>(row));
+  tableView.deleteRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::fade);
+  // The group goes with its conversation; the outcome is not reported.
+  if (client && conversation->kind() == sdk::ChatKind::Group) {
+    client->disbandGroup(conversation->peer(), [](const base::Status&) {});
+  }
+}
+
+double RVTalkListCtr::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+  return ChatListCell::heightForRow();
+}
+
+double RVTalkListCtr::heightForHeaderInSection(ui::TableView&, int) {
+  return kHeaderHeight;
+}
+
+std::shared_ptr<ui::View> RVTalkListCtr::viewForHeaderInSection(ui::TableView&, int) {
+  auto header = ui::View::create(ui::Rect(0, 0, ui::Screen::mainScreen()->bounds().width(), kHeaderHeight));
+  header->setBackgroundColor(ui::Color::clear());
+  return header;
+}
+
+void RVTalkListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+  tableView.deselectRowAtIndexPath(indexPath, /*animated=*/true);
+  const auto row = static_cast<size_t>(indexPath.row);
+  if (row >= dataSource_.size()) { return; }
+  const auto& conversation = *dataSource_[row];
+  auto chat = ChatViewController::create(conversation.peer(), conversation.kind() != sdk::ChatKind::Single);
+  chat->setDelelgate(base::weakSelf(this));
+  if (conversation.kind() != sdk::ChatKind::Single) {
+    chat->setTitle(kGroupTitle);
+  } else if (auto latest = conversation.latestMessage(); latest && latest->ext.isDictionary()) {
+    chat->setTitle(singleChatName(conversation).value_or(conversation.peer()));
+  }
+  chat->setHidesBottomBarWhenPushed(true);
+  if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(chat, /*animated=*/true); }
+}
+
+void RVTalkListCtr::scrollViewDidScroll(ui::ScrollView&) {
+  if (slimeView_) { slimeView_->scrollViewDidScroll(); }
+}
+
+void RVTalkListCtr::scrollViewDidEndDragging(ui::ScrollView&, bool) {
+  if (slimeView_) { slimeView_->scrollViewDidEndDraging(); }
+}
+
+void RVTalkListCtr::slimeRefreshStartRefresh(ElasticRefreshView& view) {
+  refreshDataSource();
+  view.endRefresh();
+}
+
+// ---- chat client
+
+void RVTalkListCtr::onUnreadCountChanged() {
+  refreshDataSource();
+}
+
+void RVTalkListCtr::onGroupListUpdated(const std::vector<sdk::ChatGroup>&) {
+  refreshDataSource();
+}
+
+void RVTalkListCtr::onOfflineMessages(const std::vector<std::shared_ptr<sdk::ChatMessage>>&) {
+  refreshDataSource();
+}
+
+void RVTalkListCtr::onOfflineMessagesFinished(const std::vector<std::shared_ptr<sdk::ChatMessage>>&) {
+  refreshDataSource();
+}
+
+// ---- chat screen
+
+std::optional<std::string> RVTalkListCtr::avatarWithChatter(const std::string&) {
+  return std::nullopt;
+}
+
+std::optional<std::string> RVTalkListCtr::nickNameWithChatter(const std::string& chatter) {
+  return chatter;
 }
