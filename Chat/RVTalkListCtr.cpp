@@ -241,7 +241,8 @@ int RVTalkListCtr::numberOfRowsInSection(ui::TableView&, int) {
 
 std::shared_ptr<ui::TableViewCell> RVTalkListCtr::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                         const ui::IndexPath& indexPath) {
-  auto cell = std::dynamic_pointer_cast<ChatListCell>(tableView.dequeueReusableCellWithIdentifier(ChatListCell::kIdentifier));
+  auto cell =
+      std::dynamic_pointer_cast<ChatListCell>(tableView.dequeueReusableCellWithIdentifier(ChatListCell::kIdentifier));
   if (!cell) { cell = ChatListCell::create(ui::TableViewCellStyle::value1, ChatListCell::kIdentifier); }
   const auto& conversation = *dataSource_.at(static_cast<size_t>(indexPath.row));
   cell->setName(conversation.peer());
