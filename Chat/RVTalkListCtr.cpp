@@ -3,6 +3,9 @@
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "Chat/ChatListCell.hpp"
+#include "Chat/ConvertToCommonEmoticonsHelper.hpp"
+#include "Chat/MessageExt.hpp"
+#include "Chat/NSDate+Category.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatConversation.hpp"
@@ -24,33 +27,16 @@ namespace {
 const ui::Color kTalkListOddRowColor = ui::Color::fromRGB(246, 246, 246);
 const ui::Color kTalkListBandColor = ui::Color::fromRGB(255, 199, 199, 0.5);
 
-// A text value of the extension; nothing when missing, not text or empty.
-std::optional<std::string> talkListExtText(const base::Value& ext, std::string_view key) {
-  if (!ext.isDictionary()) { return std::nullopt; }
-  const base::Value value = ext[key];
-  if (!value.isText() || value.text().empty()) { return std::nullopt; }
-  return value.text();
-}
-
 std::int64_t talkListTimestamp(const sdk::ChatConversation& conversation) {
   auto latest = conversation.latestMessage();
   return latest ? latest->timestamp : 0;
 }
 
-// Whether the extension says the message was sent by this account.
-bool talkListIsOwnMessage(const base::Value& ext) {
-  const base::Value own = AppUtils::getUserName();
-  return ext.isDictionary() && !ext["username"].isNil() && !own.isNil() &&
-         ext["username"].description() == own.description();
-}
-
-// Until the emoticon codes arrive the text shows as sent.
-std::string talkListSystemEmoticons(const std::string& text) {
-  return text;
-}
-
-std::string talkListTimeText(std::int64_t) {
-  return {};
+// The single chat's name and avatar from its last message's extension; nothing without one.
+std::optional<MessageExt::Identity> talkListIdentity(const sdk::ChatConversation& conversation) {
+  auto latest = conversation.latestMessage();
+  if (!latest) { return std::nullopt; }
+  return MessageExt::conversationIdentity(latest->ext, AppUtils::getUserName());
 }
 
 }  // namespace
@@ -205,7 +191,7 @@ std::string RVTalkListCtr::subTitleMessageByConversation(const sdk::ChatConversa
   const sdk::ChatBody& body = latest->bodies.back();
   switch (body.kind) {
     case sdk::ChatBodyKind::Text:
-      return talkListSystemEmoticons(body.text);
+      return ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(std::string_view(body.text));
     case sdk::ChatBodyKind::Image:
       return base::Bundle::localizedString("message.image1");
     case sdk::ChatBodyKind::Video:
@@ -222,7 +208,7 @@ std::string RVTalkListCtr::subTitleMessageByConversation(const sdk::ChatConversa
 std::string RVTalkListCtr::lastMessageTimeByConversation(const sdk::ChatConversation& conversation) const {
   auto latest = conversation.latestMessage();
   if (!latest) { return {}; }
-  return talkListTimeText(latest->timestamp);
+  return Category::formattedTimeFromTimeInterval(latest->timestamp);
 }
 
 std::int64_t RVTalkListCtr::unreadMessageCountByConversation(const sdk::ChatConversation& conversation) const {
@@ -230,9 +216,10 @@ std::int64_t RVTalkListCtr::unreadMessageCountByConversation(const sdk::ChatConv
 }
 
 std::optional<std::string> RVTalkListCtr::singleChatName(const sdk::ChatConversation& conversation) {
-  auto latest = conversation.latestMessage();
-  if (!latest || !latest->ext.isDictionary()) { return std::nullopt; }
-  return talkListExtText(latest->ext, talkListIsOwnMessage(latest->ext) ? "toperson_nickname" : "nickname");
+  auto identity = talkListIdentity(conversation);
+  // An extension without the name keeps the peer's chat user name.
+  if (!identity || identity->name.empty()) { return std::nullopt; }
+  return identity->name;
 }
 
 int RVTalkListCtr::numberOfRowsInSection(ui::TableView&, int) {
@@ -271,12 +258,9 @@ std::shared_ptr<ui::TableViewCell> RVTalkListCtr::cellForRowAtIndexPath(ui::Tabl
     }
   } else {
     cell->setPlaceholderImage(ui::Image::named("defaultAvator"));
-    auto latest = conversation.latestMessage();
-    if (latest && latest->ext.isDictionary()) {
-      const bool own = talkListIsOwnMessage(latest->ext);
-      // A value missing from the extension keeps the peer's chat user name.
+    if (auto identity = talkListIdentity(conversation)) {
       if (auto name = singleChatName(conversation)) { cell->setName(*name); }
-      cell->setImageURL(talkListExtText(latest->ext, own ? "toperson_avator" : "avator"));
+      if (!identity->avatar.empty()) { cell->setImageURL(identity->avatar); }
     }
   }
   cell->setDetailMsg(subTitleMessageByConversation(conversation));
@@ -330,7 +314,7 @@ void RVTalkListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::
   chat->setDelelgate(base::weakSelf(this));
   if (conversation.kind() != sdk::ChatKind::Single) {
     chat->setTitle(kGroupTitle);
-  } else if (auto latest = conversation.latestMessage(); latest && latest->ext.isDictionary()) {
+  } else if (talkListIdentity(conversation)) {
     chat->setTitle(singleChatName(conversation).value_or(conversation.peer()));
   }
   chat->setHidesBottomBarWhenPushed(true);

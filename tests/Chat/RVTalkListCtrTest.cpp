@@ -3,6 +3,8 @@
 #include "AppCore/AppUtils.hpp"
 #include "Chat/ChatListCell.hpp"
 #include "Chat/ChatViewController.hpp"
+#include "Chat/ConvertToCommonEmoticonsHelper.hpp"
+#include "Chat/NSDate+Category.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/sdk/ChatConversation.hpp"
 #include "Platform/sdk/ChatHub.hpp"
@@ -129,7 +131,8 @@ TEST_F(RVTalkListCtrTest, LoadDropsEmptyAndChatRoomConversationsFromTheStore) {
 }
 
 TEST_F(RVTalkListCtrTest, RowsAreNewestFirstAndNamedFromTheLastMessage) {
-  peerSays("在吗", peerExt());                                                            // from the peer
+  const auto& smile = ConvertToCommonEmoticonsHelper::table()[0];
+  peerSays(std::string("在吗") + std::string(smile.code), peerExt());                     // from the peer
   iSay("p2", sdk::ChatKind::Single, sdk::ChatBody::textBody("明天见"), ownExt());         // sent by me
   iSay("p3", sdk::ChatKind::Single, sdk::ChatBody::textBody("hi"), Value::dictionary());  // empty extension
   auto list = showList();
@@ -138,9 +141,12 @@ TEST_F(RVTalkListCtrTest, RowsAreNewestFirstAndNamedFromTheLastMessage) {
   auto own = cellAt(*list, 1);
   EXPECT_EQ(own->imageURL(), std::optional<std::string>("http://img/xl.png"));
   EXPECT_EQ(own->detailMsg(), "明天见");
+  EXPECT_FALSE(own->time().empty());
+  EXPECT_EQ(own->time(), Category::formattedTimeFromTimeInterval(list->dataSource()[1]->latestMessage()->timestamp));
   auto received = cellAt(*list, 2);
   EXPECT_EQ(received->imageURL(), std::optional<std::string>("http://img/lw.png"));
   EXPECT_EQ(received->unreadCount(), 1);
+  EXPECT_EQ(received->detailMsg(), std::string("在吗") + std::string(smile.face));
   EXPECT_EQ(own->unreadCount(), 0);
   EXPECT_FALSE(cellAt(*list, 0)->imageURL());
 
