@@ -18,10 +18,20 @@ RVMessageCtr::RVMessageCtr() {
   answer(scenes::kSetUnapplyCount, [](const base::Value&) {});
 }
 
+namespace {
+
+// The conversation list lives in the chat subsystem: made by its scene name.
+std::shared_ptr<ui::ViewController> conversationPage() {
+  auto page = scenes::instantiate(scenes::kConversationList);
+  return page ? page : BaseController::create();
+}
+
+}  // namespace
+
 void RVMessageCtr::viewDidLoad() {
   BaseController::viewDidLoad();
   const ui::Rect screen = ui::Screen::mainScreen()->bounds();
   segmentCtr_ = WQSegmentCtr::create(ui::Rect(0, 0, screen.width(), screen.height() - 49 - 44 - 20), {"对话列表"},
-                                     {BaseController::create()}, 2);
+                                     {conversationPage()}, 2);
   view()->addSubview(segmentCtr_->view());
 }
