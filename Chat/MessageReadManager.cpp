@@ -56,9 +56,7 @@ std::shared_ptr<ui::PhotoBrowser> MessageReadManager::photoBrowser() {
 }
 
 std::shared_ptr<ui::NavigationController> MessageReadManager::photoNavigationController() {
-  if (!photoNavigationController_) {
-    photoNavigationController_ = ui::NavigationController::create(photoBrowser());
-  }
+  if (!photoNavigationController_) { photoNavigationController_ = ui::NavigationController::create(photoBrowser()); }
   photoBrowser()->reloadData();
   return photoNavigationController_;
 }

@@ -41,7 +41,8 @@ class MessageReadManager : public ui::PhotoBrowserDataSource, public std::enable
   // false. Otherwise it becomes the playing one (the previous one stops) and is marked
   // played, and the answer is true: the caller plays its file. The completion gets the
   // model toggled before and the one playing now.
-  bool prepareMessageAudioModel(const std::shared_ptr<MessageModel>& model, const UpdateViewCompletion& completion = {});
+  bool prepareMessageAudioModel(const std::shared_ptr<MessageModel>& model,
+                                const UpdateViewCompletion& completion = {});
   // Ends the playing state; the model that was playing, or null (also on a second call).
   std::shared_ptr<MessageModel> stopMessageAudioModel();
 

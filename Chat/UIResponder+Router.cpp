@@ -1,5 +1,4 @@
 #include "Chat/UIResponder+Router.hpp"
-
 #include "Platform/ui/Responder.hpp"
 
 namespace Router {

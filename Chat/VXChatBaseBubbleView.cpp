@@ -28,7 +28,8 @@ VXChatBaseBubbleView::VXChatBaseBubbleView(const ui::Rect& frame) : ui::View(fra
 
 void VXChatBaseBubbleView::setupSubviews() {
   auto self = std::static_pointer_cast<VXChatBaseBubbleView>(shared_from_this());
-  addGestureRecognizer(ui::TapGestureRecognizer::create(self, "bubbleViewPressed:", &VXChatBaseBubbleView::bubbleViewPressed));
+  addGestureRecognizer(
+      ui::TapGestureRecognizer::create(self, "bubbleViewPressed:", &VXChatBaseBubbleView::bubbleViewPressed));
   backImageView_ = ui::ImageView::create(bounds());
   backImageView_->setUserInteractionEnabled(true);
   backImageView_->setMultipleTouchEnabled(true);
@@ -39,9 +40,8 @@ void VXChatBaseBubbleView::setupSubviews() {
 void VXChatBaseBubbleView::setModel(std::shared_ptr<MessageModel> model) {
   if (!model) { return; }
   model_ = std::move(model);
-  ui::ImagePtr image = model_->isSender()
-                           ? ui::Image::named(kBubbleSenderBackgroundName)
-                           : ui::Image::named(kBubbleReceiverBackgroundName);
+  ui::ImagePtr image = model_->isSender() ? ui::Image::named(kBubbleSenderBackgroundName)
+                                          : ui::Image::named(kBubbleReceiverBackgroundName);
   if (image) {
     image = image->stretchable(model_->isSender() ? kBubbleSenderLeftCap : kBubbleReceiverLeftCap, kBubbleTopCap);
   }
@@ -69,7 +69,7 @@ void VXChatBaseBubbleView::layoutSubviews() {
 }
 
 void VXChatBaseBubbleView::raiseRouterEvent(const std::string& name, RouterUserInfo extra) {
-  if (!model_) { return; }  // nothing shown yet: nothing to report
+  if (!model_) { return; }         // nothing shown yet: nothing to report
   auto keep = shared_from_this();  // a handler may reload the table and drop this bubble
   extra.insert_or_assign(kRouterEventMessageKey, model_);
   Router::routerEventWithName(*this, name, extra);

@@ -14,7 +14,9 @@ constexpr double kImageBubblePortraitHeight = VXChatImageBubbleView::kMaxImageSi
 ui::Size imageBubblePictureSize(const MessageModel& model) {
   double width = model.size().width;
   double height = model.size().height;
-  if (width == 0 || height == 0) { return {VXChatImageBubbleView::kMaxImageSide, VXChatImageBubbleView::kMaxImageSide}; }
+  if (width == 0 || height == 0) {
+    return {VXChatImageBubbleView::kMaxImageSide, VXChatImageBubbleView::kMaxImageSide};
+  }
   return {width, height};
 }
 
@@ -50,7 +52,9 @@ void VXChatImageBubbleView::bubbleViewPressed(const std::shared_ptr<ui::TapGestu
 double VXChatImageBubbleView::heightForBubbleWithObject(const MessageModel& model) {
   double width = model.size().width;
   double height = model.size().height;
-  if (width > height && width != 0 && height != 0) { return height * kMaxImageSide / width + kBubbleContentInsetHeight; }
+  if (width > height && width != 0 && height != 0) {
+    return height * kMaxImageSide / width + kBubbleContentInsetHeight;
+  }
   return kImageBubblePortraitHeight;
 }
 

@@ -27,8 +27,8 @@ class VXChatTextBubbleView : public VXChatBaseBubbleView {
   static constexpr base::ClassInfo kClass{"VXChatTextBubbleView", &VXChatBaseBubbleView::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
 
-  static ui::Font textLabelFont();                      // system 14
-  static double lineSpacing();                          // 0
+  static ui::Font textLabelFont();                     // system 14
+  static double lineSpacing();                         // 0
   static ui::LineBreakMode textLabelLineBreakModel();  // by characters
 
   const std::shared_ptr<ui::Label>& textLabel() const { return textLabel_; }

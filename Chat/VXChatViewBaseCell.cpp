@@ -84,7 +84,7 @@ void VXChatViewBaseCell::setMessageModel(std::shared_ptr<MessageModel> model) {
   const bool singleChat = static_cast<int>(messageModel_->messageType()) == 0;
   nameLabel_->setHidden(singleChat);
   ui::ImageLoader::loadImage(headImageView_, messageModel_->headImageURL().value_or(std::string()),
-                            ui::Image::named(kDefaultHeadImageName));
+                             ui::Image::named(kDefaultHeadImageName));
   if (!singleChat) {
     nameLabel_->setText(messageModel_->nickName().value_or(std::string()));
     nameLabel_->setHidden(messageModel_->isSender());

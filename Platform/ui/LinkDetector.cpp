@@ -39,8 +39,16 @@ const icu::RegexPattern* linkDetectorPattern() {
 
 bool isLinkDetectorTrailingPunctuation(char16_t c) {
   switch (c) {
-    case u'.': case u',': case u';': case u':': case u'!': case u'?': case u'\'': case u'"':
-    case u')': case u']':
+    case u'.':
+    case u',':
+    case u';':
+    case u':':
+    case u'!':
+    case u'?':
+    case u'\'':
+    case u'"':
+    case u')':
+    case u']':
       return true;
     default:
       return false;
@@ -53,7 +61,8 @@ std::vector<LinkDetector::Match> LinkDetector::matchesInString(std::string_view 
   std::vector<Match> matches;
   const icu::RegexPattern* pattern = linkDetectorPattern();
   if (text.empty() || !pattern) { return matches; }
-  icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  icu::UnicodeString source =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(source, status));
   if (U_FAILURE(status)) { return matches; }
