@@ -3,6 +3,7 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <cassert>
 #include <memory>
 #include <mutex>
 
@@ -17,7 +18,7 @@ constexpr const char* kLinkDetectorPattern =
     R"(((?:https?|ftp)://[A-Za-z0-9\-._~:/?#\[\]@!$&'()*+,;=%]+))"
     R"(|(www\.[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)+(?:[/?#][A-Za-z0-9\-._~:/?#\[\]@!$&'()*+,;=%]*)?))"
     R"(|([A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,}))"
-    R"(|((?:[A-Za-z0-9\-]+\.)+(?:com|cn|net|org|edu|gov|info|biz|io|me|cc|tv|co|hk|tw|mobi|name)"
+    R"(|((?:[A-Za-z0-9\-]+\.)+(?:com|cn|net|org|edu|gov|info|biz|io|me|cc|tv|co|hk|tw|mobi|name))"
     R"((?![A-Za-z0-9\-])(?::[0-9]+)?(?:[/?#][A-Za-z0-9\-._~:/?#\[\]@!$&'()*+,;=%]*)?))"
     R"())";
 
@@ -33,6 +34,7 @@ const icu::RegexPattern* linkDetectorPattern() {
       delete pattern;
       pattern = nullptr;
     }
+    assert(pattern && "the link pattern compiles");
   });
   return pattern;
 }
