@@ -277,6 +277,7 @@ TEST_F(ChatServiceEventsTest, HubRaisedRefusalReachesTheApplicant) {
   ASSERT_EQ(hub_->groups().size(), 1u);
   hub_->refuseJoin("me", hub_->groups()[0].group.groupId, "");
   env_.runUntilIdle();
+  EXPECT_TRUE(ui::test::AppDriver(appDelegate_->window()).writeScreenshot(shotPath("chat-join-refused")));
   expectAlert(text("prompt"), format("group.beRefusedToJoin", {"自驾群"}), text("ok"));
 }
 

@@ -193,6 +193,7 @@ TEST_F(RVTalkListCtrTest, GroupRowsShowTheSubjectAndKeepItWithTheConversation) {
   const Value extras = list->dataSource()[0]->extras();
   EXPECT_EQ(extras["groupSubject"], Value("周末自驾"));
   EXPECT_EQ(extras["isPublic"], Value(false));
+  picture("talk-list-group.png");
 
   // From the cache once cached, even when the groups are not known.
   list->dataSource()[0]->setExtras(Value::dictionary({{"groupSubject", "改名了"}, {"isPublic", true}}));
