@@ -215,6 +215,12 @@ std::int64_t RVTalkListCtr::unreadMessageCountByConversation(const sdk::ChatConv
   return conversation.unreadMessagesCount();
 }
 
+ui::ImagePtr RVTalkListCtr::placeholder(const std::string& name) {
+  auto& image = placeholders_[name];
+  if (!image) { image = ui::Image::named(name); }
+  return image;
+}
+
 std::optional<std::string> RVTalkListCtr::singleChatName(const sdk::ChatConversation& conversation) {
   auto identity = talkListIdentity(conversation);
   // An extension without the name keeps the peer's chat user name.
@@ -239,14 +245,14 @@ std::shared_ptr<ui::TableViewCell> RVTalkListCtr::cellForRowAtIndexPath(ui::Tabl
     if (extras.isDictionary() && !extras["groupSubject"].isNil() && !extras["isPublic"].isNil()) {
       cell->setName(extras["groupSubject"].description());
       cell->setPlaceholderImage(
-          ui::Image::named(extras["isPublic"].boolValue() ? "groupPublicHeader" : "groupPrivateHeader"));
+          placeholder(extras["isPublic"].boolValue() ? "groupPublicHeader" : "groupPrivateHeader"));
     } else {
-      cell->setPlaceholderImage(ui::Image::named("groupPublicHeader"));
+      cell->setPlaceholderImage(placeholder("groupPublicHeader"));
       if (auto client = chatClient()) {
         for (const auto& group : client->knownGroups()) {
           if (group.groupId != conversation.peer()) { continue; }
           cell->setName(group.subject);
-          cell->setPlaceholderImage(ui::Image::named(group.isPublic ? "groupPublicHeader" : "groupPrivateHeader"));
+          cell->setPlaceholderImage(placeholder(group.isPublic ? "groupPublicHeader" : "groupPrivateHeader"));
           // Kept with the conversation, so the name shows before the groups are known.
           base::Value cached = extras.isDictionary() ? extras.deepCopy() : base::Value::dictionary();
           cached.set("groupSubject", group.subject);
@@ -257,7 +263,7 @@ std::shared_ptr<ui::TableViewCell> RVTalkListCtr::cellForRowAtIndexPath(ui::Tabl
       }
     }
   } else {
-    cell->setPlaceholderImage(ui::Image::named("defaultAvator"));
+    cell->setPlaceholderImage(placeholder("defaultAvator"));
     if (auto identity = talkListIdentity(conversation)) {
       if (auto name = singleChatName(conversation)) { cell->setName(*name); }
       if (!identity->avatar.empty()) { cell->setImageURL(identity->avatar); }

@@ -3,9 +3,11 @@
 #include "AppCore/BaseController.hpp"
 #include "Chat/ChatViewController.hpp"
 #include "Platform/sdk/ChatClientObserver.hpp"
+#include "Platform/ui/Image.hpp"
 #include "Platform/ui/TableView.hpp"
 #include "Widgets/ElasticRefreshView.hpp"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,7 +110,11 @@ class RVTalkListCtr : public BaseController,
   // own message, else the sender's; nothing without an extension.
   static std::optional<std::string> singleChatName(const sdk::ChatConversation& conversation);
 
+  // The row placeholders, read from the bundle once rather than per row.
+  ui::ImagePtr placeholder(const std::string& name);
+
   std::vector<std::shared_ptr<sdk::ChatConversation>> dataSource_;
+  std::map<std::string, ui::ImagePtr> placeholders_;
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<ElasticRefreshView> slimeView_;
   std::shared_ptr<ui::View> networkStateView_;

@@ -9,6 +9,8 @@
 #include "Platform/sdk/ChatConversation.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "tests/support/ScreenFixture.hpp"
@@ -280,6 +282,32 @@ TEST_F(RVTalkListCtrTest, ChatEventsAndAPullRebuildTheRows) {
   env_.runUntilIdle();
   EXPECT_TRUE(weak.expired());
   peerSays("还在吗", peerExt());
+}
+
+TEST_F(RVTalkListCtrTest, AvatarReplacesThePlaceholderOnceLoaded) {
+  peerSays("在吗", peerExt());
+  auto list = showList();
+  auto cell = std::dynamic_pointer_cast<ChatListCell>(list->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(cell->placeholderImage());
+  EXPECT_EQ(cell->imageView()->image(), cell->placeholderImage());
+  auto requests = [&] {
+    size_t n = 0;
+    for (const auto& started : images_->started()) { n += started.request.url.find("lw.png") != std::string::npos; }
+    return n;
+  };
+  cell->setNeedsLayout();
+  cell->layoutIfNeeded();
+  list->refreshDataSource();  // the same values again
+  env_.runUntilIdle();
+  EXPECT_EQ(requests(), 1u);
+
+  auto face = ui::Image::named("groupPublicHeader");
+  ASSERT_TRUE(images_->reply(images_->findPending("lw.png").value(), {200, "image/png", face->pngData()}));
+  env_.runUntilIdle();
+  cell = std::dynamic_pointer_cast<ChatListCell>(list->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
+  ASSERT_TRUE(cell->imageView()->image());
+  EXPECT_NE(cell->imageView()->image(), cell->placeholderImage());
 }
 
 struct BadgeCase {
