@@ -103,6 +103,18 @@ class ChatServiceEventsTest : public LaunchTest {
   std::shared_ptr<sdk::ChatService> peer_ = sdk::ChatService::create(hub_->connect(), home_.dir() / "peer");
 };
 
+TEST_F(LaunchTest, ALaunchFromARemoteNotificationSetsUpTheChatServiceAsAnyOther) {
+  const Value options = Value::dictionary(
+      {{"UIApplicationLaunchOptionsRemoteNotificationKey", Value::dictionary({{"aps", Value::dictionary()}})}});
+  ASSERT_TRUE(ui::Application::sharedApplication()->launch(options));
+  auto chat = appDelegate_->chatService();
+  EXPECT_TRUE(chat->isRegistered());
+  EXPECT_EQ(chat->appKey(), ChatService::kChatAppKey);
+  EXPECT_EQ(chat->client()->calls().count("addObserver"), 1u);
+  EXPECT_EQ(chat->calls().count("forwardLaunch"), 1u);
+  EXPECT_EQ(appDelegate_->connectionState(), 0u);
+}
+
 TEST_F(ChatServiceEventsTest, BadgeRecountAddsPendingRequestsToUnreadMessages) {
   struct Case {
     int pending;
