@@ -61,7 +61,8 @@ void ApplyFriendCell::build() {
   addButton_->addTarget(self.lock(), "addFriend", &ApplyFriendCell::addFriend, ui::ControlEvent::kTouchUpInside);
   content->addSubview(addButton_);
   refuseButton_ = applyCellButton("reject", ui::Color::fromRGB(87, 186, 205));
-  refuseButton_->addTarget(self.lock(), "refuseFriend", &ApplyFriendCell::refuseFriend, ui::ControlEvent::kTouchUpInside);
+  refuseButton_->addTarget(self.lock(), "refuseFriend", &ApplyFriendCell::refuseFriend,
+                           ui::ControlEvent::kTouchUpInside);
   content->addSubview(refuseButton_);
 
   bottomLineView_ = ui::View::create();

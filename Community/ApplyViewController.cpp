@@ -176,9 +176,9 @@ void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& ind
   const auto style = static_cast<ApplyStyle>(entity->style.integerValue());
   const std::string applicant = applyText(entity->applicantUsername);
   if (style == ApplyStyle::joinApplication) {
-    base::Status status = client ? client->acceptJoinApplication(applyText(entity->groupId),
-                                                                 applyText(entity->groupSubject), applicant)
-                                 : base::Status(base::Error{sdk::kChatErrorNotLoggedIn, "not signed in"});
+    base::Status status =
+        client ? client->acceptJoinApplication(applyText(entity->groupId), applyText(entity->groupSubject), applicant)
+               : base::Status(base::Error{sdk::kChatErrorNotLoggedIn, "not signed in"});
     HUD::hideHud(*this);
     if (!status.ok()) {
       HUD::showHint(*this, base::Bundle::localizedString("acceptFail"));
@@ -258,8 +258,8 @@ int ApplyViewController::numberOfRowsInSection(ui::TableView& /*tableView*/, int
 
 std::shared_ptr<ui::TableViewCell> ApplyViewController::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                               const ui::IndexPath& indexPath) {
-  auto cell =
-      std::dynamic_pointer_cast<ApplyFriendCell>(tableView.dequeueReusableCellWithIdentifier(ApplyFriendCell::kIdentifier));
+  auto cell = std::dynamic_pointer_cast<ApplyFriendCell>(
+      tableView.dequeueReusableCellWithIdentifier(ApplyFriendCell::kIdentifier));
   if (!cell) {
     cell = ApplyFriendCell::create(ui::TableViewCellStyle::defaultStyle, ApplyFriendCell::kIdentifier);
     cell->setDelegate(std::static_pointer_cast<ApplyFriendCellDelegate>(base::weakSelf(this).lock()));

@@ -83,8 +83,8 @@ void RVFriendListCtr::UIInitWithFrame(const ui::Rect& /*frame*/) {
   cancelBtn_->setHidden(true);
   headV_->addSubview(cancelBtn_);
 
-  tableView_ = ui::TableView::create(
-      ui::Rect(0, kFriendSearchBarHeight, w, h - 20 - 44 - 49 - 30 - kFriendSearchBarHeight));
+  tableView_ =
+      ui::TableView::create(ui::Rect(0, kFriendSearchBarHeight, w, h - 20 - 44 - 49 - 30 - kFriendSearchBarHeight));
   tableView_->setBackgroundColor(WQFramework::themeBgColor());
   tableView_->setDataSource(self);
   tableView_->setDelegate(self);
@@ -368,10 +368,10 @@ void RVFriendListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui
     return;
   }
   const base::Value chatter = row[FriendRecord::kUsernameHx];
-  auto chat = scenes::instantiate(
-      scenes::kChat, scenes::kChatInitMessage,
-      base::Value::dictionary({{"chatter", chatter.isNil() ? std::string() : chatter.description()},
-                               {"isGroup", false}}));
+  auto chat =
+      scenes::instantiate(scenes::kChat, scenes::kChatInitMessage,
+                          base::Value::dictionary({{"chatter", chatter.isNil() ? std::string() : chatter.description()},
+                                                   {"isGroup", false}}));
   if (!chat) { return; }
   const base::Value nickname = row[FriendRecord::kNickname];
   chat->setTitle(nickname.isNil() ? std::string() : nickname.description());

@@ -107,7 +107,8 @@ void RVMessageCtr::UIInit() {
   navRightBt_->setFrame(ui::Rect(270, 0, 44, 44));
   navRightBt_->setImage(ui::Image::named(kMessageMenuImage));
   navRightBt_->titleLabel()->setFont(ui::Font::system(15));
-  navRightBt_->addTarget(self.lock(), "rightItemClick:", &RVMessageCtr::rightItemClick, ui::ControlEvent::kTouchUpInside);
+  navRightBt_->addTarget(self.lock(), "rightItemClick:", &RVMessageCtr::rightItemClick,
+                         ui::ControlEvent::kTouchUpInside);
   navBarView_->addSubview(navRightBt_);
   navigationItem()->setTitleView(navBarView_);
 
@@ -154,8 +155,9 @@ void RVMessageCtr::leftItemClick(const std::shared_ptr<base::Object>& /*sender*/
 }
 
 void RVMessageCtr::showMenu() {
-  auto sheet = ui::ActionSheet::create("", std::static_pointer_cast<ui::ActionSheetDelegate>(base::weakSelf(this).lock()),
-                                       "取消", std::nullopt, {"发起群聊", "发布话题"});
+  auto sheet =
+      ui::ActionSheet::create("", std::static_pointer_cast<ui::ActionSheetDelegate>(base::weakSelf(this).lock()),
+                              "取消", std::nullopt, {"发起群聊", "发布话题"});
   sheet->showInView(view());
 }
 
@@ -209,27 +211,29 @@ void RVMessageCtr::confirmGroup() {
   auto service = delegate ? delegate->chatService() : nullptr;
   if (!service) { return; }  // the loading toast ends by its own limit, as a failure's does
   auto weak = base::weakSelf(this);
-  service->client()->createGroup(
-      kGroupSubject, kGroupSubject, invitees, "邀请您进入临时群聊", sdk::ChatGroupStyle{0},
-      [weak](const base::Result<sdk::ChatGroup>& result) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        if (!result.ok()) {
-          // The selection stays for another try; say why instead of leaving the spinner.
-          AlertUtils::showToastWithMessage("创建失败，请重试", self->view());
-          return;
-        }
-        AlertUtils::showToastWithMessage("创建成功", self->view());
-        const sdk::ChatGroup& group = result.value();
-        auto chat = scenes::instantiate(scenes::kChat, scenes::kChatInitMessage,
-                                        base::Value::dictionary({{"chatter", group.groupId}, {"isGroup", true}}));
-        if (chat) {
-          chat->setTitle(group.subject);
-          chat->setHidesBottomBarWhenPushed(true);
-          if (auto nav = self->navigationController()) { nav->pushViewController(chat, /*animated=*/true); }
-        }
-        self->endGroupSelection(/*clearMarks=*/true);
-      });
+  service->client()->createGroup(kGroupSubject, kGroupSubject, invitees, "邀请您进入临时群聊", sdk::ChatGroupStyle{0},
+                                 [weak](const base::Result<sdk::ChatGroup>& result) {
+                                   auto self = weak.lock();
+                                   if (!self) { return; }
+                                   if (!result.ok()) {
+                                     // The selection stays for another try; say why instead of leaving the spinner.
+                                     AlertUtils::showToastWithMessage("创建失败，请重试", self->view());
+                                     return;
+                                   }
+                                   AlertUtils::showToastWithMessage("创建成功", self->view());
+                                   const sdk::ChatGroup& group = result.value();
+                                   auto chat = scenes::instantiate(
+                                       scenes::kChat, scenes::kChatInitMessage,
+                                       base::Value::dictionary({{"chatter", group.groupId}, {"isGroup", true}}));
+                                   if (chat) {
+                                     chat->setTitle(group.subject);
+                                     chat->setHidesBottomBarWhenPushed(true);
+                                     if (auto nav = self->navigationController()) {
+                                       nav->pushViewController(chat, /*animated=*/true);
+                                     }
+                                   }
+                                   self->endGroupSelection(/*clearMarks=*/true);
+                                 });
 }
 
 void RVMessageCtr::endGroupSelection(bool clearMarks) {
