@@ -191,7 +191,8 @@ void RVFriendListCtr::getData() {
           self->dataArr_ = handlerArr(page);
           self->tableView_->reloadData();
         } else if (page.size() > 0) {
-          for (const auto& row : handlerArr(page).items()) { self->dataArr_.append(row); }
+          const base::Value copies = handlerArr(page);
+          for (const auto& row : copies.items()) { self->dataArr_.append(row); }
           self->tableView_->reloadData();
         } else {
           AlertUtils::showToastWithMessage("没有更多数据了", self->view());
