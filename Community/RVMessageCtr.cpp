@@ -96,6 +96,7 @@ void RVMessageCtr::UIInit() {
 
   navLeftBt_ = ui::Button::buttonWithType(ui::ButtonType::custom);
   navLeftBt_->setFrame(ui::Rect(0, 0, 44, 44));
+  navLeftBt_->setAccessibilityIdentifier("navLeftBt");
   navLeftBt_->setTitle("");
   navLeftBt_->titleLabel()->setFont(ui::Font::system(15));
   navLeftBt_->setBackgroundColor(ui::Color::clear());
@@ -105,6 +106,7 @@ void RVMessageCtr::UIInit() {
   // A fixed x, as the bar was drawn for the 320-point screen.
   navRightBt_ = ui::Button::buttonWithType(ui::ButtonType::custom);
   navRightBt_->setFrame(ui::Rect(270, 0, 44, 44));
+  navRightBt_->setAccessibilityIdentifier("navRightBt");
   navRightBt_->setImage(ui::Image::named(kMessageMenuImage));
   navRightBt_->titleLabel()->setFont(ui::Font::system(15));
   navRightBt_->addTarget(self.lock(), "rightItemClick:", &RVMessageCtr::rightItemClick,

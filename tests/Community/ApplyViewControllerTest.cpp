@@ -46,8 +46,10 @@ class ApplyViewControllerTest : public community::test::MessageTabTest {
     return out;
   }
   size_t stored() {
-    return InvitationManager::sharedInstance().applyEmtitiesWithloginUser("vrq9001").value_or(
-        std::vector<ApplyEntity>{}).size();
+    return InvitationManager::sharedInstance()
+        .applyEmtitiesWithloginUser("vrq9001")
+        .value_or(std::vector<ApplyEntity>{})
+        .size();
   }
   std::shared_ptr<ApplyFriendCell> row(int index) {
     return std::dynamic_pointer_cast<ApplyFriendCell>(
@@ -111,9 +113,9 @@ TEST_F(ApplyViewControllerTest, RowHeightsFollowTheReason) {
   EXPECT_EQ(ApplyFriendCell::heightWithContent(""), 60);
   EXPECT_EQ(ApplyFriendCell::heightWithContent("你好"), 60);
   const std::string longReason(60, 'x');
-  const double text = ui::TextLayout::boundingSize(longReason, ui::Font::system(14), ui::Size{140, 0},
-                                                   ui::LineBreakMode::charWrap)
-                          .height;
+  const double text =
+      ui::TextLayout::boundingSize(longReason, ui::Font::system(14), ui::Size{140, 0}, ui::LineBreakMode::charWrap)
+          .height;
   ASSERT_GT(text, 20);
   EXPECT_DOUBLE_EQ(ApplyFriendCell::heightWithContent(longReason), text + 40);
 }

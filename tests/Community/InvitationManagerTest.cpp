@@ -42,8 +42,7 @@ TEST_F(InvitationManagerTest, KeepsEachChatUsersListUnderExactlyItsName) {
   store_.addInvitation(friendRequest("vrq9003", "vrq9001"), "vrq9001");
   store_.addInvitation(friendRequest("vrq9001", "vrq9002"), "vrq9002");
 
-  EXPECT_EQ(applicants(store_.applyEmtitiesWithloginUser("vrq9001")),
-            (std::vector<std::string>{"vrq9004", "vrq9003"}));
+  EXPECT_EQ(applicants(store_.applyEmtitiesWithloginUser("vrq9001")), (std::vector<std::string>{"vrq9004", "vrq9003"}));
   EXPECT_EQ(applicants(store_.applyEmtitiesWithloginUser("vrq9002")), std::vector<std::string>{"vrq9001"});
 
   store_.removeInvitation(friendRequest("vrq9003", "vrq9001"), "vrq9001");

@@ -83,7 +83,9 @@ TEST_F(RVMessageCtrTest, PublishingATalkReloadsTheTalkPage) {
   ASSERT_TRUE(ui().tap(messages_->navRightBt()));
   auto sheet = driver().topSheet();
   ASSERT_TRUE(sheet);
-  for (const auto& button : sheet->buttonViews()) { EXPECT_EQ(button->titleColorForState(ui::ControlState::kNormal), std::optional<ui::Color>(ui::Color::black())); }
+  for (const auto& button : sheet->buttonViews()) {
+    EXPECT_EQ(button->titleColorForState(ui::ControlState::kNormal), std::optional<ui::Color>(ui::Color::black()));
+  }
   picture("messages-menu.png");
   ASSERT_TRUE(driver().pressAlertButton("发布话题"));
   env_.runUntilIdle();
@@ -127,7 +129,8 @@ TEST_F(RVMessageCtrTest, ConfirmingWithNoFriendsDoesNothing) {
 
 TEST_F(RVMessageCtrTest, ACreatedGroupOpensItsChatAndClearsTheMarks) {
   open();
-  Value rows = Value::array({friendRow(9004, "老客户"), friendRow(9003, "上海浦东大众4S店"), friendRow(9002, "新用户")});
+  Value rows =
+      Value::array({friendRow(9004, "老客户"), friendRow(9003, "上海浦东大众4S店"), friendRow(9002, "新用户")});
   startGroupChat(rows);
   auto table = messages_->friendListCtr()->tableView();
   ASSERT_TRUE(scroll_.tapRow(table, {1, 0}));
