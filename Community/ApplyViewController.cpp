@@ -265,9 +265,14 @@ std::shared_ptr<ui::TableViewCell> ApplyViewController::cellForRowAtIndexPath(ui
     cell->setDelegate(std::static_pointer_cast<ApplyFriendCellDelegate>(base::weakSelf(this).lock()));
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::none);
   }
-  auto entity = entryAt(indexPath);
-  if (!entity) { return cell; }  // a row the table has not yet dropped
   cell->setIndexPath(indexPath);
+  auto entity = entryAt(indexPath);
+  if (!entity) {  // a row the table has not yet dropped: empty, and its buttons find nothing
+    cell->titleLabel()->setText("");
+    cell->contentLabel()->setText("");
+    cell->headerImageView()->setImage(nullptr);
+    return cell;
+  }
   const auto style = static_cast<ApplyStyle>(entity->style.integerValue());
   if (style == ApplyStyle::friendRequest) {
     const std::string nick = applyText(entity->nickName);
