@@ -1,5 +1,6 @@
 #include "Chat/ChatListCell.hpp"
 #include "Chat/RVTalkListCtr.hpp"
+#include "Chat/PullToLoadMoreChatHisView.hpp"
 #include "Chat/VXChatAudioBubbleView.hpp"
 #include "Chat/VXChatBaseBubbleView.hpp"
 #include "Chat/VXChatImageBubbleView.hpp"
@@ -27,6 +28,7 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<VXChatTimeCell, ui::TableViewCell>("VXChatTimeCell");
   base::test::expectClassInfo<ChatListCell, ui::TableViewCell>("ChatListCell");
   base::test::expectClassInfo<RVTalkListCtr, BaseController>("RVTalkListCtr");
+  base::test::expectClassInfo<PullToLoadMoreChatHisView, PullViewBase>("PullToLoadMoreChatHisView");
 }
 
 }  // namespace
