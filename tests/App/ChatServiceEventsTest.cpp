@@ -1,4 +1,6 @@
 #include "AppCore/AppDelegate+ChatService.hpp"
+#include "AppCore/PendingRequests.hpp"
+#include "AppCore/SceneNames.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/sdk/ChatMessage.hpp"
@@ -41,6 +43,21 @@ class UnapplyCountProbe : public ui::ViewController {
   }
 };
 
+/// Stands in for the pending-request list: keeps each request as it was handed over.
+class RecordedRequests : public ui::ViewController, public PendingRequests {
+ public:
+  static std::shared_ptr<RecordedRequests> create() {
+    return std::shared_ptr<RecordedRequests>(new RecordedRequests());
+  }
+  base::Value dataSource() override { return list_; }
+  void loadDataSourceFromLocalDB() override {}
+  void addNewApply(const base::Value& applyInfo) override { list_.append(applyInfo); }
+
+ private:
+  RecordedRequests() = default;
+  base::Value list_ = base::Value::array();
+};
+
 /// The app on its main screen with the chat account "me" signed in on the in-process hub,
 /// and a second device "peer" that raises the events.
 class ChatServiceEventsTest : public LaunchTest {
@@ -51,6 +68,8 @@ class ChatServiceEventsTest : public LaunchTest {
     env_.fastForwardBy(0.1);
     ASSERT_TRUE(appDelegate_->mainTab());
     messageNav()->setViewControllers({probe_});
+    ui::SceneRegistry::registerScene(scenes::kPendingRequests.storyboard, scenes::kPendingRequests.identifier,
+                                     [requests = requests_] { return requests; });
     hub_->addAccount("me", "pw");
     hub_->addAccount("peer", "pw");
     client()->signIn("me", "pw", [](const auto&) {});
@@ -65,7 +84,7 @@ class ChatServiceEventsTest : public LaunchTest {
     return std::dynamic_pointer_cast<ui::NavigationController>(appDelegate_->mainTab()->viewControllers()[1]);
   }
   std::optional<std::string> tabBadge() const { return messageNav()->tabBarItem()->badgeValue(); }
-  Value requests() const { return ApplyViewController::shareController()->dataSource(); }
+  Value requests() const { return requests_->dataSource(); }
   // Texts from the app's tables.
   static std::string text(std::string_view key) { return base::Bundle::localizedString(key); }
   static std::string format(std::string_view key, std::initializer_list<Value> args) {
@@ -100,6 +119,7 @@ class ChatServiceEventsTest : public LaunchTest {
   }
 
   std::shared_ptr<UnapplyCountProbe> probe_ = UnapplyCountProbe::create();
+  std::shared_ptr<RecordedRequests> requests_ = RecordedRequests::create();
   std::shared_ptr<sdk::ChatService> peer_ = sdk::ChatService::create(hub_->connect(), home_.dir() / "peer");
 };
 
@@ -183,6 +203,20 @@ TEST_F(ChatServiceEventsTest, FriendRequestBecomesAPendingRequestAfterTheProfile
   ASSERT_TRUE(env_.runUntil([&] { return requests().size() == 2; }, 10));
   EXPECT_EQ(requests().at(1)["nickname"], Value(""));
   EXPECT_EQ(requests().at(1)["avator"], Value(""));
+}
+
+TEST_F(ChatServiceEventsTest, AFriendRequestReachesTheRealRequestList) {
+  registerAppScenes();  // the app's own pending-request list
+  server_.setReply(kProfileRoute,
+                   ScriptedReply::json(Value::dictionary(
+                       {{"status", 1}, {"data", Value::dictionary({{"nickname", "老王"}, {"avator", ""}})}})));
+  ASSERT_TRUE(peer_->client()->requestBuddy("me", "我是老王").ok());
+  auto list = ApplyViewController::shareController()->dataSource();
+  ASSERT_TRUE(env_.runUntil([&] { return list.size() == 1; }, 10));
+  EXPECT_EQ(list.at(0)["applicantUsername"], Value("peer"));
+  EXPECT_EQ(list.at(0)["reason"], Value("我是老王"));
+  EXPECT_EQ(tabBadge(), std::optional<std::string>("1"));
+  EXPECT_EQ(probe_->counts.back(), 1);
 }
 
 TEST_F(ChatServiceEventsTest, FriendRequestsWithoutValuesOrWithAFailedProfileLeaveNoTrace) {
