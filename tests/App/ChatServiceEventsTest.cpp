@@ -1,6 +1,8 @@
 #include "AppCore/AppDelegate+ChatService.hpp"
 #include "AppCore/PendingRequests.hpp"
 #include "AppCore/SceneNames.hpp"
+#include "Community/RVFriendListCtr.hpp"
+#include "Community/RVMessageCtr.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/sdk/ChatMessage.hpp"
@@ -67,6 +69,7 @@ class ChatServiceEventsTest : public LaunchTest {
     launchAgain();
     env_.fastForwardBy(0.1);
     ASSERT_TRUE(appDelegate_->mainTab());
+    messageRoot_ = messageNav()->viewControllers().front();
     messageNav()->setViewControllers({probe_});
     ui::SceneRegistry::registerScene(scenes::kPendingRequests.storyboard, scenes::kPendingRequests.identifier,
                                      [requests = requests_] { return requests; });
@@ -120,6 +123,7 @@ class ChatServiceEventsTest : public LaunchTest {
 
   std::shared_ptr<UnapplyCountProbe> probe_ = UnapplyCountProbe::create();
   std::shared_ptr<RecordedRequests> requests_ = RecordedRequests::create();
+  std::shared_ptr<ui::ViewController> messageRoot_;  // the app's own message tab
   std::shared_ptr<sdk::ChatService> peer_ = sdk::ChatService::create(hub_->connect(), home_.dir() / "peer");
 };
 
@@ -216,7 +220,15 @@ TEST_F(ChatServiceEventsTest, AFriendRequestReachesTheRealRequestList) {
   EXPECT_EQ(list.at(0)["applicantUsername"], Value("peer"));
   EXPECT_EQ(list.at(0)["reason"], Value("我是老王"));
   EXPECT_EQ(tabBadge(), std::optional<std::string>("1"));
-  EXPECT_EQ(probe_->counts.back(), 1);
+
+  // The message tab's friend page shows the count on its red label.
+  messageNav()->setViewControllers({messageRoot_});
+  ChatService::setupUntreatedApplyCount(*appDelegate_);
+  auto messages = std::dynamic_pointer_cast<RVMessageCtr>(messageRoot_);
+  ASSERT_TRUE(messages && messages->friendListCtr());
+  auto label = messages->friendListCtr()->unapplyCountLabel();
+  EXPECT_FALSE(label->isHidden());
+  EXPECT_EQ(label->text(), "1");
 }
 
 TEST_F(ChatServiceEventsTest, FriendRequestsWithoutValuesOrWithAFailedProfileLeaveNoTrace) {
