@@ -1,7 +1,14 @@
+#include "Community/CarMateTalkCommentListCell.hpp"
 #include "Community/PersonInfoCtr.hpp"
+#include "Community/RVCarmateTalkCell.hpp"
+#include "Community/RVCarmateTalkCtr.hpp"
+#include "Community/RVCarmateTalkDetailCtr.hpp"
+#include "Community/RVEditView.hpp"
 #include "Community/RVNearMateCell.hpp"
 #include "Community/RVNearMateListCtr.hpp"
 #include "Community/RVNearMateMixListCtr.hpp"
+#include "Community/RVPublishCarMateTalkCtr.hpp"
+#include "Community/RVScrollView2.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +20,13 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVNearMateListCtr, BaseController>("RVNearMateListCtr");
   base::test::expectClassInfo<RVNearMateCell, ui::TableViewCell>("RVNearMateCell");
   base::test::expectClassInfo<PersonInfoCtr, BaseController>("PersonInfoCtr");
+  base::test::expectClassInfo<RVCarmateTalkCtr, BaseController>("RVCarmateTalkCtr");
+  base::test::expectClassInfo<RVCarmateTalkCell, ui::TableViewCell>("RVCarmateTalkCell");
+  base::test::expectClassInfo<RVCarmateTalkDetailCtr, BaseController>("RVCarmateTalkDetailCtr");
+  base::test::expectClassInfo<CarMateTalkCommentListCell, ui::TableViewCell>("CarMateTalkCommentListCell");
+  base::test::expectClassInfo<RVScrollView2, ui::ScrollView>("RVScrollView2");
+  base::test::expectClassInfo<RVEditView, ui::View>("RVEditView");
+  base::test::expectClassInfo<RVPublishCarMateTalkCtr, BaseController>("RVPublishCarMateTalkCtr");
 }
 
 }  // namespace

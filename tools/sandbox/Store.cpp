@@ -56,6 +56,12 @@ CREATE TABLE merchantinfo (userid INTEGER PRIMARY KEY, distributorname TEXT NOT 
                            phone TEXT NOT NULL, cityid INTEGER NOT NULL, address TEXT NOT NULL,
                            descripts TEXT NOT NULL, operaterange TEXT NOT NULL, shopimageurl TEXT NOT NULL,
                            licenseiurl TEXT NOT NULL, state TEXT NOT NULL, submitted REAL NOT NULL);
+CREATE TABLE topics (carmatetopicid INTEGER PRIMARY KEY, userid INTEGER NOT NULL, protype INTEGER NOT NULL,
+                     brandid INTEGER NOT NULL, content TEXT NOT NULL, imgs TEXT NOT NULL,
+                     topicisgood INTEGER NOT NULL, createtime TEXT NOT NULL);
+CREATE TABLE topiccomments (id INTEGER PRIMARY KEY, topicid INTEGER NOT NULL, userid INTEGER NOT NULL,
+                            content TEXT NOT NULL, createtime TEXT NOT NULL);
+CREATE TABLE topicpraises (topicid INTEGER NOT NULL, userid INTEGER NOT NULL, PRIMARY KEY (topicid, userid));
 )";
 
 base::Result<json> readFixture(const std::filesystem::path& dir, const char* name) {
@@ -146,6 +152,11 @@ base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::pat
        "merchantinfo",
        {"userid", "distributorname", "names", "phone", "cityid", "address", "descripts", "operaterange", "shopimageurl",
         "licenseiurl", "state", "submitted"}},
+      {"topics.json",
+       "topics",
+       {"carmatetopicid", "userid", "protype", "brandid", "content", "imgs", "topicisgood", "createtime"}},
+      {"topiccomments.json", "topiccomments", {"id", "topicid", "userid", "content", "createtime"}},
+      {"topicpraises.json", "topicpraises", {"topicid", "userid"}},
   };
   for (const auto& t : tables) {
     // "orders.json" and then each "orders-<area>.json", so each screen area keeps its own rows.
