@@ -46,8 +46,13 @@ class SandboxTopicTest : public sandbox::test::SandboxServerTest {
                                "&tokenid=sandbox-token-" + user;
     auto res = client_->Post(target.c_str(), parts);
     std::vector<std::string> out;
-    if (!res) { return out; }
-    for (const auto& each : json::parse(res->body)["data"]) { out.push_back(each["id"]); }
+    if (!res) {
+      ADD_FAILURE() << "upload: " << httplib::to_string(res.error());
+      return out;
+    }
+    const json reply = json::parse(res->body);
+    EXPECT_EQ(reply["status"], 1) << res->body;
+    for (const auto& each : reply["data"]) { out.push_back(each["id"]); }
     return out;
   }
   json publish(std::map<std::string, std::string> fields, const std::string& user = "9001") {
