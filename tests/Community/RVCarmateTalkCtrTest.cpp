@@ -195,6 +195,22 @@ TEST_F(RVCarmateTalkCtrTest, GoingBackFromADetailPutsItsRecordInPlace) {
   EXPECT_EQ(cell->zanBt()->currentTitle(), "4");
 }
 
+TEST_F(RVCarmateTalkCtrTest, RendersRowsOfEveryShape) {
+  page_->subReloadData();
+  picture("talk-list-loading.png");
+  Value featured = talk(
+      "1", 0,
+      "【自驾】北京到张家口草原天路，一路风景太美了，福特锐界跑山路很稳，油耗8.5。路况好，周末车多，建议早点出发。");
+  featured.set("topicisgood", "1");
+  Value plain = talk("2", 1, "刚提了新车，分享一张照片");
+  plain.remove("probrandimg");
+  ASSERT_TRUE(replyOk(kTalkListOp, Value::array({featured, plain, talk("3", 4), talk("4", 6)})));
+  picture("talk-list.png");
+  ASSERT_TRUE(ui().drag(page_->tableView(), ui::Point{160, 300}, ui::Point{160, 60}));
+  env_.fastForwardBy(2);
+  picture("talk-list-scrolled.png");
+}
+
 /// One talk row laid out by its cell.
 class RVCarmateTalkCellTest : public appcore::test::ScreenWithImagesTest {
  protected:

@@ -69,6 +69,7 @@ TEST_F(RVCarmateTalkDetailCtrTest, OpensOnTheListRowAndNumbersTheFloors) {
   Value page = comments(10);
   page.mutableItems()[1].set("userid", "5001");  // the poster answers
   ASSERT_TRUE(replyOk(kDetailComments, page));
+  picture("talk-detail.png");
   struct Floor {
     int row;
     const char* text;
@@ -120,6 +121,7 @@ TEST_F(RVCarmateTalkDetailCtrTest, EachSuccessfulPraiseFlipsTheButtonAndRefreshe
   }
   EXPECT_EQ(xs, (std::vector<double>{5, 38, 71, 104, 137}));
   EXPECT_EQ(detail_->praiselabel()->text(), "7人赞过");
+  picture("talk-detail-praised.png");
   const double p = AppUtils::sizeWithFont(ui::Font::system(14), "7人赞过").width;
   EXPECT_EQ(detail_->praiselabel()->frame(), (ui::Rect(detail_->praiseView()->frame().width() - p, 8, p, 28)));
 
@@ -143,8 +145,10 @@ TEST_F(RVCarmateTalkDetailCtrTest, AReplyReloadsTheCommentsAndTheHeaderATenthOfA
   auto box = replyBox();
   ASSERT_TRUE(box);
   EXPECT_TRUE(box->contentViewText()->isFirstResponder());
+  picture("talk-reply-box.png");
   ASSERT_TRUE(ui().tap(box->sendBt()));
   EXPECT_EQ(overlayText(box), "发布内容不能为空");
+  picture("talk-reply-box-empty.png");
   EXPECT_TRUE(sent(kDetailComment).empty());
   env_.fastForwardBy(1.5);  // the toast goes
 

@@ -79,6 +79,7 @@ class RVPublishCarMateTalkCtrTest : public appcore::test::ScreenTest {
 TEST_F(RVPublishCarMateTalkCtrTest, RefusesAnEmptyTextBeforeAMissingBrand) {
   EXPECT_EQ(screen_->title(), "车友话题");
   EXPECT_EQ(screen_->selectBt()->currentTitle(), "请选择车友品牌");
+  picture("talk-publish.png");
   ASSERT_TRUE(driver().tapBarButton("发布"));
   EXPECT_EQ(overlayText(screen_->view()), "请输入内容");
   write("  ");
@@ -96,6 +97,7 @@ TEST_F(RVPublishCarMateTalkCtrTest, AConcreteBrandAndTheChosenNeedGoWithTheTalk)
   EXPECT_EQ(screen_->selectBt()->currentTitle(), "奥迪");
   EXPECT_EQ(screen_->selectBt()->frame().width(), 50);  // a narrow name keeps 50
   write("  ");
+  picture("talk-publish-brand.png");
   ASSERT_TRUE(driver().tapBarButton("发布"));
   EXPECT_EQ(overlayText(screen_->view()), "发布话题中");
   EXPECT_TRUE(sent(kPublishUpload).empty());
@@ -124,6 +126,7 @@ TEST_F(RVPublishCarMateTalkCtrTest, PhotosFillTheStripUpToSixAndLeaveThroughTheV
   EXPECT_EQ(screen_->photoView()->subviews().at(4)->frame(), (ui::Rect(19, 77, 65, 65)));
   addPhoto();
   ASSERT_EQ(screen_->photoArray().size(), 6u);
+  picture("talk-publish-photos.png");
   EXPECT_EQ(screen_->photoArray()[0].substr(0, 3), "\xFF\xD8\xFF");  // JPEG data
 
   screen_->clickTake();
@@ -172,6 +175,7 @@ TEST_F(RVPublishCarMateTalkCtrTest, TheSheetOffersTheAlbumAndTheCameraAndAMissin
   auto sheet = driver().topSheet();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->title(), "请选择一张图片");
+  picture("talk-publish-sheet.png");
   EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string>{"我的图库", "拍照上传", "取消"}));
   ui::ImagePicker::setSourceTypeAvailable(ui::ImagePickerSourceType::camera, false);
   ASSERT_TRUE(driver().pressAlertButton("拍照上传"));
