@@ -137,6 +137,7 @@ void RVCarmateTalkDetailCtr::UIInit() {
   view()->addSubview(commentView_);
 
   praiseBt_ = ui::Button::create(ui::Rect(10, 3, 34, 34));
+  praiseBt_->setAccessibilityIdentifier("talk.praise");
   praiseBt_->setBackgroundColor(ui::Color::white());
   praiseBt_->layer().setCornerRadius(3);
   praiseBt_->layer().setBorderWidth(1);

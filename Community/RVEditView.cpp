@@ -67,6 +67,7 @@ void RVEditView::build() {
 
   contentViewText_ = UIPlaceHolderTextView::create(ui::Rect(5, 41, w - 10, 120));
   contentViewText_->setPlaceholder("请输入回复内容");
+  contentViewText_->setAccessibilityIdentifier("talk.reply.text");
   contentViewText_->setPlaceholderColor(ui::Color::fromRGB(201, 201, 201));
   whiteV_->addSubview(contentViewText_);
 

@@ -15,6 +15,7 @@
 #include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
+#include "Platform/ui/Touch.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/PictureSource.hpp"
 #include "Widgets/UIButton+WQFramework.hpp"
@@ -72,12 +73,14 @@ void RVPublishCarMateTalkCtr::UIInit() {
 
   mainScroll_ = ui::ScrollView::create(ui::Rect(0, 0, W, H - 64));
   mainScroll_->setBackgroundColor(ui::Color::white());
-  mainScroll_->addGestureRecognizer(
-      ui::TapGestureRecognizer::create(strong, "clickScroll", &RVPublishCarMateTalkCtr::clickScroll));
+  auto endEditing = ui::TapGestureRecognizer::create(strong, "clickScroll", &RVPublishCarMateTalkCtr::clickScroll);
+  endEditing->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(strong));
+  mainScroll_->addGestureRecognizer(endEditing);
   view()->addSubview(mainScroll_);
 
   content_ = ui::TextView::create(ui::Rect(0, 10, W, 150));
   content_->setFont(ui::Font::system(14));
+  content_->setAccessibilityIdentifier("talk.publish.content");
   content_->setBackgroundColor(ui::Color::white());
   content_->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(strong));
   mainScroll_->addSubview(content_);
@@ -130,11 +133,13 @@ void RVPublishCarMateTalkCtr::UIInit() {
   const double buttonsTop = shareBar->frame().maxY() + 5;
   auto take = ui::Button::create(ui::Rect(7, buttonsTop, 150, 40));
   take->setImage(ui::Image::named("talk_takePhoto"));
+  take->setAccessibilityIdentifier("talk.publish.take");
   take->addTarget(ui::makeTargetAction(strong, "clickTake", &RVPublishCarMateTalkCtr::clickTake),
                   ui::ControlEvent::kTouchUpInside);
   mainScroll_->addSubview(take);
   auto picture = ui::Button::create(ui::Rect(take->frame().maxX() + 7, buttonsTop, 150, 40));
   picture->setImage(ui::Image::named("talk_picture"));
+  picture->setAccessibilityIdentifier("talk.publish.picture");
   picture->addTarget(ui::makeTargetAction(strong, "clickPicture", &RVPublishCarMateTalkCtr::clickPicture),
                      ui::ControlEvent::kTouchUpInside);
   mainScroll_->addSubview(picture);
@@ -264,6 +269,13 @@ void RVPublishCarMateTalkCtr::photoBrowserDeleteWithIndex(ui::PhotoViewer& /*vie
 
 void RVPublishCarMateTalkCtr::clickShare() {
   shareBt_->setSelected(!shareBt_->isSelected());
+}
+
+bool RVPublishCarMateTalkCtr::shouldReceiveTouch(ui::GestureRecognizer& /*recognizer*/, const ui::Touch& touch) {
+  for (auto v = touch.view; v; v = v->superview()) {
+    if (v == content_) { return false; }
+  }
+  return true;
 }
 
 void RVPublishCarMateTalkCtr::clickScroll() {

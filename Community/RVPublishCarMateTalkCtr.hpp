@@ -4,6 +4,7 @@
 #include "Platform/kit/PhotoViewer.hpp"
 #include "Platform/ui/ActionSheet.hpp"
 #include "Platform/ui/Button.hpp"
+#include "Platform/ui/GestureRecognizer.hpp"
 #include "Platform/ui/ImagePicker.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/ScrollView.hpp"
@@ -24,7 +25,8 @@ class RVPublishCarMateTalkCtr : public BaseController,
                                 public ui::TextViewDelegate,
                                 public ui::ActionSheetDelegate,
                                 public ui::ImagePickerDelegate,
-                                public ui::PhotoViewerDelegate {
+                                public ui::PhotoViewerDelegate,
+                                public ui::GestureRecognizerDelegate {
  public:
   using Block = std::function<void()>;
 
@@ -70,6 +72,9 @@ class RVPublishCarMateTalkCtr : public BaseController,
   bool textViewShouldEndEditing(ui::TextView& textView) override;
   void textViewDidEndEditing(ui::TextView& textView) override;
   void photoBrowserDeleteWithIndex(ui::PhotoViewer& viewer, long index) override;
+  // The scroll view's tap that ends editing leaves touches on the text alone, so a tap
+  // there starts typing.
+  bool shouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
 
  protected:
   explicit RVPublishCarMateTalkCtr(Block block);
