@@ -197,6 +197,10 @@ void RVCarmateTalkCtr::textFieldChange() {
   });
 }
 
+void RVCarmateTalkCtr::textFieldDidBeginEditing(ui::TextField& /*field*/) {}
+
+void RVCarmateTalkCtr::textFieldDidEndEditing(ui::TextField& /*field*/) {}
+
 void RVCarmateTalkCtr::clickFilter() {
   auto self = base::weakSelf(this);
   auto chooser = brand_picker::create(

@@ -60,6 +60,11 @@ class RVCarmateTalkCtr : public BaseController,
   void UIInitWithFrame(const ui::Rect& frame) override;
   void subReloadData() override;
 
+  // The page sits side by side with the others in its container: it never slides with
+  // the keyboard as a whole screen does.
+  void textFieldDidBeginEditing(ui::TextField& field) override;
+  void textFieldDidEndEditing(ui::TextField& field) override;
+
   void clickFilter();
   void textFieldChange();
 

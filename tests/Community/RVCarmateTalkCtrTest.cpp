@@ -140,9 +140,12 @@ TEST_F(RVCarmateTalkCtrTest, EachSearchChangeFetchesHalfASecondLaterFromTheFirst
   EXPECT_EQ(lastField("keyword"), "");
   while (replyOk(kTalkListOp, talks(1, 10))) {}
 
-  // A tap anywhere on the page ends editing; the tap goes with the keyboard.
+  // A tap anywhere on the page ends editing; the tap goes with the keyboard. The page
+  // stays in its place in the container all along.
   ASSERT_TRUE(ui().tap(page_->tableView()));
   EXPECT_FALSE(page_->searchTF()->isFirstResponder());
+  env_.fastForwardBy(1);
+  EXPECT_EQ(page_->view()->frame(), (ui::Rect(0, 94, 320, 406)));
   EXPECT_FALSE(page_->keyboardShown());
   EXPECT_FALSE(page_->tapGesture());
 }

@@ -223,6 +223,16 @@ TEST_F(RVCarmateTalkDetailCtrTest, TheHeaderScrollsAwayBeforeTheComments) {
   detail_->tableView()->setContentOffset(ui::Point{0, 40});  // header away: the comments move
   EXPECT_EQ(detail_->tableView()->contentOffset().y, 40);
   EXPECT_EQ(outer->contentOffset().y, top);
+
+  // A touch on a comment row leaves the outer view still; one on the header moves it.
+  outer->setContentOffset(ui::Point{0, 0});
+  detail_->tableView()->setContentOffset(ui::Point{0, 0});
+  auto hit = outer->hitTest(ui::Point{100, top + 30}, nullptr);
+  ASSERT_TRUE(hit);
+  EXPECT_TRUE(hit->isKindOfClass("TableViewCellContentView"));
+  EXPECT_FALSE(outer->isScrollEnabled());
+  outer->hitTest(ui::Point{100, 30}, nullptr);
+  EXPECT_TRUE(outer->isScrollEnabled());
 }
 
 /// The reply box over a 320 × 568 window.
