@@ -167,6 +167,7 @@ void RVCarmateTalkCtr::getData() {
 
 void RVCarmateTalkCtr::applyPage(const std::string& cursor, std::uint64_t generation, const base::Value& reply) {
   if (generation != fetchGeneration_) { return; }  // a newer fetch is on its way
+  if (!tableView_) { return; }                     // asked before the container laid the page out
   const base::Value data = reply["data"];
   const bool hasRows = data.isArray() && data.size() > 0;
   if (cursor == kTalkListFirstPage) {
@@ -186,8 +187,8 @@ void RVCarmateTalkCtr::applyPage(const std::string& cursor, std::uint64_t genera
 }
 
 void RVCarmateTalkCtr::finishLoaders() {
-  pullToLoadMore_->finishedLoading();
-  pullToRefresh_->finishedLoading();
+  if (pullToLoadMore_) { pullToLoadMore_->finishedLoading(); }
+  if (pullToRefresh_) { pullToRefresh_->finishedLoading(); }
 }
 
 void RVCarmateTalkCtr::textFieldChange() {
