@@ -94,6 +94,14 @@ TEST_F(RVCarmateTalkCtrTest, AFirstPageWithoutRowsEmptiesTheListQuietly) {
   }
 }
 
+TEST_F(RVCarmateTalkCtrTest, AReloadBeforeThePageIsLaidOutIsHarmless) {
+  auto early = RVCarmateTalkCtr::initWithReqType(3, "0");
+  push(early);
+  early->reRequstData();  // published before the container laid the page out
+  ASSERT_TRUE(replyOk(kTalkListOp, talks(1, 2)));
+  EXPECT_EQ(early->dataArr().size(), 0u);
+}
+
 TEST_F(RVCarmateTalkCtrTest, AFailedFetchShowsItsTextAndKeepsTheRows) {
   page_->subReloadData();
   ASSERT_TRUE(replyOk(kTalkListOp, talks(1, 10)));
