@@ -38,10 +38,6 @@ TEST(TalkWalkTest, ReadPraiseReplyAndPublishATalk) {
   ASSERT_TRUE(s.openTab(1));  // the message tab
   talkWalkSettle(s, 1);
   ASSERT_TRUE(s.waitFor("text", "对话列表"));
-  if (!s.appears("text", "车友话题", 5)) {
-    // The message tab's stand-in holds the conversation list only.
-    GTEST_SKIP() << "the message tab has no \"车友话题\" page yet";
-  }
   ASSERT_TRUE(s.tap("text", "车友话题"));
   talkWalkSettle(s, 1);
   // The newest fixture talk comes first: 微信车友's question about the A4L.
