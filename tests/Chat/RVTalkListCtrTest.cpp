@@ -310,6 +310,24 @@ TEST_F(RVTalkListCtrTest, AvatarReplacesThePlaceholderOnceLoaded) {
   EXPECT_NE(cell->imageView()->image(), cell->placeholderImage());
 }
 
+TEST_F(RVTalkListCtrTest, NetworkBandIsTheHeaderOnlyWhileDisconnected) {
+  auto list = showList();
+  auto band = list->networkStateView();
+  EXPECT_EQ(band->frame(), ui::Rect(0, 0, list->tableView()->frame().width(), 44));
+  EXPECT_FALSE(list->tableView()->tableHeaderView());  // never shown by the app itself
+  list->isConnect(false);
+  EXPECT_EQ(list->tableView()->tableHeaderView(), band);
+  ui::test::UiDriver ui(band);
+  EXPECT_TRUE(ui.findByText(base::Bundle::localizedString("network.disconnection")));
+  picture("talk-list-disconnected.png");
+  list->isConnect(true);
+  EXPECT_FALSE(list->tableView()->tableHeaderView());
+  list->networkChanged(sdk::ConnectionState::Disconnected);
+  EXPECT_EQ(list->tableView()->tableHeaderView(), band);
+  list->networkChanged(sdk::ConnectionState::Connected);
+  EXPECT_FALSE(list->tableView()->tableHeaderView());
+}
+
 struct BadgeCase {
   std::int64_t count;
   const char* text;  // nullptr: hidden
