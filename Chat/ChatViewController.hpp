@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppCore/BaseController.hpp"
+#include "Platform/sdk/ChatTypes.hpp"
 
 #include <memory>
 #include <optional>
@@ -13,6 +14,8 @@ class ChatViewControllerDelegate {
   virtual ~ChatViewControllerDelegate() = default;
   // The chatter's avatar address; nothing when not known.
   virtual std::optional<std::string> avatarWithChatter(const std::string& /*chatter*/) { return std::nullopt; }
+  // Whether nickNameWithChatter is answered at all.
+  virtual bool answersNickNameWithChatter() const { return false; }
   // The chatter's display name; nothing when not known.
   virtual std::optional<std::string> nickNameWithChatter(const std::string& /*chatter*/) { return std::nullopt; }
 };
@@ -25,12 +28,15 @@ class ChatViewController : public BaseController {
  public:
   // initWithChatter:isGroup:
   static std::shared_ptr<ChatViewController> create(std::string chatter, bool isGroup);
+  // initWithChatter:conversationType:
+  static std::shared_ptr<ChatViewController> create(std::string chatter, sdk::ChatKind conversationType);
 
   static constexpr base::ClassInfo kClass{"ChatViewController", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
 
   const std::string& chatter() const { return chatter_; }
   bool isGroup() const { return isGroup_; }
+  sdk::ChatKind conversationType() const { return conversationType_; }
   std::shared_ptr<ChatViewControllerDelegate> delelgate() const { return delelgate_.lock(); }
   void setDelelgate(std::weak_ptr<ChatViewControllerDelegate> delegate) { delelgate_ = std::move(delegate); }
 
@@ -40,5 +46,6 @@ class ChatViewController : public BaseController {
  private:
   std::string chatter_;
   bool isGroup_;
+  sdk::ChatKind conversationType_ = sdk::ChatKind::Single;
   std::weak_ptr<ChatViewControllerDelegate> delelgate_;
 };

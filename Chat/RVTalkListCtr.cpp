@@ -316,7 +316,7 @@ void RVTalkListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::
   const auto row = static_cast<size_t>(indexPath.row);
   if (row >= dataSource_.size()) { return; }
   const auto& conversation = *dataSource_[row];
-  auto chat = ChatViewController::create(conversation.peer(), conversation.kind() != sdk::ChatKind::Single);
+  auto chat = ChatViewController::create(conversation.peer(), conversation.kind());
   chat->setDelelgate(base::weakSelf(this));
   if (conversation.kind() != sdk::ChatKind::Single) {
     chat->setTitle(kGroupTitle);

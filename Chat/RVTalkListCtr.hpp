@@ -99,6 +99,7 @@ class RVTalkListCtr : public BaseController,
 
   // ---- chat screen
   std::optional<std::string> avatarWithChatter(const std::string& chatter) override;
+  bool answersNickNameWithChatter() const override { return true; }
   std::optional<std::string> nickNameWithChatter(const std::string& chatter) override;
 
  protected:

@@ -226,16 +226,31 @@ TEST_F(RVTalkListCtrTest, TapOpensTheChatScreenTitledByTheRow) {
     auto chat = std::dynamic_pointer_cast<ChatViewController>(top());
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->chatter(), c.chatter);
-    EXPECT_EQ(chat->isGroup(), c.isGroup);
+    EXPECT_EQ(chat->conversationType(), c.isGroup ? sdk::ChatKind::Group : sdk::ChatKind::Single);
     EXPECT_EQ(chat->title(), c.title);
     EXPECT_TRUE(chat->hidesBottomBarWhenPushed());
     EXPECT_EQ(chat->delelgate(), std::static_pointer_cast<ChatViewControllerDelegate>(list));
+    EXPECT_TRUE(list->answersNickNameWithChatter());
     EXPECT_EQ(list->nickNameWithChatter("peer"), std::optional<std::string>("peer"));
     EXPECT_FALSE(list->avatarWithChatter("peer"));
     EXPECT_FALSE(list->tableView()->indexPathForSelectedRow());
     nav_->popViewControllerAnimated(false);
     env_.runUntilIdle();
   }
+}
+
+TEST_F(RVTalkListCtrTest, ChatRoomRowsOpenAsChatRooms) {
+  auto list = showList();
+  client()->openConversation("room-2", sdk::ChatKind::ChatRoom);  // joined after the load
+  list->refreshDataSource();
+  ASSERT_EQ(list->dataSource().size(), 1u);
+  ui::test::ScrollDriver scroll(window_);
+  ASSERT_TRUE(scroll.tapRow(list->tableView(), ui::IndexPath{0, 0}));
+  env_.fastForwardBy(0.5);
+  auto chat = std::dynamic_pointer_cast<ChatViewController>(top());
+  ASSERT_TRUE(chat);
+  EXPECT_EQ(chat->conversationType(), sdk::ChatKind::ChatRoom);
+  EXPECT_EQ(chat->title(), "临时讨论组");
 }
 
 TEST_F(RVTalkListCtrTest, SwipeDeletesTheConversationAndDisbandsAGroup) {
