@@ -56,6 +56,9 @@ RVMesInfoCell::RVMesInfoCell(ui::TableViewCellStyle style, std::string reuseIden
   content->addSubview(picture_);
   content->addSubview(content_);
   content->addSubview(topMark_);
+  // As the interface file wakes it: a white row with the top mark over the picture.
+  content->setBackgroundColor(ui::Color::white());
+  content->bringSubviewToFront(topMark_);
   answer("setData:", [this](const base::Value& row) { setData(row); });
 }
 

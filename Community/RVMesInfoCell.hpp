@@ -15,6 +15,7 @@
 class RVMesInfoCell : public ui::TableViewCell {
  public:
   static constexpr double kRowHeight = 150;
+  static constexpr const char* kIdentifier = "mesInfoCellIdentifier";
 
   // initWithStyle:reuseIdentifier: — the interface file's layout, made in code.
   static std::shared_ptr<RVMesInfoCell> create(ui::TableViewCellStyle style = ui::TableViewCellStyle::defaultStyle,
