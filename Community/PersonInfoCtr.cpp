@@ -74,6 +74,7 @@ void PersonInfoCtr::viewDidLoad() {
   auto buttonCell = ui::TableViewCell::create(ui::TableViewCellStyle::defaultStyle);
   buttonCell->setFrame(ui::Rect(0, 0, bounds.width(), kButtonRowHeight));
   buttonCell->setSelectionStyle(ui::TableViewCellSelectionStyle::none);
+  buttonCell->setSeparatorInset(ui::EdgeInsets{0, bounds.width(), 0, 0});  // the button row has no line
   buttonCell->setBackgroundColor(ui::Color::clear());
   buttonCell->contentView()->setBackgroundColor(ui::Color::clear());
   addFriend_ = ui::Button::create(ui::Rect(20, 24, bounds.width() - 40, 40));

@@ -16,6 +16,7 @@ namespace {
 constexpr size_t kMesInfoTitleLimit = 15;
 constexpr size_t kMesInfoTitleKept = 14;
 constexpr size_t kMesInfoDateLength = 10;
+constexpr double kMesInfoGap = 8;
 
 std::string mesInfoText(const base::Value& value) {
   return value.isNil() ? std::string() : value.description();
@@ -51,6 +52,9 @@ RVMesInfoCell::RVMesInfoCell(ui::TableViewCellStyle style, std::string reuseIden
   topMark_ = ui::ImageView::create(ui::Rect(10, 38, 32, 18));
   topMark_->setImage(ui::Image::named("mesinfo_top"));
   topMark_->setHidden(true);
+  bg_ = ui::View::create(ui::Rect(0, kRowHeight - kMesInfoGap, width, kMesInfoGap));
+  bg_->setBackgroundColor(WQFramework::themeBgColor());
+  content->addSubview(bg_);
   content->addSubview(title_);
   content->addSubview(time_);
   content->addSubview(picture_);

@@ -34,11 +34,14 @@ class RVMesInfoCell : public ui::TableViewCell {
   const std::shared_ptr<ui::Label>& timeLabel() const { return time_; }
   const std::shared_ptr<ui::ImageView>& picture() const { return picture_; }
   const std::shared_ptr<ui::ImageView>& topMark() const { return topMark_; }
+  // The band that parts this row from the next.
+  const std::shared_ptr<ui::View>& bg() const { return bg_; }
 
  protected:
   RVMesInfoCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
 
  private:
+  std::shared_ptr<ui::View> bg_;
   std::shared_ptr<ui::Label> title_;
   std::shared_ptr<ui::Label> content_;
   std::shared_ptr<ui::Label> time_;

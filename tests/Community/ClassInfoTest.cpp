@@ -1,4 +1,8 @@
+#include "Community/AddFriendCell.hpp"
+#include "Community/AddFriendViewController.hpp"
 #include "Community/PersonInfoCtr.hpp"
+#include "Community/RVMesInfoListCtr.hpp"
+#include "Community/RVNearMateDetailCtr.hpp"
 #include "Community/RVNearMateCell.hpp"
 #include "Community/RVNearMateListCtr.hpp"
 #include "Community/RVNearMateMixListCtr.hpp"
@@ -13,6 +17,10 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVNearMateListCtr, BaseController>("RVNearMateListCtr");
   base::test::expectClassInfo<RVNearMateCell, ui::TableViewCell>("RVNearMateCell");
   base::test::expectClassInfo<PersonInfoCtr, BaseController>("PersonInfoCtr");
+  base::test::expectClassInfo<RVMesInfoListCtr, BaseController>("RVMesInfoListCtr");
+  base::test::expectClassInfo<AddFriendViewController, ui::ViewController>("AddFriendViewController");
+  base::test::expectClassInfo<AddFriendCell, BaseTableViewCell>("AddFriendCell");
+  base::test::expectClassInfo<RVNearMateDetailCtr, ui::ViewController>("RVNearMateDetailCtr");
 }
 
 }  // namespace
