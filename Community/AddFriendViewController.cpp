@@ -107,7 +107,8 @@ void AddFriendViewController::searchAction() {
     return;
   }
   // That user has already asked the own user: the request list answers it.
-  for (const auto& entry : ApplyViewController::shareController()->dataSource().items()) {
+  const base::Value pending = ApplyViewController::shareController()->dataSource();
+  for (const auto& entry : pending.items()) {
     if (entry["style"].integerValue() == kAddFriendRequestStyle && entry["applicantUsername"].description() == text) {
       showPrompt(BuddyRequest::localizedFormat("friend.repeatInvite", text));
       return;

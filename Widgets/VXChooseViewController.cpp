@@ -85,7 +85,8 @@ void VXChooseViewController::loadDataSource() {
   if (!delegate || !delegate->answersLoadDataSource()) { return; }
   HUD::showHudInView(*this, view(), base::Bundle::localizedString("loadData"));
   const base::Value records = delegate->viewControllerLoadDataSource(*this);
-  for (const auto& section : sortRecords(records).items()) { dataSource_.append(section); }
+  const base::Value sections = sortRecords(records);
+  for (const auto& section : sections.items()) { dataSource_.append(section); }
   HUD::hideHud(*this);
   tableView()->reloadData();
 }

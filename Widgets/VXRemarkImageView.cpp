@@ -12,7 +12,9 @@ constexpr double kRemarkFontSize = 10;
 }  // namespace
 
 std::shared_ptr<VXRemarkImageView> VXRemarkImageView::create(const ui::Rect& frame) {
-  return std::shared_ptr<VXRemarkImageView>(new VXRemarkImageView(frame));
+  auto view = std::shared_ptr<VXRemarkImageView>(new VXRemarkImageView(frame));
+  view->addSubview(view->imageView_);  // a view takes subviews once it is owned
+  return view;
 }
 
 VXRemarkImageView::VXRemarkImageView(const ui::Rect& frame) : ui::View(frame) {
@@ -21,7 +23,6 @@ VXRemarkImageView::VXRemarkImageView(const ui::Rect& frame) : ui::View(frame) {
   imageView_ = ui::ImageView::create(ui::Rect(e / 2, e, frame.width() - e, frame.height() - e));
   imageView_->setClipsToBounds(true);
   imageView_->layer().setCornerRadius(kRemarkCornerRadius);
-  addSubview(imageView_);
   const double w = imageView_->frame().width();
   const double h = imageView_->frame().height();
   remarkLabel_ = ui::Label::create(ui::Rect(0, h - h / 3, w, h / 3));
