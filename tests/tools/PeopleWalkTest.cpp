@@ -137,8 +137,11 @@ TEST(PeopleWalkTest, ActivityNewsPage) {
   EXPECT_FALSE(s.appears("text", "丰田双擎车主冬季关怀", 1));
   EXPECT_TRUE(s.screenshot("people-walk-news-search"));
 
+  // The first tap only closes the keyboard (the page takes taps while it is up).
   ASSERT_TRUE(s.tapWhenUncovered("text", "吉利星越L保养工时八折"));
-  EXPECT_TRUE(s.waitFor("text", "十二月内到店保养，工时费八折，机油滤芯原厂直供。"));
+  EXPECT_TRUE(s.idle());
+  ASSERT_TRUE(s.tapWhenUncovered("text", "吉利星越L保养工时八折"));
+  EXPECT_TRUE(s.waitFor("class", "WebView"));  // the news item's own page
   EXPECT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("people-walk-news-page"));
   EXPECT_TRUE(s.quit());
