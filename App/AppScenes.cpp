@@ -30,9 +30,9 @@
 #include "Community/RVNearMateMixListCtr.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatService.hpp"
+#include "Platform/ui/Label.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/TableViewCell.hpp"
-#include "Platform/ui/Label.hpp"
 #include "Shopping/RVCartCtr.hpp"
 #include "Shopping/RVConfirmOrder.hpp"
 #include "Shopping/RVMineOrderViewController.hpp"
@@ -79,7 +79,9 @@ std::shared_ptr<ui::ViewController> makeContactChooser() {
   chooser->setCellForRowAtIndexPath([weak = std::weak_ptr<VXChooseViewController>(chooser)](
                                         ui::TableView& table, const ui::IndexPath& indexPath) {
     auto cell = table.dequeueReusableCellWithIdentifier(VXChooseViewController::kCellIdentifier);
-    if (!cell) { cell = ui::TableViewCell::create(ui::TableViewCellStyle::subtitle, VXChooseViewController::kCellIdentifier); }
+    if (!cell) {
+      cell = ui::TableViewCell::create(ui::TableViewCellStyle::subtitle, VXChooseViewController::kCellIdentifier);
+    }
     if (auto self = weak.lock()) {
       cell->textLabel()->setText(self->dataSource()
                                      .at(static_cast<size_t>(indexPath.section))
@@ -113,6 +115,12 @@ void registerAppScenes() {
     cities->setBlock(std::move(picked));
     return std::static_pointer_cast<ui::ViewController>(cities);
   });
+  brand_picker::setFactory(
+      [](unsigned long need, const base::Value& brandId, bool notAllBrand, brand_picker::PickedBlock picked) {
+        auto chooser = RVBrandAndNeedSelectCtr::create(need, brandId, std::move(picked));
+        chooser->setNotAllBrand(notAllBrand);
+        return std::static_pointer_cast<ui::ViewController>(chooser);
+      });
   registerScene(scenes::kMineOrders, [] { return RVMineOrderViewController::create(); });
   registerScene(scenes::kConfirmOrder, [] { return RVConfirmOrder::initWithArrData(base::Value::array(), "", {}); });
   registerScene(scenes::kCart, [] { return RVCartCtr::create(); });
@@ -126,12 +134,9 @@ void registerAppScenes() {
   registerScene(scenes::kNearMateMixList, [] { return RVNearMateMixListCtr::create(); });
   registerScene(scenes::kPersonInfo, [] { return PersonInfoCtr::create(); });
   registerScene(scenes::kProductList, [] { return RVProductListCtr::create(); });
-  brand_picker::setFactory([](unsigned long need, const base::Value& brandId, brand_picker::PickedBlock picked) {
-    return std::static_pointer_cast<ui::ViewController>(
-        RVBrandAndNeedSelectCtr::create(need, brandId, std::move(picked)));
-  });
   // Screens nothing in the app opens; automation walks open them directly.
-  ui::SceneRegistry::registerScene("Community", "AddFriendViewController", [] { return AddFriendViewController::create(); });
+  ui::SceneRegistry::registerScene("Community", "AddFriendViewController",
+                                   [] { return AddFriendViewController::create(); });
   ui::SceneRegistry::registerScene("Community", "RVNearMateDetailCtr",
                                    [] { return RVNearMateDetailCtr::create(base::Value::dictionary()); });
   ui::SceneRegistry::registerScene("Widgets", "VXChooseViewController", [] { return makeContactChooser(); });

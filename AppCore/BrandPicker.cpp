@@ -21,9 +21,10 @@ void setFactory(Factory factory) {
   brandPickerFactory() = std::move(factory);
 }
 
-std::shared_ptr<ui::ViewController> create(unsigned long need, const base::Value& brandId, PickedBlock picked) {
+std::shared_ptr<ui::ViewController> create(unsigned long need, const base::Value& brandId, bool notAllBrand,
+                                           PickedBlock picked) {
   const Factory& factory = brandPickerFactory();
-  return factory ? factory(need, brandId, std::move(picked)) : nullptr;
+  return factory ? factory(need, brandId, notAllBrand, std::move(picked)) : nullptr;
 }
 
 }  // namespace brand_picker

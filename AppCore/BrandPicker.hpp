@@ -9,20 +9,22 @@ namespace ui {
 class ViewController;
 }  // namespace ui
 
-/// The brand and need chooser (the catalogue builds it) for screens of other
-/// subsystems: a scene name cannot carry the block, so the assembly registers a factory
-/// here, as for the city list. Main thread only.
+/// The brand and need chooser (the catalogue builds it), for screens of other
+/// subsystems: a scene name cannot carry the result block, so the assembly registers a
+/// factory here, as for the city picker. Main thread only.
 namespace brand_picker {
 
-// The need chosen on the chooser and the tapped brand's record (its "brandid").
+// need: the NeedType chosen on the chooser; brand: the tapped BrandRecord.
 using PickedBlock = std::function<void(unsigned long need, const base::Value& brand)>;
 using Factory = std::function<std::shared_ptr<ui::ViewController>(unsigned long need, const base::Value& brandId,
-                                                                  PickedBlock picked)>;
+                                                                  bool notAllBrand, PickedBlock picked)>;
 
 // Registering again replaces the factory.
 void setFactory(Factory factory);
-// A new chooser opened on the need and brand, offering the any-brand row, whose pick
-// calls `picked` and pops the chooser; null while no factory is registered.
-std::shared_ptr<ui::ViewController> create(unsigned long need, const base::Value& brandId, PickedBlock picked);
+// A new chooser opened on `need` and `brandId`, without the any-brand entry when
+// `notAllBrand`, whose brand tap calls `picked` once and pops the chooser; null while no
+// factory is registered.
+std::shared_ptr<ui::ViewController> create(unsigned long need, const base::Value& brandId, bool notAllBrand,
+                                           PickedBlock picked);
 
 }  // namespace brand_picker

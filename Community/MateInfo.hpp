@@ -17,11 +17,16 @@ namespace MateInfo {
 // 0 "我要买车", 1 "我要买车险", 2 "我要保养", 3 "随便看看"; nothing for another value.
 inline std::optional<std::string> needText(const base::Value& info) {
   switch (info["requirementtype"].integerValue()) {
-    case 0: return "我要买车";
-    case 1: return "我要买车险";
-    case 2: return "我要保养";
-    case 3: return "随便看看";
-    default: return std::nullopt;
+    case 0:
+      return "我要买车";
+    case 1:
+      return "我要买车险";
+    case 2:
+      return "我要保养";
+    case 3:
+      return "随便看看";
+    default:
+      return std::nullopt;
   }
 }
 

@@ -81,8 +81,8 @@ void PersonInfoCtr::viewDidLoad() {
   addFriend_->setTitle("加为好友");
   addFriend_->setTitleColor(ui::Color::white());
   addFriend_->titleLabel()->setFont(ui::Font::system(16));
-  addFriend_->addTarget(std::static_pointer_cast<PersonInfoCtr>(shared_from_this()), "addFriendClick:",
-                        &PersonInfoCtr::addFriendClick, ui::ControlEvent::kTouchUpInside);
+  addFriend_->addTarget(std::static_pointer_cast<PersonInfoCtr>(shared_from_this()),
+                        "addFriendClick:", &PersonInfoCtr::addFriendClick, ui::ControlEvent::kTouchUpInside);
   buttonCell->contentView()->addSubview(addFriend_);
   cells_[kPersonButtonRow] = buttonCell;
   auto self = base::weakSelf(this).lock();
@@ -108,8 +108,7 @@ void PersonInfoCtr::initHeadView() {
   background_->setContentMode(ui::ContentMode::scaleAspectFill);
   background_->setClipsToBounds(true);
   header->addSubview(background_);
-  avatar_ = ui::ImageView::create(
-      ui::Rect(20, background_->frame().maxY() - 30, kPersonAvatarSize, kPersonAvatarSize));
+  avatar_ = ui::ImageView::create(ui::Rect(20, background_->frame().maxY() - 30, kPersonAvatarSize, kPersonAvatarSize));
   avatar_->setClipsToBounds(true);
   avatar_->layer().setCornerRadius(kPersonAvatarSize / 2);
   header->addSubview(avatar_);
@@ -169,10 +168,10 @@ bool PersonInfoCtr::hasSendBuddyRequest(const std::string& username) const {
 }
 
 void PersonInfoCtr::showMessageAlertView() {
-  auto alert = ui::AlertView::create("", base::Bundle::localizedString("saySomething"),
-                                     std::static_pointer_cast<ui::AlertViewDelegate>(
-                                         std::static_pointer_cast<PersonInfoCtr>(shared_from_this())),
-                                     base::Bundle::localizedString("cancel"), {base::Bundle::localizedString("ok")});
+  auto alert = ui::AlertView::create(
+      "", base::Bundle::localizedString("saySomething"),
+      std::static_pointer_cast<ui::AlertViewDelegate>(std::static_pointer_cast<PersonInfoCtr>(shared_from_this())),
+      base::Bundle::localizedString("cancel"), {base::Bundle::localizedString("ok")});
   alert->setAlertViewStyle(ui::AlertViewStyle::plainTextInput);
   alert->show();
 }

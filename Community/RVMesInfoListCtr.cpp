@@ -61,7 +61,8 @@ void RVMesInfoListCtr::UIInitWithFrame(const ui::Rect& frame) {
   searchTF_->setPlaceholder("以下是全部品牌资讯,搜索关键词找资讯");
   searchTF_->setBackground(ui::Image::named("bg_input_box"));
   searchTF_->setFont(ui::Font::system(12));
-  searchTF_->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(std::static_pointer_cast<BaseController>(self)));
+  searchTF_->setDelegate(
+      std::static_pointer_cast<ui::TextFieldDelegate>(std::static_pointer_cast<BaseController>(self)));
   auto leftView = ui::View::create(ui::Rect(0, 0, 25, searchTF_->frame().height()));
   auto seek = ui::ImageView::create(ui::Image::named("ic_seek"));
   Position::addSubViewToCenter(*leftView, seek);
@@ -84,10 +85,10 @@ void RVMesInfoListCtr::UIInitWithFrame(const ui::Rect& frame) {
   header->addSubview(filterButton_);
 
   tableView_ = ui::TableView::create(ui::Rect(0, kHeaderHeight, frame.width(), frame.height() - kHeaderHeight));
-  tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(
-      std::static_pointer_cast<RVMesInfoListCtr>(self)));
-  tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(
-      std::static_pointer_cast<RVMesInfoListCtr>(self)));
+  tableView_->setDataSource(
+      std::static_pointer_cast<ui::TableViewDataSource>(std::static_pointer_cast<RVMesInfoListCtr>(self)));
+  tableView_->setDelegate(
+      std::static_pointer_cast<ui::TableViewDelegate>(std::static_pointer_cast<RVMesInfoListCtr>(self)));
   tableView_->setBackgroundColor(WQFramework::themeBgColor());
   tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::none);
   AppUtils::setExtraCellLineHidden(tableView_);
@@ -113,14 +114,14 @@ void RVMesInfoListCtr::UIInitWithFrame(const ui::Rect& frame) {
         if (auto s = weak.lock()) { s->textFieldChange(); }
       },
       searchTF_));
-  observations_.push_back(center.addObserverForName(std::string(ui::Keyboard::kDidShowNotification),
-                                                    [weak](const base::Notification&) {
-                                                      if (auto s = weak.lock()) { s->keyboardDidShow(); }
-                                                    }));
-  observations_.push_back(center.addObserverForName(std::string(ui::Keyboard::kWillHideNotification),
-                                                    [weak](const base::Notification&) {
-                                                      if (auto s = weak.lock()) { s->keyboardDidHide(); }
-                                                    }));
+  observations_.push_back(
+      center.addObserverForName(std::string(ui::Keyboard::kDidShowNotification), [weak](const base::Notification&) {
+        if (auto s = weak.lock()) { s->keyboardDidShow(); }
+      }));
+  observations_.push_back(
+      center.addObserverForName(std::string(ui::Keyboard::kWillHideNotification), [weak](const base::Notification&) {
+        if (auto s = weak.lock()) { s->keyboardDidHide(); }
+      }));
 }
 
 void RVMesInfoListCtr::subReloadData() {
@@ -186,13 +187,14 @@ void RVMesInfoListCtr::textFieldChange() {
 
 void RVMesInfoListCtr::clickFilter() {
   std::weak_ptr<RVMesInfoListCtr> weak = std::static_pointer_cast<RVMesInfoListCtr>(shared_from_this());
-  mesInfoPush(brand_picker::create(reqType_, brandId_, [weak](unsigned long need, const base::Value& brand) {
-    auto self = weak.lock();
-    if (!self) { return; }
-    self->reqType_ = need;
-    self->brandId_ = brand["brandid"].isNil() ? std::string("0") : brand["brandid"].description();
-    self->getData();
-  }));
+  mesInfoPush(brand_picker::create(
+      reqType_, brandId_, /*notAllBrand=*/false, [weak](unsigned long need, const base::Value& brand) {
+        auto self = weak.lock();
+        if (!self) { return; }
+        self->reqType_ = need;
+        self->brandId_ = brand["brandid"].isNil() ? std::string("0") : brand["brandid"].description();
+        self->getData();
+      }));
 }
 
 void RVMesInfoListCtr::clickBg() {
@@ -223,7 +225,7 @@ int RVMesInfoListCtr::numberOfRowsInSection(ui::TableView& /*tableView*/, int /*
 }
 
 std::shared_ptr<ui::TableViewCell> RVMesInfoListCtr::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                          const ui::IndexPath& indexPath) {
+                                                                           const ui::IndexPath& indexPath) {
   auto cell =
       std::dynamic_pointer_cast<RVMesInfoCell>(tableView.dequeueReusableCellWithIdentifier(RVMesInfoCell::kIdentifier));
   if (!cell) { cell = RVMesInfoCell::create(ui::TableViewCellStyle::defaultStyle, RVMesInfoCell::kIdentifier); }
@@ -238,7 +240,8 @@ double RVMesInfoListCtr::heightForRowAtIndexPath(ui::TableView& /*tableView*/, c
 void RVMesInfoListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
   tableView.deselectRowAtIndexPath(indexPath, /*animated=*/true);
   const base::Value row = dataArr_.at(static_cast<size_t>(indexPath.row));
-  const std::string address = HttpManager::shareManager()->baseUrl() + kMesInfoDetailPath + row["activityid"].description();
+  const std::string address =
+      HttpManager::shareManager()->baseUrl() + kMesInfoDetailPath + row["activityid"].description();
   mesInfoPush(WQWebBrowser::create(base::Value::dictionary({{"weburl", address}, {"needShare", true}})));
 }
 

@@ -59,9 +59,9 @@ void RVNearMateDetailCtr::loadInterface() {
   titleImage_->setContentMode(ui::ContentMode::scaleAspectFill);
   titleImage_->setClipsToBounds(true);
   root->addSubview(titleImage_);
-  headImage_ = ui::ImageView::create(ui::Rect((width - kNearMateAvatarSize) / 2, kNearMateBannerHeight -
-                                                                                   kNearMateAvatarSize / 2,
-                                              kNearMateAvatarSize, kNearMateAvatarSize));
+  headImage_ =
+      ui::ImageView::create(ui::Rect((width - kNearMateAvatarSize) / 2, kNearMateBannerHeight - kNearMateAvatarSize / 2,
+                                     kNearMateAvatarSize, kNearMateAvatarSize));
   headImage_->setImage(ui::Image::named("defaultAvator"));
   headImage_->setClipsToBounds(true);
   headImage_->layer().setCornerRadius(kNearMateAvatarSize / 2);
@@ -80,8 +80,8 @@ void RVNearMateDetailCtr::loadInterface() {
   addFrienchBg_->setTitle("加为好友");
   addFrienchBg_->setTitleColor(ui::Color::white());
   addFrienchBg_->layer().setCornerRadius(5);
-  addFrienchBg_->addTarget(std::static_pointer_cast<RVNearMateDetailCtr>(shared_from_this()), "addFriench:",
-                           &RVNearMateDetailCtr::addFriench, ui::ControlEvent::kTouchUpInside);
+  addFrienchBg_->addTarget(std::static_pointer_cast<RVNearMateDetailCtr>(shared_from_this()),
+                           "addFriench:", &RVNearMateDetailCtr::addFriench, ui::ControlEvent::kTouchUpInside);
   root->addSubview(addFrienchBg_);
 }
 

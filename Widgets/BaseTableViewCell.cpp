@@ -30,7 +30,8 @@ BaseTableViewCell::BaseTableViewCell(ui::TableViewCellStyle style, std::string r
 }
 
 void BaseTableViewCell::installLongPress(const std::shared_ptr<BaseTableViewCell>& cell) {
-  cell->longPress_ = ui::LongPressGestureRecognizer::create(cell, "headerLongPress:", &BaseTableViewCell::headerLongPress);
+  cell->longPress_ =
+      ui::LongPressGestureRecognizer::create(cell, "headerLongPress:", &BaseTableViewCell::headerLongPress);
   cell->addGestureRecognizer(cell->longPress_);
 }
 

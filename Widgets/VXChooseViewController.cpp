@@ -66,7 +66,8 @@ void VXChooseViewController::viewDidLoad() {
   auto self = std::static_pointer_cast<VXChooseViewController>(shared_from_this());
   if (defaultEditing_) {
     chooseButton_->setTitle(base::Bundle::localizedString("down"));
-    chooseButton_->addTarget(self, "doneAction:", &VXChooseViewController::doneAction, ui::ControlEvent::kTouchUpInside);
+    chooseButton_->addTarget(self, "doneAction:", &VXChooseViewController::doneAction,
+                             ui::ControlEvent::kTouchUpInside);
   } else {
     chooseButton_->setTitle(base::Bundle::localizedString("choose"));
     chooseButton_->setTitle(base::Bundle::localizedString("down"), ui::ControlState::kSelected);
@@ -198,13 +199,15 @@ std::shared_ptr<ui::View> VXChooseViewController::viewForHeaderInSection(ui::Tab
   header->setBackgroundColor(ui::Color::fromRGBA(kChooseHeaderGrey, kChooseHeaderGrey, kChooseHeaderGrey, 1));
   auto label = ui::Label::create(ui::Rect(10, 0, kChooseHeaderLabelWidth, kHeaderHeight));
   label->setBackgroundColor(ui::Color::clear());
-  if (static_cast<size_t>(section) < sectionTitles_.size()) { label->setText(sectionTitles_[static_cast<size_t>(section)]); }
+  if (static_cast<size_t>(section) < sectionTitles_.size()) {
+    label->setText(sectionTitles_[static_cast<size_t>(section)]);
+  }
   header->addSubview(label);
   return header;
 }
 
-ui::TableViewCellEditingStyle VXChooseViewController::editingStyleForRowAtIndexPath(ui::TableView& /*tableView*/,
-                                                                                   const ui::IndexPath& /*indexPath*/) {
+ui::TableViewCellEditingStyle VXChooseViewController::editingStyleForRowAtIndexPath(
+    ui::TableView& /*tableView*/, const ui::IndexPath& /*indexPath*/) {
   return ui::TableViewCellEditingStyle::multipleSelection;
 }
 

@@ -35,9 +35,7 @@ class VXChooseViewDelegate {
 /// the tapped record to a block; multiple choice (the bar button "choose", or
 /// defaultEditing) collects the selected rows and hands them to the delegate on "down",
 /// then closes the screen. Main thread only.
-class VXChooseViewController : public ui::ViewController,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate {
+class VXChooseViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   static constexpr double kRowHeight = 50;
   static constexpr double kHeaderHeight = 22;

@@ -23,8 +23,7 @@ VXSearchBar::VXSearchBar(const ui::Rect& frame) : ui::SearchBar(frame) {
 void VXSearchBar::layoutSubviews() {
   ui::SearchBar::layoutSubviews();
   const ui::Rect b = bounds();
-  textField()->setFrame(
-      ui::Rect(kFieldInset, kFieldInset, b.width() - 2 * kFieldInset, b.height() - 2 * kFieldInset));
+  textField()->setFrame(ui::Rect(kFieldInset, kFieldInset, b.width() - 2 * kFieldInset, b.height() - 2 * kFieldInset));
 }
 
 void VXSearchBar::setCancelButtonTitle(const std::string& title) {

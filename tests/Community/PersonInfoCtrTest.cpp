@@ -70,8 +70,8 @@ TEST_F(PersonInfoScreenTest, PhoneAndNeedFollowTheirRules) {
       {"13912345005", 0, "139****5005", "我要买车"},
       {"1391234500", 1, "1391234500", "我要买车险"},  // ten digits: as it is
       {"", 3, "未绑定", "随便看看"},                  // no user name keeps the caption
-      {Value(), Value(), "未绑定", "我要买车"},        // a missing need reads 0
-      {"wx_laozhou", 5, "wx_laozhou", "暂无"},         // an unknown need keeps the caption
+      {Value(), Value(), "未绑定", "我要买车"},       // a missing need reads 0
+      {"wx_laozhou", 5, "wx_laozhou", "暂无"},        // an unknown need keeps the caption
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.phone);

@@ -46,8 +46,8 @@ class NewsHost : public BaseController {
   void viewDidLoad() override {
     BaseController::viewDidLoad();
     const ui::Rect screen = ui::Screen::mainScreen()->bounds();
-    segment_ = WQSegmentCtr::create(ui::Rect(0, 0, screen.width(), screen.height() - 49 - 44 - 20), {"活动资讯"},
-                                    {page_}, 2);
+    segment_ =
+        WQSegmentCtr::create(ui::Rect(0, 0, screen.width(), screen.height() - 49 - 44 - 20), {"活动资讯"}, {page_}, 2);
     view()->addSubview(segment_->view());
   }
   std::shared_ptr<RVMesInfoListCtr> page_;
@@ -66,20 +66,20 @@ class ChooserStandIn : public ui::ViewController {
 class RVMesInfoListCtrTest : public PeopleTest {
  protected:
   RVMesInfoListCtrTest() {
-    brand_picker::setFactory([this](unsigned long need, const Value& brandId, brand_picker::PickedBlock picked) {
-      chooser_ = ChooserStandIn::create();
-      chooser_->need = need;
-      chooser_->brandId = brandId;
-      chooser_->picked = std::move(picked);
-      return std::static_pointer_cast<ui::ViewController>(chooser_);
-    });
+    brand_picker::setFactory(
+        [this](unsigned long need, const Value& brandId, bool notAllBrand, brand_picker::PickedBlock picked) {
+          EXPECT_FALSE(notAllBrand);  // "不限品牌" stays on offer
+          chooser_ = ChooserStandIn::create();
+          chooser_->need = need;
+          chooser_->brandId = brandId;
+          chooser_->picked = std::move(picked);
+          return std::static_pointer_cast<ui::ViewController>(chooser_);
+        });
     push(host_);
     env_.fastForwardBy(WQSegmentCtr::kFirstReloadSeconds);
   }
   // The page with `count` rows of a first page in.
-  void loaded(int count) {
-    ASSERT_TRUE(replyOk(kNewsBehavior, newsRows(0, count)));
-  }
+  void loaded(int count) { ASSERT_TRUE(replyOk(kNewsBehavior, newsRows(0, count))); }
   net::FormFields lastSent() { return sent(kNewsBehavior).back(); }
 
   std::shared_ptr<RVMesInfoListCtr> page_ = RVMesInfoListCtr::initWithReqType(3, "0");

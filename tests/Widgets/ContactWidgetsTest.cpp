@@ -90,7 +90,8 @@ TEST_F(ContactWidgetsTest, SearchResultsWithoutHandlersAreContactRowsOfFiftyPoin
   std::vector<int> selected, deselected;
   search->setCanEditRowAtIndexPath([](ui::TableView&, const ui::IndexPath& p) { return p.row == 1; });
   search->setHeightForRowAtIndexPathCompletion([](ui::TableView&, const ui::IndexPath&) { return 64.0; });
-  search->setDidSelectRowAtIndexPathCompletion([&](ui::TableView&, const ui::IndexPath& p) { selected.push_back(p.row); });
+  search->setDidSelectRowAtIndexPathCompletion(
+      [&](ui::TableView&, const ui::IndexPath& p) { selected.push_back(p.row); });
   search->setDidDeselectRowAtIndexPathCompletion(
       [&](ui::TableView&, const ui::IndexPath& p) { deselected.push_back(p.row); });
   search->setEditingStyle(ui::TableViewCellEditingStyle::insert);
