@@ -177,6 +177,9 @@ void RVMesInfoListCtr::finishLoaders() {
 
 void RVMesInfoListCtr::textFieldChange() {
   keyword_ = base::trimWhitespaceAndNewlines(searchTF_ ? searchTF_->text() : std::string());
+  // Another keyword lists from its own first page: appended to pages of the old one the
+  // rows would mix both searches.
+  startid_ = "0";
   // Every change asks on its own; none is cancelled.
   base::RunLoop::main().postDelayed(
       kSearchDelaySeconds,
@@ -192,6 +195,7 @@ void RVMesInfoListCtr::clickFilter() {
         auto self = weak.lock();
         if (!self) { return; }
         self->reqType_ = need;
+        self->startid_ = "0";  // a new filter lists from its first page, as a new keyword does
         self->brandId_ = brand["brandid"].isNil() ? std::string("0") : brand["brandid"].description();
         self->getData();
       }));

@@ -22,7 +22,7 @@ class TapGestureRecognizer;
 /// server's order, ten at a time (pull down for the first page, pull up for the next).
 /// A row opens the activity's web page with a share button. The page loads on its first
 /// showing only; afterwards on pulls, typing (each change fetches 0.5 s later) and a new
-/// filter. Main thread only.
+/// filter; a new keyword or filter lists from its first page. Main thread only.
 class RVMesInfoListCtr : public BaseController,
                          public ui::TableViewDataSource,
                          public ui::TableViewDelegate,

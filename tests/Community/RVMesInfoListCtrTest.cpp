@@ -145,7 +145,9 @@ TEST_F(RVMesInfoListCtrTest, AFailureShowsItsMessageAndKeepsTheRows) {
 }
 
 TEST_F(RVMesInfoListCtrTest, TypingFetchesHalfASecondLaterWithTheTrimmedKeyword) {
-  loaded(2);
+  loaded(10);
+  page_->PullToLoadMoreViewShouldRefresh(*page_->pullToLoadMore());
+  ASSERT_TRUE(replyOk(kNewsBehavior, newsRows(10, 2)));
   ASSERT_TRUE(ui().tap(page_->searchTF()));
   EXPECT_TRUE(page_->tapGesture());  // the keyboard is up: a tap outside closes it
   ASSERT_TRUE(ui().type(" 试驾 "));
@@ -157,6 +159,10 @@ TEST_F(RVMesInfoListCtrTest, TypingFetchesHalfASecondLaterWithTheTrimmedKeyword)
   // One request per keystroke, none cancelled; the last carries the whole keyword.
   EXPECT_EQ(sent(kNewsBehavior).size(), before + 4);
   EXPECT_EQ(field(lastSent(), "keyword"), "试驾");
+  // A new keyword lists from its first page, not after the rows of the old one.
+  EXPECT_EQ(field(lastSent(), "startid"), "0");
+  ASSERT_TRUE(replyOk(kNewsBehavior, newsRows(20, 2)));
+  EXPECT_EQ(page_->dataArr().size(), 2u);
   picture("mes_info_list_search.png");
   page_->clickBg();
   EXPECT_FALSE(page_->tapGesture());
@@ -181,7 +187,9 @@ TEST_F(RVMesInfoListCtrTest, ARowOpensItsPageWithAShareButton) {
 }
 
 TEST_F(RVMesInfoListCtrTest, TheFilterFetchesTheChosenNeedAndBrand) {
-  loaded(2);
+  loaded(10);
+  page_->PullToLoadMoreViewShouldRefresh(*page_->pullToLoadMore());
+  ASSERT_TRUE(replyOk(kNewsBehavior, newsRows(10, 3)));
   ASSERT_TRUE(ui().tap(page_->filterButton()));
   env_.fastForwardBy(1);
   ASSERT_TRUE(chooser_);
@@ -193,6 +201,7 @@ TEST_F(RVMesInfoListCtrTest, TheFilterFetchesTheChosenNeedAndBrand) {
   EXPECT_EQ(page_->brandId(), "12");
   EXPECT_EQ(field(lastSent(), "protype"), "1");
   EXPECT_EQ(field(lastSent(), "brandid"), "12");
+  EXPECT_EQ(field(lastSent(), "startid"), "0");
   ASSERT_TRUE(replyOk(kNewsBehavior, newsRows(5, 1)));
   EXPECT_EQ(page_->dataArr().size(), 1u);  // a first page replaces the rows
 }
