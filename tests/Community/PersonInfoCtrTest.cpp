@@ -147,6 +147,7 @@ TEST_F(PersonInfoScreenTest, AContactAlreadyFollowedOrAskedIsRefusedWithAnAlert)
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), c.title);
     EXPECT_EQ(alert->message(), "");
+    picture(std::string("person_info_refused_") + c.username + ".png");
     EXPECT_TRUE(driver().pressAlertButton("确定"));
     env_.runUntilIdle();
   }
