@@ -16,7 +16,7 @@ namespace {
 
 using base::Value;
 
-Value mate() {
+Value personMate() {
   return Value::dictionary({{"ischat", 1},
                             {"nickname", "老司机"},
                             {"avator", "http://img.test/a.png"},
@@ -44,7 +44,7 @@ class PersonInfoScreenTest : public PeopleTest {
 };
 
 TEST_F(PersonInfoScreenTest, ShowsTheMemberUnderTheHeader) {
-  open(mate());
+  open(personMate());
   EXPECT_EQ(screen_->title(), "老司机");
   EXPECT_EQ(screen_->nameLabel()->text(), "老司机");
   EXPECT_EQ(screen_->phone()->text(), "139****5005");
@@ -75,7 +75,7 @@ TEST_F(PersonInfoScreenTest, PhoneAndNeedFollowTheirRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.phone);
-    Value info = mate();
+    Value info = personMate();
     info.set("username", c.username);
     info.set("requirementtype", c.need);
     open(info);
@@ -104,7 +104,7 @@ TEST_F(PersonInfoScreenTest, RefusalsComeFirstInTheirOrderAndSendNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AppUtils::setUid("7", "", "token7", c.userType, c.phoneBound ? "13800000000" : "", "小王");
-    Value info = mate();
+    Value info = personMate();
     info.set(c.key, c.value);
     open(info);
     tapAdd();
@@ -118,7 +118,7 @@ TEST_F(PersonInfoScreenTest, RefusalsComeFirstInTheirOrderAndSendNothing) {
 
 TEST_F(PersonInfoScreenTest, AnUnboundPhoneOpensTheBindingInstead) {
   AppUtils::setUid("7", "", "token7", "1", "", "小王");
-  open(mate());
+  open(personMate());
   tapAdd();
   env_.fastForwardBy(1);
   EXPECT_EQ(top()->title(), "RVBindingPhoneCtr");
@@ -139,7 +139,7 @@ TEST_F(PersonInfoScreenTest, AContactAlreadyFollowedOrAskedIsRefusedWithAnAlert)
   const size_t before = sentRequests().size();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.username);
-    Value info = mate();
+    Value info = personMate();
     info.set("username", c.username);
     open(info);
     tapAdd();
@@ -169,7 +169,7 @@ TEST_F(PersonInfoScreenTest, TheGreetingPromptSendsTheRequest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     const size_t before = sentRequests().size();
-    open(mate());
+    open(personMate());
     tapAdd();
     auto alert = driver().topAlert();
     ASSERT_TRUE(alert);
@@ -193,7 +193,7 @@ TEST_F(PersonInfoScreenTest, TheGreetingPromptSendsTheRequest) {
 
 TEST_F(PersonInfoScreenTest, AFailedRequestSaysSo) {
   hub_->failNext(sdk::ChatHub::Operation::RequestBuddy, base::Error{sdk::kChatErrorNetwork, "offline"});
-  open(mate());
+  open(personMate());
   tapAdd();
   ASSERT_TRUE(answerPrompt("hi", "确定"));
   EXPECT_EQ(hint(), "发送申请失败，请重新操作");
