@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppCore/SceneNames.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
@@ -15,7 +16,7 @@
 class RVMesInfoCell : public ui::TableViewCell {
  public:
   static constexpr double kRowHeight = 150;
-  static constexpr const char* kIdentifier = "mesInfoCellIdentifier";
+  static constexpr const char* kIdentifier = scenes::kMesInfoCellIdentifier;
 
   // initWithStyle:reuseIdentifier: — the interface file's layout, made in code.
   static std::shared_ptr<RVMesInfoCell> create(ui::TableViewCellStyle style = ui::TableViewCellStyle::defaultStyle,
