@@ -9,7 +9,7 @@ namespace {
 using tools::test::Session;
 using Json = Session::Json;
 
-// Signs the test owner in through the login screen, as the message tab's gate opens it, so
+// Signs 老客户 (13800000004, 上海) in through the login screen, as the message tab's gate opens it, so
 // that the app also signs in to the chat server (standing sessions give no chat login).
 bool peopleSignIn(Session& s) {
   s.closeAdIfShown();
@@ -17,7 +17,7 @@ bool peopleSignIn(Session& s) {
   EXPECT_EQ(s.value({{"command", "tap"}, {"x", 120}, {"y", 543}}), true);  // tab 1
   Json user = s.element("text", "手机号码/邮箱");
   if (!user.is_object()) { return false; }
-  EXPECT_EQ(s.value({{"command", "type"}, {"element", user["element"]}, {"text", "13800000001"}}), true);
+  EXPECT_EQ(s.value({{"command", "type"}, {"element", user["element"]}, {"text", "13800000004"}}), true);
   Json password = s.element("text", "密码");
   if (!password.is_object()) { return false; }
   EXPECT_EQ(s.value({{"command", "type"}, {"element", password["element"]}, {"text", "123456"}}), true);
@@ -36,12 +36,6 @@ bool peopleOpenProfile(Session& s, const std::string& nickname) {
   return s.waitFor("text", nickname) && s.tapWhenUncovered("text", nickname) && s.waitFor("text", "加为好友");
 }
 
-// The navigation bar's back button.
-void peopleBack(Session& s) {
-  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 18}, {"y", 42}}), true);
-  EXPECT_TRUE(s.idle());
-}
-
 // Answers the greeting prompt with `greeting` and "确定".
 bool peopleGreet(Session& s, const std::string& greeting) {
   if (!s.waitFor("text", "说点什么吧")) { return false; }
@@ -51,10 +45,10 @@ bool peopleGreet(Session& s, const std::string& greeting) {
   return s.value({{"command", "press"}, {"title", "确定"}}) == true;
 }
 
-// A signed-in owner finds a near car mate on the home tab, opens the profile and asks for
-// friendship through the chat server; a friend's profile refuses. Then the screens no
-// part of the app opens: the add-friend search, the near-mate detail and the contact
-// chooser, which lists the contacts just asked.
+// A member signs in, finds a near car mate on the home tab, opens the profile and asks for
+// friendship through the chat server. Then the screens no part of the app opens: the
+// add-friend search (the own chat name refused, another user asked), the near-mate detail
+// and the contact chooser, which lists the contacts just asked.
 TEST(PeopleWalkTest, NearMateProfileFriendRequestAndTheWalkOnlyScreens) {
   Session s(Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}}, {});
   ASSERT_TRUE(s.ready());
@@ -73,19 +67,17 @@ TEST(PeopleWalkTest, NearMateProfileFriendRequestAndTheWalkOnlyScreens) {
   EXPECT_TRUE(s.screenshot("people-walk-request-sent"));
   EXPECT_TRUE(s.waitFor("text", "老司机"));  // the profile stays
 
-  // 小鹿 is already the owner's friend on the product server.
-  peopleBack(s);
-  ASSERT_TRUE(peopleOpenProfile(s, "小鹿"));
-  ASSERT_TRUE(s.tapWhenUncovered("text", "加为好友"));
-  EXPECT_TRUE(s.waitFor("text", "已经是好友了"));
-  EXPECT_TRUE(s.idle());
-
   // The add-friend search, by chat user name.
   ASSERT_EQ(s.value({{"command", "pushScene"}, {"storyboard", "Community"}, {"identifier", "AddFriendViewController"}}),
             true);
   Json field = s.element("text", "输入要查找的好友账号");
   ASSERT_TRUE(field.is_object());
   EXPECT_EQ(s.value({{"command", "type"}, {"element", field["element"]}, {"text", "vrq9004"}}), true);
+  ASSERT_TRUE(s.tap("text", "查找"));
+  EXPECT_TRUE(s.waitFor("text", "不能添加自己为好友"));  // the own chat name
+  EXPECT_EQ(s.value({{"command", "press"}, {"title", "确定"}}), true);
+  EXPECT_EQ(s.value({{"command", "clear"}, {"element", field["element"]}}), true);
+  EXPECT_EQ(s.value({{"command", "type"}, {"text", "vrq9002"}}), true);
   ASSERT_TRUE(s.tap("text", "查找"));
   ASSERT_TRUE(s.waitFor("text", "添加"));
   EXPECT_TRUE(s.screenshot("people-walk-add-friend"));
@@ -111,7 +103,7 @@ TEST(PeopleWalkTest, NearMateProfileFriendRequestAndTheWalkOnlyScreens) {
             true);
   ASSERT_TRUE(s.waitFor("text", "选择联系人"));
   EXPECT_TRUE(s.waitFor("text", "vrq5005"));
-  EXPECT_TRUE(s.waitFor("text", "vrq9004"));
+  EXPECT_TRUE(s.waitFor("text", "vrq9002"));
   EXPECT_TRUE(s.screenshot("people-walk-chooser"));
   EXPECT_TRUE(s.quit());
 }
@@ -122,7 +114,7 @@ TEST(PeopleWalkTest, ActivityNewsPage) {
   Session s(tools::test::signedInDefaults(tools::test::kTestOwner), {});
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(s.openTab(1));
-  if (!s.appears("text", "活动资讯", 5)) { GTEST_SKIP() << "the message tab has no news page yet"; }
+  ASSERT_TRUE(s.waitFor("text", "活动资讯"));
   ASSERT_TRUE(s.tap("text", "活动资讯"));
   ASSERT_TRUE(s.waitFor("text", "上汽大众年终团购节，全系车型..."));
   EXPECT_TRUE(s.waitFor("text", "丰田双擎车主冬季关怀"));

@@ -89,18 +89,18 @@ TEST_F(SandboxActivityTest, ServesAPagePerNewsItem) {
 }
 
 TEST_F(SandboxActivityTest, MateProfileCarriesWhatTheProfileScreenShows) {
-  json mate = postAs("9001", kActivityMateInfo, {{"memberid", "5005"}});
+  json mate = postAs("9004", kActivityMateInfo, {{"memberid", "5005"}});
   ASSERT_EQ(mate["status"], 1) << mate.dump();
-  EXPECT_EQ(mate["data"]["username"], "13900005005");
+  EXPECT_EQ(mate["data"]["username"], "13917205005");
   EXPECT_EQ(mate["data"]["usernamehx"], "vrq5005");
   EXPECT_EQ(mate["data"]["requirementtype"], 2);
   EXPECT_EQ(mate["data"]["requirementbatch"], "吉利");
   EXPECT_EQ(mate["data"]["isfriend"], 0);
-  // 5006 is 9001's friend, nobody else's; 5008's chat account is incomplete.
-  EXPECT_EQ(postAs("9001", kActivityMateInfo, {{"memberid", "5006"}})["data"]["isfriend"], 1);
-  EXPECT_EQ(postAs("9004", kActivityMateInfo, {{"memberid", "5006"}})["data"]["isfriend"], 0);
-  EXPECT_EQ(postAs("", kActivityMateInfo, {{"memberid", "5006"}})["data"]["isfriend"], 0);
-  EXPECT_EQ(postAs("9001", kActivityMateInfo, {{"memberid", "5008"}})["data"]["usernamehx"], "");
+  // 5005 is on 9001's friend list; without a session nobody is a friend.
+  EXPECT_EQ(postAs("9001", kActivityMateInfo, {{"memberid", "5005"}})["data"]["isfriend"], 1);
+  EXPECT_EQ(postAs("", kActivityMateInfo, {{"memberid", "5005"}})["data"]["isfriend"], 0);
+  // 5012's chat account is incomplete.
+  EXPECT_EQ(postAs("9004", kActivityMateInfo, {{"memberid", "5012"}})["data"]["usernamehx"], "");
   // A signed-up account reads its own chat name.
   EXPECT_EQ(postAs("9004", kActivityMateInfo, {{"memberid", "9001"}})["data"]["usernamehx"], "vrq9001");
 }

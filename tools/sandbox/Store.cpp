@@ -56,11 +56,14 @@ CREATE TABLE merchantinfo (userid INTEGER PRIMARY KEY, distributorname TEXT NOT 
                            phone TEXT NOT NULL, cityid INTEGER NOT NULL, address TEXT NOT NULL,
                            descripts TEXT NOT NULL, operaterange TEXT NOT NULL, shopimageurl TEXT NOT NULL,
                            licenseiurl TEXT NOT NULL, state TEXT NOT NULL, submitted REAL NOT NULL);
+CREATE TABLE friends (maillistid INTEGER PRIMARY KEY AUTOINCREMENT, friendid INTEGER NOT NULL UNIQUE,
+                      userid INTEGER NOT NULL, frienduserid INTEGER NOT NULL, usernamehx TEXT NOT NULL,
+                      username TEXT NOT NULL, nickname TEXT NOT NULL, avator TEXT NOT NULL,
+                      UNIQUE (userid, frienduserid));
 CREATE TABLE activities (activityid INTEGER PRIMARY KEY, activityname TEXT NOT NULL, content TEXT NOT NULL,
                          createtime TEXT NOT NULL, activityimg TEXT NOT NULL, istop INTEGER NOT NULL,
                          reqtype INTEGER NOT NULL, brandid INTEGER NOT NULL);
-CREATE TABLE mateprofiles (userid INTEGER PRIMARY KEY, username TEXT NOT NULL, usernamehx TEXT NOT NULL,
-                           friendof TEXT NOT NULL);
+CREATE TABLE mateprofiles (userid INTEGER PRIMARY KEY, username TEXT NOT NULL, usernamehx TEXT NOT NULL);
 )";
 
 base::Result<json> readFixture(const std::filesystem::path& dir, const char* name) {
@@ -151,10 +154,13 @@ base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::pat
        "merchantinfo",
        {"userid", "distributorname", "names", "phone", "cityid", "address", "descripts", "operaterange", "shopimageurl",
         "licenseiurl", "state", "submitted"}},
+      {"friends.json",
+       "friends",
+       {"maillistid", "friendid", "userid", "frienduserid", "usernamehx", "username", "nickname", "avator"}},
       {"activities.json",
        "activities",
        {"activityid", "activityname", "content", "createtime", "activityimg", "istop", "reqtype", "brandid"}},
-      {"mateprofiles.json", "mateprofiles", {"userid", "username", "usernamehx", "friendof"}},
+      {"mateprofiles.json", "mateprofiles", {"userid", "username", "usernamehx"}},
   };
   for (const auto& t : tables) {
     // "orders.json" and then each "orders-<area>.json", so each screen area keeps its own rows.

@@ -235,21 +235,22 @@ Reply userAndDis(Call& call) {
 
 // A member's profile as the profile screen shows it. "requirementtype" and
 // "requirementbatch" repeat "reqtype" and "reqbrandname" under the names the profile
-// reads; "isfriend" is 1 when the caller is already the member's friend.
+// reads; "isfriend" is 1 when the member is on the caller's friend list.
 Reply carMateInfo(Call& call) {
   std::string member = call.id("memberid");
   if (!call.valid()) { return call.invalid(); }
   auto rows = call.db().query(
       "SELECT m.userid, m.nickname, m.avator, m.bgurl, m.reqbrandname, m.reqtype, m.ischat, "
-      "COALESCE(p.username, ''), COALESCE(p.usernamehx, ''), COALESCE(p.friendof, '') "
+      "COALESCE(p.username, ''), COALESCE(p.usernamehx, '') "
       "FROM mates m LEFT JOIN mateprofiles p ON p.userid = m.userid WHERE m.userid = ? "
-      "UNION ALL SELECT userid, nickname, avator, bgurl, '', 3, 1, username, usernamehx, '' "
+      "UNION ALL SELECT userid, nickname, avator, bgurl, '', 3, 1, username, usernamehx "
       "FROM accounts WHERE userid = ?",
       {member, member});
   if (!rows.ok() || rows.value().empty()) { return Reply::failed("用户不存在"); }
   auto& r = rows.value()[0];
-  const std::string friendOf = "," + Database::text(r[9]) + ",";
-  const bool isFriend = !call.userId().empty() && friendOf.find("," + call.userId() + ",") != std::string::npos;
+  auto friendship = call.db().query("SELECT 1 FROM friends WHERE userid = ? AND frienduserid = ?",
+                                    {call.userId(), member});
+  const bool isFriend = friendship.ok() && !friendship.value().empty();
   return Reply::ok(json{{"userid", Database::text(r[0])},
                         {"nickname", Database::text(r[1])},
                         {"avator", pictureUrl(call, Database::text(r[2]))},
