@@ -1,6 +1,7 @@
 #include "Community/AddFriendViewController.hpp"
 
 #include "Community/AddFriendCell.hpp"
+#include "Community/ApplyStyle.hpp"
 #include "Community/ApplyViewController.hpp"
 #include "Community/BuddyRequest.hpp"
 #include "Platform/base/Bundle.hpp"
@@ -15,12 +16,12 @@
 #include "Widgets/UIViewController+HUD.hpp"
 #include "Widgets/VXAlertView.hpp"
 
+#include <cstdint>
 #include <utility>
 
 namespace {
 
 constexpr double kAddFriendGrey = 0.88;
-constexpr int kAddFriendRequestStyle = 0;  // ApplyStyle of a friend request
 
 std::string addFriendText(const char* key) {
   return base::Bundle::localizedString(key);
@@ -109,7 +110,8 @@ void AddFriendViewController::searchAction() {
   // That user has already asked the own user: the request list answers it.
   const base::Value pending = ApplyViewController::shareController()->dataSource();
   for (const auto& entry : pending.items()) {
-    if (entry["style"].integerValue() == kAddFriendRequestStyle && entry["applicantUsername"].description() == text) {
+    if (entry["style"].integerValue() == static_cast<std::int64_t>(ApplyStyle::friendRequest) &&
+        entry["applicantUsername"].description() == text) {
       showPrompt(BuddyRequest::localizedFormat("friend.repeatInvite", text));
       return;
     }

@@ -66,9 +66,9 @@ TEST_F(AddFriendViewControllerTest, TheTypedNameBecomesTheOneRow) {
 TEST_F(AddFriendViewControllerTest, RefusesTheOwnNameAndAUserWhoAlreadyAsked) {
   search("stranger");
   ApplyViewController::shareController()->addNewApply(
-      Value::dictionary({{"applicantUsername", "friend1"}, {"style", 0}}));
+      Value::dictionary({{"username", "friend1"}, {"applyStyle", 0}, {"applyMessage", "hi"}}));
   ApplyViewController::shareController()->addNewApply(
-      Value::dictionary({{"applicantUsername", "group9"}, {"style", 2}}));  // a group application
+      Value::dictionary({{"username", "group9"}, {"applyStyle", 2}, {"groupId", "g1"}, {"groupname", "车友群"}}));
   struct Case {
     const char* name;
     const char* message;  // nullptr: listed
