@@ -1,5 +1,5 @@
 // Draws the app's own launch, guide, tab, overlay, bar, calendar, badge, sign-in, mine-tab, dealer-shop,
-// price-chart, order-screen and cart images into Resources/.
+// price-chart, order-screen, cart and community images into Resources/.
 // Run once by hand after changing a drawing; the images are committed.
 //
 //   make_images RESOURCES_DIR
@@ -863,6 +863,35 @@ void searchImages() {
   save(context.image(), "ic_seek@2x.png");
 }
 
+// The activity news filter and the add-friend search's back button.
+void peopleImages() {
+  {
+    ImageContext context({14, 14}, false, 2);
+    context.setFillColor(Color::fromRGB(124, 124, 124));
+    context.beginPath();
+    context.moveTo({1, 2});
+    context.addLineTo({13, 2});
+    context.addLineTo({8.2, 7.6});
+    context.addLineTo({8.2, 12.8});
+    context.addLineTo({5.8, 11.6});
+    context.addLineTo({5.8, 7.6});
+    context.closePath();
+    context.fillPath();
+    save(context.image(), "filter_ic@2x.png");
+  }
+  {
+    ImageContext context({22, 22}, false, 2);
+    context.setStrokeColor(Color::white());
+    context.setLineWidth(2.5);
+    context.beginPath();
+    context.moveTo({14, 3});
+    context.addLineTo({6, 11});
+    context.addLineTo({14, 19});
+    context.strokePath();
+    save(context.image(), "back@2x.png");
+  }
+}
+
 void homeTabImages() {
   listGlyph();
   mapGlyph();
@@ -1240,5 +1269,6 @@ int main(int argc, char** argv) {
   cartImages();
   productDetailImages();
   friendImages();
+  peopleImages();
   return 0;
 }
