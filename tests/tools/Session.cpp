@@ -87,8 +87,11 @@ std::filesystem::path samplePhoto() {
 
 Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::map<std::string, std::string> env,
                  bool chat) {
-  dir_ = std::filesystem::temp_directory_path() / ("velotrix-e2e-" + std::to_string(::getpid()) + "-" +
-                                                   testing::UnitTest::GetInstance()->current_test_info()->name());
+  // Numbered: a walk may run two apps side by side, each with its own home and sandbox.
+  static int sessionNumber = 0;
+  dir_ = std::filesystem::temp_directory_path() /
+         ("velotrix-e2e-" + std::to_string(::getpid()) + "-" +
+          testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(++sessionNumber));
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_ / "home");
   if (chat) {
