@@ -180,7 +180,7 @@ void ChatViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   auto self = base::weakSelf(this).lock();
   Category::registerBecomeActive(*this);
-  view()->setBackgroundColor(ui::Color::rgb(kChatViewBackground, kChatViewBackground, kChatViewBackground));
+  view()->setBackgroundColor(ui::Color::fromRGB(kChatViewBackground, kChatViewBackground, kChatViewBackground));
   setEdgesForExtendedLayout(0);
   VXCDDeviceManager::sharedInstance()->setDelegate(self);
   if (auto client = chatViewClient()) {
@@ -251,8 +251,8 @@ void ChatViewController::makeTableView() {
   const ui::Rect bounds = view()->bounds();
   tableView_ = ui::TableView::create(
       ui::Rect(0, 0, bounds.width(), bounds.height() - DXMessageToolBar::defaultHeight()), ui::TableViewStyle::plain);
-  tableView_->setAutoresizingMask(ui::View::kFlexibleWidth | ui::View::kFlexibleHeight);
-  tableView_->setBackgroundColor(ui::Color::rgb(kChatViewBackground, kChatViewBackground, kChatViewBackground));
+  tableView_->setAutoresizingMask(ui::Autoresizing::kFlexibleWidth | ui::Autoresizing::kFlexibleHeight);
+  tableView_->setBackgroundColor(ui::Color::fromRGB(kChatViewBackground, kChatViewBackground, kChatViewBackground));
   tableView_->setTableFooterView(ui::View::create(ui::Rect()));
   tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::none);
   tableView_->setAccessibilityIdentifier("chatTable");
@@ -280,12 +280,12 @@ void ChatViewController::makeToolBar() {
   const ui::Rect bounds = view()->bounds();
   const double height = DXMessageToolBar::defaultHeight();
   chatToolBar_ = DXMessageToolBar::create(ui::Rect(0, bounds.height() - height, bounds.width(), height));
-  chatToolBar_->setAutoresizingMask(ui::View::kFlexibleTopMargin | ui::View::kFlexibleRightMargin);
+  chatToolBar_->setAutoresizingMask(ui::Autoresizing::kFlexibleTopMargin | ui::Autoresizing::kFlexibleRightMargin);
   chatToolBar_->setDelegate(self);
   auto more = DXChatBarMoreView::create(ui::Rect(0, height, chatToolBar_->frame().width(), kChatMoreViewHeight),
                                         kChatMoreViewType);
-  more->setBackgroundColor(ui::Color::rgb(240, 242, 247));
-  more->setAutoresizingMask(ui::View::kFlexibleTopMargin);
+  more->setBackgroundColor(ui::Color::fromRGB(240, 242, 247));
+  more->setAutoresizingMask(ui::Autoresizing::kFlexibleTopMargin);
   chatToolBar_->setMoreView(more);
   view()->addSubview(chatToolBar_);
   if (auto panel = std::dynamic_pointer_cast<DXChatBarMoreView>(chatToolBar_->moreView())) {
@@ -495,7 +495,7 @@ void ChatViewController::fetchThumbnailAndRebuild(const std::shared_ptr<MessageM
 
 void ChatViewController::scrollViewToBottom(bool animated) {
   if (!tableView_) { return; }
-  const double contentHeight = tableView_->contentSize().height();
+  const double contentHeight = tableView_->contentSize().height;
   const double tableHeight = tableView_->frame().height();
   if (contentHeight > tableHeight) { tableView_->setContentOffset(ui::Point(0, contentHeight - tableHeight), animated); }
 }
