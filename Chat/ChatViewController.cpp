@@ -10,6 +10,7 @@
 #include "Chat/MessageModelManager.hpp"
 #include "Chat/MessageReadManager.hpp"
 #include "Chat/NSDate+Category.hpp"
+#include "Chat/VXChatBaseBubbleView.hpp"
 #include "Chat/VXChatTimeCell.hpp"
 #include "Chat/VXChatViewBaseCell.hpp"
 #include "Chat/VXChatViewCell.hpp"
@@ -72,9 +73,14 @@ std::string chatViewText(std::string_view key) {
   return base::Bundle::localizedString(key);
 }
 
-std::string chatViewUserName() {
+// Read on the main thread; the formatting queue gets a copy.
+std::optional<sdk::AccountInfo> chatViewAccount() {
   auto client = chatViewClient();
-  auto account = client ? client->accountInfo() : std::nullopt;
+  return client ? client->accountInfo() : std::nullopt;
+}
+
+std::string chatViewUserName() {
+  auto account = chatViewAccount();
   return account ? account->username : std::string();
 }
 
@@ -89,8 +95,8 @@ const std::shared_ptr<MessageModel>* chatRowModel(const ChatViewController::Row&
 
 // The time rows and message rows of `messages` against the time tag, which moves with
 // every time row made. A message more than a minute from the tag gets a time row first.
-ChatViewController::Rows chatViewFormat(std::int64_t& tagMs,
-                                        const std::vector<std::shared_ptr<sdk::ChatMessage>>& messages) {
+ChatViewController::Rows chatViewFormat(std::int64_t& tagMs, const std::vector<std::shared_ptr<sdk::ChatMessage>>& messages,
+                                        const std::optional<sdk::AccountInfo>& account) {
   ChatViewController::Rows rows;
   for (const auto& message : messages) {
     if (!message) { continue; }
@@ -100,7 +106,7 @@ ChatViewController::Rows chatViewFormat(std::int64_t& tagMs,
       rows.emplace_back(Category::formattedTime(date));
       tagMs = message->timestamp;
     }
-    if (auto model = MessageModelManager::modelWithMessage(message)) { rows.emplace_back(std::move(model)); }
+    if (auto model = MessageModelManager::modelWithMessage(message, account)) { rows.emplace_back(std::move(model)); }
   }
   return rows;
 }
@@ -352,14 +358,15 @@ void ChatViewController::loadMoreMessagesThen(std::function<void()> afterLoad) {
   auto conversation = conversation_;
   const int count = static_cast<int>(messages_.size()) + kPageSize;
   auto tag = chatTagDate_;
+  auto account = chatViewAccount();
   base::postTaskAndReply(
       *messageQueue_,
-      [conversation, count, tag] {
+      [conversation, count, tag, account] {
         ChatViewPage page;
         if (!conversation) { return page; }
         const auto before = static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000 + 1);
         page.messages = conversation->loadMessages(count, before);
-        if (!page.messages.empty()) { page.rows = chatViewFormat(tag->ms, page.messages); }
+        if (!page.messages.empty()) { page.rows = chatViewFormat(tag->ms, page.messages, account); }
         return page;
       },
       [weak = base::weakSelf(this), afterLoad = std::move(afterLoad)](ChatViewPage page) {
@@ -396,7 +403,7 @@ void ChatViewController::addMessage(const std::shared_ptr<sdk::ChatMessage>& mes
   if (!messageQueue_) { return; }
   auto tag = chatTagDate_;
   base::postTaskAndReply(
-      *messageQueue_, [tag, message] { return chatViewFormat(tag->ms, {message}); },
+      *messageQueue_, [tag, message, account = chatViewAccount()] { return chatViewFormat(tag->ms, {message}, account); },
       [weak = base::weakSelf(this)](Rows rows) {
         auto screen = weak.lock();
         if (!screen) { return; }
@@ -417,9 +424,9 @@ void ChatViewController::reloadData() {
   auto messages = messages_;
   base::postTaskAndReply(
       *messageQueue_,
-      [tag, messages] {
+      [tag, messages, account = chatViewAccount()] {
         tag->ms = 0;
-        return chatViewFormat(tag->ms, messages);
+        return chatViewFormat(tag->ms, messages, account);
       },
       [weak = base::weakSelf(this)](Rows rows) {
         auto screen = weak.lock();
@@ -435,17 +442,17 @@ void ChatViewController::reloadTableViewDataWithMessage(const std::shared_ptr<sd
   auto delegate = delelgate_;
   // The row is found again on the main thread: the list may have changed meanwhile.
   base::postTaskAndReply(
-      *messageQueue_, [message] { return MessageModelManager::modelWithMessage(message); },
+      *messageQueue_, [message, account = chatViewAccount()] { return MessageModelManager::modelWithMessage(message, account); },
       [weak = base::weakSelf(this), delegate, id = message->messageId](std::shared_ptr<MessageModel> model) {
         auto screen = weak.lock();
         if (!screen || !model || screen->dataSource_.empty()) { return; }
         auto index = screen->rowOfMessageId(id);
         if (!index) { return; }
-        const std::string oldName = (*chatRowModel(screen->dataSource_[*index]))->username;
+        const std::string oldName = (*chatRowModel(screen->dataSource_[*index]))->username();
         std::optional<std::string> nick;
         auto d = delegate.lock();
         if (d && d->answersNickNameWithChatter()) { nick = d->nickNameWithChatter(oldName); }
-        model->nickName = nick.value_or(oldName);
+        model->setNickName(nick.value_or(oldName));
         screen->replaceRow(*index, std::move(model));
       });
 }
@@ -453,7 +460,7 @@ void ChatViewController::reloadTableViewDataWithMessage(const std::shared_ptr<sd
 std::optional<size_t> ChatViewController::rowOfMessageId(const std::string& messageId) const {
   for (size_t i = 0; i < dataSource_.size(); ++i) {
     auto model = chatRowModel(dataSource_[i]);
-    if (model && (*model)->message && (*model)->message->messageId == messageId) { return i; }
+    if (model && (*model)->message() && (*model)->message()->messageId == messageId) { return i; }
   }
   return std::nullopt;
 }
@@ -469,20 +476,20 @@ void ChatViewController::replaceRow(size_t index, std::shared_ptr<MessageModel> 
 
 void ChatViewController::downloadMessageAttachments(const std::shared_ptr<MessageModel>& model) {
   auto client = chatViewClient();
-  if (!model || !model->message || !client) { return; }
-  const sdk::ChatBody* body = model->message->firstBody();
+  if (!model || !model->message() || !client) { return; }
+  const sdk::ChatBody* body = model->message()->firstBody();
   if (!body) { return; }
   if (body->kind == sdk::ChatBodyKind::Image || body->kind == sdk::ChatBodyKind::Video) {
     if (body->thumbnailState != sdk::AttachmentState::Done) { fetchThumbnailAndRebuild(model); }
   } else if (body->kind == sdk::ChatBodyKind::Voice) {
-    if (body->attachmentState != sdk::AttachmentState::Done) { client->fetchAttachment(model->message, [](const auto&) {}); }
+    if (body->attachmentState != sdk::AttachmentState::Done) { client->fetchAttachment(model->message(), [](const auto&) {}); }
   }
 }
 
 void ChatViewController::fetchThumbnailAndRebuild(const std::shared_ptr<MessageModel>& model) {
   auto client = chatViewClient();
   if (!client) { return; }
-  client->fetchThumbnail(model->message, [weak = base::weakSelf(this)](const auto& result) {
+  client->fetchThumbnail(model->message(), [weak = base::weakSelf(this)](const auto& result) {
     auto screen = weak.lock();
     if (!screen) { return; }
     if (!result.ok()) {
@@ -588,7 +595,7 @@ std::shared_ptr<ui::TableViewCell> ChatViewController::cellForRowAtIndexPath(ui:
     return cell;
   }
   const auto& model = *chatRowModel(row);
-  const std::string identifier = VXChatViewBaseCell::cellIdentifierForMessageModel(model);
+  const std::string identifier = VXChatViewBaseCell::cellIdentifierForMessageModel(*model);
   auto cell = std::dynamic_pointer_cast<VXChatViewCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
   if (!cell) {
     cell = VXChatViewCell::create(model, identifier);
@@ -603,7 +610,7 @@ double ChatViewController::heightForRowAtIndexPath(ui::TableView& tableView, con
   if (indexPath.row < 0 || indexPath.row >= static_cast<int>(dataSource_.size())) { return 0; }
   const Row& row = dataSource_[static_cast<size_t>(indexPath.row)];
   if (std::holds_alternative<std::string>(row)) { return kTimeRowHeight; }
-  return VXChatViewCell::tableView(tableView, indexPath, *chatRowModel(row));
+  return VXChatViewCell::heightForRowAtIndexPath(tableView, indexPath, *chatRowModel(row));
 }
 
 void ChatViewController::scrollViewDidScroll(ui::ScrollView&) {
@@ -651,9 +658,10 @@ bool ChatViewController::canRecord() {
   return *answer;
 }
 
-void ChatViewController::didStartRecordingVoiceAction(ui::View& recordView) {
+void ChatViewController::didStartRecordingVoiceAction(const std::shared_ptr<ui::View>& recordView) {
   if (!canRecord()) { return; }
-  auto overlay = std::static_pointer_cast<ui::View>(recordView.shared_from_this());
+  auto overlay = recordView;
+  if (!overlay) { return; }
   const ui::Rect bounds = view()->bounds();
   ui::Rect frame = overlay->frame();
   frame.origin = ui::Point((bounds.width() - frame.width()) / 2, (bounds.height() - frame.height()) / 2);
@@ -666,11 +674,11 @@ void ChatViewController::didStartRecordingVoiceAction(ui::View& recordView) {
   VXCDDeviceManager::sharedInstance()->asyncStartRecordingWithFileName(fileName, [](std::optional<base::Error>) {});
 }
 
-void ChatViewController::didCancelRecordingVoiceAction(ui::View&) {
+void ChatViewController::didCancelRecordingVoiceAction(const std::shared_ptr<ui::View>&) {
   VXCDDeviceManager::sharedInstance()->cancelCurrentRecording();
 }
 
-void ChatViewController::didFinishRecoingVoiceAction(ui::View&) {
+void ChatViewController::didFinishRecoingVoiceAction(const std::shared_ptr<ui::View>&) {
   std::weak_ptr<ChatViewController> weak = base::weakSelf(this);
   VXCDDeviceManager::sharedInstance()->asyncStopRecordingWithCompletion(
       [weak](const std::string& recordPath, long long seconds, std::optional<base::Error> error) {
@@ -812,10 +820,14 @@ std::optional<std::string> ChatViewController::convert2Mp4(const std::string& mo
 
 // ---------------------------------------------------------------- taps on the rows
 
-void ChatViewController::routerEventWithName(const std::string& name, const std::shared_ptr<MessageModel>& model,
-                                             const std::string& url, const std::shared_ptr<ui::TableViewCell>& cell) {
+void ChatViewController::routerEventWithName(const std::string& name, const RouterUserInfo& userInfo) {
+  std::shared_ptr<MessageModel> model;
+  if (auto found = Router::userInfoValue<std::shared_ptr<MessageModel>>(userInfo, kRouterEventMessageKey)) {
+    model = *found;
+  }
   if (name == kRouterEventTextURLTapEventName) {
-    chatTextCellUrlPressed(url);
+    auto url = Router::userInfoValue<std::string>(userInfo, kRouterEventURLKey);
+    chatTextCellUrlPressed(url ? *url : std::string());
   } else if (name == kRouterEventAudioBubbleTapEventName) {
     chatAudioCellBubblePressed(model);
   } else if (name == kRouterEventImageBubbleTapEventName) {
@@ -823,7 +835,8 @@ void ChatViewController::routerEventWithName(const std::string& name, const std:
   } else if (name == kRouterEventLocationBubbleTapEventName) {
     chatLocationCellBubblePressed(model);
   } else if (name == kResendButtonTapEventName) {
-    resendCell(cell);
+    auto cell = Router::userInfoValue<std::shared_ptr<VXChatViewCell>>(userInfo, kShouldResendCell);
+    if (cell) { resendCell(*cell); }
   } else if (name == kRouterEventChatCellVideoTapEventName) {
     chatVideoCellPressed(model);
   }
@@ -839,10 +852,10 @@ void ChatViewController::resendCell(const std::shared_ptr<ui::TableViewCell>& ta
   auto client = chatViewClient();
   if (!cell || !client) { return; }
   auto model = cell->messageModel();
-  if (!model || !model->message) { return; }
-  const auto state = model->message->deliveryState;
+  if (!model || !model->message()) { return; }
+  const auto state = model->message()->deliveryState;
   if (state != sdk::ChatDeliveryState::Failure && state != sdk::ChatDeliveryState::Pending) { return; }
-  client->repostMessage(model->message);
+  client->repostMessage(model->message());
   auto index = tableView_->indexPathForCell(*cell);
   if (!index) { return; }
   tableView_->beginUpdates();
@@ -852,20 +865,20 @@ void ChatViewController::resendCell(const std::shared_ptr<ui::TableViewCell>& ta
 
 void ChatViewController::chatAudioCellBubblePressed(const std::shared_ptr<MessageModel>& model) {
   auto client = chatViewClient();
-  if (!model || !model->message || !client) { return; }
-  const sdk::ChatBody* body = model->message->firstBody();
+  if (!model || !model->message() || !client) { return; }
+  const sdk::ChatBody* body = model->message()->firstBody();
   if (!body) { return; }
   if (body->attachmentState == sdk::AttachmentState::Failed) {
     HUD::showHint(*this, chatViewText("message.downloadingAudio"));
-    client->fetchAttachment(model->message, [](const auto&) {});
+    client->fetchAttachment(model->message(), [](const auto&) {});
     return;
   }
   if (body->attachmentState == sdk::AttachmentState::Downloading) {
     HUD::showHint(*this, chatViewText("message.downloadingAudio"));
     return;
   }
-  if (model->type != sdk::ChatBodyKind::Voice) { return; }
-  if (shouldAckMessage(*model->message, true)) { sendHasReadResponseForMessages({model->message}); }
+  if (model->type() != sdk::ChatBodyKind::Voice) { return; }
+  if (shouldAckMessage(*model->message(), true)) { sendHasReadResponseForMessages({model->message()}); }
   std::weak_ptr<ChatViewController> weak = base::weakSelf(this);
   auto readManager = MessageReadManager::defaultManager();
   const bool play = readManager->prepareMessageAudioModel(
@@ -895,13 +908,13 @@ void ChatViewController::chatAudioCellBubblePressed(const std::shared_ptr<Messag
 void ChatViewController::showImageAtPath(const std::string& path) {
   auto image = ui::Image::fromFile(path);
   isScrollToBottom_ = false;
-  if (image.ok() && image.value()) { MessageReadManager::defaultManager()->showBrowserWithImages({image.value()}); }
+  if (image.ok() && image.value()) { MessageReadManager::defaultManager()->showBrowserWithImages({MessageReadManager::ImageOrURL(image.value())}); }
 }
 
 void ChatViewController::chatImageCellBubblePressed(const std::shared_ptr<MessageModel>& model) {
   auto client = chatViewClient();
-  if (!model || !model->message || !client) { return; }
-  const sdk::ChatBody* body = model->message->firstBody();
+  if (!model || !model->message() || !client) { return; }
+  const sdk::ChatBody* body = model->message()->firstBody();
   if (!body) { return; }
   if (body->kind == sdk::ChatBodyKind::Image) {
     if (body->thumbnailState != sdk::AttachmentState::Done) {
@@ -909,15 +922,15 @@ void ChatViewController::chatImageCellBubblePressed(const std::shared_ptr<Messag
       return;
     }
     if (body->attachmentState == sdk::AttachmentState::Done) {
-      if (shouldAckMessage(*model->message, true)) { sendHasReadResponseForMessages({model->message}); }
-      const std::string path = body->localPath.empty() ? model->localPath : body->localPath;
+      if (shouldAckMessage(*model->message(), true)) { sendHasReadResponseForMessages({model->message()}); }
+      const std::string path = body->localPath.empty() ? model->localPath() : body->localPath;
       if (!path.empty()) {
         showImageAtPath(path);
         return;
       }
     }
     HUD::showHudInView(*this, view(), chatViewText("message.downloadingImage"));
-    client->fetchAttachment(model->message, [weak = base::weakSelf(this), model](const auto& result) {
+    client->fetchAttachment(model->message(), [weak = base::weakSelf(this), model](const auto& result) {
       auto screen = weak.lock();
       if (!screen) { return; }
       HUD::hideHud(*screen);
@@ -925,7 +938,7 @@ void ChatViewController::chatImageCellBubblePressed(const std::shared_ptr<Messag
       if (result.ok()) {
         if (screen->shouldAckMessage(*result.value(), true)) { screen->sendHasReadResponseForMessages({result.value()}); }
         const sdk::ChatBody* fetched = result.value()->firstBody();
-        path = fetched && !fetched->localPath.empty() ? fetched->localPath : model->localPath;
+        path = fetched && !fetched->localPath.empty() ? fetched->localPath : model->localPath();
       }
       if (path.empty()) {
         HUD::showHint(*screen, chatViewText("message.imageFail"));
@@ -941,23 +954,23 @@ void ChatViewController::chatImageCellBubblePressed(const std::shared_ptr<Messag
 void ChatViewController::chatLocationCellBubblePressed(const std::shared_ptr<MessageModel>& model) {
   if (!model) { return; }
   isScrollToBottom_ = false;
-  auto location = LocationViewController::createWithLocation(model->latitude, model->longitude);
+  auto location = LocationViewController::createWithLocation(geo::Coordinate{model->latitude(), model->longitude()});
   if (auto nav = navigationController()) { nav->pushViewController(location, /*animated=*/true); }
 }
 
 void ChatViewController::chatVideoCellPressed(const std::shared_ptr<MessageModel>& model) {
   auto client = chatViewClient();
-  if (!model || !model->message || !client) { return; }
-  const sdk::ChatBody* body = model->message->firstBody();
+  if (!model || !model->message() || !client) { return; }
+  const sdk::ChatBody* body = model->message()->firstBody();
   if (!body) { return; }
-  const std::string path = body->localPath.empty() ? model->localPath : body->localPath;
+  const std::string path = body->localPath.empty() ? model->localPath() : body->localPath;
   if (body->attachmentState == sdk::AttachmentState::Done && !path.empty()) {
-    if (shouldAckMessage(*model->message, true)) { sendHasReadResponseForMessages({model->message}); }
+    if (shouldAckMessage(*model->message(), true)) { sendHasReadResponseForMessages({model->message()}); }
     playVideoWithVideoPath(path);
     return;
   }
   HUD::showHudInView(*this, view(), chatViewText("message.downloadingVideo"));
-  client->fetchAttachment(model->message, [weak = base::weakSelf(this), model](const auto& result) {
+  client->fetchAttachment(model->message(), [weak = base::weakSelf(this), model](const auto& result) {
     auto screen = weak.lock();
     if (!screen) { return; }
     HUD::hideHud(*screen);
@@ -967,7 +980,7 @@ void ChatViewController::chatVideoCellPressed(const std::shared_ptr<MessageModel
     }
     if (screen->shouldAckMessage(*result.value(), true)) { screen->sendHasReadResponseForMessages({result.value()}); }
     const sdk::ChatBody* fetched = result.value()->firstBody();
-    const std::string local = fetched && !fetched->localPath.empty() ? fetched->localPath : model->localPath;
+    const std::string local = fetched && !fetched->localPath.empty() ? fetched->localPath : model->localPath();
     if (!local.empty()) { screen->playVideoWithVideoPath(local); }
   });
 }
@@ -1000,7 +1013,7 @@ void ChatViewController::handleLongPress(const std::shared_ptr<ui::GestureRecogn
   if (!cell) { return; }
   cell->becomeFirstResponder();
   menuIndexPath_ = index;
-  showMenuViewController(cell->bubbleView(), *index, (*model)->type);
+  showMenuViewController(cell->bubbleView(), *index, (*model)->type());
 }
 
 void ChatViewController::showMenuViewController(const std::shared_ptr<ui::View>& bubble, const ui::IndexPath&,
@@ -1020,7 +1033,7 @@ void ChatViewController::showMenuViewController(const std::shared_ptr<ui::View>&
 void ChatViewController::copyMenuAction() {
   if (menuIndexPath_ && menuIndexPath_->row > 0 && menuIndexPath_->row < static_cast<int>(dataSource_.size())) {
     if (auto model = chatRowModel(dataSource_[static_cast<size_t>(menuIndexPath_->row)])) {
-      ui::Pasteboard::generalPasteboard()->setString((*model)->content);
+      ui::Pasteboard::generalPasteboard()->setString((*model)->content());
     }
   }
   menuIndexPath_.reset();
@@ -1032,8 +1045,8 @@ void ChatViewController::deleteMenuAction() {
   if (!index || index->row <= 0 || index->row >= static_cast<int>(dataSource_.size())) { return; }
   const auto row = static_cast<size_t>(index->row);
   auto model = chatRowModel(dataSource_[row]);
-  if (!model || !(*model)->message) { return; }
-  const std::string id = (*model)->message->messageId;
+  if (!model || !(*model)->message()) { return; }
+  const std::string id = (*model)->message()->messageId;
   if (conversation_) { conversation_->deleteMessage(id); }
   std::erase_if(messages_, [&id](const auto& message) { return message->messageId == id; });
   std::vector<ui::IndexPath> gone{*index};
@@ -1112,7 +1125,7 @@ void ChatViewController::onMessageSent(const std::shared_ptr<sdk::ChatMessage>& 
   if (!message) { return; }
   auto index = rowOfMessageId(message->messageId);
   if (!index) { return; }
-  auto& shown = (*chatRowModel(dataSource_[*index]))->message;
+  auto& shown = (*chatRowModel(dataSource_[*index]))->message();
   if (shown && shown != message) { shown->deliveryState = message->deliveryState; }
   tableView_->reloadData();
 }
@@ -1129,7 +1142,7 @@ void ChatViewController::onDeliveryAck(const std::string& messageId, const std::
   if (status.ok() || !conversation_ || peer != conversation_->peer()) { return; }
   auto index = rowOfMessageId(messageId);
   if (!index) { return; }
-  auto message = (*chatRowModel(dataSource_[*index]))->message;
+  auto message = (*chatRowModel(dataSource_[*index]))->message();
   message->deliveryState = sdk::ChatDeliveryState::Failure;
   replaceRow(*index, MessageModelManager::modelWithMessage(message));
 }

@@ -3,6 +3,7 @@
 #include "Chat/DXChatBarMoreView.hpp"
 #include "Chat/DXMessageToolBar.hpp"
 #include "Chat/LocationViewController.hpp"
+#include "Chat/UIResponder+Router.hpp"
 #include "Chat/VXCDDeviceManager.hpp"
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/Queues.hpp"
@@ -68,7 +69,8 @@ class ChatViewController : public ui::ViewController,
                            public ui::ImagePickerDelegate,
                            public sdk::ChatClientObserver,
                            public sdk::CallClientObserver,
-                           public VXCDDeviceManagerDelegate {
+                           public VXCDDeviceManagerDelegate,
+                           public Router::EventHandler {
  public:
   // A row of the list: a time text or a message.
   using Row = std::variant<std::string, std::shared_ptr<MessageModel>>;
@@ -87,13 +89,6 @@ class ChatViewController : public ui::ViewController,
   static constexpr const char* kEnterBackgroundNotification = "applicationDidEnterBackground";
   static constexpr const char* kCallOutNotification = "callOutWithChatter";
   static constexpr const char* kCallCloseNotification = "callControllerClose";
-  // Router events the screen acts on.
-  static constexpr const char* kRouterEventTextURLTapEventName = "kRouterEventTextURLTapEventName";
-  static constexpr const char* kRouterEventAudioBubbleTapEventName = "kRouterEventAudioBubbleTapEventName";
-  static constexpr const char* kRouterEventImageBubbleTapEventName = "kRouterEventImageBubbleTapEventName";
-  static constexpr const char* kRouterEventLocationBubbleTapEventName = "kRouterEventLocationBubbleTapEventName";
-  static constexpr const char* kResendButtonTapEventName = "kResendButtonTapEventName";
-  static constexpr const char* kRouterEventChatCellVideoTapEventName = "kRouterEventChatCellVideoTapEventName";
 
   // initWithChatter:isGroup: — a group for true, a single chat for false.
   static std::shared_ptr<ChatViewController> create(std::string chatter, bool isGroup);
@@ -160,10 +155,9 @@ class ChatViewController : public ui::ViewController,
   // The movie exported next to itself as .mp4; none when it cannot be exported.
   std::optional<std::string> convert2Mp4(const std::string& moviePath);
   void hideImagePicker();
-  // A tap passed up from a cell or a bubble (names above); other names are ignored.
-  // `model` is the row's message ("message"); `cell` the tapped cell ("kShouldResendCell").
-  void routerEventWithName(const std::string& name, const std::shared_ptr<MessageModel>& model,
-                           const std::string& url = {}, const std::shared_ptr<ui::TableViewCell>& cell = nullptr);
+  // A tap passed up from a cell or a bubble: links, voices, images, locations, videos
+  // and the resend button; other names (the avatar's) are ignored.
+  void routerEventWithName(const std::string& name, const RouterUserInfo& userInfo) override;
   void chatTextCellUrlPressed(const std::string& url);
   void chatAudioCellBubblePressed(const std::shared_ptr<MessageModel>& model);
   void chatImageCellBubblePressed(const std::shared_ptr<MessageModel>& model);
@@ -201,9 +195,10 @@ class ChatViewController : public ui::ViewController,
   void didChangeFrameToHeight(double toHeight) override;
   void inputTextViewWillBeginEditing(ui::ChatInputTextView& inputTextView) override;
   void didSendText(const std::string& text) override;
-  void didStartRecordingVoiceAction(ui::View& recordView) override;
-  void didCancelRecordingVoiceAction(ui::View& recordView) override;
-  void didFinishRecoingVoiceAction(ui::View& recordView) override;
+  bool answersDidSendText() const override { return true; }
+  void didStartRecordingVoiceAction(const std::shared_ptr<ui::View>& recordView) override;
+  void didCancelRecordingVoiceAction(const std::shared_ptr<ui::View>& recordView) override;
+  void didFinishRecoingVoiceAction(const std::shared_ptr<ui::View>& recordView) override;
   void moreViewPhotoAction(DXChatBarMoreView& moreView) override;
   void moreViewTakePicAction(DXChatBarMoreView& moreView) override;
   void moreViewLocationAction(DXChatBarMoreView& moreView) override;

@@ -4,6 +4,7 @@
 #include "Chat/MessageModel.hpp"
 #include "Chat/MessageReadManager.hpp"
 #include "Chat/VXCDDeviceManager.hpp"
+#include "Chat/VXChatBaseBubbleView.hpp"
 #include "Chat/VXChatViewCell.hpp"
 #include "Chat/VXVoiceConverter.hpp"
 #include "Platform/base/Files.hpp"
@@ -49,7 +50,7 @@ class ChatTestEar : public sdk::ChatClientObserver {
 
 /// The chat screen of the signed-in test owner (vrq9001) on an in-process hub, with the
 /// customer (vrq9004) and a third user as devices of their own, and a simulated speaker.
-class ChatViewControllerTest : public appcore::test::ScreenTest {
+class ChatViewControllerTest : public appcore::test::ScreenWithImagesTest {
  protected:
   ChatViewControllerTest() {
     media::AudioBackend::setCurrent(audio_);
@@ -296,8 +297,8 @@ TEST_F(ChatViewControllerTest, TappingAVoicePlaysItsWavThroughTheSpeakerUntilItE
   env_.runUntilIdle();  // the voice file was fetched and the row rebuilt
   auto model = modelAt(1);
   ASSERT_TRUE(model);
-  ASSERT_EQ(model->message->firstBody()->attachmentState, sdk::AttachmentState::Done);
-  EXPECT_FALSE(model->isPlayed);
+  ASSERT_EQ(model->message()->firstBody()->attachmentState, sdk::AttachmentState::Done);
+  EXPECT_FALSE(model->isPlayed());
 
   auto bubble = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1))->bubbleView();
   ASSERT_TRUE(ui().tap(bubble));
@@ -305,16 +306,16 @@ TEST_F(ChatViewControllerTest, TappingAVoicePlaysItsWavThroughTheSpeakerUntilItE
   ASSERT_EQ(audio_->played().size(), 1u);
   EXPECT_EQ(audio_->played()[0].sampleCount, 16000u);
   EXPECT_EQ(audio_->played()[0].format.sampleRate, 8000);
-  const std::string local = model->message->firstBody()->localPath;
+  const std::string local = model->message()->firstBody()->localPath;
   EXPECT_TRUE(fs::exists(fs::path(local).replace_extension("wav")));
-  EXPECT_TRUE(modelAt(1)->isPlaying);
-  EXPECT_TRUE(modelAt(1)->isPlayed);
+  EXPECT_TRUE(modelAt(1)->isPlaying());
+  EXPECT_TRUE(modelAt(1)->isPlayed());
 
   env_.fastForwardBy(1.9);
   EXPECT_TRUE(screen_->isPlayingAudio());
   env_.fastForwardBy(0.2);
   EXPECT_FALSE(screen_->isPlayingAudio());
-  EXPECT_FALSE(modelAt(1)->isPlaying);
+  EXPECT_FALSE(modelAt(1)->isPlaying());
   // Played once: stored in the message, so a rebuilt list keeps the dot away.
   EXPECT_TRUE(screen_->conversation()->loadMessages(1, 0).at(0)->ext["isPlayed"].boolValue());
 }
@@ -328,11 +329,11 @@ TEST_F(ChatViewControllerTest, ASecondTapStopsTheVoiceAndAnotherVoiceTakesOver) 
   auto bubbleOf = [&](size_t row) { return std::dynamic_pointer_cast<VXChatViewCell>(cellAt(row))->bubbleView(); };
   ASSERT_TRUE(ui().tap(bubbleOf(1)));
   ASSERT_TRUE(ui().tap(bubbleOf(2)));
-  EXPECT_FALSE(modelAt(1)->isPlaying);
-  EXPECT_TRUE(modelAt(2)->isPlaying);
+  EXPECT_FALSE(modelAt(1)->isPlaying());
+  EXPECT_TRUE(modelAt(2)->isPlaying());
   EXPECT_EQ(audio_->played().size(), 2u);
   ASSERT_TRUE(ui().tap(bubbleOf(2)));
-  EXPECT_FALSE(modelAt(2)->isPlaying);
+  EXPECT_FALSE(modelAt(2)->isPlaying());
   EXPECT_FALSE(screen_->isPlayingAudio());
   EXPECT_FALSE(VXCDDeviceManager::sharedInstance()->isPlaying());
 }
@@ -358,7 +359,7 @@ TEST_F(ChatViewControllerTest, ARecordedVoiceIsSentAndPlaysBackFromTheWavBesideI
   screen_->sendAudioMessage(ChatBody::voiceBody(amr, "audio", static_cast<int>(seconds)));
   env_.runUntilIdle();
   ASSERT_EQ(shape(), "tm");
-  EXPECT_TRUE(modelAt(1)->isSender);
+  EXPECT_TRUE(modelAt(1)->isSender());
   EXPECT_EQ(lastPeerMessage().firstBody()->duration, 2);
 
   ASSERT_TRUE(ui().tap(std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1))->bubbleView()));
@@ -373,13 +374,13 @@ TEST_F(ChatViewControllerTest, AFailedDeliveryOffersResendWhichSendsTheSameMessa
   screen_->didSendText("发不出去");
   env_.runUntilIdle();
   ASSERT_EQ(shape(), "tm");
-  EXPECT_EQ(modelAt(1)->message->deliveryState, sdk::ChatDeliveryState::Failure);
+  EXPECT_EQ(modelAt(1)->message()->deliveryState, sdk::ChatDeliveryState::Failure);
   auto cell = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1));
   ASSERT_TRUE(cell);
   ASSERT_TRUE(ui().tap(cell->retryButton()));
   env_.runUntilIdle();
-  EXPECT_EQ(modelAt(1)->message->deliveryState, sdk::ChatDeliveryState::Delivered);
-  EXPECT_EQ(lastPeerMessage().messageId, modelAt(1)->message->messageId);
+  EXPECT_EQ(modelAt(1)->message()->deliveryState, sdk::ChatDeliveryState::Delivered);
+  EXPECT_EQ(lastPeerMessage().messageId, modelAt(1)->message()->messageId);
 }
 
 TEST_F(ChatViewControllerTest, LeavingAnEmptyChatRemovesItsConversationAndKeepsOneWithMessages) {
