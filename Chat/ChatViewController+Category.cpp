@@ -1,5 +1,4 @@
 #include "Chat/ChatViewController+Category.hpp"
-
 #include "Chat/ChatViewController.hpp"
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/ui/Application.hpp"

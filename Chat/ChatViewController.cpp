@@ -33,6 +33,7 @@
 #include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/Pasteboard.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
+#include "Platform/ui/TextView.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIViewController+HUD.hpp"
 #include "Widgets/VXAlertView.hpp"
@@ -95,7 +96,8 @@ const std::shared_ptr<MessageModel>* chatRowModel(const ChatViewController::Row&
 
 // The time rows and message rows of `messages` against the time tag, which moves with
 // every time row made. A message more than a minute from the tag gets a time row first.
-ChatViewController::Rows chatViewFormat(std::int64_t& tagMs, const std::vector<std::shared_ptr<sdk::ChatMessage>>& messages,
+ChatViewController::Rows chatViewFormat(std::int64_t& tagMs,
+                                        const std::vector<std::shared_ptr<sdk::ChatMessage>>& messages,
                                         const std::optional<sdk::AccountInfo>& account) {
   ChatViewController::Rows rows;
   for (const auto& message : messages) {
@@ -204,7 +206,9 @@ void ChatViewController::viewDidLoad() {
   setUpBackButton();
   makeTableView();
   makeToolBar();
-  view()->addGestureRecognizer(ui::TapGestureRecognizer::create(self, "keyBoardHidden", &ChatViewController::keyBoardHidden));
+  auto tap = ui::TapGestureRecognizer::create(self, "keyBoardHidden", &ChatViewController::keyBoardHidden);
+  tap->setDelegate(self);
+  view()->addGestureRecognizer(tap);
   loadMoreMessages();
   auto& center = base::NotificationCenter::defaultCenter();
   std::weak_ptr<ChatViewController> weak = self;
@@ -264,7 +268,8 @@ void ChatViewController::makeTableView() {
   tableView_->setAccessibilityIdentifier("chatTable");
   tableView_->setDataSource(self);
   tableView_->setDelegate(self);
-  auto longPress = ui::LongPressGestureRecognizer::create(self, "handleLongPress:", &ChatViewController::handleLongPress);
+  auto longPress =
+      ui::LongPressGestureRecognizer::create(self, "handleLongPress:", &ChatViewController::handleLongPress);
   longPress->setMinimumPressDuration(kChatLongPressSeconds);
   tableView_->addGestureRecognizer(longPress);
   view()->addSubview(tableView_);
@@ -294,9 +299,7 @@ void ChatViewController::makeToolBar() {
   more->setAutoresizingMask(ui::Autoresizing::kFlexibleTopMargin);
   chatToolBar_->setMoreView(more);
   view()->addSubview(chatToolBar_);
-  if (auto panel = std::dynamic_pointer_cast<DXChatBarMoreView>(chatToolBar_->moreView())) {
-    panel->setDelegate(self);
-  }
+  if (auto panel = std::dynamic_pointer_cast<DXChatBarMoreView>(chatToolBar_->moreView())) { panel->setDelegate(self); }
 }
 
 // The sender's identity goes on every message; a single chat adds the peer's card once
@@ -364,7 +367,10 @@ void ChatViewController::loadMoreMessagesThen(std::function<void()> afterLoad) {
       [conversation, count, tag, account] {
         ChatViewPage page;
         if (!conversation) { return page; }
-        const auto before = static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000 + 1);
+        auto before = static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000 + 1);
+        // A peer whose clock runs ahead stamps its messages in our future: they are still
+        // the newest, not hidden until our clock catches up.
+        if (auto latest = conversation->latestMessage()) { before = std::max(before, latest->timestamp + 1); }
         page.messages = conversation->loadMessages(count, before);
         if (!page.messages.empty()) { page.rows = chatViewFormat(tag->ms, page.messages, account); }
         return page;
@@ -403,7 +409,8 @@ void ChatViewController::addMessage(const std::shared_ptr<sdk::ChatMessage>& mes
   if (!messageQueue_) { return; }
   auto tag = chatTagDate_;
   base::postTaskAndReply(
-      *messageQueue_, [tag, message, account = chatViewAccount()] { return chatViewFormat(tag->ms, {message}, account); },
+      *messageQueue_,
+      [tag, message, account = chatViewAccount()] { return chatViewFormat(tag->ms, {message}, account); },
       [weak = base::weakSelf(this)](Rows rows) {
         auto screen = weak.lock();
         if (!screen) { return; }
@@ -442,7 +449,8 @@ void ChatViewController::reloadTableViewDataWithMessage(const std::shared_ptr<sd
   auto delegate = delelgate_;
   // The row is found again on the main thread: the list may have changed meanwhile.
   base::postTaskAndReply(
-      *messageQueue_, [message, account = chatViewAccount()] { return MessageModelManager::modelWithMessage(message, account); },
+      *messageQueue_,
+      [message, account = chatViewAccount()] { return MessageModelManager::modelWithMessage(message, account); },
       [weak = base::weakSelf(this), delegate, id = message->messageId](std::shared_ptr<MessageModel> model) {
         auto screen = weak.lock();
         if (!screen || !model || screen->dataSource_.empty()) { return; }
@@ -482,7 +490,9 @@ void ChatViewController::downloadMessageAttachments(const std::shared_ptr<Messag
   if (body->kind == sdk::ChatBodyKind::Image || body->kind == sdk::ChatBodyKind::Video) {
     if (body->thumbnailState != sdk::AttachmentState::Done) { fetchThumbnailAndRebuild(model); }
   } else if (body->kind == sdk::ChatBodyKind::Voice) {
-    if (body->attachmentState != sdk::AttachmentState::Done) { client->fetchAttachment(model->message(), [](const auto&) {}); }
+    if (body->attachmentState != sdk::AttachmentState::Done) {
+      client->fetchAttachment(model->message(), [](const auto&) {});
+    }
   }
 }
 
@@ -504,7 +514,9 @@ void ChatViewController::scrollViewToBottom(bool animated) {
   if (!tableView_) { return; }
   const double contentHeight = tableView_->contentSize().height;
   const double tableHeight = tableView_->frame().height();
-  if (contentHeight > tableHeight) { tableView_->setContentOffset(ui::Point(0, contentHeight - tableHeight), animated); }
+  if (contentHeight > tableHeight) {
+    tableView_->setContentOffset(ui::Point(0, contentHeight - tableHeight), animated);
+  }
 }
 
 bool ChatViewController::shouldAckMessage(const sdk::ChatMessage& message, bool read) const {
@@ -561,6 +573,10 @@ void ChatViewController::ackAndMarkVisible() {
   if (conversation_) { conversation_->markAllRead(); }
 }
 
+bool ChatViewController::shouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch) {
+  return !std::dynamic_pointer_cast<ui::TextView>(touch.view);
+}
+
 void ChatViewController::keyBoardHidden() {
   if (chatToolBar_) { chatToolBar_->endEditing(true); }
 }
@@ -585,7 +601,8 @@ std::shared_ptr<ui::TableViewCell> ChatViewController::cellForRowAtIndexPath(ui:
   }
   const Row& row = dataSource_[static_cast<size_t>(indexPath.row)];
   if (const auto* text = std::get_if<std::string>(&row)) {
-    auto cell = std::dynamic_pointer_cast<VXChatTimeCell>(tableView.dequeueReusableCellWithIdentifier(kTimeCellIdentifier));
+    auto cell =
+        std::dynamic_pointer_cast<VXChatTimeCell>(tableView.dequeueReusableCellWithIdentifier(kTimeCellIdentifier));
     if (!cell) {
       cell = VXChatTimeCell::create(ui::TableViewCellStyle::defaultStyle, kTimeCellIdentifier);
       cell->setBackgroundColor(ui::Color::clear());
@@ -623,7 +640,9 @@ void ChatViewController::scrollViewDidEndDragging(ui::ScrollView&, bool) {
 
 void ChatViewController::slimeRefreshStartRefresh(ElasticRefreshView& view) {
   auto tag = chatTagDate_;
-  if (messageQueue_) { messageQueue_->async([tag] { tag->ms = 0; }); }
+  if (messageQueue_) {
+    messageQueue_->async([tag] { tag->ms = 0; });
+  }
   loadMoreMessages();
   view.endRefresh();
 }
@@ -722,8 +741,8 @@ void ChatViewController::sendVideoMessage(const sdk::ChatBody& video) {
 }
 
 void ChatViewController::sendLocationLatitude(double latitude, double longitude, const std::string& address) {
-  sendMessage(ChatSendHelper::sendLocationLatitude(latitude, longitude, address, chatter_, messageType(), false,
-                                                   extDic_));
+  sendMessage(
+      ChatSendHelper::sendLocationLatitude(latitude, longitude, address, chatter_, messageType(), false, extDic_));
 }
 
 // ---------------------------------------------------------------- more panel and picker
@@ -908,7 +927,9 @@ void ChatViewController::chatAudioCellBubblePressed(const std::shared_ptr<Messag
 void ChatViewController::showImageAtPath(const std::string& path) {
   auto image = ui::Image::fromFile(path);
   isScrollToBottom_ = false;
-  if (image.ok() && image.value()) { MessageReadManager::defaultManager()->showBrowserWithImages({MessageReadManager::ImageOrURL(image.value())}); }
+  if (image.ok() && image.value()) {
+    MessageReadManager::defaultManager()->showBrowserWithImages({MessageReadManager::ImageOrURL(image.value())});
+  }
 }
 
 void ChatViewController::chatImageCellBubblePressed(const std::shared_ptr<MessageModel>& model) {
@@ -936,7 +957,9 @@ void ChatViewController::chatImageCellBubblePressed(const std::shared_ptr<Messag
       HUD::hideHud(*screen);
       std::string path;
       if (result.ok()) {
-        if (screen->shouldAckMessage(*result.value(), true)) { screen->sendHasReadResponseForMessages({result.value()}); }
+        if (screen->shouldAckMessage(*result.value(), true)) {
+          screen->sendHasReadResponseForMessages({result.value()});
+        }
         const sdk::ChatBody* fetched = result.value()->firstBody();
         path = fetched && !fetched->localPath.empty() ? fetched->localPath : model->localPath();
       }
@@ -1051,7 +1074,8 @@ void ChatViewController::deleteMenuAction() {
   std::erase_if(messages_, [&id](const auto& message) { return message->messageId == id; });
   std::vector<ui::IndexPath> gone{*index};
   const bool timeBefore = std::holds_alternative<std::string>(dataSource_[row - 1]);
-  const bool timeOrEndAfter = row + 1 >= dataSource_.size() || std::holds_alternative<std::string>(dataSource_[row + 1]);
+  const bool timeOrEndAfter =
+      row + 1 >= dataSource_.size() || std::holds_alternative<std::string>(dataSource_[row + 1]);
   dataSource_.erase(dataSource_.begin() + static_cast<std::ptrdiff_t>(row));
   if (timeBefore && timeOrEndAfter) {
     dataSource_.erase(dataSource_.begin() + static_cast<std::ptrdiff_t>(row - 1));
@@ -1133,7 +1157,7 @@ void ChatViewController::onMessageSent(const std::shared_ptr<sdk::ChatMessage>& 
 void ChatViewController::onReadAck(const sdk::ChatReceipt& receipt) {
   auto index = rowOfMessageId(receipt.messageId);
   if (!index) { return; }
-  if (auto& shown = (*chatRowModel(dataSource_[*index]))->message) { shown->isReadAcked = true; }
+  if (const auto& shown = (*chatRowModel(dataSource_[*index]))->message()) { shown->isReadAcked = true; }
   tableView_->reloadData();
 }
 
@@ -1167,7 +1191,9 @@ void ChatViewController::onOfflineMessages(const std::vector<std::shared_ptr<sdk
   if (messages.empty()) { return; }
   if (shouldMarkMessageAsRead() && conversation_) { conversation_->markAllRead(); }
   auto tag = chatTagDate_;
-  if (messageQueue_) { messageQueue_->async([tag] { tag->ms = 0; }); }
+  if (messageQueue_) {
+    messageQueue_->async([tag] { tag->ms = 0; });
+  }
   // The scroll waits for the page's queue work and its main-thread part.
   loadMoreMessagesThen([weak = base::weakSelf(this)] {
     if (auto screen = weak.lock()) { screen->scrollViewToBottom(/*animated=*/false); }
@@ -1241,7 +1267,9 @@ void ChatViewController::removeEverything(bool showHint) {
   if (conversation_) { conversation_->deleteAllMessages(); }
   messages_.clear();
   auto tag = chatTagDate_;
-  if (messageQueue_) { messageQueue_->async([tag] { tag->ms = 0; }); }
+  if (messageQueue_) {
+    messageQueue_->async([tag] { tag->ms = 0; });
+  }
   dataSource_.clear();
   tableView_->reloadData();
   if (showHint) { HUD::showHint(*this, chatViewText("message.noMessage")); }
@@ -1257,13 +1285,12 @@ void ChatViewController::removeAllMessages(const base::Value& sender) {
     return;
   }
   std::weak_ptr<ChatViewController> weak = base::weakSelf(this);
-  VXAlertView::showAlertWithTitle(
-      chatViewText("prompt"), chatViewText("sureToDelete"),
-      [weak](int buttonIndex, const auto&) {
-        auto screen = weak.lock();
-        if (screen && buttonIndex == 1) { screen->removeEverything(/*showHint=*/false); }
-      },
-      chatViewText("cancel"), {chatViewText("ok")});
+  VXAlertView::showAlertWithTitle(chatViewText("prompt"), chatViewText("sureToDelete"),
+                                  [weak](int buttonIndex, const auto&) {
+                                    auto screen = weak.lock();
+                                    if (screen && buttonIndex == 1) { screen->removeEverything(/*showHint=*/false); }
+                                  },
+                                  chatViewText("cancel"), {chatViewText("ok")});
 }
 
 void ChatViewController::exitGroup() {
@@ -1276,7 +1303,7 @@ void ChatViewController::joinChatroom(const std::string& chatroomId) {
   HUD::showHudInView(*this, view(), chatViewText("chatroom.joining"));
   std::weak_ptr<sdk::ChatClient> weakClient = client;
   client->joinChatRoom(chatroomId, [weak = base::weakSelf(this), weakClient, chatroomId](const sdk::ChatRoom& room,
-                                                                                       const base::Status& status) {
+                                                                                         const base::Status& status) {
     const bool joined = status.ok() || status.error().code == kJoinedAlreadyCode;
     auto screen = weak.lock();
     if (!screen) {

@@ -12,6 +12,7 @@
 #include "Platform/sdk/ChatClientObserver.hpp"
 #include "Platform/sdk/ChatConversation.hpp"
 #include "Platform/sdk/ChatMessage.hpp"
+#include "Platform/ui/GestureRecognizer.hpp"
 #include "Platform/ui/ImagePicker.hpp"
 #include "Platform/ui/IndexPath.hpp"
 #include "Platform/ui/TableView.hpp"
@@ -70,7 +71,8 @@ class ChatViewController : public ui::ViewController,
                            public sdk::ChatClientObserver,
                            public sdk::CallClientObserver,
                            public VXCDDeviceManagerDelegate,
-                           public Router::EventHandler {
+                           public Router::EventHandler,
+                           public ui::GestureRecognizerDelegate {
  public:
   // A row of the list: a time text or a message.
   using Row = std::variant<std::string, std::shared_ptr<MessageModel>>;
@@ -208,6 +210,9 @@ class ChatViewController : public ui::ViewController,
   void didFinishPickingMediaWithInfo(ui::ImagePicker& picker, const ui::ImagePickerMedia& media) override;
   void imagePickerControllerDidCancel(ui::ImagePicker& picker) override;
   void proximitySensorChanged(bool isCloseToUser) override;
+  // The tap that closes the keyboard leaves touches on a text view to the text view, which
+  // takes the focus by them.
+  bool shouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
 
   // ---- chat service
   void onMessage(const std::shared_ptr<sdk::ChatMessage>& message) override;

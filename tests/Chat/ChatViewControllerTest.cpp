@@ -1,19 +1,23 @@
 #include "Chat/ChatViewController.hpp"
 
 #include "AppCore/AppUtils.hpp"
+#include "Chat/DXMessageToolBar.hpp"
 #include "Chat/MessageModel.hpp"
 #include "Chat/MessageReadManager.hpp"
 #include "Chat/VXCDDeviceManager.hpp"
 #include "Chat/VXChatBaseBubbleView.hpp"
 #include "Chat/VXChatViewCell.hpp"
 #include "Chat/VXVoiceConverter.hpp"
+#include "Platform/base/Clock.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/UserDefaults.hpp"
+#include "Platform/kit/ChatInputTextView.hpp"
 #include "Platform/media/AudioBackend.hpp"
 #include "Platform/media/AudioSession.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
+#include "Platform/ui/Button.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/MenuController.hpp"
 #include "Platform/ui/Pasteboard.hpp"
@@ -178,6 +182,20 @@ TEST_F(ChatViewControllerTest, ASingleChatAsksThePeersCardAndSendsItWithEveryLat
   EXPECT_EQ(ext["userid"].description(), "9001");
 }
 
+TEST_F(ChatViewControllerTest, WhatIsTypedInTheToolBarGoesOutOnReturn) {
+  open();
+  ASSERT_TRUE(ui().tap(screen_->chatToolBar()->inputTextView()));
+  EXPECT_TRUE(screen_->chatToolBar()->inputTextView()->isFirstResponder());
+  ASSERT_TRUE(ui().type("今天下午3点到店\n"));
+  env_.runUntilIdle();
+  ASSERT_EQ(shape(), "tm");
+  EXPECT_EQ(modelAt(1)->content(), "今天下午3点到店");
+  EXPECT_EQ(lastPeerMessage().firstBody()->text, "今天下午3点到店");
+  // A tap on the list closes the keyboard.
+  ASSERT_TRUE(ui().tapAt(ui::Point(160, 400)));
+  EXPECT_FALSE(screen_->chatToolBar()->inputTextView()->isFirstResponder());
+}
+
 TEST_F(ChatViewControllerTest, AFailedCardLeavesItsMessageInASpinnerAndTheExtensionEmpty) {
   open(kChatPeer, ChatKind::Single, /*answerCard=*/false);
   ASSERT_TRUE(replyFail(kChatCard, "该用户不存在"));
@@ -221,6 +239,18 @@ TEST_F(ChatViewControllerTest, TimeRowsStandBetweenMessagesMoreThanAMinuteApart)
     screen_.reset();
     env_.runUntilIdle();
   }
+}
+
+TEST_F(ChatViewControllerTest, AMessageStampedByAPeerWhoseClockRunsAheadIsStillListed) {
+  auto early = sdk::ChatMessage::create(kChatMe, ChatKind::Single, {ChatBody::textBody("我的表快了五分钟")},
+                                        Value::dictionary({}));
+  early->timestamp += 5 * 60 * 1000;
+  peer_->postMessage(early);
+  env_.runUntilIdle();
+  open();
+  EXPECT_EQ(shape(), "tm");
+  ASSERT_EQ(screen_->messages().size(), 1u);
+  EXPECT_GT(screen_->messages()[0]->timestamp, base::Clock::current().wallNow() * 1000 + 60 * 1000);
 }
 
 TEST_F(ChatViewControllerTest, APullDownLoadsTheWholeWindowAgainWithTwentyMore) {
@@ -310,6 +340,13 @@ TEST_F(ChatViewControllerTest, TappingAVoicePlaysItsWavThroughTheSpeakerUntilItE
   EXPECT_TRUE(fs::exists(fs::path(local).replace_extension("wav")));
   EXPECT_TRUE(modelAt(1)->isPlaying());
   EXPECT_TRUE(modelAt(1)->isPlayed());
+  // Through the speaker; to the ear it moves to the receiver, and back.
+  auto& session = media::AudioSession::sharedInstance();
+  EXPECT_EQ(session.category(), media::AudioSession::Category::playback);
+  screen_->proximitySensorChanged(/*isCloseToUser=*/true);
+  EXPECT_EQ(session.category(), media::AudioSession::Category::playAndRecord);
+  screen_->proximitySensorChanged(/*isCloseToUser=*/false);
+  EXPECT_EQ(session.category(), media::AudioSession::Category::playback);
 
   env_.fastForwardBy(1.9);
   EXPECT_TRUE(screen_->isPlayingAudio());
@@ -318,6 +355,26 @@ TEST_F(ChatViewControllerTest, TappingAVoicePlaysItsWavThroughTheSpeakerUntilItE
   EXPECT_FALSE(modelAt(1)->isPlaying());
   // Played once: stored in the message, so a rebuilt list keeps the dot away.
   EXPECT_TRUE(screen_->conversation()->loadMessages(1, 0).at(0)->ext["isPlayed"].boolValue());
+}
+
+TEST_F(ChatViewControllerTest, AReceivedImageIsAcknowledgedOnlyOnceItsPictureIsOpened) {
+  ASSERT_FALSE(ui::ImagePicker::libraryPhotos().empty());
+  auto sent = peerSends(ChatBody::imageBody(ui::ImagePicker::libraryPhotos().front().string(), "image.jpg", 0.6));
+  open();
+  ASSERT_EQ(shape(), "tm");
+  EXPECT_EQ(modelAt(1)->message()->firstBody()->thumbnailState, sdk::AttachmentState::Done);
+  EXPECT_TRUE(peerEar_->readAcks.empty());  // shown is not opened
+
+  auto bubble = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1))->bubbleView();
+  ASSERT_TRUE(ui().tap(bubble));
+  env_.runUntilIdle();
+  EXPECT_EQ(peerEar_->readAcks, std::vector<std::string>{sent->messageId});
+  EXPECT_EQ(modelAt(1)->message()->firstBody()->attachmentState, sdk::AttachmentState::Done);
+  auto browser = MessageReadManager::defaultManager()->photoNavigationController();
+  ASSERT_TRUE(browser);
+  EXPECT_TRUE(browser->presentingViewController());
+  EXPECT_EQ(MessageReadManager::defaultManager()->photos().size(), 1u);
+  EXPECT_FALSE(screen_->isScrollToBottom());
 }
 
 TEST_F(ChatViewControllerTest, ASecondTapStopsTheVoiceAndAnotherVoiceTakesOver) {
@@ -343,9 +400,8 @@ TEST_F(ChatViewControllerTest, ARecordedVoiceIsSentAndPlaysBackFromTheWavBesideI
   open();
   auto device = VXCDDeviceManager::sharedInstance();
   bool started = false;
-  device->asyncStartRecordingWithFileName("walk1", [&](std::optional<base::Error> error) {
-    started = !error.has_value();
-  });
+  device->asyncStartRecordingWithFileName("walk1",
+                                          [&](std::optional<base::Error> error) { started = !error.has_value(); });
   ASSERT_TRUE(started);
   env_.fastForwardBy(2.5);
   std::string amr;
@@ -364,7 +420,9 @@ TEST_F(ChatViewControllerTest, ARecordedVoiceIsSentAndPlaysBackFromTheWavBesideI
 
   ASSERT_TRUE(ui().tap(std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1))->bubbleView()));
   ASSERT_EQ(audio_->played().size(), 1u);
-  EXPECT_EQ(audio_->played()[0].sampleCount, 25u * 800);  // 25 chunks of 0.1 s, through AMR frames of 160
+  // Every 32-byte AMR frame after the 6-byte header decodes to 160 samples.
+  EXPECT_EQ(audio_->played()[0].sampleCount, (fs::file_size(amr) - 6) / 32 * 160);
+  EXPECT_GE(audio_->played()[0].sampleCount, 2u * 8000);
   EXPECT_TRUE(fs::exists(fs::path(amr).replace_extension("wav")));
 }
 
