@@ -687,9 +687,8 @@ void ChatViewController::didStartRecordingVoiceAction(const std::shared_ptr<ui::
   overlay->setFrame(frame);
   view()->addSubview(overlay);
   view()->bringSubviewToFront(overlay);
-  static std::mt19937 random{std::random_device{}()};
   const auto seconds = static_cast<std::int32_t>(base::Clock::current().wallNow());
-  const std::string fileName = fmt::format("{}{}", seconds, random() % 100000);
+  const std::string fileName = fmt::format("{}{}", seconds, std::random_device{}() % 100000);
   VXCDDeviceManager::sharedInstance()->asyncStartRecordingWithFileName(fileName, [](std::optional<base::Error>) {});
 }
 

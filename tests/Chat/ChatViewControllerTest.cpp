@@ -470,6 +470,43 @@ TEST_F(ChatViewControllerTest, AChatRoomJoinedTwiceIsRememberedOnceAndAKickPopsT
   EXPECT_NE(nav_->topViewController(), screen_);
 }
 
+TEST_F(ChatViewControllerTest, AFailedJoinHintsAndKeepsTheScreenWhileALateJoinIsLeftAgain) {
+  hub_->failNext(sdk::ChatHub::Operation::JoinChatRoom, base::Error{sdk::kChatErrorServer, "refused"});
+  open("room-8", ChatKind::ChatRoom);
+  EXPECT_EQ(overlayText(window_), "加入room-8失败");
+  EXPECT_EQ(nav_->topViewController(), screen_);
+  EXPECT_FALSE(
+      base::UserDefaults::standard().objectForKey(std::string("OnceJoinedChatrooms_") + kChatMe).isDictionary());
+  nav_->popViewControllerAnimated(false);
+  screen_.reset();
+  env_.runUntilIdle();
+
+  // Gone before the join answers: the room is left and its conversation removed.
+  auto late = ChatViewController::create("room-9", ChatKind::ChatRoom);
+  push(late);
+  nav_->popViewControllerAnimated(false);
+  late.reset();
+  env_.runUntilIdle();
+  EXPECT_TRUE(hub_->roomMembers("room-9").empty());
+  EXPECT_EQ(service_->client()->openConversation("room-9", ChatKind::ChatRoom, /*create=*/false), nullptr);
+}
+
+TEST_F(ChatViewControllerTest, AnOfflineBatchReloadsTheListFromTheStore) {
+  open();
+  std::vector<std::shared_ptr<sdk::ChatMessage>> batch;
+  for (const char* text : {"离线一", "离线二"}) {
+    auto message =
+        sdk::ChatMessage::create(kChatMe, ChatKind::Single, {ChatBody::textBody(text)}, Value::dictionary({}));
+    message->from = kChatPeer;
+    message->conversationId = kChatPeer;
+    batch.push_back(message);
+  }
+  hub_->sendOfflineBatch(kChatMe, batch);
+  env_.runUntilIdle();
+  EXPECT_EQ(shape(), "tmm");
+  EXPECT_EQ(screen_->conversation()->unreadMessagesCount(), 0);
+}
+
 TEST_F(ChatViewControllerTest, PictureOfEveryKindOfMessage) {
   peerSends(ChatBody::textBody("你好，请问这款车[:D]现在有优惠吗？链接 http://127.0.0.1/car/42 里有详情"));
   peerSends(ChatBody::voiceBody(amrVoice("kinds", 40000), "audio", 5));
@@ -482,8 +519,12 @@ TEST_F(ChatViewControllerTest, PictureOfEveryKindOfMessage) {
   screen_->sendImageMessage(image.value());
   screen_->didSendText("有的，周末到店试驾送保养一次😃");
   screen_->sendAudioMessage(ChatBody::voiceBody(amrVoice("mine", 8000), "audio", 1));
+  const auto movie = home_.dir() / "voices" / "clip.mp4";
+  voicetest::writeBytes(movie, std::string(2048, 'v'));
+  screen_->sendVideoMessage(
+      ChatBody::videoBody(movie.string(), "video.mp4", ui::ImagePicker::libraryPhotos().front().string(), 8));
   env_.runUntilIdle();
-  EXPECT_EQ(shape(), "tmmmtmmm");
+  EXPECT_EQ(shape(), "tmmmtmmmm");
   screen_->scrollViewToBottom(false);
   picture("chat_kinds_bottom.png");
   screen_->tableView()->setContentOffset(ui::Point(0, 0));
