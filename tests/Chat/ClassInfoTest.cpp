@@ -1,4 +1,13 @@
 #include "Chat/ChatViewController.hpp"
+#include "Chat/VXChatAudioBubbleView.hpp"
+#include "Chat/VXChatBaseBubbleView.hpp"
+#include "Chat/VXChatImageBubbleView.hpp"
+#include "Chat/VXChatLocationBubbleView.hpp"
+#include "Chat/VXChatTextBubbleView.hpp"
+#include "Chat/VXChatTimeCell.hpp"
+#include "Chat/VXChatVideoBubbleView.hpp"
+#include "Chat/VXChatViewBaseCell.hpp"
+#include "Chat/VXChatViewCell.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +15,15 @@
 namespace {
 
 TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
+  base::test::expectClassInfo<VXChatBaseBubbleView, ui::View>("VXChatBaseBubbleView");
+  base::test::expectClassInfo<VXChatTextBubbleView, VXChatBaseBubbleView>("VXChatTextBubbleView");
+  base::test::expectClassInfo<VXChatImageBubbleView, VXChatBaseBubbleView>("VXChatImageBubbleView");
+  base::test::expectClassInfo<VXChatVideoBubbleView, VXChatImageBubbleView>("VXChatVideoBubbleView");
+  base::test::expectClassInfo<VXChatLocationBubbleView, VXChatBaseBubbleView>("VXChatLocationBubbleView");
+  base::test::expectClassInfo<VXChatAudioBubbleView, VXChatBaseBubbleView>("VXChatAudioBubbleView");
+  base::test::expectClassInfo<VXChatViewBaseCell, ui::TableViewCell>("VXChatViewBaseCell");
+  base::test::expectClassInfo<VXChatViewCell, VXChatViewBaseCell>("VXChatViewCell");
+  base::test::expectClassInfo<VXChatTimeCell, ui::TableViewCell>("VXChatTimeCell");
   base::test::expectClassInfo<ChatViewController, ui::ViewController>("ChatViewController");
 }
 
