@@ -1,6 +1,7 @@
 #include "Chat/ChatViewController.hpp"
 
 #include "AppCore/AppUtils.hpp"
+#include "Chat/DXChatBarMoreView.hpp"
 #include "Chat/DXMessageToolBar.hpp"
 #include "Chat/MessageModel.hpp"
 #include "Chat/MessageReadManager.hpp"
@@ -424,6 +425,49 @@ TEST_F(ChatViewControllerTest, ARecordedVoiceIsSentAndPlaysBackFromTheWavBesideI
   EXPECT_EQ(audio_->played()[0].sampleCount, (fs::file_size(amr) - 6) / 32 * 160);
   EXPECT_GE(audio_->played()[0].sampleCount, 2u * 8000);
   EXPECT_TRUE(fs::exists(fs::path(amr).replace_extension("wav")));
+}
+
+TEST_F(ChatViewControllerTest, HoldingTheRecordButtonSendsAVoiceAndATapIsTooShort) {
+  audio_->setMicrophoneSignal([](std::int64_t i) { return std::int16_t(i % 80 < 40 ? 12000 : -12000); });
+  open();
+  auto bar = screen_->chatToolBar();
+  ASSERT_TRUE(ui().tap(bar->styleChangeButton()));  // to record mode
+  auto record = bar->recordButton();
+  ASSERT_FALSE(record->isHidden());
+
+  ASSERT_TRUE(ui().tap(record));
+  EXPECT_EQ(overlayText(screen_->view()), "录音时间太短了");
+  EXPECT_FALSE(record->isEnabled());
+  env_.fastForwardBy(0.9);
+  EXPECT_FALSE(record->isEnabled());
+  env_.fastForwardBy(0.2);
+  EXPECT_TRUE(record->isEnabled());
+  EXPECT_EQ(shape(), "");
+
+  ASSERT_TRUE(ui().longPress(record, 2.5));
+  ASSERT_TRUE(env_.runUntil([&] { return shape() == "tm"; }));
+  EXPECT_EQ(modelAt(1)->type(), sdk::ChatBodyKind::Voice);
+  EXPECT_EQ(modelAt(1)->time(), 2);
+  EXPECT_EQ(lastPeerMessage().firstBody()->displayName, "audio");
+}
+
+TEST_F(ChatViewControllerTest, APictureFromTheAlbumIsSentAndTheScreenIsShownAgain) {
+  open();
+  auto more = std::dynamic_pointer_cast<DXChatBarMoreView>(screen_->chatToolBar()->moreView());
+  ASSERT_TRUE(more);
+  ASSERT_TRUE(ui().tap(screen_->chatToolBar()->moreButton()));
+  ASSERT_TRUE(ui().tap(more->photoButton()));
+  env_.runUntilIdle();
+  ASSERT_TRUE(screen_->imagePicker());
+  EXPECT_TRUE(base::UserDefaults::standard().boolForKey("isShowPicker"));
+  EXPECT_TRUE(screen_->isInvisible());
+  ASSERT_TRUE(screen_->imagePicker()->pickLibraryPhoto(0));
+  env_.fastForwardBy(1);
+  EXPECT_FALSE(base::UserDefaults::standard().boolForKey("isShowPicker"));
+  EXPECT_FALSE(screen_->isInvisible());
+  ASSERT_EQ(shape(), "tm");
+  EXPECT_EQ(modelAt(1)->type(), sdk::ChatBodyKind::Image);
+  EXPECT_EQ(lastPeerMessage().firstBody()->displayName, "image.jpg");
 }
 
 TEST_F(ChatViewControllerTest, AFailedDeliveryOffersResendWhichSendsTheSameMessageAgain) {
