@@ -215,6 +215,31 @@ TEST_F(ChatViewControllerTest, AGroupChatCarriesTheSixSenderKeysFromTheStart) {
   EXPECT_EQ(screen_->extDic().size(), 6u);
 }
 
+TEST_F(ChatViewControllerTest, AGroupShowsWhoWroteEachReceivedMessageAndAcknowledgesNothing) {
+  std::string groupId;
+  peer_->createGroup("试驾群", "周末试驾", {kChatMe}, "欢迎", sdk::ChatGroupStyle{},
+                     [&](const base::Result<sdk::ChatGroup>& group) {
+                       ASSERT_TRUE(group.ok());
+                       groupId = group.value().groupId;
+                     });
+  env_.runUntilIdle();
+  ASSERT_FALSE(groupId.empty());
+  open(groupId, ChatKind::Group);
+  auto sent = peer_->postMessage(sdk::ChatMessage::create(groupId, ChatKind::Group,
+                                                          {ChatBody::textBody("周六上午十点店门口集合")},
+                                                          Value::dictionary({{"nickname", "老客户"}, {"avator", ""}})));
+  env_.runUntilIdle();
+  screen_->didSendText("收到，准时到");
+  env_.runUntilIdle();
+  ASSERT_EQ(shape(), "tmm");
+  EXPECT_EQ(modelAt(1)->nickName(), std::optional<std::string>("老客户"));
+  EXPECT_EQ(modelAt(1)->username(), kChatPeer);
+  EXPECT_TRUE(modelAt(2)->isSender());
+  EXPECT_TRUE(peerEar_->readAcks.empty());
+  EXPECT_EQ(screen_->conversation()->unreadMessagesCount(), 0);
+  picture("chat_group.png");
+}
+
 TEST_F(ChatViewControllerTest, TimeRowsStandBetweenMessagesMoreThanAMinuteApart) {
   struct Case {
     const char* label;
