@@ -11,6 +11,7 @@
 #include "Chat/VXVoiceConverter.hpp"
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Files.hpp"
+#include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/kit/ChatInputTextView.hpp"
 #include "Platform/media/AudioBackend.hpp"
@@ -18,6 +19,7 @@
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
+#include "Platform/ui/Application.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/MenuController.hpp"
@@ -574,6 +576,37 @@ TEST_F(ChatViewControllerTest, AnOfflineBatchReloadsTheListFromTheStore) {
   env_.runUntilIdle();
   EXPECT_EQ(shape(), "tmm");
   EXPECT_EQ(screen_->conversation()->unreadMessagesCount(), 0);
+}
+
+TEST_F(ChatViewControllerTest, TheNotificationsTheScreenFollows) {
+  open("group-5", ChatKind::Group);
+  auto& center = base::NotificationCenter::defaultCenter();
+  center.postNotificationName(ChatViewController::kCallOutNotification,
+                              Value::dictionary({{"chatter", "group-5"}, {"type", 0}}));
+  EXPECT_TRUE(screen_->isInvisible());
+  center.postNotificationName(ChatViewController::kCallCloseNotification);
+  EXPECT_FALSE(screen_->isInvisible());
+
+  auto call = service_->client()->postMessage(sdk::ChatMessage::create(
+      "group-5", ChatKind::Group, {ChatBody::textBody("语音通话 00:42")}, Value::dictionary({})));
+  ChatViewController::postInsertCallMessage(call);
+  env_.runUntilIdle();
+  EXPECT_EQ(shape(), "tm");
+
+  center.postNotificationName(std::string(ui::Application::kDidBecomeActiveNotification));
+  env_.runUntilIdle();
+  EXPECT_EQ(shape(), "tm");
+
+  center.postNotificationName(ChatViewController::kRemoveAllMessagesNotification, Value("another-group"));
+  EXPECT_EQ(shape(), "tm");
+  center.postNotificationName(ChatViewController::kRemoveAllMessagesNotification, Value("group-5"));
+  EXPECT_EQ(shape(), "");
+  EXPECT_EQ(overlayText(window_), "没有消息");
+  EXPECT_EQ(screen_->conversation()->loadMessages(20, 0).size(), 0u);
+
+  center.postNotificationName(ChatViewController::kExitGroupNotification);
+  env_.fastForwardBy(1);
+  EXPECT_NE(nav_->topViewController(), screen_);
 }
 
 TEST_F(ChatViewControllerTest, PictureOfEveryKindOfMessage) {
