@@ -793,7 +793,10 @@ void ChatViewController::closePicker() {
 
 void ChatViewController::didFinishPickingMediaWithInfo(ui::ImagePicker&, const ui::ImagePickerMedia& media) {
   if (media.mediaType == ui::ImagePicker::kMediaTypeMovie) {
-    const std::string movie = media.mediaUrl;
+    // The picker hands a file URL.
+    constexpr std::string_view kFileScheme = "file://";
+    std::string movie = media.mediaUrl;
+    if (movie.rfind(kFileScheme, 0) == 0) { movie.erase(0, kFileScheme.size()); }
     closePicker();
     auto mp4 = convert2Mp4(movie);
     std::error_code ignored;

@@ -497,6 +497,28 @@ TEST_F(ChatViewControllerTest, APictureFromTheAlbumIsSentAndTheScreenIsShownAgai
   EXPECT_EQ(lastPeerMessage().firstBody()->displayName, "image.jpg");
 }
 
+TEST_F(ChatViewControllerTest, AMovieThatCannotBeMadeMp4IsNotSentAndTheCameraFileGoes) {
+  ui::ImagePicker::setSourceTypeAvailable(
+      ui::ImagePickerSourceType::camera, true,
+      {std::string(ui::ImagePicker::kMediaTypeImage), std::string(ui::ImagePicker::kMediaTypeMovie)});
+  const auto sample = home_.dir() / "sample.mov";
+  voicetest::writeBytes(sample, "not a movie");
+  ui::ImagePicker::setSampleMovie(sample);
+  open();
+  screen_->moreViewTakePicAction(*std::dynamic_pointer_cast<DXChatBarMoreView>(screen_->chatToolBar()->moreView()));
+  env_.runUntilIdle();
+  auto picker = screen_->imagePicker();
+  ASSERT_TRUE(picker);
+  picker->setCameraCaptureMode(ui::ImagePickerCameraCaptureMode::video);
+  ASSERT_TRUE(picker->startVideoCapture());
+  picker->stopVideoCapture();
+  env_.fastForwardBy(1);
+  EXPECT_EQ(overlayText(window_), "视频转换失败");
+  EXPECT_EQ(shape(), "");
+  EXPECT_FALSE(screen_->isInvisible());
+  EXPECT_TRUE(fs::exists(sample));  // only the picker's copy is removed
+}
+
 TEST_F(ChatViewControllerTest, AFailedDeliveryOffersResendWhichSendsTheSameMessageAgain) {
   open();
   hub_->failNext(sdk::ChatHub::Operation::SendMessage, base::Error{sdk::kChatErrorServer, "down"});
