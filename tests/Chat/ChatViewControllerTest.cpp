@@ -5,6 +5,7 @@
 #include "Chat/DXMessageToolBar.hpp"
 #include "Chat/MessageModel.hpp"
 #include "Chat/MessageReadManager.hpp"
+#include "Chat/UIResponder+Router.hpp"
 #include "Chat/VXCDDeviceManager.hpp"
 #include "Chat/VXChatBaseBubbleView.hpp"
 #include "Chat/VXChatViewCell.hpp"
@@ -318,6 +319,22 @@ TEST_F(ChatViewControllerTest, ATextArrivingInTheShownSingleChatIsAcknowledgedAn
   env_.runUntilIdle();
   EXPECT_EQ(peerEar_->readAcks.size(), 2u);
   EXPECT_EQ(screen_->conversation()->unreadMessagesCount(), 0);
+}
+
+TEST_F(ChatViewControllerTest, ALinkTappedInABubbleOpensAndTheAvatarsTapIsIgnored) {
+  peerSends(ChatBody::textBody("看看 http://127.0.0.1/car/42"));
+  open();
+  ASSERT_EQ(shape(), "tm");
+  auto cell = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1));
+  ASSERT_TRUE(cell && cell->bubbleView());
+  auto app = ui::Application::sharedApplication();
+  const size_t before = app->openedURLs().size();
+  ASSERT_TRUE(ui().tap(cell->headImageView()));  // kRouterEventChatHeadImageTapEventName: nothing
+  EXPECT_EQ(app->openedURLs().size(), before);
+  Router::routerEventWithName(*cell->bubbleView(), kRouterEventTextURLTapEventName,
+                              RouterUserInfo{{kRouterEventURLKey, std::string("http://127.0.0.1/car/42")}});
+  ASSERT_EQ(app->openedURLs().size(), before + 1);
+  EXPECT_EQ(app->openedURLs().back(), "http://127.0.0.1/car/42");
 }
 
 TEST_F(ChatViewControllerTest, LongPressOffersCopyForTextsAndDeleteTakesALoneTimeRowAlong) {
