@@ -64,7 +64,7 @@ class PullViewBase : public ui::View {
   // Turns the arrow to a full turn (flipped) or half a turn, in 0.1 s.
   void setImageFlipped(bool flipped);
   // "最后更新时间: " and the delegate's date, or now, in the locale's medium date and time.
-  void refreshLastUpdatedDate();
+  virtual void refreshLastUpdatedDate();
 
  protected:
   explicit PullViewBase(const ui::Rect& frame) : ui::View(frame) {}

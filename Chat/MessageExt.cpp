@@ -1,0 +1,60 @@
+#include "Chat/MessageExt.hpp"
+
+#include "AppCore/AppUtils.hpp"
+
+namespace {
+
+std::optional<std::string> messageExtNonEmptyText(const base::Value& ext, const char* key) {
+  const base::Value value = ext[key];
+  if (!value.isText() || value.text().empty()) { return std::nullopt; }
+  return value.text();
+}
+
+// The peer's values must be there for the list to name the chat: a gap becomes "".
+base::Value messageExtPeerValue(const base::Value& value) {
+  return value.isNil() ? base::Value("") : value;
+}
+
+}  // namespace
+
+base::Value MessageExt::empty() {
+  return base::Value::dictionary();
+}
+
+base::Value MessageExt::forGroupChat() {
+  return AppUtils::getPersonDic();
+}
+
+base::Value MessageExt::forSingleChat(const base::Value& reply) {
+  const base::Value data = reply["data"];
+  base::Value ext = base::Value::dictionary({
+      {kPeerAvatar, messageExtPeerValue(data[kAvatar])},
+      {kPeerNickName, messageExtPeerValue(data[kNickName])},
+  });
+  for (const auto& [key, value] : AppUtils::getPersonDic().entries()) { ext.set(key, value); }
+  return ext;
+}
+
+std::optional<std::string> MessageExt::avatar(const base::Value& ext) {
+  return messageExtNonEmptyText(ext, kAvatar);
+}
+
+std::optional<std::string> MessageExt::nickName(const base::Value& ext) {
+  return messageExtNonEmptyText(ext, kNickName);
+}
+
+bool MessageExt::isPlayed(const base::Value& ext) {
+  return ext[kIsPlayed].boolValue();
+}
+
+void MessageExt::setPlayed(base::Value& ext, bool played) {
+  if (!ext.isDictionary()) { ext = base::Value::dictionary(); }
+  ext.set(kIsPlayed, played);
+}
+
+std::optional<MessageExt::Identity> MessageExt::conversationIdentity(const base::Value& ext,
+                                                                     const base::Value& ownUserName) {
+  if (!ext.isDictionary()) { return std::nullopt; }
+  const bool ours = !ownUserName.isNil() && ext[kUserName] == ownUserName;
+  return Identity{ext[ours ? kPeerNickName : kNickName].text(), ext[ours ? kPeerAvatar : kAvatar].text()};
+}
