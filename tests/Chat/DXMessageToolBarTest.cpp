@@ -3,6 +3,7 @@
 #include "Chat/DXChatBarMoreView.hpp"
 #include "Chat/DXFaceView.hpp"
 #include "Chat/DXRecordView.hpp"
+#include "Chat/FacialView.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/kit/ChatInputTextView.hpp"
 #include "Platform/ui/Button.hpp"
@@ -360,6 +361,71 @@ TEST_F(DXMessageToolBarRecordTest, AnOverlayOfAnotherKindOnlyReachesTheOwner) {
   bar->cancelTouchRecord();
   EXPECT_EQ(owner->calls, (std::vector<std::string>{"record", "start-", "finish-"}));
   EXPECT_EQ(plain->superview(), host_);  // only the bar's own overlay kind is taken away
+}
+
+}  // namespace
+
+namespace {
+
+/// The emoji panel's picks, deletes and sends as they reach the bar.
+class DXMessageToolBarFaceTest : public DXMessageToolBarTest {
+ protected:
+  DXMessageToolBarFaceTest() { tapButton(1); }
+  std::shared_ptr<FacialView> page() const {
+    return std::dynamic_pointer_cast<DXFaceView>(bar_->faceView())->facialView();
+  }
+  void pick(int index) { ASSERT_TRUE(ui().tap(page()->subviews().at(static_cast<size_t>(index) + 2))); }
+  void deleteKey() { ASSERT_TRUE(ui().tap(page()->deleteButton())); }
+  void sendKey() { ASSERT_TRUE(ui().tap(page()->sendButton())); }
+};
+
+TEST_F(DXMessageToolBarFaceTest, PicksAppendAndDeleteTakesAWholeFaceOrOneCharacter) {
+  pick(0);
+  pick(1);
+  EXPECT_EQ(text(), "😊😃");
+  deleteKey();
+  EXPECT_EQ(text(), "😊");
+
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"车友😊", "车友"},  // a face of the panel goes in one step
+      {"好a", "好"},     {"a", ""},
+      {"", ""},          {"看😀", "看"},  // not a panel face: still the whole character, never half of it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    bar_->inputTextView()->setText(c.before);
+    deleteKey();
+    EXPECT_EQ(text(), c.after);
+  }
+}
+
+TEST_F(DXMessageToolBarFaceTest, ManyFacesGrowTheStripLikeTyping) {
+  for (int i = 0; i < 30; ++i) { pick(i % 35); }
+  EXPECT_GT(stripHeight(), 46);
+  EXPECT_DOUBLE_EQ(barHeight(), stripHeight() + 200);
+  EXPECT_DOUBLE_EQ(bar_->faceView()->frame().y(), stripHeight());
+  expectBottomKept();
+}
+
+TEST_F(DXMessageToolBarFaceTest, SendSendsNonEmptyTextOnly) {
+  sendKey();
+  EXPECT_TRUE(owner_->sent.empty());
+  pick(34);
+  bar_->inputTextView()->setText("好的" + bar_->inputTextView()->text());
+  sendKey();
+  EXPECT_EQ(owner_->sent, std::vector<std::string>{"好的👍"});
+  EXPECT_EQ(text(), "");
+  EXPECT_EQ(bar_->activityButtomView(), bar_->faceView());  // the panel stays
+
+  owner_->sends = false;
+  pick(0);
+  sendKey();
+  EXPECT_EQ(text(), "😊");
+  EXPECT_EQ(owner_->sent.size(), 1u);
 }
 
 }  // namespace
