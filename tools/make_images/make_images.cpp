@@ -1089,7 +1089,8 @@ void productDetailImages() {
 // The chat input bar: the strip's background, its round buttons, the record button's
 // background, the more panel's buttons, the record overlay's level pictures, the emoji
 // panel's delete key and the location screen's back button.
-void chatRoundButton(const std::string& file, const Color& color, const std::function<void(ImageContext&)>& glyph) {
+void chatRoundButton(const std::string& file, const Color& color,
+                     const std::function<void(ImageContext&, const Color&)>& glyph) {
   ImageContext c({36, 36}, false, 2);
   c.setStrokeColor(color);
   c.setFillColor(color);
@@ -1097,7 +1098,7 @@ void chatRoundButton(const std::string& file, const Color& color, const std::fun
   c.beginPath();
   c.addEllipseInRect(Rect(3.5, 3.5, 29, 29));
   c.strokePath();
-  glyph(c);
+  glyph(c, color);
   save(c.image(), file);
 }
 
@@ -1108,7 +1109,7 @@ void chatMicrophone(ImageContext& c, Point centre, double scale, const Color& co
   c.setStrokeColor(color);
   c.setLineWidth(1.3 * scale);
   c.beginPath();
-  c.addArc({centre.x, centre.y - h * 0.05}, w * 0.95, 0, M_PI, false);
+  c.addArc({centre.x, centre.y - h * 0.05}, w * 0.95, 0, M_PI, true);
   c.strokePath();
   c.beginPath();
   c.moveTo({centre.x, centre.y + w * 0.9});
@@ -1126,28 +1127,26 @@ void chatInputImages() {
     c.fillRect(Rect(0, 0, 20, 0.5), Color::fromWhite(0.75));
     save(c.image(), "messageToolbarBg@2x.png");
   }
-  auto mic = [&line](ImageContext& c) { chatMicrophone(c, {18, 18}, 1, line); };
-  auto keyboard = [](ImageContext& c) {
+  auto mic = [](ImageContext& c, const Color& color) { chatMicrophone(c, {18, 18}, 1, color); };
+  auto keyboard = [](ImageContext& c, const Color& color) {
     c.setLineWidth(1.2);
     c.beginPath();
     c.addRect(Rect(9.5, 12.5, 17, 11));
     c.strokePath();
     for (int row = 0; row < 2; ++row) {
-      for (int col = 0; col < 4; ++col) { c.fillRect(Rect(11.5 + col * 3.6, 14.5 + row * 3, 2, 1.6)); }
+      for (int col = 0; col < 4; ++col) { c.fillRect(Rect(11.5 + col * 3.6, 14.5 + row * 3, 2, 1.6), color); }
     }
-    c.fillRect(Rect(13, 20.5, 10, 1.6));
+    c.fillRect(Rect(13, 20.5, 10, 1.6), color);
   };
-  auto face = [](ImageContext& c) {
-    c.beginPath();
-    c.addEllipseInRect(Rect(13, 13, 3, 3));
-    c.addEllipseInRect(Rect(20, 13, 3, 3));
-    c.fillPath();
+  auto face = [](ImageContext& c, const Color& color) {
+    c.fillRoundedRect(Rect(13.5, 13, 3, 3.4), 1.5, color);
+    c.fillRoundedRect(Rect(19.5, 13, 3, 3.4), 1.5, color);
     c.setLineWidth(1.4);
     c.beginPath();
-    c.addArc({18, 18.5}, 6, 0.15 * M_PI, 0.85 * M_PI, false);
+    c.addArc({18, 18}, 6, 0.2 * M_PI, 0.8 * M_PI, true);
     c.strokePath();
   };
-  auto plus = [](ImageContext& c) {
+  auto plus = [](ImageContext& c, const Color&) {
     c.setLineWidth(1.5);
     c.beginPath();
     c.moveTo({18, 10.5});
