@@ -1,3 +1,4 @@
+#include "Chat/DXChatBarMoreView.hpp"
 #include "Chat/DXMessageToolBar.hpp"
 #include "Chat/DXRecordView.hpp"
 #include "Chat/LocationViewController.hpp"
@@ -29,6 +30,8 @@ class PictureOwner : public DXMessageToolBarDelegate {
 /// screenshots/chat_input_*.png for a person to look at.
 class ChatInputPicturesTest : public appcore::test::ScreenTest {
  protected:
+  ChatInputPicturesTest() { appDelegate_->customAppearance(); }
+
   void pushBar() {
     auto screen = ui::ViewController::create();
     screen->setTitle("老客户");
@@ -85,6 +88,15 @@ TEST_F(ChatInputPicturesTest, LocationScreens) {
   push(LocationViewController::createWithLocation({31.2, 121.5}));
   env_.fastForwardBy(1);
   picture("chat_input_location_show.png");
+}
+
+TEST_F(ChatInputPicturesTest, MorePanelWithCalls) {
+  auto screen = ui::ViewController::create();
+  push(screen);
+  auto panel = DXChatBarMoreView::create(ui::Rect(0, 300, 320, 0), 0);
+  panel->setBackgroundColor(ui::Color::fromRGB(238, 236, 234));
+  screen->view()->addSubview(panel);
+  picture("chat_input_more_calls.png");
 }
 
 }  // namespace

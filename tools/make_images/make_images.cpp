@@ -1196,7 +1196,7 @@ void chatInputImages() {
        [](ImageContext& c) {
          c.setFillColor(Color::fromRGB(0xE8, 0x5B, 0x3B));
          c.beginPath();
-         c.addArc({25, 21}, 8, M_PI * 0.85, M_PI * 0.15, false);
+         c.addArc({25, 21}, 8, M_PI * 0.85, M_PI * 0.15, true);
          c.addLineTo({25, 38});
          c.closePath();
          c.fillPath();
@@ -1223,10 +1223,10 @@ void chatInputImages() {
          c.setStrokeColor(kOrange);
          c.setLineWidth(5);
          c.beginPath();
-         c.addArc({25, 25}, 10, M_PI * 0.75, M_PI * 1.75, false);
+         c.addArc({25, 25}, 10, M_PI * 1.25, M_PI * 0.25, false);
          c.strokePath();
-         c.fillRoundedRect(Rect(13, 29, 8, 6), 2, kOrange);
-         c.fillRoundedRect(Rect(29, 13, 6, 8), 2, kOrange);
+         c.fillRoundedRect(Rect(13, 13, 9, 8), 2.5, kOrange);
+         c.fillRoundedRect(Rect(29, 29, 8, 9), 2.5, kOrange);
        }},
       {"chatBar_colorMore_videoCall", Color::fromRGB(0x8E, 0x5C, 0xD9),
        [](ImageContext& c) {
