@@ -5,8 +5,11 @@
 #include "Chat/DXRecordView.hpp"
 #include "Chat/FacialView.hpp"
 #include "Platform/base/Bundle.hpp"
+#include "Platform/base/NotificationCenter.hpp"
+#include "Platform/base/Value.hpp"
 #include "Platform/kit/ChatInputTextView.hpp"
 #include "Platform/ui/Button.hpp"
+#include "Platform/ui/GeometryValue.hpp"
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/TouchDispatcher.hpp"
 #include "Platform/ui/ViewController.hpp"
@@ -293,6 +296,20 @@ TEST_F(DXMessageToolBarTest, StartingToEditDeselectsTheButtonsAndEndEditingGoesI
   EXPECT_EQ(bar_->activityButtomView(), nullptr);
   EXPECT_FALSE(bar_->isShowButtomView());
   EXPECT_DOUBLE_EQ(barHeight(), 46);
+  expectBottomKept();
+}
+
+TEST_F(DXMessageToolBarTest, AKeyboardThatChangesSizeWhileUpResizesTheSpaceBelow) {
+  startTyping();
+  base::Value info = base::Value::dictionary();
+  info.set(ui::Keyboard::kFrameBeginUserInfoKey, ui::valueWithRect(ui::Rect(0, 352, 320, 216)));
+  info.set(ui::Keyboard::kFrameEndUserInfoKey, ui::valueWithRect(ui::Rect(0, 316, 320, 252)));
+  info.set(ui::Keyboard::kAnimationDurationUserInfoKey, 0.25);
+  info.set(ui::Keyboard::kAnimationCurveUserInfoKey, 7);
+  base::NotificationCenter::defaultCenter().postNotificationName(
+      std::string(ui::Keyboard::kWillChangeFrameNotification), {}, info);
+  EXPECT_DOUBLE_EQ(barHeight(), 46 + 252);
+  EXPECT_EQ(owner_->heights.back(), 46 + 252);
   expectBottomKept();
 }
 
