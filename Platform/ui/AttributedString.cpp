@@ -50,6 +50,7 @@ void AttributedString::addAttributes(size_t location, size_t length, const TextA
     if (attributes.font) { a.font = attributes.font; }
     if (attributes.color) { a.color = attributes.color; }
     if (attributes.paragraph) { a.paragraph = attributes.paragraph; }
+    if (attributes.underline) { a.underline = attributes.underline; }
   });
 }
 

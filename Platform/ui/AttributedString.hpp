@@ -36,6 +36,7 @@ struct TextAttributes {
   std::optional<Font> font = std::nullopt;
   std::optional<Color> color = std::nullopt;
   std::optional<ParagraphStyle> paragraph = std::nullopt;  // the first run's style applies to the whole text
+  std::optional<bool> underline = std::nullopt;            // a single line under the run
 
   friend bool operator==(const TextAttributes&, const TextAttributes&) = default;
 };

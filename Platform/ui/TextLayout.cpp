@@ -135,6 +135,13 @@ void TextLayout::build(const AttributedString& text, const Options& options) {
       pango_attr_list_insert(attrs, attr);
     }
     if (run.attributes.color) { insertColor(attrs, *run.attributes.color, start, end); }
+    if (run.attributes.underline) {
+      PangoAttribute* attr = pango_attr_underline_new(*run.attributes.underline ? PANGO_UNDERLINE_SINGLE
+                                                                                : PANGO_UNDERLINE_NONE);
+      attr->start_index = start;
+      attr->end_index = end;
+      pango_attr_list_insert(attrs, attr);
+    }
   }
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
@@ -255,6 +262,21 @@ size_t TextLayout::characterIndexAtPoint(Point point) const {
   int trailing = 0;
   pango_layout_line_x_to_index(line, pango::toUnits(point.x - lines_[i].rect.x()), &index, &trailing);
   return utf16Index(text_, static_cast<size_t>(index));
+}
+
+size_t TextLayout::caretIndexInLine(size_t lineIndex, double x) const {
+  if (lineIndex >= lines_.size()) { return base::utf16Length(text_); }
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout_.get(), static_cast<int>(lineIndex));
+  int index = 0;
+  int trailing = 0;
+  pango_layout_line_x_to_index(line, pango::toUnits(x), &index, &trailing);
+  // `trailing` counts characters (grapheme positions) past `index`: step over them.
+  size_t byte = static_cast<size_t>(index);
+  for (int i = 0; i < trailing && byte < text_.size(); ++i) {
+    const char* next = g_utf8_next_char(text_.data() + byte);
+    byte = static_cast<size_t>(next - text_.data());
+  }
+  return utf16Index(text_, std::min(byte, text_.size()));
 }
 
 void TextLayout::draw(cairo_t* cr, Point origin, double alpha) const {

@@ -83,6 +83,11 @@ class TextLayout {
   // when outside: left of a line its first character, right of it its last, above the
   // text the first line, below the last kept line. The text's length for an empty text.
   size_t characterIndexAtPoint(Point point) const;
+  // The caret position nearest `x` (measured from the line's own left edge, as
+  // Line::rect.x) in the kept line `lineIndex`: the UTF-16 index of the character
+  // boundary there, so the right half of a character gives the index after it. The
+  // text's length for a line that is not kept.
+  size_t caretIndexInLine(size_t lineIndex, double x) const;
 
   // Draws the kept lines with the layout's top left at `origin` (user space of `cr`), in
   // the runs' colours multiplied by `alpha`. The current operator and clip apply.

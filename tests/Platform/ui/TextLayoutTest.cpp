@@ -328,5 +328,23 @@ TEST(TextLayoutTest, AttributedRunsSplitAndMerge) {
   EXPECT_FALSE(text.attributesAt(8).font.has_value());
 }
 
+TEST(TextLayoutTest, CaretIndexInALineFollowsTheNearerCharacterEdgeAndUnderlinesDoNotMoveText) {
+  TextLayout::Options options;
+  options.font = Font::system(14);
+  AttributedString text("ab北京");
+  TextLayout plain(text, options);
+  text.addAttributes(0, 4, {.underline = true});
+  TextLayout underlined(text, options);
+  EXPECT_EQ(underlined.size(), plain.size());
+  const double a = TextLayout::singleLineSize("a", options.font).width;
+  const double ab = TextLayout::singleLineSize("ab", options.font).width;
+  const double bei = TextLayout::singleLineSize("ab北", options.font).width;
+  EXPECT_EQ(plain.caretIndexInLine(0, a * 0.25), 0u);
+  EXPECT_EQ(plain.caretIndexInLine(0, a * 0.75), 1u);  // the right half of "a"
+  EXPECT_EQ(plain.caretIndexInLine(0, ab + (bei - ab) * 0.75), 3u);
+  EXPECT_EQ(plain.caretIndexInLine(0, 1000), 4u);
+  EXPECT_EQ(plain.caretIndexInLine(3, 1), 4u);  // no such line: the length
+}
+
 }  // namespace
 }  // namespace ui
