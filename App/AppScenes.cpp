@@ -8,10 +8,12 @@
 #include "App/FirstViewCtr.hpp"
 #include "App/RVTabbarCtr.hpp"
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/BrandPicker.hpp"
 #include "AppCore/CityPicker.hpp"
 #include "AppCore/SceneNames.hpp"
 #include "Catalogue/PriceChartHandlers.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
+#include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
 #include "Catalogue/RVBuyInfoView.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
@@ -64,6 +66,12 @@ void registerAppScenes() {
     cities->setBlock(std::move(picked));
     return std::static_pointer_cast<ui::ViewController>(cities);
   });
+  brand_picker::setFactory(
+      [](unsigned long need, const base::Value& brandId, bool notAllBrand, brand_picker::PickedBlock picked) {
+        auto chooser = RVBrandAndNeedSelectCtr::create(need, brandId, std::move(picked));
+        chooser->setNotAllBrand(notAllBrand);
+        return std::static_pointer_cast<ui::ViewController>(chooser);
+      });
   registerScene(scenes::kMineOrders, [] { return RVMineOrderViewController::create(); });
   registerScene(scenes::kConfirmOrder, [] { return RVConfirmOrder::initWithArrData(base::Value::array(), "", {}); });
   registerScene(scenes::kCart, [] { return RVCartCtr::create(); });

@@ -4,6 +4,7 @@
 #include "Chat/DXRecordView.hpp"
 #include "Chat/FacialView.hpp"
 #include "Chat/LocationViewController.hpp"
+#include "Chat/PullToLoadMoreChatHisView.hpp"
 #include "Chat/VXChatAudioBubbleView.hpp"
 #include "Chat/VXChatBaseBubbleView.hpp"
 #include "Chat/VXChatImageBubbleView.hpp"
@@ -37,6 +38,7 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<VXChatViewBaseCell, ui::TableViewCell>("VXChatViewBaseCell");
   base::test::expectClassInfo<VXChatViewCell, VXChatViewBaseCell>("VXChatViewCell");
   base::test::expectClassInfo<VXChatTimeCell, ui::TableViewCell>("VXChatTimeCell");
+  base::test::expectClassInfo<PullToLoadMoreChatHisView, PullViewBase>("PullToLoadMoreChatHisView");
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ Operations allOperations() {
   addOrdersOperations(ops);
   addOrderDetailOperations(ops);
   addFriendOperations(ops);
+  addTopicOperations(ops);
   return ops;
 }
 

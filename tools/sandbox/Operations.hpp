@@ -61,6 +61,7 @@ void addPaymentOperations(Operations& ops);
 void addOrdersOperations(Operations& ops);
 void addOrderDetailOperations(Operations& ops);
 void addFriendOperations(Operations& ops);
+void addTopicOperations(Operations& ops);
 
 // Every area's operations.
 Operations allOperations();
