@@ -1,3 +1,5 @@
+#include "Community/AddFriendCell.hpp"
+#include "Community/AddFriendViewController.hpp"
 #include "Community/ApplyFriendCell.hpp"
 #include "Community/ApplyViewController.hpp"
 #include "Community/CarMateTalkCommentListCell.hpp"
@@ -8,8 +10,10 @@
 #include "Community/RVEditView.hpp"
 #include "Community/RVFriendCell.hpp"
 #include "Community/RVFriendListCtr.hpp"
+#include "Community/RVMesInfoListCtr.hpp"
 #include "Community/RVMessageCtr.hpp"
 #include "Community/RVNearMateCell.hpp"
+#include "Community/RVNearMateDetailCtr.hpp"
 #include "Community/RVNearMateListCtr.hpp"
 #include "Community/RVNearMateMixListCtr.hpp"
 #include "Community/RVPublishCarMateTalkCtr.hpp"
@@ -37,6 +41,10 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVScrollView2, ui::ScrollView>("RVScrollView2");
   base::test::expectClassInfo<RVEditView, ui::View>("RVEditView");
   base::test::expectClassInfo<RVPublishCarMateTalkCtr, BaseController>("RVPublishCarMateTalkCtr");
+  base::test::expectClassInfo<RVMesInfoListCtr, BaseController>("RVMesInfoListCtr");
+  base::test::expectClassInfo<AddFriendViewController, ui::ViewController>("AddFriendViewController");
+  base::test::expectClassInfo<AddFriendCell, BaseTableViewCell>("AddFriendCell");
+  base::test::expectClassInfo<RVNearMateDetailCtr, ui::ViewController>("RVNearMateDetailCtr");
 }
 
 }  // namespace

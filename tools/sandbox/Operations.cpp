@@ -41,6 +41,7 @@ Operations allOperations() {
   addOrderDetailOperations(ops);
   addFriendOperations(ops);
   addTopicOperations(ops);
+  addActivityOperations(ops);
   addPersonInfoOperations(ops);
   return ops;
 }

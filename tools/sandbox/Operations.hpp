@@ -62,6 +62,7 @@ void addOrdersOperations(Operations& ops);
 void addOrderDetailOperations(Operations& ops);
 void addFriendOperations(Operations& ops);
 void addTopicOperations(Operations& ops);
+void addActivityOperations(Operations& ops);
 void addPersonInfoOperations(Operations& ops);
 
 // Every area's operations.

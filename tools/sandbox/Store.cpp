@@ -66,6 +66,10 @@ CREATE TABLE topics (carmatetopicid INTEGER PRIMARY KEY, userid INTEGER NOT NULL
 CREATE TABLE topiccomments (id INTEGER PRIMARY KEY, topicid INTEGER NOT NULL, userid INTEGER NOT NULL,
                             content TEXT NOT NULL, createtime TEXT NOT NULL);
 CREATE TABLE topicpraises (topicid INTEGER NOT NULL, userid INTEGER NOT NULL, PRIMARY KEY (topicid, userid));
+CREATE TABLE activities (activityid INTEGER PRIMARY KEY, activityname TEXT NOT NULL, content TEXT NOT NULL,
+                         createtime TEXT NOT NULL, activityimg TEXT NOT NULL, istop INTEGER NOT NULL,
+                         reqtype INTEGER NOT NULL, brandid INTEGER NOT NULL);
+CREATE TABLE mateprofiles (userid INTEGER PRIMARY KEY, username TEXT NOT NULL, usernamehx TEXT NOT NULL);
 )";
 
 base::Result<json> readFixture(const std::filesystem::path& dir, const char* name) {
@@ -164,6 +168,10 @@ base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::pat
        {"carmatetopicid", "userid", "protype", "brandid", "content", "imgs", "topicisgood", "createtime"}},
       {"topiccomments.json", "topiccomments", {"id", "topicid", "userid", "content", "createtime"}},
       {"topicpraises.json", "topicpraises", {"topicid", "userid"}},
+      {"activities.json",
+       "activities",
+       {"activityid", "activityname", "content", "createtime", "activityimg", "istop", "reqtype", "brandid"}},
+      {"mateprofiles.json", "mateprofiles", {"userid", "username", "usernamehx"}},
   };
   for (const auto& t : tables) {
     // "orders.json" and then each "orders-<area>.json", so each screen area keeps its own rows.
