@@ -42,6 +42,7 @@ Operations allOperations() {
   addFriendOperations(ops);
   addTopicOperations(ops);
   addActivityOperations(ops);
+  addPersonInfoOperations(ops);
   return ops;
 }
 

@@ -63,6 +63,7 @@ void addOrderDetailOperations(Operations& ops);
 void addFriendOperations(Operations& ops);
 void addTopicOperations(Operations& ops);
 void addActivityOperations(Operations& ops);
+void addPersonInfoOperations(Operations& ops);
 
 // Every area's operations.
 Operations allOperations();
