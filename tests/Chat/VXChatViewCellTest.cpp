@@ -194,6 +194,27 @@ TEST_F(VXChatViewCellTest, AReadMarkIsAsWideAsItsLabel) {
   EXPECT_DOUBLE_EQ(cell->activityView()->frame().maxX(), cell->bubbleView()->frame().x() - 5);
 }
 
+TEST_F(VXChatViewCellTest, AReusedCellShowsOnlyTheNewModelsStateAndContent) {
+  auto read = voiceModel(7, kSentSingle);
+  read->message()->isReadAcked = true;
+  auto cell = VXChatViewCell::create(read, VXChatViewBaseCell::cellIdentifierForMessageModel(*read));
+  cell->setMessageModel(read);
+  cell->layoutIfNeeded();
+  EXPECT_FALSE(cell->hasRead()->isHidden());
+
+  auto failed = voiceModel(42, kSentSingle);
+  failed->message()->deliveryState = ChatDeliveryState::Failure;
+  cell->setMessageModel(failed);
+  cell->layoutIfNeeded();
+  EXPECT_TRUE(cell->hasRead()->isHidden());
+  EXPECT_FALSE(cell->retryButton()->isHidden());
+  EXPECT_DOUBLE_EQ(cell->activityView()->frame().width(), 20);
+  auto bubble = std::dynamic_pointer_cast<VXChatAudioBubbleView>(cell->bubbleView());
+  ASSERT_TRUE(bubble);
+  EXPECT_EQ(bubble->model(), failed);
+  EXPECT_EQ(bubble->timeLabel()->text(), "42'");
+}
+
 TEST_F(VXChatViewCellTest, TheResendButtonRaisesItsEventWithTheCell) {
   auto m = textModel("在吗", kSentSingle);
   m->message()->deliveryState = ChatDeliveryState::Failure;
