@@ -19,6 +19,22 @@ class Annotation {
 
 using AnnotationPtr = std::shared_ptr<Annotation>;
 
+/// An annotation whose place and texts its owner sets.
+class PointAnnotation : public Annotation {
+ public:
+  Coordinate coordinate() const override { return coordinate_; }
+  void setCoordinate(Coordinate coordinate) { coordinate_ = coordinate; }
+  std::string title() const override { return title_; }
+  void setTitle(std::string title) { title_ = std::move(title); }
+  std::string subtitle() const override { return subtitle_; }
+  void setSubtitle(std::string subtitle) { subtitle_ = std::move(subtitle); }
+
+ private:
+  Coordinate coordinate_;
+  std::string title_;
+  std::string subtitle_;
+};
+
 /// The device's own position on a map that shows it; moved by the map's fixes.
 class UserLocation : public Annotation {
  public:

@@ -38,6 +38,11 @@ class LocationProvider : public std::enable_shared_from_this<LocationProvider> {
   // A fresh system provider (not determined, no position, no answer).
   static void resetSystemForTesting();
 
+  // Whether the device's location services are switched on (on unless a test or the
+  // run mode switches them off); nothing else follows from it here.
+  bool locationServicesEnabled() const { return servicesEnabled_; }
+  void setLocationServicesEnabled(bool enabled) { servicesEnabled_ = enabled; }
+
   AuthorizationStatus authorizationStatus() const { return status_; }
   // The user changes the permission (in the settings, or answering a request): every
   // manager hears the change on a later turn. Setting the same status does nothing.
@@ -66,6 +71,7 @@ class LocationProvider : public std::enable_shared_from_this<LocationProvider> {
   void deliverSimulatedFix(const std::shared_ptr<LocationManager>& manager);
   std::vector<std::shared_ptr<LocationManager>> managers();
 
+  bool servicesEnabled_ = true;
   AuthorizationStatus status_ = AuthorizationStatus::NotDetermined;
   std::optional<AuthorizationStatus> requestAnswer_;
   std::vector<AuthorizationStatus> requests_;

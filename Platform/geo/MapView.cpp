@@ -41,6 +41,9 @@ class MapView::LocationFollower : public LocationManagerDelegate {
   void didUpdateLocations(LocationManager&, const std::vector<Location>& locations) override {
     if (auto map = map_.lock()) { map->userLocationUpdated(locations.back()); }
   }
+  void didFailWithError(LocationManager&, const base::Error& error) override {
+    if (auto map = map_.lock()) { map->userLocationFailed(error); }
+  }
 
  private:
   std::weak_ptr<MapView> map_;
@@ -187,6 +190,14 @@ void MapView::userLocationUpdated(const Location& location) {
   userLocation_->setLocation(location);
   if (!find(userLocation_.get())) { entries_.push_back({userLocation_, nullptr}); }
   setNeedsLayout();
+  auto keep = selfPtr();
+  if (auto delegate = this->delegate()) { delegate->didUpdateUserLocation(*this, *userLocation_); }
+}
+
+void MapView::userLocationFailed(const base::Error& error) {
+  if (!showsUserLocation_) { return; }
+  auto keep = selfPtr();
+  if (auto delegate = this->delegate()) { delegate->didFailToLocateUserWithError(*this, error); }
 }
 
 // ---- annotations

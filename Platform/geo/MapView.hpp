@@ -33,6 +33,10 @@ class MapViewDelegate {
   virtual void didSelectAnnotationView(MapView& /*map*/, const std::shared_ptr<AnnotationView>& /*view*/) {}
   virtual void didDeselectAnnotationView(MapView& /*map*/, const std::shared_ptr<AnnotationView>& /*view*/) {}
   virtual void regionDidChangeAnimated(MapView& /*map*/, bool /*animated*/) {}
+  // While showsUserLocation is on: each fix of the own position, after the mark moved,
+  // and each failure of the location service to find it.
+  virtual void didUpdateUserLocation(MapView& /*map*/, const UserLocation& /*userLocation*/) {}
+  virtual void didFailToLocateUserWithError(MapView& /*map*/, const base::Error& /*error*/) {}
 };
 
 /// A map without tiles: a region of the earth projected onto the view, drawn as a
@@ -123,6 +127,7 @@ class MapView : public ui::View {
   // At most one report waits: a newer change replaces it.
   void reportRegionChange(bool animated, double delay);
   void userLocationUpdated(const Location& location);
+  void userLocationFailed(const base::Error& error);
   const Entry* find(const Annotation* annotation) const;
   void recycle(const std::shared_ptr<AnnotationView>& view);
   // Clears the selection and tells the delegate which view was deselected.
