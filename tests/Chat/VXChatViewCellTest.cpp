@@ -328,6 +328,10 @@ TEST_F(VXChatViewCellTest, PictureOfEveryKindSentAndReceived) {
   video->setType(ChatBodyKind::Video);
   video->setThumbnailImage(ui::Image::withColor(ui::Color::fromRGB(60, 60, 70), {30, 40}));
   video->setImage(video->thumbnailImage());
+  auto sentVideo = imageModel({640, 360}, kSentSingle);
+  sentVideo->setType(ChatBodyKind::Video);
+  sentVideo->setImage(ui::Image::withColor(ui::Color::fromRGB(120, 90, 60), {64, 36}));
+  sentVideo->message()->deliveryState = ChatDeliveryState::Delivering;
   auto sentText = textModel("明天上午来店里保养，顺便看看 www.velotrix.cn 上的新车", kSentSingle);
   sentText->message()->isReadAcked = true;
   auto failed = voiceModel(12, kSentSingle);
@@ -336,7 +340,7 @@ TEST_F(VXChatViewCellTest, PictureOfEveryKindSentAndReceived) {
   playing->setIsPlaying(true);
   auto host =
       show({textModel("你好，请问这款车还有现车吗？", kReceivedGroup), sentText, imageModel({0, 0}, kReceivedGroup),
-            sentImage, video, locationModel("上海市浦东新区张江高科技园区碧波路690号", kReceivedGroup),
+            sentImage, video, sentVideo, locationModel("上海市浦东新区张江高科技园区碧波路690号", kReceivedGroup),
             locationModel("人民广场", kSentSingle), voiceModel(3, kReceivedGroup), failed, playing});
   host->table->setBackgroundColor(ui::Color::fromRGB(238, 236, 234));
   picture("chat_rows_1.png");
