@@ -1,5 +1,6 @@
 #include "Chat/VXChatViewCell.hpp"
 
+#include "Chat/MessageModelManager.hpp"
 #include "Chat/VXChatAudioBubbleView.hpp"
 #include "Chat/VXChatImageBubbleView.hpp"
 #include "Chat/VXChatLocationBubbleView.hpp"
@@ -318,6 +319,32 @@ TEST_F(VXChatViewCellTest, TheTimeRowIsCentredGreyAndNotSelectable) {
   EXPECT_EQ(cell->textLabel()->font(), ui::Font::system(14));
   EXPECT_EQ(cell->selectionStyle(), ui::TableViewCellSelectionStyle::none);
   EXPECT_TRUE(cell->backgroundColor().isClear());
+}
+
+TEST_F(VXChatViewCellTest, RowsOfMessagesAsTheModelFactoryMakesThem) {
+  const sdk::AccountInfo me{"vx9001"};
+  auto voice = sdk::ChatMessage::create("vx9001", ChatKind::Single, {sdk::ChatBody::voiceBody("", "audio", 9)},
+                                        base::Value::dictionary({{"nickname", "老客户"}}));
+  voice->from = "vx9004";
+  auto mine = sdk::ChatMessage::create("group1", ChatKind::Group, {sdk::ChatBody::locationBody(31.2, 121.4, "外滩")});
+  mine->from = "group1";
+  mine->groupSenderName = "vx9001";  // own message in a group, judged by the group sender name
+  auto theirs = sdk::ChatMessage::create("group1", ChatKind::Group, {sdk::ChatBody::textBody("[:D]好的")});
+  theirs->from = "vx9001";  // whatever the sender field says
+  theirs->groupSenderName = "vx9004";
+  theirs->ext = base::Value::dictionary({{"nickname", "老客户"}});
+
+  auto host = show({MessageModelManager::modelWithMessage(voice, me), MessageModelManager::modelWithMessage(mine, me),
+                    MessageModelManager::modelWithMessage(theirs, me)});
+  EXPECT_EQ(host->cell(0)->reuseIdentifier(), "MessageCellReceiverAudio");
+  EXPECT_FALSE(std::dynamic_pointer_cast<VXChatAudioBubbleView>(host->cell(0)->bubbleView())->isReadView()->isHidden());
+  EXPECT_TRUE(host->cell(0)->nameLabel()->isHidden());
+  EXPECT_EQ(host->cell(1)->reuseIdentifier(), "MessageCellSenderLocation");
+  EXPECT_EQ(host->cell(1)->bubbleView()->frame().y(), 8);
+  EXPECT_EQ(host->cell(2)->reuseIdentifier(), "MessageCellReceiverText");
+  EXPECT_EQ(host->cell(2)->nameLabel()->text(), "老客户");
+  EXPECT_EQ(host->cell(2)->bubbleView()->frame().origin, ui::Point(50, 25));
+  EXPECT_DOUBLE_EQ(host->table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).height(), 74);
 }
 
 TEST_F(VXChatViewCellTest, PictureOfEveryKindSentAndReceived) {
