@@ -26,6 +26,13 @@ class ConvertToCommonEmoticonsHelper {
   static std::string convertToCommonEmoticons(std::string_view text);
   // Every code replaced by its face; "" for an empty text.
   static std::string convertToSystemEmoticons(std::string_view text);
+  // (Texts and literals pick the text form, not the value form.)
+  static std::string convertToSystemEmoticons(const std::string& text) {
+    return convertToSystemEmoticons(std::string_view(text));
+  }
+  static std::string convertToSystemEmoticons(const char* text) {
+    return convertToSystemEmoticons(std::string_view(text ? text : ""));
+  }
   // The same for a value: "" for anything that is not a text (missing, null, a number).
   static std::string convertToSystemEmoticons(const base::Value& text);
 };

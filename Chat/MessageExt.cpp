@@ -31,7 +31,8 @@ base::Value MessageExt::forSingleChat(const base::Value& reply) {
       {kPeerAvatar, messageExtPeerValue(data[kAvatar])},
       {kPeerNickName, messageExtPeerValue(data[kNickName])},
   });
-  for (const auto& [key, value] : AppUtils::getPersonDic().entries()) { ext.set(key, value); }
+  const base::Value sender = AppUtils::getPersonDic();
+  for (const auto& [key, value] : sender.entries()) { ext.set(key, value); }
   return ext;
 }
 
@@ -48,8 +49,11 @@ bool MessageExt::isPlayed(const base::Value& ext) {
 }
 
 void MessageExt::setPlayed(base::Value& ext, bool played) {
-  if (!ext.isDictionary()) { ext = base::Value::dictionary(); }
-  ext.set(kIsPlayed, played);
+  // A new dictionary in place of the old: dictionaries are shared by reference, and the
+  // old one may also be another message's (a sender's object, a screen's MessageExt).
+  base::Value changed = ext.isDictionary() ? ext.deepCopy() : base::Value::dictionary();
+  changed.set(kIsPlayed, played);
+  ext = std::move(changed);
 }
 
 std::optional<MessageExt::Identity> MessageExt::conversationIdentity(const base::Value& ext,

@@ -48,8 +48,9 @@ class MessageExt {
   static std::optional<std::string> nickName(const base::Value& ext);
   // The voice message's "isPlayed" entry as a boolean; a missing entry is false.
   static bool isPlayed(const base::Value& ext);
-  // Sets "isPlayed", keeping the other entries; a missing or non-dictionary extension
-  // becomes a new dictionary. The caller stores it (ChatMessage::saveExtras).
+  // Replaces `ext` by a new dictionary with its entries and "isPlayed" (a missing or
+  // non-dictionary extension gives {"isPlayed": played}); the old dictionary, which
+  // others may share, is left as it was. The caller stores it (ChatMessage::saveExtras).
   static void setPlayed(base::Value& ext, bool played);
 
   // How the conversation list names a single chat from its last message's extension:

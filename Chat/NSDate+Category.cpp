@@ -141,8 +141,8 @@ std::string formattedDateDescription(double date) {
   const double now = dateNow();
   const auto s = static_cast<std::int64_t>(now - date);
   if (s <= 59) { return dateText("NSDateCategory.text1"); }
-  if (s <= 3599) { return dateFormatText("NSDateCategory.text2", s / 60); }
-  if (s <= 21599) { return dateFormatText("NSDateCategory.text3", s / 3600); }
+  if (s <= 3599) { return dateFormatText("NSDateCategory.text2", static_cast<double>(s / 60)); }
+  if (s <= 21599) { return dateFormatText("NSDateCategory.text3", static_cast<double>(s / 3600)); }
   if (dateFormatted(date, "yyyy-MM-dd") == dateFormatted(now, "yyyy-MM-dd")) {
     return dateFormatText("NSDateCategory.text14", dateFormatted(date, "HH:mm"));
   }

@@ -26,7 +26,7 @@ std::string formattedTime(double date);
 // ---- Descriptions (not used by the screens).
 
 double timeIntervalSince1970InMilliSecond(double date);
-// "刚刚"-style relative text: under a minute (or in the future), minutes, hours, days
+// Relative text: under a minute (or in the future), minutes, hours, days
 // (fractions included), a date within a year, else years.
 std::string timeIntervalDescription(double date);
 // The time of day; the previous day's time; a weekday within a week; else the full date.

@@ -1,13 +1,46 @@
 #include "Community/ApplyViewController.hpp"
 
+#include "AppCore/AppDelegate.hpp"
+#include "AppCore/ComData.hpp"
+#include "Community/ApplyInfo.hpp"
+#include "Community/ApplyStyle.hpp"
+#include "Community/InvitationManager.hpp"
+#include "Platform/base/Bundle.hpp"
 #include "Platform/base/ResetRegistry.hpp"
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/base/Strings.hpp"
+#include "Platform/kit/ImageLoader.hpp"
+#include "Platform/sdk/ChatService.hpp"
+#include "Platform/ui/BarButtonItem.hpp"
+#include "Platform/ui/Button.hpp"
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/ImageView.hpp"
+#include "Platform/ui/Label.hpp"
+#include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/NavigationItem.hpp"
+#include "Widgets/AlertUtils.hpp"
+#include "Widgets/UIUtils.hpp"
+#include "Widgets/UIViewController+HUD.hpp"
 
 namespace {
 
-std::shared_ptr<ApplyViewController>& instance() {
+constexpr double kApplyPopDelaySeconds = 1;
+
+std::shared_ptr<ApplyViewController>& applyInstance() {
   static std::shared_ptr<ApplyViewController> controller;
   base::registerResetForTesting("ApplyViewController", &ApplyViewController::resetForTesting);
   return controller;
+}
+
+std::shared_ptr<sdk::ChatClient> applyChatClient() {
+  auto delegate = AppDelegate::delegate();
+  auto service = delegate ? delegate->chatService() : nullptr;
+  return service ? service->client() : nullptr;
+}
+
+// A text field of an entry ("" when unset).
+std::string applyText(const base::Value& field) {
+  return field.isNil() ? std::string() : field.description();
 }
 
 }  // namespace
@@ -15,12 +48,14 @@ std::shared_ptr<ApplyViewController>& instance() {
 ApplyViewController::ApplyViewController() = default;
 
 const std::shared_ptr<ApplyViewController>& ApplyViewController::shareController() {
-  auto& controller = instance();
-  if (!controller) {
-    controller = std::shared_ptr<ApplyViewController>(new ApplyViewController());
-    controller->setTitle("ApplyViewController");
-  }
+  // Main thread only, like every screen: the first call cannot race another.
+  auto& controller = applyInstance();
+  if (!controller) { controller = std::shared_ptr<ApplyViewController>(new ApplyViewController()); }
   return controller;
+}
+
+void ApplyViewController::resetForTesting() {
+  applyInstance().reset();
 }
 
 base::Value ApplyViewController::dataSource() {
@@ -28,15 +63,240 @@ base::Value ApplyViewController::dataSource() {
   return dataSource_;
 }
 
+std::shared_ptr<ui::TableView> ApplyViewController::tableView() {
+  view();
+  return tableView_;
+}
+
+void ApplyViewController::viewDidLoad() {
+  BaseController::viewDidLoad();
+  setTitle(base::Bundle::localizedString("title.apply"));
+  auto self = base::weakSelf(this);
+  tableView_ = ui::TableView::create(view()->bounds(), ui::TableViewStyle::plain);
+  tableView_->setAutoresizingMask(ui::Autoresizing::kFlexibleWidth | ui::Autoresizing::kFlexibleHeight);
+  tableView_->setDataSource(self);
+  tableView_->setDelegate(self);
+  tableView_->setTableFooterView(ui::View::create());
+  tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::none);
+  view()->addSubview(tableView_);
+
+  auto space = ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::fixedSpace);
+  space->setWidth(-20);
+  auto backButton = ui::Button::buttonWithType(ui::ButtonType::custom);
+  backButton->setFrame(ui::Rect(0, 0, 44, 44));
+  backButton->setImage(UIUtils::stretchImage(ui::Image::named("ic_arrow_left_white"), ui::EdgeInsets{0, 13, 0, 1}));
+  backButton->addTarget(self.lock(), "back", &ApplyViewController::back, ui::ControlEvent::kTouchUpInside);
+  navigationItem()->setLeftBarButtonItems({space, ui::BarButtonItem::createWithCustomView(backButton)});
+  refillFromStore();
+}
+
 void ApplyViewController::loadDataSourceFromLocalDB() {
   ++loads_;
-  dataSource().mutableItems().clear();
+  refillFromStore();
+}
+
+void ApplyViewController::refillFromStore() {
+  auto list = dataSource();
+  list.mutableItems().clear();
+  const std::string user = loginUsername();
+  if (user.empty()) { return; }
+  if (auto stored = InvitationManager::sharedInstance().applyEmtitiesWithloginUser(user)) {
+    for (const auto& entity : *stored) { list.append(entity.toValue()); }
+  }
+  // Making the view refills the list itself, then the new table shows it.
+  if (!isViewLoaded()) {
+    view();
+    return;
+  }
+  tableView_->reloadData();
 }
 
 void ApplyViewController::addNewApply(const base::Value& applyInfo) {
-  dataSource().append(applyInfo);
+  if (!applyInfo.isDictionary() || applyInfo.size() == 0) { return; }
+  const std::string applicant = applyText(applyInfo[ApplyInfo::kUsername]);
+  if (applicant.empty()) { return; }
+  const std::int64_t style = applyInfo[ApplyInfo::kApplyStyle].integerValue();
+  auto list = dataSource();
+  for (size_t i = list.size(); i-- > 0;) {
+    base::Value entry = list.at(i);
+    if (entry["style"].integerValue() != style || applyText(entry["applicantUsername"]) != applicant) { continue; }
+    // A join application names its group: another application for another group is
+    // another entry.
+    if (style != static_cast<std::int64_t>(ApplyStyle::friendRequest) && applyInfo.contains(ApplyInfo::kGroupName)) {
+      break;
+    }
+    // Only the listed entry changes; the stored copy keeps its reason and place.
+    entry.set("reason", applyInfo[ApplyInfo::kApplyMessage]);
+    list.removeAt(i);
+    list.insert(0, entry);
+    reloadTable();
+    return;
+  }
+  ApplyEntity entity;
+  entity.applicantUsername = applicant;
+  entity.nickName = applyInfo[ApplyInfo::kNickname];
+  entity.style = applyInfo[ApplyInfo::kApplyStyle];
+  entity.reason = applyInfo[ApplyInfo::kApplyMessage];
+  entity.avatar = applyText(applyInfo[ApplyInfo::kAvatar]);
+  entity.receiverUsername = loginUsername();
+  entity.groupId = applyText(applyInfo[ApplyInfo::kGroupId]);
+  entity.groupSubject = applyText(applyInfo[ApplyInfo::kGroupName]);
+  InvitationManager::sharedInstance().addInvitation(entity, loginUsername());
+  list.insert(0, entity.toValue());
+  reloadTable();
 }
 
-void ApplyViewController::resetForTesting() {
-  instance().reset();
+void ApplyViewController::reloadTable() {
+  tableView()->reloadData();
+}
+
+std::string ApplyViewController::loginUsername() {
+  auto client = applyChatClient();
+  auto account = client ? client->accountInfo() : std::nullopt;
+  return account ? account->username : std::string();
+}
+
+std::optional<ApplyEntity> ApplyViewController::entryAt(const ui::IndexPath& indexPath) {
+  auto list = dataSource();
+  if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= list.size()) { return std::nullopt; }
+  return ApplyEntity::fromValue(list.at(static_cast<size_t>(indexPath.row)));
+}
+
+void ApplyViewController::removeEntryAt(const ui::IndexPath& indexPath, const ApplyEntity& entity) {
+  dataSource().removeAt(static_cast<size_t>(indexPath.row));
+  InvitationManager::sharedInstance().removeInvitation(entity, loginUsername());
+  reloadTable();
+}
+
+void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& indexPath) {
+  auto entity = entryAt(indexPath);
+  if (!entity) { return; }
+  HUD::showHudInView(*this, view(), base::Bundle::localizedString("sendingApply"));
+  auto client = applyChatClient();
+  const auto style = static_cast<ApplyStyle>(entity->style.integerValue());
+  const std::string applicant = applyText(entity->applicantUsername);
+  if (style == ApplyStyle::joinApplication) {
+    base::Status status =
+        client ? client->acceptJoinApplication(applyText(entity->groupId), applyText(entity->groupSubject), applicant)
+               : base::Status(base::Error{sdk::kChatErrorNotLoggedIn, "not signed in"});
+    HUD::hideHud(*this);
+    if (!status.ok()) {
+      HUD::showHint(*this, base::Bundle::localizedString("acceptFail"));
+      return;
+    }
+  } else if (style == ApplyStyle::friendRequest) {
+    AlertUtils::showLoadingWithMessage("接受中", view());
+    auto weak = base::weakSelf(this);
+    ComData::shareInstance()->addFriendWithFriendName(
+        applicant,
+        [weak](const auto&, const base::Value&) {
+          auto self = weak.lock();
+          if (!self) { return; }
+          AlertUtils::showToastWithMessage("成功", self->view());
+          ComData::getTempData().set("refreshFriendList", true);
+          base::RunLoop::main().postDelayed(kApplyPopDelaySeconds, [weak] {
+            if (auto later = weak.lock()) { later->popParent(); }
+          });
+        },
+        [weak](const auto&, const std::string& message) {
+          if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
+        });
+    HUD::hideHud(*this);
+  } else {
+    HUD::hideHud(*this);
+  }
+  removeEntryAt(indexPath, *entity);
+}
+
+void ApplyViewController::applyCellRefuseFriendAtIndexPath(const ui::IndexPath& indexPath) {
+  auto entity = entryAt(indexPath);
+  if (!entity) { return; }
+  HUD::showHudInView(*this, view(), base::Bundle::localizedString("sendingApply"));
+  auto client = applyChatClient();
+  const auto style = static_cast<ApplyStyle>(entity->style.integerValue());
+  const std::string applicant = applyText(entity->applicantUsername);
+  const std::string groupId = applyText(entity->groupId);
+  const std::string subject = applyText(entity->groupSubject);
+  if (style == ApplyStyle::friendRequest) {
+    base::Status status = client ? client->declineBuddyRequest(applicant, "")
+                                 : base::Status(base::Error{sdk::kChatErrorNotLoggedIn, "not signed in"});
+    HUD::hideHud(*this);
+    if (!status.ok()) {
+      HUD::showHint(*this, base::Bundle::localizedString("rejectFail"));
+      return;
+    }
+  } else if (style == ApplyStyle::joinApplication) {
+    const std::string reason =
+        base::stringWithFormat(base::Bundle::localizedString("group.beRefusedToJoin"), {base::Value(subject)});
+    if (client) { (void)client->declineJoinApplication(groupId, subject, applicant, reason); }
+    HUD::hideHud(*this);
+  } else if (style == ApplyStyle::groupInvitation) {
+    if (client) { (void)client->declineGroupInvitation(groupId, applicant, ""); }
+    HUD::hideHud(*this);
+  } else {
+    HUD::hideHud(*this);
+  }
+  removeEntryAt(indexPath, *entity);
+}
+
+void ApplyViewController::back() {
+  if (auto nav = navigationController()) { nav->popViewControllerAnimated(/*animated=*/true); }
+}
+
+void ApplyViewController::popParent() {
+  if (auto nav = navigationController()) { nav->popViewControllerAnimated(/*animated=*/true); }
+}
+
+void ApplyViewController::clear() {
+  dataSource().mutableItems().clear();
+  reloadTable();
+}
+
+int ApplyViewController::numberOfRowsInSection(ui::TableView& /*tableView*/, int /*section*/) {
+  return static_cast<int>(dataSource().size());
+}
+
+std::shared_ptr<ui::TableViewCell> ApplyViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                              const ui::IndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<ApplyFriendCell>(
+      tableView.dequeueReusableCellWithIdentifier(ApplyFriendCell::kIdentifier));
+  if (!cell) {
+    cell = ApplyFriendCell::create(ui::TableViewCellStyle::defaultStyle, ApplyFriendCell::kIdentifier);
+    cell->setDelegate(std::static_pointer_cast<ApplyFriendCellDelegate>(base::weakSelf(this).lock()));
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::none);
+  }
+  cell->setIndexPath(indexPath);
+  auto entity = entryAt(indexPath);
+  if (!entity) {  // a row the table has not yet dropped: empty, and its buttons find nothing
+    cell->titleLabel()->setText("");
+    cell->contentLabel()->setText("");
+    cell->headerImageView()->setImage(nullptr);
+    return cell;
+  }
+  const auto style = static_cast<ApplyStyle>(entity->style.integerValue());
+  if (style == ApplyStyle::friendRequest) {
+    const std::string nick = applyText(entity->nickName);
+    cell->titleLabel()->setText(nick.empty() ? applyText(entity->applicantUsername) : nick);
+    auto placeholder = ui::Image::named("chatListCellHead");
+    if (!entity->avatar.isNil()) {
+      ui::ImageLoader::loadImage(cell->headerImageView(), applyText(entity->avatar), placeholder);
+    } else {
+      cell->headerImageView()->setImage(placeholder);
+    }
+  } else {
+    cell->titleLabel()->setText(base::Bundle::localizedString("title.groupApply"));
+    cell->headerImageView()->setImage(ui::Image::named("groupPrivateHeader"));
+  }
+  cell->contentLabel()->setText(applyText(entity->reason));
+  cell->setNeedsLayout();
+  return cell;
+}
+
+double ApplyViewController::heightForRowAtIndexPath(ui::TableView& /*tableView*/, const ui::IndexPath& indexPath) {
+  auto entity = entryAt(indexPath);
+  return ApplyFriendCell::heightWithContent(entity ? applyText(entity->reason) : std::string());
+}
+
+void ApplyViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+  tableView.deselectRowAtIndexPath(indexPath, /*animated=*/true);
 }

@@ -2,29 +2,69 @@
 
 #include "AppCore/BaseController.hpp"
 #include "AppCore/PendingRequests.hpp"
+#include "Community/ApplyEntity.hpp"
+#include "Community/ApplyFriendCell.hpp"
 #include "Platform/base/Value.hpp"
+#include "Platform/ui/TableView.hpp"
 
 #include <memory>
 #include <string>
-#include <string_view>
 
-/// The one pending-request screen (friend and group requests), made on first use. Its
-/// list's count is the number of pending requests. Until its own screen is built it is
-/// an empty screen titled with its name that keeps the list.
-class ApplyViewController : public BaseController, public PendingRequests {
+/// The one list of pending friend and group requests of the signed-in chat account, and
+/// the screen that accepts or rejects them. The list (dataSource) holds ApplyEntity
+/// dictionaries, newest first; additions and removals are mirrored in the
+/// InvitationManager store of the chat account, from which the list is refilled at
+/// login and when the screen's view is first made (the first access to its table: its
+/// first display or the first reload after a change). Main thread only.
+class ApplyViewController : public BaseController,
+                            public PendingRequests,
+                            public ui::TableViewDataSource,
+                            public ui::TableViewDelegate,
+                            public ApplyFriendCellDelegate {
  public:
+  // Made on first use; the same controller for the whole run.
   static const std::shared_ptr<ApplyViewController>& shareController();
 
   static constexpr base::ClassInfo kClass{"ApplyViewController", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
 
-  // The pending requests, an array shared by reference (made empty on first use).
+  // The pending requests, an array of ApplyEntity dictionaries shared by reference
+  // (made empty on first use).
   base::Value dataSource() override;
-  // Empties the list; the stored requests of the signed-in chat account come back with
-  // the request store, which this stand-in does not have yet.
+  // Empties the list, then, when a chat account is signed in, lists its stored requests
+  // (oldest first) and reloads the table. Without one the list stays empty and the
+  // table is not touched.
   void loadDataSourceFromLocalDB() override;
-  // Appends the request to the list; the stand-in keeps no store.
+  // A new request (an ApplyInfo dictionary); ignored without a "username". A repeated
+  // friend request (and a repeated request of another style without "groupname") only
+  // takes the new reason and moves to the top; otherwise a new entry is stored and
+  // listed at the top.
   void addNewApply(const base::Value& applyInfo) override;
+
+  // Makes the view when needed (see the class comment).
+  std::shared_ptr<ui::TableView> tableView();
+  void viewDidLoad() override;
+
+  void applyCellAddFriendAtIndexPath(const ui::IndexPath& indexPath) override;
+  void applyCellRefuseFriendAtIndexPath(const ui::IndexPath& indexPath) override;
+
+  void back();
+  void popParent();
+  // Empties the list and reloads the table.
+  void clear();
+  // The signed-in chat account's user name; "" without one.
+  static std::string loginUsername();
+
+  int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+  std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                           const ui::IndexPath& indexPath) override;
+  bool canEditRowAtIndexPath(ui::TableView& /*tableView*/, const ui::IndexPath& /*indexPath*/) override {
+    return false;
+  }
+  bool answersHeightForRowAtIndexPath() const override { return true; }
+  double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+  void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
   int loadCountForTesting() const { return loads_; }
   static void resetForTesting();
 
@@ -32,6 +72,15 @@ class ApplyViewController : public BaseController, public PendingRequests {
   ApplyViewController();
 
  private:
+  // The list refilled from the store (see loadDataSourceFromLocalDB).
+  void refillFromStore();
+  // The entry at the row, or nothing when the row is beyond the list.
+  std::optional<ApplyEntity> entryAt(const ui::IndexPath& indexPath);
+  // Takes the row's entry out of the list and the store, and reloads the table.
+  void removeEntryAt(const ui::IndexPath& indexPath, const ApplyEntity& entity);
+  void reloadTable();
+
   base::Value dataSource_;
+  std::shared_ptr<ui::TableView> tableView_;
   int loads_ = 0;
 };

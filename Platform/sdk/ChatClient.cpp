@@ -597,6 +597,7 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
 std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessage>& incoming) {
   if (!store_ || incoming->messageId.empty() || incoming->from.empty()) { return nullptr; }
   auto message = std::make_shared<ChatMessage>(*incoming);  // ours now: the sender's object stays theirs
+  message->ext = incoming->ext.deepCopy();                  // collections are shared by reference
   // The conversation is ours to name: the sender for a single chat, else the group or room.
   message->conversationId = message->kind == ChatKind::Single ? message->from : message->to;
   if (message->conversationId.empty() || message->conversationId == storeUser_) { return nullptr; }

@@ -1,3 +1,4 @@
+#include "Chat/PullToLoadMoreChatHisView.hpp"
 #include "Chat/VXChatAudioBubbleView.hpp"
 #include "Chat/VXChatBaseBubbleView.hpp"
 #include "Chat/VXChatImageBubbleView.hpp"
@@ -23,6 +24,7 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<VXChatViewBaseCell, ui::TableViewCell>("VXChatViewBaseCell");
   base::test::expectClassInfo<VXChatViewCell, VXChatViewBaseCell>("VXChatViewCell");
   base::test::expectClassInfo<VXChatTimeCell, ui::TableViewCell>("VXChatTimeCell");
+  base::test::expectClassInfo<PullToLoadMoreChatHisView, PullViewBase>("PullToLoadMoreChatHisView");
 }
 
 }  // namespace

@@ -1,4 +1,9 @@
+#include "Community/ApplyFriendCell.hpp"
+#include "Community/ApplyViewController.hpp"
 #include "Community/PersonInfoCtr.hpp"
+#include "Community/RVFriendCell.hpp"
+#include "Community/RVFriendListCtr.hpp"
+#include "Community/RVMessageCtr.hpp"
 #include "Community/RVNearMateCell.hpp"
 #include "Community/RVNearMateListCtr.hpp"
 #include "Community/RVNearMateMixListCtr.hpp"
@@ -13,6 +18,11 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<RVNearMateListCtr, BaseController>("RVNearMateListCtr");
   base::test::expectClassInfo<RVNearMateCell, ui::TableViewCell>("RVNearMateCell");
   base::test::expectClassInfo<PersonInfoCtr, BaseController>("PersonInfoCtr");
+  base::test::expectClassInfo<RVMessageCtr, BaseController>("RVMessageCtr");
+  base::test::expectClassInfo<RVFriendListCtr, BaseController>("RVFriendListCtr");
+  base::test::expectClassInfo<RVFriendCell, ui::TableViewCell>("RVFriendCell");
+  base::test::expectClassInfo<ApplyViewController, BaseController>("ApplyViewController");
+  base::test::expectClassInfo<ApplyFriendCell, ui::TableViewCell>("ApplyFriendCell");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -1086,6 +1087,76 @@ void productDetailImages() {
   }
 }
 
+// The message tab's menu, the friend page's request row and marks, and the pending
+// requests' placeholder pictures.
+void friendImages() {
+  {
+    ImageContext c({44, 44}, false, 2);  // three white lines with dots: a menu
+    c.setFillColor(Color::white());
+    for (double y : {14.0, 21.0, 28.0}) {
+      c.beginPath();
+      c.addEllipseInRect(Rect(11, y - 1.5, 3, 3));
+      c.fillPath();
+      c.fillRect(Rect(17, y - 1, 16, 2));
+    }
+    save(c.image(), "mes_menu@2x.png");
+  }
+  {
+    ImageContext c({30, 30}, false, 2);  // a person with a plus on an orange disc
+    c.setFillColor(kOrange);
+    c.beginPath();
+    c.addEllipseInRect(Rect(0, 0, 30, 30));
+    c.fillPath();
+    c.setFillColor(Color::white());
+    c.beginPath();
+    c.addEllipseInRect(Rect(8, 6, 9, 9));
+    c.fillPath();
+    c.beginPath();
+    c.addEllipseInRect(Rect(4, 16, 17, 14));
+    c.fillPath();
+    c.fillRect(Rect(20, 12, 8, 2));
+    c.fillRect(Rect(23, 9, 2, 8));
+    save(c.image(), "newFriends@2x.png");
+  }
+  for (bool selected : {false, true}) {
+    ImageContext c({20, 20}, false, 2);
+    c.beginPath();
+    c.addEllipseInRect(Rect(1, 1, 18, 18));
+    if (selected) {
+      c.setFillColor(kTheme);
+      c.fillPath();
+      c.setStrokeColor(Color::white());
+      c.setLineWidth(2);
+      c.beginPath();
+      c.moveTo({5.5, 10});
+      c.addLineTo({8.5, 13.5});
+      c.addLineTo({14.5, 6.5});
+      c.strokePath();
+    } else {
+      c.setStrokeColor(kGrey);
+      c.setLineWidth(1.2);
+      c.strokePath();
+    }
+    save(c.image(), selected ? "friend_selected@2x.png" : "friend_select@2x.png");
+  }
+  for (bool group : {false, true}) {
+    ImageContext c({40, 40}, false, 2);  // one or two grey heads on a light tile
+    c.setFillColor(Color::fromRGB(0xD8, 0xDD, 0xE3));
+    c.fillRect(Rect(0, 0, 40, 40));
+    c.setFillColor(Color::white());
+    const std::vector<double> centres = group ? std::vector<double>{14, 26} : std::vector<double>{20};
+    for (double x : centres) {
+      c.beginPath();
+      c.addEllipseInRect(Rect(x - 6, 8, 12, 12));
+      c.fillPath();
+      c.beginPath();
+      c.addEllipseInRect(Rect(x - 10, 22, 20, 22));
+      c.fillPath();
+    }
+    save(c.image(), group ? "groupPrivateHeader@2x.png" : "chatListCellHead@2x.png");
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_images RESOURCES_DIR\n");
@@ -1168,5 +1239,6 @@ int main(int argc, char** argv) {
   orderScreenImages();
   cartImages();
   productDetailImages();
+  friendImages();
   return 0;
 }

@@ -39,6 +39,7 @@ Operations allOperations() {
   addPaymentOperations(ops);
   addOrdersOperations(ops);
   addOrderDetailOperations(ops);
+  addFriendOperations(ops);
   return ops;
 }
 

@@ -60,6 +60,7 @@ void addCartOperations(Operations& ops);
 void addPaymentOperations(Operations& ops);
 void addOrdersOperations(Operations& ops);
 void addOrderDetailOperations(Operations& ops);
+void addFriendOperations(Operations& ops);
 
 // Every area's operations.
 Operations allOperations();

@@ -56,6 +56,10 @@ CREATE TABLE merchantinfo (userid INTEGER PRIMARY KEY, distributorname TEXT NOT 
                            phone TEXT NOT NULL, cityid INTEGER NOT NULL, address TEXT NOT NULL,
                            descripts TEXT NOT NULL, operaterange TEXT NOT NULL, shopimageurl TEXT NOT NULL,
                            licenseiurl TEXT NOT NULL, state TEXT NOT NULL, submitted REAL NOT NULL);
+CREATE TABLE friends (maillistid INTEGER PRIMARY KEY AUTOINCREMENT, friendid INTEGER NOT NULL UNIQUE,
+                      userid INTEGER NOT NULL, frienduserid INTEGER NOT NULL, usernamehx TEXT NOT NULL,
+                      username TEXT NOT NULL, nickname TEXT NOT NULL, avator TEXT NOT NULL,
+                      UNIQUE (userid, frienduserid));
 )";
 
 base::Result<json> readFixture(const std::filesystem::path& dir, const char* name) {
@@ -146,6 +150,9 @@ base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::pat
        "merchantinfo",
        {"userid", "distributorname", "names", "phone", "cityid", "address", "descripts", "operaterange", "shopimageurl",
         "licenseiurl", "state", "submitted"}},
+      {"friends.json",
+       "friends",
+       {"maillistid", "friendid", "userid", "frienduserid", "usernamehx", "username", "nickname", "avator"}},
   };
   for (const auto& t : tables) {
     // "orders.json" and then each "orders-<area>.json", so each screen area keeps its own rows.

@@ -292,7 +292,7 @@ TEST_P(ChatContractTest, DeletionsAndExtrasSurviveARestart) {
   auto& alice = device("alice");
   auto& bob = device("bob");
   post(alice, bob.user, {ChatBody::textBody("none")}, base::Value());
-  post(alice, bob.user, {ChatBody::textBody("empty")}, base::Value::dictionary());
+  auto sentEmpty = post(alice, bob.user, {ChatBody::textBody("empty")}, base::Value::dictionary());
   post(alice, bob.user, {ChatBody::textBody("gone")});
   ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 3; }));
   auto conversation = bob.client->openConversation(alice.user, ChatKind::Single);
@@ -300,6 +300,7 @@ TEST_P(ChatContractTest, DeletionsAndExtrasSurviveARestart) {
   auto voice = bob.observer->messages[1];
   voice->ext.set("isPlayed", true);
   EXPECT_TRUE(voice->saveExtras());
+  EXPECT_EQ(sentEmpty->ext, base::Value::dictionary());  // the receiver's extras are its own
 
   // The next launch of bob's app: a new client over the same folder.
   std::string user = bob.user;

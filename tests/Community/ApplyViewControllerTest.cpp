@@ -1,0 +1,197 @@
+#include "Community/ApplyViewController.hpp"
+
+#include "AppCore/ComData.hpp"
+#include "Community/ApplyFriendCell.hpp"
+#include "Community/InvitationManager.hpp"
+#include "Platform/base/Bundle.hpp"
+#include "Platform/ui/Button.hpp"
+#include "Platform/ui/Font.hpp"
+#include "Platform/ui/Label.hpp"
+#include "Platform/ui/TextLayout.hpp"
+#include "tests/Community/MessageTabFixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using base::Value;
+
+Value friendRequestInfo(const std::string& user, const std::string& message) {
+  return Value::dictionary({{"title", "好友申请"},
+                            {"username", user},
+                            {"nickname", "老客户"},
+                            {"avator", ""},
+                            {"applyMessage", message},
+                            {"applyStyle", 0}});
+}
+
+Value joinInfo(const std::string& user, const std::string& groupId, const std::string& groupName) {
+  return Value::dictionary({{"title", groupName},
+                            {"username", user},
+                            {"groupId", groupId},
+                            {"groupname", groupName},
+                            {"applyMessage", user + "申请加入群组"},
+                            {"applyStyle", 2}});
+}
+
+class ApplyViewControllerTest : public community::test::MessageTabTest {
+ protected:
+  std::shared_ptr<ApplyViewController> requests_ = ApplyViewController::shareController();
+
+  std::vector<std::string> listed() {
+    std::vector<std::string> out;
+    for (const auto& entry : requests_->dataSource().items()) {
+      out.push_back(entry["applicantUsername"].text() + ":" + entry["reason"].text());
+    }
+    return out;
+  }
+  size_t stored() {
+    return InvitationManager::sharedInstance()
+        .applyEmtitiesWithloginUser("vrq9001")
+        .value_or(std::vector<ApplyEntity>{})
+        .size();
+  }
+  std::shared_ptr<ApplyFriendCell> row(int index) {
+    return std::dynamic_pointer_cast<ApplyFriendCell>(
+        requests_->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, index}));
+  }
+};
+
+TEST_F(ApplyViewControllerTest, NewRequestsGoOnTopAndRepeatedFriendRequestsOnlyMove) {
+  requests_->addNewApply(Value::dictionary({{"applyStyle", 0}, {"applyMessage", "no user"}}));
+  requests_->addNewApply(Value());
+  EXPECT_TRUE(requests_->dataSource().items().empty());
+
+  requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));
+  requests_->addNewApply(friendRequestInfo("vrq9003", "我是经销商"));
+  requests_->addNewApply(friendRequestInfo("vrq9004", "再加一次"));
+  EXPECT_EQ(listed(), (std::vector<std::string>{"vrq9004:再加一次", "vrq9003:我是经销商"}));
+  EXPECT_EQ(stored(), 2u);
+  auto kept = InvitationManager::sharedInstance().applyEmtitiesWithloginUser("vrq9001");
+  EXPECT_EQ(kept->front().reason, Value("你好"));  // the stored copy keeps its reason
+
+  // A join application names its group: a second one is a second row.
+  requests_->addNewApply(joinInfo("vrq9004", "g1", "周末自驾"));
+  requests_->addNewApply(joinInfo("vrq9004", "g2", "上海车友会"));
+  EXPECT_EQ(requests_->dataSource().size(), 4u);
+  EXPECT_EQ(stored(), 4u);
+
+  // The list comes back from the store at the next login, oldest first.
+  requests_->loadDataSourceFromLocalDB();
+  EXPECT_EQ(listed().front(), "vrq9004:你好");
+  EXPECT_EQ(requests_->dataSource().size(), 4u);
+}
+
+TEST_F(ApplyViewControllerTest, WithoutAChatAccountTheListStaysEmpty) {
+  requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));
+  chat()->logOff(false, [](const auto&) {});
+  env_.runUntilIdle();
+  requests_->loadDataSourceFromLocalDB();
+  EXPECT_TRUE(requests_->dataSource().items().empty());
+  EXPECT_EQ(stored(), 1u);  // kept for the next login
+}
+
+TEST_F(ApplyViewControllerTest, RowsShowTheApplicantOrTheGroupNotice) {
+  requests_->addNewApply(joinInfo("vrq9003", "g1", "周末自驾"));
+  Value noNick = friendRequestInfo("vrq9004", "");
+  noNick.remove("nickname");
+  requests_->addNewApply(noNick);
+  push(requests_);
+  EXPECT_EQ(requests_->title(), base::Bundle::localizedString("title.apply"));
+  auto friendRow = row(0);
+  ASSERT_TRUE(friendRow);
+  EXPECT_EQ(friendRow->titleLabel()->text(), "vrq9004");
+  EXPECT_EQ(friendRow->contentLabel()->frame(), ui::Rect());  // no reason: the title takes the row
+  auto groupRow = row(1);
+  ASSERT_TRUE(groupRow);
+  EXPECT_EQ(groupRow->titleLabel()->text(), base::Bundle::localizedString("title.groupApply"));
+  EXPECT_EQ(groupRow->contentLabel()->text(), "vrq9003申请加入群组");
+  picture("apply-two-requests.png");
+}
+
+TEST_F(ApplyViewControllerTest, RowHeightsFollowTheReason) {
+  EXPECT_EQ(ApplyFriendCell::heightWithContent(""), 60);
+  EXPECT_EQ(ApplyFriendCell::heightWithContent("你好"), 60);
+  const std::string longReason(60, 'x');
+  const double text =
+      ui::TextLayout::boundingSize(longReason, ui::Font::system(14), ui::Size{140, 0}, ui::LineBreakMode::charWrap)
+          .height;
+  ASSERT_GT(text, 20);
+  EXPECT_DOUBLE_EQ(ApplyFriendCell::heightWithContent(longReason), text + 40);
+}
+
+TEST_F(ApplyViewControllerTest, AcceptingAFriendRequestAddsTheFriendAndClosesAfterASecond) {
+  requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));
+  push(requests_);
+  ASSERT_TRUE(ui().tap(row(0)->addButton()));
+  // Gone from the list and the store at once, before the server answers.
+  EXPECT_TRUE(requests_->dataSource().items().empty());
+  EXPECT_EQ(stored(), 0u);
+  ASSERT_EQ(sent("addfriend").size(), 1u);
+  EXPECT_EQ(field(sent("addfriend")[0], "friendusernamehx"), "vrq9004");
+  EXPECT_EQ(overlayText(requests_->view()), "接受中");
+
+  ASSERT_TRUE(replyOk("addfriend"));
+  EXPECT_EQ(overlayText(requests_->view()), "成功");
+  EXPECT_TRUE(ComData::getTempData()["refreshFriendList"].boolValue());
+  env_.fastForwardBy(0.9);
+  EXPECT_EQ(top(), requests_);
+  env_.fastForwardBy(0.5);
+  EXPECT_NE(top(), requests_);
+}
+
+TEST_F(ApplyViewControllerTest, AFailedAddShowsTheServersMessageWithTheEntryAlreadyGone) {
+  requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));
+  push(requests_);
+  ASSERT_TRUE(ui().tap(row(0)->addButton()));
+  ASSERT_TRUE(replyFail("addfriend", "该用户不存在"));
+  EXPECT_EQ(overlayText(requests_->view()), "该用户不存在");
+  EXPECT_TRUE(requests_->dataSource().items().empty());
+  EXPECT_FALSE(ComData::getTempData()["refreshFriendList"].boolValue());
+}
+
+TEST_F(ApplyViewControllerTest, RejectingAFriendRequestTheServiceRefusesKeepsIt) {
+  requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));  // never asked on the chat server
+  push(requests_);
+  ASSERT_TRUE(ui().tap(row(0)->refuseButton()));
+  EXPECT_EQ(requests_->dataSource().size(), 1u);
+  EXPECT_EQ(stored(), 1u);
+  EXPECT_TRUE(ui().findByText(base::Bundle::localizedString("rejectFail")));
+
+  // Once the request really is on the server, rejecting it succeeds.
+  auto other = sdk::ChatClient::create(hub_->connect(), "");
+  other->signIn("vrq9004", "pw", [](const auto&) {});
+  env_.runUntilIdle();
+  ASSERT_TRUE(other->requestBuddy("vrq9001", "你好").ok());
+  env_.runUntilIdle();
+  ASSERT_TRUE(ui().tap(row(0)->refuseButton()));
+  EXPECT_TRUE(requests_->dataSource().items().empty());
+  EXPECT_EQ(stored(), 0u);
+  EXPECT_TRUE(sent("addfriend").empty());
+}
+
+TEST_F(ApplyViewControllerTest, GroupRequestsAnswerTheChatServiceOnly) {
+  // A group invitation (style 1) accepted: only the row goes.
+  Value invitation = joinInfo("vrq9003", "g9", "自驾群");
+  invitation.set("applyStyle", 1);
+  requests_->addNewApply(invitation);
+  push(requests_);
+  ASSERT_TRUE(ui().tap(row(0)->addButton()));
+  EXPECT_TRUE(requests_->dataSource().items().empty());
+
+  // A join application to a group that is not ours: the service refuses, the row stays.
+  requests_->addNewApply(joinInfo("vrq9004", "no-such-group", "周末自驾"));
+  ASSERT_TRUE(ui().tap(row(0)->addButton()));
+  EXPECT_EQ(requests_->dataSource().size(), 1u);
+  EXPECT_TRUE(ui().findByText(base::Bundle::localizedString("acceptFail")));
+
+  // Rejected, it goes with a reason naming the group.
+  ASSERT_TRUE(ui().tap(row(0)->refuseButton()));
+  EXPECT_TRUE(requests_->dataSource().items().empty());
+  auto declined = chat()->calls().callsNamed("declineJoinApplication");
+  ASSERT_EQ(declined.size(), 1u);
+  EXPECT_NE(declined[0].arguments["reason"].text().find("周末自驾"), std::string::npos);
+  EXPECT_TRUE(sent("addfriend").empty());
+}
+
+}  // namespace
