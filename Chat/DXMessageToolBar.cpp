@@ -27,6 +27,7 @@ constexpr double kToolBarInputWidthLess = 148;
 constexpr double kToolBarMoreHeight = 80;
 constexpr double kToolBarFaceHeight = 200;
 constexpr double kToolBarSwitchSeconds = 0.2;
+constexpr double kToolBarInputFontSize = 17;
 const ui::Rect kToolBarRecordViewFrame(90, 130, 140, 140);
 
 }  // namespace
@@ -128,6 +129,8 @@ void DXMessageToolBar::setupSubviews() {
   inputTextView_ = ui::ChatInputTextView::create(inputFrame);
   inputTextView_->setAutoresizingMask(ui::Autoresizing::kFlexibleHeight);
   inputTextView_->setScrollEnabled(true);
+  // One line of it measures the strip's 36 points.
+  inputTextView_->setFont(ui::Font::system(kToolBarInputFontSize));
   inputTextView_->setReturnKeyType(ui::ReturnKeyType::send);
   inputTextView_->setEnablesReturnKeyAutomatically(true);
   inputTextView_->setPlaceholder(base::Bundle::localizedString("message.toolBar.inputPlaceHolder"));
@@ -136,7 +139,9 @@ void DXMessageToolBar::setupSubviews() {
   inputTextView_->layer().setBorderColor(ui::Color::fromWhite(0.8, 1));
   inputTextView_->layer().setBorderWidth(0.65);
   inputTextView_->layer().setCornerRadius(6);
-  previousTextViewContentHeight_ = measuredTextHeight();
+  // Clamped like every later height, so that the strip is back at 46 whenever the text
+  // needs no more than the smallest height.
+  previousTextViewContentHeight_ = std::clamp(measuredTextHeight(), kMinTextHeight, maxTextInputViewHeight_);
 
   recordButton_ = ui::Button::buttonWithType(ui::ButtonType::custom);
   recordButton_->setFrame(inputFrame);

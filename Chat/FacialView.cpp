@@ -1,5 +1,6 @@
 #include "Chat/FacialView.hpp"
 
+#include "Chat/Emoji.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Image.hpp"
@@ -16,7 +17,7 @@ std::shared_ptr<FacialView> FacialView::create(const ui::Rect& frame) {
   return std::shared_ptr<FacialView>(new FacialView(frame));
 }
 
-FacialView::FacialView(const ui::Rect& frame) : ui::View(frame) {}
+FacialView::FacialView(const ui::Rect& frame) : ui::View(frame), faces_(Emoji::allEmoji()) {}
 
 void FacialView::loadFacialView(int page, ui::Size size) {
   (void)page;

@@ -16,6 +16,7 @@ namespace {
 constexpr size_t kMesInfoTitleLimit = 15;
 constexpr size_t kMesInfoTitleKept = 14;
 constexpr size_t kMesInfoDateLength = 10;
+constexpr double kMesInfoGap = 8;
 
 std::string mesInfoText(const base::Value& value) {
   return value.isNil() ? std::string() : value.description();
@@ -51,11 +52,17 @@ RVMesInfoCell::RVMesInfoCell(ui::TableViewCellStyle style, std::string reuseIden
   topMark_ = ui::ImageView::create(ui::Rect(10, 38, 32, 18));
   topMark_->setImage(ui::Image::named("mesinfo_top"));
   topMark_->setHidden(true);
+  bg_ = ui::View::create(ui::Rect(0, kRowHeight - kMesInfoGap, width, kMesInfoGap));
+  bg_->setBackgroundColor(WQFramework::themeBgColor());
+  content->addSubview(bg_);
   content->addSubview(title_);
   content->addSubview(time_);
   content->addSubview(picture_);
   content->addSubview(content_);
   content->addSubview(topMark_);
+  // As the interface file wakes it: a white row with the top mark over the picture.
+  content->setBackgroundColor(ui::Color::white());
+  content->bringSubviewToFront(topMark_);
   answer("setData:", [this](const base::Value& row) { setData(row); });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppCore/SceneNames.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
@@ -15,6 +16,7 @@
 class RVMesInfoCell : public ui::TableViewCell {
  public:
   static constexpr double kRowHeight = 150;
+  static constexpr const char* kIdentifier = scenes::kMesInfoCellIdentifier;
 
   // initWithStyle:reuseIdentifier: — the interface file's layout, made in code.
   static std::shared_ptr<RVMesInfoCell> create(ui::TableViewCellStyle style = ui::TableViewCellStyle::defaultStyle,
@@ -33,11 +35,14 @@ class RVMesInfoCell : public ui::TableViewCell {
   const std::shared_ptr<ui::Label>& timeLabel() const { return time_; }
   const std::shared_ptr<ui::ImageView>& picture() const { return picture_; }
   const std::shared_ptr<ui::ImageView>& topMark() const { return topMark_; }
+  // The band that parts this row from the next.
+  const std::shared_ptr<ui::View>& bg() const { return bg_; }
 
  protected:
   RVMesInfoCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
 
  private:
+  std::shared_ptr<ui::View> bg_;
   std::shared_ptr<ui::Label> title_;
   std::shared_ptr<ui::Label> content_;
   std::shared_ptr<ui::Label> time_;

@@ -9,6 +9,11 @@ namespace ui {
 
 std::shared_ptr<SearchBar> SearchBar::create(const Rect& frame) {
   auto bar = std::shared_ptr<SearchBar>(new SearchBar(frame));
+  setUp(bar);
+  return bar;
+}
+
+void SearchBar::setUp(const std::shared_ptr<SearchBar>& bar) {
   bar->addSubview(bar->field_);
   bar->layoutSubviews();
   bar->field_->setDelegate(bar);
@@ -17,7 +22,6 @@ std::shared_ptr<SearchBar> SearchBar::create(const Rect& frame) {
                                             if (auto self = weak.lock()) { self->editingChanged(); }
                                           }),
                          ControlEvent::kEditingChanged);
-  return bar;
 }
 
 SearchBar::SearchBar(const Rect& frame) : View(frame) {

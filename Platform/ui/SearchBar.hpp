@@ -70,6 +70,9 @@ class SearchBar : public View, public TextFieldDelegate {
 
  protected:
   explicit SearchBar(const Rect& frame);
+  // What create does after construction (subclasses' factories call it): adds the field
+  // and listens to it.
+  static void setUp(const std::shared_ptr<SearchBar>& bar);
 
  private:
   void editingChanged();

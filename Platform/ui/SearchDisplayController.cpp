@@ -9,12 +9,18 @@ namespace ui {
 std::shared_ptr<SearchDisplayController> SearchDisplayController::create(
     const std::shared_ptr<SearchBar>& searchBar, const std::shared_ptr<ViewController>& contents) {
   auto controller = std::shared_ptr<SearchDisplayController>(new SearchDisplayController());
+  setUp(controller, searchBar, contents);
+  return controller;
+}
+
+void SearchDisplayController::setUp(const std::shared_ptr<SearchDisplayController>& controller,
+                                    const std::shared_ptr<SearchBar>& searchBar,
+                                    const std::shared_ptr<ViewController>& contents) {
   controller->searchBar_ = searchBar;
   controller->contents_ = contents;
   controller->resultsTable_ = TableView::create();
   controller->resultsTable_->setHidden(true);
   if (searchBar) { searchBar->setController(controller); }
-  return controller;
 }
 
 void SearchDisplayController::placeResults() {

@@ -57,8 +57,13 @@ class SearchDisplayController : public SearchBarDelegate, public std::enable_sha
   void searchBarTextDidBeginEditing(SearchBar& bar) override;
   void searchBarTextDidChange(SearchBar& bar, const std::string& text) override;
 
- private:
+ protected:
   SearchDisplayController() = default;
+  // What create does after construction (subclasses' factories call it).
+  static void setUp(const std::shared_ptr<SearchDisplayController>& controller,
+                    const std::shared_ptr<SearchBar>& searchBar, const std::shared_ptr<ViewController>& contents);
+
+ private:
   void placeResults();
 
   std::shared_ptr<SearchBar> searchBar_;

@@ -1,3 +1,4 @@
+#include "Widgets/BaseTableViewCell.hpp"
 #include "Widgets/CalendarView.hpp"
 #include "Widgets/PhotoZoomScrollView.hpp"
 #include "Widgets/PullToLoadMore.hpp"
@@ -9,6 +10,10 @@
 #include "Widgets/SelectPicker.hpp"
 #include "Widgets/UIPlaceHolderTextView.hpp"
 #include "Widgets/VXAlertView.hpp"
+#include "Widgets/VXChooseViewController.hpp"
+#include "Widgets/VXNavigationController.hpp"
+#include "Widgets/VXRemarkImageView.hpp"
+#include "Widgets/VXSearchBar.hpp"
 #include "Widgets/VerticallyAlignedLabel.hpp"
 #include "Widgets/WQBadgeView.hpp"
 #include "Widgets/WQButton.hpp"
@@ -25,6 +30,11 @@ namespace {
 
 TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<VXAlertView, ui::AlertView>("VXAlertView");
+  base::test::expectClassInfo<BaseTableViewCell, ui::TableViewCell>("BaseTableViewCell");
+  base::test::expectClassInfo<VXChooseViewController, ui::ViewController>("VXChooseViewController");
+  base::test::expectClassInfo<VXNavigationController, ui::NavigationController>("VXNavigationController");
+  base::test::expectClassInfo<VXRemarkImageView, ui::View>("VXRemarkImageView");
+  base::test::expectClassInfo<VXSearchBar, ui::SearchBar>("VXSearchBar");
   base::test::expectClassInfo<CalendarView, ui::View>("CalendarView");
   base::test::expectClassInfo<PhotoZoomScrollView, ui::ScrollView>("PhotoZoomScrollView");
   base::test::expectClassInfo<PullToLoadMore, PullViewBase>("PullToLoadMore");

@@ -87,8 +87,15 @@ std::filesystem::path samplePhoto() {
 
 Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::map<std::string, std::string> env,
                  bool chat) {
-  dir_ = std::filesystem::temp_directory_path() / ("velotrix-e2e-" + std::to_string(::getpid()) + "-" +
-                                                   testing::UnitTest::GetInstance()->current_test_info()->name());
+  // A walk may run two apps side by side: the second session of a test gets "-2".
+  const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+  static std::string lastTest;
+  static int sessionsOfTest = 0;
+  sessionsOfTest = test == lastTest ? sessionsOfTest + 1 : 1;
+  lastTest = test;
+  dir_ = std::filesystem::temp_directory_path() /
+         ("velotrix-e2e-" + std::to_string(::getpid()) + "-" + test +
+          (sessionsOfTest > 1 ? "-" + std::to_string(sessionsOfTest) : std::string()));
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_ / "home");
   if (chat) {

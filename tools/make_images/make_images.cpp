@@ -1,5 +1,5 @@
 // Draws the app's own launch, guide, tab, overlay, bar, calendar, badge, sign-in, mine-tab, dealer-shop,
-// price-chart, order-screen and cart images into Resources/.
+// price-chart, order-screen, cart and community images into Resources/.
 // Run once by hand after changing a drawing; the images are committed.
 //
 //   make_images RESOURCES_DIR
@@ -863,6 +863,24 @@ void searchImages() {
   save(context.image(), "ic_seek@2x.png");
 }
 
+// The activity news filter and the add-friend search's back button.
+void peopleImages() {
+  {
+    ImageContext context({14, 14}, false, 2);
+    context.setFillColor(Color::fromRGB(124, 124, 124));
+    context.beginPath();
+    context.moveTo({1, 2});
+    context.addLineTo({13, 2});
+    context.addLineTo({8.2, 7.6});
+    context.addLineTo({8.2, 12.8});
+    context.addLineTo({5.8, 11.6});
+    context.addLineTo({5.8, 7.6});
+    context.closePath();
+    context.fillPath();
+    save(context.image(), "filter_ic@2x.png");
+  }
+}
+
 void homeTabImages() {
   listGlyph();
   mapGlyph();
@@ -1087,6 +1105,223 @@ void productDetailImages() {
   }
 }
 
+// The chat input bar: the strip's background, its round buttons, the record button's
+// background, the more panel's buttons, the record overlay's level pictures, the emoji
+// panel's delete key and the location screen's back button.
+void chatRoundButton(const std::string& file, const Color& color,
+                     const std::function<void(ImageContext&, const Color&)>& glyph) {
+  ImageContext c({36, 36}, false, 2);
+  c.setStrokeColor(color);
+  c.setFillColor(color);
+  c.setLineWidth(1.3);
+  c.beginPath();
+  c.addEllipseInRect(Rect(3.5, 3.5, 29, 29));
+  c.strokePath();
+  glyph(c, color);
+  save(c.image(), file);
+}
+
+void chatMicrophone(ImageContext& c, Point centre, double scale, const Color& color) {
+  const double w = 6 * scale;
+  const double h = 11 * scale;
+  c.fillRoundedRect(Rect(centre.x - w / 2, centre.y - h * 0.75, w, h), w / 2, color);
+  c.setStrokeColor(color);
+  c.setLineWidth(1.3 * scale);
+  c.beginPath();
+  c.addArc({centre.x, centre.y - h * 0.05}, w * 0.95, 0, M_PI, true);
+  c.strokePath();
+  c.beginPath();
+  c.moveTo({centre.x, centre.y + w * 0.9});
+  c.addLineTo({centre.x, centre.y + w * 1.4});
+  c.moveTo({centre.x - w * 0.6, centre.y + w * 1.4});
+  c.addLineTo({centre.x + w * 0.6, centre.y + w * 1.4});
+  c.strokePath();
+}
+
+void chatInputImages() {
+  const Color line = Color::fromRGB(0x8A, 0x8A, 0x8A);
+  {
+    ImageContext c({20, 46}, true, 2);
+    c.fillRect(Rect(0, 0, 20, 46), Color::fromRGB(0xF4, 0xF4, 0xF6));
+    c.fillRect(Rect(0, 0, 20, 0.5), Color::fromWhite(0.75));
+    save(c.image(), "messageToolbarBg@2x.png");
+  }
+  auto mic = [](ImageContext& c, const Color& color) { chatMicrophone(c, {18, 18}, 1, color); };
+  auto keyboard = [](ImageContext& c, const Color& color) {
+    c.setLineWidth(1.2);
+    c.beginPath();
+    c.addRect(Rect(9.5, 12.5, 17, 11));
+    c.strokePath();
+    for (int row = 0; row < 2; ++row) {
+      for (int col = 0; col < 4; ++col) { c.fillRect(Rect(11.5 + col * 3.6, 14.5 + row * 3, 2, 1.6), color); }
+    }
+    c.fillRect(Rect(13, 20.5, 10, 1.6), color);
+  };
+  auto face = [](ImageContext& c, const Color& color) {
+    c.fillRoundedRect(Rect(13.5, 13, 3, 3.4), 1.5, color);
+    c.fillRoundedRect(Rect(19.5, 13, 3, 3.4), 1.5, color);
+    c.setLineWidth(1.4);
+    c.beginPath();
+    c.addArc({18, 18}, 6, 0.2 * M_PI, 0.8 * M_PI, true);
+    c.strokePath();
+  };
+  auto plus = [](ImageContext& c, const Color&) {
+    c.setLineWidth(1.5);
+    c.beginPath();
+    c.moveTo({18, 10.5});
+    c.addLineTo({18, 25.5});
+    c.moveTo({10.5, 18});
+    c.addLineTo({25.5, 18});
+    c.strokePath();
+  };
+  chatRoundButton("chatBar_record@2x.png", line, mic);
+  chatRoundButton("chatBar_keyboard@2x.png", line, keyboard);
+  chatRoundButton("chatBar_face@2x.png", line, face);
+  chatRoundButton("chatBar_faceSelected@2x.png", kTheme, face);
+  chatRoundButton("chatBar_more@2x.png", line, plus);
+  chatRoundButton("chatBar_moreSelected@2x.png", kTheme, plus);
+  for (const auto& [file, fill] : {std::tuple{"chatBar_recordBg@2x.png", Color::fromWhite(0.98)},
+                                   std::tuple{"chatBar_recordSelectedBg@2x.png", Color::fromWhite(0.84)}}) {
+    ImageContext c({30, 36}, false, 2);
+    c.fillRoundedRect(Rect(0.5, 0.5, 29, 35), 6, Color::fromWhite(0.72));
+    c.fillRoundedRect(Rect(1, 1, 28, 34), 5.5, fill);
+    save(c.image(), file);
+  }
+
+  // The more panel: a white tile with a coloured picture; pressed, the tile greys.
+  struct MoreButton {
+    const char* name;
+    Color color;
+    std::function<void(ImageContext&)> glyph;
+  };
+  const MoreButton buttons[] = {
+      {"chatBar_colorMore_photo", Color::fromRGB(0x2E, 0xB8, 0x8A),
+       [](ImageContext& c) {
+         c.fillRoundedRect(Rect(12, 14, 26, 22), 3, Color::fromRGB(0x2E, 0xB8, 0x8A));
+         c.setFillColor(Color::white());
+         c.beginPath();
+         c.moveTo({14, 33});
+         c.addLineTo({22, 23});
+         c.addLineTo({28, 29});
+         c.addLineTo({31, 26});
+         c.addLineTo({36, 33});
+         c.closePath();
+         c.fillPath();
+         c.beginPath();
+         c.addEllipseInRect(Rect(29, 17, 5, 5));
+         c.fillPath();
+       }},
+      {"chatBar_colorMore_location", Color::fromRGB(0xE8, 0x5B, 0x3B),
+       [](ImageContext& c) {
+         c.setFillColor(Color::fromRGB(0xE8, 0x5B, 0x3B));
+         c.beginPath();
+         c.addArc({25, 21}, 8, M_PI * 0.85, M_PI * 0.15, true);
+         c.addLineTo({25, 38});
+         c.closePath();
+         c.fillPath();
+         c.setFillColor(Color::white());
+         c.beginPath();
+         c.addEllipseInRect(Rect(22, 18, 6, 6));
+         c.fillPath();
+       }},
+      {"chatBar_colorMore_camera", kTheme,
+       [](ImageContext& c) {
+         c.fillRoundedRect(Rect(11, 17, 28, 19), 3, kTheme);
+         c.fillRoundedRect(Rect(19, 13, 12, 6), 2, kTheme);
+         c.setFillColor(Color::white());
+         c.beginPath();
+         c.addEllipseInRect(Rect(19, 20, 12, 12));
+         c.fillPath();
+         c.setFillColor(kTheme);
+         c.beginPath();
+         c.addEllipseInRect(Rect(22, 23, 6, 6));
+         c.fillPath();
+       }},
+      {"chatBar_colorMore_audioCall", kOrange,
+       [](ImageContext& c) {
+         c.setStrokeColor(kOrange);
+         c.setLineWidth(5);
+         c.beginPath();
+         c.addArc({25, 25}, 10, M_PI * 1.25, M_PI * 0.25, false);
+         c.strokePath();
+         c.fillRoundedRect(Rect(13, 13, 9, 8), 2.5, kOrange);
+         c.fillRoundedRect(Rect(29, 29, 8, 9), 2.5, kOrange);
+       }},
+      {"chatBar_colorMore_videoCall", Color::fromRGB(0x8E, 0x5C, 0xD9),
+       [](ImageContext& c) {
+         const Color purple = Color::fromRGB(0x8E, 0x5C, 0xD9);
+         c.fillRoundedRect(Rect(10, 17, 21, 16), 3, purple);
+         c.setFillColor(purple);
+         c.beginPath();
+         c.moveTo({32, 25});
+         c.addLineTo({40, 19});
+         c.addLineTo({40, 31});
+         c.closePath();
+         c.fillPath();
+       }},
+  };
+  for (const auto& button : buttons) {
+    for (bool pressed : {false, true}) {
+      ImageContext c({50, 50}, false, 2);
+      c.fillRoundedRect(Rect(0.5, 0.5, 49, 49), 10, Color::fromWhite(0.78));
+      c.fillRoundedRect(Rect(1, 1, 48, 48), 9.5, pressed ? Color::fromWhite(0.86) : Color::white());
+      button.glyph(c);
+      save(c.image(), std::string(button.name) + (pressed ? "Selected" : "") + "@2x.png");
+    }
+  }
+
+  // The record overlay's level: a white microphone and beside it eight bars, lit from the
+  // bottom as the level rises (picture 001 none, 020 all).
+  for (int number = 1; number <= 20; ++number) {
+    ImageContext c({120, 130}, false, 2);
+    c.setFillColor(Color::white());
+    c.setStrokeColor(Color::white());
+    chatMicrophone(c, {46, 62}, 3.2, Color::white());
+    const int lit = (number - 1) * 8 / 19 + (number > 1 ? 1 : 0);
+    for (int bar = 0; bar < 8; ++bar) {
+      const double y = 88 - bar * 8;
+      const double width = 8 + bar * 2.5;
+      c.fillRoundedRect(Rect(72, y, width, 4.5), 2, Color::fromWhite(1, bar < lit ? 1 : 0.25));
+    }
+    char file[64];
+    std::snprintf(file, sizeof file, "VoiceSearchFeedback%03d@2x.png", number);
+    save(c.image(), file);
+  }
+
+  {
+    ImageContext c({30, 30}, false, 2);
+    const Color grey = Color::fromWhite(0.4);
+    c.setStrokeColor(grey);
+    c.setLineWidth(1.4);
+    c.beginPath();
+    c.moveTo({4, 15});
+    c.addLineTo({10, 8});
+    c.addLineTo({26, 8});
+    c.addLineTo({26, 22});
+    c.addLineTo({10, 22});
+    c.closePath();
+    c.strokePath();
+    c.beginPath();
+    c.moveTo({14, 11.5});
+    c.addLineTo({21, 18.5});
+    c.moveTo({21, 11.5});
+    c.addLineTo({14, 18.5});
+    c.strokePath();
+    save(c.image(), "faceDelete@2x.png");
+  }
+  {
+    ImageContext c({44, 44}, false, 2);
+    c.setStrokeColor(Color::white());
+    c.setLineWidth(2.5);
+    c.beginPath();
+    c.moveTo({19, 14});
+    c.addLineTo({11, 22});
+    c.addLineTo({19, 30});
+    c.strokePath();
+    save(c.image(), "back@2x.png");
+  }
+}
+
 // The message tab's menu, the friend page's request row and marks, and the pending
 // requests' placeholder pictures.
 void friendImages() {
@@ -1239,6 +1474,8 @@ int main(int argc, char** argv) {
   orderScreenImages();
   cartImages();
   productDetailImages();
+  chatInputImages();
   friendImages();
+  peopleImages();
   return 0;
 }

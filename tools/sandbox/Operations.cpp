@@ -40,6 +40,9 @@ Operations allOperations() {
   addOrdersOperations(ops);
   addOrderDetailOperations(ops);
   addFriendOperations(ops);
+  addTopicOperations(ops);
+  addActivityOperations(ops);
+  addPersonInfoOperations(ops);
   return ops;
 }
 

@@ -61,6 +61,9 @@ void addPaymentOperations(Operations& ops);
 void addOrdersOperations(Operations& ops);
 void addOrderDetailOperations(Operations& ops);
 void addFriendOperations(Operations& ops);
+void addTopicOperations(Operations& ops);
+void addActivityOperations(Operations& ops);
+void addPersonInfoOperations(Operations& ops);
 
 // Every area's operations.
 Operations allOperations();

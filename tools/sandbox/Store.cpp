@@ -60,6 +60,16 @@ CREATE TABLE friends (maillistid INTEGER PRIMARY KEY AUTOINCREMENT, friendid INT
                       userid INTEGER NOT NULL, frienduserid INTEGER NOT NULL, usernamehx TEXT NOT NULL,
                       username TEXT NOT NULL, nickname TEXT NOT NULL, avator TEXT NOT NULL,
                       UNIQUE (userid, frienduserid));
+CREATE TABLE topics (carmatetopicid INTEGER PRIMARY KEY, userid INTEGER NOT NULL, protype INTEGER NOT NULL,
+                     brandid INTEGER NOT NULL, content TEXT NOT NULL, imgs TEXT NOT NULL,
+                     topicisgood INTEGER NOT NULL, createtime TEXT NOT NULL);
+CREATE TABLE topiccomments (id INTEGER PRIMARY KEY, topicid INTEGER NOT NULL, userid INTEGER NOT NULL,
+                            content TEXT NOT NULL, createtime TEXT NOT NULL);
+CREATE TABLE topicpraises (topicid INTEGER NOT NULL, userid INTEGER NOT NULL, PRIMARY KEY (topicid, userid));
+CREATE TABLE activities (activityid INTEGER PRIMARY KEY, activityname TEXT NOT NULL, content TEXT NOT NULL,
+                         createtime TEXT NOT NULL, activityimg TEXT NOT NULL, istop INTEGER NOT NULL,
+                         reqtype INTEGER NOT NULL, brandid INTEGER NOT NULL);
+CREATE TABLE mateprofiles (userid INTEGER PRIMARY KEY, username TEXT NOT NULL, usernamehx TEXT NOT NULL);
 )";
 
 base::Result<json> readFixture(const std::filesystem::path& dir, const char* name) {
@@ -153,6 +163,15 @@ base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::pat
       {"friends.json",
        "friends",
        {"maillistid", "friendid", "userid", "frienduserid", "usernamehx", "username", "nickname", "avator"}},
+      {"topics.json",
+       "topics",
+       {"carmatetopicid", "userid", "protype", "brandid", "content", "imgs", "topicisgood", "createtime"}},
+      {"topiccomments.json", "topiccomments", {"id", "topicid", "userid", "content", "createtime"}},
+      {"topicpraises.json", "topicpraises", {"topicid", "userid"}},
+      {"activities.json",
+       "activities",
+       {"activityid", "activityname", "content", "createtime", "activityimg", "istop", "reqtype", "brandid"}},
+      {"mateprofiles.json", "mateprofiles", {"userid", "username", "usernamehx"}},
   };
   for (const auto& t : tables) {
     // "orders.json" and then each "orders-<area>.json", so each screen area keeps its own rows.

@@ -78,6 +78,13 @@ class MapDelegate : public geo::MapViewDelegate {
   void regionDidChangeAnimated(MapView&, bool animated) override {
     heard.push_back(animated ? "region animated" : "region");
   }
+  void didUpdateUserLocation(MapView& map, const geo::UserLocation& user) override {
+    heard.push_back(map.annotations().empty() ? "user before mark"
+                                              : "user at " + std::to_string(user.coordinate().latitude));
+  }
+  void didFailToLocateUserWithError(MapView&, const base::Error& error) override {
+    heard.push_back("user failed " + std::to_string(error.code));
+  }
 
   std::function<void(const std::shared_ptr<AnnotationView>&)> onSelect, onDeselect;
   std::vector<std::string> heard;
@@ -263,6 +270,26 @@ TEST_F(MapViewTest, OwnPositionFollowsPermittedFixes) {
   provider_->deliverLocations({fixAt({30.0, 120.0})});
   env_.runUntilIdle();
   EXPECT_TRUE(map_->annotations().empty());
+}
+
+TEST_F(MapViewTest, OwnPositionFixesAndFailuresReachTheDelegateWhileShown) {
+  provider_->setAuthorizationStatus(geo::AuthorizationStatus::AuthorizedWhenInUse);
+  provider_->deliverLocations({fixAt(shanghai_)});
+  provider_->deliverError(base::Error{geo::kErrorNetwork, "offline"});
+  env_.runUntilIdle();
+  EXPECT_TRUE(heard().empty()) << "not shown";
+
+  map_->setShowsUserLocation(true);
+  provider_->deliverLocations({fixAt({30.5, 120.0})});
+  env_.runUntilIdle();
+  provider_->deliverError(base::Error{geo::kErrorLocationUnknown, "unknown"});
+  env_.runUntilIdle();
+  EXPECT_EQ(heard(), (std::vector<std::string>{"user at 30.500000", "view user", "user failed 0"}));
+
+  map_->setShowsUserLocation(false);
+  provider_->deliverError(base::Error{geo::kErrorLocationUnknown, "unknown"});
+  env_.runUntilIdle();
+  EXPECT_TRUE(heard().empty());
 }
 
 TEST_F(MapViewTest, RendersAGridWithPinsAtTheirPoints) {

@@ -233,22 +233,36 @@ Reply userAndDis(Call& call) {
   return Reply::ok(kind == 1 ? nearbyDealers(call.db(), p, need, brand) : nearbyMates(call.db(), p, need, brand));
 }
 
+// A member's profile as the profile screen shows it. "requirementtype" and
+// "requirementbatch" repeat "reqtype" and "reqbrandname" under the names the profile
+// reads; "isfriend" is 1 when the member is on the caller's friend list.
 Reply carMateInfo(Call& call) {
   std::string member = call.id("memberid");
   if (!call.valid()) { return call.invalid(); }
   auto rows = call.db().query(
-      "SELECT userid, nickname, avator, bgurl, reqbrandname, reqtype, ischat FROM mates WHERE userid = ? "
-      "UNION ALL SELECT userid, nickname, avator, bgurl, '', 3, 1 FROM accounts WHERE userid = ?",
+      "SELECT m.userid, m.nickname, m.avator, m.bgurl, m.reqbrandname, m.reqtype, m.ischat, "
+      "COALESCE(p.username, ''), COALESCE(p.usernamehx, '') "
+      "FROM mates m LEFT JOIN mateprofiles p ON p.userid = m.userid WHERE m.userid = ? "
+      "UNION ALL SELECT userid, nickname, avator, bgurl, '', 3, 1, username, usernamehx "
+      "FROM accounts WHERE userid = ?",
       {member, member});
   if (!rows.ok() || rows.value().empty()) { return Reply::failed("用户不存在"); }
   auto& r = rows.value()[0];
+  auto friendship = call.db().query("SELECT 1 FROM friends WHERE userid = ? AND frienduserid = ?",
+                                    {call.userId(), member});
+  const bool isFriend = friendship.ok() && !friendship.value().empty();
   return Reply::ok(json{{"userid", Database::text(r[0])},
                         {"nickname", Database::text(r[1])},
                         {"avator", pictureUrl(call, Database::text(r[2]))},
                         {"bgurl", pictureUrl(call, Database::text(r[3]))},
                         {"reqbrandname", Database::text(r[4])},
                         {"reqtype", Database::integer(r[5])},
-                        {"ischat", Database::integer(r[6])}});
+                        {"ischat", Database::integer(r[6])},
+                        {"username", Database::text(r[7])},
+                        {"usernamehx", Database::text(r[8])},
+                        {"requirementtype", Database::integer(r[5])},
+                        {"requirementbatch", Database::text(r[4])},
+                        {"isfriend", isFriend ? 1 : 0}});
 }
 
 // The review state of the user's merchant information, which the home tab asks a

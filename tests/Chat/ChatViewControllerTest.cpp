@@ -1,0 +1,677 @@
+#include "Chat/ChatViewController.hpp"
+
+#include "AppCore/AppUtils.hpp"
+#include "Chat/DXChatBarMoreView.hpp"
+#include "Chat/DXMessageToolBar.hpp"
+#include "Chat/MessageModel.hpp"
+#include "Chat/MessageReadManager.hpp"
+#include "Chat/UIResponder+Router.hpp"
+#include "Chat/VXCDDeviceManager.hpp"
+#include "Chat/VXChatBaseBubbleView.hpp"
+#include "Chat/VXChatViewCell.hpp"
+#include "Chat/VXVoiceConverter.hpp"
+#include "Platform/base/Clock.hpp"
+#include "Platform/base/Files.hpp"
+#include "Platform/base/NotificationCenter.hpp"
+#include "Platform/base/UserDefaults.hpp"
+#include "Platform/kit/ChatInputTextView.hpp"
+#include "Platform/media/AudioBackend.hpp"
+#include "Platform/media/AudioSession.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/ChatHub.hpp"
+#include "Platform/sdk/ChatService.hpp"
+#include "Platform/ui/Application.hpp"
+#include "Platform/ui/Button.hpp"
+#include "Platform/ui/Image.hpp"
+#include "Platform/ui/MenuController.hpp"
+#include "Platform/ui/Pasteboard.hpp"
+#include "tests/Chat/VoiceTestFiles.hpp"
+#include "tests/support/ScreenFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace chat::test {
+namespace {
+
+namespace fs = std::filesystem;
+using base::Value;
+using sdk::ChatBody;
+using sdk::ChatKind;
+
+constexpr const char* kChatMe = "vrq9001";
+constexpr const char* kChatPeer = "vrq9004";
+constexpr const char* kChatThird = "vrq9002";
+constexpr const char* kChatCard = "getPersionInfo";
+
+/// Counts what a chat client hears.
+class ChatTestEar : public sdk::ChatClientObserver {
+ public:
+  void onReadAck(const sdk::ChatReceipt& receipt) override { readAcks.push_back(receipt.messageId); }
+  void onMessage(const std::shared_ptr<sdk::ChatMessage>& message) override { received.push_back(message); }
+  std::vector<std::string> readAcks;
+  std::vector<std::shared_ptr<sdk::ChatMessage>> received;
+};
+
+/// The chat screen of the signed-in test owner (vrq9001) on an in-process hub, with the
+/// customer (vrq9004) and a third user as devices of their own, and a simulated speaker.
+class ChatViewControllerTest : public appcore::test::ScreenWithImagesTest {
+ protected:
+  ChatViewControllerTest() {
+    media::AudioBackend::setCurrent(audio_);
+    media::AudioSession::sharedInstance().resetForTesting();
+    VXCDDeviceManager::resetForTesting();
+    for (const char* user : {kChatMe, kChatPeer, kChatThird}) { hub_->addAccount(user, "pw"); }
+    service_ = sdk::ChatService::create(hub_->connect(), home_.dir() / "chat");
+    appDelegate_->setChatService(service_);
+    signIn(*service_->client(), kChatMe);
+    peer_ = sdk::ChatClient::create(hub_->connect(), home_.dir() / "peer" / "account");
+    signIn(*peer_, kChatPeer);
+    third_ = sdk::ChatClient::create(hub_->connect(), home_.dir() / "third" / "account");
+    signIn(*third_, kChatThird);
+    peer_->addObserver(peerEar_);
+    AppUtils::setUid("9001", "http://127.0.0.1/static/avatar/9001.png", "sandbox-token-9001", "1", "13800000001",
+                     "测试车主");
+  }
+  ~ChatViewControllerTest() override {
+    if (screen_ && nav_->topViewController() == screen_) { nav_->popViewControllerAnimated(false); }
+    screen_.reset();
+    env_.runUntilIdle();
+    VXCDDeviceManager::resetForTesting();
+    media::AudioBackend::setCurrent(nullptr);
+  }
+
+  void signIn(sdk::ChatClient& client, const std::string& user) {
+    bool done = false;
+    client.signIn(user, "pw", [&](const base::Result<sdk::AccountInfo>& result) {
+      EXPECT_TRUE(result.ok());
+      done = true;
+    });
+    env_.runUntilIdle();
+    ASSERT_TRUE(done) << user;
+  }
+
+  // Opens the chat with the peer (or a group) and answers the peer's card.
+  void open(const std::string& chatter = kChatPeer, ChatKind kind = ChatKind::Single, bool answerCard = true) {
+    screen_ = ChatViewController::create(chatter, kind);
+    screen_->setTitle("老客户");
+    push(screen_);
+    if (kind == ChatKind::Single && answerCard) {
+      ASSERT_TRUE(replyOk(kChatCard, Value::dictionary({{"usernamehx", kChatPeer},
+                                                        {"nickname", "老客户"},
+                                                        {"avator", "http://127.0.0.1/static/avatar/9004.png"}})));
+    }
+    env_.runUntilIdle();
+  }
+
+  // The peer sends to us; the hub hands it over on a later turn.
+  std::shared_ptr<sdk::ChatMessage> peerSends(ChatBody body, sdk::ChatClient* from = nullptr) {
+    auto sender = from ? from : peer_.get();
+    auto sent = sender->postMessage(
+        sdk::ChatMessage::create(kChatMe, ChatKind::Single, {std::move(body)},
+                                 Value::dictionary({{"nickname", "老客户"}, {"username", "13800000004"}})));
+    env_.runUntilIdle();
+    return sent;
+  }
+
+  // The list as letters: "t" for a time row, "m" for a message.
+  std::string shape() const {
+    std::string out;
+    for (const auto& row : screen_->dataSource()) { out += std::holds_alternative<std::string>(row) ? 't' : 'm'; }
+    return out;
+  }
+  std::shared_ptr<MessageModel> modelAt(size_t row) const {
+    const auto* model = std::get_if<std::shared_ptr<MessageModel>>(&screen_->dataSource().at(row));
+    return model ? *model : nullptr;
+  }
+  std::shared_ptr<ui::TableViewCell> cellAt(size_t row) {
+    auto table = screen_->tableView();
+    auto index = ui::IndexPath::forRow(static_cast<int>(row), 0);
+    table->scrollToRowAtIndexPath(index, ui::TableViewScrollPosition::middle, false);
+    return table->cellForRowAtIndexPath(index);
+  }
+  // An AMR voice of `samples` samples (8000 a second) in the test's home.
+  std::string amrVoice(const std::string& name, int samples) {
+    fs::path dir = home_.dir() / "voices";
+    fs::create_directories(dir);
+    voicetest::writeBytes(dir / (name + ".wav"), voicetest::wavBytes({}, voicetest::toneBytes(samples)));
+    EXPECT_EQ(VXVoiceConverter::wavToAmr((dir / (name + ".wav")).string(), (dir / (name + ".amr")).string()), 0);
+    fs::remove(dir / (name + ".wav"));
+    return (dir / (name + ".amr")).string();
+  }
+  const sdk::ChatMessage& lastPeerMessage() {
+    EXPECT_FALSE(peerEar_->received.empty());
+    return *peerEar_->received.back();
+  }
+
+  std::shared_ptr<media::SimulatedAudioBackend> audio_ = media::SimulatedAudioBackend::create();
+  std::shared_ptr<sdk::ChatHub> hub_ = sdk::ChatHub::create();
+  std::shared_ptr<sdk::ChatService> service_;
+  std::shared_ptr<sdk::ChatClient> peer_;
+  std::shared_ptr<sdk::ChatClient> third_;
+  std::shared_ptr<ChatTestEar> peerEar_ = std::make_shared<ChatTestEar>();
+  std::shared_ptr<ChatViewController> screen_;
+};
+
+TEST_F(ChatViewControllerTest, ASingleChatAsksThePeersCardAndSendsItWithEveryLaterMessage) {
+  open(kChatPeer, ChatKind::Single, /*answerCard=*/false);
+  ASSERT_EQ(sent(kChatCard).size(), 1u);
+  EXPECT_EQ(field(sent(kChatCard)[0], "usernamehx"), kChatPeer);
+  EXPECT_EQ(overlayText(screen_->view()), "请稍候");
+  EXPECT_EQ(shape(), "");  // a new conversation: nothing stored
+
+  // Before the card: an empty extension, not none.
+  screen_->didSendText("早上好");
+  env_.runUntilIdle();
+  EXPECT_EQ(shape(), "tm");  // the first message is far from 1970
+  EXPECT_TRUE(lastPeerMessage().ext.isDictionary());
+  EXPECT_EQ(lastPeerMessage().ext.size(), 0u);
+
+  ASSERT_TRUE(replyOk(kChatCard, Value::dictionary({{"usernamehx", kChatPeer},
+                                                    {"nickname", "老客户"},
+                                                    {"avator", "http://127.0.0.1/static/avatar/9004.png"}})));
+  EXPECT_EQ(overlayText(screen_->view()), "");
+  screen_->didSendText("");  // nothing is sent
+  screen_->didSendText("车到了吗");
+  env_.runUntilIdle();
+  EXPECT_EQ(shape(), "tmm");
+  const Value& ext = lastPeerMessage().ext;
+  EXPECT_EQ(ext.size(), 8u);
+  EXPECT_EQ(ext["toperson_nickname"].description(), "老客户");
+  EXPECT_EQ(ext["toperson_avator"].description(), "http://127.0.0.1/static/avatar/9004.png");
+  EXPECT_EQ(ext["nickname"].description(), "测试车主");
+  EXPECT_EQ(ext["userid"].description(), "9001");
+}
+
+TEST_F(ChatViewControllerTest, WhatIsTypedInTheToolBarGoesOutOnReturn) {
+  open();
+  ASSERT_TRUE(ui().tap(screen_->chatToolBar()->inputTextView()));
+  EXPECT_TRUE(screen_->chatToolBar()->inputTextView()->isFirstResponder());
+  ASSERT_TRUE(ui().type("今天下午3点到店\n"));
+  env_.runUntilIdle();
+  ASSERT_EQ(shape(), "tm");
+  EXPECT_EQ(modelAt(1)->content(), "今天下午3点到店");
+  EXPECT_EQ(lastPeerMessage().firstBody()->text, "今天下午3点到店");
+  // A tap on the list closes the keyboard.
+  ASSERT_TRUE(ui().tapAt(ui::Point(160, 400)));
+  EXPECT_FALSE(screen_->chatToolBar()->inputTextView()->isFirstResponder());
+}
+
+TEST_F(ChatViewControllerTest, AFailedCardLeavesItsMessageInASpinnerAndTheExtensionEmpty) {
+  open(kChatPeer, ChatKind::Single, /*answerCard=*/false);
+  ASSERT_TRUE(replyFail(kChatCard, "该用户不存在"));
+  EXPECT_EQ(overlayText(screen_->view()), "该用户不存在");
+  env_.fastForwardBy(10);
+  EXPECT_EQ(overlayText(screen_->view()), "");
+  screen_->didSendText("在吗");
+  env_.runUntilIdle();
+  EXPECT_EQ(lastPeerMessage().ext.size(), 0u);
+}
+
+TEST_F(ChatViewControllerTest, AGroupChatCarriesTheSixSenderKeysFromTheStart) {
+  open("group-42", ChatKind::Group);
+  EXPECT_TRUE(sent(kChatCard).empty());
+  EXPECT_EQ(screen_->extDic(), AppUtils::getPersonDic());
+  EXPECT_EQ(screen_->extDic().size(), 6u);
+}
+
+TEST_F(ChatViewControllerTest, AGroupShowsWhoWroteEachReceivedMessageAndAcknowledgesNothing) {
+  std::string groupId;
+  peer_->createGroup("试驾群", "周末试驾", {kChatMe}, "欢迎", sdk::ChatGroupStyle{},
+                     [&](const base::Result<sdk::ChatGroup>& group) {
+                       ASSERT_TRUE(group.ok());
+                       groupId = group.value().groupId;
+                     });
+  env_.runUntilIdle();
+  ASSERT_FALSE(groupId.empty());
+  open(groupId, ChatKind::Group);
+  auto sent = peer_->postMessage(sdk::ChatMessage::create(groupId, ChatKind::Group,
+                                                          {ChatBody::textBody("周六上午十点店门口集合")},
+                                                          Value::dictionary({{"nickname", "老客户"}, {"avator", ""}})));
+  env_.runUntilIdle();
+  screen_->didSendText("收到，准时到");
+  env_.runUntilIdle();
+  ASSERT_EQ(shape(), "tmm");
+  EXPECT_EQ(modelAt(1)->nickName(), std::optional<std::string>("老客户"));
+  EXPECT_EQ(modelAt(1)->username(), kChatPeer);
+  EXPECT_TRUE(modelAt(2)->isSender());
+  EXPECT_TRUE(peerEar_->readAcks.empty());
+  EXPECT_EQ(screen_->conversation()->unreadMessagesCount(), 0);
+  picture("chat_group.png");
+}
+
+TEST_F(ChatViewControllerTest, TimeRowsStandBetweenMessagesMoreThanAMinuteApart) {
+  struct Case {
+    const char* label;
+    std::vector<double> gaps;  // seconds before each further message
+    const char* shape;
+  };
+  const Case cases[] = {
+      {"60 s apart", {60}, "tmm"},
+      {"61 s apart", {61}, "tmtm"},
+      {"30 s then 45 s", {30, 45}, "tmmtm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    service_->client()->removeConversation(kChatPeer, /*deleteMessages=*/true);
+    peerSends(ChatBody::textBody("第一条"));
+    for (double gap : c.gaps) {
+      env_.fastForwardBy(gap);
+      peerSends(ChatBody::textBody("又一条"));
+    }
+    open();
+    EXPECT_EQ(shape(), c.shape);
+    nav_->popViewControllerAnimated(false);
+    screen_.reset();
+    env_.runUntilIdle();
+  }
+}
+
+TEST_F(ChatViewControllerTest, AMessageStampedByAPeerWhoseClockRunsAheadIsStillListed) {
+  auto early = sdk::ChatMessage::create(kChatMe, ChatKind::Single, {ChatBody::textBody("我的表快了五分钟")},
+                                        Value::dictionary({}));
+  early->timestamp += 5 * 60 * 1000;
+  peer_->postMessage(early);
+  env_.runUntilIdle();
+  open();
+  EXPECT_EQ(shape(), "tm");
+  ASSERT_EQ(screen_->messages().size(), 1u);
+  EXPECT_GT(screen_->messages()[0]->timestamp, base::Clock::current().wallNow() * 1000 + 60 * 1000);
+}
+
+TEST_F(ChatViewControllerTest, APullDownLoadsTheWholeWindowAgainWithTwentyMore) {
+  for (int i = 0; i < 25; ++i) {
+    peerSends(ChatBody::textBody("消息" + std::to_string(i)));
+    env_.fastForwardBy(1);
+  }
+  open();
+  EXPECT_EQ(screen_->messages().size(), 20u);
+  EXPECT_EQ(shape(), "t" + std::string(20, 'm'));
+  screen_->slimeRefreshStartRefresh(*screen_->slimeView());
+  env_.runUntilIdle();
+  EXPECT_EQ(screen_->messages().size(), 25u);
+  EXPECT_EQ(shape(), "t" + std::string(25, 'm'));
+  screen_->slimeRefreshStartRefresh(*screen_->slimeView());
+  env_.runUntilIdle();
+  EXPECT_EQ(screen_->messages().size(), 25u);
+}
+
+TEST_F(ChatViewControllerTest, ATextArrivingInTheShownSingleChatIsAcknowledgedAndRead) {
+  open();
+  auto sent = peerSends(ChatBody::textBody("你好"));
+  EXPECT_EQ(shape(), "tm");
+  EXPECT_EQ(peerEar_->readAcks, std::vector<std::string>{sent->messageId});
+  EXPECT_EQ(screen_->conversation()->unreadMessagesCount(), 0);
+
+  // A message of another conversation leaves the list alone.
+  peerSends(ChatBody::textBody("我是别人"), third_.get());
+  EXPECT_EQ(shape(), "tm");
+
+  // Hidden, an arriving image only joins the list; showing again acknowledges no image.
+  screen_->setIsInvisible(true);
+  peerSends(ChatBody::textBody("还在吗"));
+  EXPECT_EQ(screen_->conversation()->unreadMessagesCount(), 1);
+  EXPECT_EQ(peerEar_->readAcks.size(), 1u);
+  screen_->setIsInvisible(false);
+  env_.runUntilIdle();
+  EXPECT_EQ(peerEar_->readAcks.size(), 2u);
+  EXPECT_EQ(screen_->conversation()->unreadMessagesCount(), 0);
+}
+
+TEST_F(ChatViewControllerTest, ALinkTappedInABubbleOpensAndTheAvatarsTapIsIgnored) {
+  peerSends(ChatBody::textBody("看看 http://127.0.0.1/car/42"));
+  open();
+  ASSERT_EQ(shape(), "tm");
+  auto cell = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1));
+  ASSERT_TRUE(cell && cell->bubbleView());
+  auto app = ui::Application::sharedApplication();
+  const size_t before = app->openedURLs().size();
+  ASSERT_TRUE(ui().tap(cell->headImageView()));  // kRouterEventChatHeadImageTapEventName: nothing
+  EXPECT_EQ(app->openedURLs().size(), before);
+  Router::routerEventWithName(*cell->bubbleView(), kRouterEventTextURLTapEventName,
+                              RouterUserInfo{{kRouterEventURLKey, std::string("http://127.0.0.1/car/42")}});
+  ASSERT_EQ(app->openedURLs().size(), before + 1);
+  EXPECT_EQ(app->openedURLs().back(), "http://127.0.0.1/car/42");
+}
+
+TEST_F(ChatViewControllerTest, LongPressOffersCopyForTextsAndDeleteTakesALoneTimeRowAlong) {
+  peerSends(ChatBody::textBody("第一条"));
+  env_.fastForwardBy(120);
+  peerSends(ChatBody::textBody("第二条"));
+  peerSends(ChatBody::locationBody(31.23, 121.47, "上海市浦东新区"));
+  open();
+  ASSERT_EQ(shape(), "tmtmm");
+  auto menu = ui::MenuController::sharedMenuController();
+
+  ASSERT_TRUE(ui().longPress(cellAt(1)));
+  EXPECT_EQ(menu->visibleMenuItems().size(), 2u);
+  EXPECT_TRUE(menu->performItem("复制"));
+  EXPECT_EQ(ui::Pasteboard::generalPasteboard()->string(), std::optional<std::string>("第一条"));
+
+  ASSERT_TRUE(ui().longPress(cellAt(4)));
+  ASSERT_EQ(menu->visibleMenuItems().size(), 1u);  // a location: delete only
+  EXPECT_TRUE(menu->performItem("删除"));
+  EXPECT_EQ(shape(), "tmtm");
+
+  ASSERT_TRUE(ui().longPress(cellAt(1)));
+  EXPECT_TRUE(menu->performItem("删除"));
+  EXPECT_EQ(shape(), "tm");  // its time row went with it
+  screen_->reloadData();
+  env_.runUntilIdle();
+  EXPECT_EQ(shape(), "tm");  // and it does not come back
+  EXPECT_EQ(screen_->conversation()->loadMessages(20, 0).size(), 1u);
+}
+
+TEST_F(ChatViewControllerTest, TappingAVoicePlaysItsWavThroughTheSpeakerUntilItEnds) {
+  peerSends(ChatBody::voiceBody(amrVoice("peer", 16000), "audio", 2));
+  open();
+  ASSERT_EQ(shape(), "tm");
+  env_.runUntilIdle();  // the voice file was fetched and the row rebuilt
+  auto model = modelAt(1);
+  ASSERT_TRUE(model);
+  ASSERT_EQ(model->message()->firstBody()->attachmentState, sdk::AttachmentState::Done);
+  EXPECT_FALSE(model->isPlayed());
+
+  auto bubble = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1))->bubbleView();
+  ASSERT_TRUE(ui().tap(bubble));
+  EXPECT_TRUE(screen_->isPlayingAudio());
+  ASSERT_EQ(audio_->played().size(), 1u);
+  EXPECT_EQ(audio_->played()[0].sampleCount, 16000u);
+  EXPECT_EQ(audio_->played()[0].format.sampleRate, 8000);
+  const std::string local = model->message()->firstBody()->localPath;
+  EXPECT_TRUE(fs::exists(fs::path(local).replace_extension("wav")));
+  EXPECT_TRUE(modelAt(1)->isPlaying());
+  EXPECT_TRUE(modelAt(1)->isPlayed());
+  // Through the speaker; to the ear it moves to the receiver, and back.
+  auto& session = media::AudioSession::sharedInstance();
+  EXPECT_EQ(session.category(), media::AudioSession::Category::playback);
+  screen_->proximitySensorChanged(/*isCloseToUser=*/true);
+  EXPECT_EQ(session.category(), media::AudioSession::Category::playAndRecord);
+  screen_->proximitySensorChanged(/*isCloseToUser=*/false);
+  EXPECT_EQ(session.category(), media::AudioSession::Category::playback);
+
+  env_.fastForwardBy(1.9);
+  EXPECT_TRUE(screen_->isPlayingAudio());
+  env_.fastForwardBy(0.2);
+  EXPECT_FALSE(screen_->isPlayingAudio());
+  EXPECT_FALSE(modelAt(1)->isPlaying());
+  // Played once: stored in the message, so a rebuilt list keeps the dot away.
+  EXPECT_TRUE(screen_->conversation()->loadMessages(1, 0).at(0)->ext["isPlayed"].boolValue());
+}
+
+TEST_F(ChatViewControllerTest, AReceivedImageIsAcknowledgedOnlyOnceItsPictureIsOpened) {
+  ASSERT_FALSE(ui::ImagePicker::libraryPhotos().empty());
+  auto sent = peerSends(ChatBody::imageBody(ui::ImagePicker::libraryPhotos().front().string(), "image.jpg", 0.6));
+  open();
+  ASSERT_EQ(shape(), "tm");
+  EXPECT_EQ(modelAt(1)->message()->firstBody()->thumbnailState, sdk::AttachmentState::Done);
+  EXPECT_TRUE(peerEar_->readAcks.empty());  // shown is not opened
+
+  auto bubble = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1))->bubbleView();
+  ASSERT_TRUE(ui().tap(bubble));
+  env_.runUntilIdle();
+  EXPECT_EQ(peerEar_->readAcks, std::vector<std::string>{sent->messageId});
+  EXPECT_EQ(modelAt(1)->message()->firstBody()->attachmentState, sdk::AttachmentState::Done);
+  auto browser = MessageReadManager::defaultManager()->photoNavigationController();
+  ASSERT_TRUE(browser);
+  EXPECT_TRUE(browser->presentingViewController());
+  EXPECT_EQ(MessageReadManager::defaultManager()->photos().size(), 1u);
+  EXPECT_FALSE(screen_->isScrollToBottom());
+}
+
+TEST_F(ChatViewControllerTest, ASecondTapStopsTheVoiceAndAnotherVoiceTakesOver) {
+  peerSends(ChatBody::voiceBody(amrVoice("a", 24000), "audio", 3));
+  peerSends(ChatBody::voiceBody(amrVoice("b", 24000), "audio", 3));
+  open();
+  ASSERT_EQ(shape(), "tmm");
+  env_.runUntilIdle();
+  auto bubbleOf = [&](size_t row) { return std::dynamic_pointer_cast<VXChatViewCell>(cellAt(row))->bubbleView(); };
+  ASSERT_TRUE(ui().tap(bubbleOf(1)));
+  ASSERT_TRUE(ui().tap(bubbleOf(2)));
+  EXPECT_FALSE(modelAt(1)->isPlaying());
+  EXPECT_TRUE(modelAt(2)->isPlaying());
+  EXPECT_EQ(audio_->played().size(), 2u);
+  ASSERT_TRUE(ui().tap(bubbleOf(2)));
+  EXPECT_FALSE(modelAt(2)->isPlaying());
+  EXPECT_FALSE(screen_->isPlayingAudio());
+  EXPECT_FALSE(VXCDDeviceManager::sharedInstance()->isPlaying());
+}
+
+TEST_F(ChatViewControllerTest, ARecordedVoiceIsSentAndPlaysBackFromTheWavBesideItsAmr) {
+  audio_->setMicrophoneSignal([](std::int64_t i) { return std::int16_t(i % 80 < 40 ? 12000 : -12000); });
+  open();
+  auto device = VXCDDeviceManager::sharedInstance();
+  bool started = false;
+  device->asyncStartRecordingWithFileName("walk1",
+                                          [&](std::optional<base::Error> error) { started = !error.has_value(); });
+  ASSERT_TRUE(started);
+  env_.fastForwardBy(2.5);
+  std::string amr;
+  long long seconds = 0;
+  device->asyncStopRecordingWithCompletion([&](const std::string& path, long long s, std::optional<base::Error> e) {
+    EXPECT_FALSE(e.has_value());
+    amr = path;
+    seconds = s;
+  });
+  ASSERT_TRUE(env_.runUntil([&] { return !amr.empty(); }));
+  screen_->sendAudioMessage(ChatBody::voiceBody(amr, "audio", static_cast<int>(seconds)));
+  env_.runUntilIdle();
+  ASSERT_EQ(shape(), "tm");
+  EXPECT_TRUE(modelAt(1)->isSender());
+  EXPECT_EQ(lastPeerMessage().firstBody()->duration, 2);
+
+  ASSERT_TRUE(ui().tap(std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1))->bubbleView()));
+  ASSERT_EQ(audio_->played().size(), 1u);
+  // Every 32-byte AMR frame after the 6-byte header decodes to 160 samples.
+  EXPECT_EQ(audio_->played()[0].sampleCount, (fs::file_size(amr) - 6) / 32 * 160);
+  EXPECT_GE(audio_->played()[0].sampleCount, 2u * 8000);
+  EXPECT_TRUE(fs::exists(fs::path(amr).replace_extension("wav")));
+}
+
+TEST_F(ChatViewControllerTest, HoldingTheRecordButtonSendsAVoiceAndATapIsTooShort) {
+  audio_->setMicrophoneSignal([](std::int64_t i) { return std::int16_t(i % 80 < 40 ? 12000 : -12000); });
+  open();
+  auto bar = screen_->chatToolBar();
+  ASSERT_TRUE(ui().tap(bar->styleChangeButton()));  // to record mode
+  auto record = bar->recordButton();
+  ASSERT_FALSE(record->isHidden());
+
+  ASSERT_TRUE(ui().tap(record));
+  EXPECT_EQ(overlayText(screen_->view()), "录音时间太短了");
+  EXPECT_FALSE(record->isEnabled());
+  env_.fastForwardBy(0.9);
+  EXPECT_FALSE(record->isEnabled());
+  env_.fastForwardBy(0.2);
+  EXPECT_TRUE(record->isEnabled());
+  EXPECT_EQ(shape(), "");
+
+  ASSERT_TRUE(ui().longPress(record, 2.5));
+  ASSERT_TRUE(env_.runUntil([&] { return shape() == "tm"; }));
+  EXPECT_EQ(modelAt(1)->type(), sdk::ChatBodyKind::Voice);
+  EXPECT_EQ(modelAt(1)->time(), 2);
+  EXPECT_EQ(lastPeerMessage().firstBody()->displayName, "audio");
+}
+
+TEST_F(ChatViewControllerTest, APictureFromTheAlbumIsSentAndTheScreenIsShownAgain) {
+  open();
+  auto more = std::dynamic_pointer_cast<DXChatBarMoreView>(screen_->chatToolBar()->moreView());
+  ASSERT_TRUE(more);
+  ASSERT_TRUE(ui().tap(screen_->chatToolBar()->moreButton()));
+  ASSERT_TRUE(ui().tap(more->photoButton()));
+  env_.runUntilIdle();
+  ASSERT_TRUE(screen_->imagePicker());
+  EXPECT_TRUE(base::UserDefaults::standard().boolForKey("isShowPicker"));
+  EXPECT_TRUE(screen_->isInvisible());
+  ASSERT_TRUE(screen_->imagePicker()->pickLibraryPhoto(0));
+  env_.fastForwardBy(1);
+  EXPECT_FALSE(base::UserDefaults::standard().boolForKey("isShowPicker"));
+  EXPECT_FALSE(screen_->isInvisible());
+  ASSERT_EQ(shape(), "tm");
+  EXPECT_EQ(modelAt(1)->type(), sdk::ChatBodyKind::Image);
+  EXPECT_EQ(lastPeerMessage().firstBody()->displayName, "image.jpg");
+}
+
+TEST_F(ChatViewControllerTest, AMovieThatCannotBeMadeMp4IsNotSentAndTheCameraFileGoes) {
+  ui::ImagePicker::setSourceTypeAvailable(
+      ui::ImagePickerSourceType::camera, true,
+      {std::string(ui::ImagePicker::kMediaTypeImage), std::string(ui::ImagePicker::kMediaTypeMovie)});
+  const auto sample = home_.dir() / "sample.mov";
+  voicetest::writeBytes(sample, "not a movie");
+  ui::ImagePicker::setSampleMovie(sample);
+  open();
+  screen_->moreViewTakePicAction(*std::dynamic_pointer_cast<DXChatBarMoreView>(screen_->chatToolBar()->moreView()));
+  env_.runUntilIdle();
+  auto picker = screen_->imagePicker();
+  ASSERT_TRUE(picker);
+  picker->setCameraCaptureMode(ui::ImagePickerCameraCaptureMode::video);
+  ASSERT_TRUE(picker->startVideoCapture());
+  picker->stopVideoCapture();
+  env_.fastForwardBy(1);
+  EXPECT_EQ(overlayText(window_), "视频转换失败");
+  EXPECT_EQ(shape(), "");
+  EXPECT_FALSE(screen_->isInvisible());
+  EXPECT_TRUE(fs::exists(sample));  // only the picker's copy is removed
+}
+
+TEST_F(ChatViewControllerTest, AFailedDeliveryOffersResendWhichSendsTheSameMessageAgain) {
+  open();
+  hub_->failNext(sdk::ChatHub::Operation::SendMessage, base::Error{sdk::kChatErrorServer, "down"});
+  screen_->didSendText("发不出去");
+  env_.runUntilIdle();
+  ASSERT_EQ(shape(), "tm");
+  EXPECT_EQ(modelAt(1)->message()->deliveryState, sdk::ChatDeliveryState::Failure);
+  auto cell = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1));
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(ui().tap(cell->retryButton()));
+  env_.runUntilIdle();
+  EXPECT_EQ(modelAt(1)->message()->deliveryState, sdk::ChatDeliveryState::Delivered);
+  EXPECT_EQ(lastPeerMessage().messageId, modelAt(1)->message()->messageId);
+}
+
+TEST_F(ChatViewControllerTest, LeavingAnEmptyChatRemovesItsConversationAndKeepsOneWithMessages) {
+  open();
+  screen_->back();
+  env_.runUntilIdle();
+  EXPECT_EQ(service_->client()->openConversation(kChatPeer, ChatKind::Single, /*create=*/false), nullptr);
+  open();
+  screen_->didSendText("留个言");
+  env_.runUntilIdle();
+  screen_->back();
+  env_.runUntilIdle();
+  EXPECT_NE(service_->client()->openConversation(kChatPeer, ChatKind::Single, /*create=*/false), nullptr);
+}
+
+TEST_F(ChatViewControllerTest, AChatRoomJoinedTwiceIsRememberedOnceAndAKickPopsTheScreen) {
+  bool joined = false;
+  service_->client()->joinChatRoom("room-7", [&](const sdk::ChatRoom&, const base::Status&) { joined = true; });
+  env_.runUntilIdle();
+  ASSERT_TRUE(joined);
+  open("room-7", ChatKind::ChatRoom);  // answered 1044: counts as joined
+  const Value rooms = base::UserDefaults::standard().objectForKey(std::string("OnceJoinedChatrooms_") + kChatMe);
+  ASSERT_TRUE(rooms.isDictionary());
+  EXPECT_TRUE(rooms.contains("room-7"));
+  hub_->kickFromRoom("room-7", kChatMe);
+  env_.runUntilIdle();
+  EXPECT_TRUE(screen_->isKicked());
+  env_.fastForwardBy(1);
+  EXPECT_NE(nav_->topViewController(), screen_);
+}
+
+TEST_F(ChatViewControllerTest, AFailedJoinHintsAndKeepsTheScreenWhileALateJoinIsLeftAgain) {
+  hub_->failNext(sdk::ChatHub::Operation::JoinChatRoom, base::Error{sdk::kChatErrorServer, "refused"});
+  open("room-8", ChatKind::ChatRoom);
+  EXPECT_EQ(overlayText(window_), "加入room-8失败");
+  EXPECT_EQ(nav_->topViewController(), screen_);
+  EXPECT_FALSE(
+      base::UserDefaults::standard().objectForKey(std::string("OnceJoinedChatrooms_") + kChatMe).isDictionary());
+  nav_->popViewControllerAnimated(false);
+  screen_.reset();
+  env_.runUntilIdle();
+
+  // Gone before the join answers: the room is left and its conversation removed.
+  auto late = ChatViewController::create("room-9", ChatKind::ChatRoom);
+  push(late);
+  nav_->popViewControllerAnimated(false);
+  late.reset();
+  env_.runUntilIdle();
+  EXPECT_TRUE(hub_->roomMembers("room-9").empty());
+  EXPECT_EQ(service_->client()->openConversation("room-9", ChatKind::ChatRoom, /*create=*/false), nullptr);
+}
+
+TEST_F(ChatViewControllerTest, AnOfflineBatchReloadsTheListFromTheStore) {
+  open();
+  std::vector<std::shared_ptr<sdk::ChatMessage>> batch;
+  for (const char* text : {"离线一", "离线二"}) {
+    auto message =
+        sdk::ChatMessage::create(kChatMe, ChatKind::Single, {ChatBody::textBody(text)}, Value::dictionary({}));
+    message->from = kChatPeer;
+    message->conversationId = kChatPeer;
+    batch.push_back(message);
+  }
+  hub_->sendOfflineBatch(kChatMe, batch);
+  env_.runUntilIdle();
+  EXPECT_EQ(shape(), "tmm");
+  EXPECT_EQ(screen_->conversation()->unreadMessagesCount(), 0);
+}
+
+TEST_F(ChatViewControllerTest, TheNotificationsTheScreenFollows) {
+  open("group-5", ChatKind::Group);
+  auto& center = base::NotificationCenter::defaultCenter();
+  center.postNotificationName(ChatViewController::kCallOutNotification,
+                              Value::dictionary({{"chatter", "group-5"}, {"type", 0}}));
+  EXPECT_TRUE(screen_->isInvisible());
+  center.postNotificationName(ChatViewController::kCallCloseNotification);
+  EXPECT_FALSE(screen_->isInvisible());
+
+  auto call = service_->client()->postMessage(sdk::ChatMessage::create(
+      "group-5", ChatKind::Group, {ChatBody::textBody("语音通话 00:42")}, Value::dictionary({})));
+  ChatViewController::postInsertCallMessage(call);
+  env_.runUntilIdle();
+  EXPECT_EQ(shape(), "tm");
+
+  center.postNotificationName(std::string(ui::Application::kDidBecomeActiveNotification));
+  env_.runUntilIdle();
+  EXPECT_EQ(shape(), "tm");
+
+  center.postNotificationName(ChatViewController::kRemoveAllMessagesNotification, Value("another-group"));
+  EXPECT_EQ(shape(), "tm");
+  center.postNotificationName(ChatViewController::kRemoveAllMessagesNotification, Value("group-5"));
+  EXPECT_EQ(shape(), "");
+  EXPECT_EQ(overlayText(window_), "没有消息");
+  EXPECT_EQ(screen_->conversation()->loadMessages(20, 0).size(), 0u);
+
+  center.postNotificationName(ChatViewController::kExitGroupNotification);
+  env_.fastForwardBy(1);
+  EXPECT_NE(nav_->topViewController(), screen_);
+}
+
+TEST_F(ChatViewControllerTest, PictureOfEveryKindOfMessage) {
+  peerSends(ChatBody::textBody("你好，请问这款车[:D]现在有优惠吗？链接 http://127.0.0.1/car/42 里有详情"));
+  peerSends(ChatBody::voiceBody(amrVoice("kinds", 40000), "audio", 5));
+  peerSends(ChatBody::locationBody(31.2304, 121.4737, "上海市黄浦区人民大道200号"));
+  env_.fastForwardBy(300);
+  open();
+  ASSERT_FALSE(ui::ImagePicker::libraryPhotos().empty());
+  auto image = ui::Image::fromFile(ui::ImagePicker::libraryPhotos().front());
+  ASSERT_TRUE(image.ok());
+  screen_->sendImageMessage(image.value());
+  screen_->didSendText("有的，周末到店试驾送保养一次😃");
+  screen_->sendAudioMessage(ChatBody::voiceBody(amrVoice("mine", 8000), "audio", 1));
+  const auto movie = home_.dir() / "voices" / "clip.mp4";
+  voicetest::writeBytes(movie, std::string(2048, 'v'));
+  screen_->sendVideoMessage(
+      ChatBody::videoBody(movie.string(), "video.mp4", ui::ImagePicker::libraryPhotos().front().string(), 8));
+  env_.runUntilIdle();
+  EXPECT_EQ(shape(), "tmmmtmmmm");
+  screen_->scrollViewToBottom(false);
+  picture("chat_kinds_bottom.png");
+  screen_->tableView()->setContentOffset(ui::Point(0, 0));
+  env_.runUntilIdle();
+  picture("chat_kinds_top.png");
+}
+
+}  // namespace
+}  // namespace chat::test

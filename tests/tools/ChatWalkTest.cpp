@@ -1,0 +1,84 @@
+#include "tests/tools/Session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+namespace {
+
+using tools::test::Session;
+using Json = Session::Json;
+
+// A returning user who has seen the guide and chosen no need: launch ends on the home tab.
+Json chatWalkReturningUser() {
+  return Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}};
+}
+
+// The login gate of the message tab, then the password login; it signs in to the chat
+// server with the same digest and ends on the home tab.
+void chatWalkLogIn(Session& s, const std::string& phone, const std::string& password) {
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  s.closeAdIfShown();
+  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 120}, {"y", 543}}), true);  // tab 1
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  ASSERT_TRUE(s.waitFor("id", "loginBt", 5));
+  for (const auto& [placeholder, text] : {std::pair{"手机号码/邮箱", phone}, std::pair{"密码", password}}) {
+    Json field = s.value({{"command", "find"}, {"using", "text"}, {"value", placeholder}});
+    ASSERT_TRUE(field.is_object()) << placeholder;
+    EXPECT_EQ(s.value({{"command", "type"}, {"element", field["element"]}, {"text", text}}), true);
+  }
+  ASSERT_TRUE(s.tap("id", "loginBt"));
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  ASSERT_TRUE(s.waitFor("text", "附近经销商", 10));
+}
+
+// The chat screen with `chatter`, as the dealer pages open it: the scene, then its peer.
+void chatWalkOpenChat(Session& s, const std::string& chatter, const std::string& title) {
+  Json scene{{"command", "pushScene"},
+             {"storyboard", "Chat"},
+             {"identifier", "ChatViewController"},
+             {"messages", Json::array({Json{{"name", "initWithChatter:isGroup:"},
+                                            {"value", Json{{"chatter", chatter}, {"isGroup", false}}}}})}};
+  ASSERT_EQ(s.value(scene), true);
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  ASSERT_TRUE(s.waitFor("id", "chatTable", 5)) << title;
+}
+
+// Types into the tool bar's input and sends with the return key.
+void chatWalkSend(Session& s, const std::string& text) {
+  Json input = s.value({{"command", "find"}, {"using", "class"}, {"value", "ChatInputTextView"}});
+  ASSERT_TRUE(input.is_object());
+  EXPECT_EQ(s.value({{"command", "type"}, {"element", input["element"]}, {"text", text + "\n"}}), true);
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+}
+
+// Two apps on two homes, signed in as the test owner (vrq9001) and the returning
+// customer (vrq9004) on the same Prosody: the owner opens the chat with the customer,
+// types and sends; the customer's chat screen shows it and answers; the owner sees the
+// answer. Each side's chat screen also asked its sandbox for the peer's card.
+TEST(ChatWalkTest, TwoSignedInUsersExchangeTextsThroughTheChatServer) {
+  Session owner(chatWalkReturningUser());
+  ASSERT_TRUE(owner.ready());
+  Session customer(chatWalkReturningUser());
+  ASSERT_TRUE(customer.ready());
+  chatWalkLogIn(owner, "13800000001", "123456");
+  chatWalkLogIn(customer, "13800000004", "123456");
+
+  chatWalkOpenChat(owner, "vrq9004", "owner");
+  chatWalkSend(owner, "你好，车还在店里吗？");
+  EXPECT_TRUE(owner.waitFor("text", "你好，车还在店里吗？", 5));
+
+  chatWalkOpenChat(customer, "vrq9001", "customer");
+  EXPECT_TRUE(customer.waitFor("text", "你好，车还在店里吗？", 15));
+  chatWalkSend(customer, "在的，欢迎来看车");
+  EXPECT_TRUE(owner.waitFor("text", "在的，欢迎来看车", 15));
+  EXPECT_TRUE(owner.screenshot("chat-walk-owner"));
+  EXPECT_TRUE(customer.screenshot("chat-walk-customer"));
+  EXPECT_EQ(owner.value({{"command", "quit"}}), true);
+  EXPECT_EQ(customer.value({{"command", "quit"}}), true);
+}
+
+}  // namespace
