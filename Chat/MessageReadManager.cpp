@@ -102,8 +102,10 @@ bool MessageReadManager::prepareMessageAudioModel(const std::shared_ptr<MessageM
     audioMessageModel_ = nullptr;
     VXCDDeviceManager::sharedInstance()->stopPlaying();
   } else {
+    // The model may be the one toggled last (its playing state cleared elsewhere): it
+    // must end up playing, not stopped by its own "previous" entry.
+    if (previous && previous != model) { previous->setIsPlaying(false); }
     model->setIsPlaying(true);
-    if (previous) { previous->setIsPlaying(false); }
     if (!model->isPlayed()) {
       model->setIsPlayed(true);
       const auto& message = model->message();

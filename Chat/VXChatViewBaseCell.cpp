@@ -98,7 +98,7 @@ void VXChatViewBaseCell::setMessageModel(std::shared_ptr<MessageModel> model) {
 
 void VXChatViewBaseCell::headImagePressed(const std::shared_ptr<ui::TapGestureRecognizer>& /*recognizer*/) {
   if (!messageModel_) { return; }
-  raiseRouterEvent(kRouterEventChatHeadImageTapEventName, RouterUserInfo{{"message", messageModel_}});
+  raiseRouterEvent(kRouterEventChatHeadImageTapEventName, RouterUserInfo{{kRouterEventMessageKey, messageModel_}});
 }
 
 void VXChatViewBaseCell::routerEventWithName(const std::string& name, const RouterUserInfo& userInfo) {

@@ -107,6 +107,17 @@ TEST_F(MessageReadManagerTest, AnotherVoiceTakesOverFromThePlayingOne) {
   EXPECT_EQ(calls_[0].current, b);
 }
 
+TEST_F(MessageReadManagerTest, TappingTheLastVoiceAgainAfterItsStateWasClearedPlaysIt) {
+  auto voice = storedVoice();
+  ASSERT_TRUE(manager_->prepareMessageAudioModel(voice));
+  voice->setIsPlaying(false);  // e.g. the row's state reset while the manager still holds it
+  EXPECT_TRUE(manager_->prepareMessageAudioModel(voice, recorder()));
+  EXPECT_TRUE(voice->isPlaying());
+  EXPECT_EQ(manager_->audioMessageModel(), voice);
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].current, voice);
+}
+
 TEST_F(MessageReadManagerTest, StoppingAnswersThePlayingModelOnce) {
   auto voice = storedVoice();
   EXPECT_EQ(manager_->stopMessageAudioModel(), nullptr);

@@ -1,5 +1,6 @@
 #include "Chat/VXChatViewCell.hpp"
 
+#include "Chat/MessageModelManager.hpp"
 #include "Chat/VXChatAudioBubbleView.hpp"
 #include "Chat/VXChatImageBubbleView.hpp"
 #include "Chat/VXChatLocationBubbleView.hpp"
@@ -194,6 +195,27 @@ TEST_F(VXChatViewCellTest, AReadMarkIsAsWideAsItsLabel) {
   EXPECT_DOUBLE_EQ(cell->activityView()->frame().maxX(), cell->bubbleView()->frame().x() - 5);
 }
 
+TEST_F(VXChatViewCellTest, AReusedCellShowsOnlyTheNewModelsStateAndContent) {
+  auto read = voiceModel(7, kSentSingle);
+  read->message()->isReadAcked = true;
+  auto cell = VXChatViewCell::create(read, VXChatViewBaseCell::cellIdentifierForMessageModel(*read));
+  cell->setMessageModel(read);
+  cell->layoutIfNeeded();
+  EXPECT_FALSE(cell->hasRead()->isHidden());
+
+  auto failed = voiceModel(42, kSentSingle);
+  failed->message()->deliveryState = ChatDeliveryState::Failure;
+  cell->setMessageModel(failed);
+  cell->layoutIfNeeded();
+  EXPECT_TRUE(cell->hasRead()->isHidden());
+  EXPECT_FALSE(cell->retryButton()->isHidden());
+  EXPECT_DOUBLE_EQ(cell->activityView()->frame().width(), 20);
+  auto bubble = std::dynamic_pointer_cast<VXChatAudioBubbleView>(cell->bubbleView());
+  ASSERT_TRUE(bubble);
+  EXPECT_EQ(bubble->model(), failed);
+  EXPECT_EQ(bubble->timeLabel()->text(), "42'");
+}
+
 TEST_F(VXChatViewCellTest, TheResendButtonRaisesItsEventWithTheCell) {
   auto m = textModel("在吗", kSentSingle);
   m->message()->deliveryState = ChatDeliveryState::Failure;
@@ -299,6 +321,32 @@ TEST_F(VXChatViewCellTest, TheTimeRowIsCentredGreyAndNotSelectable) {
   EXPECT_TRUE(cell->backgroundColor().isClear());
 }
 
+TEST_F(VXChatViewCellTest, RowsOfMessagesAsTheModelFactoryMakesThem) {
+  const sdk::AccountInfo me{"vx9001"};
+  auto voice = sdk::ChatMessage::create("vx9001", ChatKind::Single, {sdk::ChatBody::voiceBody("", "audio", 9)},
+                                        base::Value::dictionary({{"nickname", "老客户"}}));
+  voice->from = "vx9004";
+  auto mine = sdk::ChatMessage::create("group1", ChatKind::Group, {sdk::ChatBody::locationBody(31.2, 121.4, "外滩")});
+  mine->from = "group1";
+  mine->groupSenderName = "vx9001";  // own message in a group, judged by the group sender name
+  auto theirs = sdk::ChatMessage::create("group1", ChatKind::Group, {sdk::ChatBody::textBody("[:D]好的")});
+  theirs->from = "vx9001";  // whatever the sender field says
+  theirs->groupSenderName = "vx9004";
+  theirs->ext = base::Value::dictionary({{"nickname", "老客户"}});
+
+  auto host = show({MessageModelManager::modelWithMessage(voice, me), MessageModelManager::modelWithMessage(mine, me),
+                    MessageModelManager::modelWithMessage(theirs, me)});
+  EXPECT_EQ(host->cell(0)->reuseIdentifier(), "MessageCellReceiverAudio");
+  EXPECT_FALSE(std::dynamic_pointer_cast<VXChatAudioBubbleView>(host->cell(0)->bubbleView())->isReadView()->isHidden());
+  EXPECT_TRUE(host->cell(0)->nameLabel()->isHidden());
+  EXPECT_EQ(host->cell(1)->reuseIdentifier(), "MessageCellSenderLocation");
+  EXPECT_EQ(host->cell(1)->bubbleView()->frame().y(), 8);
+  EXPECT_EQ(host->cell(2)->reuseIdentifier(), "MessageCellReceiverText");
+  EXPECT_EQ(host->cell(2)->nameLabel()->text(), "老客户");
+  EXPECT_EQ(host->cell(2)->bubbleView()->frame().origin, ui::Point(50, 25));
+  EXPECT_DOUBLE_EQ(host->table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).height(), 74);
+}
+
 TEST_F(VXChatViewCellTest, PictureOfEveryKindSentAndReceived) {
   auto photo = ui::Image::withColor(ui::Color::fromRGB(90, 140, 200), {40, 30});
   auto sentImage = imageModel({400, 300}, kSentSingle);
@@ -307,6 +355,10 @@ TEST_F(VXChatViewCellTest, PictureOfEveryKindSentAndReceived) {
   video->setType(ChatBodyKind::Video);
   video->setThumbnailImage(ui::Image::withColor(ui::Color::fromRGB(60, 60, 70), {30, 40}));
   video->setImage(video->thumbnailImage());
+  auto sentVideo = imageModel({640, 360}, kSentSingle);
+  sentVideo->setType(ChatBodyKind::Video);
+  sentVideo->setImage(ui::Image::withColor(ui::Color::fromRGB(120, 90, 60), {64, 36}));
+  sentVideo->message()->deliveryState = ChatDeliveryState::Delivering;
   auto sentText = textModel("明天上午来店里保养，顺便看看 www.velotrix.cn 上的新车", kSentSingle);
   sentText->message()->isReadAcked = true;
   auto failed = voiceModel(12, kSentSingle);
@@ -315,7 +367,7 @@ TEST_F(VXChatViewCellTest, PictureOfEveryKindSentAndReceived) {
   playing->setIsPlaying(true);
   auto host =
       show({textModel("你好，请问这款车还有现车吗？", kReceivedGroup), sentText, imageModel({0, 0}, kReceivedGroup),
-            sentImage, video, locationModel("上海市浦东新区张江高科技园区碧波路690号", kReceivedGroup),
+            sentImage, video, sentVideo, locationModel("上海市浦东新区张江高科技园区碧波路690号", kReceivedGroup),
             locationModel("人民广场", kSentSingle), voiceModel(3, kReceivedGroup), failed, playing});
   host->table->setBackgroundColor(ui::Color::fromRGB(238, 236, 234));
   picture("chat_rows_1.png");
