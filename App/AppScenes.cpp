@@ -13,7 +13,6 @@
 #include "AppCore/CityPicker.hpp"
 #include "AppCore/SceneNames.hpp"
 #include "Catalogue/PriceChartHandlers.hpp"
-#include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
 #include "Catalogue/RVBuyInfoView.hpp"
@@ -77,20 +76,20 @@ std::shared_ptr<ui::ViewController> makeContactChooser() {
   chooser->setObjectComparisonStringBlock([](const base::Value& name) { return name.description(); });
   chooser->setComparisonObjectSelector(
       [](const base::Value& a, const base::Value& b) { return a.description() < b.description(); });
-  chooser->setCellForRowAtIndexPath([weak = std::weak_ptr<VXChooseViewController>(chooser)](
-                                        ui::TableView& table, const ui::IndexPath& indexPath) {
-    auto cell = table.dequeueReusableCellWithIdentifier(VXChooseViewController::kCellIdentifier);
-    if (!cell) {
-      cell = ui::TableViewCell::create(ui::TableViewCellStyle::subtitle, VXChooseViewController::kCellIdentifier);
-    }
-    if (auto self = weak.lock()) {
-      cell->textLabel()->setText(self->dataSource()
-                                     .at(static_cast<size_t>(indexPath.section))
-                                     .at(static_cast<size_t>(indexPath.row))
-                                     .description());
-    }
-    return cell;
-  });
+  chooser->setCellForRowAtIndexPath(
+      [weak = std::weak_ptr<VXChooseViewController>(chooser)](ui::TableView& table, const ui::IndexPath& indexPath) {
+        auto cell = table.dequeueReusableCellWithIdentifier(VXChooseViewController::kCellIdentifier);
+        if (!cell) {
+          cell = ui::TableViewCell::create(ui::TableViewCellStyle::subtitle, VXChooseViewController::kCellIdentifier);
+        }
+        if (auto self = weak.lock()) {
+          cell->textLabel()->setText(self->dataSource()
+                                         .at(static_cast<size_t>(indexPath.section))
+                                         .at(static_cast<size_t>(indexPath.row))
+                                         .description());
+        }
+        return cell;
+      });
   // The chooser holds its delegate weakly: its block keeps the source for as long as it lives.
   chooser->setViewDidLoadBlock([source](VXChooseViewController&) {});
   chooser->setTitle("选择联系人");

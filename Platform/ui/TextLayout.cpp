@@ -136,8 +136,8 @@ void TextLayout::build(const AttributedString& text, const Options& options) {
     }
     if (run.attributes.color) { insertColor(attrs, *run.attributes.color, start, end); }
     if (run.attributes.underline) {
-      PangoAttribute* attr = pango_attr_underline_new(*run.attributes.underline ? PANGO_UNDERLINE_SINGLE
-                                                                                : PANGO_UNDERLINE_NONE);
+      PangoAttribute* attr =
+          pango_attr_underline_new(*run.attributes.underline ? PANGO_UNDERLINE_SINGLE : PANGO_UNDERLINE_NONE);
       attr->start_index = start;
       attr->end_index = end;
       pango_attr_list_insert(attrs, attr);

@@ -248,8 +248,8 @@ Reply carMateInfo(Call& call) {
       {member, member});
   if (!rows.ok() || rows.value().empty()) { return Reply::failed("用户不存在"); }
   auto& r = rows.value()[0];
-  auto friendship = call.db().query("SELECT 1 FROM friends WHERE userid = ? AND frienduserid = ?",
-                                    {call.userId(), member});
+  auto friendship =
+      call.db().query("SELECT 1 FROM friends WHERE userid = ? AND frienduserid = ?", {call.userId(), member});
   const bool isFriend = friendship.ok() && !friendship.value().empty();
   return Reply::ok(json{{"userid", Database::text(r[0])},
                         {"nickname", Database::text(r[1])},
