@@ -15,6 +15,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TableViewCell.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/SearchField.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
 #include "Widgets/UIViewController+NavigationItem.hpp"
@@ -111,17 +112,7 @@ void RVBrandAndNeedSelectCtr::UIInit() {
   auto self = base::weakSelf(this).lock();
 
   auto titleView = ui::View::create(ui::Rect(0, 0, w, 44));
-  searchTF_ = ui::TextField::create(ui::Rect(0, 8, 200, 28));
-  searchTF_->setPlaceholder("输入品牌进行搜索");
-  searchTF_->setBackground(ui::Image::named("bg_input_box"));
-  searchTF_->setFont(ui::Font::system(15));
-  auto seekBox = ui::View::create(ui::Rect(0, 0, 25, 28));
-  auto seek = ui::ImageView::create(ui::Rect(0, 0, 25, 28));
-  seek->setImage(ui::Image::named("ic_seek"));
-  seek->setContentMode(ui::ContentMode::center);
-  seekBox->addSubview(seek);
-  searchTF_->setLeftView(seekBox);
-  searchTF_->setLeftViewMode(ui::TextFieldViewMode::always);
+  searchTF_ = SearchField::create(ui::Rect(0, 8, 200, 28), "输入品牌进行搜索", 15);
   searchTF_->setDelegate(
       std::static_pointer_cast<ui::TextFieldDelegate>(std::static_pointer_cast<BaseController>(self)));
   titleView->addSubview(searchTF_);

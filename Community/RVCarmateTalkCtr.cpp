@@ -15,6 +15,7 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/SearchField.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
 
@@ -57,17 +58,7 @@ void RVCarmateTalkCtr::UIInitWithFrame(const ui::Rect& frame) {
   header->setBackgroundColor(ui::Color::fromRGB(235, 236, 237));
   view()->addSubview(header);
 
-  searchTF_ = ui::TextField::create(ui::Rect(10, 6, w - 83, 30));
-  searchTF_->setPlaceholder("以下是全部品牌话题,搜索关键词找话题");
-  searchTF_->setBackground(ui::Image::named("bg_input_box"));
-  searchTF_->setFont(ui::Font::system(12));
-  auto seekBox = ui::View::create(ui::Rect(0, 0, 25, 30));
-  auto seek = ui::ImageView::create(ui::Rect(0, 0, 25, 30));
-  seek->setImage(ui::Image::named("ic_seek"));
-  seek->setContentMode(ui::ContentMode::center);
-  seekBox->addSubview(seek);
-  searchTF_->setLeftView(seekBox);
-  searchTF_->setLeftViewMode(ui::TextFieldViewMode::always);
+  searchTF_ = SearchField::create(ui::Rect(10, 6, w - 83, 30), "以下是全部品牌话题,搜索关键词找话题", 12);
   searchTF_->setDelegate(
       std::static_pointer_cast<ui::TextFieldDelegate>(std::static_pointer_cast<BaseController>(strong)));
   header->addSubview(searchTF_);

@@ -20,6 +20,7 @@
 #include "Platform/ui/TextLayout.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/AppUtils+Binding.hpp"
+#include "Widgets/SearchField.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
 
@@ -58,19 +59,9 @@ void RVFriendListCtr::UIInitWithFrame(const ui::Rect& /*frame*/) {
   headV_->setBackgroundColor(ui::Color::fromRGB(235, 236, 237));
   view()->addSubview(headV_);
 
-  searchTextField_ = ui::TextField::create(ui::Rect(15, 6, w - 30, 30));
-  searchTextField_->setPlaceholder("输入昵称或者手机号进行搜索");
+  searchTextField_ = SearchField::create(ui::Rect(15, 6, w - 30, 30), "输入昵称或者手机号进行搜索", 12);
   searchTextField_->setReturnKeyType(ui::ReturnKeyType::search);
   searchTextField_->setClearButtonMode(ui::TextFieldViewMode::whileEditing);
-  searchTextField_->setBackground(ui::Image::named("bg_input_box"));
-  searchTextField_->setFont(ui::Font::system(12));
-  auto seekBox = ui::View::create(ui::Rect(0, 0, 25, 30));
-  auto seek = ui::ImageView::create(ui::Rect(0, 0, 25, 30));
-  seek->setImage(ui::Image::named("ic_seek"));
-  seek->setContentMode(ui::ContentMode::center);
-  seekBox->addSubview(seek);
-  searchTextField_->setLeftView(seekBox);
-  searchTextField_->setLeftViewMode(ui::TextFieldViewMode::always);
   searchTextField_->setDelegate(
       std::static_pointer_cast<ui::TextFieldDelegate>(std::static_pointer_cast<BaseController>(self.lock())));
   headV_->addSubview(searchTextField_);

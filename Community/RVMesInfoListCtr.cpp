@@ -17,6 +17,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/SearchField.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
 #include "Widgets/UIView+Position.hpp"
@@ -57,17 +58,9 @@ void RVMesInfoListCtr::UIInitWithFrame(const ui::Rect& frame) {
   header->setBackgroundColor(ui::Color::fromRGB(235, 236, 237));
   view()->addSubview(header);
 
-  searchTF_ = ui::TextField::create(ui::Rect(10, 6, frame.width() - 83, 30));
-  searchTF_->setPlaceholder("以下是全部品牌资讯,搜索关键词找资讯");
-  searchTF_->setBackground(ui::Image::named("bg_input_box"));
-  searchTF_->setFont(ui::Font::system(12));
+  searchTF_ = SearchField::create(ui::Rect(10, 6, frame.width() - 83, 30), "以下是全部品牌资讯,搜索关键词找资讯", 12);
   searchTF_->setDelegate(
       std::static_pointer_cast<ui::TextFieldDelegate>(std::static_pointer_cast<BaseController>(self)));
-  auto leftView = ui::View::create(ui::Rect(0, 0, 25, searchTF_->frame().height()));
-  auto seek = ui::ImageView::create(ui::Image::named("ic_seek"));
-  Position::addSubViewToCenter(*leftView, seek);
-  searchTF_->setLeftView(leftView);
-  searchTF_->setLeftViewMode(ui::TextFieldViewMode::always);
   header->addSubview(searchTF_);
 
   auto line = ui::View::create(ui::Rect(searchTF_->frame().maxX() + 7, 6, 1, 30));
