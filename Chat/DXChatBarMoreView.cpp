@@ -31,6 +31,7 @@ std::shared_ptr<ui::Button> DXChatBarMoreView::makeButton(ui::Point origin, cons
   button->setImage(ui::Image::named(selectedImage), ui::ControlState::kHighlighted);
   auto self = std::static_pointer_cast<DXChatBarMoreView>(shared_from_this());
   button->addTarget(self, actionName, action, ui::ControlEvent::kTouchUpInside);
+  button->setAccessibilityIdentifier(actionName);  // picture-only buttons: automation finds them by action
   addSubview(button);
   return button;
 }

@@ -115,6 +115,7 @@ void DXMessageToolBar::setupSubviews() {
   moreButton_->setImage(ui::Image::named("chatBar_keyboard"), ui::ControlState::kSelected);
   moreButton_->addTarget(self, "buttonAction:", &DXMessageToolBar::buttonAction, ui::ControlEvent::kTouchUpInside);
   moreButton_->setTag(kMoreButtonTag);
+  moreButton_->setAccessibilityIdentifier("moreButton");
 
   faceButton_ = ui::Button::buttonWithType(ui::ButtonType::custom);
   faceButton_->setAutoresizingMask(topAndLeft);

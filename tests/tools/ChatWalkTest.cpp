@@ -76,6 +76,15 @@ TEST(ChatWalkTest, TwoSignedInUsersExchangeTextsThroughTheChatServer) {
   chatWalkSend(customer, "在的，欢迎来看车");
   EXPECT_TRUE(owner.waitFor("text", "在的，欢迎来看车", 15));
   EXPECT_TRUE(owner.screenshot("chat-walk-owner"));
+
+  // The owner's position through the more panel and the location screen.
+  ASSERT_TRUE(owner.tap("id", "moreButton"));
+  ASSERT_TRUE(owner.tap("id", "locationAction"));
+  ASSERT_TRUE(owner.waitFor("text", "位置信息", 5));
+  ASSERT_TRUE(owner.tapWhenUncovered("text", "发送"));
+  EXPECT_TRUE(owner.waitFor("id", "chatTable", 5));
+  EXPECT_TRUE(customer.waitFor("class", "VXChatLocationBubbleView", 15));
+  EXPECT_TRUE(owner.screenshot("chat-walk-location"));
   EXPECT_TRUE(customer.screenshot("chat-walk-customer"));
   EXPECT_EQ(owner.value({{"command", "quit"}}), true);
   EXPECT_EQ(customer.value({{"command", "quit"}}), true);
