@@ -1,5 +1,5 @@
 // Draws the app's own launch, guide, tab, overlay, bar, calendar, badge, sign-in, mine-tab, dealer-shop,
-// price-chart, order-screen, cart and community images into Resources/.
+// price-chart, order-screen, cart, community and chat images into Resources/.
 // Run once by hand after changing a drawing; the images are committed.
 //
 //   make_images RESOURCES_DIR
@@ -1392,6 +1392,197 @@ void friendImages() {
   }
 }
 
+// A heart whose two lobes touch the top of `r` and whose point is at its bottom centre.
+void heart(ImageContext& c, const Rect& r) {
+  const double lobe = r.width() / 4;
+  c.beginPath();
+  c.moveTo({r.x() + r.width() / 2, r.y() + r.height()});
+  c.addArc({r.x() + lobe, r.y() + lobe}, lobe, M_PI * 0.75, M_PI * 2, true);
+  c.addArc({r.x() + lobe * 3, r.y() + lobe}, lobe, M_PI, M_PI * 2.25, true);
+  c.closePath();
+}
+
+// Half an ellipse standing on a flat bottom: a shoulder under a head.
+void dome(ImageContext& c, double centreX, double bottom, double rx, double ry) {
+  cairo_t* cr = c.cairo();
+  cairo_save(cr);
+  cairo_translate(cr, centreX, bottom);
+  cairo_scale(cr, rx, ry);
+  cairo_new_path(cr);
+  cairo_arc(cr, 0, 0, 1, M_PI, M_PI * 2);
+  cairo_close_path(cr);
+  cairo_restore(cr);
+  c.fillPath();
+}
+
+// An outlined camera on a 26-point square; the chat buttons reuse it shifted.
+void cameraOutline(ImageContext& c, const Color& color) {
+  c.setStrokeColor(color);
+  c.setLineWidth(1.5);
+  c.strokeRect(Rect(2.75, 8.25, 20.5, 13.75));
+  c.beginPath();
+  c.moveTo({8.75, 8.25});
+  c.addLineTo({9.75, 4.75});
+  c.addLineTo({16.25, 4.75});
+  c.addLineTo({17.25, 8.25});
+  c.strokePath();
+  c.beginPath();
+  c.addEllipseInRect(Rect(9.25, 10.75, 7.5, 7.5));
+  c.strokePath();
+}
+
+// A light rounded button with a blue glyph and a grey caption, for the chat's photo sheet.
+void talkButton(const std::string& file, const std::string& caption, const std::function<void(ImageContext&)>& glyph) {
+  ImageContext c({150, 40}, false, 2);
+  c.fillRoundedRect(Rect(0.5, 0.5, 149, 39), 5, Color::fromWhite(220.0 / 255));
+  c.fillRoundedRect(Rect(1.5, 1.5, 147, 37), 4, Color::fromWhite(247.0 / 255));
+  glyph(c);
+  text(c, caption, Rect(58, 10, 60, 20), 14, Color::fromWhite(102.0 / 255));
+  save(c.image(), file);
+}
+
+// Community posts and the group chat: like, comment, location, share and photo buttons.
+void talkImages() {
+  const Color likeGrey = Color::fromWhite(170.0 / 255);
+  {
+    ImageContext c({14, 14}, false, 2);  // an outlined heart: the like count's mark
+    heart(c, Rect(2.75, 4, 8.5, 7.8));
+    c.setStrokeColor(likeGrey);
+    c.setLineWidth(1.5);
+    c.strokePath();
+    save(c.image(), "zan_flag@2x.png");
+  }
+  {
+    ImageContext c({20, 20}, false, 2);
+    heart(c, Rect(3.5, 5, 13, 11.8));
+    c.setFillColor(Color::fromWhite(150.0 / 255));
+    c.fillPath();
+    save(c.image(), "zan_ic@2x.png");
+  }
+  {
+    ImageContext c({14, 14}, false, 2);  // a speech bubble with its tail bottom left
+    c.setStrokeColor(likeGrey);
+    c.setLineWidth(1.5);
+    cairo_t* cr = c.cairo();
+    const double x = 1.25, y = 1.75, w = 11.5, h = 8.75, r = 2.5;
+    cairo_new_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, M_PI * 1.5);
+    cairo_close_path(cr);
+    c.strokePath();
+    c.setFillColor(likeGrey);
+    c.beginPath();
+    c.moveTo({3.5, 10});
+    c.addLineTo({6.5, 10});
+    c.addLineTo({3.75, 13.5});
+    c.closePath();
+    c.fillPath();
+    save(c.image(), "comment_flag@2x.png");
+  }
+  {
+    ImageContext c({26, 26}, false, 2);
+    cameraOutline(c, Color::fromWhite(140.0 / 255));
+    save(c.image(), "takePhoto@2x.png");
+  }
+  {
+    ImageContext c({12, 14}, false, 2);  // a blue map pin with a white hole
+    const Point centre{6, 5.5};
+    const double radius = 4.5, tipY = 13.5;
+    const double spread = std::acos(radius / (tipY - centre.y));
+    c.beginPath();
+    c.moveTo({centre.x, tipY});
+    c.addArc(centre, radius, M_PI / 2 + spread, M_PI * 2.5 - spread, true);
+    c.closePath();
+    c.setFillColor(kTheme);
+    c.fillPath();
+    c.beginPath();
+    c.addEllipseInRect(Rect(centre.x - 1.6, centre.y - 1.6, 3.2, 3.2));
+    c.setFillColor(Color::white());
+    c.fillPath();
+    save(c.image(), "loc_ic@2x.png");
+  }
+  for (bool selected : {false, true}) {
+    ImageContext c({26, 26}, false, 2);  // two white bubbles on a disc: share to WeChat
+    c.beginPath();
+    c.addEllipseInRect(Rect(1, 1, 24, 24));
+    c.setFillColor(selected ? Color::fromRGB(26, 173, 25) : Color::fromWhite(190.0 / 255));
+    c.fillPath();
+    c.setFillColor(Color::white());
+    c.beginPath();
+    c.addEllipseInRect(Rect(3.5, 6.5, 13.5, 11));
+    c.fillPath();
+    c.beginPath();
+    c.addEllipseInRect(Rect(10, 11, 10.5, 8));
+    c.fillPath();
+    save(c.image(), selected ? "syn_weixin_selected@2x.png" : "syn_weixin_gray@2x.png");
+  }
+  talkButton("talk_takePhoto@2x.png", "拍照上传", [](ImageContext& c) {
+    c.translate(29, 7);
+    cameraOutline(c, kTheme);
+    c.translate(-29, -7);
+  });
+  talkButton("talk_picture@2x.png", "相册选择", [](ImageContext& c) {
+    c.setStrokeColor(kTheme);
+    c.setLineWidth(1.5);
+    c.strokeRect(Rect(31.75, 12.25, 20, 15.5));
+    c.beginPath();
+    c.moveTo({32.25, 26});
+    c.addLineTo({38.75, 19});
+    c.addLineTo({43.5, 24});
+    c.addLineTo({46, 21});
+    c.addLineTo({51.5, 26.5});
+    c.strokePath();
+    c.beginPath();
+    c.addEllipseInRect(Rect(44.5, 14, 4, 4));
+    c.strokePath();
+  });
+  {
+    ImageContext c({16, 16}, false, 2);
+    c.setStrokeColor(Color::fromWhite(51.0 / 255));
+    c.setLineWidth(1.8);
+    c.beginPath();
+    c.moveTo({2.75, 2.75});
+    c.addLineTo({13.25, 13.25});
+    c.moveTo({13.25, 2.75});
+    c.addLineTo({2.75, 13.25});
+    c.strokePath();
+    save(c.image(), "close_black_ic@2x.png");
+  }
+  {
+    ImageContext c({24, 52}, false, 2);  // a tall slate arrow pointing up
+    c.setFillColor(Color::fromRGB(87, 108, 137));
+    c.beginPath();
+    c.moveTo({12, 2.5});
+    c.addLineTo({21.5, 20});
+    c.addLineTo({15, 20});
+    c.addLineTo({15, 50});
+    c.addLineTo({9, 50});
+    c.addLineTo({9, 20});
+    c.addLineTo({2.5, 20});
+    c.closePath();
+    c.fillPath();
+    save(c.image(), "arrow@2x.png");
+  }
+  {
+    ImageContext c({40, 40}, true, 2);  // three white people on the light tile: a public group
+    c.fillRect(Rect(0, 0, 40, 40), Color::fromRGB(0xD8, 0xDD, 0xE3));
+    c.setFillColor(Color::white());
+    for (double x : {10.0, 30.0}) {
+      c.beginPath();
+      c.addEllipseInRect(Rect(x - 3, 14.5, 6, 6));
+      c.fillPath();
+      dome(c, x, 26.5, 6, 4.5);
+    }
+    c.beginPath();
+    c.addEllipseInRect(Rect(16, 9, 8, 8));
+    c.fillPath();
+    dome(c, 20, 24.5, 7, 5.5);
+    save(c.image(), "groupPublicHeader@2x.png");
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_images RESOURCES_DIR\n");
@@ -1477,5 +1668,6 @@ int main(int argc, char** argv) {
   chatInputImages();
   friendImages();
   peopleImages();
+  talkImages();
   return 0;
 }
