@@ -67,37 +67,15 @@ std::string PullToLoadMoreChatHisView::statusText(int state) const {
 }
 
 void PullToLoadMoreChatHisView::applyInset(int state) {
-  auto scroll = scrollView();
-  if (!scroll) { return; }
-  if (state == kLoading) {
-    scroll->setContentInset(ui::EdgeInsets{kLoadingInset, 0, 0, 0});
-  } else if (state == kIdle || state == kArmed) {
-    scroll->setContentInset(ui::EdgeInsets{});
-  }
+  applyTopInset(state);
 }
 
 void PullToLoadMoreChatHisView::scrollViewOffsetDidChange(ui::ScrollView& scrollView) {
-  const double y = scrollView.contentOffset().y;
-  if (scrollView.isDragging()) {
-    if (state() == kArmed && y > -kArmDistance && y < 0) {
-      setState(kIdle);
-    } else if (state() == kLoading) {
-      scrollView.setContentInset(y >= 0 ? ui::EdgeInsets{} : ui::EdgeInsets{std::min(-y, kLoadingInset), 0, 0, 0});
-    } else if (state() == kIdle && y < -kArmDistance) {
-      setState(kArmed);
-    }
-  } else if (state() == kArmed) {
-    startLoading();
-  }
-  ui::Rect frame = this->frame();
-  frame.origin.x = scrollView.contentOffset().x;
-  setFrame(frame);
+  followPullDown(scrollView);
 }
 
 void PullToLoadMoreChatHisView::finishedLoading() {
-  base::assertMainThread();
-  if (state() != kLoading) { return; }
-  ui::View::animateWithDuration(kFinishSeconds, [&] { setState(kIdle); });
+  endLoading();
 }
 
 void PullToLoadMoreChatHisView::refreshLastUpdatedDate() {

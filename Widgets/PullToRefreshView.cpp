@@ -73,34 +73,15 @@ std::string PullToRefreshView::statusText(int state) const {
 }
 
 void PullToRefreshView::applyInset(int state) {
-  auto scroll = scrollView();
-  if (!scroll) { return; }
-  scroll->setContentInset(state == kLoading ? ui::EdgeInsets{kLoadingInset, 0, 0, 0} : ui::EdgeInsets{});
+  applyTopInset(state);
 }
 
 void PullToRefreshView::scrollViewOffsetDidChange(ui::ScrollView& scrollView) {
-  const double y = scrollView.contentOffset().y;
-  if (scrollView.isDragging()) {
-    if (state() == kArmed && y > -kArmDistance && y < 0) {
-      setState(kIdle);
-    } else if (state() == kLoading) {
-      // Scrolling up while loading closes the gap; pulling down opens at most 60 points.
-      scrollView.setContentInset(y >= 0 ? ui::EdgeInsets{} : ui::EdgeInsets{std::min(-y, kLoadingInset), 0, 0, 0});
-    } else if (state() == kIdle && y < -kArmDistance) {
-      setState(kArmed);
-    }
-  } else if (state() == kArmed) {
-    startLoading();
-  }
-  ui::Rect frame = this->frame();
-  frame.origin.x = scrollView.contentOffset().x;
-  setFrame(frame);
+  followPullDown(scrollView);
 }
 
 void PullToRefreshView::finishedLoading() {
-  base::assertMainThread();
-  if (state() != kLoading) { return; }
-  ui::View::animateWithDuration(kFinishSeconds, [&] { setState(kIdle); });
+  endLoading();
 }
 
 std::optional<double> PullToRefreshView::delegateLastUpdated() {

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 PullViewBase::~PullViewBase() {
@@ -90,4 +91,35 @@ void PullViewBase::startLoading() {
   auto keep = self();  // the delegate may take this view away
   ui::View::animateWithDuration(kStartSeconds, [&] { setState(kLoading); });
   askDelegateToLoad();
+}
+
+void PullViewBase::followPullDown(ui::ScrollView& scrollView) {
+  const double y = scrollView.contentOffset().y;
+  if (scrollView.isDragging()) {
+    if (state() == kArmed && y > -kArmDistance && y < 0) {
+      setState(kIdle);
+    } else if (state() == kLoading) {
+      // Scrolling up while loading closes the gap; pulling down opens at most 60 points.
+      scrollView.setContentInset(y >= 0 ? ui::EdgeInsets{} : ui::EdgeInsets{std::min(-y, kLoadingInset), 0, 0, 0});
+    } else if (state() == kIdle && y < -kArmDistance) {
+      setState(kArmed);
+    }
+  } else if (state() == kArmed) {
+    startLoading();
+  }
+  ui::Rect frame = this->frame();
+  frame.origin.x = scrollView.contentOffset().x;
+  setFrame(frame);
+}
+
+void PullViewBase::applyTopInset(int state) {
+  auto scroll = scrollView();
+  if (!scroll) { return; }
+  scroll->setContentInset(state == kLoading ? ui::EdgeInsets{kLoadingInset, 0, 0, 0} : ui::EdgeInsets{});
+}
+
+void PullViewBase::endLoading() {
+  base::assertMainThread();
+  if (state() != kLoading) { return; }
+  ui::View::animateWithDuration(kFinishSeconds, [&] { setState(kIdle); });
 }

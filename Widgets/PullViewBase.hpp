@@ -82,6 +82,16 @@ class PullViewBase : public ui::View {
   void startLoading();
   virtual void askDelegateToLoad() = 0;
 
+  // The rule of a header above the content, for the headers' overrides. While dragging:
+  // idle and pulled more than 65 points arms, armed and back within 0 < −y < 65 disarms,
+  // loading keeps a top inset of min(−y, 60) (none once y ≥ 0); released while armed it
+  // starts loading. The header follows the content sideways.
+  void followPullDown(ui::ScrollView& scrollView);
+  // A header's inset: 60 on top while loading, none otherwise.
+  void applyTopInset(int state);
+  // Only in state 2: back to state 0 inside a 0.3 s animation.
+  void endLoading();
+
   std::shared_ptr<ui::Label> statusLabel_;
   std::shared_ptr<ui::Label> lastUpdatedLabel_;
   std::shared_ptr<ui::ImageView> arrowImage_;
