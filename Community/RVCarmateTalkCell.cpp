@@ -102,15 +102,7 @@ void RVCarmateTalkCell::setData(const base::Value& record) {
   featuredMark_->setHidden(!TalkRecord::isFeatured(record));
   featuredMark_->setFrame(TalkRecord::featuredMarkFrame(text, kTalkCellFont));
 
-  for (const auto& old : std::vector<std::shared_ptr<ui::View>>(mutilImgView_->subviews())) {
-    old->removeFromSuperview();
-  }
-  const std::vector<std::string> photos = TalkRecord::urls(record, "topicimgarr");
-  for (size_t i = 0; i < photos.size(); ++i) {
-    auto photo = ui::ImageView::create(TalkRecord::photoFrame(i, photos.size()));
-    ui::ImageLoader::loadImage(photo, photos[i], ui::Image::named("default_picture_crossbeam"));
-    mutilImgView_->addSubview(photo);
-  }
+  const auto photos = TalkRecord::fillPhotoGrid(*mutilImgView_, record);
   const double gridHeight = TalkRecord::photoGridHeight(photos.size());
   mutilImgView_->setFrame(ui::Rect(text.x(), text.maxY() + 10, photos.empty() ? 0 : text.width(), gridHeight));
 

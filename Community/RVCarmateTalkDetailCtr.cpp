@@ -192,18 +192,11 @@ void RVCarmateTalkDetailCtr::UIUpdate(const base::Value& record) {
   featuredMark_->setHidden(!TalkRecord::isFeatured(record));
   featuredMark_->setFrame(TalkRecord::featuredMarkFrame(text, kTalkDetailTextFont));
 
-  for (const auto& old : std::vector<std::shared_ptr<ui::View>>(mutilImgView_->subviews())) {
-    old->removeFromSuperview();
-  }
-  const std::vector<std::string> photos = TalkRecord::urls(record, "topicimgarr");
-  for (size_t i = 0; i < photos.size(); ++i) {
-    auto photo = ui::ImageView::create(TalkRecord::photoFrame(i, photos.size()));
-    ui::ImageLoader::loadImage(photo, photos[i], ui::Image::named("default_picture_crossbeam"));
-    photo->setTag(static_cast<int>(i));
+  const auto photos = TalkRecord::fillPhotoGrid(*mutilImgView_, record);
+  for (const auto& photo : photos) {
     photo->setUserInteractionEnabled(true);
     photo->addGestureRecognizer(
         ui::TapGestureRecognizer::create(strong, "tapPhoto:", &RVCarmateTalkDetailCtr::tapPhoto));
-    mutilImgView_->addSubview(photo);
   }
   mutilImgView_->setFrame(
       ui::Rect(text.x(), text.maxY(), photos.empty() ? 0 : W - text.x(), TalkRecord::photoGridHeight(photos.size())));

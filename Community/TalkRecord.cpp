@@ -3,7 +3,9 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/F.hpp"
 #include "Platform/base/Strings.hpp"
+#include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
+#include "Platform/ui/Image.hpp"
 
 namespace {
 
@@ -67,6 +69,20 @@ double photoGridHeight(size_t count) {
   if (count == 4) { return 150; }
   const double rows = static_cast<double>(count / 3);
   return count == 3 || count == 6 ? rows * kTalkPhotoSide : rows * kTalkPhotoSide + kTalkPhotoSide;
+}
+
+std::vector<std::shared_ptr<ui::ImageView>> fillPhotoGrid(ui::View& grid, const base::Value& record) {
+  for (const auto& old : std::vector<std::shared_ptr<ui::View>>(grid.subviews())) { old->removeFromSuperview(); }
+  const std::vector<std::string> photos = urls(record, "topicimgarr");
+  std::vector<std::shared_ptr<ui::ImageView>> views;
+  for (size_t i = 0; i < photos.size(); ++i) {
+    auto photo = ui::ImageView::create(photoFrame(i, photos.size()));
+    ui::ImageLoader::loadImage(photo, photos[i], ui::Image::named("default_picture_crossbeam"));
+    photo->setTag(static_cast<int>(i));
+    grid.addSubview(photo);
+    views.push_back(photo);
+  }
+  return views;
 }
 
 }  // namespace TalkRecord

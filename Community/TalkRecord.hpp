@@ -4,7 +4,9 @@
 #include "Platform/ui/AttributedString.hpp"
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Geometry.hpp"
+#include "Platform/ui/ImageView.hpp"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +39,8 @@ std::string timeText(const base::Value& record);
 // (one 130-point photo; four in two columns; otherwise rows of three 70-point photos).
 ui::Rect photoFrame(size_t index, size_t count);
 double photoGridHeight(size_t count);
+// Replaces the grid view's photos by the record's "topicimgarr" pictures, each loading
+// over the placeholder and tagged with its index; answers them in order.
+std::vector<std::shared_ptr<ui::ImageView>> fillPhotoGrid(ui::View& grid, const base::Value& record);
 
 }  // namespace TalkRecord
