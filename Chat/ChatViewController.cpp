@@ -274,9 +274,9 @@ void ChatViewController::makeTableView() {
   tableView_->addGestureRecognizer(longPress);
   view()->addSubview(tableView_);
 
-  slimeView_ = ElasticRefreshView::create();
+  slimeView_ = ui::ElasticRefreshView::create();
   slimeView_->setUpInset(0);
-  slimeView_->setMissWhenApplying(true);
+  slimeView_->setSlimeMissWhenGoingBack(true);
   slimeView_->setBodyColor(ui::Color::gray());
   slimeView_->setSkinColor(ui::Color::gray());
   slimeView_->setShadowColor(ui::Color::gray());
@@ -630,15 +630,15 @@ double ChatViewController::heightForRowAtIndexPath(ui::TableView& tableView, con
   return VXChatViewCell::heightForRowAtIndexPath(tableView, indexPath, *chatRowModel(row));
 }
 
-void ChatViewController::scrollViewDidScroll(ui::ScrollView&) {
-  if (slimeView_) { slimeView_->scrollViewDidScroll(); }
+void ChatViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+  if (slimeView_) { slimeView_->scrollViewDidScroll(scrollView); }
 }
 
-void ChatViewController::scrollViewDidEndDragging(ui::ScrollView&, bool) {
-  if (slimeView_) { slimeView_->scrollViewDidEndDraging(); }
+void ChatViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
+  if (slimeView_) { slimeView_->scrollViewDidEndDraging(scrollView); }
 }
 
-void ChatViewController::slimeRefreshStartRefresh(ElasticRefreshView& view) {
+void ChatViewController::slimeRefreshStartRefresh(ui::ElasticRefreshView& view) {
   auto tag = chatTagDate_;
   if (messageQueue_) {
     messageQueue_->async([tag] { tag->ms = 0; });

@@ -8,6 +8,7 @@
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/Value.hpp"
+#include "Platform/kit/ElasticRefreshView.hpp"
 #include "Platform/sdk/CallClient.hpp"
 #include "Platform/sdk/ChatClientObserver.hpp"
 #include "Platform/sdk/ChatConversation.hpp"
@@ -17,7 +18,6 @@
 #include "Platform/ui/IndexPath.hpp"
 #include "Platform/ui/TableView.hpp"
 #include "Platform/ui/ViewController.hpp"
-#include "Widgets/ElasticRefreshView.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -63,7 +63,7 @@ class ChatViewControllerDelegate {
 class ChatViewController : public ui::ViewController,
                            public ui::TableViewDataSource,
                            public ui::TableViewDelegate,
-                           public ElasticRefreshViewDelegate,
+                           public ui::ElasticRefreshViewDelegate,
                            public DXMessageToolBarDelegate,
                            public DXChatBarMoreViewDelegate,
                            public LocationViewDelegate,
@@ -122,7 +122,7 @@ class ChatViewController : public ui::ViewController,
   std::shared_ptr<ChatViewControllerDelegate> delelgate() const { return delelgate_.lock(); }
   void setDelelgate(std::weak_ptr<ChatViewControllerDelegate> delegate) { delelgate_ = std::move(delegate); }
   const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
-  const std::shared_ptr<ElasticRefreshView>& slimeView() const { return slimeView_; }
+  const std::shared_ptr<ui::ElasticRefreshView>& slimeView() const { return slimeView_; }
   const std::shared_ptr<DXMessageToolBar>& chatToolBar() const { return chatToolBar_; }
   const std::shared_ptr<ui::ImagePicker>& imagePicker() const { return imagePicker_; }
 
@@ -191,7 +191,7 @@ class ChatViewController : public ui::ViewController,
   double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;
   void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate) override;
-  void slimeRefreshStartRefresh(ElasticRefreshView& view) override;
+  void slimeRefreshStartRefresh(ui::ElasticRefreshView& view) override;
 
   // ---- tool bar, more panel, location screen, picker
   void didChangeFrameToHeight(double toHeight) override;
@@ -277,7 +277,7 @@ class ChatViewController : public ui::ViewController,
   std::weak_ptr<ChatViewControllerDelegate> delelgate_;
 
   std::shared_ptr<ui::TableView> tableView_;
-  std::shared_ptr<ElasticRefreshView> slimeView_;
+  std::shared_ptr<ui::ElasticRefreshView> slimeView_;
   std::shared_ptr<DXMessageToolBar> chatToolBar_;
   std::shared_ptr<ui::ImagePicker> imagePicker_;
   std::shared_ptr<MessageReadManager> messageReadManager_;

@@ -75,12 +75,12 @@ const std::shared_ptr<ui::TableView>& RVTalkListCtr::tableView() {
   return tableView_;
 }
 
-const std::shared_ptr<ElasticRefreshView>& RVTalkListCtr::slimeView() {
+const std::shared_ptr<ui::ElasticRefreshView>& RVTalkListCtr::slimeView() {
   if (slimeView_) { return slimeView_; }
-  slimeView_ = ElasticRefreshView::create();
+  slimeView_ = ui::ElasticRefreshView::create();
   slimeView_->setDelegate(base::weakSelf(this));
   slimeView_->setUpInset(0);
-  slimeView_->setMissWhenApplying(true);
+  slimeView_->setSlimeMissWhenGoingBack(true);
   slimeView_->setBodyColor(ui::Color::gray());
   slimeView_->setSkinColor(ui::Color::gray());
   slimeView_->setLineWidth(1);
@@ -327,15 +327,15 @@ void RVTalkListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(chat, /*animated=*/true); }
 }
 
-void RVTalkListCtr::scrollViewDidScroll(ui::ScrollView&) {
-  if (slimeView_) { slimeView_->scrollViewDidScroll(); }
+void RVTalkListCtr::scrollViewDidScroll(ui::ScrollView& scrollView) {
+  if (slimeView_) { slimeView_->scrollViewDidScroll(scrollView); }
 }
 
-void RVTalkListCtr::scrollViewDidEndDragging(ui::ScrollView&, bool) {
-  if (slimeView_) { slimeView_->scrollViewDidEndDraging(); }
+void RVTalkListCtr::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
+  if (slimeView_) { slimeView_->scrollViewDidEndDraging(scrollView); }
 }
 
-void RVTalkListCtr::slimeRefreshStartRefresh(ElasticRefreshView& view) {
+void RVTalkListCtr::slimeRefreshStartRefresh(ui::ElasticRefreshView& view) {
   refreshDataSource();
   view.endRefresh();
 }

@@ -2,10 +2,10 @@
 
 #include "AppCore/BaseController.hpp"
 #include "Chat/ChatViewController.hpp"
+#include "Platform/kit/ElasticRefreshView.hpp"
 #include "Platform/sdk/ChatClientObserver.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/TableView.hpp"
-#include "Widgets/ElasticRefreshView.hpp"
 
 #include <map>
 #include <memory>
@@ -26,7 +26,7 @@ class ChatConversation;
 class RVTalkListCtr : public BaseController,
                       public ui::TableViewDataSource,
                       public ui::TableViewDelegate,
-                      public ElasticRefreshViewDelegate,
+                      public ui::ElasticRefreshViewDelegate,
                       public sdk::ChatClientObserver,
                       public ChatViewControllerDelegate {
  public:
@@ -44,7 +44,7 @@ class RVTalkListCtr : public BaseController,
   const std::vector<std::shared_ptr<sdk::ChatConversation>>& dataSource() const { return dataSource_; }
   // Made on first use.
   const std::shared_ptr<ui::TableView>& tableView();
-  const std::shared_ptr<ElasticRefreshView>& slimeView();
+  const std::shared_ptr<ui::ElasticRefreshView>& slimeView();
   const std::shared_ptr<ui::View>& networkStateView();
 
   void viewDidLoad() override;
@@ -89,7 +89,7 @@ class RVTalkListCtr : public BaseController,
   void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate) override;
 
   // ---- pull-down
-  void slimeRefreshStartRefresh(ElasticRefreshView& view) override;
+  void slimeRefreshStartRefresh(ui::ElasticRefreshView& view) override;
 
   // ---- chat client
   void onUnreadCountChanged() override;
@@ -117,7 +117,7 @@ class RVTalkListCtr : public BaseController,
   std::vector<std::shared_ptr<sdk::ChatConversation>> dataSource_;
   std::map<std::string, ui::ImagePtr> placeholders_;
   std::shared_ptr<ui::TableView> tableView_;
-  std::shared_ptr<ElasticRefreshView> slimeView_;
+  std::shared_ptr<ui::ElasticRefreshView> slimeView_;
   std::shared_ptr<ui::View> networkStateView_;
   std::weak_ptr<sdk::ChatClient> observed_;
 };

@@ -284,10 +284,10 @@ TEST_F(RVTalkListCtrTest, ChatEventsAndAPullRebuildTheRows) {
   // A conversation the client holds but did not announce shows after a pull.
   client()->openConversation("quiet", sdk::ChatKind::Single);
   ui::test::ScrollDriver scroll(window_);
-  ASSERT_TRUE(scroll.drag(list->tableView(), ui::Point{0, -(ElasticRefreshView::kThreshold + 10)}));
+  ASSERT_TRUE(scroll.drag(list->tableView(), ui::Point{0, -(ui::ElasticRefreshView::kBreakDistance + 10)}));
   env_.runUntilIdle();
   EXPECT_EQ(list->dataSource().size(), 2u);
-  EXPECT_FALSE(list->slimeView()->loading());
+  EXPECT_FALSE(list->slimeView()->isLoading());
   EXPECT_EQ(list->tableView()->contentInset().top, 0);
 
   // Gone with the page: it no longer hears the client.

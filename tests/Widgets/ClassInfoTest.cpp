@@ -1,6 +1,5 @@
 #include "Widgets/BaseTableViewCell.hpp"
 #include "Widgets/CalendarView.hpp"
-#include "Widgets/ElasticRefreshView.hpp"
 #include "Widgets/PhotoZoomScrollView.hpp"
 #include "Widgets/PullToLoadMore.hpp"
 #include "Widgets/PullToRefreshView.hpp"
@@ -37,7 +36,6 @@ TEST(ClassInfoTest, EachClassNamesItselfAndItsBase) {
   base::test::expectClassInfo<VXRemarkImageView, ui::View>("VXRemarkImageView");
   base::test::expectClassInfo<VXSearchBar, ui::SearchBar>("VXSearchBar");
   base::test::expectClassInfo<CalendarView, ui::View>("CalendarView");
-  base::test::expectClassInfo<ElasticRefreshView, ui::View>("ElasticRefreshView");
   base::test::expectClassInfo<PhotoZoomScrollView, ui::ScrollView>("PhotoZoomScrollView");
   base::test::expectClassInfo<PullToLoadMore, PullViewBase>("PullToLoadMore");
   base::test::expectClassInfo<PullToRefreshView, PullViewBase>("PullToRefreshView");
