@@ -93,6 +93,8 @@ TEST(TalkWalkTest, ReadPraiseReplyAndPublishATalk) {
   talkWalkSettle(s, 1);
   EXPECT_TRUE(s.screenshot("talk-walk-publish"));
   ASSERT_TRUE(s.tap("text", "发布"));
+  // The photo's upload and the publish run on real time; a loaded machine may take a while.
+  EXPECT_TRUE(s.idle(60));
   ASSERT_TRUE(s.waitFor("text", "发布成功"));
   talkWalkSettle(s, 1.5);
   // Back on the list, reloaded: the new talk comes first.
