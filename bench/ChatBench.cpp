@@ -1,9 +1,9 @@
-// The chat service against a loopback Prosody started by tools/chat-server, next to a
-// bare libstrophe client pair in the same run (both with delivery receipts and
-// TCP_NODELAY): messages per second with 100 in flight, and the serial round trip
-// (post, then the peer's receipt), in interleaved rounds (argument: how many, 5 by
-// default) with medians, and the client CPU per message. Then loadMessages(20, before) on
-// a 10,000-message conversation (target: under 5 ms).
+// The chat service against a loopback Prosody started by tools/chat-server with message
+// archiving on (set CHAT_SERVER_ARCHIVE=0 to measure without), next to a bare libstrophe
+// client pair in the same run (both with delivery receipts and TCP_NODELAY): messages per second with 100 in flight,
+// and the serial round trip (post, then the peer's receipt), in interleaved rounds (argument: how many, 5 by default)
+// with medians, and the client CPU per message. Then loadMessages(20, before) on a 10,000-message conversation (target:
+// under 5 ms).
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatStore.hpp"
@@ -56,7 +56,10 @@ struct BenchServer {
     if (!mkdtemp(pattern.data())) { return false; }
     dir = pattern;
     auto script = std::filesystem::path(VRQ_RESOURCES_DIR).parent_path() / "tools" / "chat-server" / "chat-server";
-    if (std::system(fmt::format("'{}' start '{}' >/dev/null", script.string(), dir.string()).c_str()) != 0) {
+    const char* archive = std::getenv("CHAT_SERVER_ARCHIVE");
+    if (std::system(fmt::format("CHAT_SERVER_ARCHIVE={} '{}' start '{}' >/dev/null", archive ? archive : "1",
+                                script.string(), dir.string())
+                        .c_str()) != 0) {
       return false;
     }
     std::ifstream(dir / "ports") >> port;

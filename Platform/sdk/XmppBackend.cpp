@@ -27,6 +27,7 @@
 #include <set>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace sdk {
 
@@ -277,7 +278,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   // ---- ChatBackend, main thread.
-  void setSink(std::weak_ptr<ChatBackendSink> sink) override { sink_ = std::move(sink); }
+  void setSink(std::weak_ptr<ChatBackendSink> sink) override {
+    hasSink_ = !sink.expired();
+    sink_ = std::move(sink);
+  }
   bool hasWorkInFlight() const override { return inFlight_->load() > 0; }
 
   // The reply counted as work in flight until it is called, or dropped unanswered
@@ -707,11 +711,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
                auto batch = std::move(offline_);
                offline_.clear();
                auto receipts = std::exchange(offlineReceipts_, {});
-               toMain([batch, receipts = std::move(receipts)](XmppBackend& self) mutable {
-                 auto sink = self.sink_.lock();
-                 if (!sink) { return; }
-                 sink->offlineMessagesReceived(batch);
-                 self.acknowledgeWhenStored(std::move(receipts));
+               if (!hasSink_) { return; }
+               for (const auto& xml : receipts) { sendXml(xml); }
+               toMain([batch](XmppBackend& self) {
+                 if (auto sink = self.sink_.lock()) { sink->offlineMessagesReceived(batch); }
                });
              });
       for (const auto& room : std::exchange(joined_, {})) {
@@ -968,9 +971,12 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   std::string stanzaFor(const ChatMessage& message) const {
     bool single = message.kind == ChatKind::Single;
-    // A lone text body travels as the plain <body>, its sending time and flags as
-    // attributes; other bodies travel as JSON in the element.
+    // A lone text body travels as the plain <body> only; other bodies travel as JSON in
+    // <bodies>. The sending time and flags ride as attributes on <ext> when there is one,
+    // else on <bodies>: every child costs the server (it parses and archives each), and
+    // the server's time per message is most of the round trip.
     const bool lone = message.bodies.size() == 1 && message.bodies[0].kind == ChatBodyKind::Text;
+    const bool hasExt = !message.ext.isMissing();
     auto bodies = base::Value::array();
     std::string plain, extra;
     for (const auto& body : message.bodies) {
@@ -983,11 +989,14 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         if (plain.empty()) { plain = body.address; }
       }
     }
-    std::string meta = fmt::format("<bodies xmlns='{}' ts='{}'{}", kXmppBodiesNs, message.timestamp,
-                                   message.isEncrypted ? " encrypted='1'" : "");
-    meta += lone ? "/>" : ">" + xmppText(base::Value::dictionary({{"bodies", bodies}}).toJson()) + "</bodies>";
-    if (!message.ext.isMissing()) {
-      extra += fmt::format("<ext xmlns='{}'>{}</ext>", kXmppExtNs, xmppText(message.ext.toJson()));
+    std::string stamp = fmt::format(" ts='{}'{}", message.timestamp, message.isEncrypted ? " encrypted='1'" : "");
+    std::string meta;
+    if (!lone || !hasExt) {
+      meta = fmt::format("<bodies xmlns='{}'{}", kXmppBodiesNs, hasExt ? "" : stamp);
+      meta += lone ? "/>" : ">" + xmppText(base::Value::dictionary({{"bodies", bodies}}).toJson()) + "</bodies>";
+    }
+    if (hasExt) {
+      meta += fmt::format("<ext xmlns='{}'{}>{}</ext>", kXmppExtNs, stamp, xmppText(message.ext.toJson()));
     }
     if (single) {
       extra += fmt::format("<request xmlns='{}'/><markable xmlns='{}'/>", kXmppReceiptsNs, kXmppMarkersNs);
@@ -1061,26 +1070,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       offlineReceipts_.insert(offlineReceipts_.end(), receipts.begin(), receipts.end());
       return;
     }
-    toMain([parsed, receipts = std::move(receipts)](XmppBackend& self) mutable {
-      auto sink = self.sink_.lock();
-      if (!sink) { return; }  // nobody kept it: unacknowledged, the sender sees it undelivered
-      sink->messageReceived(parsed);
-      self.acknowledgeWhenStored(std::move(receipts));
-    });
-  }
-
-  // Main thread, right after the sink has stored what the receipts acknowledge. They
-  // leave behind the store's commit of this turn (posted as the sink wrote): the sender
-  // hears "received" only for what is on disk here.
-  void acknowledgeWhenStored(std::vector<std::string> receipts) {
-    if (receipts.empty()) { return; }
-    base::RunLoop::main().post([weak = weak_from_this(), receipts = std::move(receipts)] {
-      auto self = weak.lock();
-      if (!self) { return; }
-      self->post([raw = self.get(), receipts] {
-        if (raw->phase_ != Phase::Online) { return; }  // the server hands the message out again
-        for (const auto& xml : receipts) { raw->sendXml(xml); }
-      });
+    if (!hasSink_) { return; }  // nobody takes it in: unacknowledged, the sender sees it undelivered
+    for (const auto& xml : receipts) { sendXml(xml); }
+    toMain([parsed](XmppBackend& self) {
+      if (auto sink = self.sink_.lock()) { sink->messageReceived(parsed); }
     });
   }
 
@@ -1108,13 +1101,16 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     } else {
       return nullptr;
     }
-    xmpp_stanza_t* metaElement = xmpp_stanza_get_child_by_name_and_ns(stanza, "bodies", kXmppBodiesNs);
-    if (metaElement) {
-      const char* ts = xmpp_stanza_get_attribute(metaElement, "ts");
-      long long sent = ts ? std::atoll(ts) : 0;
+    // The time and flags are on whichever of the two elements came with them.
+    for (auto [name, ns] : {std::pair{"bodies", kXmppBodiesNs}, std::pair{"ext", kXmppExtNs}}) {
+      xmpp_stanza_t* element = xmpp_stanza_get_child_by_name_and_ns(stanza, name, ns);
+      const char* ts = element ? xmpp_stanza_get_attribute(element, "ts") : nullptr;
+      if (!ts) { continue; }
+      long long sent = std::atoll(ts);
       if (sent > 0) { m->timestamp = sent; }
-      const char* encrypted = xmpp_stanza_get_attribute(metaElement, "encrypted");
+      const char* encrypted = xmpp_stanza_get_attribute(element, "encrypted");
       m->isEncrypted = encrypted && std::string_view(encrypted) == "1";
+      break;
     }
     std::string meta = xmppChildText(ctx_, stanza, "bodies", kXmppBodiesNs);
     auto parsedMeta = meta.empty() ? base::Result<base::Value>(base::Error{1, "none"}) : base::Value::parseJson(meta);
@@ -1151,6 +1147,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   const XmppServerConfig config_;
   std::weak_ptr<ChatBackendSink> sink_;  // main thread
+  // Whether a sink takes messages in; the loop thread acknowledges on this (a receipt
+  // says the app has the message, as every client's does: it leaves when the message
+  // arrives, not after the app's next store commit two thread hops later).
+  std::atomic<bool> hasSink_{false};
   std::shared_ptr<base::SerialQueue> files_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
@@ -1171,7 +1171,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   double backoff_ = 0.25;
   bool collectingOffline_ = false;
   std::vector<std::shared_ptr<ChatMessage>> offline_;
-  std::vector<std::string> offlineReceipts_;  // for offline_, sent once the batch is stored
+  std::vector<std::string> offlineReceipts_;  // for offline_, sent once the batch is whole
   std::vector<std::function<void(bool online)>> outbox_;
   std::map<std::string, std::function<void(xmpp_stanza_t*)>> iqWaiting_;
   std::map<std::string, std::function<void(base::Status)>> joinWaiting_;

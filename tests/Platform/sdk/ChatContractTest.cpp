@@ -171,6 +171,32 @@ class ChatContractTest : public testing::TestWithParam<const char*> {
   std::vector<std::unique_ptr<ContractDevice>> devices_;
 };
 
+// The sending time and the encryption flag travel with a text whether or not it carries
+// an extension, and a plain text stays plain.
+TEST_P(ChatContractTest, TimeAndEncryptionFlagTravelWithAndWithoutExtension) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  struct Case {
+    base::Value ext;
+    bool encrypted;
+  };
+  const Case cases[] = {
+      {base::Value::dictionary({{"nickname", "A"}}), true}, {base::Value(), true}, {base::Value(), false}};
+  std::vector<std::shared_ptr<ChatMessage>> sent;
+  for (const auto& c : cases) {
+    auto message = ChatMessage::create(bob.user, ChatKind::Single, {ChatBody::textBody("t")}, c.ext);
+    message->isEncrypted = c.encrypted;
+    sent.push_back(alice.client->postMessage(message));
+  }
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == std::size(cases); }));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& got = bob.observer->messages[i];
+    EXPECT_EQ(got->timestamp, sent[i]->timestamp) << i;
+    EXPECT_EQ(got->isEncrypted, cases[i].encrypted) << i;
+    EXPECT_EQ(got->ext.isMissing(), cases[i].ext.isMissing()) << i;
+  }
+}
+
 TEST_P(ChatContractTest, TwoDevicesExchangeEveryBodyKindWithTheSameFiles) {
   auto& alice = device("alice");
   auto& bob = device("bob");

@@ -197,9 +197,9 @@ TEST(XmppBackendTest, RequestsAreWorkInFlightUntilAnswered) {
   env.runUntilIdle();
 }
 
-// A receipt tells the sender the message is kept: it leaves only once the message is
-// committed to the receiver's store, and not while the app has not taken the message in.
-TEST_F(XmppPeerTest, AReceiptLeavesOnlyOnceTheMessageIsCommitted) {
+// A receipt says the app has the message: it leaves from the network thread as the message
+// arrives, without waiting for the app's run loop, and only for a message the app takes in.
+TEST_F(XmppPeerTest, AReceiptLeavesAsTheMessageArrivesAndOnlyForOneTheAppTakes) {
   std::vector<std::string>& receipts = seen_;
   start([](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
     if (auto* r = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", "urn:xmpp:receipts")) {
@@ -208,13 +208,19 @@ TEST_F(XmppPeerTest, AReceiptLeavesOnlyOnceTheMessageIsCommitted) {
     return 1;
   });
   if (HasFatalFailure()) { return; }
-  raw_->send("<message type='chat' to='" + bob_ + "@localhost' id='kept1'><body>keep me</body>" +
+  std::string to = bob_ + "@localhost";
+  // A chat state has nothing to show: no receipt for it.
+  raw_->send("<message type='chat' to='" + to +
+             "' id='state1'><active xmlns='http://jabber.org/protocol/chatstates'/>" +
              "<request xmlns='urn:xmpp:receipts'/></message>");
-  // The app's run loop stands still: the message has reached the backend, not the store.
-  for (int i = 0; i < 40; ++i) { raw_->pump(); }
-  EXPECT_TRUE(receipts.empty()) << "acknowledged before it was kept";
+  raw_->send("<message type='chat' to='" + to + "' id='kept1'><body>keep me</body>" +
+             "<request xmlns='urn:xmpp:receipts'/></message>");
+  // The app's run loop stands still meanwhile.
+  for (int i = 0; i < 400 && receipts.empty(); ++i) { raw_->pump(); }
+  for (int i = 0; i < 10; ++i) { raw_->pump(); }
+  EXPECT_EQ(receipts, std::vector<std::string>{"kept1"});
 
-  auto committed = [&] {
+  auto stored = [&] {
     sqlite3* db = nullptr;
     int rows = -1;
     auto file = dir_ / "users" / bob_ / "chat.sqlite";
@@ -229,12 +235,7 @@ TEST_F(XmppPeerTest, AReceiptLeavesOnlyOnceTheMessageIsCommitted) {
     sqlite3_close(db);
     return rows;
   };
-  for (int i = 0; i < 400 && receipts.empty(); ++i) {
-    env_.runUntilIdle();
-    raw_->pump();
-  }
-  ASSERT_EQ(receipts, std::vector<std::string>{"kept1"});
-  EXPECT_EQ(committed(), 1);
+  EXPECT_TRUE(env_.runUntil([&] { return stored() == 1; }, 10));
 }
 
 // Stanzas leave as written, so text XML cannot carry (control characters, broken UTF-8)
