@@ -540,23 +540,25 @@ std::shared_ptr<ChatMessage> ChatClient::repostMessage(const std::shared_ptr<Cha
 
 void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
   bool canSend = store_ && account_ && !message->to.empty();
-  // Stored once, already on its way when it can be sent.
-  message->deliveryState = canSend ? ChatDeliveryState::Delivering : ChatDeliveryState::Pending;
+  // Stored once: on its way when it can be sent, else failed.
+  message->deliveryState = canSend ? ChatDeliveryState::Delivering : ChatDeliveryState::Failure;
+  if (store_) { message->store = store_; }
+  // Handed to the network first: the store write below then overlaps the send instead of
+  // delaying it. The reply comes in a later turn, after the write.
+  if (canSend) { sendToBackend(message); }
   if (store_) {
-    message->store = store_;
     store_->saveMessage(*message);
     if (auto conversation = openConversation(message->conversationId, message->kind)) {
       conversation->setLatestMessage(message);
     }
   }
-  auto fail = [this, message](base::Error error) {
-    message->deliveryState = ChatDeliveryState::Failure;
-    if (store_) { store_->saveMessage(*message); }
-    base::Status status = error;
-    notifyLater([message, status](ChatClientObserver& o) { o.onMessageSent(message, status); });
-  };
-  if (!store_ || !account_) { return fail(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
-  if (message->to.empty()) { return fail(base::Error{kChatErrorInvalidArgument, "a message needs a receiver"}); }
+  if (canSend) { return; }
+  base::Status status = !store_ || !account_ ? base::Error{kChatErrorNotLoggedIn, "not signed in"}
+                                             : base::Error{kChatErrorInvalidArgument, "a message needs a receiver"};
+  notifyLater([message, status](ChatClientObserver& o) { o.onMessageSent(message, status); });
+}
+
+void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message) {
   keepLive(message);
   auto handle = [weak = weak_from_this(), message](const base::Result<ChatSendReceipt>& result) {
     auto self = weak.lock();

@@ -139,6 +139,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void closeStore();
   void afterSignIn();
   void send(const std::shared_ptr<ChatMessage>& message);
+  void sendToBackend(const std::shared_ptr<ChatMessage>& message);
   // Stores a received message; null when it is dropped (duplicate, deleted, malformed).
   std::shared_ptr<ChatMessage> receive(const std::shared_ptr<ChatMessage>& message);
   void fetchFile(const std::shared_ptr<ChatMessage>& message, bool thumbnail, MessageCompletion completion);
