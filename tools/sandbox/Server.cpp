@@ -250,6 +250,10 @@ base::Result<std::unique_ptr<Server>> Server::start(Options options) {
         res.status = 200;
         res.set_content(R"({"status":0,"msg":"服务器内部错误","data":""})", "application/json; charset=utf-8");
       });
+  // A kept-alive connection holds a pool thread while it waits for its next request, and
+  // the app keeps many open (requests, pictures, uploads): with the default eight, a
+  // request on one more connection queued until some other connection's wait ran out.
+  state->http.new_task_queue = [] { return new httplib::ThreadPool(64); };
   int port = state->options.port;
   if (port > 0) {
     if (!state->http.bind_to_port("127.0.0.1", port)) {
