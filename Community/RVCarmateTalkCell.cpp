@@ -19,16 +19,6 @@ ui::Color talkCellTextColor() {
   return ui::Color::fromRGB(51, 51, 51);
 }
 
-// A count button of the strip: image left of an 11-point title in the theme colour.
-std::shared_ptr<ui::Button> talkCellCountButton(const char* image) {
-  auto button = ui::Button::create();
-  button->setImage(ui::Image::named(image));
-  button->titleLabel()->setFont(ui::Font::system(11));
-  button->setTitleColor(WQFramework::themeColor());
-  button->setTitleEdgeInsets(ui::EdgeInsets{0, 0, 0, -8});
-  return button;
-}
-
 }  // namespace
 
 std::shared_ptr<RVCarmateTalkCell> RVCarmateTalkCell::create(ui::TableViewCellStyle style,
@@ -60,9 +50,9 @@ RVCarmateTalkCell::RVCarmateTalkCell(ui::TableViewCellStyle style, std::string r
   timeLabel_ = ui::Label::create();
   timeLabel_->setFont(ui::Font::system(12));
   timeLabel_->setTextColor(talkCellTextColor());
-  commentBt_ = talkCellCountButton("comment_flag");
+  commentBt_ = TalkRecord::countButton("comment_flag");
   commentBt_->setImageEdgeInsets(ui::EdgeInsets{2, -5, 0, 0});
-  zanBt_ = talkCellCountButton("zan_flag");
+  zanBt_ = TalkRecord::countButton("zan_flag");
   zanBt_->setImageEdgeInsets(ui::EdgeInsets{0, -5, 0, 0});
   bottomView_->addSubview(timeLabel_);
   bottomView_->addSubview(zanBt_);

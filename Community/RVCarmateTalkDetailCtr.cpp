@@ -45,15 +45,6 @@ std::shared_ptr<ui::Label> talkDetailLabel(double size, const ui::Color& color) 
   return label;
 }
 
-std::shared_ptr<ui::Button> talkDetailCountButton(const char* image) {
-  auto button = ui::Button::create();
-  button->setImage(ui::Image::named(image));
-  button->titleLabel()->setFont(ui::Font::system(11));
-  button->setTitleColor(WQFramework::themeColor());
-  button->setTitleEdgeInsets(ui::EdgeInsets{0, 0, 0, -8});
-  return button;
-}
-
 }  // namespace
 
 std::shared_ptr<RVCarmateTalkDetailCtr> RVCarmateTalkDetailCtr::initWithInfo(const base::Value& record) {
@@ -101,10 +92,10 @@ void RVCarmateTalkDetailCtr::UIInit() {
   contentLabel_->setNumberOfLines(0);
   mutilImgView_ = ui::View::create();
   bottomView_ = ui::View::create();
-  zanBt_ = talkDetailCountButton("zan_flag");
+  zanBt_ = TalkRecord::countButton("zan_flag");
   zanBt_->setImageEdgeInsets(ui::EdgeInsets{0, -5, 0, 0});
   zanBt_->setHidden(true);
-  commentBt_ = talkDetailCountButton("comment_flag");
+  commentBt_ = TalkRecord::countButton("comment_flag");
   commentBt_->setImageEdgeInsets(ui::EdgeInsets{2, -5, 0, 0});
   commentBt_->setUserInteractionEnabled(false);
   timeLabel_ = talkDetailLabel(10, ui::Color::fromRGB(171, 171, 171));

@@ -6,6 +6,7 @@
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
+#include "Widgets/UIColor+WQFramework.hpp"
 
 namespace {
 
@@ -83,6 +84,15 @@ std::vector<std::shared_ptr<ui::ImageView>> fillPhotoGrid(ui::View& grid, const 
     views.push_back(photo);
   }
   return views;
+}
+
+std::shared_ptr<ui::Button> countButton(const char* image) {
+  auto button = ui::Button::create();
+  button->setImage(ui::Image::named(image));
+  button->titleLabel()->setFont(ui::Font::system(11));
+  button->setTitleColor(WQFramework::themeColor());
+  button->setTitleEdgeInsets(ui::EdgeInsets{0, 0, 0, -8});
+  return button;
 }
 
 }  // namespace TalkRecord

@@ -2,6 +2,7 @@
 
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/AttributedString.hpp"
+#include "Platform/ui/Button.hpp"
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Geometry.hpp"
 #include "Platform/ui/ImageView.hpp"
@@ -42,5 +43,7 @@ double photoGridHeight(size_t count);
 // Replaces the grid view's photos by the record's "topicimgarr" pictures, each loading
 // over the placeholder and tagged with its index; answers them in order.
 std::vector<std::shared_ptr<ui::ImageView>> fillPhotoGrid(ui::View& grid, const base::Value& record);
+// A praise or comment count button: the image left of an 11-point title in the theme colour.
+std::shared_ptr<ui::Button> countButton(const char* image);
 
 }  // namespace TalkRecord

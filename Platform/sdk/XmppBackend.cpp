@@ -701,19 +701,13 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       sendXml("<iq type='get' id='roster0'><query xmlns='jabber:iq:roster'/></iq>");
       sendXml("<presence/>");
       collectingOffline_ = true;
-      offline_.clear();
-      offlineReceipts_.clear();
-      // The server answers the ping after it has pushed what it kept offline.
+      // The server answers the ping after it has pushed what it kept offline. A connection
+      // that ends first still hands over what arrived: the server has let go of it.
       sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
              [this](xmpp_stanza_t* answer) {
-               if (!answer) { return; }
                collectingOffline_ = false;
-               auto batch = std::move(offline_);
-               offline_.clear();
-               auto receipts = std::exchange(offlineReceipts_, {});
-               if (!hasSink_) { return; }
-               for (const auto& xml : receipts) { sendXml(xml); }
-               toMain([batch](XmppBackend& self) {
+               if (!answer && offline_.empty()) { return; }
+               toMain([batch = std::exchange(offline_, {})](XmppBackend& self) {
                  if (auto sink = self.sink_.lock()) { sink->offlineMessagesReceived(batch); }
                });
              });
@@ -1058,20 +1052,17 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       return;
     }
     auto parsed = parse(stanza, type, sender, id, from);
-    if (!parsed) { return; }
-    std::vector<std::string> receipts;
+    // Nobody takes it in without a sink: unacknowledged, the sender sees it undelivered.
+    if (!parsed || !hasSink_) { return; }
     if (type == "chat" && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
-      receipts.push_back(fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
-                                     xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
+      sendXml(fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
+                          xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
     }
     bool delayed = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs) != nullptr;
     if (delayed && collectingOffline_) {
       offline_.push_back(parsed);
-      offlineReceipts_.insert(offlineReceipts_.end(), receipts.begin(), receipts.end());
       return;
     }
-    if (!hasSink_) { return; }  // nobody takes it in: unacknowledged, the sender sees it undelivered
-    for (const auto& xml : receipts) { sendXml(xml); }
     toMain([parsed](XmppBackend& self) {
       if (auto sink = self.sink_.lock()) { sink->messageReceived(parsed); }
     });
@@ -1171,7 +1162,6 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   double backoff_ = 0.25;
   bool collectingOffline_ = false;
   std::vector<std::shared_ptr<ChatMessage>> offline_;
-  std::vector<std::string> offlineReceipts_;  // for offline_, sent once the batch is whole
   std::vector<std::function<void(bool online)>> outbox_;
   std::map<std::string, std::function<void(xmpp_stanza_t*)>> iqWaiting_;
   std::map<std::string, std::function<void(base::Status)>> joinWaiting_;

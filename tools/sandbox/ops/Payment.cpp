@@ -4,6 +4,7 @@
 #include "Platform/crypto/Md5.hpp"
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+#include "tools/sandbox/ops/Rows.hpp"
 
 #include <fmt/format.h>
 
@@ -95,16 +96,6 @@ std::optional<std::int64_t> paymentAmount(const json& value) {
   return n;
 }
 
-std::string paymentNowText() {
-  // The app's users are in China: order times are Beijing time.
-  const std::time_t now = std::time(nullptr) + 8 * 3600;
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
-  return buffer;
-}
-
 struct NewOrder {
   std::string saleProductId;
   std::int64_t amount = 0;
@@ -152,7 +143,7 @@ Reply generateOrder(Call& call) {
   auto& db = call.db();
   if (!db.exec("BEGIN").ok()) { return Reply::failed("生成订单失败"); }
   json ids = json::array();
-  const std::string created = paymentNowText();
+  const std::string created = serverNowText();
   for (const auto& order : orders) {
     auto next = db.query("SELECT COALESCE(MAX(ordersid), 0) + 1 FROM orders");
     if (!next.ok() || next.value().empty()) {

@@ -1,5 +1,6 @@
 #include "tools/sandbox/ops/Rows.hpp"
 
+#include <ctime>
 #include <utility>
 
 namespace sandbox {
@@ -25,6 +26,15 @@ std::optional<Database::Row> orderJoinRow(Database& db, const Database::Param& o
       {orderId, userId});
   if (!rows.ok() || rows.value().empty()) { return std::nullopt; }
   return std::move(rows.value()[0]);
+}
+
+std::string serverNowText() {
+  const std::time_t now = std::time(nullptr) + 8 * 3600;
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
+  return buffer;
 }
 
 }  // namespace sandbox

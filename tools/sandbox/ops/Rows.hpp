@@ -41,4 +41,8 @@ enum OrderJoinColumn : std::size_t {
 /// or a failed read.
 std::optional<Database::Row> orderJoinRow(Database& db, const Database::Param& orderId, const std::string& userId);
 
+/// Now as the app reads server times: Beijing time (the app's users are in China),
+/// "yyyy-MM-dd HH:mm:ss".
+std::string serverNowText();
+
 }  // namespace sandbox

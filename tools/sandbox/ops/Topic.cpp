@@ -2,6 +2,7 @@
 // per user), the numbered comments and publishing a talk with the user's uploaded photos.
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+#include "tools/sandbox/ops/Rows.hpp"
 
 #include <fmt/format.h>
 
@@ -24,16 +25,6 @@ constexpr size_t kTopicMaxCommentBytes = 1000;
 constexpr size_t kTopicMaxKeywordBytes = 100;
 constexpr size_t kTopicMaxPhotos = 6;
 constexpr size_t kTopicPraiseAvatars = 20;
-
-// Server time as the app reads it: Asia/Shanghai, "yyyy-MM-dd HH:mm:ss".
-std::string topicNow() {
-  const std::time_t now = std::time(nullptr) + 8 * 3600;
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
-  return buffer;
-}
 
 // A stored picture path as an address the app can load; "" stays "".
 std::string topicPictureUrl(const Call& call, const std::string& stored) {
@@ -231,7 +222,7 @@ Reply putComment(Call& call) {
   if (!topicExists(call, topicId)) { return Reply::failed("话题不存在"); }
   if (!call.db()
            .exec("INSERT INTO topiccomments (topicid, userid, content, createtime) VALUES (?, ?, ?, ?)",
-                 {topicId, call.userId(), content, topicNow()})
+                 {topicId, call.userId(), content, serverNowText()})
            .ok()) {
     return Reply::failed("评论失败");
   }
@@ -270,7 +261,7 @@ Reply putInfo(Call& call) {
   if (!call.db()
            .exec("INSERT INTO topics (userid, protype, brandid, content, imgs, topicisgood, createtime) "
                  "VALUES (?, ?, ?, ?, ?, 0, ?)",
-                 {call.userId(), need, brandId, content, paths.dump(), topicNow()})
+                 {call.userId(), need, brandId, content, paths.dump(), serverNowText()})
            .ok()) {
     return Reply::failed("发布失败");
   }
