@@ -54,8 +54,7 @@ bool profileRestartSignedIn(Session& s, const Json& session, const std::string& 
                                                  .userType = session.value("usertype", ""),
                                                  .avatar = session.value("avator", "")});
   defaults["tokenid"] = session["tokenid"];
-  std::ofstream(s.dir() / "defaults.json") << defaults.dump();
-  return s.restartApp();
+  return s.restartApp(defaults);
 }
 
 bool profileOpenAccountList(Session& s) {

@@ -132,11 +132,17 @@ Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::
   ready_ = port_ > 0 && app_->started();
 }
 
-bool Session::restartApp() {
+bool Session::restartApp(const Json& defaults) {
   if (!app_) { return false; }
   app_->closeInput();
   EXPECT_EQ(app_->wait(30), std::optional<int>(0)) << "velotrix did not end cleanly";
-  app_ = std::make_unique<Child>(appArgs_, env_);
+  auto argv = appArgs_;
+  if (!defaults.is_null()) {
+    std::ofstream(dir_ / "defaults.json") << defaults.dump();
+    argv.push_back("--defaults");
+    argv.push_back((dir_ / "defaults.json").string());
+  }
+  app_ = std::make_unique<Child>(argv, env_);
   return app_->started();
 }
 

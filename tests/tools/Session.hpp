@@ -66,8 +66,9 @@ class Session {
   Child& app() { return *app_; }
 
   // Quits the app (end of input) and starts it again on the same home and sandbox, as a
-  // user reopening it; the defaults are not merged again. False when it did not start.
-  bool restartApp();
+  // user reopening it; the first defaults are not merged again, `defaults` when given
+  // are. False when it did not start.
+  bool restartApp(const Json& defaults = nullptr);
 
   // Sends the request with the next id and answers the reply (checking the id), or
   // {"transport": "..."} when none came.
