@@ -36,6 +36,18 @@ std::string xdotool(const std::string& display, std::vector<std::string> args) {
   return line.value_or("");
 }
 
+// The app's window. xdotool's search walks the whole window tree and ends with BadWindow
+// when a window goes away under it (SDL opens and closes a helper window as it starts):
+// such a search is tried again.
+std::string appWindow(const std::string& display) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    Child tool({"/usr/bin/xdotool", "search", "--sync", "--classname", "velotrix"}, {{"DISPLAY", display}});
+    auto line = tool.readLine(20);
+    if (tool.wait(20) == std::optional<int>(0) && line && !line->empty()) { return *line; }
+  }
+  return "";
+}
+
 // A window on a private X server: a click from xdotool reaches a button, and closing
 // the window quits the app.
 TEST(WindowTest, AClickReachesAButtonAndClosingTheWindowQuits) {
@@ -52,7 +64,7 @@ TEST(WindowTest, AClickReachesAButtonAndClosingTheWindowQuits) {
   std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
   Session s(nullptr, {"--window", "--mock-time"}, {{"DISPLAY", display}, {"ASAN_OPTIONS", asanOptions}});
   ASSERT_TRUE(s.ready());
-  std::string window = xdotool(display, {"search", "--sync", "--classname", "velotrix"});
+  std::string window = appWindow(display);
   ASSERT_FALSE(window.empty());
   EXPECT_EQ(xdotool(display, {"getwindowgeometry", window}).find("Window " + window), 0u);
 
