@@ -1,9 +1,12 @@
 // The chat service against a loopback Prosody started by tools/chat-server with message
 // archiving on (set CHAT_SERVER_ARCHIVE=0 to measure without), next to a bare libstrophe
-// client pair in the same run (both with delivery receipts and TCP_NODELAY): messages per second with 100 in flight,
-// and the serial round trip (post, then the peer's receipt), in interleaved rounds (argument: how many, 5 by default)
-// with medians, and the client CPU per message. Then loadMessages(20, before) on a 10,000-message conversation (target:
-// under 5 ms).
+// client pair in the same run (both with delivery receipts and TCP_NODELAY): messages per
+// second with 100 in flight, and the serial round trip (post, then the peer's receipt), in
+// interleaved rounds (argument: how many, 5 by default) with medians, the client CPU and the
+// server CPU per message. The bare pair runs twice: with the smallest receipted message, and
+// with the message our client sends (body, extension with the time, receipt request, chat
+// marker), so that the server's share of the difference shows apart from the client's.
+// Then loadMessages(20, before) on a 10,000-message conversation (target: under 5 ms).
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatStore.hpp"
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,9 +52,34 @@ double processCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// CPU seconds the server process has used, from /proc (0 when it cannot be read).
+double serverCpuSeconds(int pid) {
+  std::ifstream in(fmt::format("/proc/{}/stat", pid));
+  std::string line;
+  std::getline(in, line);
+  auto close = line.rfind(')');
+  if (close == std::string::npos) { return 0; }
+  std::istringstream fields(line.substr(close + 2));  // from the third field, the state
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) { ticks += std::stod(field); }  // utime, stime
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// One run's figures.
+struct Figures {
+  double perSecond = 0;
+  double roundTripMs = 0;
+  double clientCpuUs = 0;  // per message, both ends
+  double serverCpuUs = 0;  // per message
+};
+
 struct BenchServer {
   std::filesystem::path dir;
   int port = 0;
+  int pid = 0;
   bool start() {
     std::string pattern = (std::filesystem::temp_directory_path() / "chatbench.XXXXXX").string();
     if (!mkdtemp(pattern.data())) { return false; }
@@ -63,6 +92,7 @@ struct BenchServer {
       return false;
     }
     std::ifstream(dir / "ports") >> port;
+    std::ifstream(dir / "server.pid") >> pid;
     for (const char* user : {"b1", "b2", "c1", "c2"}) {
       std::system(fmt::format("'{}' register '{}' {} pw", script.string(), dir.string(), user).c_str());
     }
@@ -84,6 +114,7 @@ struct BarePair {
   xmpp_conn_t* receiver = nullptr;
   int connected = 0;
   int acked = 0;
+  bool ourStanza = false;  // the message our client sends, else the smallest receipted one
 
   static int noDelay(xmpp_conn_t* conn, void* sock) {
     int one = 1;
@@ -125,10 +156,16 @@ struct BarePair {
     return conn;
   }
   void send(int n) {
-    std::string xml = fmt::format(
-        "<message to='b2@localhost' type='chat' id='m{}'><body>message {}</body>"
-        "<request xmlns='urn:xmpp:receipts'/></message>",
-        n, n);
+    std::string xml =
+        ourStanza ? fmt::format(
+                        "<message to='b2@localhost' type='chat' id='2ed04db778ce-6627ad1c0fbd3-{}'>"
+                        "<body>message {}</body><ext xmlns='urn:velotrix:chat:ext' ts='1767225600000'>{{}}</ext>"
+                        "<request xmlns='urn:xmpp:receipts'/><markable xmlns='urn:xmpp:chat-markers:0'/></message>",
+                        n, n)
+                  : fmt::format(
+                        "<message to='b2@localhost' type='chat' id='m{}'><body>message {}</body>"
+                        "<request xmlns='urn:xmpp:receipts'/></message>",
+                        n, n);
     xmpp_stanza_t* m = xmpp_stanza_new_from_string(ctx, xml.c_str());
     xmpp_send(sender, m);
     xmpp_stanza_release(m);
@@ -138,35 +175,40 @@ struct BarePair {
   }
 };
 
-void benchBare(int port, double& perSecond, double& roundTripMs, double& cpuUs) {
+Figures benchBare(const BenchServer& server, bool ourStanza) {
   xmpp_initialize();
+  Figures figures;
   BarePair pair;
+  pair.ourStanza = ourStanza;
   pair.ctx = xmpp_ctx_new(nullptr, nullptr);
-  pair.sender = pair.connect("b1@localhost/bench", port);
-  pair.receiver = pair.connect("b2@localhost/bench", port);
+  pair.sender = pair.connect("b1@localhost/bench", server.port);
+  pair.receiver = pair.connect("b2@localhost/bench", server.port);
   pair.runUntil([&] { return pair.connected == 2; });
   int sent = 0;
   auto start = Clock::now();
   double cpu = processCpuSeconds();
+  double serverCpu = serverCpuSeconds(server.pid);
   pair.runUntil([&] {
     while (sent < kThroughputMessages && sent - pair.acked < kInFlight) { pair.send(sent++); }
     return pair.acked >= kThroughputMessages;
   });
-  perSecond = kThroughputMessages / secondsSince(start);
-  cpuUs = (processCpuSeconds() - cpu) * 1e6 / kThroughputMessages;
+  figures.perSecond = kThroughputMessages / secondsSince(start);
+  figures.clientCpuUs = (processCpuSeconds() - cpu) * 1e6 / kThroughputMessages;
+  figures.serverCpuUs = (serverCpuSeconds(server.pid) - serverCpu) * 1e6 / kThroughputMessages;
   pair.acked = 0;
   start = Clock::now();
   for (int i = 0; i < kRoundTrips; ++i) {
     pair.send(100000 + i);
     pair.runUntil([&] { return pair.acked > i; });
   }
-  roundTripMs = secondsSince(start) * 1000.0 / kRoundTrips;
+  figures.roundTripMs = secondsSince(start) * 1000.0 / kRoundTrips;
   xmpp_disconnect(pair.sender);
   xmpp_disconnect(pair.receiver);
   for (int i = 0; i < 20; ++i) { xmpp_run_once(pair.ctx, 5); }
   xmpp_conn_release(pair.sender);
   xmpp_conn_release(pair.receiver);
   xmpp_ctx_free(pair.ctx);
+  return figures;
 }
 
 class BenchAcks : public sdk::ChatClientObserver {
@@ -175,10 +217,12 @@ class BenchAcks : public sdk::ChatClientObserver {
   int acked = 0;
 };
 
-void benchOurs(int port, const std::filesystem::path& dir, double& perSecond, double& roundTripMs, double& cpuUs) {
+Figures benchOurs(const BenchServer& server) {
   base::test::TaskEnvironment env;
+  Figures figures;
+  const auto& dir = server.dir;
   sdk::XmppServerConfig config;
-  config.port = port;
+  config.port = server.port;
   auto sender = sdk::ChatClient::create(sdk::createXmppBackend(config), dir / "c1" / "account.json");
   auto receiver = sdk::ChatClient::create(sdk::createXmppBackend(config), dir / "c2" / "account.json");
   auto acks = std::make_shared<BenchAcks>();
@@ -195,19 +239,22 @@ void benchOurs(int port, const std::filesystem::path& dir, double& perSecond, do
   int sent = 0;
   auto start = Clock::now();
   double cpu = processCpuSeconds();
+  double serverCpu = serverCpuSeconds(server.pid);
   while (acks->acked < kThroughputMessages) {
     while (sent < kThroughputMessages && sent - acks->acked < kInFlight) { post(sent++); }
     env.runUntil([&] { return sent - acks->acked < kInFlight || acks->acked >= kThroughputMessages; }, 30);
   }
-  perSecond = kThroughputMessages / secondsSince(start);
-  cpuUs = (processCpuSeconds() - cpu) * 1e6 / kThroughputMessages;
+  figures.perSecond = kThroughputMessages / secondsSince(start);
+  figures.clientCpuUs = (processCpuSeconds() - cpu) * 1e6 / kThroughputMessages;
+  figures.serverCpuUs = (serverCpuSeconds(server.pid) - serverCpu) * 1e6 / kThroughputMessages;
   acks->acked = 0;
   start = Clock::now();
   for (int i = 0; i < kRoundTrips; ++i) {
     post(100000 + i);
     env.runUntil([&] { return acks->acked > i; }, 10);
   }
-  roundTripMs = secondsSince(start) * 1000.0 / kRoundTrips;
+  figures.roundTripMs = secondsSince(start) * 1000.0 / kRoundTrips;
+  return figures;
 }
 
 void benchPaging(const std::filesystem::path& dir) {
@@ -241,9 +288,27 @@ double chatBenchMedian(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The figures of several rounds of one contender, and ours relative to it round by round.
+struct Series {
+  std::vector<double> rates, trips, clientCpus, serverCpus, rateRatios, tripRatios;
+  void add(const Figures& f, const Figures& ours) {
+    rates.push_back(f.perSecond);
+    trips.push_back(f.roundTripMs);
+    clientCpus.push_back(f.clientCpuUs);
+    serverCpus.push_back(f.serverCpuUs);
+    rateRatios.push_back(ours.perSecond / f.perSecond);
+    tripRatios.push_back(ours.roundTripMs / f.roundTripMs);
+  }
+  void print(const char* name) const {
+    std::printf("%-34s %5.0f messages/s, %.2f ms round trip; server %4.0f us, client %3.0f us per message\n", name,
+                chatBenchMedian(rates), chatBenchMedian(trips), chatBenchMedian(serverCpus),
+                chatBenchMedian(clientCpus));
+  }
+};
+
 }  // namespace
 
-// Rounds of the bare pair then ours, interleaved so both see the same machine; medians.
+// Rounds of the two bare runs then ours, interleaved so all see the same machine; medians.
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   BenchServer server;
@@ -251,30 +316,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot start Prosody (tools/chat-server)\n");
     return 1;
   }
-  std::vector<double> bareRates, bareTrips, bareCpus, ourRates, ourTrips, ourCpus, rateRatios, tripRatios;
+  Series bare, bareOurStanza, ours;
   for (int round = 0; round < rounds; ++round) {
-    double bareRate = 0, bareTrip = 0, bareCpu = 0, ourRate = 0, ourTrip = 0, ourCpu = 0;
-    benchBare(server.port, bareRate, bareTrip, bareCpu);
-    benchOurs(server.port, server.dir, ourRate, ourTrip, ourCpu);
-    std::printf("round %d: bare %.0f msg/s %.2f ms, ours %.0f msg/s %.2f ms (%.2fx, %.2fx)\n", round + 1, bareRate,
-                bareTrip, ourRate, ourTrip, ourRate / bareRate, ourTrip / bareTrip);
-    bareRates.push_back(bareRate);
-    bareTrips.push_back(bareTrip);
-    bareCpus.push_back(bareCpu);
-    ourRates.push_back(ourRate);
-    ourTrips.push_back(ourTrip);
-    ourCpus.push_back(ourCpu);
-    rateRatios.push_back(ourRate / bareRate);
-    tripRatios.push_back(ourTrip / bareTrip);
+    Figures b = benchBare(server, false);
+    Figures s = benchBare(server, true);
+    Figures o = benchOurs(server);
+    std::printf("round %d: bare %.0f msg/s %.2f ms, bare with our stanza %.0f msg/s %.2f ms, ours %.0f msg/s %.2f ms\n",
+                round + 1, b.perSecond, b.roundTripMs, s.perSecond, s.roundTripMs, o.perSecond, o.roundTripMs);
+    bare.add(b, o);
+    bareOurStanza.add(s, o);
+    ours.add(o, o);
   }
-  std::printf("medians of %d rounds:\n", rounds);
-  std::printf("bare libstrophe pair: %.0f messages/s with %d in flight, %.2f ms serial round trip\n",
-              chatBenchMedian(bareRates), kInFlight, chatBenchMedian(bareTrips));
-  std::printf("ChatClient over XMPP: %.0f messages/s with %d in flight (%.2fx), %.2f ms serial round trip (%.2fx)\n",
-              chatBenchMedian(ourRates), kInFlight, chatBenchMedian(rateRatios), chatBenchMedian(ourTrips),
-              chatBenchMedian(tripRatios));
-  std::printf("client CPU per message, both ends: bare %.0f us, ours %.0f us\n", chatBenchMedian(bareCpus),
-              chatBenchMedian(ourCpus));
+  std::printf("medians of %d rounds (%d messages, %d in flight; %d serial round trips):\n", rounds, kThroughputMessages,
+              kInFlight, kRoundTrips);
+  bare.print("bare pair, smallest message:");
+  bareOurStanza.print("bare pair, our client's message:");
+  ours.print("ChatClient over XMPP:");
+  std::printf("ours against the bare pair, smallest message: %.2fx messages/s, %.2fx round trip\n",
+              chatBenchMedian(bare.rateRatios), chatBenchMedian(bare.tripRatios));
+  std::printf("ours against the bare pair, our client's message: %.2fx messages/s, %.2fx round trip\n",
+              chatBenchMedian(bareOurStanza.rateRatios), chatBenchMedian(bareOurStanza.tripRatios));
   benchPaging(server.dir);
   server.stop();
   return 0;

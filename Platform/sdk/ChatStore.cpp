@@ -1,6 +1,7 @@
 #include "Platform/sdk/ChatStore.hpp"
 
 #include "Platform/base/Files.hpp"
+#include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/store/Statement.hpp"
 
@@ -84,14 +85,43 @@ base::Value chatExtColumn(const base::Value& ext) {
   return ext.isMissing() ? base::Value::null() : base::Value(ext.toJson());
 }
 
+// Moves the write-ahead log into the database, from a connection of its own, so that a
+// commit never waits for it. What is checkpointed is already committed: a checkpoint that
+// does not run (the process ends, the store was removed) loses nothing.
+void chatStoreCheckpoint(const std::filesystem::path& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 2000);
+    // A connection finds the log on its first read; until then it has nothing to move.
+    sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+  sqlite3_close_v2(db);
+}
+
 }  // namespace
+
+// Replaces SQLite's automatic checkpoint, which runs inside the commit that crosses the
+// threshold, on the main thread, and syncs the disk there: a stall of milliseconds in the
+// middle of a chat.
+int ChatStore::walCommitted(void* context, sqlite3*, const char*, int pages) {
+  auto* self = static_cast<ChatStore*>(context);
+  if (pages >= kCheckpointPages && !self->checkpointQueued_->exchange(true)) {
+    base::dispatchGlobal([queued = self->checkpointQueued_, path = self->path_] {
+      queued->store(false);
+      chatStoreCheckpoint(path);
+    });
+  }
+  return SQLITE_OK;
+}
 
 base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::path& dir) {
   auto made = base::Files::createDirectories(dir / "files");
   if (!made.ok()) { return made.error(); }
   std::shared_ptr<ChatStore> chatStore(new ChatStore());
   chatStore->filesDir_ = dir / "files";
-  int rc = sqlite3_open_v2((dir / "chat.sqlite").c_str(), &chatStore->db_,
+  chatStore->path_ = dir / "chat.sqlite";
+  int rc = sqlite3_open_v2(chatStore->path_.c_str(), &chatStore->db_,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) { return store::databaseError(chatStore->db_, rc, "open chat store"); }
   sqlite3_busy_timeout(chatStore->db_, 2000);
@@ -102,6 +132,7 @@ base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::
     sqlite3_free(error);
     return base::Error{kChatErrorFile, "chat store: " + text};
   }
+  sqlite3_wal_hook(chatStore->db_, &ChatStore::walCommitted, chatStore.get());
   return chatStore;
 }
 

@@ -5,6 +5,7 @@
 #include "Platform/sdk/ChatMessage.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -29,7 +30,8 @@ namespace sdk {
 /// committed by a task posted behind that turn's work: a burst of incoming messages, sends
 /// and acknowledgements costs one commit, not one each. Reads see what is not committed
 /// yet; writes from other threads join an open batch or commit on their own; destroying
-/// the store commits what is open.
+/// the store commits what is open. The write-ahead log is checkpointed on a worker, never
+/// inside a commit.
 class ChatStore : public std::enable_shared_from_this<ChatStore> {
  public:
   struct ConversationRow {
@@ -90,11 +92,16 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   bool joinBatch();
   void commitBatch();
   bool exec(const char* sql, const std::vector<std::pair<base::Value, bool>>& values = {});
+  // After each commit: queues a checkpoint on a worker once the log holds enough pages.
+  static int walCommitted(void* context, sqlite3* db, const char* name, int pages);
+  static constexpr int kCheckpointPages = 1000;
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
   std::map<std::string, sqlite3_stmt*> statements_;  // exec's prepared writes, by their text
   std::filesystem::path filesDir_;
+  std::filesystem::path path_;
+  std::shared_ptr<std::atomic<bool>> checkpointQueued_ = std::make_shared<std::atomic<bool>>(false);
   bool batchOpen_ = false;     // under mutex_
   bool commitPosted_ = false;  // under mutex_
 };

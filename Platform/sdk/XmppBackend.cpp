@@ -163,6 +163,8 @@ std::string xmppChildText(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const char* na
 // The socket of the loop thread's connection, which the loop waits on beside its wake
 // descriptor. Recorded as libstrophe makes it; each backend has a loop thread of its own.
 thread_local int xmppLoopSocket = -1;
+// The backend whose loop runs on this thread, if any.
+thread_local const void* xmppLoopOwner = nullptr;
 
 int xmppNoDelay(xmpp_conn_t* conn, void* sock) {
   int fd = *static_cast<int*>(sock);
@@ -579,11 +581,23 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       (void)!read(wakeFd_, &count, sizeof count);
     }
   }
+  // From the loop thread, collected and handed over in one post after the pass has written
+  // what it queued: a stanza (a receipt, a message) leaves before the main thread is woken,
+  // and a burst of stanzas wakes it once.
   template <class F>
   void toMain(F f) {
-    base::RunLoop::main().postFromAnyThread([weak = weak_from_this(), f = std::move(f)]() mutable {
+    Task task = [weak = weak_from_this(), f = std::move(f)]() mutable {
       if (auto self = weak.lock()) { f(*self); }
+    };
+    if (xmppLoopOwner == this) { return forMain_.push_back(std::move(task)); }
+    base::RunLoop::main().postFromAnyThread(std::move(task));
+  }
+  void flushToMain() {
+    if (forMain_.empty()) { return; }
+    base::RunLoop::main().postFromAnyThread([tasks = std::move(forMain_)]() mutable {
+      for (auto& task : tasks) { task(); }
     });
+    forMain_.clear();
   }
   template <class F>
   void toSink(F f) {
@@ -594,6 +608,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   // ---- The loop thread.
   void loop() {
+    xmppLoopOwner = this;
     ctx_ = xmpp_ctx_new(nullptr, nullptr);
     conn_ = xmpp_conn_new(ctx_);
     xmpp_conn_set_flags(conn_, XMPP_CONN_FLAG_DISABLE_TLS | XMPP_CONN_FLAG_DISABLE_SM);
@@ -621,6 +636,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         queued = sendsQueued_;
         xmpp_run_once(ctx_, 0);
       }
+      flushToMain();
       bool busy = phase_ == Phase::Connecting || now - lastActivity_ < std::chrono::milliseconds(250);
       waitForWork(busy ? 1 : 50);
     }
@@ -628,6 +644,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       xmpp_disconnect(conn_);
       for (int i = 0; i < 20 && phase_ != Phase::Idle; ++i) { xmpp_run_once(ctx_, 10); }
     }
+    flushToMain();
     xmpp_conn_release(conn_);
     xmpp_ctx_free(ctx_);
   }
@@ -1145,6 +1162,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::shared_ptr<base::SerialQueue> files_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::vector<Task> forMain_;      // the loop thread's, see toMain
   int wakeFd_ = -1;                // an eventfd: posting a task writes it, the loop waits on it
   std::uint64_t sendsQueued_ = 0;  // loop thread
   std::mutex mutex_;

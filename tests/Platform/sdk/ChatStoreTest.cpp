@@ -1,5 +1,6 @@
 #include "Platform/sdk/ChatStore.hpp"
 
+#include "Platform/base/Queues.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -65,6 +68,30 @@ TEST_F(ChatStoreTest, WritesOfATurnCommitTogetherAtItsEnd) {
   EXPECT_TRUE(store->saveMessage(sent("d")));
   store.reset();
   EXPECT_EQ(committedRows(), 4);
+}
+
+// A commit that fills the write-ahead log leaves moving it into the database to a worker:
+// the committing (main) thread never waits for that, and the worker does it.
+TEST_F(ChatStoreTest, TheLogIsCheckpointedOnAWorkerNotInTheCommit) {
+  auto store = sdk::ChatStore::open(dir_).value();
+  std::promise<void> gate;
+  base::dispatchGlobal([opened = gate.get_future().share()] { opened.wait(); });
+  // Written off the main thread, each write commits on its own (the run loop, which would
+  // wait for the blocked queue, is not needed).
+  std::thread writer([&] {
+    for (int i = 0; i < 1200; ++i) {
+      auto m = sent("m" + std::to_string(i));
+      m.bodies = {sdk::ChatBody::textBody(std::string(4000, 'x'))};
+      store->saveMessage(m);
+    }
+  });
+  writer.join();
+  EXPECT_EQ(committedRows(), 1200);
+  auto database = dir_ / "chat.sqlite";
+  EXPECT_LT(std::filesystem::file_size(database), 1u << 20);
+  gate.set_value();
+  base::waitForQueuesIdleForTesting();
+  EXPECT_GT(std::filesystem::file_size(database), 4u << 20);
 }
 
 // Acknowledgements mark the stored row in place; a read ack only for a message we sent.
