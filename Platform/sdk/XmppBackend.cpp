@@ -635,6 +635,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       for (std::uint64_t queued = ~sendsQueued_; queued != sendsQueued_;) {
         queued = sendsQueued_;
         xmpp_run_once(ctx_, 0);
+        // A stream that keeps the passes going still reaches the app.
+        if (forMain_.size() >= kMainBatch) { flushToMain(); }
       }
       flushToMain();
       bool busy = phase_ == Phase::Connecting || now - lastActivity_ < std::chrono::milliseconds(250);
@@ -1162,6 +1164,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::shared_ptr<base::SerialQueue> files_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  static constexpr size_t kMainBatch = 32;
   std::vector<Task> forMain_;      // the loop thread's, see toMain
   int wakeFd_ = -1;                // an eventfd: posting a task writes it, the loop waits on it
   std::uint64_t sendsQueued_ = 0;  // loop thread
