@@ -80,9 +80,11 @@ void UserGuideCtr::start() {
 void UserGuideCtr::showPagesAround(double offsetX) {
   const double w = view()->bounds().width();
   if (w <= 0) { return; }
-  // The page in view and the next one, so a drag never shows an empty page.
+  // The pages in view, even partly: a drag decodes the next page as soon as it shows an
+  // edge of it, before that frame is drawn, and the launch decodes only the first.
   const auto first = static_cast<long>(std::floor(offsetX / w));
-  for (long i = std::max(0L, first); i <= first + 1 && i < static_cast<long>(pages_.size()); ++i) {
+  const auto last = static_cast<long>(std::ceil((offsetX + w) / w)) - 1;
+  for (long i = std::max(0L, first); i <= last && i < static_cast<long>(pages_.size()); ++i) {
     auto& page = pages_[static_cast<size_t>(i)];
     if (!page->image()) { page->setImage(ui::Image::named(fmt::format("guide{}.jpg", i + 1))); }
   }

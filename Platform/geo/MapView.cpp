@@ -165,11 +165,10 @@ void MapView::setShowsUserLocation(bool shows) {
   follower_.reset();
   auto keep = selfPtr();
   bool wasSelected = selected_ == userLocation_;
-  auto found =
-      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.annotation == userLocation_; });
-  if (found == entries_.end()) { return; }
+  const Entry* found = find(userLocation_.get());
+  if (!found) { return; }
   auto view = found->view;
-  entries_.erase(found);
+  erase(userLocation_.get());
   if (view) { view->removeFromSuperview(); }
   if (wasSelected) {
     selected_.reset();
@@ -188,7 +187,7 @@ bool MapView::isUserLocationVisible() const {
 void MapView::userLocationUpdated(const Location& location) {
   if (!showsUserLocation_) { return; }
   userLocation_->setLocation(location);
-  if (!find(userLocation_.get())) { entries_.push_back({userLocation_, nullptr}); }
+  if (!find(userLocation_.get())) { insert(userLocation_); }
   setNeedsLayout();
   auto keep = selfPtr();
   if (auto delegate = this->delegate()) { delegate->didUpdateUserLocation(*this, *userLocation_); }
@@ -202,17 +201,32 @@ void MapView::userLocationFailed(const base::Error& error) {
 
 // ---- annotations
 
+MapView::Entry* MapView::find(const Annotation* annotation) {
+  auto found = index_.find(annotation);
+  return found == index_.end() ? nullptr : &*found->second;
+}
+
 const MapView::Entry* MapView::find(const Annotation* annotation) const {
-  for (const auto& entry : entries_) {
-    if (entry.annotation.get() == annotation) { return &entry; }
-  }
-  return nullptr;
+  auto found = index_.find(annotation);
+  return found == index_.end() ? nullptr : &*found->second;
+}
+
+void MapView::insert(const AnnotationPtr& annotation) {
+  entries_.push_back({annotation, nullptr});
+  index_.emplace(annotation.get(), std::prev(entries_.end()));
+}
+
+void MapView::erase(const Annotation* annotation) {
+  auto found = index_.find(annotation);
+  if (found == index_.end()) { return; }
+  entries_.erase(found->second);
+  index_.erase(found);
 }
 
 void MapView::addAnnotation(const AnnotationPtr& annotation) {
   base::assertMainThread();
   if (!annotation || find(annotation.get())) { return; }
-  entries_.push_back({annotation, nullptr});
+  insert(annotation);
   setNeedsLayout();
 }
 
@@ -223,12 +237,11 @@ void MapView::addAnnotations(const std::vector<AnnotationPtr>& annotations) {
 void MapView::removeAnnotation(const AnnotationPtr& annotation) {
   base::assertMainThread();
   if (!annotation || annotation == userLocation_) { return; }
-  auto found =
-      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.annotation == annotation; });
-  if (found == entries_.end()) { return; }
+  const Entry* found = find(annotation.get());
+  if (!found) { return; }
   auto keep = selfPtr();
   auto view = found->view;
-  entries_.erase(found);
+  erase(annotation.get());
   bool wasSelected = selected_ == annotation;
   if (wasSelected) { selected_.reset(); }
   if (view) {
@@ -270,29 +283,48 @@ void MapView::recycle(const std::shared_ptr<AnnotationView>& view) {
   if (!view->reuseIdentifier().empty()) { reusable_[view->reuseIdentifier()].push_back(view); }
 }
 
+size_t MapView::annotationViewCountForTesting() const {
+  size_t count = 0;
+  for (const auto& entry : entries_) { count += entry.view ? 1 : 0; }
+  for (const auto& [identifier, views] : reusable_) { count += views.size(); }
+  return count;
+}
+
+bool MapView::realize(const AnnotationPtr& annotation) {
+  std::shared_ptr<AnnotationView> view;
+  if (auto delegate = this->delegate()) { view = delegate->viewForAnnotation(*this, annotation); }
+  // The delegate may add or remove annotations while it is asked.
+  Entry* entry = find(annotation.get());
+  if (!entry || entry->view) {
+    if (view) { recycle(view); }
+    return entry != nullptr;
+  }
+  if (!view) { view = AnnotationView::createDefault(annotation, annotation == userLocation_); }
+  view->setAnnotation(annotation);
+  view->setSelected(selected_ == annotation);
+  entry->view = view;
+  addSubview(view);
+  return true;
+}
+
 void MapView::layoutSubviews() {
   auto keep = selfPtr();
-  // Views for annotations that have none; the delegate may add or remove annotations
-  // while it is asked, so each answer is matched to the annotation again.
+  const ui::Rect area = bounds().insetBy(-kOffscreenMargin, -kOffscreenMargin);
+  // Views of annotations that left the area go back to the queue first, so the ones
+  // coming in can take them.
   std::vector<AnnotationPtr> missing;
-  for (const auto& entry : entries_) {
-    if (!entry.view) { missing.push_back(entry.annotation); }
-  }
-  for (const auto& annotation : missing) {
-    std::shared_ptr<AnnotationView> view;
-    if (auto delegate = this->delegate()) { view = delegate->viewForAnnotation(*this, annotation); }
-    auto entry =
-        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.annotation == annotation; });
-    if (entry == entries_.end() || entry->view) {
-      if (view) { recycle(view); }
-      continue;
+  for (auto& entry : entries_) {
+    bool wanted = entry.annotation == selected_ || area.contains(project(entry.annotation->coordinate()));
+    if (entry.view && !wanted) {
+      auto view = std::move(entry.view);
+      entry.view = nullptr;
+      view->removeFromSuperview();
+      recycle(view);
+    } else if (!entry.view && wanted) {
+      missing.push_back(entry.annotation);
     }
-    if (!view) { view = AnnotationView::createDefault(annotation, annotation == userLocation_); }
-    view->setAnnotation(annotation);
-    view->setSelected(selected_ == annotation);
-    entry->view = view;
-    addSubview(view);
   }
+  for (const auto& annotation : missing) { realize(annotation); }
   for (const auto& entry : entries_) {
     if (!entry.view) { continue; }
     ui::Point point = project(entry.annotation->coordinate());
@@ -310,9 +342,21 @@ void MapView::selectAnnotation(const AnnotationPtr& annotation, bool /*animated*
   layoutIfNeeded();  // the annotation needs its view before it can be selected
   deselectSelected();
   const Entry* entry = find(annotation.get());
-  if (!entry || !entry->view) { return; }  // removed by the delegate meanwhile
-  auto view = entry->view;
+  if (!entry) { return; }  // removed by the delegate meanwhile
   selected_ = annotation;
+  if (!entry->view) {  // outside the visible area until now
+    if (!realize(annotation)) {
+      selected_.reset();
+      return;
+    }
+    setNeedsLayout();  // places the new view
+  }
+  entry = find(annotation.get());
+  if (!entry || !entry->view) {
+    selected_.reset();
+    return;
+  }
+  auto view = entry->view;
   view->setSelected(true);
   if (auto delegate = this->delegate()) { delegate->didSelectAnnotationView(*this, view); }
 }

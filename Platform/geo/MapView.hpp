@@ -8,11 +8,13 @@
 #include "Platform/geo/MapRegion.hpp"
 #include "Platform/ui/View.hpp"
 
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace geo {
@@ -40,13 +42,19 @@ class MapViewDelegate {
 };
 
 /// A map without tiles: a region of the earth projected onto the view, drawn as a
-/// neutral grid with the annotation views at their projected points. Users pan it by
-/// dragging and select annotations by tapping them (a tap elsewhere deselects).
-/// Main-thread only.
+/// neutral grid with the annotation views at their projected points. Only annotations
+/// in the visible region (with a margin of kOffscreenMargin points) and the selected one
+/// have views: a view whose annotation leaves that area goes back to the reuse queue, as
+/// the phone's map does, so thousands of annotations cost views only for what shows.
+/// Users pan it by dragging and select annotations by tapping them (a tap elsewhere
+/// deselects). Main-thread only.
 class MapView : public ui::View {
  public:
   // Seconds an animated region change takes before the delegate hears of it.
   static constexpr double kAnimationSeconds = 0.3;
+  // How far outside the bounds an annotation's point may lie and still get a view (a
+  // pin's picture reaches into the map from there).
+  static constexpr double kOffscreenMargin = 64;
 
   // The own position comes from the provider's fixes when showsUserLocation is on.
   static std::shared_ptr<MapView> create(const ui::Rect& frame = {},
@@ -90,14 +98,18 @@ class MapView : public ui::View {
   void removeAnnotation(const AnnotationPtr& annotation);
   void removeAnnotations(const std::vector<AnnotationPtr>& annotations);
   std::vector<AnnotationPtr> annotations() const;
-  // The view shown for the annotation; null before the map has laid it out.
+  // The view shown for the annotation; null before the map has laid it out and while
+  // the annotation is outside the visible area (unless it is selected).
   std::shared_ptr<AnnotationView> viewForAnnotation(const AnnotationPtr& annotation) const;
+  // Annotation views the map holds now (on the map or waiting in the reuse queue).
+  size_t annotationViewCountForTesting() const;
   // A view put aside when its annotation left the map, prepared for reuse; null when
   // none with that identifier waits.
   std::shared_ptr<AnnotationView> dequeueReusableAnnotationView(const std::string& identifier);
 
   // Selecting deselects the previous annotation first (the delegate hears both, in that
-  // order); selecting the selected one, or one not on the map, does nothing.
+  // order); selecting the selected one, or one not on the map, does nothing. A selected
+  // annotation keeps its view wherever the map is moved.
   void selectAnnotation(const AnnotationPtr& annotation, bool animated);
   void deselectAnnotation(const AnnotationPtr& annotation, bool animated);
   std::vector<AnnotationPtr> selectedAnnotations() const;
@@ -128,7 +140,13 @@ class MapView : public ui::View {
   void reportRegionChange(bool animated, double delay);
   void userLocationUpdated(const Location& location);
   void userLocationFailed(const base::Error& error);
+  Entry* find(const Annotation* annotation);
   const Entry* find(const Annotation* annotation) const;
+  void insert(const AnnotationPtr& annotation);
+  void erase(const Annotation* annotation);
+  // Asks the delegate (else the map's default) for the annotation's view and puts it on
+  // the map; false when the annotation went meanwhile.
+  bool realize(const AnnotationPtr& annotation);
   void recycle(const std::shared_ptr<AnnotationView>& view);
   // Clears the selection and tells the delegate which view was deselected.
   void deselectSelected();
@@ -137,7 +155,9 @@ class MapView : public ui::View {
   std::weak_ptr<MapViewDelegate> delegate_;
   CoordinateRegion region_;
   base::CancelHandle pendingRegionReport_;
-  std::vector<Entry> entries_;
+  // In the order added (annotations() keeps it), found by address.
+  std::list<Entry> entries_;
+  std::unordered_map<const Annotation*, std::list<Entry>::iterator> index_;
   std::map<std::string, std::vector<std::shared_ptr<AnnotationView>>> reusable_;
   AnnotationPtr selected_;
   bool showsUserLocation_ = false;

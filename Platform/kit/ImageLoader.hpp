@@ -41,7 +41,9 @@ class ImageLoader {
   // Error codes of a failed load (transfer errors keep net's codes).
   enum ErrorCode : int { kBadAddress = 100, kNotAnImage = 101 };
   static constexpr double kRequestTimeoutSeconds = 15;
-  static constexpr std::size_t kDefaultMemoryLimitBytes = std::size_t{48} << 20;
+  // Pixels kept decoded for the pictures recently shown (least recently used go first):
+  // a few screens' worth, so memory follows what is on screen, not what was scrolled past.
+  static constexpr std::size_t kDefaultMemoryLimitBytes = std::size_t{16} << 20;
 
   // The app's loader on the kit's shared HTTP transport and the shared disk cache, made on
   // first use.

@@ -2,9 +2,9 @@
 
 #include "Platform/base/BeforeExit.hpp"
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/net/CurlLibrary.hpp"
 #include "Platform/net/JsonReplyReader.hpp"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <cmath>
@@ -23,6 +23,10 @@ namespace {
 constexpr size_t kMaxReplyBytes = size_t{64} << 20;
 // Easy handles kept for reuse: making one per request costs as much as a loopback round trip.
 constexpr size_t kSpareHandles = 8;
+
+const CurlLibrary& curl() {
+  return CurlLibrary::get();
+}
 
 // One transfer as the worker sees it; touched by the worker thread only.
 struct Job {
@@ -43,7 +47,7 @@ struct Job {
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;
   ~Job() {  // the worker has taken the easy handle back by now
-    if (headerList) { curl_slist_free_all(headerList); }
+    if (headerList) { curl().curl_slist_free_all(headerList); }
   }
 };
 
@@ -79,12 +83,12 @@ base::Error errorFor(CURLcode code, const Job& job) {
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-      return {kTransferCannotConnect, job.errorText[0] ? job.errorText : curl_easy_strerror(code)};
+      return {kTransferCannotConnect, job.errorText[0] ? job.errorText : curl().curl_easy_strerror(code)};
     case CURLE_ABORTED_BY_CALLBACK:
       return {kTransferCancelled, "cancelled"};
     default:
       if (job.replyTooLarge) { return {kTransferFailed, fmt::format("reply larger than {} bytes", kMaxReplyBytes)}; }
-      return {kTransferFailed, job.errorText[0] ? job.errorText : curl_easy_strerror(code)};
+      return {kTransferFailed, job.errorText[0] ? job.errorText : curl().curl_easy_strerror(code)};
   }
 }
 
@@ -94,7 +98,7 @@ base::Error errorFor(CURLcode code, const Job& job) {
 /// thread only hands it jobs and cancels through a locked inbox and wakes it.
 class HttpTransport::Worker {
  public:
-  Worker() : multi_(curl_multi_init()) {
+  Worker() : multi_(curl().curl_multi_init()) {
     thread_ = std::thread([this] { run(); });  // joined in the destructor: cannot outlive us
   }
 
@@ -103,10 +107,10 @@ class HttpTransport::Worker {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    curl_multi_wakeup(multi_);
+    curl().curl_multi_wakeup(multi_);
     thread_.join();
-    curl_multi_cleanup(multi_);
-    for (CURL* easy : spare_) { curl_easy_cleanup(easy); }
+    curl().curl_multi_cleanup(multi_);
+    for (CURL* easy : spare_) { curl().curl_easy_cleanup(easy); }
   }
 
   void add(std::unique_ptr<Job> job) {
@@ -114,7 +118,7 @@ class HttpTransport::Worker {
       std::lock_guard lock(mutex_);
       incoming_.push_back(std::move(job));
     }
-    curl_multi_wakeup(multi_);
+    curl().curl_multi_wakeup(multi_);
   }
 
   void cancel(TransferId id) {
@@ -122,7 +126,7 @@ class HttpTransport::Worker {
       std::lock_guard lock(mutex_);
       cancels_.push_back(id);
     }
-    curl_multi_wakeup(multi_);
+    curl().curl_multi_wakeup(multi_);
   }
 
  private:
@@ -139,9 +143,9 @@ class HttpTransport::Worker {
       for (auto& job : added) { begin(std::move(job)); }  // before cancels: one may name a job just added
       for (TransferId id : cancels) { drop(id); }
       int stillRunning = 0;
-      curl_multi_perform(multi_, &stillRunning);
+      curl().curl_multi_perform(multi_, &stillRunning);
       collectFinished();
-      curl_multi_poll(multi_, nullptr, 0, /*timeout_ms=*/1000, nullptr);  // curl shortens it to its own timers
+      curl().curl_multi_poll(multi_, nullptr, 0, /*timeout_ms=*/1000, nullptr);  // curl shortens it to its own timers
     }
     for (auto& entry : running_) { retire(*entry.second); }
     running_.clear();
@@ -149,12 +153,12 @@ class HttpTransport::Worker {
 
   // Takes the job's handle off the multi handle and keeps it for the next job.
   void retire(Job& job) {
-    curl_multi_remove_handle(multi_, job.easy);
+    curl().curl_multi_remove_handle(multi_, job.easy);
     if (spare_.size() < kSpareHandles) {
-      curl_easy_reset(job.easy);
+      curl().curl_easy_reset(job.easy);
       spare_.push_back(job.easy);
     } else {
-      curl_easy_cleanup(job.easy);
+      curl().curl_easy_cleanup(job.easy);
     }
     job.easy = nullptr;
   }
@@ -164,7 +168,7 @@ class HttpTransport::Worker {
       job->easy = spare_.back();
       spare_.pop_back();
     } else {
-      job->easy = curl_easy_init();
+      job->easy = curl().curl_easy_init();
     }
     if (!job->easy) {
       PendingTransfers::completeLater(job->book, job->id, base::Error{kTransferFailed, "cannot make a curl handle"});
@@ -172,41 +176,41 @@ class HttpTransport::Worker {
     }
     CURL* easy = job->easy;
     const UrlRequest& request = job->request;
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, job.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job->errorText);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, job->timeoutMs);
+    curl().curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().curl_easy_setopt(easy, CURLOPT_PRIVATE, job.get());
+    curl().curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job->errorText);
+    curl().curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, job->timeoutMs);
     // Server data may carry URLs: never let one reach local files or other protocols.
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onReplyData);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, job.get());
+    curl().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl().curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl().curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onReplyData);
+    curl().curl_easy_setopt(easy, CURLOPT_WRITEDATA, job.get());
     if (job->reportsProgress) {
-      curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-      curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onTransferProgress);
-      curl_easy_setopt(easy, CURLOPT_XFERINFODATA, job.get());
+      curl().curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+      curl().curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onTransferProgress);
+      curl().curl_easy_setopt(easy, CURLOPT_XFERINFODATA, job.get());
     }
     if (request.method == "GET") {
-      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      curl().curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else {
-      if (request.method != "POST") { curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str()); }
-      curl_easy_setopt(easy, CURLOPT_POST, 1L);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());  // the job keeps the body alive
+      if (request.method != "POST") { curl().curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str()); }
+      curl().curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      curl().curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+      curl().curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());  // the job keeps the body alive
     }
     for (const auto& [name, value] : request.headers) {
-      job->headerList = curl_slist_append(job->headerList, (name + ": " + value).c_str());
+      job->headerList = curl().curl_slist_append(job->headerList, (name + ": " + value).c_str());
     }
     // No "Expect: 100-continue" round trip before large bodies.
-    job->headerList = curl_slist_append(job->headerList, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job->headerList);
+    job->headerList = curl().curl_slist_append(job->headerList, "Expect:");
+    curl().curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job->headerList);
 
-    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-      curl_easy_cleanup(easy);
+    if (curl().curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+      curl().curl_easy_cleanup(easy);
       PendingTransfers::completeLater(job->book, job->id, base::Error{kTransferFailed, "cannot start the transfer"});
       return;
     }
@@ -223,11 +227,11 @@ class HttpTransport::Worker {
 
   void collectFinished() {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* message = curl().curl_multi_info_read(multi_, &left)) {
       if (message->msg != CURLMSG_DONE) { continue; }
       CURLcode code = message->data.result;  // the message dies with remove_handle below
       Job* raw = nullptr;
-      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+      curl().curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
       auto it = raw ? running_.find(raw->id) : running_.end();
       if (it == running_.end()) { continue; }
       std::unique_ptr<Job> job = std::move(it->second);
@@ -244,7 +248,7 @@ class HttpTransport::Worker {
     }
     if (job.reportsProgress) {  // the last progress call may have come before the last bytes went
       curl_off_t uploaded = 0;
-      curl_easy_getinfo(job.easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+      curl().curl_easy_getinfo(job.easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
       if (uploaded > job.lastWritten) {
         job.lastWritten = uploaded;
         PendingTransfers::progressLater(job.book, job.id, static_cast<std::int64_t>(job.request.body.size()),
@@ -253,10 +257,10 @@ class HttpTransport::Worker {
     }
     UrlResponse response;
     long status = 0;
-    curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl().curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
     response.status = static_cast<int>(status);
     char* contentType = nullptr;
-    curl_easy_getinfo(job.easy, CURLINFO_CONTENT_TYPE, &contentType);
+    curl().curl_easy_getinfo(job.easy, CURLINFO_CONTENT_TYPE, &contentType);
     if (contentType) { response.contentType = contentType; }
     response.body = std::move(job.reply);
     // Parsed here, on the transfer's thread: a 50 MB reply took seconds of the main thread.
@@ -275,9 +279,8 @@ class HttpTransport::Worker {
   std::thread thread_;
 };
 
-void HttpTransport::initializeCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+bool HttpTransport::initializeCurl() {
+  return curl().loaded;
 }
 
 std::shared_ptr<HttpTransport> HttpTransport::create() {
@@ -295,7 +298,9 @@ std::shared_ptr<HttpTransport> HttpTransport::create(Options options) {
 }
 
 HttpTransport::HttpTransport(Options options)
-    : options_(options), pending_(std::make_shared<PendingTransfers>()), worker_(std::make_unique<Worker>()) {}
+    : options_(options),
+      pending_(std::make_shared<PendingTransfers>()),
+      worker_(curl().loaded ? std::make_unique<Worker>() : nullptr) {}
 
 HttpTransport::~HttpTransport() {
   worker_.reset();   // nothing is on the wire after this
@@ -311,6 +316,10 @@ TransferId HttpTransport::start(UrlRequest request, TransferHandlers handlers) {
   base::assertMainThread();
   bool reportsProgress = static_cast<bool>(handlers.uploadProgress);
   TransferId id = pending_->add(std::move(handlers));
+  if (!curl().loaded) {
+    PendingTransfers::completeLater(pending_, id, base::Error{kTransferFailed, "no HTTP library: " + curl().error});
+    return id;
+  }
   if (!worker_) {
     PendingTransfers::completeLater(pending_, id, base::Error{kTransferTransportGone, "the transport has stopped"});
     return id;

@@ -35,9 +35,10 @@ class HttpTransport final : public Transport {
   size_t pendingCount() const { return pending_->size(); }
   const Options& options() const { return options_; }
 
-  // Curl's process-wide set-up; create() calls it, programs that also use curl directly
-  // call it first, before starting threads.
-  static void initializeCurl();
+  // Opens libcurl and does its process-wide set-up, once; create() calls it, programs
+  // that also use curl directly call it first, before starting threads. False when the
+  // library cannot be had: every transfer then fails with kTransferFailed.
+  static bool initializeCurl();
 
  private:
   class Worker;

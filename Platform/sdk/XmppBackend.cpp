@@ -5,9 +5,9 @@
 #include "Platform/base/Files.hpp"
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/net/CurlLibrary.hpp"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -200,45 +200,45 @@ size_t xmppCurlWrite(char* data, size_t size, size_t count, void* user) {
 // PUT a file to an upload slot, or GET a file to a path; runs on the files queue.
 base::Status xmppTransfer(const std::string& url, const std::string& path, bool upload,
                           const std::vector<std::string>& headers) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  const net::CurlLibrary& lib = net::CurlLibrary::get();
+  if (!lib.loaded) { return base::Error{kChatErrorNetwork, "no HTTP library: " + lib.error}; }
   if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
     return base::Error{kChatErrorNotFound, "not a file address"};
   }
   std::string temp = path + ".part";
   std::FILE* file = std::fopen(upload ? path.c_str() : temp.c_str(), upload ? "rb" : "wb");
   if (!file) { return base::Error{kChatErrorFile, "cannot open " + path}; }
-  CURL* curl = curl_easy_init();
+  CURL* curl = lib.curl_easy_init();
   curl_slist* list = nullptr;
-  for (const auto& h : headers) { list = curl_slist_append(list, h.c_str()); }
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 60000L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  for (const auto& h : headers) { list = lib.curl_slist_append(list, h.c_str()); }
+  lib.curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  lib.curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib.curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 60000L);
+  lib.curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+  lib.curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+  lib.curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
   if (upload) {
     std::fseek(file, 0, SEEK_END);
     long size = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READDATA, file);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    lib.curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    lib.curl_easy_setopt(curl, CURLOPT_READDATA, file);
+    lib.curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
   } else {
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, xmppCurlWrite);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kXmppDownloadLimit));
+    lib.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, xmppCurlWrite);
+    lib.curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    lib.curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kXmppDownloadLimit));
   }
-  CURLcode rc = curl_easy_perform(curl);
-  curl_slist_free_all(list);
-  curl_easy_cleanup(curl);
+  CURLcode rc = lib.curl_easy_perform(curl);
+  lib.curl_slist_free_all(list);
+  lib.curl_easy_cleanup(curl);
   std::fclose(file);
   if (rc != CURLE_OK) {
     if (!upload) { std::remove(temp.c_str()); }
     int code = rc == CURLE_FILESIZE_EXCEEDED     ? kChatErrorTooLarge
                : rc == CURLE_HTTP_RETURNED_ERROR ? kChatErrorNotFound
                                                  : kChatErrorNetwork;
-    return base::Error{code, curl_easy_strerror(rc)};
+    return base::Error{code, lib.curl_easy_strerror(rc)};
   }
   if (!upload && std::rename(temp.c_str(), path.c_str()) != 0) {
     return base::Error{kChatErrorFile, "cannot keep " + path};

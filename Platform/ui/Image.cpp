@@ -2,6 +2,7 @@
 
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Files.hpp"
+#include "Platform/base/ResetRegistry.hpp"
 #include "Platform/ui/PngEncoder.hpp"
 
 #include <cairo.h>
@@ -9,10 +10,13 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace ui {
@@ -184,6 +188,51 @@ base::Result<SurfacePtr> decodeJpeg(std::string_view bytes) {
   return surface;
 }
 
+std::atomic<std::uint64_t> decodes{0};
+std::atomic<std::size_t> decodedBytes{0};
+
+std::size_t surfaceBytes(cairo_surface_t* surface) {
+  return static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+         static_cast<std::size_t>(cairo_image_surface_get_height(surface));
+}
+
+// A decoded bitmap whose bytes count as held until its last image goes.
+SurfacePtr counted(SurfacePtr surface) {
+  struct Held {
+    explicit Held(SurfacePtr s) : surface(std::move(s)), bytes(surfaceBytes(surface.get())) { decodedBytes += bytes; }
+    ~Held() { decodedBytes -= bytes; }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    SurfacePtr surface;
+    std::size_t bytes;
+  };
+  auto held = std::make_shared<Held>(surface);
+  ++decodes;
+  return SurfacePtr(held, surface.get());
+}
+
+// Images decoded by name: a weak entry shares an image while anyone holds it; small ones
+// are also kept strongly so icons are decoded once per process.
+struct NamedCache {
+  std::mutex lock;
+  std::unordered_map<std::string, std::weak_ptr<const Image>> shared;
+  std::unordered_map<std::string, ImagePtr> kept;
+};
+
+NamedCache& namedCache() {
+  static auto* cache = [] {
+    // Tests change the resource root; each starts with no names decoded.
+    base::registerResetForTesting("ui::Image::named", [] {
+      NamedCache& c = namedCache();
+      std::lock_guard<std::mutex> guard(c.lock);
+      c.shared.clear();
+      c.kept.clear();
+    });
+    return new NamedCache();  // never destroyed: images may be asked for at exit
+  }();
+  return *cache;
+}
+
 double scaleFromName(const std::filesystem::path& path) {
   std::string stem = path.stem().string();
   if (stem.ends_with("@3x")) { return 3; }
@@ -244,7 +293,7 @@ base::Result<ImagePtr> Image::fromData(std::string_view bytes, double scale) {
     surface = decodePng(bytes);
   }
   if (!surface.ok()) { return surface.error(); }
-  return ImagePtr(std::make_shared<Image>(Key{}, surface.value(), scale));
+  return ImagePtr(std::make_shared<Image>(Key{}, counted(surface.value()), scale));
 }
 
 base::Result<ImagePtr> Image::fromFile(const std::filesystem::path& path, double scale) {
@@ -254,9 +303,40 @@ base::Result<ImagePtr> Image::fromFile(const std::filesystem::path& path, double
 }
 
 ImagePtr Image::named(std::string_view name) {
+  NamedCache& cache = namedCache();
+  // The root is part of the key: tests point the bundle at folders of their own.
+  std::string key = base::Bundle::resourcePath().string();
+  key += '\n';
+  key += name;
+  {
+    std::lock_guard<std::mutex> guard(cache.lock);
+    if (auto found = cache.shared.find(key); found != cache.shared.end()) {
+      if (auto image = found->second.lock()) { return image; }
+    }
+  }
   auto file = base::Bundle::pathForImageNamed(name);
   if (!file) { return nullptr; }
-  return fromFile(file->path, file->scale).valueOr(nullptr);
+  ImagePtr image = fromFile(file->path, file->scale).valueOr(nullptr);
+  if (!image) { return nullptr; }
+  std::lock_guard<std::mutex> guard(cache.lock);
+  // Another thread may have decoded the same name meanwhile: the first one stays.
+  auto& slot = cache.shared[key];
+  if (auto first = slot.lock()) { return first; }
+  slot = image;
+  if (image->byteCost() <= kNamedKeptBytes) { cache.kept[key] = image; }
+  return image;
+}
+
+std::uint64_t Image::decodeCount() {
+  return decodes.load();
+}
+
+std::size_t Image::decodedBytesHeld() {
+  return decodedBytes.load();
+}
+
+std::size_t Image::byteCost() const {
+  return surfaceBytes(pixels_.get());
 }
 
 ImagePtr Image::withColor(const Color& color, Size size, double scale) {

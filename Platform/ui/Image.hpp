@@ -49,8 +49,13 @@ class Image {
   static base::Result<ImagePtr> fromFile(const std::filesystem::path& path, double scale = 0);
   static base::Result<ImagePtr> fromData(std::string_view bytes, double scale = 1);
   // A resource of the bundle found as base::Bundle::pathForImageNamed finds it ("foo"
-  // → foo@2x.png, foo.png); null when none is found or it does not decode.
+  // → foo@2x.png, foo.png); null when none is found or it does not decode. Decoded once
+  // per name and shared: every caller gets the same image while any holds it, and icons
+  // (up to kNamedKeptBytes of pixels) stay decoded for the life of the process; larger
+  // pictures (full-screen backgrounds, guide pages) are decoded again after the last
+  // holder lets go.
   static ImagePtr named(std::string_view name);
+  static constexpr std::size_t kNamedKeptBytes = std::size_t{256} << 10;
   // An image of one colour (a pattern colour is tiled into it). The pixel size is
   // size × scale rounded up; null for an empty size.
   static ImagePtr withColor(const Color& color, Size size = {1, 1}, double scale = 1);
@@ -107,6 +112,14 @@ class Image {
   void draw(cairo_t* cr, const Rect& rect, double alpha = 1) const;
   // Draws at its own size with its top left at `point`.
   void drawAt(cairo_t* cr, Point point, double alpha = 1) const;
+
+  // Process-wide counters of decoding (fromData, fromFile, named): images decoded so
+  // far, and bytes of decoded pixels still held by some image now (derived images share
+  // their source's pixels and add nothing). Safe from any thread.
+  static std::uint64_t decodeCount();
+  static std::size_t decodedBytesHeld();
+  // Pixel bytes of this bitmap (its rows as laid out in memory).
+  std::size_t byteCost() const;
 
   // The pixel at (x, y) in bitmap pixels, un-premultiplied; clear outside the bitmap.
   Color pixelAt(int x, int y) const;

@@ -2,6 +2,7 @@
 
 #include "Platform/base/Clock.hpp"
 #include "Platform/ui/Application.hpp"
+#include "Platform/ui/GraphicsContext.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/ModalAlert.hpp"
 #include "Platform/ui/Renderer.hpp"
@@ -39,6 +40,30 @@ void drawText(ImageContext& context, const std::string& text, const Font& font, 
 
 double textWidth(const std::string& text, const Font& font) {
   return TextLayout::singleLineSize(text, font).width;
+}
+
+// The window laid out and drawn over white into a context of its size.
+void drawWindow(Window& window, ImageContext& context) {
+  Rect b = window.bounds();
+  context.saveState();
+  context.fillRect(Rect(0, 0, b.width(), b.height()), Color::white());
+  Renderer::renderInContext(window, context);
+  auto app = Application::sharedApplication();
+  if (!app->isStatusBarHidden()) { WindowRenderer::drawStatusBar(context, b.width(), app->effectiveStatusBarStyle()); }
+  auto alerts = app->alerts();
+  if (!alerts.empty()) {
+    bool dim = false;
+    for (auto& alert : alerts) { dim = dim || alert->dimsBackground(); }
+    if (dim) { context.fillRect(Rect(0, 0, b.width(), b.height()), Color::fromWhite(0, 0.4)); }
+    for (auto& alert : alerts) {
+      Rect frame = alert->frame();
+      context.saveState();
+      context.translate(frame.x(), frame.y());
+      Renderer::renderInContext(*alert, context);
+      context.restoreState();
+    }
+  }
+  context.restoreState();
 }
 
 }  // namespace
@@ -82,30 +107,35 @@ void WindowRenderer::drawStatusBar(ImageContext& context, double width, StatusBa
   context.restoreState();
 }
 
+WindowRenderer::WindowRenderer() = default;
+
+WindowRenderer::~WindowRenderer() = default;
+
+cairo_surface_t* WindowRenderer::drawFrame(Window& window, double scale) {
+  if (scale <= 0) { scale = Screen::mainScreen()->scale(); }
+  window.layoutIfNeeded();
+  window.displayIfNeeded();
+  Size size = window.bounds().size;
+  if (!frame_ || frame_->size() != size || frame_->scale() != scale) {
+    // An alpha bitmap drawn over white: opaque pixels in the layout a display takes.
+    frame_ = std::make_unique<ImageContext>(size, /*opaque=*/false, scale);
+    ++bitmapsMade_;
+  }
+  drawWindow(window, *frame_);
+  cairo_surface_t* surface = cairo_get_target(frame_->cairo());
+  cairo_surface_flush(surface);
+  return surface;
+}
+
 ImagePtr WindowRenderer::render(Window& window, double scale) {
   if (scale <= 0) { scale = Screen::mainScreen()->scale(); }
   window.layoutIfNeeded();
   window.displayIfNeeded();
-  Rect b = window.bounds();
-  ImageContext context(b.size, /*opaque=*/true, scale);
-  context.fillRect(Rect(0, 0, b.width(), b.height()), Color::white());
-  Renderer::renderInContext(window, context);
-  auto app = Application::sharedApplication();
-  if (!app->isStatusBarHidden()) { drawStatusBar(context, b.width(), app->effectiveStatusBarStyle()); }
-  auto alerts = app->alerts();
-  if (!alerts.empty()) {
-    bool dim = false;
-    for (auto& alert : alerts) { dim = dim || alert->dimsBackground(); }
-    if (dim) { context.fillRect(Rect(0, 0, b.width(), b.height()), Color::fromWhite(0, 0.4)); }
-    for (auto& alert : alerts) {
-      Rect frame = alert->frame();
-      context.saveState();
-      context.translate(frame.x(), frame.y());
-      Renderer::renderInContext(*alert, context);
-      context.restoreState();
-    }
-  }
-  return context.image();
+  // An alpha context filled white: its bitmap becomes the image as it is, where an
+  // opaque one would have to be copied out.
+  ImageContext context(window.bounds().size, /*opaque=*/false, scale);
+  drawWindow(window, context);
+  return takeImage(context);
 }
 
 bool WindowRenderer::writePng(Window& window, const std::filesystem::path& path, double scale) {

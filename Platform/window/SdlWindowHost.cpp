@@ -123,6 +123,8 @@ struct SdlWindowHost::Impl {
   std::unique_ptr<TouchDispatcher> touch;
   std::unique_ptr<Driver> keys;
   std::weak_ptr<Window> keysWindow;
+  // Frames are drawn into the renderer's one bitmap and go to the texture from there.
+  WindowRenderer frames;
 
   ~Impl() {
     if (texture) { sdl().SDL_DestroyTexture(texture); }
@@ -258,12 +260,10 @@ struct SdlWindowHost::Impl {
     if (!stale && now == lastSignature) { return false; }
     lastSignature = now;
     stale = false;
-    auto image = WindowRenderer::render(*key, static_cast<double>(outputWidth) / pointWidth);
-    if (!image || !image->surface()) { return false; }
-    cairo_surface_t* surface = image->surface();
-    cairo_surface_flush(surface);
-    int width = std::min(image->pixelWidth(), outputWidth);
-    int height = std::min(image->pixelHeight(), outputHeight);
+    cairo_surface_t* surface = frames.drawFrame(*key, static_cast<double>(outputWidth) / pointWidth);
+    if (!surface) { return false; }
+    int width = std::min(cairo_image_surface_get_width(surface), outputWidth);
+    int height = std::min(cairo_image_surface_get_height(surface), outputHeight);
     SDL_Rect area{0, 0, width, height};
     // Cairo's ARGB32 is SDL's ARGB8888 on a little-endian machine: no conversion.
     sdl().SDL_UpdateTexture(texture, &area, cairo_image_surface_get_data(surface),

@@ -250,12 +250,13 @@ TEST_F(LaunchTest, TheGuideScrollsOnlyAcrossItsPagesAndItsStartButtonShowsTheMai
   EXPECT_TRUE(scroller.dragBy(pages, {-80, 0}));
   EXPECT_EQ(pages->contentOffset(), (ui::Point{0, 0}));
 
-  // Pictures are decoded as their pages come into view: the first two at once.
+  // Pictures are decoded as their pages come into view: only the first at launch.
   auto pageImage = [&](int page) {
     auto view = std::dynamic_pointer_cast<ui::ImageView>(pages->subviews().at(static_cast<size_t>(page)));
     return view ? view->image() : nullptr;
   };
-  EXPECT_TRUE(pageImage(0) && pageImage(1));
+  EXPECT_TRUE(pageImage(0));
+  EXPECT_FALSE(pageImage(1));
   EXPECT_FALSE(pageImage(UserGuideCtr::kPages - 1));
 
   // The start button lies on the last page only.

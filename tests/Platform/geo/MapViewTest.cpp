@@ -61,7 +61,10 @@ class MapDelegate : public geo::MapViewDelegate {
     heard.push_back("view " + nameOf(annotation));
     if (nameOf(annotation) == "plain" || nameOf(annotation) == "user") { return nullptr; }
     auto view = std::dynamic_pointer_cast<PinView>(map.dequeueReusableAnnotationView("pin"));
-    if (!view) { view = PinView::create(annotation, "pin"); }
+    if (!view) {
+      view = PinView::create(annotation, "pin");
+      ++made;
+    }
     view->setImage(ui::Image::withColor(ui::Color::fromRGB(0, 160, 0), {20, 30}));
     view->setCenterOffset({0, -15});
     view->setCanShowCallout(false);
@@ -88,6 +91,7 @@ class MapDelegate : public geo::MapViewDelegate {
 
   std::function<void(const std::shared_ptr<AnnotationView>&)> onSelect, onDeselect;
   std::vector<std::string> heard;
+  int made = 0;  // pin views made (not dequeued)
 };
 
 class MapViewTest : public testing::Test {
@@ -219,6 +223,68 @@ TEST_F(MapViewTest, SelectingDeselectsThePreviousAnnotationFirst) {
   map_->selectAnnotation(d, true);
   EXPECT_EQ(heard(), (std::vector<std::string>{"deselect a"}));
   EXPECT_TRUE(map_->selectedAnnotations().empty());
+}
+
+// Thousands of pins round the user: only those in view get views, and views that leave
+// the view are reused for those that come in as the map moves.
+TEST_F(MapViewTest, OnlyAnnotationsInViewHaveViewsAndMovingTheMapReusesThem) {
+  map_->setRegion(geo::regionMakeWithDistance(shanghai_, 20000, 20000), false);
+  std::vector<AnnotationPtr> pins;
+  for (int row = 0; row < 40; ++row) {  // a 40 × 40 grid, 0.02° apart: about 80 km a side
+    for (int column = 0; column < 40; ++column) {
+      pins.push_back(pin("p", shanghai_.latitude + (row - 20) * 0.02, shanghai_.longitude + (column - 20) * 0.02));
+    }
+  }
+  map_->addAnnotations(pins);
+  auto inArea = [&] {
+    ui::Rect area = map_->bounds().insetBy(-MapView::kOffscreenMargin, -MapView::kOffscreenMargin);
+    int count = 0;
+    for (const auto& p : pins) { count += area.contains(map_->convertCoordinate(p->coordinate(), map_.get())); }
+    return count;
+  };
+  auto withViews = [&] {
+    int count = 0;
+    for (const auto& p : pins) {
+      if (auto view = map_->viewForAnnotation(p)) {
+        EXPECT_EQ(view->superview(), map_);
+        ++count;
+      }
+    }
+    return count;
+  };
+  map_->layoutIfNeeded();
+  const int shown = inArea();
+  ASSERT_GT(shown, 20);
+  ASSERT_LT(shown, 400);
+  EXPECT_EQ(withViews(), shown);
+  EXPECT_EQ(map_->subviews().size(), static_cast<size_t>(shown));
+  EXPECT_EQ(delegate_->made, shown);
+
+  // Selected, a pin keeps its view when the map moves away from it.
+  auto chosen = pins[20 * 40 + 20];
+  map_->selectAnnotation(chosen, false);
+  auto chosenView = map_->viewForAnnotation(chosen);
+  for (int step = 1; step <= 10; ++step) {
+    map_->setCenterCoordinate({shanghai_.latitude + step * 0.03, shanghai_.longitude + step * 0.02}, false);
+    map_->layoutIfNeeded();
+    ui::Rect area = map_->bounds().insetBy(-MapView::kOffscreenMargin, -MapView::kOffscreenMargin);
+    bool chosenInArea = area.contains(map_->convertCoordinate(chosen->coordinate(), map_.get()));
+    EXPECT_EQ(withViews(), inArea() + (chosenInArea ? 0 : 1));
+  }
+  EXPECT_EQ(map_->viewForAnnotation(chosen), chosenView);
+  EXPECT_TRUE(chosenView->isSelected());
+  EXPECT_LE(delegate_->made, shown + 40) << "views reused, not made per pin passed";
+  EXPECT_LE(map_->annotationViewCountForTesting(), static_cast<size_t>(shown + 40));
+
+  // Selecting a pin out of view gives it a view at once.
+  auto far = pins.front();
+  ASSERT_EQ(map_->viewForAnnotation(far), nullptr);
+  map_->selectAnnotation(far, false);
+  ASSERT_NE(map_->viewForAnnotation(far), nullptr);
+  EXPECT_TRUE(map_->viewForAnnotation(far)->isSelected());
+  map_->deselectAnnotation(far, false);
+  map_->layoutIfNeeded();
+  EXPECT_EQ(map_->viewForAnnotation(far), nullptr) << "back to the queue once deselected";
 }
 
 TEST_F(MapViewTest, FingersSelectPinsAndPanTheMap) {

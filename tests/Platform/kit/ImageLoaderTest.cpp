@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -218,6 +219,35 @@ TEST_F(ImageLoaderTest, TheMemoryCacheDropsTheLeastRecentlyUsedPictureFirst) {
   loader_->setMemoryLimit(loader_->memoryCost() - 1);
   EXPECT_NE(loader_->imageFromMemoryCache(server_.url("/img/red.png")), nullptr);
   EXPECT_EQ(loader_->imageFromMemoryCache(server_.url("/img/blue.png")), nullptr);
+}
+
+// A list scrolled past many pictures: a few reused image views show them one after
+// another; what stays decoded is the budget plus what the views show, however far it goes.
+TEST_F(ImageLoaderTest, ScrollingPastManyPicturesHoldsOnlyTheBudgetDecoded) {
+  constexpr int kPictures = 40;
+  constexpr int kViews = 5;
+  constexpr std::size_t kCost = 32 * 32 * 4;
+  for (int i = 0; i < kPictures; ++i) {
+    server_.setReply(fmt::format("/img/{}.png", i),
+                     ScriptedReply::text(200, "image/png", test::pngOf(Color::fromRGB(i * 6, 100, 200), 32, 32)));
+  }
+  loader_->setMemoryLimit(4 * kCost);
+  std::vector<std::shared_ptr<ImageView>> rows;
+  for (int i = 0; i < kViews; ++i) { rows.push_back(ImageView::create(Rect(0, 0, 32, 32))); }
+  const std::size_t before = Image::decodedBytesHeld();
+  std::size_t most = 0;
+  for (int i = 0; i < kPictures; ++i) {
+    loader_->setImage(rows[i % kViews], server_.url(fmt::format("/img/{}.png", i)), placeholder_);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(rows[i % kViews]->image()->byteCost(), kCost);
+    EXPECT_LE(loader_->memoryCost(), 4 * kCost);
+    most = std::max(most, Image::decodedBytesHeld() - before);
+  }
+  EXPECT_LE(most, (4 + kViews) * kCost);
+  EXPECT_EQ(server_.requestCount(), static_cast<size_t>(kPictures));
+  rows.clear();
+  loader_->clearMemory();
+  EXPECT_EQ(Image::decodedBytesHeld(), before);
 }
 
 TEST_F(ImageLoaderTest, ALoaderDestroyedMidFetchFailsItsWaitersOnce) {

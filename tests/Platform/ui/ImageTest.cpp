@@ -248,6 +248,48 @@ TEST(ImageTest, FileNamesGiveTheScaleAndTheBundleFindsTwoX) {
   base::Bundle::setResourceRoot({});
 }
 
+// Pins, icons and backgrounds ask for the same names again and again: one decode each.
+TEST(ImageTest, NamedImagesAreDecodedOnceAndShared) {
+  base::test::TempHome home;
+  const int side = 300;  // 360 KB of pixels: over the size kept for the process
+  ASSERT_GT(static_cast<std::size_t>(side) * side * 4, Image::kNamedKeptBytes);
+  ASSERT_TRUE(base::Files::writeAtomically(home.dir() / "pin@2x.png", gridImage(6, 1)->pngData()).ok());
+  ASSERT_TRUE(
+      base::Files::writeAtomically(home.dir() / "page.png", Image::withColor(Color::blue(), {side, side})->pngData())
+          .ok());
+  base::Bundle::setResourceRoot(home.dir());
+
+  const std::uint64_t decodes = Image::decodeCount();
+  ImagePtr first = Image::named("pin");
+  ASSERT_NE(first, nullptr);
+  for (int i = 0; i < 100; ++i) { EXPECT_EQ(Image::named("pin"), first); }
+  std::weak_ptr<const Image> pin = first;
+  first.reset();
+  EXPECT_FALSE(pin.expired()) << "an icon stays decoded";
+  EXPECT_EQ(Image::named("pin"), pin.lock());
+  EXPECT_EQ(Image::decodeCount(), decodes + 1);
+
+  // A large picture is shared while held and let go with its last holder.
+  const std::size_t held = Image::decodedBytesHeld();
+  ImagePtr page = Image::named("page");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Image::named("page"), page);
+  EXPECT_EQ(Image::decodeCount(), decodes + 2);
+  EXPECT_EQ(Image::decodedBytesHeld(), held + page->byteCost());
+  ImagePtr derived = page->resizable({1, 1, 1, 1});
+  EXPECT_EQ(Image::decodedBytesHeld(), held + page->byteCost()) << "derived images share the pixels";
+  page.reset();
+  derived.reset();
+  EXPECT_EQ(Image::decodedBytesHeld(), held);
+  EXPECT_NE(Image::named("page"), nullptr);
+  EXPECT_EQ(Image::decodeCount(), decodes + 3);
+
+  // Another root is another bundle.
+  base::Bundle::setResourceRoot(home.dir() / "missing");
+  EXPECT_EQ(Image::named("pin"), nullptr);
+  base::Bundle::setResourceRoot({});
+}
+
 TEST(ImageTest, SolidColourImagesAndRedrawsHaveExactPixelSizes) {
   ImagePtr solid = Image::withColor(Color::red(), {10.5, 3}, 2);
   ASSERT_NE(solid, nullptr);

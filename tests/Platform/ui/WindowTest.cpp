@@ -13,10 +13,12 @@
 #include "Platform/ui/WindowRenderer.hpp"
 #include "tests/support/AppDriver.hpp"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 namespace ui {
 namespace {
@@ -134,6 +136,41 @@ TEST_F(WindowTest, RendersStatusBarNavigationBarAndTabBarWithABadge) {
   auto withSheet = WindowRenderer::render(*window_);
   EXPECT_TRUE(near(withSheet->pixelAt(10, 300), Color::fromWhite(0.6)));
   EXPECT_TRUE(WindowRenderer::writePng(*window_, shotPath("window-sheet.png")));
+}
+
+// A window on a display draws frame after frame: into one bitmap, the same picture a
+// screenshot gives.
+TEST_F(WindowTest, FramesAreDrawnIntoOneKeptBitmapThatMatchesTheScreenshot) {
+  auto root = ViewController::create();
+  root->setTitle("消息");
+  auto box = View::create(Rect(20, 100, 100, 60));
+  box->setBackgroundColor(Color::fromRGB(0, 120, 200));
+  root->view()->addSubview(box);
+  window_->setRootViewController(NavigationController::create(root));
+  window_->makeKeyAndVisible();
+
+  WindowRenderer renderer;
+  cairo_surface_t* first = renderer.drawFrame(*window_);
+  ASSERT_NE(first, nullptr);
+  for (double x : {40.0, 60.0, 80.0}) {
+    box->setFrame(Rect(x, 100, 100, 60));
+    EXPECT_EQ(renderer.drawFrame(*window_), first) << "no new bitmap per frame";
+  }
+  EXPECT_EQ(renderer.bitmapsMade(), 1);
+  ImagePtr frame = Image::fromSurface(first, 2);
+  ImagePtr shot = WindowRenderer::render(*window_);
+  ASSERT_EQ(frame->pixelWidth(), shot->pixelWidth());
+  ASSERT_EQ(frame->pixelHeight(), shot->pixelHeight());
+  for (auto [x, y] : {std::pair{10, 4}, {10, 100}, {170, 260}, {150, 260}, {300, 600}, {639, 1135}}) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    EXPECT_EQ(frame->pixelAt(x, y), shot->pixelAt(x, y));
+  }
+  EXPECT_TRUE(near(frame->pixelAt(170, 260), Color::fromRGB(0, 120, 200)));
+  EXPECT_TRUE(near(frame->pixelAt(150, 260), Color::white())) << "the box moved on: nothing left of older frames";
+
+  frame.reset();
+  renderer.drawFrame(*window_, 1);  // another scale: another bitmap
+  EXPECT_EQ(renderer.bitmapsMade(), 2);
 }
 
 TEST_F(WindowTest, RenderingWithoutAKeyWindowGivesNothing) {
