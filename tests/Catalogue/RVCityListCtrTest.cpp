@@ -10,6 +10,7 @@
 #include "Platform/ui/TableViewCell.hpp"
 #include "Platform/ui/ViewController.hpp"
 #include "tests/support/AppDriver.hpp"
+#include "tests/support/Pictures.hpp"
 #include "tests/support/ScreenFixture.hpp"
 #include "tests/support/ScriptedTransport.hpp"
 
@@ -114,7 +115,7 @@ TEST_F(RVCityListCtrTest, SearchListsMatchesInSectionOrderAndIgnoresAnEmptyText)
   EXPECT_TRUE(screen->searchDisController()->isShowingResults());
   EXPECT_EQ(results.numberOfRowsInSection(0), 3);
   std::filesystem::create_directories("png");
-  EXPECT_TRUE(driver().writeScreenshot("png/city_search.png"));
+  EXPECT_TRUE(driver().writeScreenshot(ui::test::picturePath("city_search.png")));
 }
 
 TEST_F(RVCityListCtrTest, ALateReplyChangesNothing) {
@@ -148,7 +149,7 @@ TEST_F(RVCityListCtrTest, EightHotCitiesShowSixButtonsAndNoneLeaveTheRowEmpty) {
   }
   EXPECT_TRUE(ui::test::UiDriver(cell).findByText("上海"));  // the current city line
   std::filesystem::create_directories("png");
-  EXPECT_TRUE(driver().writeScreenshot("png/city_list.png"));
+  EXPECT_TRUE(driver().writeScreenshot(ui::test::picturePath("city_list.png")));
 
   auto empty = open(2, cityListReply(0));
   auto emptyCell = empty->tableView()->cellForRowAtIndexPath({0, 0});

@@ -17,6 +17,7 @@
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/support/AppDriver.hpp"
+#include "tests/support/Pictures.hpp"
 #include "tests/support/ScreenFixture.hpp"
 #include "tests/support/ScriptedTransport.hpp"
 
@@ -157,7 +158,7 @@ TEST_F(RVHomeFiltersTest, ThePopUpPagesClosesPastTheEndAndOnlyLinkedImagesTakeTa
   auto ad = adView();
   ASSERT_TRUE(ad);
   std::filesystem::create_directories("png");
-  EXPECT_TRUE(driver().writeScreenshot("png/home_ad_popup.png"));
+  EXPECT_TRUE(driver().writeScreenshot(ui::test::picturePath("home_ad_popup.png")));
   const double w = ad->bounds().width();
   EXPECT_EQ(ad->pageControl()->numberOfPages(), 3);
   auto images = ui::test::UiDriver(ad->mainScrollView()).findAllOf<ui::ImageView>();
