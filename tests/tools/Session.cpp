@@ -337,6 +337,22 @@ bool Session::back() {
     Json button = onScreen("id", id);
     if (button.is_object()) { return value({{"command", "tap"}, {"element", button["element"]}}) == true && settle(); }
   }
+  // A screen's own left bar item (an image button without a name): the leftmost button
+  // in the navigation bar.
+  Json all = value({{"command", "findAll"}, {"using", "class"}, {"value", "Button"}});
+  Json left;
+  if (all.is_array()) {
+    for (const auto& b : all) {
+      const Json& f = b["frame"];
+      const double x = f[0].get<double>() + f[2].get<double>() / 2;  // a negative spacer may move it left
+      const double y = f[1].get<double>() + f[3].get<double>() / 2;
+      if (b.value("visible", false) && x > 0 && x < 60 && y > 20 && y < 64 &&
+          (left.is_null() || f[0].get<double>() < left["frame"][0].get<double>())) {
+        left = b;
+      }
+    }
+  }
+  if (left.is_object()) { return value({{"command", "tap"}, {"element", left["element"]}}) == true && settle(); }
   ADD_FAILURE() << "no back button on the screen";
   return false;
 }
