@@ -282,21 +282,42 @@ TEST_F(ChatViewControllerTest, AMessageStampedByAPeerWhoseClockRunsAheadIsStillL
   EXPECT_GT(screen_->messages()[0]->timestamp, base::Clock::current().wallNow() * 1000 + 60 * 1000);
 }
 
-TEST_F(ChatViewControllerTest, APullDownLoadsTheWholeWindowAgainWithTwentyMore) {
-  for (int i = 0; i < 25; ++i) {
+// A pull reads the twenty messages before the oldest one shown and formats only those:
+// the rows shown stay the same objects and are not measured again. Their opening time
+// row goes only where a formatting of the whole list would drop it.
+TEST_F(ChatViewControllerTest, APullDownPutsTheTwentyEarlierMessagesInFront) {
+  for (int i = 0; i < 5; ++i) {
+    peerSends(ChatBody::textBody("早" + std::to_string(i)));
+    env_.fastForwardBy(1);
+  }
+  env_.fastForwardBy(120);  // the five earliest stand apart
+  for (int i = 0; i < 40; ++i) {
     peerSends(ChatBody::textBody("消息" + std::to_string(i)));
     env_.fastForwardBy(1);
   }
   open();
-  EXPECT_EQ(screen_->messages().size(), 20u);
+  ASSERT_EQ(screen_->messages().size(), 20u);
   EXPECT_EQ(shape(), "t" + std::string(20, 'm'));
+  auto shown = screen_->dataSource();
+  const auto measured = VXChatViewCell::measuredRowCount();
+
   screen_->slimeRefreshStartRefresh(*screen_->slimeView());
   env_.runUntilIdle();
-  EXPECT_EQ(screen_->messages().size(), 25u);
-  EXPECT_EQ(shape(), "t" + std::string(25, 'm'));
+  ASSERT_EQ(screen_->messages().size(), 40u);
+  EXPECT_EQ(shape(), "t" + std::string(40, 'm'));  // all within a minute: one time row
+  EXPECT_EQ(VXChatViewCell::measuredRowCount() - measured, 20u);
+  for (size_t i = 1; i < shown.size(); ++i) { EXPECT_EQ(screen_->dataSource()[20 + i], shown[i]) << i; }
+  EXPECT_EQ(modelAt(1)->content(), "消息0");
+
   screen_->slimeRefreshStartRefresh(*screen_->slimeView());
   env_.runUntilIdle();
-  EXPECT_EQ(screen_->messages().size(), 25u);
+  ASSERT_EQ(screen_->messages().size(), 45u);
+  EXPECT_EQ(shape(), "t" + std::string(5, 'm') + "t" + std::string(40, 'm'));  // two minutes apart
+  EXPECT_EQ(modelAt(1)->content(), "早0");
+  screen_->slimeRefreshStartRefresh(*screen_->slimeView());
+  env_.runUntilIdle();
+  EXPECT_EQ(screen_->messages().size(), 45u);  // nothing earlier
+  EXPECT_EQ(screen_->tableView()->numberOfRowsInSection(0), 47);
 }
 
 TEST_F(ChatViewControllerTest, ATextArrivingInTheShownSingleChatIsAcknowledgedAndRead) {
