@@ -37,6 +37,7 @@
 #include "Platform/ui/TextView.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIViewController+HUD.hpp"
+#include "Widgets/UIViewController+NavigationItem.hpp"
 #include "Widgets/VXAlertView.hpp"
 
 #include <fmt/format.h>
@@ -241,9 +242,7 @@ void ChatViewController::setUpBackButton() {
   button->setAccessibilityIdentifier("back");
   button->addTarget(ui::makeTargetAction(base::weakSelf(this).lock(), "back", &ChatViewController::back),
                     ui::ControlEvent::kTouchUpInside);
-  auto space = ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::fixedSpace);
-  space->setWidth(-20);
-  navigationItem()->setLeftBarButtonItems({space, ui::BarButtonItem::createWithCustomView(button)});
+  NavigationItem::setLeftBackButton(*this, button);
 }
 
 void ChatViewController::makeTableView() {

@@ -21,9 +21,12 @@
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/Application.hpp"
+#include "Platform/ui/BarButtonItem.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/MenuController.hpp"
+#include "Platform/ui/NavigationBar.hpp"
+#include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/Pasteboard.hpp"
 #include "tests/Chat/VoiceTestFiles.hpp"
 #include "tests/support/ScreenFixture.hpp"
@@ -241,6 +244,15 @@ TEST_F(ChatViewControllerTest, AGroupShowsWhoWroteEachReceivedMessageAndAcknowle
   EXPECT_TRUE(peerEar_->readAcks.empty());
   EXPECT_EQ(screen_->conversation()->unreadMessagesCount(), 0);
   picture("chat_group.png");
+  {  // the back arrow where the bar's own back button draws it, not against the edge
+    auto items = driver().visibleViewController()->navigationItem()->leftBarButtonItems();
+    ASSERT_FALSE(items.empty());
+    auto back = std::dynamic_pointer_cast<ui::Button>(items.back()->customView());
+    ASSERT_TRUE(back);
+    back->layoutIfNeeded();
+    const ui::Rect arrow = back->imageView()->convertRectToView(back->imageView()->bounds(), nullptr);
+    EXPECT_DOUBLE_EQ(arrow.x(), ui::NavigationBar::kEdgeMargin);
+  }
 }
 
 TEST_F(ChatViewControllerTest, TimeRowsStandBetweenMessagesMoreThanAMinuteApart) {
