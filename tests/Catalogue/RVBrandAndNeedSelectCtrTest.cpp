@@ -84,7 +84,6 @@ TEST_F(RVBrandAndNeedSelectCtrTest, BrandsGroupUnderTheirInitialWithTheAnyBrandE
   EXPECT_EQ(screen->sectionForSectionIndexTitle(table, "不限", 0), 0);
   EXPECT_EQ(screen->sectionForSectionIndexTitle(table, "#", 0), 4);
   EXPECT_EQ(screen->sectionForSectionIndexTitle(table, "I", 0), -1);
-  std::filesystem::create_directories("png");
   EXPECT_TRUE(driver().writeScreenshot(ui::test::picturePath("brand_chooser.png")));
 
   // The any-brand row hands back id "0" with the caller's need.
@@ -138,7 +137,6 @@ TEST_F(RVBrandAndNeedSelectCtrTest, SearchShowsMatchesOrTheDarkLayerAndCancelCle
   EXPECT_EQ(names(screen->resultDataArr()), (std::vector<std::string>{"长城"}));
   EXPECT_FALSE(screen->resultTable()->isHidden());
   EXPECT_TRUE(screen->searchBgView()->isHidden());
-  std::filesystem::create_directories("png");
   EXPECT_TRUE(driver().writeScreenshot(ui::test::picturePath("brand_search.png")));
 
   ASSERT_TRUE(driver().tapBarButton("取消"));
