@@ -9,10 +9,10 @@
 // target is missed.
 #include "Catalogue/RVMapViewCtr.hpp"
 #include "Platform/base/Environment.hpp"
+#include "Platform/base/Files.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Platform/ui/WindowRenderer.hpp"
-#include "tests/Platform/base/TempHome.hpp"
 
 #include <fmt/format.h>
 #include <sys/wait.h>
@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -73,7 +75,10 @@ base::Value dealers(int count) {
 
 Figures measure(int count) {
   base::test::TaskEnvironment env;
-  base::test::TempHome home;
+  // A fresh home of its own (the child ends without removing it: a temp folder).
+  std::string home = (std::filesystem::temp_directory_path() / "velotrix-homemap-XXXXXX").string();
+  if (!::mkdtemp(home.data())) { std::abort(); }
+  base::Files::setHome(home);
   base::Environment::setLocale("zh_CN");
   base::Environment::setTimeZone("Asia/Shanghai");
   auto window = ui::Window::create();
