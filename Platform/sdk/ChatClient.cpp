@@ -132,8 +132,12 @@ class ChatClient::Sink : public ChatBackendSink {
   void groupUpdated(const ChatGroup& group) override {
     auto client = storeClient();
     if (!client) { return; }
-    for (auto& g : client->groups_) {
-      if (g.groupId == group.groupId) { g = group; }
+    auto known = std::find_if(client->groups_.begin(), client->groups_.end(),
+                              [&](const ChatGroup& g) { return g.groupId == group.groupId; });
+    if (known != client->groups_.end()) {
+      *known = group;
+    } else {
+      client->groups_.push_back(group);  // joined by invitation
     }
     client->store_->saveGroups(client->groups_);
     client->notifyLater([group](ChatClientObserver& o) { o.onGroupUpdated(group, base::Ok{}); });
@@ -389,6 +393,13 @@ void ChatClient::openStore(const std::string& username) {
   store_ = opened.value();
   storeUser_ = username;
   loadStore();
+  // Before the sign-in goes out: groups are entered asking for what came after these.
+  std::map<std::string, std::int64_t> marks;
+  for (const auto& conversation : conversations_) {
+    auto latest = conversation->kind() == ChatKind::Group ? conversation->latestMessage() : nullptr;
+    if (latest) { marks[conversation->peer()] = latest->timestamp; }
+  }
+  backend_->setGroupHistoryMarks(std::move(marks));
 }
 
 void ChatClient::closeStore() {

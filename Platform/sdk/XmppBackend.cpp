@@ -5,6 +5,8 @@
 #include "Platform/base/Files.hpp"
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/sdk/XmppRooms.hpp"
+#include "Platform/sdk/XmppWire.hpp"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -35,130 +37,13 @@ namespace {
 
 constexpr const char* kXmppBodiesNs = "urn:velotrix:chat:bodies";
 constexpr const char* kXmppExtNs = "urn:velotrix:chat:ext";
-constexpr const char* kXmppGroupNs = "urn:velotrix:chat:group";
 constexpr const char* kXmppReceiptsNs = "urn:xmpp:receipts";
 constexpr const char* kXmppMarkersNs = "urn:xmpp:chat-markers:0";
 constexpr const char* kXmppGeolocNs = "http://jabber.org/protocol/geoloc";
-constexpr const char* kXmppMucNs = "http://jabber.org/protocol/muc";
 constexpr const char* kXmppMucUserNs = "http://jabber.org/protocol/muc#user";
 constexpr const char* kXmppDelayNs = "urn:xmpp:delay";
 constexpr const char* kXmppUploadNs = "urn:xmpp:http:upload:0";
 constexpr long long kXmppDownloadLimit = 20LL * 1024 * 1024;  // above the server's upload cap
-
-// Appends the UTF-8 sequence at text[i] when XML can carry it, else U+FFFD (a stray byte,
-// an overlong or surrogate form, a control character): stanzas are sent as written, and
-// one the server cannot parse would end the stream. Answers the bytes consumed.
-size_t xmppAppendChar(std::string& out, std::string_view text, size_t i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  if (lead < 0x80) {
-    if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out += static_cast<char>(lead);
-    }
-    return 1;
-  }
-  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
-  if (lead > 0xF4) { length = 0; }
-  bool ok = length > 0 && i + length <= text.size();
-  std::uint32_t code = ok ? lead & (0xFF >> (length + 1)) : 0;
-  for (size_t k = 1; ok && k < length; ++k) {
-    ok = (byte(i + k) & 0xC0) == 0x80;
-    code = (code << 6) | (byte(i + k) & 0x3F);
-  }
-  ok = ok && !(length == 3 && code < 0x800) && !(length == 4 && (code < 0x10000 || code > 0x10FFFF)) &&
-       !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF;
-  if (!ok) {
-    out += "\xEF\xBF\xBD";
-    return 1;
-  }
-  out.append(text.substr(i, length));
-  return length;
-}
-
-// Element text: only what XML requires there (quotes stay as they are, so JSON carried in
-// an element is not inflated by a third).
-std::string xmppText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    char c = text[i];
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else {
-      i += xmppAppendChar(out, text, i);
-      continue;
-    }
-    ++i;
-  }
-  return out;
-}
-
-std::string xmppEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    switch (text[i]) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        i += xmppAppendChar(out, text, i);
-        continue;
-    }
-    ++i;
-  }
-  return out;
-}
-
-std::string xmppNode(const char* jid) {
-  std::string s = jid ? jid : "";
-  auto at = s.find('@');
-  return at == std::string::npos ? std::string() : s.substr(0, at);
-}
-
-std::string xmppDomain(const char* jid) {
-  std::string s = jid ? jid : "";
-  auto at = s.find('@');
-  auto start = at == std::string::npos ? 0 : at + 1;
-  auto slash = s.find('/', start);
-  return s.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-}
-
-std::string xmppResource(const char* jid) {
-  std::string s = jid ? jid : "";
-  auto slash = s.find('/');
-  return slash == std::string::npos ? std::string() : s.substr(slash + 1);
-}
-
-// The text of a child, or empty; libstrophe's copy is freed here.
-std::string xmppChildText(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const char* name, const char* ns) {
-  if (!parent) { return {}; }
-  xmpp_stanza_t* child =
-      ns ? xmpp_stanza_get_child_by_name_and_ns(parent, name, ns) : xmpp_stanza_get_child_by_name(parent, name);
-  if (!child) { return {}; }
-  char* text = xmpp_stanza_get_text(child);
-  std::string out = text ? text : "";
-  if (text) { xmpp_free(ctx, text); }
-  return out;
-}
 
 // The socket of the loop thread's connection, which the loop waits on beside its wake
 // descriptor. Recorded as libstrophe makes it; each backend has a loop thread of its own.
@@ -252,7 +137,7 @@ std::int64_t xmppNowMs() {
 
 }  // namespace
 
-class XmppBackend : public ChatBackend, public std::enable_shared_from_this<XmppBackend> {
+class XmppBackend : public ChatBackend, public std::enable_shared_from_this<XmppBackend>, private XmppRooms::Link {
  public:
   explicit XmppBackend(XmppServerConfig config) : config_(std::move(config)) {}
   ~XmppBackend() override {
@@ -343,32 +228,18 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
           reply(base::Error{kChatErrorInvalidArgument, "a group needs a subject"});
         });
       }
-      ChatGroup group{fmt::format("g{}{}", xmppNowMs(), nextId_++), request.subject, false};
+      // Unique across devices and runs: a room id met again would be another group's room.
+      ChatGroup group{"g" + newChatMessageId(), request.subject, false};
       groups_[group.groupId] = group;
       joinRoom(group.groupId, [this, group, request, reply](base::Status joined) {
         if (!joined.ok()) {
           return toMain([reply, joined](XmppBackend&) { reply(joined.error()); });
         }
-        std::string room = roomJid(group.groupId);
-        sendXml(
-            fmt::format("<iq type='set' to='{}' id='cfg{}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
-                        "<x xmlns='jabber:x:data' type='submit'>"
-                        "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
-                        "<field var='muc#roomconfig_persistentroom'><value>1</value></field>"
-                        "<field var='muc#roomconfig_roomname'><value>{}</value></field>"
-                        "</x></query></iq>",
-                        xmppEscape(room), nextId_++, xmppEscape(group.subject)));
+        sendXml(rooms_.groupConfig(group.groupId, group.subject, nextId_++));
+        rooms_.remember(group);
         for (const auto& invitee : request.invitees) {
           if (invitee.empty() || invitee == user_) { continue; }
-          sendXml(
-              fmt::format("<iq type='set' to='{}' id='aff{}'><query xmlns='http://jabber.org/protocol/muc#admin'>"
-                          "<item affiliation='member' jid='{}'/></query></iq>",
-                          xmppEscape(room), nextId_++, xmppEscape(userJid(invitee))));
-          sendXml(
-              fmt::format("<message to='{}' id='inv{}'><x xmlns='jabber:x:conference' jid='{}' reason='{}'/>"
-                          "<group xmlns='{}' id='{}' subject='{}'/></message>",
-                          xmppEscape(userJid(invitee)), nextId_++, xmppEscape(room), xmppEscape(request.welcomeMessage),
-                          kXmppGroupNs, xmppEscape(group.groupId), xmppEscape(group.subject)));
+          rooms_.invite(group, invitee, request.welcomeMessage);
         }
         // Answered after a round trip: by then the server has routed the invitations.
         sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
@@ -436,19 +307,14 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   void fetchMyGroups(Reply<std::vector<ChatGroup>> reply) override {
     post([this, reply = tracked(std::move(reply))] {
-      auto answer = [this, reply](xmpp_stanza_t*) {
-        std::vector<ChatGroup> list;
-        for (const auto& [id, group] : groups_) { list.push_back(group); }
-        bool on = wanted_;
-        toMain([reply, list, on](XmppBackend&) {
-          reply(on ? base::Result<std::vector<ChatGroup>>(list)
-                   : base::Result<std::vector<ChatGroup>>(base::Error{kChatErrorNotLoggedIn, "not signed in"}));
-        });
-      };
-      if (phase_ != Phase::Online) { return answer(nullptr); }
-      // A round trip first: invitations the server already holds for us are in by its answer.
-      sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
-             answer);
+      if (!wanted_) {
+        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
+      }
+      rooms_.fetch(
+          [this, reply](base::Result<std::vector<ChatGroup>> list) {
+            toMain([reply, list](XmppBackend&) { reply(list); });
+          },
+          phase_ == Phase::Online);
     });
   }
 
@@ -461,7 +327,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
                bool ok =
                    result && std::string(xmpp_stanza_get_type(result) ? xmpp_stanza_get_type(result) : "") == "result";
                if (ok) {
-                 groups_.erase(groupId);
+                 rooms_.forget(groupId);
                  joined_.erase(groupId);
                }
                toMain([reply, ok](XmppBackend&) {
@@ -472,15 +338,24 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     });
   }
 
-  // Join applications and invitations are answered by the room's membership itself
-  // on this server; there is nothing to send.
-  base::Status acceptJoinApplication(const std::string&, const std::string&) override { return base::Ok{}; }
-  base::Status declineJoinApplication(const std::string&, const std::string&, const std::string&) override {
+  base::Status acceptJoinApplication(const std::string& groupId, const std::string& applicant) override {
+    post([this, groupId, applicant] { rooms_.acceptApplication(groupId, applicant); });
+    return base::Ok{};
+  }
+  base::Status declineJoinApplication(const std::string& groupId, const std::string& applicant,
+                                      const std::string& reason) override {
+    post([this, groupId, applicant, reason] { rooms_.declineApplication(groupId, applicant, reason); });
     return base::Ok{};
   }
   base::Status declineGroupInvitation(const std::string& groupId, const std::string&, const std::string&) override {
-    post([this, groupId] { leaveRoom(groupId); });
+    post([this, groupId] {
+      leaveRoom(groupId);
+      rooms_.forget(groupId);
+    });
     return base::Ok{};
+  }
+  void setGroupHistoryMarks(std::map<std::string, std::int64_t> marks) override {
+    post([this, marks = std::move(marks)]() mutable { rooms_.setHistoryMarks(std::move(marks)); });
   }
 
   void joinChatRoom(const std::string& roomId, Reply<ChatRoom> reply) override {
@@ -557,6 +432,18 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
  private:
   using Task = std::function<void()>;
+
+  // ---- XmppRooms::Link, loop thread.
+  void sendStanza(const std::string& xml) override { sendXml(xml); }
+  void sendRequest(std::string xml, std::function<void(xmpp_stanza_t*)> done) override {
+    sendIq(std::move(xml), std::move(done));
+  }
+  void enterRoom(const std::string& room, std::function<void(base::Status)> done) override {
+    joinRoom(room, std::move(done));
+  }
+  bool inRoom(const std::string& room) const override { return joined_.contains(room) || joinWaiting_.contains(room); }
+  void tellSink(std::function<void(ChatBackendSink&)> event) override { toSink(std::move(event)); }
+  xmpp_ctx_t* context() const override { return ctx_; }
 
   std::string userJid(const std::string& user) const { return user + "@" + config_.domain; }
   std::string roomJid(const std::string& room) const { return room + "@" + config_.conference; }
@@ -665,6 +552,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
     endSession();
     user_ = username;
+    rooms_.setUser(username);
     password_ = password;
     wanted_ = true;
     signInReply_ = reply;
@@ -678,7 +566,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     wanted_ = false;
     joined_.clear();
     occupants_.clear();
-    groups_.clear();
+    rooms_.signedOut();
     for (auto& job : std::exchange(outbox_, {})) { job(false); }
     while (!sendQueue_.empty()) { sendNext(); }  // each fails at once: not signed in
     if (was && phase_ != Phase::Idle) {
@@ -733,6 +621,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       for (const auto& room : std::exchange(joined_, {})) {
         joinRoom(room, [](base::Status) {});
       }
+      rooms_.connected();
       if (auto reply = std::exchange(signInReply_, nullptr)) {
         toMain([reply, session = ChatSession{user_, password_}](XmppBackend&) { reply(session); });
       } else {
@@ -746,6 +635,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     phase_ = Phase::Idle;
     collectingOffline_ = false;
     occupants_.clear();
+    rooms_.disconnected();
     for (auto& [id, done] : std::exchange(iqWaiting_, {})) { done(nullptr); }
     for (auto& [room, done] : std::exchange(joinWaiting_, {})) {
       done(base::Error{kChatErrorNetwork, "the connection ended"});
@@ -818,8 +708,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   // ---- Rooms.
   void joinRoom(const std::string& room, std::function<void(base::Status)> done) {
     joinWaiting_[room] = std::move(done);
-    sendXml(fmt::format("<presence to='{}/{}'><x xmlns='{}'><history maxstanzas='0'/></x></presence>",
-                        xmppEscape(roomJid(room)), xmppEscape(user_), kXmppMucNs));
+    sendXml(rooms_.joinPresence(room));
   }
 
   void leaveRoom(const std::string& room) {
@@ -873,11 +762,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         joined_.erase(room);
         occupants_.erase(room);
         if (destroyed || groups_.contains(room)) {
-          auto group = groups_.contains(room) ? groups_[room] : ChatGroup{room, {}, false};
-          groups_.erase(room);
-          if (destroyed) {
-            toSink([group](ChatBackendSink& sink) { sink.groupLeft(group, 2); });
-          }
+          rooms_.left(room, destroyed, codes.contains("307") || codes.contains("301") || codes.contains("321"));
         } else if (codes.contains("307")) {
           toSink([room](ChatBackendSink& sink) { sink.kickedFromRoom(ChatRoom{room, {}}, 1); });
         }
@@ -1058,18 +943,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       }
       return;
     }
-    if (auto* invite = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", "jabber:x:conference")) {
-      const char* roomText = xmpp_stanza_get_attribute(invite, "jid");
-      auto* group = xmpp_stanza_get_child_by_name_and_ns(stanza, "group", kXmppGroupNs);
-      std::string room = xmppNode(roomText);
-      if (room.empty() || xmppDomain(roomText) != config_.conference || !group) { return; }
-      const char* subject = xmpp_stanza_get_attribute(group, "subject");
-      groups_[room] = ChatGroup{room, subject ? subject : "", false};
-      if (!joined_.contains(room)) {
-        joinRoom(room, [](base::Status) {});
-      }
-      return;
-    }
+    if (rooms_.message(stanza)) { return; }  // invitations, join applications
     auto parsed = parse(stanza, type, sender, id, from);
     // Nobody takes it in without a sink: unacknowledged, the sender sees it undelivered.
     if (!parsed || !hasSink_) { return; }
@@ -1082,6 +956,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       offline_.push_back(parsed);
       return;
     }
+    if (parsed->kind == ChatKind::Group) { rooms_.noteMessage(parsed->to, parsed->timestamp); }
     toMain([parsed](XmppBackend& self) {
       if (auto sink = self.sink_.lock()) { sink->messageReceived(parsed); }
     });
@@ -1098,7 +973,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       std::string room = sender;
       std::string nick = xmppResource(from);
       if (nick.empty() || nick == user_ || xmppDomain(from) != config_.conference) { return nullptr; }
-      if (xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs)) { return nullptr; }  // room history
+      // Room history: what a group missed while away (the store keeps one copy); chat rooms ask for none.
+      xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs);
+      if (delay && !groups_.contains(room)) { return nullptr; }
+      if (delay) { m->timestamp = xmppStampMs(xmpp_stanza_get_attribute(delay, "stamp"), m->timestamp); }
       m->from = nick;
       m->to = room;
       m->groupSenderName = nick;
@@ -1138,6 +1016,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         m->bodies.push_back(ChatBody::locationBody(base::Value(xmppChildText(ctx_, geo, "lat", nullptr)).doubleValue(),
                                                    base::Value(xmppChildText(ctx_, geo, "lon", nullptr)).doubleValue(),
                                                    xmppChildText(ctx_, geo, "text", nullptr)));
+      } else if (auto picture = xmppOobImage(ctx_, stanza)) {
+        m->bodies.push_back(*picture);
       } else {
         char* text = xmpp_message_get_body(stanza);
         if (!text) { return nullptr; }  // chat states, subjects: nothing to show
@@ -1156,7 +1036,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   enum class Phase { Idle, Connecting, Online };
 
   const XmppServerConfig config_;
-  std::weak_ptr<ChatBackendSink> sink_;  // main thread
+  XmppRooms rooms_{*this, config_.domain, config_.conference};
+  std::map<std::string, ChatGroup>& groups_ = rooms_.groups();  // the rooms' list, by room id
+  std::weak_ptr<ChatBackendSink> sink_;                         // main thread
   // Whether a sink takes messages in; the loop thread acknowledges on this (a receipt
   // says the app has the message, as every client's does: it leaves when the message
   // arrives, not after the app's next store commit two thread hops later).
@@ -1188,7 +1070,6 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::map<std::string, std::function<void(base::Status)>> joinWaiting_;
   std::set<std::string> joined_;
   std::map<std::string, std::set<std::string>> occupants_;
-  std::map<std::string, ChatGroup> groups_;
   std::set<std::string> sentSingles_;
   std::deque<std::function<void()>> sendQueue_;
   bool sending_ = false;

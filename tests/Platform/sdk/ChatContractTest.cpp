@@ -13,9 +13,17 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace sdk {
+void PrintTo(const ChatGroup& group, std::ostream* os) {
+  *os << "{" << group.groupId << ", " << group.subject << "}";
+}
+}  // namespace sdk
 
 namespace {
 
@@ -164,6 +172,41 @@ class ChatContractTest : public testing::TestWithParam<const char*> {
   }
 
   bool isHub() const { return server_->hub() != nullptr; }
+
+  sdk::ChatGroup createGroup(ContractDevice& owner, const std::string& subject, std::vector<std::string> invitees) {
+    std::optional<sdk::ChatGroup> group;
+    owner.client->createGroup(subject, subject, invitees, "欢迎", {}, [&](const base::Result<sdk::ChatGroup>& r) {
+      group = r.ok() ? r.value() : sdk::ChatGroup{};
+    });
+    EXPECT_TRUE(waitFor([&] { return group.has_value(); }));
+    return group.value_or(sdk::ChatGroup{});
+  }
+
+  // The device's groups as the server lists them now.
+  std::vector<sdk::ChatGroup> fetchGroups(ContractDevice& d) {
+    std::optional<std::vector<sdk::ChatGroup>> groups;
+    d.client->fetchMyGroups([&](const auto& r) { groups = r.ok() ? r.value() : std::vector<sdk::ChatGroup>{}; });
+    EXPECT_TRUE(waitFor([&] { return groups.has_value(); }));
+    return groups.value_or(std::vector<sdk::ChatGroup>{});
+  }
+
+  // The app quits and starts again: a new client over the same folder, signed in again.
+  void relaunch(ContractDevice& d) {
+    d.client.reset();
+    env_.runUntilIdle();
+    d.observer = std::make_shared<ContractObserver>();
+    d.client = sdk::ChatClient::create(server_->connect(), d.dir / "account.json");
+    d.client->addObserver(d.observer);
+    signIn(d);
+  }
+
+  std::vector<std::string> texts(ContractDevice& d, const std::string& peer, ChatKind kind) {
+    std::vector<std::string> out;
+    if (auto conversation = d.client->openConversation(peer, kind, /*create=*/false)) {
+      for (const auto& m : conversation->loadMessages(50, 0)) { out.push_back(m->bodies.at(0).text); }
+    }
+    return out;
+  }
 
   base::test::TaskEnvironment env_;
   std::unique_ptr<sdk::test::ChatTestServer> server_;
@@ -488,6 +531,71 @@ TEST_P(ChatContractTest, PagesAreTheNewestBeforeAStampOldestFirst) {
   for (int i = 0; i < 5; ++i) { post(alice, bob.user, {ChatBody::textBody("more")}); }
   reader.join();
   for (auto size : sizes) { EXPECT_EQ(size, 20u); }
+}
+
+// Groups live on the server: after a restart each member's app lists them by name,
+// receives in them, and gets what was said while it was away, once.
+TEST_P(ChatContractTest, GroupsOutlastARestartWithWhatWasSaidMeanwhile) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  auto group = createGroup(alice, "周末自驾", {bob.user});
+  ASSERT_FALSE(group.groupId.empty());
+  ASSERT_EQ(fetchGroups(bob), std::vector<sdk::ChatGroup>{group});
+  post(alice, group.groupId, {ChatBody::textBody("before")}, base::Value::dictionary(), ChatKind::Group);
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 1; }));
+
+  bob.client.reset();  // bob's app quits
+  for (const char* text : {"away 1", "away 2"}) {
+    post(alice, group.groupId, {ChatBody::textBody(text)}, base::Value::dictionary(), ChatKind::Group);
+  }
+  ASSERT_TRUE(waitFor([&] { return alice.observer->sent.size() == 3; }));
+  relaunch(bob);
+  relaunch(alice);
+  for (auto* member : {&alice, &bob}) {
+    SCOPED_TRACE(member->user);
+    EXPECT_EQ(fetchGroups(*member), std::vector<sdk::ChatGroup>{group}) << "listed by its name";
+    EXPECT_EQ(member->client->knownGroups(), std::vector<sdk::ChatGroup>{group});
+  }
+  const std::vector<std::string> missed{"before", "away 1", "away 2"};
+  ASSERT_TRUE(waitFor([&] { return texts(bob, group.groupId, ChatKind::Group) == missed; }));
+
+  post(alice, group.groupId, {ChatBody::textBody("back")}, base::Value::dictionary(), ChatKind::Group);
+  ASSERT_TRUE(waitFor([&] { return texts(bob, group.groupId, ChatKind::Group).size() == 4; }));
+  EXPECT_EQ(texts(bob, group.groupId, ChatKind::Group).back(), "back");
+  waitFor([&] { return false; }, 0.3);
+  EXPECT_EQ(texts(bob, group.groupId, ChatKind::Group).size(), 4u) << "nothing twice";
+}
+
+// An application reaches the group's owner as the join-application event; accepting lets
+// the applicant in, declining tells them why.
+TEST_P(ChatContractTest, AJoinApplicationReachesTheOwnerAndIsAnswered) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  auto& carol = device("carol");
+  auto group = createGroup(alice, "车友会", {});
+  ASSERT_FALSE(group.groupId.empty());
+  server_->applyToJoin(alice.user, group.groupId, bob.user, "pw-" + bob.user, "我是bob");
+  server_->applyToJoin(alice.user, group.groupId, carol.user, "pw-" + carol.user, "");
+  ASSERT_TRUE(waitFor([&] {
+    return alice.observer->heardEvent("joinApplication " + group.groupId + " " + bob.user + " 我是bob") &&
+           alice.observer->heardEvent("joinApplication " + group.groupId + " " + carol.user + " ");
+  }));
+  // Not the owner's group: nothing to raise.
+  server_->applyToJoin(bob.user, group.groupId, carol.user, "pw-" + carol.user, "x");
+
+  EXPECT_TRUE(alice.client->acceptJoinApplication(group.groupId, group.subject, bob.user).ok());
+  EXPECT_TRUE(alice.client->declineJoinApplication(group.groupId, group.subject, carol.user, "人满了").ok());
+  ASSERT_TRUE(waitFor([&] { return carol.observer->heardEvent("joinRefused 车友会 人满了"); }));
+  std::vector<sdk::ChatGroup> listed;
+  for (int i = 0; i < 20 && listed.empty(); ++i) { listed = fetchGroups(bob); }
+  EXPECT_EQ(listed, std::vector<sdk::ChatGroup>{group});
+  EXPECT_TRUE(fetchGroups(carol).empty());
+  EXPECT_FALSE(bob.observer->heardEvent("joinApplication " + group.groupId + " " + carol.user + " x"));
+
+  post(alice, group.groupId, {ChatBody::textBody("欢迎bob")}, base::Value::dictionary(), ChatKind::Group);
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 1; }));
+  EXPECT_EQ(bob.observer->messages[0]->bodies[0].text, "欢迎bob");
+  EXPECT_TRUE(carol.observer->messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ChatContractTest, testing::Values("hub", "xmpp"),

@@ -3,10 +3,14 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace sdk::test {
 
 std::string ChatTestServer::uniqueName(const std::string& stem) {
-  return fmt::format("{}{}x{}", stem, ++next_, static_cast<long>(getpid()));
+  // Counted for the whole process: the tests of one run share one real server.
+  static std::atomic<int> next{0};
+  return fmt::format("{}{}x{}", stem, ++next, static_cast<long>(getpid()));
 }
 
 namespace {
@@ -16,6 +20,10 @@ class HubTestServer : public ChatTestServer {
   const char* name() const override { return "hub"; }
   void addAccount(const std::string& username, const std::string& password) override {
     hub_->addAccount(username, password);
+  }
+  void applyToJoin(const std::string&, const std::string& groupId, const std::string& applicant, const std::string&,
+                   const std::string& reason) override {
+    hub_->applyToJoin(groupId, applicant, reason);
   }
   std::shared_ptr<ChatBackend> connect() override { return hub_->connect(); }
   ChatHub* hub() override { return hub_.get(); }

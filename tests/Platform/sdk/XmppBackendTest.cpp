@@ -3,6 +3,7 @@
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
+#include "tests/Platform/sdk/RawXmppClient.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -24,35 +25,7 @@ class WireLog : public sdk::ChatClientObserver {
   std::vector<std::string> readAcks;
 };
 
-/// A bare client that writes whatever it is given.
-struct RawXmppClient {
-  xmpp_ctx_t* ctx = xmpp_ctx_new(nullptr, nullptr);
-  xmpp_conn_t* conn = xmpp_conn_new(ctx);
-  bool connected = false;
-
-  RawXmppClient(const std::string& jid, int port) {
-    xmpp_conn_set_flags(conn, XMPP_CONN_FLAG_DISABLE_TLS | XMPP_CONN_FLAG_DISABLE_SM);
-    xmpp_conn_set_jid(conn, jid.c_str());
-    xmpp_conn_set_pass(conn, "pw");
-    xmpp_connect_client(conn, "127.0.0.1", static_cast<unsigned short>(port), onConn, this);
-  }
-  ~RawXmppClient() {
-    xmpp_disconnect(conn);
-    for (int i = 0; i < 10; ++i) { xmpp_run_once(ctx, 5); }
-    xmpp_conn_release(conn);
-    xmpp_ctx_free(ctx);
-  }
-  static void onConn(xmpp_conn_t*, xmpp_conn_event_t event, int, xmpp_stream_error_t*, void* data) {
-    static_cast<RawXmppClient*>(data)->connected = event == XMPP_CONN_CONNECT;
-  }
-  void send(const std::string& xml) {
-    xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx, xml.c_str());
-    ASSERT_NE(stanza, nullptr) << xml;
-    xmpp_send(conn, stanza);
-    xmpp_stanza_release(stanza);
-  }
-  void pump() { xmpp_run_once(ctx, 5); }
-};
+using sdk::test::RawXmppClient;
 
 /// A ChatClient signed in as bob on a fresh store, and alice on a bare connection whose
 /// messages go to the handler the test gives, which collects texts into `seen_`.

@@ -1,5 +1,6 @@
 #include "Platform/sdk/XmppBackend.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
+#include "tests/Platform/sdk/RawXmppClient.hpp"
 
 #include <arpa/inet.h>
 #include <fmt/format.h>
@@ -93,6 +94,21 @@ class XmppTestServer : public ChatTestServer {
     std::string command = fmt::format("prosodyctl --config '{}' register '{}' localhost '{}' >/dev/null 2>&1",
                                       (p->dir / "prosody.cfg.lua").string(), username, password);
     if (std::system(command.c_str()) != 0) { std::fprintf(stderr, "cannot register %s\n", username.c_str()); }
+  }
+  // The registration form a members-only room would take, sent to the owner: this server
+  // relays no applications itself.
+  void applyToJoin(const std::string& owner, const std::string& groupId, const std::string& applicant,
+                   const std::string& password, const std::string& reason) override {
+    RawXmppClient raw(applicant + "@localhost/apply", port(), password);
+    ASSERT_TRUE(raw.waitConnected());
+    raw.send(fmt::format(
+        "<message to='{}@localhost' id='apply1'><x xmlns='jabber:x:data' type='form'>"
+        "<field var='FORM_TYPE' type='hidden'><value>http://jabber.org/protocol/muc#register</value></field>"
+        "<field var='muc#register_roomjid'><value>{}@conference.localhost</value></field>"
+        "<field var='muc#register_roomnick'><value>{}</value></field>"
+        "<field var='muc#register_faqentry'><value>{}</value></field></x></message>",
+        owner, groupId, applicant, reason));
+    ASSERT_TRUE(raw.roundTrip());
   }
   std::shared_ptr<ChatBackend> connect() override {
     XmppServerConfig config;
