@@ -24,6 +24,9 @@ class SessionChatServer {
   }
   int port() const { return port_; }
   const std::filesystem::path& dir() const { return dir_; }
+  // Stopped and started again on the same ports and data, as a server restart.
+  bool stop() const { return port_ > 0 && run("stop") == 0; }
+  bool start() const { return port_ > 0 && run("start") == 0; }
   ~SessionChatServer() {
     if (port_ > 0) { run("stop"); }
     std::error_code ignored;
@@ -130,6 +133,14 @@ Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::
   argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
   app_ = std::make_unique<Child>(argv, env);
   ready_ = port_ > 0 && app_->started();
+}
+
+bool Session::stopChatServer() {
+  return SessionChatServer::shared().stop();
+}
+
+bool Session::startChatServer() {
+  return SessionChatServer::shared().start();
 }
 
 bool Session::restartApp(const Json& defaults) {

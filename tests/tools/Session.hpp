@@ -69,6 +69,9 @@ class Session {
   // user reopening it; the first defaults are not merged again, `defaults` when given
   // are. False when it did not start.
   bool restartApp(const Json& defaults = nullptr);
+  // The chat server the sessions share goes down, and comes back with its data.
+  static bool stopChatServer();
+  static bool startChatServer();
 
   // Sends the request with the next id and answers the reply (checking the id), or
   // {"transport": "..."} when none came.
