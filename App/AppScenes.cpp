@@ -122,7 +122,7 @@ void registerAppScenes() {
         return std::static_pointer_cast<ui::ViewController>(chooser);
       });
   registerScene(scenes::kMineOrders, [] { return RVMineOrderViewController::create(); });
-  registerScene(scenes::kConfirmOrder, [] { return RVConfirmOrder::initWithArrData(base::Value::array(), "", {}); });
+  registerScene(scenes::kConfirmOrder, [] { return RVConfirmOrder::initWithArrData(base::Value::array(), {}); });
   registerScene(scenes::kCart, [] { return RVCartCtr::create(); });
   registerScene(scenes::kRefundReqDetail, [] { return RVRefundReqDetailCtr::create(); });
   // Reached from the app only through my orders and the payment; automation walks open it

@@ -34,14 +34,29 @@ std::vector<std::vector<std::string>> ordersInState(Session& s, int state) {
                 " ORDER BY ordersid");
 }
 
-// The row total my orders shows for the order ("合计:¥%.2f" of units × deposit).
-std::string ordersRowTotal(Session& s, const std::string& id) {
+// What the sandbox charges for the order (units × deposit) as "<prefix>¥%.2f".
+std::string ordersTotal(Session& s, const std::string& id, const char* prefix) {
   auto found = s.rows("SELECT mounts, intention FROM orders WHERE ordersid = " + id);
   if (found.size() != 1) { return ""; }
   const long cents = std::stol(found[0][0]) * std::lround(std::stod(found[0][1]) * 100);
   char text[64];
-  std::snprintf(text, sizeof text, "合计:¥%ld.%02ld", cents / 100, cents % 100);
+  std::snprintf(text, sizeof text, "%s¥%ld.%02ld", prefix, cents / 100, cents % 100);
   return text;
+}
+
+// The row total my orders shows for the order.
+std::string ordersRowTotal(Session& s, const std::string& id) {
+  return ordersTotal(s, id, "合计:");
+}
+
+// The texts on screen that start with `prefix`.
+std::vector<std::string> ordersTextsStartingWith(Session& s, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const auto& label : s.value({{"command", "findAll"}, {"using", "class"}, {"value", "Label"}})) {
+    const std::string text = label.value("text", "");
+    if (label.value("visible", false) && text.rfind(prefix, 0) == 0) { found.push_back(text); }
+  }
+  return found;
 }
 
 // Pulls the page on screen up until it says it has no more.
@@ -91,6 +106,7 @@ TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
   ASSERT_TRUE(s.waitFor("text", "确认订单"));
   ASSERT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("orders-walk-confirm"));
+  const std::vector<std::string> confirmTotals = ordersTextsStartingWith(s, "合计：");
   ASSERT_TRUE(s.payWithAlipay(9000));
   ASSERT_TRUE(s.waitFor("text", "支付成功"));
   ASSERT_TRUE(s.idle());
@@ -112,6 +128,9 @@ TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
   ASSERT_FALSE(paidId.empty());
   EXPECT_NE(std::find(waitingBefore.begin(), waitingBefore.end(), std::vector<std::string>{paidId}),
             waitingBefore.end());
+  // The confirmation showed what was charged: every unit of the order, in the cart's format.
+  EXPECT_EQ(s.rows("SELECT mounts > 1 FROM orders WHERE ordersid = " + paidId), (Session::Rows{{"1"}}));
+  EXPECT_EQ(confirmTotals, std::vector<std::string>{ordersTotal(s, paidId, "合计：")});
 
   // Back to my orders: the order is under "已付款", no more under "待付款", as the sandbox
   // lists them. On screen the paid page shows its row, known by its total (no other paid
