@@ -109,7 +109,10 @@ TEST(ChatWalkTest, AMessageTypedWhileTheServerIsDownGoesOutWhenTheAppStartsAgain
       if (stopped) { Session::startChatServer(); }  // the server the other walks share comes back
     }
   } server;
-  chatWalkSend(owner, "服务器停了也要送到");
+  // Typed and sent; the app is not idle after it: the message waits for the server.
+  Json input = owner.value({{"command", "find"}, {"using", "class"}, {"value", "ChatInputTextView"}});
+  ASSERT_TRUE(input.is_object());
+  EXPECT_EQ(owner.value({{"command", "type"}, {"element", input["element"]}, {"text", "服务器停了也要送到\n"}}), true);
   EXPECT_TRUE(owner.waitFor("text", "服务器停了也要送到", 5));
 
   server.stopped = false;
