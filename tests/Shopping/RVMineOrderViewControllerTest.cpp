@@ -10,6 +10,7 @@
 #include "Shopping/RVRefundReqCtr.hpp"
 #include "Widgets/WQSegmentCtr.hpp"
 #include "tests/Shopping/MineOrderFixture.hpp"
+#include "tests/support/ReferencePicture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -412,7 +413,7 @@ TEST_F(RVMineOrderViewControllerTest, RendersThePagesAndARowOfEveryState) {
   for (size_t i = 0; i < all.size(); ++i) {
     cell->loadCellData(all.at(i));
     cell->layoutIfNeeded();
-    EXPECT_TRUE(ui::Renderer::writePng(*cell, dir / ("order_row_state_" + all.at(i)["state"].text() + ".png")));
+    EXPECT_TRUE(ui::test::writePicture(*cell, dir / ("order_row_state_" + all.at(i)["state"].text() + ".png")));
   }
 }
 

@@ -81,8 +81,9 @@ TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
   Session s(tools::test::signedInDefaults(tools::test::kTestOwner), {});
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(s.openTab(3));
-  ASSERT_TRUE(s.waitFor("text", "我的订单"));
-  ASSERT_TRUE(s.tap("text", "我的订单"));
+  // The mine tab's loading overlay covers the row until the user's data has come.
+  ASSERT_TRUE(s.idle());
+  ASSERT_TRUE(s.tapWhenUncovered("text", "我的订单"));
   ASSERT_TRUE(s.waitFor("text", "待付款"));
   ASSERT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("orders-walk-all"));
@@ -152,6 +153,75 @@ TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
   ASSERT_TRUE(s.tapWhenUncovered("text", "待付款"));
   ASSERT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("orders-walk-waiting-page"));
+  EXPECT_TRUE(s.quit());
+}
+
+}  // namespace
+
+namespace {
+
+// The comment screen as a walk opens it (the app has no way in yet), for one order's record.
+bool openOrderComment(Session& s, const std::string& productId, const std::string& dealerId) {
+  return s.value({{"command", "pushScene"},
+                  {"storyboard", "Shopping"},
+                  {"identifier", "RVOrderCommentCtr"},
+                  {"messages", Json::array({{{"name", "initWithDic:"},
+                                             {"value", {{"productid", productId}, {"distributorid", dealerId}}}}})}}) ==
+         true;
+}
+
+// The buyer of paid orders comments: an empty text is refused before any request, a
+// product never bought is refused by the server with the text kept, and a bought one is
+// stored as typed (the return key ends editing, no line break) and the screen leaves.
+TEST(MineOrdersWalkTest, TheOrderCommentChecksItsInput) {
+  Session s(tools::test::signedInDefaults(tools::test::kPaidOrdersBuyer));  // mock time: toasts go when told
+  ASSERT_TRUE(s.ready());
+  ASSERT_TRUE(s.idle());
+  ASSERT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  s.closeAdIfShown();
+  ASSERT_TRUE(s.waitFor("class", "TabBar"));
+  const auto bought = s.rows(
+      "SELECT p.productid, p.distributorid FROM orders o JOIN products p USING (saleproductid) WHERE o.ordersid = "
+      "50104");
+  ASSERT_EQ(bought.size(), 1u);
+  const auto comments = [&] { return s.rows("SELECT productid, content FROM comments WHERE userid = 9004"); };
+  ASSERT_TRUE(comments().empty());
+  const auto toastGoes = [&] { return s.value({{"command", "advance"}, {"seconds", 2}}) == true; };
+  const auto type = [&](const std::string& text) {
+    return s.value({{"command", "type"}, {"element", s.element("id", "commentText")["element"]}, {"text", text}}) ==
+           true;
+  };
+
+  ASSERT_TRUE(openOrderComment(s, "999999", bought[0][1]));
+  ASSERT_TRUE(s.waitFor("text", "请留下您的评论"));
+  ASSERT_TRUE(s.idle());
+  ASSERT_TRUE(s.tapWhenUncovered("id", "commentSubmit"));
+  ASSERT_TRUE(s.waitFor("text", "内容不能为空"));
+  EXPECT_TRUE(s.screenshot("order-comment-empty"));
+  ASSERT_TRUE(toastGoes());
+  ASSERT_TRUE(type("很满意"));
+  ASSERT_TRUE(s.tapWhenUncovered("id", "commentSubmit"));
+  ASSERT_TRUE(s.idle());
+  ASSERT_TRUE(s.waitFor("text", "没有购买过该商品"));
+  EXPECT_EQ(s.element("id", "commentText")["text"], "很满意");
+  EXPECT_TRUE(comments().empty());
+  ASSERT_TRUE(toastGoes());
+  ASSERT_TRUE(s.tap("id", "navigation.back"));
+  ASSERT_TRUE(toastGoes());
+  ASSERT_TRUE(s.waitFor("class", "TabBar"));
+
+  ASSERT_TRUE(openOrderComment(s, bought[0][0], bought[0][1]));
+  ASSERT_TRUE(s.waitFor("text", "请留下您的评论"));
+  ASSERT_TRUE(s.idle());
+  ASSERT_TRUE(type("车况很好\n"));
+  EXPECT_EQ(s.element("id", "commentText")["text"], "车况很好");  // the return key ends editing
+  ASSERT_TRUE(s.tapWhenUncovered("id", "commentSubmit"));
+  ASSERT_TRUE(s.idle());
+  ASSERT_TRUE(s.waitFor("text", "评论成功"));
+  EXPECT_TRUE(s.screenshot("order-comment-sent"));
+  EXPECT_EQ(comments(), (Session::Rows{{bought[0][0], "车况很好"}}));
+  ASSERT_TRUE(toastGoes());  // the screen leaves a second after the server took it
+  EXPECT_TRUE(s.waitFor("class", "TabBar"));
   EXPECT_TRUE(s.quit());
 }
 
