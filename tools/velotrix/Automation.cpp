@@ -16,6 +16,7 @@
 #include "Platform/ui/WindowRenderer.hpp"
 #include "Widgets/UIUtils.hpp"
 #include "tools/velotrix/AppHost.hpp"
+#include "tools/velotrix/StandIns.hpp"
 
 #include <fmt/format.h>
 
@@ -74,26 +75,6 @@ unsigned opposite(unsigned d) {
 }
 
 // A number field, or `fallback` when absent; nullopt when present but not a number in range.
-// The payment app's identifier as the system reports it when the app hands a result back.
-constexpr const char* kPaymentAppSource = "com.alipay.iphoneclient";
-
-// "resultStatus" as a whole number or its decimal text ("9000").
-std::optional<int> paymentStatus(const Json& request) {
-  auto it = request.find("resultStatus");
-  if (it == request.end()) { return std::nullopt; }
-  if (it->is_number_integer()) {
-    const auto v = it->get<long long>();
-    if (v < 0 || v > 99999) { return std::nullopt; }
-    return static_cast<int>(v);
-  }
-  if (!it->is_string()) { return std::nullopt; }
-  const std::string text = *it;
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  return std::stoi(text);
-}
-
 std::optional<double> number(const Json& request, const char* key, double fallback, double min, double max) {
   auto it = request.find(key);
   if (it == request.end()) { return fallback; }
@@ -233,6 +214,12 @@ Json Automation::describe(const std::shared_ptr<ui::View>& view) {
     elements_[handle] = view;
   }
   Json out = Json::parse(ui::ViewQuery::describe(*view, nullptr).toJson(), nullptr, false);
+  // An alert or sheet is a root of its own: its elements are given where they are on the
+  // screen, so a click at a reported centre reaches them.
+  if (auto top = topOf(view); top != keyWindow() && out["frame"].is_array() && out["frame"].size() == 4) {
+    out["frame"][0] = out["frame"][0].get<double>() + top->frame().x();
+    out["frame"][1] = out["frame"][1].get<double>() + top->frame().y();
+  }
   out["element"] = handle;
   return out;
 }
@@ -459,19 +446,6 @@ void Automation::dispatch(const std::string& command, const Json& request, const
     }
     picker->pickImageForTesting(image.value());  // as if the user had taken this picture
     answer(true);
-  } else if (command == "payment") {
-    auto status = paymentStatus(request);
-    if (!status) {
-      return fail({"invalid argument", "\"resultStatus\" is a whole number (9000 paid, 6001 cancelled)"});
-    }
-    auto payment = APPManager::shareManager()->paymentService();
-    payment->setResultStatus(*status);
-    // A payment waiting in the payment app ends now: the app hands the result back by URL.
-    bool handedBack = false;
-    if (payment->hasPendingPayment()) {
-      handedBack = ui::Application::sharedApplication()->handleIncomingURL(payment->returnUrl(), kPaymentAppSource);
-    }
-    answer(Json{{"resultStatus", *status}, {"handedBack", handedBack}});
   } else if (command == "pushScene") {
     // A walk's shortcut to a screen whose way in is not there yet: the scene, given its
     // messages in order, pushed on the selected tab's navigation controller.
@@ -511,6 +485,12 @@ void Automation::dispatch(const std::string& command, const Json& request, const
   } else if (command == "quit") {
     answer(true);
     host_.quit(0);
+  } else if (auto standIn = stand_ins::handle(command, request)) {
+    if (standIn->error.empty()) {
+      answer(standIn->value);
+    } else {
+      fail({standIn->error, standIn->message});
+    }
   } else {
     fail({"unknown command", fmt::format("no command \"{}\"", command)});
   }
