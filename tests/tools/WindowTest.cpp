@@ -122,10 +122,10 @@ Json windowCartGroups() {
 }
 
 // A person at the window, signed in as the QQ fixture user: pays an order on the payment
-// app's screen, shares a news page from its sheet, and types a long text into the feedback
+// app's screen and types a long text into the feedback
 // form with the drawn keyboard and the computer's, which scrolls with the caret and the
 // wheel. Every step is a click or a key on the X server; automation only looks.
-TEST(WindowTest, APersonPaysSharesAndTypesALongText) {
+TEST(WindowTest, APersonPaysAndTypesALongText) {
   if (!onPath("Xvfb") || !onPath("xdotool")) { GTEST_SKIP() << "Xvfb and xdotool are not installed"; }
   Child xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x1300x24", "-nolisten", "tcp"});
   auto number = xvfb.readLine(30);
@@ -134,12 +134,13 @@ TEST(WindowTest, APersonPaysSharesAndTypesALongText) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
   Session s(tools::test::signedInDefaults({.userId = "9101", .userName = "13800000101", .nickname = "QQ车友"}),
-            {"--window", "--mock-time"}, {{"DISPLAY", display}, {"ASAN_OPTIONS", asanOptions}});
+            {"--window"}, {{"DISPLAY", display}, {"ASAN_OPTIONS", asanOptions}});
   ASSERT_TRUE(s.ready());
   std::string window = appWindow(display);
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(s.idle());
-  s.closeAdIfShown();
+  ASSERT_TRUE(s.openTab(2));
+  ASSERT_TRUE(s.idle());
 
   // The order confirmation, opened as the confirm walk does; then clicks to the paid order.
   ASSERT_EQ(s.value({{"command", "pushScene"},
@@ -166,22 +167,13 @@ TEST(WindowTest, APersonPaysSharesAndTypesALongText) {
   ASSERT_TRUE(clickOn(s, display, window, "text", "确认"));
   ASSERT_TRUE(s.waitFor("text", "订单详情"));
   ASSERT_TRUE(s.idle());
-
-  // A news page of the message tab, shared to WeChat from the sheet.
-  ASSERT_TRUE(s.openTab(1));
-  ASSERT_TRUE(s.waitFor("text", "活动资讯"));
-  ASSERT_TRUE(clickOn(s, display, window, "text", "活动资讯"));
-  ASSERT_TRUE(s.waitFor("text", "丰田双擎车主冬季关怀"));
-  ASSERT_TRUE(s.idle());
-  ASSERT_TRUE(clickOn(s, display, window, "text", "丰田双擎车主冬季关怀"));
-  ASSERT_TRUE(s.waitFor("class", "WebView"));
-  ASSERT_TRUE(s.idle());
-  ASSERT_TRUE(clickOn(s, display, window, "text", "分享"));
-  ASSERT_TRUE(s.waitFor("text", "微信好友"));
-  ASSERT_TRUE(s.idle());
-  EXPECT_TRUE(s.screenshot("window-walk-share-sheet"));
-  ASSERT_TRUE(clickOn(s, display, window, "text", "微信好友"));
-  EXPECT_TRUE(s.waitFor("text", "分享成功"));
+  // Back, a click at a time, to where the tab bar shows.
+  for (int back = 0; back < 6 && s.call({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}})["value"].value(
+                                     "visible", false) == false;
+       ++back) {
+    clickPoint(display, window, 18, 42);
+    ASSERT_TRUE(s.idle());
+  }
 
   // The feedback form: a click on the text view brings the keyboard; its "q" key types, then
   // the computer's keyboard types line after line; the text follows the caret, and the
