@@ -37,6 +37,7 @@
 #include "Shopping/RVConfirmOrder.hpp"
 #include "Shopping/RVMineOrderViewController.hpp"
 #include "Shopping/RVNewOrderDetailCtr.hpp"
+#include "Shopping/RVOrderCommentCtr.hpp"
 #include "Shopping/RVRefundReqDetailCtr.hpp"
 #include "Widgets/VXChooseViewController.hpp"
 
@@ -122,13 +123,16 @@ void registerAppScenes() {
         return std::static_pointer_cast<ui::ViewController>(chooser);
       });
   registerScene(scenes::kMineOrders, [] { return RVMineOrderViewController::create(); });
-  registerScene(scenes::kConfirmOrder, [] { return RVConfirmOrder::initWithArrData(base::Value::array(), "", {}); });
+  registerScene(scenes::kConfirmOrder, [] { return RVConfirmOrder::initWithArrData(base::Value::array(), {}); });
   registerScene(scenes::kCart, [] { return RVCartCtr::create(); });
   registerScene(scenes::kRefundReqDetail, [] { return RVRefundReqDetailCtr::create(); });
   // Reached from the app only through my orders and the payment; automation walks open it
   // directly.
   ui::SceneRegistry::registerScene("Shopping", "RVNewOrderDetailCtr",
                                    [] { return RVNewOrderDetailCtr::initWithOrderArr({}, 0); });
+  // No screen of the app opens the comment yet; walks open it with an order's record.
+  ui::SceneRegistry::registerScene("Shopping", "RVOrderCommentCtr",
+                                   [] { return RVOrderCommentCtr::initWithDic(base::Value::dictionary()); });
   registerScene(scenes::kAccountAndSafe, [] { return RVAccountAndSafeCtr::create(); });
   registerScene(scenes::kPendingRequests, [] { return ApplyViewController::shareController(); });
   registerScene(scenes::kNearMateMixList, [] { return RVNearMateMixListCtr::create(); });

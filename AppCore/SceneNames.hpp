@@ -57,8 +57,8 @@ inline constexpr const char* kMesInfoCellNib = "RVMesInfoCell";
 inline constexpr const char* kMesInfoCellIdentifier = "mesInfoCellIdentifier";
 
 // The order confirmation: made, then sent kSetIsFromProduct (bool) when the opener knows
-// it, then kConfirmOrderInit with {"arrData": list of ShopGroupRecord, "price": the total
-// text} before it is shown. The product detail's "马上抢" hands one group and no block.
+// it, then kConfirmOrderInit with {"arrData": list of ShopGroupRecord} before it is shown
+// (it totals the lines itself). The product detail's "马上抢" hands one group and no block.
 inline constexpr Name kConfirmOrder{"Shopping", "RVConfirmOrder"};
 inline constexpr const char* kConfirmOrderInit = "initWithArrData:andPrice:initWithBlock:";
 inline constexpr const char* kSetIsFromProduct = "setIsFromProduct:";

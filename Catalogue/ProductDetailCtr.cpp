@@ -301,9 +301,8 @@ void ProductDetailCtr::clickBuy() {
   groups.append(buyGroup());
   auto confirm = scenes::instantiate(scenes::kConfirmOrder);
   if (!confirm) { return; }
-  confirm->perform(
-      scenes::kConfirmOrderInit,
-      base::Value::dictionary({{"arrData", groups}, {"price", "合计：" + ParamPair::text(selectDict_["intention"])}}));
+  // The confirmation totals its lines itself.
+  confirm->perform(scenes::kConfirmOrderInit, base::Value::dictionary({{"arrData", groups}}));
   confirm->setHidesBottomBarWhenPushed(true);
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(confirm, /*animated=*/true); }
 }

@@ -70,7 +70,11 @@ void RVAdView::build() {
 
   closedBt_ = ui::Button::create(ui::Rect(w - 50, 25, 50, 50));
   closedBt_->setAlpha(1);
-  closedBt_->setImage(ui::Image::named("want_close"));
+  // The picture is drawn 60 points square: fitted into the button it stays on the screen
+  // and below the status bar.
+  if (auto close = ui::Image::named("want_close")) {
+    closedBt_->setImage(close->scaledTo(closedBt_->bounds().size, close->scale()));
+  }
   closedBt_->setAccessibilityIdentifier("adCloseButton");
   closedBt_->addTarget(ui::makeTargetAction(self, "clickClosed", &RVAdView::clickClosed),
                        ui::ControlEvent::kTouchUpInside);

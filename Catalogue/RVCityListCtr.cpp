@@ -88,7 +88,8 @@ void RVCityListCtr::UIInit() {
   tableView_->setSeparatorInset(ui::EdgeInsets{});
   view()->addSubview(tableView_);
 
-  searchBar_ = ui::SearchBar::create(ui::Rect(0, 0, 320, 44));
+  // Clear of the letter index down the right edge, which would cover the field's end.
+  searchBar_ = ui::SearchBar::create(ui::Rect(0, 0, screen.width() - ui::TableView::kSectionIndexWidth, 44));
   searchBar_->setBackgroundImage(WQImageUtils::imageWithColor(ui::Color::clear()));
   searchBar_->setBackgroundColor(ui::Color::clear());
   if (auto theme = themeColor()) { searchBar_->setTintColor(*theme); }
@@ -243,7 +244,7 @@ std::shared_ptr<ui::TableViewCell> RVCityListCtr::cellForRowAtIndexPath(ui::Tabl
 }
 
 std::vector<std::string> RVCityListCtr::sectionIndexTitlesForTableView(ui::TableView& tableView) {
-  return isResults(tableView) ? std::vector<std::string>{} : nameIndex_;
+  return isResults(tableView) || searching_ ? std::vector<std::string>{} : nameIndex_;
 }
 
 int RVCityListCtr::sectionForSectionIndexTitle(ui::TableView& /*tableView*/, const std::string& title, int /*index*/) {
@@ -336,6 +337,16 @@ bool RVCityListCtr::searchBarShouldBeginEditing(ui::SearchBar& /*bar*/) {
 
 void RVCityListCtr::searchBarTextDidEndEditing(ui::SearchBar& /*bar*/) {
   if (auto app = ui::Application::sharedApplication()) { app->setStatusBarStyle(ui::StatusBarStyle::lightContent); }
+}
+
+void RVCityListCtr::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& /*controller*/) {
+  searching_ = true;
+  tableView_->reloadData();
+}
+
+void RVCityListCtr::searchDisplayControllerDidEndSearch(ui::SearchDisplayController& /*controller*/) {
+  searching_ = false;
+  tableView_->reloadData();
 }
 
 bool RVCityListCtr::shouldReloadTableForSearchString(ui::SearchDisplayController& /*controller*/,

@@ -86,6 +86,10 @@ class RVCityListCtr : public BaseController,
   bool searchBarShouldBeginEditing(ui::SearchBar& bar) override;
   void searchBarTextDidEndEditing(ui::SearchBar& bar) override;
   bool shouldReloadTableForSearchString(ui::SearchDisplayController& controller, const std::string& text) override;
+  // While searching the main table shows no letter index: "热门" peeked out beside the
+  // results otherwise.
+  void searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& controller) override;
+  void searchDisplayControllerDidEndSearch(ui::SearchDisplayController& controller) override;
 
  protected:
   RVCityListCtr(std::int64_t selectType, base::Value cityName);
@@ -104,6 +108,7 @@ class RVCityListCtr : public BaseController,
   base::Value hotCityDataArr_ = base::Value::array();
   base::Value resultDataArr_ = base::Value::array();
   bool needHandle_ = false;
+  bool searching_ = false;
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<ui::SearchBar> searchBar_;
   std::shared_ptr<ui::SearchDisplayController> searchDisController_;

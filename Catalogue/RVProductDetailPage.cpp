@@ -11,6 +11,7 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
+#include "Platform/ui/TextLayout.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
@@ -20,6 +21,8 @@
 #include "Widgets/WQSegmentCtr.hpp"
 #include "Widgets/WQWebBrowser.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -180,6 +183,24 @@ void RVProductDetailPage::report() {
   if (auto delegate = delegate_.lock()) { delegate->selectFeedback(dataDict_, *this); }
 }
 
+void RVProductDetailPage::placeBuyPercent() {
+  // "已抢100%" is wider than its column: the column grows to the text and the bar and
+  // "已团…笔" move right, so that the text never runs into the bar.
+  constexpr double kBuyPercentGap = 3;
+  const double text =
+      std::ceil(ui::TextLayout::singleLineSize(buyPercentLabel_->text(), buyPercentLabel_->font()).width);
+  ui::Rect label = buyPercentLabel_->frame();
+  label.size.width = std::max(family_.buyPercentWidth, text + kBuyPercentGap);
+  buyPercentLabel_->setFrame(label);
+  const double barWidth = buyPercentProgress_->bounds().width();
+  ui::Point center = buyPercentProgress_->center();
+  center.x = Position::right(*buyPercentLabel_) + barWidth / 2;
+  buyPercentProgress_->setCenter(center);
+  const double barRight = center.x + barWidth / 2;
+  const double width = buyNumLabel_->superview() ? buyNumLabel_->superview()->bounds().width() : barRight;
+  buyNumLabel_->setFrame(ui::Rect(barRight, 0, std::max(0.0, width - barRight), buyNumLabel_->frame().height()));
+}
+
 void RVProductDetailPage::updateUIWithData(const base::Value& record) {
   if (!intentionLabel_) { return; }  // not laid out yet
   intentionLabel_->setText(pageFill(family_.intentionFormat, record["intention"]));
@@ -187,6 +208,7 @@ void RVProductDetailPage::updateUIWithData(const base::Value& record) {
   buyPercentProgress_->setProgress(static_cast<double>(record["hadsoldpercent"].integerValue()) / 100,
                                    /*animated=*/true);
   buyNumLabel_->setText(pageFill("已团%@笔", record["hadsold"]));
+  placeBuyPercent();
   const std::string title = ParamPair::text(record["teambuyTitle"]);
   adInfo_->setText(title.empty() ? kNoTeamBuy : title);
   const std::string discounts = joinTitles(record["discountLabel"]);

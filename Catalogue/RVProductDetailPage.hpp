@@ -94,6 +94,8 @@ class RVProductDetailPage : public BaseController, public ui::ScrollViewDelegate
 
  private:
   void report();
+  // Widens the sold-share column to its text, moving the bar and the count after it.
+  void placeBuyPercent();
 
   Family family_;
   base::Value information_;

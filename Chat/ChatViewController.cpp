@@ -4,6 +4,7 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/SceneNames.hpp"
+#include "Chat/ChatHistoryPager.hpp"
 #include "Chat/ChatSendHelper.hpp"
 #include "Chat/ChatViewController+Category.hpp"
 #include "Chat/MessageModel.hpp"
@@ -36,6 +37,7 @@
 #include "Platform/ui/TextView.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIViewController+HUD.hpp"
+#include "Widgets/UIViewController+NavigationItem.hpp"
 #include "Widgets/VXAlertView.hpp"
 
 #include <fmt/format.h>
@@ -99,18 +101,7 @@ const std::shared_ptr<MessageModel>* chatRowModel(const ChatViewController::Row&
 ChatViewController::Rows chatViewFormat(std::int64_t& tagMs,
                                         const std::vector<std::shared_ptr<sdk::ChatMessage>>& messages,
                                         const std::optional<sdk::AccountInfo>& account) {
-  ChatViewController::Rows rows;
-  for (const auto& message : messages) {
-    if (!message) { continue; }
-    const std::int64_t gap = message->timestamp - tagMs;
-    if (gap > ChatViewController::kTimeRowGapMs || gap < -ChatViewController::kTimeRowGapMs) {
-      auto date = Category::dateWithTimeIntervalInMilliSecondSince1970(static_cast<double>(message->timestamp));
-      rows.emplace_back(Category::formattedTime(date));
-      tagMs = message->timestamp;
-    }
-    if (auto model = MessageModelManager::modelWithMessage(message, account)) { rows.emplace_back(std::move(model)); }
-  }
-  return rows;
+  return ChatHistoryPager::format(tagMs, messages, account);
 }
 
 struct ChatViewPage {
@@ -251,9 +242,7 @@ void ChatViewController::setUpBackButton() {
   button->setAccessibilityIdentifier("back");
   button->addTarget(ui::makeTargetAction(base::weakSelf(this).lock(), "back", &ChatViewController::back),
                     ui::ControlEvent::kTouchUpInside);
-  auto space = ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::fixedSpace);
-  space->setWidth(-20);
-  navigationItem()->setLeftBarButtonItems({space, ui::BarButtonItem::createWithCustomView(button)});
+  NavigationItem::setLeftBackButton(*this, button);
 }
 
 void ChatViewController::makeTableView() {
@@ -639,12 +628,56 @@ void ChatViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bo
 }
 
 void ChatViewController::slimeRefreshStartRefresh(ui::ElasticRefreshView& view) {
-  auto tag = chatTagDate_;
-  if (messageQueue_) {
-    messageQueue_->async([tag] { tag->ms = 0; });
-  }
-  loadMoreMessages();
+  loadEarlierMessages();
   view.endRefresh();
+}
+
+void ChatViewController::loadEarlierMessages() {
+  if (!messageQueue_) { return; }
+  if (messages_.empty()) {  // nothing shown yet: the newest page, as at the start
+    auto tag = chatTagDate_;
+    messageQueue_->async([tag] { tag->ms = 0; });
+    loadMoreMessages();
+    return;
+  }
+  if (!conversation_) { return; }
+  base::postTaskAndReply(
+      *messageQueue_,
+      [conversation = conversation_, oldest = messages_.front(), account = chatViewAccount()] {
+        return ChatHistoryPager::olderPage(*conversation, *oldest, kPageSize, account);
+      },
+      [weak = base::weakSelf(this)](ChatHistoryPager::Page page) {
+        auto screen = weak.lock();
+        if (!screen || page.messages.empty()) { return; }
+        auto& rows = screen->dataSource_;
+        const bool seamGoes = ChatHistoryPager::firstTimeRowGoes(page, rows);
+        const int added = static_cast<int>(page.rows.size());
+        screen->messages_.insert(screen->messages_.begin(), page.messages.begin(), page.messages.end());
+        auto& table = *screen->tableView_;
+        table.beginUpdates();
+        if (seamGoes) {
+          rows.erase(rows.begin());
+          table.deleteRowsAtIndexPaths({ui::IndexPath::forRow(0, 0)}, ui::TableViewRowAnimation::none);
+        }
+        rows.insert(rows.begin(), page.rows.begin(), page.rows.end());
+        std::vector<ui::IndexPath> inserted;
+        for (int row = 0; row < added; ++row) { inserted.push_back(ui::IndexPath::forRow(row, 0)); }
+        table.insertRowsAtIndexPaths(inserted, ui::TableViewRowAnimation::none);
+        table.endUpdates();
+        // The row above the first one shown before goes to the top.
+        if (added > 0) {
+          table.scrollToRowAtIndexPath(ui::IndexPath::forRow(added - 1, 0), ui::TableViewScrollPosition::top,
+                                       /*animated=*/false);
+        }
+        std::vector<std::shared_ptr<sdk::ChatMessage>> toAck;
+        for (const auto& row : page.rows) {
+          if (auto model = chatRowModel(row)) { screen->downloadMessageAttachments(*model); }
+        }
+        for (const auto& message : page.messages) {
+          if (screen->shouldAckMessage(*message, false)) { toAck.push_back(message); }
+        }
+        if (!toAck.empty()) { screen->sendHasReadResponseForMessages(toAck); }
+      });
 }
 
 // ---------------------------------------------------------------- tool bar and keyboard

@@ -251,6 +251,8 @@ class ChatViewController : public ui::ViewController,
   // The queue work of a page load; the main-thread part follows.
   void loadMoreMessagesThen(std::function<void()> afterLoad);
   void applyPage(std::vector<std::shared_ptr<sdk::ChatMessage>> loaded, Rows rows);
+  // The pull: the page before the oldest message shown, its rows put in front.
+  void loadEarlierMessages();
   void ackAndMarkVisible();
   std::optional<size_t> rowOfMessageId(const std::string& messageId) const;
   void replaceRow(size_t index, std::shared_ptr<MessageModel> model);

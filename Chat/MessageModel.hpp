@@ -26,18 +26,27 @@ class MessageModel {
 
   // Kind of the first body; kNoBody without one.
   sdk::ChatBodyKind type() const { return type_; }
-  void setType(sdk::ChatBodyKind type) { type_ = type; }
+  void setType(sdk::ChatBodyKind type) {
+    type_ = type;
+    rowHeight_.reset();
+  }
   // The delivery state and id of message(), asked each time (Pending / "" without one).
   sdk::ChatDeliveryState status() const;
   std::string messageId() const;
 
   // Sent by the signed-in chat account: drawn on the right.
   bool isSender() const { return isSender_; }
-  void setIsSender(bool isSender) { isSender_ = isSender; }
+  void setIsSender(bool isSender) {
+    isSender_ = isSender;
+    rowHeight_.reset();
+  }
   bool isRead() const { return isRead_; }
   void setIsRead(bool isRead) { isRead_ = isRead; }
   sdk::ChatKind messageType() const { return messageType_; }
-  void setMessageType(sdk::ChatKind messageType) { messageType_ = messageType; }
+  void setMessageType(sdk::ChatKind messageType) {
+    messageType_ = messageType;
+    rowHeight_.reset();
+  }
 
   // The sender's avatar address and nickname from the message's extension; nothing
   // when the extension has none (or an empty text). The chat screen may replace the name.
@@ -51,11 +60,17 @@ class MessageModel {
 
   // Text: the text with the emoticon codes turned into faces.
   const std::string& content() const { return content_; }
-  void setContent(std::string content) { content_ = std::move(content); }
+  void setContent(std::string content) {
+    content_ = std::move(content);
+    rowHeight_.reset();
+  }
 
   // Images and videos: the picture's size in points; videos repeat it as thumbnailSize.
   ui::Size size() const { return size_; }
-  void setSize(ui::Size size) { size_ = size; }
+  void setSize(ui::Size size) {
+    size_ = size;
+    rowHeight_.reset();
+  }
   ui::Size thumbnailSize() const { return thumbnailSize_; }
   void setThumbnailSize(ui::Size size) { thumbnailSize_ = size; }
   // Received images: the full image on the chat service.
@@ -102,6 +117,11 @@ class MessageModel {
   const std::shared_ptr<sdk::ChatMessage>& message() const { return message_; }
   void setMessage(std::shared_ptr<sdk::ChatMessage> message) { message_ = std::move(message); }
 
+  // The list row's height, kept by the cell that measures it: it follows from the values
+  // above, and a setter of one that changes it forgets it.
+  const std::optional<double>& rowHeight() const { return rowHeight_; }
+  void setRowHeight(double height) { rowHeight_ = height; }
+
  private:
   MessageModel() = default;
 
@@ -128,4 +148,5 @@ class MessageModel {
   double latitude_ = 0;
   double longitude_ = 0;
   std::shared_ptr<sdk::ChatMessage> message_;
+  std::optional<double> rowHeight_;
 };

@@ -237,6 +237,7 @@ std::shared_ptr<ui::TableViewCell> RVTalkListCtr::cellForRowAtIndexPath(ui::Tabl
   auto cell =
       std::dynamic_pointer_cast<ChatListCell>(tableView.dequeueReusableCellWithIdentifier(ChatListCell::kIdentifier));
   if (!cell) { cell = ChatListCell::create(ui::TableViewCellStyle::value1, ChatListCell::kIdentifier); }
+  ++cellsFilled_;
   const auto& conversation = *dataSource_.at(static_cast<size_t>(indexPath.row));
   cell->setName(conversation.peer());
   cell->setImageURL(std::nullopt);

@@ -7,6 +7,7 @@
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/TableView.hpp"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ class RVTalkListCtr : public BaseController,
   const std::shared_ptr<ui::TableView>& tableView();
   const std::shared_ptr<ui::ElasticRefreshView>& slimeView();
   const std::shared_ptr<ui::View>& networkStateView();
+  // Rows given a cell so far: what scrolling has cost.
+  std::uint64_t cellsFilled() const { return cellsFilled_; }
 
   void viewDidLoad() override;
   // The page became current: the list is rebuilt.
@@ -120,4 +123,5 @@ class RVTalkListCtr : public BaseController,
   std::shared_ptr<ui::ElasticRefreshView> slimeView_;
   std::shared_ptr<ui::View> networkStateView_;
   std::weak_ptr<sdk::ChatClient> observed_;
+  std::uint64_t cellsFilled_ = 0;
 };

@@ -92,10 +92,23 @@ double VXChatViewCell::bubbleViewHeightForMessageModel(const MessageModel& model
 double VXChatViewCell::heightForRowAtIndexPath(ui::TableView& /*tableView*/, const ui::IndexPath& /*indexPath*/,
                                                const std::shared_ptr<MessageModel>& model) {
   if (!model) { return kChatCellMinRowHeight + kCellPadding; }
+  // Measured once per row: the table asks every row's height whenever rows come or go.
+  if (const auto& kept = model->rowHeight()) { return *kept; }
+  ++measuredRows();
   const double bubbleHeight = std::trunc(bubbleViewHeightForMessageModel(*model));
   const bool groupReceived = !model->isSender() && static_cast<int>(model->messageType()) != 0;
   const double minimum = groupReceived ? kChatCellMinGroupReceivedRowHeight : kChatCellMinRowHeight;
-  return std::max(minimum, bubbleHeight + kChatCellBubbleTop) + kCellPadding;
+  model->setRowHeight(std::max(minimum, bubbleHeight + kChatCellBubbleTop) + kCellPadding);
+  return *model->rowHeight();
+}
+
+std::uint64_t& VXChatViewCell::measuredRows() {
+  static std::uint64_t count = 0;  // main thread only, as the table is
+  return count;
+}
+
+std::uint64_t VXChatViewCell::measuredRowCount() {
+  return measuredRows();
 }
 
 void VXChatViewCell::layoutSubviews() {

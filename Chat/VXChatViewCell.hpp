@@ -2,6 +2,7 @@
 
 #include "Chat/VXChatViewBaseCell.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -43,9 +44,11 @@ class VXChatViewCell : public VXChatViewBaseCell {
   bool canBecomeFirstResponder() override { return true; }
 
   // max(50, or 70 for received group and room rows; bubble height + 25) + 8, the bubble
-  // height truncated to whole points (40 for a kind without bubble).
+  // height truncated to whole points (40 for a kind without bubble); kept in the model.
   static double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath,
                                         const std::shared_ptr<MessageModel>& model);
+  // Rows measured so far (not answered from a model's kept height), for the list's tests.
+  static std::uint64_t measuredRowCount();
   // The class height of the bubble for the model's kind (40 for another kind).
   static double bubbleViewHeightForMessageModel(const MessageModel& model);
 
@@ -60,4 +63,6 @@ class VXChatViewCell : public VXChatViewBaseCell {
   std::shared_ptr<ui::Button> retryButton_;
   std::shared_ptr<ui::ActivityIndicator> activtiy_;
   std::shared_ptr<ui::Label> hasRead_;
+
+  static std::uint64_t& measuredRows();
 };

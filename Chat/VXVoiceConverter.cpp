@@ -17,8 +17,9 @@ constexpr int kSamplesPerFrame = 160;
 constexpr int kBytesPerPcmFrame = kSamplesPerFrame * 2;
 constexpr size_t kMaxAmrFrame = 32;  // a mode-7 frame, header byte included
 constexpr int kBitRates[8] = {4750, 5150, 5900, 6700, 7400, 7950, 10200, 12200};
-// The header's size fields are 32-bit: stop before the data size would overflow them.
-constexpr long long kMaxFrames = (std::numeric_limits<std::uint32_t>::max() - 48) / kBytesPerPcmFrame;
+constexpr long long kMaxFrames = VXVoiceConverter::kMaxSeconds * 8000LL / kSamplesPerFrame;
+// The WAV header's size fields are 32-bit: the longest voice must fit them.
+static_assert(kMaxFrames * kBytesPerPcmFrame + 48 <= std::numeric_limits<std::uint32_t>::max());
 
 /// Closes the file when it goes out of scope.
 struct File {
@@ -122,6 +123,31 @@ bool writePcmFrame(std::FILE* wav, const short* samples) {
   return std::fwrite(bytes, 1, sizeof bytes, wav) == sizeof bytes;
 }
 
+// Whether the frames from the file's position on (the first one's header byte `first`,
+// each `body` bytes after it, as the decoder finds them) number more than `limit`. The
+// position is restored.
+bool moreFramesThan(std::FILE* amr, int first, int body, long long limit) {
+  const long start = std::ftell(amr);
+  if (start < 0 || std::fseek(amr, 0, SEEK_END) != 0) { return false; }
+  const long size = std::ftell(amr);
+  // Each frame takes 1 + body bytes at least: a file too short for more needs no scan.
+  bool more = size > start && (size - start) / (1 + body) > limit;
+  if (more) {
+    std::fseek(amr, start, SEEK_SET);
+    unsigned char skip[kMaxAmrFrame];
+    long long frames = 0;
+    int c = EOF;
+    while (frames <= limit && (c = std::getc(amr)) != EOF) {
+      if (c != first) { continue; }
+      if (std::fread(skip, 1, size_t(body), amr) != size_t(body)) { break; }
+      ++frames;
+    }
+    more = frames > limit;
+  }
+  std::fseek(amr, start, SEEK_SET);
+  return more;
+}
+
 bool hasPrefix(const char* path, const char* prefix, size_t size) {
   if (!path) { return false; }
   File file(std::fopen(path, "rb"));
@@ -195,6 +221,13 @@ int amr_to_wav_file(const char* amrPath, const char* wavPath) {
       std::memcmp(magic, kAmrMagic, kAmrMagicSize) != 0) {
     return 0;
   }
+  // A peer's message longer than ours can be is refused before anything is decoded.
+  const int peek = std::getc(amr.f);
+  if (peek != EOF) {
+    std::ungetc(peek, amr.f);
+    const int peekMode = (peek >> 3) & 0x0F;
+    if (peekMode < 8 && moreFramesThan(amr.f, peek, amrFrameBody(peekMode), kMaxFrames)) { return 0; }
+  }
   File wav(std::fopen(wavPath, "wb"));
   if (!wav) { return 0; }
   write_wav_header(wav.f, 0);
@@ -223,7 +256,7 @@ int amr_to_wav_file(const char* amrPath, const char* wavPath) {
     failed = !writePcmFrame(wav.f, samples);
     frames = 1;
   }
-  while (!failed && first != EOF && frames < kMaxFrames) {
+  while (!failed && first != EOF) {
     frame.fill(0);
     std::fill(std::begin(samples), std::end(samples), short(0));
     int c;
@@ -231,6 +264,10 @@ int amr_to_wav_file(const char* amrPath, const char* wavPath) {
     if (c == EOF) { break; }
     frame[0] = static_cast<unsigned char>(c);
     if (std::fread(frame.data() + 1, 1, size_t(body), amr.f) != size_t(body)) { break; }  // cut-off frame dropped
+    if (frames == kMaxFrames) {  // the file grew since it was counted
+      failed = true;
+      break;
+    }
     Decoder_Interface_Decode(decoder, frame.data(), samples, 0);
     if (!writePcmFrame(wav.f, samples)) {
       failed = true;

@@ -21,6 +21,7 @@
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIUtils.hpp"
 #include "Widgets/UIViewController+HUD.hpp"
+#include "Widgets/UIViewController+NavigationItem.hpp"
 
 namespace {
 
@@ -80,13 +81,11 @@ void ApplyViewController::viewDidLoad() {
   tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::none);
   view()->addSubview(tableView_);
 
-  auto space = ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::fixedSpace);
-  space->setWidth(-20);
   auto backButton = ui::Button::buttonWithType(ui::ButtonType::custom);
   backButton->setFrame(ui::Rect(0, 0, 44, 44));
   backButton->setImage(UIUtils::stretchImage(ui::Image::named("ic_arrow_left_white"), ui::EdgeInsets{0, 13, 0, 1}));
   backButton->addTarget(self.lock(), "back", &ApplyViewController::back, ui::ControlEvent::kTouchUpInside);
-  navigationItem()->setLeftBarButtonItems({space, ui::BarButtonItem::createWithCustomView(backButton)});
+  NavigationItem::setLeftBackButton(*this, backButton);
   refillFromStore();
 }
 

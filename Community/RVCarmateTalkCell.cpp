@@ -14,6 +14,11 @@
 namespace {
 
 constexpr double kTalkCellFont = 13;
+// The fixed parts of a row: the avatar's column, and from the top the name line (12 +
+// 20), the gaps around the text (5) and the photo grid (10, 5) and the count strip (30).
+constexpr double kHeadMaxX = 20 + 40;
+constexpr double kTextTop = 12 + 20 + 5;
+constexpr double kRowFixedHeight = kTextTop + 10 + 5 + 30;
 
 ui::Color talkCellTextColor() {
   return ui::Color::fromRGB(51, 51, 51);
@@ -81,12 +86,8 @@ void RVCarmateTalkCell::setData(const base::Value& record) {
   brandImg_->setHidden(brand.empty());
   if (!brand.empty()) { ui::ImageLoader::loadImage(brandImg_, brand, ui::Image::named("defaultAvator")); }
 
-  // The height is measured on the text alone: a featured talk's "精 " may cost a line
-  // that the 50-point cap hides anyway.
   const double textWidth = width - head.maxX() - 20;
-  const double textHeight = std::min(
-      kTextMaxHeight, AppUtils::getsize(TalkRecord::text(record, "topiccontent"), textWidth, kTalkCellFont).height);
-  contentLabel_->setFrame(ui::Rect(name.x(), name.maxY() + 5, textWidth, textHeight));
+  contentLabel_->setFrame(ui::Rect(name.x(), name.maxY() + 5, textWidth, textHeight(record, width)));
   contentLabel_->setAttributedText(TalkRecord::displayText(record, kTalkCellFont, talkCellTextColor()));
   const ui::Rect text = contentLabel_->frame();
   featuredMark_->setHidden(!TalkRecord::isFeatured(record));
@@ -111,4 +112,18 @@ void RVCarmateTalkCell::setData(const base::Value& record) {
 
   const ui::Rect own = frame();
   setFrame(ui::Rect(own.x(), own.y(), own.width(), bottomView_->frame().maxY()));
+}
+
+double RVCarmateTalkCell::textHeight(const base::Value& record, double screenWidth) {
+  // Measured on the text alone: a featured talk's "精 " may cost a line that the 50-point
+  // cap hides anyway.
+  const double textWidth = screenWidth - kHeadMaxX - 20;
+  return std::min(kTextMaxHeight,
+                  AppUtils::getsize(TalkRecord::text(record, "topiccontent"), textWidth, kTalkCellFont).height);
+}
+
+double RVCarmateTalkCell::heightForRecord(const base::Value& record) {
+  const double width = ui::Screen::mainScreen()->bounds().width();
+  return kRowFixedHeight + textHeight(record, width) +
+         TalkRecord::photoGridHeight(TalkRecord::urls(record, "topicimgarr").size());
 }

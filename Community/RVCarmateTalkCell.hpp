@@ -12,8 +12,9 @@
 
 /// One row of the car-mate talk list: the poster's avatar, nickname and brand logo, the
 /// talk's text (at most 50 points of it), its photo grid and a strip with the time and
-/// the praise and comment counts. setData lays the row out and sets the cell's height,
-/// so the list measures a row by filling a cell. Main thread only.
+/// the praise and comment counts. setData lays the row out, starts its pictures and sets
+/// the cell's height; heightForRecord gives that height from the record alone, so a list
+/// measures its rows without filling cells. Main thread only.
 class RVCarmateTalkCell : public ui::TableViewCell {
  public:
   static constexpr const char* kIdentifier = "carmateTalkCellIdentifier";
@@ -27,6 +28,8 @@ class RVCarmateTalkCell : public ui::TableViewCell {
 
   // A TalkRecord; the cell keeps it by reference.
   void setData(const base::Value& record);
+  // The height setData gives the cell for the record, at the screen's width.
+  static double heightForRecord(const base::Value& record);
 
   const base::Value& dict() const { return dict_; }
   const std::shared_ptr<ui::ImageView>& headImgView() const { return headImgView_; }
@@ -42,6 +45,8 @@ class RVCarmateTalkCell : public ui::TableViewCell {
 
  private:
   RVCarmateTalkCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
+  // The text's height in the row: measured, at most kTextMaxHeight.
+  static double textHeight(const base::Value& record, double screenWidth);
 
   base::Value dict_;
   std::shared_ptr<ui::ImageView> headImgView_;

@@ -163,18 +163,34 @@ void RVCarmateTalkCtr::applyPage(const std::string& cursor, std::uint64_t genera
   const bool hasRows = data.isArray() && data.size() > 0;
   if (cursor == kTalkListFirstPage) {
     dataArr_ = base::Value::array();
-    if (hasRows) {
-      for (const auto& row : data.items()) { dataArr_.append(row.deepCopy()); }
-    }
+    rowHeights_.clear();
+    if (hasRows) { appendRows(data); }
     tableView_->reloadData();
   } else if (hasRows) {
-    for (const auto& row : data.items()) { dataArr_.append(row.deepCopy()); }
-    tableView_->reloadData();
+    const int first = static_cast<int>(dataArr_.size());
+    appendRows(data);
+    std::vector<ui::IndexPath> added;
+    for (int row = first; row < static_cast<int>(dataArr_.size()); ++row) {
+      added.push_back(ui::IndexPath::forRow(row, 0));
+    }
+    tableView_->insertRowsAtIndexPaths(added, ui::TableViewRowAnimation::none);
   }
   isHaveLoad_ = true;
   finishLoaders();
   AlertUtils::hideToastInView(view());
   if (cursor != kTalkListFirstPage && !hasRows) { AlertUtils::showToastWithMessage("没有数据", view()); }
+}
+
+void RVCarmateTalkCtr::appendRows(const base::Value& data) {
+  for (const auto& row : data.items()) {
+    dataArr_.append(row.deepCopy());
+    rowHeights_.push_back(measure(dataArr_.at(dataArr_.size() - 1)));
+  }
+}
+
+double RVCarmateTalkCtr::measure(const base::Value& record) {
+  ++rowsMeasured_;
+  return RVCarmateTalkCell::heightForRecord(record);
 }
 
 void RVCarmateTalkCtr::finishLoaders() {
@@ -236,16 +252,14 @@ std::shared_ptr<ui::TableViewCell> RVCarmateTalkCtr::cellForRowAtIndexPath(ui::T
   auto cell = std::dynamic_pointer_cast<RVCarmateTalkCell>(
       tableView.dequeueReusableCellWithIdentifier(RVCarmateTalkCell::kIdentifier));
   if (!cell) { cell = RVCarmateTalkCell::create(); }
+  ++cellsFilled_;
   cell->setData(dataArr_.at(static_cast<size_t>(indexPath.row)));
   return cell;
 }
 
-double RVCarmateTalkCtr::heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-  auto cell = std::dynamic_pointer_cast<RVCarmateTalkCell>(
-      tableView.dequeueReusableCellWithIdentifier(RVCarmateTalkCell::kIdentifier));
-  if (!cell) { cell = RVCarmateTalkCell::create(); }
-  cell->setData(dataArr_.at(static_cast<size_t>(indexPath.row)));
-  return cell->frame().height();
+double RVCarmateTalkCtr::heightForRowAtIndexPath(ui::TableView& /*tableView*/, const ui::IndexPath& indexPath) {
+  const auto row = static_cast<size_t>(indexPath.row);
+  return row < rowHeights_.size() ? rowHeights_[row] : 0;
 }
 
 void RVCarmateTalkCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
@@ -265,6 +279,7 @@ void RVCarmateTalkCtr::replaceRow(size_t index, const base::Value& record) {
   // The list may have been reloaded shorter while the detail was open.
   if (index >= dataArr_.size()) { return; }
   dataArr_.mutableItems()[index] = record;
+  rowHeights_[index] = measure(record);
   tableView_->beginUpdates();
   tableView_->reloadRowsAtIndexPaths({ui::IndexPath::forRow(static_cast<int>(index), 0)},
                                      ui::TableViewRowAnimation::none);

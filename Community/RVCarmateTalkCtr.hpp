@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 /// The "车友话题" page of the message tab: car-mate talks of a need and a brand in pages
 /// of 10, narrowed by a search keyword (fetched 0.5 s after each change) and by the
@@ -20,7 +21,9 @@
 ///
 /// A search change and a filter choice start again from the first page; only the reply
 /// of the latest fetch is applied, so a slow reply for an older keyword never replaces
-/// a newer list. Main thread only.
+/// a newer list. A row's height comes from its record, once; a further page inserts its
+/// rows, so a page costs its own rows and what is on screen, however long the list.
+/// Main thread only.
 class RVCarmateTalkCtr : public BaseController,
                          public ui::TableViewDataSource,
                          public ui::TableViewDelegate,
@@ -55,6 +58,9 @@ class RVCarmateTalkCtr : public BaseController,
   const std::shared_ptr<ui::TextField>& searchTF() const { return searchTF_; }
   const std::shared_ptr<ui::Button>& filterBt() const { return filterBt_; }
   const std::shared_ptr<ui::TapGestureRecognizer>& tapGesture() const { return tapGesture_; }
+  // What the list has cost so far: rows measured and cells filled.
+  std::uint64_t rowsMeasured() const { return rowsMeasured_; }
+  std::uint64_t cellsFilled() const { return cellsFilled_; }
 
   void viewDidLoad() override;
   void UIInitWithFrame(const ui::Rect& frame) override;
@@ -91,12 +97,18 @@ class RVCarmateTalkCtr : public BaseController,
   void keyboardWillHideOnPage();
   void clickBg();
   void replaceRow(size_t index, const base::Value& record);
+  // Takes the reply's rows after those held, measuring each.
+  void appendRows(const base::Value& data);
+  double measure(const base::Value& record);
 
   unsigned long reqType_;
   std::string brandId_;
   std::string keyword_;
   std::string startid_ = "0";
   base::Value dataArr_ = base::Value::array();
+  std::vector<double> rowHeights_;  // one per row of dataArr_
+  std::uint64_t rowsMeasured_ = 0;
+  std::uint64_t cellsFilled_ = 0;
   bool isHaveLoad_ = false;
   bool keyboardShown_ = false;
   std::uint64_t fetchGeneration_ = 0;

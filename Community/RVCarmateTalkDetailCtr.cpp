@@ -20,6 +20,7 @@
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIImage+WQFramework.hpp"
+#include "Widgets/UIViewController+NavigationItem.hpp"
 
 #include <fmt/format.h>
 
@@ -65,13 +66,11 @@ void RVCarmateTalkDetailCtr::UIInit() {
   const double H = screen.height();
 
   setTitle("车友话题");
-  auto space = ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::fixedSpace);
-  space->setWidth(-20);
   auto backBt = ui::Button::create(ui::Rect(0, 0, 44, 44));
   backBt->setImage(AppUtils::stretchImage(ui::Image::named("ic_arrow_left_white"), ui::EdgeInsets{0, 13, 0, 1}));
   backBt->addTarget(ui::makeTargetAction(strong, "back", &RVCarmateTalkDetailCtr::back),
                     ui::ControlEvent::kTouchUpInside);
-  navigationItem()->setLeftBarButtonItems({space, ui::BarButtonItem::createWithCustomView(backBt)});
+  NavigationItem::setLeftBackButton(*this, backBt);
 
   mainScroll_ = RVScrollView2::create(ui::Rect(0, 0, W, H - kTalkDetailChrome));
   mainScroll_->setDelegate(self);

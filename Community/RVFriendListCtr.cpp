@@ -82,6 +82,8 @@ void RVFriendListCtr::UIInitWithFrame(const ui::Rect& /*frame*/) {
   tableView_->registerCellFactory(RVFriendCell::kIdentifier, [](const std::string& identifier) {
     return RVFriendCell::create(ui::TableViewCellStyle::defaultStyle, identifier);
   });
+  // An empty footer: no separators of empty rows under the last friend.
+  tableView_->setTableFooterView(ui::View::create());
   view()->addSubview(tableView_);
 
   pullToLoadMore_ = PullToLoadMore::create(tableView_);

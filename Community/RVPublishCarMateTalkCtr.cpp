@@ -294,12 +294,14 @@ void RVPublishCarMateTalkCtr::textViewDidBeginEditing(ui::TextView& textView) {
                                 [&] { mainScroll_->setFrame(ui::Rect(0, -shift, frame.width(), frame.height())); });
 }
 
-bool RVPublishCarMateTalkCtr::textViewShouldEndEditing(ui::TextView& textView) {
-  if (textView.text().empty()) { contentPromt_->setHidden(false); }
+bool RVPublishCarMateTalkCtr::textViewShouldEndEditing(ui::TextView& /*textView*/) {
   return true;
 }
 
-void RVPublishCarMateTalkCtr::textViewDidEndEditing(ui::TextView& /*textView*/) {
+void RVPublishCarMateTalkCtr::textViewDidEndEditing(ui::TextView& textView) {
+  // Here rather than when asked whether editing may end: every way of leaving the box
+  // (a tap beside it, 发布, the photo button) forces the end, and is never asked.
+  if (textView.text().empty()) { contentPromt_->setHidden(false); }
   if (keyboardIsVisible()) { return; }
   const ui::Rect frame = mainScroll_->frame();
   ui::View::animateWithDuration(kPublishAnimationSeconds, 0, ui::AnimationOption::kCurveEaseOut,

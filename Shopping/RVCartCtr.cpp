@@ -229,7 +229,7 @@ void RVCartCtr::calAction() {
     AlertUtils::showToastWithMessage("请至少选择一件商品", view());
     return;
   }
-  auto confirm = RVConfirmOrder::initWithArrData(settleInput(), priceLbl_->text(), [] {});
+  auto confirm = RVConfirmOrder::initWithArrData(settleInput(), [] {});
   confirm->setIsFromProduct(isFromProduct_);
   confirm->setHidesBottomBarWhenPushed(true);
   if (auto nav = navigationController()) { nav->pushViewController(confirm, /*animated=*/true); }

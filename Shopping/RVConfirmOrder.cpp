@@ -12,12 +12,14 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TabBarController.hpp"
+#include "Shopping/Money.hpp"
 #include "Shopping/RVNewOrderDetailCtr.hpp"
 #include "Shopping/WQConfirmShopCarTableViewCell.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIUtils.hpp"
 #include "Widgets/UIView+Position.hpp"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -36,10 +38,10 @@ ui::Color confirmOrange() {
 
 }  // namespace
 
-std::shared_ptr<RVConfirmOrder> RVConfirmOrder::initWithArrData(base::Value arrData, std::string price, Block block) {
+std::shared_ptr<RVConfirmOrder> RVConfirmOrder::initWithArrData(base::Value arrData, Block block) {
   auto screen = std::shared_ptr<RVConfirmOrder>(new RVConfirmOrder());
   screen->arrData_ = arrData.isArray() ? std::move(arrData) : base::Value::array();
-  screen->price_ = std::move(price);
+  screen->price_ = totalText(screen->arrData_);
   screen->fBlock_ = std::move(block);
   return screen;
 }
@@ -48,10 +50,27 @@ RVConfirmOrder::RVConfirmOrder() {
   answer(scenes::kSetIsFromProduct, [this](const base::Value& flag) { isFromProduct_ = flag.boolValue(); });
   answer(scenes::kConfirmOrderInit, [this](const base::Value& input) {
     arrData_ = input["arrData"].isArray() ? input["arrData"] : base::Value::array();
-    price_ = ParamPair::text(input["price"]);
+    price_ = totalText(arrData_);
     if (tabShop_) { tabShop_->reloadData(); }
     if (priceLbl_) { priceLbl_->setText(price_); }
   });
+}
+
+std::string RVConfirmOrder::totalText(const base::Value& arrData) {
+  std::int64_t cents = 0;
+  for (const auto& group : arrData.items()) {
+    for (const auto& line : group["productList"].items()) {
+      // Lines of my orders carry "mounts" and no "amount"; the server charges every unit.
+      const base::Value units = line.contains("amount") ? line["amount"] : line["mounts"];
+      std::int64_t lineCents = 0;
+      // Junk too large to be a deposit shows as 0 rather than overflowing.
+      if (__builtin_mul_overflow(Money::cents(line["intention"]), units.integerValue(), &lineCents) ||
+          __builtin_add_overflow(cents, lineCents, &cents)) {
+        return "合计：¥" + Money::format(0);
+      }
+    }
+  }
+  return "合计：¥" + Money::format(cents);
 }
 
 void RVConfirmOrder::viewDidLoad() {

@@ -18,7 +18,9 @@
 /// for their ids and hands it to the payment service; a paid result ("resultStatus" 9000)
 /// runs the caller's block and opens the order detail of the paid orders. Lines that
 /// already carry their "ordersid" (a waiting order from my orders) are paid as they are,
-/// without a generation. Other subsystems reach it as the scene scenes::kConfirmOrder.
+/// without a generation. The total is worked out here from the lines, whatever the road
+/// in, so that it is the amount the payment charges (every unit of every line) in the
+/// cart's format. Other subsystems reach it as the scene scenes::kConfirmOrder.
 class RVConfirmOrder : public BaseController,
                        public ui::TableViewDataSource,
                        public ui::TableViewDelegate,
@@ -32,9 +34,12 @@ class RVConfirmOrder : public BaseController,
   static constexpr const char* kAlipayTitle = "支付宝支付";
   static constexpr double kBottomBarHeight = 50;
 
-  // `arrData`: list of ShopGroupRecord; `price`: the total text shown unchanged; `block`
-  // runs once per successful payment, before the order detail opens (may be empty).
-  static std::shared_ptr<RVConfirmOrder> initWithArrData(base::Value arrData, std::string price, Block block);
+  // `arrData`: list of ShopGroupRecord; `block` runs once per successful payment, before
+  // the order detail opens (may be empty).
+  static std::shared_ptr<RVConfirmOrder> initWithArrData(base::Value arrData, Block block);
+  // "合计：¥%.2f" of Σ units × "intention" over every line of every group, the units being
+  // the line's "amount" or, for an order of my orders, its "mounts".
+  static std::string totalText(const base::Value& arrData);
 
   static constexpr base::ClassInfo kClass{"RVConfirmOrder", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
@@ -52,6 +57,7 @@ class RVConfirmOrder : public BaseController,
   void setIsFromProduct(bool isFromProduct) { isFromProduct_ = isFromProduct; }
   bool isFromProduct() const { return isFromProduct_; }
   const base::Value& arrData() const { return arrData_; }
+  // The total shown (totalText of the groups).
   const std::string& price() const { return price_; }
   // The ids to pay; unset until generated (or collected from the lines).
   const std::optional<base::Value>& orderIdArr() const { return orderIdArr_; }

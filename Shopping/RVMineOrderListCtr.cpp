@@ -226,9 +226,7 @@ void RVMineOrderListCtr::clickCancelCallBack(const base::Value& record) {
 void RVMineOrderListCtr::clickPayCallBack(const base::Value& record) {
   base::Value group = mineOrderRecordCopy(record);
   group.set("productList", base::Value::array({record}));
-  // The total is the unit deposit whatever the number of units, as the server charges it.
-  auto confirm = RVConfirmOrder::initWithArrData(base::Value::array({group}),
-                                                 "合计：" + ParamPair::text(record["intention"]), payBlock(record));
+  auto confirm = RVConfirmOrder::initWithArrData(base::Value::array({group}), payBlock(record));
   push(confirm);
 }
 

@@ -22,6 +22,7 @@
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
+#include "Widgets/UIViewController+NavigationItem.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -76,9 +77,7 @@ void RVNewOrderDetailCtr::viewDidLoad() {
   backButton->setAccessibilityIdentifier("back");
   backButton->addTarget(ui::makeTargetAction(strong, "back", &RVNewOrderDetailCtr::back),
                         ui::ControlEvent::kTouchUpInside);
-  auto space = ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::fixedSpace);
-  space->setWidth(-20);
-  navigationItem()->setLeftBarButtonItems({space, ui::BarButtonItem::createWithCustomView(backButton)});
+  NavigationItem::setLeftBackButton(*this, backButton);
   navigationItem()->setRightBarButtonItem(
       ui::BarButtonItem::createWithImage(ui::Image::named("tab_home_sel"), ui::BarButtonItemStyle::plain,
                                          ui::makeTargetAction(strong, "clickHome", &RVNewOrderDetailCtr::clickHome)));

@@ -15,7 +15,9 @@ std::shared_ptr<RVOrderCommentCtr> RVOrderCommentCtr::initWithDic(base::Value re
   return screen;
 }
 
-RVOrderCommentCtr::RVOrderCommentCtr() = default;
+RVOrderCommentCtr::RVOrderCommentCtr() {
+  answer(kInitMessage, [this](const base::Value& record) { mutdic_ = record; });
+}
 
 void RVOrderCommentCtr::viewDidLoad() {
   BaseController::viewDidLoad();
@@ -32,6 +34,7 @@ void RVOrderCommentCtr::initUI() {
   textView_->layer().setBorderWidth(0.5);
   textView_->layer().setBorderColor(ui::Color::gray());
   textView_->setBackgroundColor(ui::Color::white());
+  textView_->setAccessibilityIdentifier("commentText");
   view()->addSubview(textView_);
 
   const double lineHeight = ui::Font::system(14).lineHeight();
@@ -46,6 +49,7 @@ void RVOrderCommentCtr::initUI() {
   commentButton_->titleLabel()->setFont(ui::Font::system(16));
   commentButton_->layer().setCornerRadius(10);
   commentButton_->setClipsToBounds(true);
+  commentButton_->setAccessibilityIdentifier("commentSubmit");
   commentButton_->addTarget(ui::makeTargetAction(strong, "qureyPromt:", &RVOrderCommentCtr::qureyPromt),
                             ui::ControlEvent::kTouchUpInside);
   view()->addSubview(commentButton_);

@@ -15,6 +15,8 @@
 class RVOrderCommentCtr : public BaseController, public ui::TextViewDelegate {
  public:
   static constexpr double kCloseDelaySeconds = 1;
+  // The message that gives a screen made without its record (as a scene) the record.
+  static constexpr const char* kInitMessage = "initWithDic:";
 
   static std::shared_ptr<RVOrderCommentCtr> initWithDic(base::Value record);
 

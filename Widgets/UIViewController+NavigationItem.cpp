@@ -6,6 +6,8 @@
 #include "Platform/ui/TextLayout.hpp"
 #include "Widgets/UIViewController+NavigationItem.hpp"
 
+#include <algorithm>
+
 namespace NavigationItem {
 
 namespace {
@@ -104,6 +106,13 @@ void setNavRightItemWithImage(const std::shared_ptr<BaseController>& controller,
                                imageWidth + kBarButtonPadding);
   button->setImage(image);
   controller->navigationItem()->setRightBarButtonItem(ui::BarButtonItem::createWithCustomView(button));
+}
+
+void setLeftBackButton(ui::ViewController& controller, const std::shared_ptr<ui::Button>& button) {
+  const double arrow = button->currentImage() ? button->currentImage()->size().width : 0;
+  auto space = ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::fixedSpace);
+  space->setWidth(-std::max(0.0, button->bounds().width() - arrow) / 2);
+  controller.navigationItem()->setLeftBarButtonItems({space, ui::BarButtonItem::createWithCustomView(button)});
 }
 
 void setNavRightArrowItemWithTitle(const std::shared_ptr<BaseController>& controller, const std::string& title) {

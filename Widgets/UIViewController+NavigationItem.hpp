@@ -6,6 +6,10 @@
 #include <string>
 
 class BaseController;
+namespace ui {
+class Button;
+class ViewController;
+}  // namespace ui
 
 /// Back and right bar buttons of a screen. The back buttons call the screen's
 /// leftItemClick and the right ones its rightItemClick (BaseController), so a screen
@@ -32,5 +36,10 @@ void setNavRightItemWithImage(const std::shared_ptr<BaseController>& controller,
 // A right button drawn on "nav_top_right_arrow_btn" titled with the title and two
 // spaces, 24 points wider than the title in bold system 12.
 void setNavRightArrowItemWithTitle(const std::shared_ptr<BaseController>& controller, const std::string& title);
+
+// A screen's own back button (its arrow image centred in it) as the left item, with its
+// arrow where the bar's own back button draws it: the button starts left of the bar's
+// margin by the space around the arrow, so the arrow neither hugs the edge nor moves.
+void setLeftBackButton(ui::ViewController& controller, const std::shared_ptr<ui::Button>& button);
 
 }  // namespace NavigationItem

@@ -192,6 +192,21 @@ void Files::removeStaleTempFiles(const Path& path) {
   }
 }
 
+void Files::removeStaleTempFilesIn(const Path& dir) {
+  static constexpr std::string_view kMarker = ".tmp-";
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    // "." + a target's name + ".tmp-" + the six characters mkostemp fills.
+    const size_t tail = kMarker.size() + 6;
+    if (name.size() > tail + 1 && name.front() == '.' &&
+        name.compare(name.size() - tail, kMarker.size(), kMarker) == 0) {
+      std::error_code removeEc;
+      if (it->is_regular_file(removeEc)) { fs::remove(it->path(), removeEc); }
+    }
+  }
+}
+
 std::vector<Files::Entry> Files::enumerate(const Path& dir) {
   std::vector<Entry> entries;
   std::error_code ec;

@@ -46,6 +46,9 @@ class Files {
   // Removes the temp files a writeAtomically of `path` leaves when the process dies
   // before its rename. Call only when no write of `path` can be under way (at load).
   static void removeStaleTempFiles(const Path& path);
+  // The same for every file of `dir` (not its sub-directories): for a folder of many
+  // atomically written files, when none of them can be being written.
+  static void removeStaleTempFilesIn(const Path& dir);
 
   struct Entry {
     Path relativePath;        // relative to the enumerated directory

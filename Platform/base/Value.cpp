@@ -454,6 +454,8 @@ Value fromSimdJson(simdjson::dom::element e) {
 }  // namespace
 
 Result<Value> Value::parseJson(std::string_view text) {
+  // A default string_view has no data pointer, which neither parser may be handed.
+  if (text.empty()) { return Error{1, "empty input"}; }
   // simdjson first: it reads a list reply several times faster than nlohmann-json and
   // checks UTF-8 and nesting as it goes.
   simdjson::dom::parser parser;

@@ -12,6 +12,7 @@ namespace ui {
 std::shared_ptr<ImageDiskCache> ImageDiskCache::shared() {
   base::assertMainThread();
   static auto* cache = new std::shared_ptr<ImageDiskCache>(new ImageDiskCache(std::nullopt));  // never destroyed
+  (*cache)->sweepFolderOnce();  // before anyone can measure it, as the settings screen does
   return *cache;
 }
 
@@ -20,7 +21,17 @@ std::shared_ptr<ImageDiskCache> ImageDiskCache::create(Path folder) {
 }
 
 ImageDiskCache::ImageDiskCache(std::optional<Path> folder)
-    : folder_(std::move(folder)), io_(base::SerialQueue::create("image-disk-cache")) {}
+    : folder_(std::move(folder)), io_(base::SerialQueue::create("image-disk-cache")) {
+  if (folder_) { sweepFolderOnce(); }
+}
+
+void ImageDiskCache::sweepFolderOnce() {
+  Path folder = diskCachePath();
+  if (swept_ == folder) { return; }
+  swept_ = folder;
+  // First in the queue: no write of this process to the folder can be under way yet.
+  io_->async([folder = std::move(folder)] { base::Files::removeStaleTempFilesIn(folder); });
+}
 
 ImageDiskCache::~ImageDiskCache() = default;
 
@@ -47,6 +58,7 @@ ImageDiskCache::Path ImageDiskCache::pathForKey(std::string_view key) const {
 
 void ImageDiskCache::storeData(std::string key, std::string bytes, std::function<void(bool ok)> done) {
   base::assertMainThread();
+  sweepFolderOnce();
   base::postTaskAndReply(
       *io_,
       [path = pathForKey(key), bytes = std::move(bytes)] { return base::Files::writeAtomically(path, bytes).ok(); },
@@ -57,6 +69,7 @@ void ImageDiskCache::storeData(std::string key, std::string bytes, std::function
 
 void ImageDiskCache::queryImage(std::string key, std::function<void(ImagePtr image)> done) {
   base::assertMainThread();
+  sweepFolderOnce();
   base::postTaskAndReply(
       *io_,
       [path = pathForKey(key)] {
@@ -93,6 +106,7 @@ size_t ImageDiskCache::fileCount() const {
 
 void ImageDiskCache::clearDisk(std::function<void()> done) {
   base::assertMainThread();
+  sweepFolderOnce();
   base::postTaskAndReply(
       *io_,
       [folder = diskCachePath()] {
@@ -106,6 +120,7 @@ void ImageDiskCache::clearDisk(std::function<void()> done) {
 
 void ImageDiskCache::removeKey(std::string key) {
   base::assertMainThread();
+  sweepFolderOnce();
   io_->async([path = pathForKey(key)] { (void)base::Files::remove(path); });
 }
 

@@ -20,8 +20,10 @@ namespace ui {
 /// address. Reads, writes and clearing run in order on a queue of their own, off the
 /// main thread; their answers come back on the main run loop, once each (a cache
 /// destroyed with work queued still finishes it and answers). A write is atomic, so a
-/// crash leaves the old file or the new one, never a torn image. Main thread only,
-/// except fileNameForKey.
+/// crash leaves the old file or the new one, never a torn image, only a temp file: the
+/// first use of a folder in a process removes those, before any write of its own (they
+/// are never read and would count in the cache's size for ever), so nothing else may
+/// write into the folder atomically meanwhile. Main thread only, except fileNameForKey.
 class ImageDiskCache {
  public:
   using Path = std::filesystem::path;
@@ -63,9 +65,12 @@ class ImageDiskCache {
 
  private:
   explicit ImageDiskCache(std::optional<Path> folder);
+  // Queues the removal of killed writes' temp files the first time a folder is used.
+  void sweepFolderOnce();
 
   std::optional<Path> folder_;  // none: the shared cache, which follows the home
   std::shared_ptr<base::SerialQueue> io_;
+  std::optional<Path> swept_;  // the folder already swept (the shared cache's follows the home)
 };
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include "Platform/media/SdlAudioBackend.hpp"
 #include "Platform/media/WavFile.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace media {
@@ -58,25 +59,69 @@ class SimulatedCapture : public AudioStream {
   base::CancelHandle next_;
 };
 
-/// A simulated playback: done after the samples' duration on the run loop.
+/// A simulated playback: pulls a chunk of its source every kChunkSeconds, as a device
+/// would, and is done after the samples' duration on the run loop.
 class SimulatedPlayback : public AudioStream {
  public:
-  SimulatedPlayback(double seconds, std::function<void()> onFinished, std::shared_ptr<int> openCount)
-      : openCount_(std::move(openCount)) {
+  SimulatedPlayback(PcmFormat format, std::unique_ptr<SampleSource> source, std::function<void()> onFinished,
+                    std::shared_ptr<std::vector<SimulatedAudioBackend::Played>> log, std::shared_ptr<int> openCount)
+      : source_(std::move(source)), log_(std::move(log)), entry_(log_->size()), openCount_(std::move(openCount)) {
     ++*openCount_;
+    const auto frames = size_t(std::llround(format.sampleRate * SimulatedAudioBackend::kChunkSeconds));
+    chunk_.resize(std::max<size_t>(1, frames * size_t(format.channels)));
+    log_->push_back({format, size_t(source_->sampleCount()), base::Clock::current().now()});
+    const double seconds = double(source_->sampleCount()) / format.channels / format.sampleRate;
     done_ = base::RunLoop::main().postDelayed(seconds, std::move(onFinished));
+    pull();
   }
   ~SimulatedPlayback() override {
     done_.cancel();
+    next_.cancel();
     --*openCount_;
   }
 
  private:
+  void pull() {
+    const size_t got = source_->read(chunk_.data(), chunk_.size());
+    auto& entry = (*log_)[entry_];
+    entry.samplesPulled += got;
+    entry.largestPull = std::max(entry.largestPull, got);
+    if (got < chunk_.size()) { return; }  // the source has run out
+    // The stream owns the task's only way back (cancelled in the destructor), so `this` is safe.
+    next_ = base::RunLoop::main().postDelayed(SimulatedAudioBackend::kChunkSeconds, [this] { pull(); });
+  }
+
+  std::unique_ptr<SampleSource> source_;
+  std::vector<std::int16_t> chunk_;
+  std::shared_ptr<std::vector<SimulatedAudioBackend::Played>> log_;
+  size_t entry_;
   std::shared_ptr<int> openCount_;
   base::CancelHandle done_;
+  base::CancelHandle next_;
+};
+
+/// Samples already in memory.
+class MemorySource : public SampleSource {
+ public:
+  explicit MemorySource(std::shared_ptr<const std::vector<std::int16_t>> samples) : samples_(std::move(samples)) {}
+  std::uint64_t sampleCount() const override { return samples_->size(); }
+  size_t read(std::int16_t* out, size_t max) override {
+    const size_t n = std::min(max, samples_->size() - position_);
+    std::copy_n(samples_->data() + position_, n, out);
+    position_ += n;
+    return n;
+  }
+
+ private:
+  std::shared_ptr<const std::vector<std::int16_t>> samples_;
+  size_t position_ = 0;
 };
 
 }  // namespace
+
+std::unique_ptr<SampleSource> SampleSource::ofSamples(std::shared_ptr<const std::vector<std::int16_t>> samples) {
+  return std::make_unique<MemorySource>(std::move(samples));
+}
 
 AudioBackend& AudioBackend::current() {
   auto& backend = installed();
@@ -108,13 +153,12 @@ base::Result<std::unique_ptr<AudioStream>> SimulatedAudioBackend::openCapture(Pc
 }
 
 base::Result<std::unique_ptr<AudioStream>> SimulatedAudioBackend::openPlayback(PcmFormat format,
-                                                                               std::vector<std::int16_t> samples,
+                                                                               std::unique_ptr<SampleSource> source,
                                                                                std::function<void()> onFinished) {
   if (!playbackAvailable_) { return base::Error{1, "no playback device"}; }
-  if (format.sampleRate <= 0 || format.channels <= 0) { return base::Error{2, "bad playback format"}; }
-  const double seconds = double(samples.size()) / format.channels / format.sampleRate;
-  played_.push_back({format, samples.size(), base::Clock::current().now()});
-  return std::unique_ptr<AudioStream>(new SimulatedPlayback(seconds, std::move(onFinished), openPlaybacks_));
+  if (format.sampleRate <= 0 || format.channels <= 0 || !source) { return base::Error{2, "bad playback format"}; }
+  return std::unique_ptr<AudioStream>(
+      new SimulatedPlayback(format, std::move(source), std::move(onFinished), played_, openPlaybacks_));
 }
 
 void SimulatedAudioBackend::setMicrophoneSignal(Signal signal) {

@@ -17,6 +17,20 @@ struct PcmFormat {
   bool operator==(const PcmFormat&) const = default;
 };
 
+/// The samples of one sound, pulled by its playback as the device needs them (on the
+/// device's own thread for a real one), so that a long sound is never held whole. Used
+/// by one playback at a time.
+class SampleSource {
+ public:
+  virtual ~SampleSource() = default;
+  // Interleaved samples the sound has in all, known before it plays.
+  virtual std::uint64_t sampleCount() const = 0;
+  // Copies up to `max` next samples to `out`; fewer only at the end of the sound.
+  virtual size_t read(std::int16_t* out, size_t max) = 0;
+  // Samples already in memory (a short sound kept for replaying), shared, not copied.
+  static std::unique_ptr<SampleSource> ofSamples(std::shared_ptr<const std::vector<std::int16_t>> samples);
+};
+
 /// A running capture or playback; dropping it stops the device at once and no further
 /// callback of it runs.
 class AudioStream {
@@ -36,8 +50,9 @@ class AudioBackend {
 
   // Captures from the microphone in the given format; each chunk goes to onSamples.
   virtual base::Result<std::unique_ptr<AudioStream>> openCapture(PcmFormat format, SamplesHandler onSamples) = 0;
-  // Plays the samples once; onFinished runs after the last one has sounded.
-  virtual base::Result<std::unique_ptr<AudioStream>> openPlayback(PcmFormat format, std::vector<std::int16_t> samples,
+  // Plays the source's samples once; onFinished runs after the last one has sounded.
+  virtual base::Result<std::unique_ptr<AudioStream>> openPlayback(PcmFormat format,
+                                                                  std::unique_ptr<SampleSource> source,
                                                                   std::function<void()> onFinished) = 0;
 
   // The backend in use: the simulated one unless another was installed.
@@ -51,7 +66,8 @@ class AudioBackend {
 
 /// A microphone fed from a WAV file or a generated signal and a speaker that "plays"
 /// for the samples' duration, both on the app's clock (mock time in tests): capture
-/// delivers a chunk every kChunkSeconds of clock time.
+/// delivers a chunk every kChunkSeconds of clock time, and playback pulls one from its
+/// source as often.
 class SimulatedAudioBackend : public AudioBackend {
  public:
   static constexpr double kChunkSeconds = 0.1;
@@ -62,7 +78,7 @@ class SimulatedAudioBackend : public AudioBackend {
 
   std::string name() const override { return "simulated"; }
   base::Result<std::unique_ptr<AudioStream>> openCapture(PcmFormat format, SamplesHandler onSamples) override;
-  base::Result<std::unique_ptr<AudioStream>> openPlayback(PcmFormat format, std::vector<std::int16_t> samples,
+  base::Result<std::unique_ptr<AudioStream>> openPlayback(PcmFormat format, std::unique_ptr<SampleSource> source,
                                                           std::function<void()> onFinished) override;
 
   // ---- controls for tests and headless runs
@@ -75,11 +91,13 @@ class SimulatedAudioBackend : public AudioBackend {
 
   struct Played {
     PcmFormat format;
-    size_t sampleCount = 0;
+    size_t sampleCount = 0;  // the source's, in all
     double startedAt = 0;
+    size_t samplesPulled = 0;  // from the source so far
+    size_t largestPull = 0;    // samples in the largest single read
   };
   // Every playback opened, in order.
-  const std::vector<Played>& played() const { return played_; }
+  const std::vector<Played>& played() const { return *played_; }
   int openPlaybackCount() const { return *openPlaybacks_; }
   int openCaptureCount() const { return *openCaptures_; }
 
@@ -88,8 +106,8 @@ class SimulatedAudioBackend : public AudioBackend {
   Signal signal_;
   bool captureAvailable_ = true;
   bool playbackAvailable_ = true;
-  std::vector<Played> played_;
-  std::shared_ptr<int> openPlaybacks_ = std::make_shared<int>(0);  // shared with the streams
+  std::shared_ptr<std::vector<Played>> played_ = std::make_shared<std::vector<Played>>();  // shared with the streams
+  std::shared_ptr<int> openPlaybacks_ = std::make_shared<int>(0);                          // shared with the streams
   std::shared_ptr<int> openCaptures_ = std::make_shared<int>(0);
 };
 

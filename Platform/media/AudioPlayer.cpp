@@ -5,16 +5,19 @@
 namespace media {
 
 base::Result<std::shared_ptr<AudioPlayer>> AudioPlayer::create(std::string path) {
-  auto wav = readWavFile(path);
+  auto wav = WavReader::open(path);
   if (!wav.ok()) { return wav.error(); }
-  return std::shared_ptr<AudioPlayer>(new AudioPlayer(std::move(path), std::move(wav.value())));
+  return std::shared_ptr<AudioPlayer>(new AudioPlayer(std::move(path), *wav.value()));
 }
 
 bool AudioPlayer::play() {
   base::assertMainThread();
   output_.reset();
+  auto wav = WavReader::open(path_);
+  if (!wav.ok()) { return false; }
+  const PcmFormat format = wav.value()->format();
   // The stream is ours and dropped with us or by stop(), so its handler cannot outlive `this`.
-  auto output = AudioBackend::current().openPlayback(wav_.format, wav_.samples, [this] { ended(); });
+  auto output = AudioBackend::current().openPlayback(format, std::move(wav.value()), [this] { ended(); });
   if (!output.ok()) { return false; }
   output_ = std::move(output.value());
   return true;
@@ -29,7 +32,7 @@ void AudioPlayer::ended() {
   output_.reset();
   auto keep = shared_from_this();  // the delegate may drop its player
   if (auto delegate = delegate_.lock()) {
-    if (wav_.truncated) {
+    if (truncated_) {
       delegate->audioPlayerDecodeErrorDidOccur(*this, base::Error{kErrorDamagedData, "sound data cut short"});
     } else {
       delegate->audioPlayerDidFinishPlaying(*this, true);

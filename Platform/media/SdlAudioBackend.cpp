@@ -47,14 +47,15 @@ const SdlAudioLibrary& sdl() {
 }
 
 // What the device thread and the main thread share for one stream. The device thread
-// only reads the samples (playback) or copies chunks out (capture); the main thread
+// alone pulls the source (playback) or copies chunks out (capture); the main thread
 // learns of both through postFromAnyThread, and `alive` (main-thread only) drops the
 // posts that arrive after the stream was dropped.
 struct StreamState {
   AudioBackend::SamplesHandler onSamples;
   std::function<void()> onFinished;
-  std::vector<std::int16_t> samples;
-  size_t position = 0;  // device thread only
+  std::unique_ptr<SampleSource> source;  // device thread only, once open
+  std::vector<std::int16_t> buffer;      // device thread only
+  std::uint64_t pulled = 0;              // device thread only
   std::atomic<bool> finishPosted{false};
   double latencySeconds = 0;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -74,11 +75,18 @@ void captureCallback(void* user, Uint8* stream, int len) {
 void playbackCallback(void* user, Uint8* stream, int len) {
   auto* state = static_cast<StreamState*>(user);
   const size_t want = size_t(len) / 2;
-  const size_t have = std::min(want, state->samples.size() - state->position);
-  std::memcpy(stream, state->samples.data() + state->position, have * 2);
+  // A buffer's worth (about 1 KB) from a file through stdio's buffer: short enough for the
+  // device's thread, and the sound is never held whole.
+  size_t have = 0;
+  if (!state->finishPosted) {
+    if (state->buffer.size() < want) { state->buffer.resize(want); }
+    have = state->source->read(state->buffer.data(), want);
+    std::memcpy(stream, state->buffer.data(), have * 2);
+    state->pulled += have;
+  }
   std::memset(stream + have * 2, 0, (want - have) * 2);
-  state->position += have;
-  if (state->position == state->samples.size() && !state->finishPosted.exchange(true)) {
+  const bool ended = have < want || state->pulled >= state->source->sampleCount();
+  if (ended && !state->finishPosted.exchange(true)) {
     // The last samples are now in the device's buffer: finish once that has sounded.
     base::RunLoop::main().postFromAnyThread([alive = std::weak_ptr<bool>(state->alive), state] {
       auto live = alive.lock();
@@ -117,10 +125,11 @@ class SdlAudioBackend : public AudioBackend {
     return open(format, /*capture=*/true, std::move(state));
   }
 
-  base::Result<std::unique_ptr<AudioStream>> openPlayback(PcmFormat format, std::vector<std::int16_t> samples,
+  base::Result<std::unique_ptr<AudioStream>> openPlayback(PcmFormat format, std::unique_ptr<SampleSource> source,
                                                           std::function<void()> onFinished) override {
+    if (!source) { return base::Error{2, "no samples to play"}; }
     auto state = std::make_unique<StreamState>();
-    state->samples = std::move(samples);
+    state->source = std::move(source);
     state->onFinished = std::move(onFinished);
     return open(format, /*capture=*/false, std::move(state));
   }

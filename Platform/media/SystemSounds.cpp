@@ -70,8 +70,10 @@ void SystemSounds::play(SoundId id) {
   }
   auto it = r.sounds.find(id);
   if (it == r.sounds.end()) { return; }
-  auto stream = AudioBackend::current().openPlayback(it->second.wav->format, it->second.wav->samples,
-                                                     [id] { base::RunLoop::main().post([id] { finished(id); }); });
+  const auto& wav = it->second.wav;
+  auto stream = AudioBackend::current().openPlayback(
+      wav->format, SampleSource::ofSamples(std::shared_ptr<const std::vector<std::int16_t>>(wav, &wav->samples)),
+      [id] { base::RunLoop::main().post([id] { finished(id); }); });
   if (stream.ok()) { it->second.playing.push_back(std::move(stream.value())); }
 }
 

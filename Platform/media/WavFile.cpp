@@ -1,5 +1,8 @@
 #include "Platform/media/WavFile.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace media {
@@ -42,61 +45,86 @@ void writeHeader(std::FILE* f, PcmFormat format, std::uint64_t samples) {
 
 }  // namespace
 
-base::Result<WavData> readWavFile(const std::string& path) {
+base::Result<std::unique_ptr<WavReader>> WavReader::open(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) { return base::Error{1, "cannot open " + path}; }
-  std::fseek(f, 0, SEEK_END);
-  long fileSize = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  std::vector<unsigned char> bytes(fileSize > 0 ? size_t(fileSize) : 0);
-  size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  bytes.resize(got);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(f, &std::fclose);
+  struct stat attributes {};
+  if (::fstat(::fileno(f), &attributes) != 0) { return base::Error{1, "cannot read " + path}; }
+  const std::uint64_t fileSize = attributes.st_size > 0 ? std::uint64_t(attributes.st_size) : 0;
 
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+  unsigned char riff[12];
+  if (std::fread(riff, 1, sizeof riff, f) != sizeof riff || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0) {
     return base::Error{2, "not a WAV file"};
   }
-  WavData out;
+  PcmFormat format;
   int bits = 0;
   bool haveFormat = false;
-  size_t pos = 12;
-  while (pos + 8 <= bytes.size()) {
-    const unsigned char* h = bytes.data() + pos;
+  std::uint64_t pos = 12;
+  while (pos + 8 <= fileSize) {
+    unsigned char h[8];
+    if (std::fseek(f, long(pos), SEEK_SET) != 0 || std::fread(h, 1, sizeof h, f) != sizeof h) { break; }
     const std::uint64_t size = le32(h + 4);
-    const size_t body = pos + 8;
-    const size_t available = bytes.size() - body;
+    const std::uint64_t body = pos + 8;
+    const std::uint64_t available = fileSize - body;
     if (std::memcmp(h, "fmt ", 4) == 0) {
-      if (size < 16 || available < 16) { return base::Error{2, "short format chunk"}; }
-      const unsigned char* fmt = bytes.data() + body;
+      unsigned char fmt[16];
+      if (size < 16 || available < 16 || std::fread(fmt, 1, sizeof fmt, f) != sizeof fmt) {
+        return base::Error{2, "short format chunk"};
+      }
       if (le16(fmt) != 1) { return base::Error{2, "not PCM"}; }
-      out.format.channels = le16(fmt + 2);
-      out.format.sampleRate = int(le32(fmt + 4));
+      format.channels = le16(fmt + 2);
+      format.sampleRate = int(le32(fmt + 4));
       bits = le16(fmt + 14);
-      if (out.format.channels < 1 || out.format.channels > 2 || out.format.sampleRate < 1000 ||
-          out.format.sampleRate > 192000 || (bits != 8 && bits != 16)) {
+      if (format.channels < 1 || format.channels > 2 || format.sampleRate < 1000 || format.sampleRate > 192000 ||
+          (bits != 8 && bits != 16)) {
         return base::Error{2, "unsupported PCM layout"};
       }
       haveFormat = true;
     } else if (std::memcmp(h, "data", 4) == 0) {
       if (!haveFormat) { return base::Error{2, "data before format"}; }
-      size_t take = size <= available ? size_t(size) : available;
-      out.truncated = size > available;
-      const size_t frameBytes = size_t(out.format.channels) * size_t(bits / 8);
+      std::uint64_t take = std::min(size, available);
+      const std::uint64_t frameBytes = std::uint64_t(format.channels) * std::uint64_t(bits / 8);
       take -= take % frameBytes;
-      const unsigned char* p = bytes.data() + body;
-      if (bits == 16) {
-        out.samples.resize(take / 2);
-        for (size_t i = 0; i < out.samples.size(); ++i) { out.samples[i] = std::int16_t(le16(p + 2 * i)); }
-      } else {
-        out.samples.resize(take);
-        for (size_t i = 0; i < take; ++i) { out.samples[i] = std::int16_t((int(p[i]) - 128) * 256); }
-      }
-      return out;
+      // The file stays at the first sample.
+      return std::unique_ptr<WavReader>(
+          new WavReader(file.release(), format, bits, take / std::uint64_t(bits / 8), size > available));
     }
     if (size > available) { break; }
-    pos = body + size_t(size) + (size & 1);  // chunks are padded to even sizes
+    pos = body + size + (size & 1);  // chunks are padded to even sizes
   }
   return base::Error{2, "no data chunk"};
+}
+
+WavReader::~WavReader() {
+  std::fclose(file_);
+}
+
+size_t WavReader::read(std::int16_t* out, size_t max) {
+  const size_t want = size_t(std::min<std::uint64_t>(max, sampleCount_ - position_));
+  const size_t bytesPerSample = size_t(bits_ / 8);
+  raw_.resize(want * bytesPerSample);
+  const size_t got = want == 0 ? 0 : std::fread(raw_.data(), bytesPerSample, want, file_);
+  const unsigned char* p = raw_.data();
+  if (bits_ == 16) {
+    for (size_t i = 0; i < got; ++i) { out[i] = std::int16_t(le16(p + 2 * i)); }
+  } else {
+    for (size_t i = 0; i < got; ++i) { out[i] = std::int16_t((int(p[i]) - 128) * 256); }
+  }
+  position_ += got;
+  return got;
+}
+
+base::Result<WavData> readWavFile(const std::string& path) {
+  auto reader = WavReader::open(path);
+  if (!reader.ok()) { return reader.error(); }
+  WavData out;
+  out.format = reader.value()->format();
+  out.truncated = reader.value()->truncated();
+  out.samples.resize(size_t(reader.value()->sampleCount()));
+  out.samples.resize(reader.value()->read(out.samples.data(), out.samples.size()));
+  return out;
 }
 
 base::Result<std::unique_ptr<WavWriter>> WavWriter::create(const std::string& path, PcmFormat format) {

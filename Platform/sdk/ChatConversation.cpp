@@ -75,6 +75,13 @@ std::vector<std::shared_ptr<ChatMessage>> ChatConversation::loadMessages(int cou
   return store ? store->loadMessages(peer_, count, beforeMs) : std::vector<std::shared_ptr<ChatMessage>>{};
 }
 
+std::vector<std::shared_ptr<ChatMessage>> ChatConversation::loadMessagesBefore(int count,
+                                                                               const ChatMessage& message) const {
+  auto store = store_.lock();
+  return store ? store->loadMessagesBefore(peer_, count, message.messageId, message.timestamp)
+               : std::vector<std::shared_ptr<ChatMessage>>{};
+}
+
 void ChatConversation::reload() {
   refresh(/*tell=*/false);
 }

@@ -44,6 +44,9 @@ class ChatConversation {
   // The newest `count` messages older than `beforeMs` (every time when beforeMs <= 0),
   // oldest first, sent and received alike. Reads one page from the store.
   std::vector<std::shared_ptr<ChatMessage>> loadMessages(int count, std::int64_t beforeMs) const;
+  // The `count` messages listed before `message` (one loaded from here), oldest first:
+  // the page of history before it. Reads one page from the store.
+  std::vector<std::shared_ptr<ChatMessage>> loadMessagesBefore(int count, const ChatMessage& message) const;
 
   // From the client: the store changed under this conversation.
   void reload();

@@ -259,15 +259,42 @@ std::shared_ptr<ChatMessage> ChatStore::message(const std::string& messageId) {
 
 std::vector<std::shared_ptr<ChatMessage>> ChatStore::loadMessages(const std::string& peer, int count,
                                                                   std::int64_t beforeMs) {
+  return loadMessagesBefore(peer, count, std::string(), beforeMs);
+}
+
+std::vector<std::shared_ptr<ChatMessage>> ChatStore::loadMessagesBefore(const std::string& peer, int count,
+                                                                        const std::string& beforeId,
+                                                                        std::int64_t beforeMs) {
   std::vector<std::shared_ptr<ChatMessage>> out;
   if (count <= 0) { return out; }
   std::lock_guard lock(mutex_);
-  auto statement = store::Statement::prepare(
-      db_, std::string("SELECT ") + kChatMessageColumns +
-               " FROM messages WHERE peer = ?1 AND (?2 <= 0 OR ts < ?2) ORDER BY ts DESC, seq DESC LIMIT ?3");
+  // The shown message's place in the list, when it is still stored; (ts, seq) walks the
+  // list's index from there.
+  long long anchorTs = 0;
+  long long anchorSeq = 0;
+  bool anchored = false;
+  if (!beforeId.empty()) {
+    auto anchor = store::Statement::prepare(db_, "SELECT ts, seq FROM messages WHERE id = ? AND peer = ?");
+    if (anchor.ok() && anchor.value().bind({chatBind(beforeId), chatBind(peer)}).ok()) {
+      auto row = anchor.value().step();
+      if (row.ok() && row.value()) {
+        anchorTs = anchor.value().integerAt(0);
+        anchorSeq = anchor.value().integerAt(1);
+        anchored = true;
+      }
+    }
+  }
+  auto statement =
+      store::Statement::prepare(db_, std::string("SELECT ") + kChatMessageColumns +
+                                         (anchored ? " FROM messages WHERE peer = ?1 AND (ts, seq) < (?2, ?4)"
+                                                   : " FROM messages WHERE peer = ?1 AND (?2 <= 0 OR ts < ?2)") +
+                                         " ORDER BY ts DESC, seq DESC LIMIT ?3");
   if (!statement.ok()) { return out; }
   auto& s = statement.value();
-  if (!s.bind({chatBind(peer), chatBind(static_cast<long long>(beforeMs)), chatBind(count)}).ok()) { return out; }
+  std::vector<ChatStoreBinding> binds = {
+      chatBind(peer), chatBind(anchored ? anchorTs : static_cast<long long>(beforeMs)), chatBind(count)};
+  if (anchored) { binds.push_back(chatBind(anchorSeq)); }
+  if (!s.bind(binds).ok()) { return out; }
   for (;;) {
     auto row = s.step();
     if (!row.ok() || !row.value()) { break; }

@@ -59,6 +59,12 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // The newest `count` messages of the conversation older than `beforeMs` (all when
   // beforeMs <= 0), oldest first; same-time messages in the order they were stored.
   std::vector<std::shared_ptr<ChatMessage>> loadMessages(const std::string& peer, int count, std::int64_t beforeMs);
+  // The newest `count` messages listed before the stored message `beforeId` (by time,
+  // then by arrival, as loadMessages lists them), oldest first: the page before one already
+  // shown, also among messages of the same time. When that message is gone, those older
+  // than `beforeMs`.
+  std::vector<std::shared_ptr<ChatMessage>> loadMessagesBefore(const std::string& peer, int count,
+                                                               const std::string& beforeId, std::int64_t beforeMs);
   std::shared_ptr<ChatMessage> latestMessage(const std::string& peer);
   int unreadCount(const std::string& peer);
   // Answers whether anything changed.

@@ -8,6 +8,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Widgets/WQSegmentCtr.hpp"
+#include "tests/support/ReferencePicture.hpp"
 #include "tests/support/ScreenFixture.hpp"
 
 #include <filesystem>
@@ -61,7 +62,7 @@ class PriceChartTest : public appcore::test::ScreenTest {
     std::filesystem::create_directories(dir, error);
     return dir / name;
   }
-  void shoot(const std::string& name) { ASSERT_TRUE(ui::Renderer::writePng(*window_, shotPath(name))); }
+  void shoot(const std::string& name) { ASSERT_TRUE(ui::test::writePicture(*window_, shotPath(name))); }
 
   std::shared_ptr<BaseController> screen_;
   std::shared_ptr<WQSegmentCtr> segment_;

@@ -4,6 +4,7 @@
 #include "Platform/kit/WebScriptCanvas.hpp"
 #include "Platform/ui/Renderer.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
+#include "tests/support/ReferencePicture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ class PriceChartHandlersTest : public testing::Test {
   ui::ImagePtr draw(const std::optional<ui::WebScriptDrawing>& drawing, const std::string& shot) {
     auto canvas = ui::WebScriptCanvas::create(ui::Rect({0, 0}, kChartSize));
     canvas->setDrawing(drawing);
-    EXPECT_TRUE(ui::Renderer::writePng(*canvas, shotPath(shot)));
+    EXPECT_TRUE(ui::test::writePicture(*canvas, shotPath(shot)));
     return ui::Renderer::render(*canvas, 1);
   }
   // The colour just above the axis in the middle of slot `index` of `count`.

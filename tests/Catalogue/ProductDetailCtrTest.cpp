@@ -163,7 +163,6 @@ TEST_F(ProductDetailCtrTest, BuyNowHandsOneGroupWithOneLineToTheConfirmation) {
   auto confirm = recorderOnTop();
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->title(), "RVConfirmOrder");
-  EXPECT_EQ(confirm->confirmInput["price"], Value("合计：1000.50"));
   const Value groups = confirm->confirmInput["arrData"];
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups.at(0)["disshopname"], Value("深圳宝安奥迪4S店"));

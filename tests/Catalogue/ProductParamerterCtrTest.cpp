@@ -4,12 +4,15 @@
 #include "Catalogue/ProductCommentCtr.hpp"
 #include "Catalogue/ProductParamerterCell.hpp"
 #include "Catalogue/RVProductDetailPriceCtr.hpp"
+#include "Platform/ui/TextLayout.hpp"
 #include "tests/Catalogue/ProductDetailFixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace catalogue::test {
 namespace {
@@ -71,6 +74,48 @@ TEST_F(ProductParamerterCtrTest, RowsShowNameAndValueAndAMissingValueIsEmpty) {
   EXPECT_EQ(cell->title()->text(), "颜色");
   EXPECT_EQ(cell->detail()->text(), "");
   EXPECT_EQ(cell->contentView()->backgroundColor(), ui::Color::white());
+}
+
+// The columns share the row by their texts: a long name beside a short value shows whole,
+// a short name keeps its width beside a long value, two long ones split the row.
+TEST_F(ProductParamerterCtrTest, NameAndValueShareTheRowByTheirWidths) {
+  auto parameters = showParameters();
+  const std::string longValue = "LED大灯、自适应远近光、转向辅助灯、大灯清洗、随动转向";
+  Value rows = Value::array();
+  for (const auto& [name, value] :
+       std::initializer_list<std::pair<std::string, std::string>>{{"综合油耗(L/100km)", "7.2"},
+                                                                  {"厂商", longValue},
+                                                                  {"发动机最大功率对应转速(rpm)", longValue},
+                                                                  {"级别", "中型车"}}) {
+    rows.append(Value::dictionary({{"deparamname", name}, {"deparamvalue", value}}));
+  }
+  ASSERT_TRUE(replyOk("getCarParam", rows));
+  auto cellAt = [&](int row) {
+    auto cell = std::dynamic_pointer_cast<ProductParamerterCell>(
+        parameters->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, row}));
+    cell->setFrame(ui::Rect(0, 0, 320, 44));
+    cell->layoutIfNeeded();
+    return cell;
+  };
+  auto natural = [](const std::shared_ptr<ui::Label>& label) {
+    return ui::TextLayout::singleLineSize(label->text(), label->font()).width;
+  };
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    auto cell = cellAt(row);
+    const ui::Rect title = cell->title()->frame();
+    const ui::Rect detail = cell->detail()->frame();
+    EXPECT_GE(detail.minX(), title.maxX());  // never over each other
+    EXPECT_DOUBLE_EQ(detail.maxX(), 305);
+    if (row != 2) { EXPECT_GE(title.width(), natural(cell->title())); }  // the name whole
+    if (row == 0 || row == 3) { EXPECT_GE(detail.width(), natural(cell->detail())); }
+    if (row == 2) {  // both long: each keeps a fair share
+      EXPECT_GT(title.width(), 80);
+      EXPECT_GT(detail.width(), 80);
+    }
+  }
+  parameters->tableView()->setFrame(ui::Rect(0, 0, 320, 4 * 44));
+  picture(*parameters->tableView(), "catalogue-parameters-long-names.png");
 }
 
 TEST_F(ProductParamerterCtrTest, CommentRowsExpandOnlyWhenLongAndPageByTheLastId) {

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,8 +112,14 @@ TEST_F(RVCityListCtrTest, SearchListsMatchesInSectionOrderAndIgnoresAnEmptyText)
   ASSERT_TRUE(ui().type("州"));
   EXPECT_TRUE(screen->searchDisController()->isShowingResults());
   EXPECT_EQ(results.numberOfRowsInSection(0), 3);
-  std::filesystem::create_directories("png");
-  EXPECT_TRUE(driver().writeScreenshot("png/city_search.png"));
+  // The field ends clear of the letter index; while searching the index is gone (its
+  // "热门" peeked out beside the results), and it comes back after.
+  EXPECT_LE(screen->searchBar()->frame().maxX(), 320 - ui::TableView::kSectionIndexWidth);
+  EXPECT_TRUE(screen->tableView()->sectionIndexTitles().empty());
+  picture("city_search.png");
+  screen->searchDisController()->setActive(false);
+  env_.runUntilIdle();
+  EXPECT_EQ(screen->tableView()->sectionIndexTitles().size(), 28u);
 }
 
 TEST_F(RVCityListCtrTest, ALateReplyChangesNothing) {
@@ -147,8 +152,7 @@ TEST_F(RVCityListCtrTest, EightHotCitiesShowSixButtonsAndNoneLeaveTheRowEmpty) {
     EXPECT_EQ(buttons[static_cast<size_t>(i)]->frame(), ui::Rect((i % 3) * 101 + 16, (i / 3) * 40 + 35, 85, 30));
   }
   EXPECT_TRUE(ui::test::UiDriver(cell).findByText("上海"));  // the current city line
-  std::filesystem::create_directories("png");
-  EXPECT_TRUE(driver().writeScreenshot("png/city_list.png"));
+  picture("city_list.png");
 
   auto empty = open(2, cityListReply(0));
   auto emptyCell = empty->tableView()->cellForRowAtIndexPath({0, 0});

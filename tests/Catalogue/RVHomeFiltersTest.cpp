@@ -156,9 +156,15 @@ TEST_F(RVHomeFiltersTest, ThePopUpPagesClosesPastTheEndAndOnlyLinkedImagesTakeTa
                                          homeFilterAd("c", Value::null())}));
   auto ad = adView();
   ASSERT_TRUE(ad);
-  std::filesystem::create_directories("png");
-  EXPECT_TRUE(driver().writeScreenshot("png/home_ad_popup.png"));
+  picture("home_ad_popup.png");
   const double w = ad->bounds().width();
+  // The close picture lies inside its button, on the screen and below the status bar.
+  auto close = ad->closedBt();
+  close->layoutIfNeeded();
+  const ui::Rect picture = close->imageView()->frame().offsetBy(close->frame().origin.x, close->frame().origin.y);
+  EXPECT_TRUE(close->bounds().contains(close->imageView()->frame()));
+  EXPECT_LE(picture.maxX(), w);
+  EXPECT_GE(picture.minY(), 20);
   EXPECT_EQ(ad->pageControl()->numberOfPages(), 3);
   auto images = ui::test::UiDriver(ad->mainScrollView()).findAllOf<ui::ImageView>();
   int tappable = 0;

@@ -5,12 +5,15 @@
 #include "Catalogue/RVProductDetailInsuranceCtr.hpp"
 #include "Catalogue/RVProductDetailMaintainCtr.hpp"
 #include "Catalogue/RVProductDetailPriceCtr.hpp"
+#include "Platform/ui/TextLayout.hpp"
 #include "Widgets/WQSegmentCtr.hpp"
 #include "Widgets/WQWebBrowser.hpp"
 #include "tests/Catalogue/ProductDetailFixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,6 +139,33 @@ TEST_F(RVProductDetailPageTest, TheBarShowsTheSoldShare) {
   record.set("hadsoldpercent", 35);
   page->updateUIWithData(record);
   EXPECT_EQ(page->buyPercentLabel()->text(), "已抢35");
+}
+
+// The sold share keeps its column while it fits; a wider text ("已抢100%" in the 50-pt
+// column of the other pages) pushes the bar and the count right instead of running into it.
+TEST_F(RVProductDetailPageTest, TheSoldShareNeverRunsIntoItsBar) {
+  for (const Make& make : {Make(price), Make(insurance), Make(maintenance)}) {
+    auto page = laidOut(make);
+    const double column = page->family().buyPercentWidth;
+    for (const char* sold : {"35%", "100%", "100.0%"}) {
+      SCOPED_TRACE(sold);
+      Value record = offer("s1");
+      record.set("hadsoldpercent", sold);
+      page->updateUIWithData(record);
+      auto label = page->buyPercentLabel();
+      const double text = ui::TextLayout::singleLineSize(label->text(), label->font()).width;
+      const double barLeft = page->buyPercentProgress()->frame().minX();
+      EXPECT_GE(barLeft, label->frame().minX() + text);
+      EXPECT_EQ(label->frame().width(), std::max(column, std::ceil(text) + 3));
+      EXPECT_DOUBLE_EQ(page->buyNumLabel()->frame().minX(), page->buyPercentProgress()->frame().maxX());
+      EXPECT_DOUBLE_EQ(page->buyNumLabel()->frame().maxX(), 320);
+    }
+  }
+  auto page = laidOut(insurance);
+  Value record = offer("s1");
+  record.set("hadsoldpercent", "100%");
+  page->updateUIWithData(record);
+  picture(*page->view(), "catalogue-detail-page-sold-share.png");
 }
 
 TEST_F(RVProductDetailPageTest, ThePopUpNeedsBothListsOnTheCarPageAndEitherElsewhere) {

@@ -3,6 +3,7 @@
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Renderer.hpp"
 #include "tests/Catalogue/DealerShopFixture.hpp"
+#include "tests/support/ReferencePicture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST_F(RVSellTypeNameCellTest, PictureOfABrandAnInsuranceAndAMaintenanceRow) {
   env_.runUntilIdle();
   auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screenshots";
   std::filesystem::create_directories(dir);
-  ASSERT_TRUE(ui::Renderer::writePng(*list, dir / "catalogue-sell-type-rows.png"));
+  ASSERT_TRUE(ui::test::writePicture(*list, dir / "catalogue-sell-type-rows.png"));
 }
 
 }  // namespace

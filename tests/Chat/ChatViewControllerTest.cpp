@@ -21,9 +21,12 @@
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/Application.hpp"
+#include "Platform/ui/BarButtonItem.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/MenuController.hpp"
+#include "Platform/ui/NavigationBar.hpp"
+#include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/Pasteboard.hpp"
 #include "tests/Chat/VoiceTestFiles.hpp"
 #include "tests/support/ScreenFixture.hpp"
@@ -241,6 +244,15 @@ TEST_F(ChatViewControllerTest, AGroupShowsWhoWroteEachReceivedMessageAndAcknowle
   EXPECT_TRUE(peerEar_->readAcks.empty());
   EXPECT_EQ(screen_->conversation()->unreadMessagesCount(), 0);
   picture("chat_group.png");
+  {  // the back arrow where the bar's own back button draws it, not against the edge
+    auto items = driver().visibleViewController()->navigationItem()->leftBarButtonItems();
+    ASSERT_FALSE(items.empty());
+    auto back = std::dynamic_pointer_cast<ui::Button>(items.back()->customView());
+    ASSERT_TRUE(back);
+    back->layoutIfNeeded();
+    const ui::Rect arrow = back->imageView()->convertRectToView(back->imageView()->bounds(), nullptr);
+    EXPECT_DOUBLE_EQ(arrow.x(), ui::NavigationBar::kEdgeMargin);
+  }
 }
 
 TEST_F(ChatViewControllerTest, TimeRowsStandBetweenMessagesMoreThanAMinuteApart) {
@@ -282,21 +294,42 @@ TEST_F(ChatViewControllerTest, AMessageStampedByAPeerWhoseClockRunsAheadIsStillL
   EXPECT_GT(screen_->messages()[0]->timestamp, base::Clock::current().wallNow() * 1000 + 60 * 1000);
 }
 
-TEST_F(ChatViewControllerTest, APullDownLoadsTheWholeWindowAgainWithTwentyMore) {
-  for (int i = 0; i < 25; ++i) {
+// A pull reads the twenty messages before the oldest one shown and formats only those:
+// the rows shown stay the same objects and are not measured again. Their opening time
+// row goes only where a formatting of the whole list would drop it.
+TEST_F(ChatViewControllerTest, APullDownPutsTheTwentyEarlierMessagesInFront) {
+  for (int i = 0; i < 5; ++i) {
+    peerSends(ChatBody::textBody("早" + std::to_string(i)));
+    env_.fastForwardBy(1);
+  }
+  env_.fastForwardBy(120);  // the five earliest stand apart
+  for (int i = 0; i < 40; ++i) {
     peerSends(ChatBody::textBody("消息" + std::to_string(i)));
     env_.fastForwardBy(1);
   }
   open();
-  EXPECT_EQ(screen_->messages().size(), 20u);
+  ASSERT_EQ(screen_->messages().size(), 20u);
   EXPECT_EQ(shape(), "t" + std::string(20, 'm'));
+  auto shown = screen_->dataSource();
+  const auto measured = VXChatViewCell::measuredRowCount();
+
   screen_->slimeRefreshStartRefresh(*screen_->slimeView());
   env_.runUntilIdle();
-  EXPECT_EQ(screen_->messages().size(), 25u);
-  EXPECT_EQ(shape(), "t" + std::string(25, 'm'));
+  ASSERT_EQ(screen_->messages().size(), 40u);
+  EXPECT_EQ(shape(), "t" + std::string(40, 'm'));  // all within a minute: one time row
+  EXPECT_EQ(VXChatViewCell::measuredRowCount() - measured, 20u);
+  for (size_t i = 1; i < shown.size(); ++i) { EXPECT_EQ(screen_->dataSource()[20 + i], shown[i]) << i; }
+  EXPECT_EQ(modelAt(1)->content(), "消息0");
+
   screen_->slimeRefreshStartRefresh(*screen_->slimeView());
   env_.runUntilIdle();
-  EXPECT_EQ(screen_->messages().size(), 25u);
+  ASSERT_EQ(screen_->messages().size(), 45u);
+  EXPECT_EQ(shape(), "t" + std::string(5, 'm') + "t" + std::string(40, 'm'));  // two minutes apart
+  EXPECT_EQ(modelAt(1)->content(), "早0");
+  screen_->slimeRefreshStartRefresh(*screen_->slimeView());
+  env_.runUntilIdle();
+  EXPECT_EQ(screen_->messages().size(), 45u);  // nothing earlier
+  EXPECT_EQ(screen_->tableView()->numberOfRowsInSection(0), 47);
 }
 
 TEST_F(ChatViewControllerTest, ATextArrivingInTheShownSingleChatIsAcknowledgedAndRead) {

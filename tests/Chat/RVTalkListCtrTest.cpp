@@ -325,6 +325,33 @@ TEST_F(RVTalkListCtrTest, AvatarReplacesThePlaceholderOnceLoaded) {
   EXPECT_NE(cell->imageView()->image(), cell->placeholderImage());
 }
 
+// Scrolling 300 conversations a screen at a time gives cells, and asks avatars, only for
+// the rows that come on screen: a screen costs the same at the end of the list as at
+// its top.
+TEST_F(RVTalkListCtrTest, AScreenScrolledFillsOnlyTheRowsThatComeOnScreen) {
+  for (int i = 0; i < 300; ++i) {
+    Value ext = ownExt();
+    ext.set("toperson_avator", "http://img/u" + std::to_string(i) + ".png");
+    client()->postMessage(sdk::ChatMessage::create("u" + std::to_string(i), sdk::ChatKind::Single,
+                                                   {sdk::ChatBody::textBody("车还在吗")}, ext));
+  }
+  env_.runUntilIdle();
+  auto list = showList();
+  auto& table = *list->tableView();
+  ASSERT_EQ(table.numberOfRowsInSection(0), 300);
+  const double screen = table.bounds().height();
+  const auto perScreen = static_cast<std::uint64_t>(screen / ChatListCell::kRowHeight) + 2;
+  for (double y = screen; y < table.maximumContentOffset().y; y += screen) {
+    const auto filled = list->cellsFilled();
+    const size_t avatars = images_->started().size();
+    table.setContentOffset({0, y});
+    env_.runUntilIdle();
+    EXPECT_LE(list->cellsFilled() - filled, perScreen) << y;
+    EXPECT_LE(images_->started().size() - avatars, perScreen) << y;
+  }
+  EXPECT_LE(list->cellsFilled(), 300u + 2 * perScreen);  // each row once, give or take the edges
+}
+
 TEST_F(RVTalkListCtrTest, NetworkBandIsTheHeaderOnlyWhileDisconnected) {
   auto list = showList();
   auto band = list->networkStateView();

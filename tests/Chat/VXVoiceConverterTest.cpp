@@ -244,4 +244,25 @@ TEST_F(VXVoiceConverterTest, HostileAmrFilesConvertWhatIsSoundOrFail) {
   }
 }
 
+// A voice longer than ours can be (a peer's, 5.8 MB of AMR) is refused as a broken one:
+// no WAV of gigabytes, none at all; an hour is still a voice.
+TEST_F(VXVoiceConverterTest, AVoiceLongerThanTheLimitIsRefused) {
+  const long long limit = VXVoiceConverter::kMaxSeconds * 50LL;
+  const std::string frame = std::string("\x3C") + std::string(31, '\0');  // silence at 12.2 kbit/s
+  std::string hour = kMagic;
+  hour.reserve(hour.size() + size_t(limit + 1) * frame.size());
+  for (long long i = 0; i < limit; ++i) { hour += frame; }
+
+  voicetest::writeBytes(path("long.amr"), hour + frame);
+  EXPECT_EQ(amr_to_wav_file(path("long.amr").c_str(), path("long.wav").c_str()), 0);
+  EXPECT_FALSE(fs::exists(path("long.wav")));
+  EXPECT_EQ(VXVoiceConverter::amrToWav(path("long.amr").string(), path("long.wav").string()), 1);
+  EXPECT_FALSE(fs::exists(path("long.wav")));
+
+  // Bytes that are no frame of its kind do not count.
+  voicetest::writeBytes(path("hour.amr"), hour + std::string(frame.size() * 2, '\x44'));
+  EXPECT_EQ(amr_to_wav_file(path("hour.amr").c_str(), path("hour.wav").c_str()), limit);
+  EXPECT_EQ(fs::file_size(path("hour.wav")), 48u + size_t(limit) * 320);
+}
+
 }  // namespace

@@ -4,9 +4,12 @@
 #include "Community/ApplyFriendCell.hpp"
 #include "Community/InvitationManager.hpp"
 #include "Platform/base/Bundle.hpp"
+#include "Platform/ui/BarButtonItem.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Label.hpp"
+#include "Platform/ui/NavigationBar.hpp"
+#include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/TextLayout.hpp"
 #include "tests/Community/MessageTabFixture.hpp"
 
@@ -107,6 +110,15 @@ TEST_F(ApplyViewControllerTest, RowsShowTheApplicantOrTheGroupNotice) {
   EXPECT_EQ(groupRow->titleLabel()->text(), base::Bundle::localizedString("title.groupApply"));
   EXPECT_EQ(groupRow->contentLabel()->text(), "vrq9003申请加入群组");
   picture("apply-two-requests.png");
+  {  // the back arrow where the bar's own back button draws it, not against the edge
+    auto items = driver().visibleViewController()->navigationItem()->leftBarButtonItems();
+    ASSERT_FALSE(items.empty());
+    auto back = std::dynamic_pointer_cast<ui::Button>(items.back()->customView());
+    ASSERT_TRUE(back);
+    back->layoutIfNeeded();
+    const ui::Rect arrow = back->imageView()->convertRectToView(back->imageView()->bounds(), nullptr);
+    EXPECT_DOUBLE_EQ(arrow.x(), ui::NavigationBar::kEdgeMargin);
+  }
 }
 
 TEST_F(ApplyViewControllerTest, RowHeightsFollowTheReason) {

@@ -206,6 +206,56 @@ TEST_F(RVCarmateTalkCtrTest, GoingBackFromADetailPutsItsRecordInPlace) {
   EXPECT_EQ(cell->zanBt()->currentTitle(), "4");
 }
 
+// Talks with three photos of their own each, so that every row's pictures are new.
+Value talksWithOwnPhotos(int from, int count) {
+  Value list = Value::array();
+  for (int i = from; i < from + count; ++i) {
+    Value row = talk(std::to_string(i), 0, "第" + std::to_string(i) + "条：周末去哪里自驾？");
+    Value photos = Value::array();
+    for (int p = 0; p < 3; ++p) {
+      photos.append("http://img.test/t" + std::to_string(i) + "-" + std::to_string(p) + ".jpg");
+    }
+    row.set("topicimgarr", photos);
+    list.append(row);
+  }
+  return list;
+}
+
+// Paged to 300 rows with the list scrolled to its end before each further page, as a
+// person pulls for more: each page measures its own ten rows once, and only the rows
+// that come on screen get cells and start their pictures, however long the list is.
+TEST_F(RVCarmateTalkCtrTest, AFurtherPageCostsItsOwnRowsAndWhatComesOnScreen) {
+  const auto& table = page_->tableView();
+  page_->subReloadData();
+  ASSERT_TRUE(replyOk(kTalkListOp, talksWithOwnPhotos(1, 10)));
+  const size_t screenRows = table->visibleCells().size() + 1;  // a row cut at each edge
+  ASSERT_GE(screenRows, 3u);
+  for (int page = 2; page <= 30; ++page) {
+    SCOPED_TRACE(page);
+    table->setContentOffset({0, table->maximumContentOffset().y});
+    env_.runUntilIdle();
+    const auto measured = page_->rowsMeasured();
+    const auto filled = page_->cellsFilled();
+    const size_t pictures = images_->started().size();
+    page_->PullToLoadMoreViewShouldRefresh(*page_->pullToLoadMore());
+    ASSERT_TRUE(replyOk(kTalkListOp, talksWithOwnPhotos(page * 10 - 9, 10)));
+    table->setContentOffset({0, table->maximumContentOffset().y});
+    env_.runUntilIdle();
+    ASSERT_EQ(rows(), page * 10);
+    EXPECT_EQ(page_->rowsMeasured() - measured, 10u);
+    EXPECT_LE(page_->cellsFilled() - filled, screenRows);
+    EXPECT_LE(images_->started().size() - pictures, screenRows * 3);
+  }
+  EXPECT_EQ(page_->rowsMeasured(), 300u);  // never twice
+
+  // A pull to refresh starts again from the first page, measuring its ten rows.
+  const auto measured = page_->rowsMeasured();
+  page_->pullToRefreshViewShouldRefresh(*page_->pullToRefresh());
+  ASSERT_TRUE(replyOk(kTalkListOp, talksWithOwnPhotos(1, 10)));
+  EXPECT_EQ(rows(), 10);
+  EXPECT_EQ(page_->rowsMeasured() - measured, 10u);
+}
+
 TEST_F(RVCarmateTalkCtrTest, RendersRowsOfEveryShape) {
   page_->subReloadData();
   picture("talk-list-loading.png");
@@ -242,7 +292,8 @@ TEST_F(RVCarmateTalkCellTest, PhotoGridsTakeOneTwoOrThreeColumns) {
                {6, 140, {150, 75, 70, 70}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.photos);
-    cell_->setData(talk("1", c.photos, "短"));
+    const Value row = talk("1", c.photos, "短");
+    cell_->setData(row);
     const auto& grid = cell_->mutilImgView();
     ASSERT_EQ(grid->subviews().size(), static_cast<size_t>(c.photos));
     EXPECT_EQ(grid->frame().height(), c.gridHeight);
@@ -252,6 +303,7 @@ TEST_F(RVCarmateTalkCellTest, PhotoGridsTakeOneTwoOrThreeColumns) {
     if (c.photos > 0) { EXPECT_EQ(grid->subviews().back()->frame(), c.last); }
     const double expected = c.photos == 0 ? text.maxY() + 45 : text.maxY() + 10 + c.gridHeight + 35;
     EXPECT_EQ(cell_->frame().height(), expected);
+    EXPECT_EQ(RVCarmateTalkCell::heightForRecord(row), expected);  // the list's measure, without a cell
   }
 }
 
@@ -266,6 +318,7 @@ TEST_F(RVCarmateTalkCellTest, AFeaturedTalkStartsWithAnOrangeMarkAndItsTextStops
   EXPECT_FALSE(cell_->featuredMark()->isHidden());
   EXPECT_EQ(cell_->featuredMark()->backgroundColor(), ui::Color::fromRGB(254, 137, 7));
   EXPECT_EQ(cell_->contentLabel()->frame().height(), RVCarmateTalkCell::kTextMaxHeight);
+  EXPECT_EQ(RVCarmateTalkCell::heightForRecord(row), cell_->frame().height());
 
   cell_->setData(talk("2"));
   EXPECT_TRUE(cell_->featuredMark()->isHidden());

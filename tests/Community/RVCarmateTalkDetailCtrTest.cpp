@@ -4,7 +4,11 @@
 #include "Community/CarMateTalkCommentListCell.hpp"
 #include "Community/RVEditView.hpp"
 #include "Platform/kit/PhotoViewer.hpp"
+#include "Platform/ui/BarButtonItem.hpp"
+#include "Platform/ui/Button.hpp"
 #include "Platform/ui/Font.hpp"
+#include "Platform/ui/NavigationBar.hpp"
+#include "Platform/ui/NavigationItem.hpp"
 #include "tests/Community/TalkRows.hpp"
 #include "tests/support/ScreenFixture.hpp"
 
@@ -70,6 +74,15 @@ TEST_F(RVCarmateTalkDetailCtrTest, OpensOnTheListRowAndNumbersTheFloors) {
   page.mutableItems()[1].set("userid", "5001");  // the poster answers
   ASSERT_TRUE(replyOk(kDetailComments, page));
   picture("talk-detail.png");
+  {  // the back arrow where the bar's own back button draws it, not against the edge
+    auto items = driver().visibleViewController()->navigationItem()->leftBarButtonItems();
+    ASSERT_FALSE(items.empty());
+    auto back = std::dynamic_pointer_cast<ui::Button>(items.back()->customView());
+    ASSERT_TRUE(back);
+    back->layoutIfNeeded();
+    const ui::Rect arrow = back->imageView()->convertRectToView(back->imageView()->bounds(), nullptr);
+    EXPECT_DOUBLE_EQ(arrow.x(), ui::NavigationBar::kEdgeMargin);
+  }
   struct Floor {
     int row;
     const char* text;

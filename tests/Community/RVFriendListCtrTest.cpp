@@ -93,6 +93,15 @@ TEST_F(RVFriendListCtrTest, PagesAfterTheLastRowsListId) {
   EXPECT_EQ(sentSinceOpen(), 4u);
 }
 
+// Two friends: the list ends at the second; no empty rows' separators below it.
+TEST_F(RVFriendListCtrTest, TheListEndsAtItsLastRow) {
+  openFriends(friendRows(2));
+  ASSERT_EQ(friends_->tableView()->numberOfRowsInSection(1), 2);
+  ASSERT_TRUE(friends_->tableView()->tableFooterView());
+  EXPECT_EQ(friends_->tableView()->tableFooterView()->frame().height(), 0);
+  picture("friends-two-rows.png");
+}
+
 TEST_F(RVFriendListCtrTest, AFailureShowsTheMessageAndKeepsTheRows) {
   openFriends(friendRows(3));
   friends_->pullToRefreshViewShouldRefresh(*friends_->pullToRefresh());

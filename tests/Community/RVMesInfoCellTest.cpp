@@ -4,6 +4,7 @@
 #include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/View.hpp"
 #include "tests/support/ClassInfoCheck.hpp"
+#include "tests/support/ReferencePicture.hpp"
 #include "tests/support/ScreenFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ TEST_F(RVMesInfoCellTest, PictureOfTwoRows) {
   env_.runUntilIdle();
   auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screenshots";
   std::filesystem::create_directories(dir);
-  ASSERT_TRUE(ui::Renderer::writePng(*list, dir / "community-news-rows.png"));
+  ASSERT_TRUE(ui::test::writePicture(*list, dir / "community-news-rows.png"));
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,6 +89,39 @@ TEST_F(RVPublishCarMateTalkCtrTest, RefusesAnEmptyTextBeforeAMissingBrand) {
   EXPECT_EQ(overlayText(screen_->view()), "请选择品牌");
   EXPECT_TRUE(sent(kPublishOp).empty());
   EXPECT_EQ(published_, 0);
+}
+
+// "请输入内容" hides while the box is edited and comes back whenever it is left empty,
+// whichever way it is left (each forces the keyboard away); text keeps it hidden.
+TEST_F(RVPublishCarMateTalkCtrTest, ThePlaceholderComesBackWhenTheBoxIsLeftEmpty) {
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"a tap beside the box",
+       [&] {
+         ASSERT_TRUE(ui().tapAt(ui::Point{160, 400}));
+       }},
+      {"发布", [&] { ASSERT_TRUE(driver().tapBarButton("发布")); }},
+      {"the photo button", [&] { screen_->clickPhoto(); }},
+  };
+  for (const auto& [way, leave] : ways) {
+    SCOPED_TRACE(way);
+    ASSERT_TRUE(ui().tap(screen_->content()));
+    EXPECT_TRUE(screen_->contentPromt()->isHidden());
+    leave();
+    env_.fastForwardBy(2);
+    EXPECT_FALSE(screen_->content()->isFirstResponder());
+    EXPECT_FALSE(screen_->contentPromt()->isHidden());
+    while (driver().topSheet()) { ASSERT_TRUE(driver().pressAlertButton("取消")); }
+  }
+  ASSERT_TRUE(ui().tap(screen_->content()));
+  ASSERT_TRUE(ui().type("周末去自驾"));
+  ASSERT_TRUE(ui().tapAt(ui::Point{160, 400}));
+  env_.fastForwardBy(2);
+  EXPECT_TRUE(screen_->contentPromt()->isHidden());
+  screen_->content()->setText("");
+  ASSERT_TRUE(ui().tap(screen_->content()));
+  screen_->clickScroll();
+  EXPECT_FALSE(screen_->contentPromt()->isHidden());
+  picture("talk-publish-left-empty.png");
 }
 
 TEST_F(RVPublishCarMateTalkCtrTest, AConcreteBrandAndTheChosenNeedGoWithTheTalk) {

@@ -2,6 +2,7 @@
 
 #include "AppCore/APPManager.hpp"
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/SceneNames.hpp"
 #include "Platform/kit/ChoiceSheet.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
@@ -125,10 +126,9 @@ class RVConfirmOrderTest : public appcore::test::ScreenTest {
     env_.runUntilIdle();
   }
 
-  std::shared_ptr<RVConfirmOrder> open(Value groups, size_t tab = kConfirmCartTab, bool fromProduct = false,
-                                       std::string price = "合计：¥1100.00") {
+  std::shared_ptr<RVConfirmOrder> open(Value groups, size_t tab = kConfirmCartTab, bool fromProduct = false) {
     tab_->setSelectedIndex(tab);
-    screen_ = RVConfirmOrder::initWithArrData(std::move(groups), std::move(price), [this] { ++blockRuns_; });
+    screen_ = RVConfirmOrder::initWithArrData(std::move(groups), [this] { ++blockRuns_; });
     screen_->setIsFromProduct(fromProduct);
     screen_->setHidesBottomBarWhenPushed(true);  // as every caller does
     navs_[tab]->pushViewController(screen_, /*animated=*/false);
@@ -252,14 +252,15 @@ TEST_F(RVConfirmOrderTest, LinesWithTheirOrderIdsArePaidWithoutAGeneration) {
     const char* name;
     Value groups;
     bool generates;
+    const char* total;
   };
-  const Case cases[] = {{"my orders", confirmOrderWaitingGroups(), false},
-                        {"cart on the mine tab", confirmOrderCartGroups(), true}};
+  const Case cases[] = {{"my orders", confirmOrderWaitingGroups(), false, "合计：¥1500.00"},
+                        {"cart on the mine tab", confirmOrderCartGroups(), true, "合计：¥1100.00"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t before = sent("generateorder").size();
     open(c.groups, kConfirmMineTab);
-    EXPECT_EQ(screen_->priceLbl()->text(), "合计：¥1100.00");
+    EXPECT_EQ(screen_->priceLbl()->text(), c.total);
     settle();
     EXPECT_EQ(sent("generateorder").size(), before + (c.generates ? 1 : 0));
     if (c.generates) { ASSERT_TRUE(reply("generateorder", ok(Value::array({"61"})))); }
@@ -401,6 +402,34 @@ TEST_F(RVConfirmOrderTest, ShowsTheBuyerTheGroupsAndTheTotal) {
   EXPECT_EQ(WQConfirmShopCarTableViewCell::cellHeight(confirmOrderCartGroups().at(0)), line + 50);
 }
 
+// The total is what the payment will charge (every unit of every line), in the cart's
+// format whatever the road in; a caller's own total text is not taken.
+TEST_F(RVConfirmOrderTest, TotalIsTheChargeOfEveryUnitInTheCartsFormat) {
+  Value decimal = confirmOrderWaitingGroups();
+  decimal.at(0)["productList"].at(0).set("intention", "288.50");
+  decimal.at(0)["productList"].at(0).set("mounts", "2");
+  Value junk = confirmOrderProductGroups();
+  junk.at(0)["productList"].at(0).set("intention", "90000000000000");
+  junk.at(0)["productList"].at(0).set("amount", "9000000000");
+  const std::pair<const char*, Value> cases[] = {
+      {"合计：¥1100.00", confirmOrderCartGroups()},     // text and number quantities
+      {"合计：¥50.00", confirmOrderProductGroups()},    // "马上抢": one unit
+      {"合计：¥1500.00", confirmOrderWaitingGroups()},  // my orders: "mounts" units
+      {"合计：¥577.00", decimal},
+      {"合计：¥0.00", Value::array()},
+      {"合计：¥0.00", junk},  // too large to be a deposit: no overflow
+  };
+  for (const auto& [total, groups] : cases) {
+    SCOPED_TRACE(total);
+    EXPECT_EQ(RVConfirmOrder::totalText(groups), total);
+  }
+  // Through the scene message other subsystems send.
+  auto scene = RVConfirmOrder::initWithArrData(Value::array(), {});
+  scene->loadViewIfNeeded();
+  scene->perform(scenes::kConfirmOrderInit, Value::dictionary({{"arrData", decimal}, {"price", "合计：288.50"}}));
+  EXPECT_EQ(scene->priceLbl()->text(), "合计：¥577.00");
+}
+
 // Renders each state for a look: the confirmation from the cart and from "马上抢", the
 // sheet and both alerts.
 TEST_F(RVConfirmOrderTest, RendersEachState) {
@@ -420,7 +449,7 @@ TEST_F(RVConfirmOrderTest, RendersEachState) {
     EXPECT_TRUE(driver().writeScreenshot(dir / file));
     press(std::string(status) == "9000" ? "确认" : "确定");
   }
-  open(confirmOrderProductGroups(), kConfirmHomeTab, false, "合计：50");
+  open(confirmOrderProductGroups(), kConfirmHomeTab, false);
   EXPECT_TRUE(driver().writeScreenshot(dir / "confirm-order-product.png"));
 }
 

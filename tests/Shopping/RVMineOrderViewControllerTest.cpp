@@ -10,6 +10,7 @@
 #include "Shopping/RVRefundReqCtr.hpp"
 #include "Widgets/WQSegmentCtr.hpp"
 #include "tests/Shopping/MineOrderFixture.hpp"
+#include "tests/support/ReferencePicture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -291,11 +292,12 @@ TEST_F(RVMineOrderViewControllerTest, EachRowActionOpensItsScreenWithTheRecord) 
   auto page = screen_->allListCtr();
   const Value waitingOrder = page->dataArr().at(0);
 
-  // Pay: one group holding the record itself, the unit deposit as the total.
+  // Pay: one group holding the record itself; the total is what the payment charges, both
+  // units of the 500 deposit.
   ASSERT_TRUE(ui().tap(row(page, 0)->rightBt()));
   auto confirm = std::dynamic_pointer_cast<RVConfirmOrder>(nav_->topViewController());
   ASSERT_TRUE(confirm);
-  EXPECT_EQ(confirm->price(), "合计：500");
+  EXPECT_EQ(confirm->price(), "合计：¥1000.00");
   ASSERT_EQ(confirm->arrData().size(), 1u);
   EXPECT_TRUE(confirm->arrData().at(0)["productList"].at(0).isSameObject(waitingOrder));
   EXPECT_TRUE(confirm->hidesBottomBarWhenPushed());
@@ -411,7 +413,7 @@ TEST_F(RVMineOrderViewControllerTest, RendersThePagesAndARowOfEveryState) {
   for (size_t i = 0; i < all.size(); ++i) {
     cell->loadCellData(all.at(i));
     cell->layoutIfNeeded();
-    EXPECT_TRUE(ui::Renderer::writePng(*cell, dir / ("order_row_state_" + all.at(i)["state"].text() + ".png")));
+    EXPECT_TRUE(ui::test::writePicture(*cell, dir / ("order_row_state_" + all.at(i)["state"].text() + ".png")));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "Widgets/VXRemarkImageView.hpp"
 #include "Widgets/VXSearchBar.hpp"
 #include "Widgets/VXSearchDisplayController.hpp"
+#include "tests/support/ReferencePicture.hpp"
 #include "tests/support/ScreenFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -129,7 +130,7 @@ TEST_F(ContactWidgetsTest, RemarkTileCaptionsTheLowerThirdOfItsPicture) {
   tile->setBackgroundColor(ui::Color::white());
   auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screenshots";
   std::filesystem::create_directories(dir);
-  ASSERT_TRUE(ui::Renderer::writePng(*tile, dir / "vx_remark_image.png"));
+  ASSERT_TRUE(ui::test::writePicture(*tile, dir / "vx_remark_image.png"));
 }
 
 TEST_F(ContactWidgetsTest, NavigationControllerBehavesAsThePlatformsOwn) {

@@ -6,14 +6,19 @@
 #include "Platform/kit/KitTransport.hpp"
 #include "Platform/net/HttpTransport.hpp"
 #include "Platform/ui/BarButtonItem.hpp"
+#include "Platform/ui/NavigationBar.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/NavigationItem.hpp"
+#include "Platform/ui/TextLayout.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
 #include "tests/support/FakeProductServer.hpp"
+#include "tests/support/ReferencePicture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -183,6 +188,26 @@ TEST_F(WQWebBrowserTest, ChoosingWeChatMarksTheHandBackAndSharesTheLinkWithTypeO
     EXPECT_EQ(content.weChatSession.url, c.timeline ? "" : link);
     EXPECT_TRUE(findText("分享成功"));
   }
+}
+
+// A long page title stays between the back button and 分享, cut short rather than under it.
+TEST_F(WQWebBrowserTest, ALongTitleStaysClearOfTheShareButton) {
+  server_.setReply("/long", ScriptedReply::text(200, "text/html; charset=utf-8",
+                                                page("2026春季购车节全城经销商联合团购火热进行中")));
+  auto browser = open(Value::dictionary({{"weburl", server_.url("/long")}, {"needShare", true}}));
+  auto bar = navigation_->navigationBar();
+  bar->layoutIfNeeded();
+  ASSERT_TRUE(bar->titleLabel());
+  ASSERT_EQ(bar->rightItemViews().size(), 1u);
+  const ui::Rect title = bar->titleLabel()->frame();
+  const ui::Rect share = bar->rightItemViews()[0]->frame();
+  EXPECT_EQ(bar->titleLabel()->text(), "2026春季购车节全城经销商联合团购火热进行中");
+  EXPECT_LE(title.maxX(), share.minX());
+  if (bar->backButton()) { EXPECT_GE(title.minX(), bar->backButton()->frame().maxX()); }
+  const double drawn = ui::TextLayout::singleLineSize(bar->titleLabel()->text(), bar->titleLabel()->font()).width;
+  EXPECT_LE(std::min(drawn, title.width()) + title.minX(), share.minX());
+  std::filesystem::create_directories("screenshots");
+  EXPECT_TRUE(ui::test::writePicture(*delegate_->window(), "screenshots/widgets-web-page-long-title.png"));
 }
 
 TEST_F(WQWebBrowserTest, ChoosingWeiboPutsTheLinkInTheTextAndMarksNothing) {

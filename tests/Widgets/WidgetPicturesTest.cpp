@@ -10,6 +10,7 @@
 #include "Widgets/WQTabView.hpp"
 #include "tests/Platform/kit/BuildDirShots.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+#include "tests/support/ReferencePicture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ class WidgetPicturesTest : public WidgetsTest {
   void write(const std::string& name) {
     env_.runUntilIdle();
     auto path = ui::test::buildDirShotPath(name);
-    ASSERT_TRUE(ui::Renderer::writePng(*delegate_->window(), path));
+    ASSERT_TRUE(ui::test::writePicture(*delegate_->window(), path));
     std::cout << "picture: " << path.string() << "\n";
   }
 

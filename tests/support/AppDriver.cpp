@@ -22,6 +22,7 @@
 #include "Platform/ui/ViewController.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Platform/ui/WindowRenderer.hpp"
+#include "tests/support/ReferencePicture.hpp"
 
 namespace ui::test {
 
@@ -147,7 +148,7 @@ ImagePtr AppDriver::screenshot() const {
 }
 
 bool AppDriver::writeScreenshot(const std::filesystem::path& path) const {
-  return WindowRenderer::writePng(*window_, path);
+  return writePicture(screenshot(), path);
 }
 
 }  // namespace ui::test

@@ -69,6 +69,8 @@ class AppDriver {
 
   // The window as the phone shows it (WindowRenderer).
   ImagePtr screenshot() const;
+  // Written for a person to look at and compared with its reference picture
+  // (ReferencePicture.hpp): a mismatch fails the test.
   bool writeScreenshot(const std::filesystem::path& path) const;
 
  private:

@@ -6,6 +6,7 @@
 #include "Platform/kit/KitTransport.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/ui/Application.hpp"
+#include "tests/support/ReferencePicture.hpp"
 
 #include <filesystem>
 
@@ -90,11 +91,24 @@ std::string ScreenTest::overlayText(const std::shared_ptr<ui::View>& view) {
   return "";
 }
 
-void ScreenTest::picture(const std::string& name) {
-  env_.runUntilIdle();
+namespace {
+
+std::filesystem::path pictureDir() {
   auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screenshots";
   std::filesystem::create_directories(dir);
-  ASSERT_TRUE(driver().writeScreenshot(dir / name));
+  return dir;
+}
+
+}  // namespace
+
+void ScreenTest::picture(const std::string& name) {
+  env_.runUntilIdle();
+  ASSERT_TRUE(driver().writeScreenshot(pictureDir() / name));
+}
+
+void ScreenTest::picture(ui::View& view, const std::string& name) {
+  env_.runUntilIdle();
+  ASSERT_TRUE(ui::test::writePicture(view, pictureDir() / name));
 }
 
 ScreenWithImagesTest::ScreenWithImagesTest() {

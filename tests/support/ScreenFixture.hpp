@@ -50,8 +50,11 @@ class ScreenTest : public testing::Test {
   static std::string field(const net::FormFields& fields, std::string_view name);
   // The text of the overlay showing in the view ("" for none).
   static std::string overlayText(const std::shared_ptr<ui::View>& view);
-  // Writes the window to <test binary dir>/screenshots/<name>.
+  // Writes the window to <test binary dir>/screenshots/<name> and compares it with its
+  // reference picture (tests/support/ReferencePicture.hpp).
   void picture(const std::string& name);
+  // The same for one view alone.
+  void picture(ui::View& view, const std::string& name);
 
   base::test::TaskEnvironment env_;
   base::test::TempHome home_;

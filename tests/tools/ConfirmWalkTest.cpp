@@ -61,13 +61,13 @@ TEST(ConfirmWalkTest, CartLinesArePaidAndTheOrderDetailOpens) {
   ASSERT_EQ(s.value({{"command", "pushScene"},
                      {"storyboard", "Shopping"},
                      {"identifier", "RVConfirmOrder"},
-                     {"messages",
-                      Json::array({{{"name", "setIsFromProduct:"}, {"value", true}},
-                                   {{"name", "initWithArrData:andPrice:initWithBlock:"},
-                                    {"value", {{"arrData", confirmCartGroups()}, {"price", "合计：¥600.00"}}}}})}}),
+                     {"messages", Json::array({{{"name", "setIsFromProduct:"}, {"value", true}},
+                                               {{"name", "initWithArrData:andPrice:initWithBlock:"},
+                                                {"value", {{"arrData", confirmCartGroups()}}}}})}}),
             true);
   ASSERT_TRUE(s.waitFor("text", "联系人:QQ车友"));
   ASSERT_TRUE(s.waitFor("text", "北京海淀丰田4S店"));
+  EXPECT_TRUE(s.waitFor("text", "合计：¥600.00"));  // worked out from the lines
   EXPECT_TRUE(s.idle());
   s.screenshot("confirm-walk-order");
 

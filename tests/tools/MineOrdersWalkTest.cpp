@@ -34,14 +34,29 @@ std::vector<std::vector<std::string>> ordersInState(Session& s, int state) {
                 " ORDER BY ordersid");
 }
 
-// The row total my orders shows for the order ("合计:¥%.2f" of units × deposit).
-std::string ordersRowTotal(Session& s, const std::string& id) {
+// What the sandbox charges for the order (units × deposit) as "<prefix>¥%.2f".
+std::string ordersTotal(Session& s, const std::string& id, const char* prefix) {
   auto found = s.rows("SELECT mounts, intention FROM orders WHERE ordersid = " + id);
   if (found.size() != 1) { return ""; }
   const long cents = std::stol(found[0][0]) * std::lround(std::stod(found[0][1]) * 100);
   char text[64];
-  std::snprintf(text, sizeof text, "合计:¥%ld.%02ld", cents / 100, cents % 100);
+  std::snprintf(text, sizeof text, "%s¥%ld.%02ld", prefix, cents / 100, cents % 100);
   return text;
+}
+
+// The row total my orders shows for the order.
+std::string ordersRowTotal(Session& s, const std::string& id) {
+  return ordersTotal(s, id, "合计:");
+}
+
+// The texts on screen that start with `prefix`.
+std::vector<std::string> ordersTextsStartingWith(Session& s, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const auto& label : s.value({{"command", "findAll"}, {"using", "class"}, {"value", "Label"}})) {
+    const std::string text = label.value("text", "");
+    if (label.value("visible", false) && text.rfind(prefix, 0) == 0) { found.push_back(text); }
+  }
+  return found;
 }
 
 // Pulls the page on screen up until it says it has no more.
@@ -91,6 +106,7 @@ TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
   ASSERT_TRUE(s.waitFor("text", "确认订单"));
   ASSERT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("orders-walk-confirm"));
+  const std::vector<std::string> confirmTotals = ordersTextsStartingWith(s, "合计：");
   ASSERT_TRUE(s.payWithPreset(9000));
   ASSERT_TRUE(s.waitFor("text", "支付成功"));
   ASSERT_TRUE(s.idle());
@@ -112,6 +128,9 @@ TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
   ASSERT_FALSE(paidId.empty());
   EXPECT_NE(std::find(waitingBefore.begin(), waitingBefore.end(), std::vector<std::string>{paidId}),
             waitingBefore.end());
+  // The confirmation showed what was charged: every unit of the order, in the cart's format.
+  EXPECT_EQ(s.rows("SELECT mounts > 1 FROM orders WHERE ordersid = " + paidId), (Session::Rows{{"1"}}));
+  EXPECT_EQ(confirmTotals, std::vector<std::string>{ordersTotal(s, paidId, "合计：")});
 
   // Back to my orders: the order is under "已付款", no more under "待付款", as the sandbox
   // lists them. On screen the paid page shows its row, known by its total (no other paid
@@ -133,6 +152,75 @@ TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
   ASSERT_TRUE(s.tapWhenUncovered("text", "待付款"));
   ASSERT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("orders-walk-waiting-page"));
+  EXPECT_TRUE(s.quit());
+}
+
+}  // namespace
+
+namespace {
+
+// The comment screen as a walk opens it (the app has no way in yet), for one order's record.
+bool openOrderComment(Session& s, const std::string& productId, const std::string& dealerId) {
+  return s.value({{"command", "pushScene"},
+                  {"storyboard", "Shopping"},
+                  {"identifier", "RVOrderCommentCtr"},
+                  {"messages", Json::array({{{"name", "initWithDic:"},
+                                             {"value", {{"productid", productId}, {"distributorid", dealerId}}}}})}}) ==
+         true;
+}
+
+// The buyer of paid orders comments: an empty text is refused before any request, a
+// product never bought is refused by the server with the text kept, and a bought one is
+// stored as typed (the return key ends editing, no line break) and the screen leaves.
+TEST(MineOrdersWalkTest, TheOrderCommentChecksItsInput) {
+  Session s(tools::test::signedInDefaults(tools::test::kPaidOrdersBuyer));  // mock time: toasts go when told
+  ASSERT_TRUE(s.ready());
+  ASSERT_TRUE(s.idle());
+  ASSERT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  s.closeAdIfShown();
+  ASSERT_TRUE(s.waitFor("class", "TabBar"));
+  const auto bought = s.rows(
+      "SELECT p.productid, p.distributorid FROM orders o JOIN products p USING (saleproductid) WHERE o.ordersid = "
+      "50104");
+  ASSERT_EQ(bought.size(), 1u);
+  const auto comments = [&] { return s.rows("SELECT productid, content FROM comments WHERE userid = 9004"); };
+  ASSERT_TRUE(comments().empty());
+  const auto toastGoes = [&] { return s.value({{"command", "advance"}, {"seconds", 2}}) == true; };
+  const auto type = [&](const std::string& text) {
+    return s.value({{"command", "type"}, {"element", s.element("id", "commentText")["element"]}, {"text", text}}) ==
+           true;
+  };
+
+  ASSERT_TRUE(openOrderComment(s, "999999", bought[0][1]));
+  ASSERT_TRUE(s.waitFor("text", "请留下您的评论"));
+  ASSERT_TRUE(s.idle());
+  ASSERT_TRUE(s.tapWhenUncovered("id", "commentSubmit"));
+  ASSERT_TRUE(s.waitFor("text", "内容不能为空"));
+  EXPECT_TRUE(s.screenshot("order-comment-empty"));
+  ASSERT_TRUE(toastGoes());
+  ASSERT_TRUE(type("很满意"));
+  ASSERT_TRUE(s.tapWhenUncovered("id", "commentSubmit"));
+  ASSERT_TRUE(s.idle());
+  ASSERT_TRUE(s.waitFor("text", "没有购买过该商品"));
+  EXPECT_EQ(s.element("id", "commentText")["text"], "很满意");
+  EXPECT_TRUE(comments().empty());
+  ASSERT_TRUE(toastGoes());
+  ASSERT_TRUE(s.tap("id", "navigation.back"));
+  ASSERT_TRUE(toastGoes());
+  ASSERT_TRUE(s.waitFor("class", "TabBar"));
+
+  ASSERT_TRUE(openOrderComment(s, bought[0][0], bought[0][1]));
+  ASSERT_TRUE(s.waitFor("text", "请留下您的评论"));
+  ASSERT_TRUE(s.idle());
+  ASSERT_TRUE(type("车况很好\n"));
+  EXPECT_EQ(s.element("id", "commentText")["text"], "车况很好");  // the return key ends editing
+  ASSERT_TRUE(s.tapWhenUncovered("id", "commentSubmit"));
+  ASSERT_TRUE(s.idle());
+  ASSERT_TRUE(s.waitFor("text", "评论成功"));
+  EXPECT_TRUE(s.screenshot("order-comment-sent"));
+  EXPECT_EQ(comments(), (Session::Rows{{bought[0][0], "车况很好"}}));
+  ASSERT_TRUE(toastGoes());  // the screen leaves a second after the server took it
+  EXPECT_TRUE(s.waitFor("class", "TabBar"));
   EXPECT_TRUE(s.quit());
 }
 

@@ -76,6 +76,8 @@ TEST(ProductDetailWalkTest, ACarFromParametersToBuyingItsInsurance) {
 
   ASSERT_TRUE(s.tapWhenUncovered("text", "马上抢"));
   ASSERT_TRUE(s.waitFor("text", "确认订单"));  // the confirmation
+  // One unit of the insurance's ¥200 deposit, in the cart's money format.
+  EXPECT_TRUE(s.waitFor("text", "合计：¥200.00"));
   EXPECT_TRUE(s.screenshot("product-walk-confirmation"));
   EXPECT_TRUE(s.quit());
 }

@@ -106,6 +106,7 @@ TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
   ASSERT_TRUE(s.waitFor("text", "吉利 星越L 2025款 旗舰型"));
   ASSERT_TRUE(s.waitFor("text", "x 3"));
   ASSERT_TRUE(s.waitFor("text", "x 2"));
+  EXPECT_TRUE(s.waitFor("text", "合计：¥4402.00"));  // the cart's total, as charged
   EXPECT_EQ(s.call({{"command", "find"}, {"using", "text"}, {"value", "星越L 深度保养套餐"}})["error"]["error"],
             "no such element");
   ASSERT_TRUE(s.idle());

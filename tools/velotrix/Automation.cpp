@@ -187,7 +187,7 @@ void Automation::handleRequest(const std::string& line) {
     reply(id, nullptr, &failure);
     finished();
   };
-  dispatch(command->get<std::string>(), request, answer, fail);
+  dispatch(command->get<std::string>(), Request{request, answer, fail});
 }
 
 std::shared_ptr<ui::Window> Automation::keyWindow() const {
@@ -281,217 +281,301 @@ std::shared_ptr<ui::View> Automation::locate(const Json& request, Failure& failu
   return matches.front();
 }
 
-void Automation::dispatch(const std::string& command, const Json& request, const Answer& answer, const Fail& fail) {
-  Failure failure;
-  auto act = [&](const base::Status& status) {
-    if (status.ok()) {
-      answer(true);
-    } else {
-      fail({status.error().code == ui::Driver::kNoSuchElement ? "no such element" : "element not interactable",
-            status.error().text});
-    }
+const std::map<std::string, Automation::Command, std::less<>>& Automation::commands() {
+  static const std::map<std::string, Command, std::less<>> table{
+      {"find", &Automation::find},
+      {"findAll", &Automation::findAll},
+      {"tap", &Automation::tap},
+      {"longPress", &Automation::longPress},
+      {"type", &Automation::typeText},
+      {"clear", &Automation::clear},
+      {"swipe", &Automation::swipe},
+      {"scroll", &Automation::scroll},
+      {"press", &Automation::press},
+      {"source", &Automation::source},
+      {"screenshot", &Automation::screenshot},
+      {"wait", &Automation::wait},
+      {"idle", &Automation::idle},
+      {"advance", &Automation::advance},
+      {"pick", &Automation::pick},
+      // The stand-ins' screens and the phone's system (tools/velotrix/StandIns).
+      {"payment", &Automation::standIn},
+      {"socialLogin", &Automation::standIn},
+      {"background", &Automation::standIn},
+      {"foreground", &Automation::standIn},
+      {"notifications", &Automation::standIn},
+      {"pushScene", &Automation::pushScene},
+      {"quit", &Automation::quit},
   };
-  // A driver for the element's own root: an alert or sheet is a root of its own.
-  auto driverFor = [this](const std::shared_ptr<ui::View>& view) -> std::unique_ptr<ui::Driver> {
-    auto top = topOf(view);
-    if (top == keyWindow()) { return nullptr; }
-    auto d = std::make_unique<ui::Driver>(top);
-    d->setHold([this](double seconds) { host_.hold(seconds); });
-    return d;
-  };
+  return table;
+}
 
-  if (command == "find" || command == "findAll") {
-    Json list;
-    auto view = locate(request, failure, command == "findAll", &list);
-    if (command == "findAll" && failure.name != "invalid argument") {
-      answer(list);
-    } else if (view) {
-      answer(describe(view));
-    } else {
-      fail(failure);
-    }
-  } else if (command == "tap") {
-    if (request.contains("x") || request.contains("y")) {
-      auto x = number(request, "x", -1, -1e6, 1e6), y = number(request, "y", -1, -1e6, 1e6);
-      if (!x || !y || !request.contains("x") || !request.contains("y")) {
-        return fail({"invalid argument", "a point needs numbers \"x\" and \"y\""});
-      }
-      return act(driver().tapAt(ui::Point{*x, *y}));
-    }
-    auto view = element(request, failure);
-    if (!view) { return fail(failure); }
-    auto own = driverFor(view);
-    act((own ? *own : driver()).tap(view));
-  } else if (command == "longPress") {
-    auto view = element(request, failure);
-    if (!view) { return fail(failure); }
-    auto seconds = number(request, "seconds", 0.6, 0, 10);
-    if (!seconds) { return fail({"invalid argument", "\"seconds\" must be a number from 0 to 10"}); }
-    auto own = driverFor(view);
-    act((own ? *own : driver()).longPress(view, *seconds));
-  } else if (command == "type" || command == "clear") {
-    if (request.contains("element")) {
-      auto view = element(request, failure);
-      if (!view) { return fail(failure); }
-      auto tapped = driver().tap(view);  // focus it first, as a finger would
-      if (!tapped.ok()) { return act(tapped); }
-    }
-    if (command == "clear") { return act(driver().clear()); }
-    auto text = request.find("text");
-    if (text == request.end() || !text->is_string()) { return fail({"invalid argument", "give the \"text\" to type"}); }
-    act(driver().type(text->get<std::string>()));
-  } else if (command == "swipe" || command == "scroll") {
-    auto d = direction(request);
-    if (!d) { return fail({"invalid argument", "\"direction\" is one of up, down, left, right"}); }
-    std::shared_ptr<ui::View> view = keyWindow();
-    if (request.contains("element")) {
-      view = element(request, failure);
-      if (!view) { return fail(failure); }
-    }
-    if (!view) { return fail({"no such element", "no window on screen"}); }
-    // Scrolling down shows what is below: the finger moves up.
-    double size = (*d & (ui::SwipeGestureRecognizer::kDirectionUp | ui::SwipeGestureRecognizer::kDirectionDown))
-                      ? view->bounds().height()
-                      : view->bounds().width();
-    auto distance = number(request, "distance", command == "scroll" ? size * 0.6 : 120, 1, 10000);
-    if (!distance) { return fail({"invalid argument", "\"distance\" must be a number of points"}); }
-    auto own = driverFor(view);
-    act((own ? *own : driver()).swipe(view, command == "scroll" ? opposite(*d) : *d, *distance));
-  } else if (command == "press") {
-    auto title = request.find("title");
-    if (title == request.end() || !title->is_string()) {
-      return fail({"invalid argument", "give the button's \"title\""});
-    }
-    act(driver().pressAlertButton(title->get<std::string>()));
-  } else if (command == "source") {
-    Json tree = Json::array();
-    for (auto& root : roots(keyWindow())) {
-      tree.push_back(Json::parse(ui::ViewQuery::source(*root).toJson(), nullptr, false));
-    }
-    answer(tree);
-  } else if (command == "screenshot") {
-    auto path = request.find("path");
-    if (path == request.end() || !path->is_string() || path->get<std::string>().empty()) {
-      return fail({"invalid argument", "give the PNG's \"path\""});
-    }
-    auto window = keyWindow();
-    if (!window) { return fail({"no such element", "no window on screen"}); }
-    auto image = ui::WindowRenderer::render(*window);
-    if (!image || !image->writePngFile(path->get<std::string>())) {
-      return fail({"unable to capture screen", fmt::format("could not write {}", path->get<std::string>())});
-    }
-    answer(Json{{"path", *path}, {"width", image->pixelWidth()}, {"height", image->pixelHeight()}});
-  } else if (command == "wait") {
-    auto timeout = number(request, "timeout", kDefaultTimeout, 0, kMaxTimeout);
-    if (!timeout) { return fail({"invalid argument", "\"timeout\" must be seconds from 0 to 600"}); }
-    Json probe = request;
-    Json ignored;
-    Failure bad;
-    if (!locate(probe, bad, false, &ignored) && bad.name == "invalid argument") { return fail(bad); }
-    auto shown = [this, probe] {
-      Json none;
-      Failure f;
-      auto v = locate(probe, f, false, &none);
-      return v && ui::ViewQuery::isShown(*v);
-    };
-    host_.waitFor(shown, *timeout, [this, probe, answer, fail, timeout](bool ok) {
-      if (!ok) {
-        return fail({"timeout", fmt::format("nothing showed {} \"{}\" within {} s", probe.value("using", ""),
-                                            probe.value("value", ""), *timeout)});
-      }
-      Json none;
-      Failure f;
-      auto v = locate(probe, f, false, &none);
-      if (v) {
-        answer(describe(v));
-      } else {
-        fail(f);
-      }
-    });
-  } else if (command == "idle") {
-    auto timeout = number(request, "timeout", kDefaultTimeout, 0, kMaxTimeout);
-    if (!timeout) { return fail({"invalid argument", "\"timeout\" must be seconds from 0 to 600"}); }
-    host_.waitFor([this] { return host_.isIdle(); }, *timeout,
-                  [answer, fail, timeout](bool ok) {
-                    if (ok) {
-                      answer(true);
-                    } else {
-                      fail({"timeout", fmt::format("the app was still busy after {} s", *timeout)});
-                    }
-                  });
-  } else if (command == "advance") {
-    if (!host_.isMockTime()) { return fail({"unsupported operation", "advance needs --mock-time"}); }
-    auto seconds = number(request, "seconds", -1, 0, 86400);
-    if (!seconds || !request.contains("seconds")) {
-      return fail({"invalid argument", "\"seconds\" must be a number from 0 to 86400"});
-    }
-    host_.advance(*seconds);
+void Automation::dispatch(const std::string& command, const Request& request) {
+  auto found = commands().find(command);
+  if (found == commands().end()) { return request.fail({"unknown command", fmt::format("no command \"{}\"", command)}); }
+  (this->*found->second)(request);
+}
+
+void Automation::Request::act(const base::Status& status) const {
+  if (status.ok()) {
     answer(true);
-  } else if (command == "pick") {
-    auto path = request.find("path");
-    if (path == request.end() || !path->is_string() || path->get<std::string>().empty()) {
-      return fail({"invalid argument", "give the picture's \"path\""});
-    }
-    // The open picker is the last one presented over the window's root.
-    std::shared_ptr<ui::ImagePicker> picker;
-    auto window = keyWindow();
-    std::shared_ptr<ui::ViewController> shown = window ? window->rootViewController() : nullptr;
-    for (; shown; shown = shown->presentedViewController()) {
-      if (auto found = std::dynamic_pointer_cast<ui::ImagePicker>(shown)) { picker = found; }
-    }
-    if (!picker) { return fail({"no such element", "no image picker is open"}); }
-    auto image = ui::Image::fromFile(path->get<std::string>());
-    if (!image.ok()) {
-      return fail({"invalid argument", fmt::format("cannot use {}: {}", path->get<std::string>(), image.error().text)});
-    }
-    picker->pickImageForTesting(image.value());  // as if the user had taken this picture
-    answer(true);
-  } else if (command == "pushScene") {
-    // A walk's shortcut to a screen whose way in is not there yet: the scene, given its
-    // messages in order, pushed on the selected tab's navigation controller.
-    auto storyboard = request.find("storyboard");
-    auto identifier = request.find("identifier");
-    if (storyboard == request.end() || !storyboard->is_string() || identifier == request.end() ||
-        !identifier->is_string()) {
-      return fail({"invalid argument", "give the scene's \"storyboard\" and \"identifier\""});
-    }
-    auto messages = request.find("messages");
-    if (messages != request.end() && !messages->is_array()) {
-      return fail({"invalid argument", "\"messages\" is a list of {\"name\", \"value\"}"});
-    }
-    auto screen =
-        ui::SceneRegistry::instantiateViewController(storyboard->get<std::string>(), identifier->get<std::string>());
-    if (!screen) { return fail({"no such element", "no such scene"}); }
-    if (messages != request.end()) {
-      for (const auto& message : *messages) {
-        if (!message.is_object() || !message.contains("name") || !message["name"].is_string()) {
-          return fail({"invalid argument", "each message needs a \"name\""});
-        }
-        const std::string name = message["name"];
-        if (!screen->answers(name)) {
-          return fail({"invalid argument", fmt::format("the scene does not answer {}", name)});
-        }
-        auto value = message.contains("value") ? base::Value::parseJson(message["value"].dump())
-                                               : base::Result<base::Value>(base::Value());
-        if (!value.ok()) { return fail({"invalid argument", value.error().text}); }
-        screen->perform(name, value.value());
-      }
-    }
-    auto nav = UIUtils::currentNavCtr();
-    if (!nav) { return fail({"no such element", "no tab with a navigation controller is shown"}); }
-    screen->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(screen, /*animated=*/true);
-    answer(true);
-  } else if (command == "quit") {
-    answer(true);
-    host_.quit(0);
-  } else if (auto standIn = stand_ins::handle(command, request)) {
-    if (standIn->error.empty()) {
-      answer(standIn->value);
-    } else {
-      fail({standIn->error, standIn->message});
-    }
   } else {
-    fail({"unknown command", fmt::format("no command \"{}\"", command)});
+    fail({status.error().code == ui::Driver::kNoSuchElement ? "no such element" : "element not interactable",
+          status.error().text});
   }
+}
+
+std::unique_ptr<ui::Driver> Automation::driverFor(const std::shared_ptr<ui::View>& view) {
+  auto top = topOf(view);
+  if (top == keyWindow()) { return nullptr; }
+  auto d = std::make_unique<ui::Driver>(top);
+  d->setHold([this](double seconds) { host_.hold(seconds); });
+  return d;
+}
+
+void Automation::find(const Request& request) {
+  Failure failure;
+  Json unused;
+  if (auto view = locate(request.args, failure, /*all=*/false, &unused)) { return request.answer(describe(view)); }
+  request.fail(failure);
+}
+
+void Automation::findAll(const Request& request) {
+  Failure failure;
+  Json list;
+  locate(request.args, failure, /*all=*/true, &list);
+  if (failure.name == "invalid argument") { return request.fail(failure); }
+  request.answer(list);
+}
+
+void Automation::tap(const Request& request) {
+  const Json& args = request.args;
+  if (args.contains("x") || args.contains("y")) {
+    auto x = number(args, "x", -1, -1e6, 1e6), y = number(args, "y", -1, -1e6, 1e6);
+    if (!x || !y || !args.contains("x") || !args.contains("y")) {
+      return request.fail({"invalid argument", "a point needs numbers \"x\" and \"y\""});
+    }
+    return request.act(driver().tapAt(ui::Point{*x, *y}));
+  }
+  Failure failure;
+  auto view = element(args, failure);
+  if (!view) { return request.fail(failure); }
+  auto own = driverFor(view);
+  request.act((own ? *own : driver()).tap(view));
+}
+
+void Automation::longPress(const Request& request) {
+  Failure failure;
+  auto view = element(request.args, failure);
+  if (!view) { return request.fail(failure); }
+  auto seconds = number(request.args, "seconds", 0.6, 0, 10);
+  if (!seconds) { return request.fail({"invalid argument", "\"seconds\" must be a number from 0 to 10"}); }
+  auto own = driverFor(view);
+  request.act((own ? *own : driver()).longPress(view, *seconds));
+}
+
+void Automation::typeText(const Request& request) {
+  if (request.args.contains("element")) {
+    Failure failure;
+    auto view = element(request.args, failure);
+    if (!view) { return request.fail(failure); }
+    auto tapped = driver().tap(view);  // focus it first, as a finger would
+    if (!tapped.ok()) { return request.act(tapped); }
+  }
+  auto text = request.args.find("text");
+  if (text == request.args.end() || !text->is_string()) {
+    return request.fail({"invalid argument", "give the \"text\" to type"});
+  }
+  request.act(driver().type(text->get<std::string>()));
+}
+
+void Automation::clear(const Request& request) {
+  if (request.args.contains("element")) {
+    Failure failure;
+    auto view = element(request.args, failure);
+    if (!view) { return request.fail(failure); }
+    auto tapped = driver().tap(view);
+    if (!tapped.ok()) { return request.act(tapped); }
+  }
+  request.act(driver().clear());
+}
+
+void Automation::swipe(const Request& request) { swipeOrScroll(request, /*scroll=*/false); }
+
+void Automation::scroll(const Request& request) { swipeOrScroll(request, /*scroll=*/true); }
+
+void Automation::swipeOrScroll(const Request& request, bool scroll) {
+  auto d = direction(request.args);
+  if (!d) { return request.fail({"invalid argument", "\"direction\" is one of up, down, left, right"}); }
+  std::shared_ptr<ui::View> view = keyWindow();
+  if (request.args.contains("element")) {
+    Failure failure;
+    view = element(request.args, failure);
+    if (!view) { return request.fail(failure); }
+  }
+  if (!view) { return request.fail({"no such element", "no window on screen"}); }
+  // Scrolling down shows what is below: the finger moves up.
+  double size = (*d & (ui::SwipeGestureRecognizer::kDirectionUp | ui::SwipeGestureRecognizer::kDirectionDown))
+                    ? view->bounds().height()
+                    : view->bounds().width();
+  auto distance = number(request.args, "distance", scroll ? size * 0.6 : 120, 1, 10000);
+  if (!distance) { return request.fail({"invalid argument", "\"distance\" must be a number of points"}); }
+  auto own = driverFor(view);
+  request.act((own ? *own : driver()).swipe(view, scroll ? opposite(*d) : *d, *distance));
+}
+
+void Automation::press(const Request& request) {
+  auto title = request.args.find("title");
+  if (title == request.args.end() || !title->is_string()) {
+    return request.fail({"invalid argument", "give the button's \"title\""});
+  }
+  request.act(driver().pressAlertButton(title->get<std::string>()));
+}
+
+void Automation::source(const Request& request) {
+  Json tree = Json::array();
+  for (auto& root : roots(keyWindow())) {
+    tree.push_back(Json::parse(ui::ViewQuery::source(*root).toJson(), nullptr, false));
+  }
+  request.answer(tree);
+}
+
+void Automation::screenshot(const Request& request) {
+  auto path = request.args.find("path");
+  if (path == request.args.end() || !path->is_string() || path->get<std::string>().empty()) {
+    return request.fail({"invalid argument", "give the PNG's \"path\""});
+  }
+  auto window = keyWindow();
+  if (!window) { return request.fail({"no such element", "no window on screen"}); }
+  auto image = ui::WindowRenderer::render(*window);
+  if (!image || !image->writePngFile(path->get<std::string>())) {
+    return request.fail({"unable to capture screen", fmt::format("could not write {}", path->get<std::string>())});
+  }
+  request.answer(Json{{"path", *path}, {"width", image->pixelWidth()}, {"height", image->pixelHeight()}});
+}
+
+void Automation::wait(const Request& request) {
+  auto timeout = number(request.args, "timeout", kDefaultTimeout, 0, kMaxTimeout);
+  if (!timeout) { return request.fail({"invalid argument", "\"timeout\" must be seconds from 0 to 600"}); }
+  Json probe = request.args;
+  Json ignored;
+  Failure bad;
+  if (!locate(probe, bad, false, &ignored) && bad.name == "invalid argument") { return request.fail(bad); }
+  // [this]: the waiter is the host's, which the channel outlives.
+  auto shown = [this, probe] {
+    Json none;
+    Failure f;
+    auto v = locate(probe, f, false, &none);
+    return v && ui::ViewQuery::isShown(*v);
+  };
+  host_.waitFor(shown, *timeout,
+                [this, probe, answer = request.answer, fail = request.fail, timeout](bool ok) {
+                  if (!ok) {
+                    return fail({"timeout", fmt::format("nothing showed {} \"{}\" within {} s",
+                                                        probe.value("using", ""), probe.value("value", ""), *timeout)});
+                  }
+                  Json none;
+                  Failure f;
+                  auto v = locate(probe, f, false, &none);
+                  if (v) {
+                    answer(describe(v));
+                  } else {
+                    fail(f);
+                  }
+                });
+}
+
+void Automation::idle(const Request& request) {
+  auto timeout = number(request.args, "timeout", kDefaultTimeout, 0, kMaxTimeout);
+  if (!timeout) { return request.fail({"invalid argument", "\"timeout\" must be seconds from 0 to 600"}); }
+  host_.waitFor([this] { return host_.isIdle(); }, *timeout,
+                [answer = request.answer, fail = request.fail, timeout](bool ok) {
+                  if (ok) {
+                    answer(true);
+                  } else {
+                    fail({"timeout", fmt::format("the app was still busy after {} s", *timeout)});
+                  }
+                });
+}
+
+void Automation::advance(const Request& request) {
+  if (!host_.isMockTime()) { return request.fail({"unsupported operation", "advance needs --mock-time"}); }
+  auto seconds = number(request.args, "seconds", -1, 0, 86400);
+  if (!seconds || !request.args.contains("seconds")) {
+    return request.fail({"invalid argument", "\"seconds\" must be a number from 0 to 86400"});
+  }
+  host_.advance(*seconds);
+  request.answer(true);
+}
+
+void Automation::pick(const Request& request) {
+  auto path = request.args.find("path");
+  if (path == request.args.end() || !path->is_string() || path->get<std::string>().empty()) {
+    return request.fail({"invalid argument", "give the picture's \"path\""});
+  }
+  // The open picker is the last one presented over the window's root.
+  std::shared_ptr<ui::ImagePicker> picker;
+  auto window = keyWindow();
+  std::shared_ptr<ui::ViewController> shown = window ? window->rootViewController() : nullptr;
+  for (; shown; shown = shown->presentedViewController()) {
+    if (auto found = std::dynamic_pointer_cast<ui::ImagePicker>(shown)) { picker = found; }
+  }
+  if (!picker) { return request.fail({"no such element", "no image picker is open"}); }
+  auto image = ui::Image::fromFile(path->get<std::string>());
+  if (!image.ok()) {
+    return request.fail(
+        {"invalid argument", fmt::format("cannot use {}: {}", path->get<std::string>(), image.error().text)});
+  }
+  picker->pickImageForTesting(image.value());  // as if the user had taken this picture
+  request.answer(true);
+}
+
+void Automation::standIn(const Request& request) {
+  auto outcome = stand_ins::handle(request.args.value("command", ""), request.args);
+  if (!outcome) { return request.fail({"unknown command", "not a stand-in's command"}); }
+  if (!outcome->error.empty()) { return request.fail({outcome->error, outcome->message}); }
+  request.answer(outcome->value);
+}
+
+void Automation::pushScene(const Request& request) {
+  // A walk's shortcut to a screen whose way in is not there yet: the scene, given its
+  // messages in order, pushed on the selected tab's navigation controller.
+  const Json& args = request.args;
+  auto storyboard = args.find("storyboard");
+  auto identifier = args.find("identifier");
+  if (storyboard == args.end() || !storyboard->is_string() || identifier == args.end() || !identifier->is_string()) {
+    return request.fail({"invalid argument", "give the scene's \"storyboard\" and \"identifier\""});
+  }
+  auto messages = args.find("messages");
+  if (messages != args.end() && !messages->is_array()) {
+    return request.fail({"invalid argument", "\"messages\" is a list of {\"name\", \"value\"}"});
+  }
+  auto screen =
+      ui::SceneRegistry::instantiateViewController(storyboard->get<std::string>(), identifier->get<std::string>());
+  if (!screen) { return request.fail({"no such element", "no such scene"}); }
+  if (messages != args.end()) {
+    for (const auto& message : *messages) {
+      if (!message.is_object() || !message.contains("name") || !message["name"].is_string()) {
+        return request.fail({"invalid argument", "each message needs a \"name\""});
+      }
+      const std::string name = message["name"];
+      if (!screen->answers(name)) {
+        return request.fail({"invalid argument", fmt::format("the scene does not answer {}", name)});
+      }
+      auto value = message.contains("value") ? base::Value::parseJson(message["value"].dump())
+                                             : base::Result<base::Value>(base::Value());
+      if (!value.ok()) { return request.fail({"invalid argument", value.error().text}); }
+      screen->perform(name, value.value());
+    }
+  }
+  auto nav = UIUtils::currentNavCtr();
+  if (!nav) { return request.fail({"no such element", "no tab with a navigation controller is shown"}); }
+  screen->setHidesBottomBarWhenPushed(true);
+  nav->pushViewController(screen, /*animated=*/true);
+  request.answer(true);
+}
+
+void Automation::quit(const Request& request) {
+  request.answer(true);
+  host_.quit(0);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/base/Result.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <deque>
@@ -48,11 +50,22 @@ class Automation {
   };
   using Answer = std::function<void(const Json& value)>;
   using Fail = std::function<void(const Failure& failure)>;
+  // One request in hand: its fields and its one answer (now or later).
+  struct Request {
+    const Json& args;
+    Answer answer;
+    Fail fail;
+    // Answers true, or the driver's failure under its protocol name.
+    void act(const base::Status& status) const;
+  };
+  // A command is a member that answers its request; commands() names them all.
+  using Command = void (Automation::*)(const Request& request);
+  static const std::map<std::string, Command, std::less<>>& commands();
 
   void next();
   void finished();
   void handleRequest(const std::string& line);
-  void dispatch(const std::string& command, const Json& request, const Answer& answer, const Fail& fail);
+  void dispatch(const std::string& command, const Request& request);
   void reply(const Json& id, const Json* value, const Failure* failure);
 
   std::shared_ptr<ui::Window> keyWindow() const;
@@ -62,6 +75,29 @@ class Automation {
   // The first view the request's "using" / "value" find (shown ones first); null when none.
   std::shared_ptr<ui::View> locate(const Json& request, Failure& failure, bool all, Json* found);
   Json describe(const std::shared_ptr<ui::View>& view);
+  // A driver for the view's own root when that is an alert or sheet; null for the key window's views.
+  std::unique_ptr<ui::Driver> driverFor(const std::shared_ptr<ui::View>& view);
+
+  // The commands, one member each (README.md's table, in its order).
+  void find(const Request& request);
+  void findAll(const Request& request);
+  void tap(const Request& request);
+  void longPress(const Request& request);
+  void typeText(const Request& request);
+  void clear(const Request& request);
+  void swipe(const Request& request);
+  void scroll(const Request& request);
+  void swipeOrScroll(const Request& request, bool scroll);
+  void press(const Request& request);
+  void source(const Request& request);
+  void screenshot(const Request& request);
+  void wait(const Request& request);
+  void idle(const Request& request);
+  void advance(const Request& request);
+  void pick(const Request& request);
+  void standIn(const Request& request);
+  void pushScene(const Request& request);
+  void quit(const Request& request);
 
   AppHost& host_;
   Writer write_;

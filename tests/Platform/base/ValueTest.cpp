@@ -161,6 +161,14 @@ TEST(ValueTest, JsonParseErrorsAreReturned) {
   }
 }
 
+TEST(ValueTest, AnEmptyOrNullInputIsAnEmptyInputError) {
+  for (std::string_view text : {std::string_view(), std::string_view(""), std::string_view("{}", 0)}) {
+    auto parsed = Value::parseJson(text);
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.error().text, "empty input");
+  }
+}
+
 TEST(ValueTest, DeepNestingIsAnErrorNotACrash) {
   EXPECT_FALSE(Value::parseJson(std::string(1'000'000, '[')).ok());
   std::string deep = std::string(100, '[') + std::string(100, ']');

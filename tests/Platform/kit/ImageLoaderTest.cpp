@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -289,8 +290,10 @@ TEST_F(ImageDiskCacheTest, ClearingEmptiesTheFolderAfterEarlierWritesAndAnswersO
 }
 
 TEST_F(ImageDiskCacheTest, ABrokenFileReadsAsMissingAndIsRemoved) {
+  // Written before the cache starts: its first work removes killed writes' temp files.
+  ASSERT_TRUE(
+      base::Files::writeAtomically(home_.dir() / "c" / ImageDiskCache::fileNameForKey("k"), "not a picture").ok());
   auto cache = ImageDiskCache::create(home_.dir() / "c");
-  ASSERT_TRUE(base::Files::writeAtomically(cache->pathForKey("k"), "not a picture").ok());
   std::optional<ImagePtr> answer;
   cache->queryImage("k", [&](ImagePtr image) { answer = image; });
   env_.runUntilIdle();
@@ -312,6 +315,42 @@ TEST_F(ImageDiskCacheTest, WorkStillQueuedWhenTheCacheGoesAnswersOnce) {
   env_.runUntilIdle();
   EXPECT_EQ(cleared, 1);
   EXPECT_EQ(stored, 20);
+}
+
+// A write killed before its rename leaves a temp file; the next run's first use of the
+// folder removes those (and nothing else), so they stop counting in the size.
+TEST_F(ImageDiskCacheTest, TempFilesOfKilledWritesGoAtTheNextStart) {
+  struct Case {
+    const char* name;
+    base::Files::Path folder;
+    std::function<std::shared_ptr<ImageDiskCache>()> start;
+  };
+  const std::vector<Case> cases = {
+      {"own folder", home_.dir() / "c", [&] { return ImageDiskCache::create(home_.dir() / "c"); }},
+      {"shared", home_.dir() / "Library" / "Caches" / std::string(ImageDiskCache::kFolderName),
+       [] { return ImageDiskCache::shared(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fileOf = [&](const char* key) { return c.folder / ImageDiskCache::fileNameForKey(key); };
+    ASSERT_TRUE(base::Files::writeAtomically(fileOf("kept"), "kept").ok());
+    ASSERT_TRUE(base::Files::writeAtomically(c.folder / ".tmp-notes", "not a temp file of ours").ok());
+    base::Files::setFailBeforeRenameForTesting(true);  // the last run, killed before each rename
+    for (const char* key : {"a", "b", "kept"}) {
+      EXPECT_FALSE(base::Files::writeAtomically(fileOf(key), "12345678").ok());
+    }
+    base::Files::setFailBeforeRenameForTesting(false);
+    ASSERT_EQ(base::Files::enumerate(c.folder).size(), 5u);
+
+    auto cache = c.start();
+    bool answered = false;
+    cache->queryImage("none", [&](ImagePtr) { answered = true; });  // after the sweep, in queue order
+    env_.runUntilIdle();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(cache->fileCount(), 2u);
+    EXPECT_EQ(cache->totalSize(), std::string("kept").size() + std::string("not a temp file of ours").size());
+    EXPECT_EQ(base::Files::readFile(fileOf("kept")).value(), "kept");
+  }
 }
 
 TEST(SharedImageLoaderTest, ItsMemoryCacheDoesNotCarryOverToTheNextTest) {

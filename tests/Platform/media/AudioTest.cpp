@@ -172,6 +172,37 @@ TEST_F(AudioTest, PlayerPlaysForTheFilesDurationAndStopsSilently) {
   EXPECT_FALSE(player->play());
 }
 
+// An hour of voice is 57.6 MB of samples: the player takes them from the file as the
+// device asks, a chunk at a time, never the whole file.
+TEST_F(AudioTest, PlayerStreamsALongFileAChunkAtATime) {
+  const std::uint32_t hourOfBytes = 8000 * 2 * 3600;
+  const fs::path wav = dir_ / "hour.wav";
+  {
+    media::WavWriter::create(wav.string(), {}).value()->finish();  // the header, for no samples yet
+    std::string bytes = readAll(wav);
+    for (int i = 0; i < 4; ++i) {
+      bytes[4 + i] = char(((36 + hourOfBytes) >> (8 * i)) & 0xFF);
+      bytes[40 + i] = char((hourOfBytes >> (8 * i)) & 0xFF);
+    }
+    std::ofstream(wav, std::ios::binary) << bytes;
+    fs::resize_file(wav, 44 + hourOfBytes);  // sparse: silence that takes no disk
+  }
+  auto player = media::AudioPlayer::create(wav.string()).value();
+  player->setDelegate(events_);
+  EXPECT_DOUBLE_EQ(player->duration(), 3600);
+  ASSERT_TRUE(player->play());
+  env_.fastForwardBy(1.05);
+  ASSERT_EQ(backend_->played().size(), 1u);
+  const auto& played = backend_->played()[0];
+  EXPECT_EQ(played.sampleCount, hourOfBytes / 2);
+  EXPECT_EQ(played.largestPull, 800u);         // one chunk of the device
+  EXPECT_EQ(played.samplesPulled, 11u * 800);  // at 0, 0.1, ... 1.0 s
+  player->stop();
+  env_.fastForwardBy(1);
+  EXPECT_EQ(backend_->played()[0].samplesPulled, 11u * 800);  // nothing once stopped
+  EXPECT_TRUE(events_->log.empty());
+}
+
 TEST_F(AudioTest, WavReaderTakesCommonLayoutsAndRefusesOthers) {
   auto write = [&](const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;

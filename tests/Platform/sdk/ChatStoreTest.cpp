@@ -117,3 +117,30 @@ TEST_F(ChatStoreTest, AcknowledgementsMarkTheStoredRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pages before a shown message walk the list's order (time, then arrival), so messages of
+// the same millisecond split across two pages are neither lost nor shown twice; a shown
+// message that has gone since pages by its time.
+TEST_F(ChatStoreTest, APageBeforeAShownMessageTakesTheListsOrderAcrossEqualTimes) {
+  auto store = sdk::ChatStore::open(dir_).value();
+  for (int i = 0; i < 7; ++i) {
+    auto m = sent("m" + std::to_string(i));
+    m.timestamp = i < 5 ? 1000 : 2000 + i;  // five of the same time
+    ASSERT_TRUE(store->saveMessage(m));
+  }
+  auto ids = [](const std::vector<std::shared_ptr<sdk::ChatMessage>>& page) {
+    std::string out;
+    for (const auto& m : page) { out += m->messageId + " "; }
+    return out;
+  };
+  EXPECT_EQ(ids(store->loadMessages("peer", 3, 0)), "m4 m5 m6 ");
+  EXPECT_EQ(ids(store->loadMessagesBefore("peer", 3, "m4", 1000)), "m1 m2 m3 ");
+  EXPECT_EQ(ids(store->loadMessagesBefore("peer", 3, "m1", 1000)), "m0 ");
+  EXPECT_EQ(ids(store->loadMessagesBefore("peer", 3, "m0", 1000)), "");
+  EXPECT_EQ(ids(store->loadMessagesBefore("peer", 3, "gone", 2006)), "m3 m4 m5 ");
+  EXPECT_EQ(ids(store->loadMessagesBefore("other", 3, "m4", 1000)), "");
+}
+
+}  // namespace
