@@ -4,6 +4,8 @@
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Window.hpp"
 
+#include <utility>
+
 namespace sdk {
 
 std::shared_ptr<StandInSheet> StandInSheet::show(std::string heading, std::vector<std::string> choices, Chosen chosen) {

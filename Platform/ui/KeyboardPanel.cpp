@@ -6,6 +6,7 @@
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/TextLayout.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -27,6 +28,18 @@ std::string upper(std::string text) {
 }
 
 }  // namespace
+
+namespace {
+bool gDrawsInput = false;
+}  // namespace
+
+bool KeyboardPanel::drawsInput() {
+  return gDrawsInput;
+}
+
+void KeyboardPanel::setDrawsInput(bool draws) {
+  gDrawsInput = draws;
+}
 
 KeyboardPanel& KeyboardPanel::shared() {
   static auto* panel = new KeyboardPanel(Size{Keyboard::screenSize().width, Keyboard::kHeight});  // never destroyed

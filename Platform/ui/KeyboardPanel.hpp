@@ -32,6 +32,11 @@ class KeyboardPanel {
 
   // The one the window shows.
   static KeyboardPanel& shared();
+  // Whether pictures of the screen show what only a person needs: the keyboard while it is
+  // up and the caret in the focused text. Off unless a host turns it on (the window, the
+  // run mode), so pictures of screens in tests stay as they were.
+  static bool drawsInput();
+  static void setDrawsInput(bool draws);
 
   explicit KeyboardPanel(Size size);
   void setSize(Size size);

@@ -8,6 +8,8 @@
 #include "Platform/ui/TextLayout.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace ui {
 

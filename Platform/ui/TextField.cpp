@@ -4,6 +4,7 @@
 #include "Platform/base/Strings.hpp"
 #include "Platform/ui/GraphicsContext.hpp"
 #include "Platform/ui/ImageContext.hpp"
+#include "Platform/ui/KeyboardPanel.hpp"
 #include "Platform/ui/TextLayout.hpp"
 
 #include <cairo.h>
@@ -67,7 +68,8 @@ void drawLine(cairo_t* cr, const AttributedString& text, const Font& font, const
   if (vertical == ContentVerticalAlignment::bottom) { y = rect.maxY() - size.height; }
   cairo_save(cr);
   // The caret at the very edge stays in sight.
-  cairo_rectangle(cr, rect.x() - 1, rect.y(), rect.width() + 2, rect.height());
+  const double edge = caret ? 1 : 0;
+  cairo_rectangle(cr, rect.x() - edge, rect.y(), rect.width() + 2 * edge, rect.height());
   cairo_clip(cr);
   layout.draw(cr, Point{x, y});
   if (caret) { drawCaret(cr, layout.caretRect(*caret).offsetBy(x, y)); }
@@ -368,7 +370,7 @@ void TextField::renderContent(ImageContext& context) const {
   } else {
     drawTextInRect(textRect);
   }
-  if (editing_) {
+  if (editing_ && KeyboardPanel::drawsInput()) {
     // The caret where typing goes, over the text as laid out in the same rect.
     const std::string shown = displayText();
     drawLine(cr, AttributedString(shown), font_, Color::clear(), alignment_, contentVerticalAlignment(), textRect, true,

@@ -3,6 +3,7 @@
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/ui/ImageContext.hpp"
+#include "Platform/ui/KeyboardPanel.hpp"
 #include "Platform/ui/TextLayout.hpp"
 
 #include <cairo.h>
@@ -218,7 +219,9 @@ void TextView::renderContent(ImageContext& context) const {
   cairo_rectangle(cr, clip.x(), clip.y(), clip.width(), clip.height());
   cairo_clip(cr);
   layout.draw(cr, r.origin);
-  if (editing_) { drawCaret(cr, layout.caretRect(selection_.location + selection_.length).offsetBy(r.x(), r.y())); }
+  if (editing_ && KeyboardPanel::drawsInput()) {
+    drawCaret(cr, layout.caretRect(selection_.location + selection_.length).offsetBy(r.x(), r.y()));
+  }
   cairo_restore(cr);
 }
 

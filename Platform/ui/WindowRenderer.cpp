@@ -104,7 +104,7 @@ ImagePtr WindowRenderer::render(Window& window, double scale) {
   Renderer::renderInContext(window, context);
   auto app = Application::sharedApplication();
   if (!app->isStatusBarHidden()) { drawStatusBar(context, b.width(), app->effectiveStatusBarStyle()); }
-  if (Keyboard::isVisible()) {
+  if (Keyboard::isVisible() && KeyboardPanel::drawsInput()) {
     auto& keyboard = KeyboardPanel::shared();
     Rect frame = Keyboard::frame();
     keyboard.setSize(frame.size);

@@ -27,10 +27,14 @@ class PhoneInputTest : public testing::Test {
  protected:
   PhoneInputTest() {
     Keyboard::resetForTesting();
+    KeyboardPanel::setDrawsInput(true);
     window_->setRootViewController(controller_);
     window_->makeKeyAndVisible();
   }
-  ~PhoneInputTest() override { Keyboard::resetForTesting(); }
+  ~PhoneInputTest() override {
+    Keyboard::resetForTesting();
+    KeyboardPanel::setDrawsInput(false);
+  }
 
   // The colour of the pixel at a point of the rendered window.
   static Color pixelAt(const ImagePtr& image, Point p) {
