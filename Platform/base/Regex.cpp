@@ -33,7 +33,21 @@ std::shared_ptr<const icu::RegexPattern> compiled(std::string_view pattern) {
   return result;
 }
 
+thread_local ScopedRegexWorkLimit* tLimit = nullptr;
+
 }  // namespace
+
+ScopedRegexWorkLimit::ScopedRegexWorkLimit(int32_t units) : units_(units), previous_(tLimit) {
+  tLimit = this;
+}
+
+ScopedRegexWorkLimit::~ScopedRegexWorkLimit() {
+  tLimit = previous_;
+}
+
+ScopedRegexWorkLimit* ScopedRegexWorkLimit::current() {
+  return tLimit;
+}
 
 bool regexFullMatch(std::string_view pattern, std::string_view text) {
   auto regex = compiled(pattern);
@@ -42,7 +56,10 @@ bool regexFullMatch(std::string_view pattern, std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> matcher(regex->matcher(input, status));
   if (U_FAILURE(status) || !matcher) { return false; }
+  auto* limit = ScopedRegexWorkLimit::current();
+  if (limit) { matcher->setTimeLimit(limit->units(), status); }
   bool matches = matcher->matches(status);
+  if (limit && status == U_REGEX_TIME_OUT) { limit->markExceeded(); }
   return U_SUCCESS(status) && matches;
 }
 

@@ -8,6 +8,7 @@
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/net/FormEncoding.hpp"
 #include "Platform/ui/View.hpp"
+#include "tests/support/Pictures.hpp"
 #include "tests/support/ScreenFixture.hpp"
 #include "tests/support/ScriptedTransport.hpp"
 
@@ -75,11 +76,8 @@ class MineTabTest : public appcore::test::ScreenTest {
   }
   static base::Value stored(std::string_view key) { return base::UserDefaults::standard().objectForKey(key); }
 
-  // Writes the window to <build>/shots/<name>.png for a person to look at.
-  void shot(const std::string& name) {
-    std::filesystem::create_directories("shots");
-    EXPECT_TRUE(driver().writeScreenshot(std::filesystem::path("shots") / (name + ".png")));
-  }
+  // Writes the window to shots/<name>.png beside the test binary for a person to look at.
+  void shot(const std::string& name) { EXPECT_TRUE(driver().writeScreenshot(ui::test::picturePath(name + ".png"))); }
 
   std::shared_ptr<net::test::ScriptedTransport> images_ = net::test::ScriptedTransport::create();
 };

@@ -12,6 +12,7 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/Window.hpp"
+#include "tests/support/Pictures.hpp"
 #include "tests/support/ScreenFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -111,11 +112,8 @@ class SignInTest : public appcore::test::ScreenTest {
     if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(root)) { return nav->viewControllers().front(); }
     return root;
   }
-  // Where the screenshots go: "shots/" under the build directory the tests run in.
-  bool shoot(const std::string& name) {
-    std::filesystem::create_directories("shots");
-    return driver_->writeScreenshot(std::filesystem::path("shots") / (name + ".png"));
-  }
+  // Where the screenshots go: "shots/" beside the test binary.
+  bool shoot(const std::string& name) { return driver_->writeScreenshot(ui::test::picturePath(name + ".png")); }
 
   std::shared_ptr<sdk::ChatHub> hub_ = sdk::ChatHub::create();
   std::shared_ptr<sdk::ChatService> chat_;

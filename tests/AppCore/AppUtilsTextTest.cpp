@@ -1,11 +1,11 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/NormalToolKit.hpp"
+#include "Platform/base/Regex.hpp"
 #include "Platform/ui/TextLayout.hpp"
 #include "tests/AppCore/AppCoreFixture.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -69,9 +69,9 @@ TEST_F(AppUtilsTextTest, MoneyCheckOfALongFailingTextFinishes) {
   // A nested "(\d+)+" backtracks exponentially on such a text; the check must not.
   std::string text(64, '1');
   text += "x";
-  auto start = std::chrono::steady_clock::now();
+  base::ScopedRegexWorkLimit bound(10);  // a few hundred steps per character at most
   for (int count : {-1, 0, 2}) { EXPECT_FALSE(AppUtils::isValidateMoney(text, count)); }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_FALSE(bound.exceeded());
 }
 
 TEST_F(AppUtilsTextTest, HexColours) {

@@ -5,6 +5,7 @@
 #include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/ViewController.hpp"
 #include "tests/support/AppDriver.hpp"
+#include "tests/support/Pictures.hpp"
 #include "tests/support/ScreenFixture.hpp"
 #include "tests/support/ScriptedTransport.hpp"
 
@@ -83,8 +84,7 @@ TEST_F(RVBrandAndNeedSelectCtrTest, BrandsGroupUnderTheirInitialWithTheAnyBrandE
   EXPECT_EQ(screen->sectionForSectionIndexTitle(table, "不限", 0), 0);
   EXPECT_EQ(screen->sectionForSectionIndexTitle(table, "#", 0), 4);
   EXPECT_EQ(screen->sectionForSectionIndexTitle(table, "I", 0), -1);
-  std::filesystem::create_directories("png");
-  EXPECT_TRUE(driver().writeScreenshot("png/brand_chooser.png"));
+  EXPECT_TRUE(driver().writeScreenshot(ui::test::picturePath("brand_chooser.png")));
 
   // The any-brand row hands back id "0" with the caller's need.
   screen->didSelectRowAtIndexPath(table, {0, 0});
@@ -137,8 +137,7 @@ TEST_F(RVBrandAndNeedSelectCtrTest, SearchShowsMatchesOrTheDarkLayerAndCancelCle
   EXPECT_EQ(names(screen->resultDataArr()), (std::vector<std::string>{"长城"}));
   EXPECT_FALSE(screen->resultTable()->isHidden());
   EXPECT_TRUE(screen->searchBgView()->isHidden());
-  std::filesystem::create_directories("png");
-  EXPECT_TRUE(driver().writeScreenshot("png/brand_search.png"));
+  EXPECT_TRUE(driver().writeScreenshot(ui::test::picturePath("brand_search.png")));
 
   ASSERT_TRUE(driver().tapBarButton("取消"));
   EXPECT_EQ(screen->searchTF()->text(), "");

@@ -6,6 +6,7 @@
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/ScrollView.hpp"
+#include "tests/support/Pictures.hpp"
 #include "tests/support/ReferencePicture.hpp"
 
 #include <gtest/gtest.h>
@@ -54,9 +55,8 @@ class PullToLoadMoreChatHisViewTest : public testing::Test {
     if (lift) { list_->endDragging(/*decelerate=*/false); }
   }
   void picture(const char* name) {
-    std::filesystem::create_directories("shots");
     header_->setFrame(Rect(0, 0, 320, 400));  // the header's own area, as the list would show it pulled all the way
-    EXPECT_TRUE(ui::test::writePicture(*header_, std::filesystem::path("shots") / name));
+    EXPECT_TRUE(ui::test::writePicture(*header_, ui::test::picturePath(name)));
     header_->setFrame(Rect(0, -400, 320, 400));
   }
 

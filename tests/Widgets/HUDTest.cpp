@@ -115,7 +115,12 @@ TEST_F(HUDTest, HintWithoutAWindowShowsNothing) {
   HUD::showHint(*screen_, "无窗口");  // no application delegate yet
   ui::Application::sharedApplication()->setDelegate(AppDelegate::create());
   HUD::showHint(*screen_, "无窗口");
-  SUCCEED();
+  EXPECT_EQ(HUD::HUD(*screen_), nullptr);  // a hint is no spinner of the screen
+  EXPECT_TRUE(ProgressOverlay::allForView(*view_).empty());
+  // Nothing was kept to show once a window comes.
+  auto window = launchWith(TestScreen::create())->window();
+  env_.runUntilIdle();
+  EXPECT_TRUE(ProgressOverlay::allForView(*window).empty());
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "Widgets/UIButton+UIButtonImageWithLable.hpp"
 #include "Widgets/WQBadgeView.hpp"
 #include "Widgets/WQTabView.hpp"
-#include "tests/Platform/kit/BuildDirShots.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
+#include "tests/support/Pictures.hpp"
 #include "tests/support/ReferencePicture.hpp"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ class WidgetPicturesTest : public WidgetsTest {
 
   void write(const std::string& name) {
     env_.runUntilIdle();
-    auto path = ui::test::buildDirShotPath(name);
+    auto path = ui::test::picturePath(name);
     ASSERT_TRUE(ui::test::writePicture(*delegate_->window(), path));
     std::cout << "picture: " << path.string() << "\n";
   }

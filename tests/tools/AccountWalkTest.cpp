@@ -9,27 +9,7 @@ namespace {
 using tools::test::Session;
 using Json = Session::Json;
 
-// A returning user who has seen the guide and chosen no need: launch ends on the home tab.
-Json returningUser() {
-  return Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}};
-}
-
-// Types into the field that shows `placeholder`.
-void typeInto(Session& s, const std::string& placeholder, const std::string& text) {
-  Json field = s.value({{"command", "find"}, {"using", "text"}, {"value", placeholder}});
-  ASSERT_TRUE(field.is_object()) << placeholder;
-  EXPECT_EQ(s.value({{"command", "type"}, {"element", field["element"]}, {"text", text}}), true);
-}
-
-// The login gate: the messages tab of a logged-out user pushes the login screen.
-void openLoginFromTheGate(Session& s) {
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
-  s.closeAdIfShown();
-  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 120}, {"y", 543}}), true);  // tab 1
-  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
-  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "id"}, {"value", "loginBt"}, {"timeout", 5}}).is_object());
-}
+using tools::test::returningUser;
 
 // Tab 1 → login gate → 注册 → the code the sandbox sent → register. The app then logs in
 // with the new account and signs in to the local chat server, where the sandbox made the
@@ -37,19 +17,19 @@ void openLoginFromTheGate(Session& s) {
 TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
   Session s(returningUser());
   ASSERT_TRUE(s.ready());
-  openLoginFromTheGate(s);
+  ASSERT_TRUE(s.openLoginGate());
   ASSERT_TRUE(s.tap("text", "注册"));
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
-  typeInto(s, "请输入手机号码", "13900000007");
+  ASSERT_TRUE(s.type("text", "请输入手机号码", "13900000007"));
   ASSERT_TRUE(s.tap("id", "getCodeBt"));
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "59(S)"}, {"timeout", 5}}).is_object());
   const std::string code = s.sandboxCode("13900000007", "1");
   ASSERT_EQ(code.size(), 6u);
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);  // the toast goes
-  typeInto(s, "请输入昵称", "新车主");
-  typeInto(s, "请输入密码", "secret1");
-  typeInto(s, "请输入验证码", code);
+  ASSERT_TRUE(s.type("text", "请输入昵称", "新车主"));
+  ASSERT_TRUE(s.type("text", "请输入密码", "secret1"));
+  ASSERT_TRUE(s.type("text", "请输入验证码", code));
   s.value({{"command", "screenshot"}, {"path", (s.dir() / "register.png").string()}});
   ASSERT_TRUE(s.tap("id", "signUpBtn"));
   // Idle only once the registration, the login and the chat sign-in have all answered.
@@ -87,21 +67,21 @@ TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
 TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
   Session s(returningUser());
   ASSERT_TRUE(s.ready());
-  openLoginFromTheGate(s);
+  ASSERT_TRUE(s.openLoginGate());
   ASSERT_TRUE(s.tap("text", "忘记密码"));
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
-  typeInto(s, "请输入手机号码", "13800000001");
+  ASSERT_TRUE(s.type("text", "请输入手机号码", "13800000001"));
   ASSERT_TRUE(s.tap("id", "getCodeBt"));
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "59(S)"}, {"timeout", 5}}).is_object());
   const std::string code = s.sandboxCode("13800000001", "2");
   ASSERT_EQ(code.size(), 6u);
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);
-  typeInto(s, "请输入验证码", code);
+  ASSERT_TRUE(s.type("text", "请输入验证码", code));
   ASSERT_TRUE(s.tap("id", "nextBtn"));
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
-  typeInto(s, "请输入密码", "newpass9");
-  typeInto(s, "请再次输入密码", "newpass9");
+  ASSERT_TRUE(s.type("text", "请输入密码", "newpass9"));
+  ASSERT_TRUE(s.type("text", "请再次输入密码", "newpass9"));
   ASSERT_TRUE(s.tap("id", "sureBtn"));
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
   EXPECT_TRUE(
@@ -109,9 +89,9 @@ TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
   // Back to the first screen of the stack the login screen was pushed on: the home tab.
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "附近经销商"}, {"timeout", 5}}).is_object());
-  openLoginFromTheGate(s);
-  typeInto(s, "手机号码/邮箱", "13800000001");
-  typeInto(s, "密码", "newpass9");
+  ASSERT_TRUE(s.openLoginGate());
+  ASSERT_TRUE(s.type("text", "手机号码/邮箱", "13800000001"));
+  ASSERT_TRUE(s.type("text", "密码", "newpass9"));
   ASSERT_TRUE(s.tap("id", "loginBt"));
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "登录中"}, {"timeout", 5}}).is_object());
   EXPECT_EQ(s.value({{"command", "idle"}}), true);

@@ -10,30 +10,6 @@ namespace {
 using tools::test::Session;
 using Json = Session::Json;
 
-// A returning user who has seen the guide and chosen no need: launch ends on the home tab.
-Json chatWalkReturningUser() {
-  return Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}};
-}
-
-// The login gate of the message tab, then the password login; it signs in to the chat
-// server with the same digest and ends on the home tab.
-void chatWalkLogIn(Session& s, const std::string& phone, const std::string& password) {
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
-  s.closeAdIfShown();
-  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 120}, {"y", 543}}), true);  // tab 1
-  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
-  ASSERT_TRUE(s.waitFor("id", "loginBt", 5));
-  for (const auto& [placeholder, text] : {std::pair{"手机号码/邮箱", phone}, std::pair{"密码", password}}) {
-    Json field = s.value({{"command", "find"}, {"using", "text"}, {"value", placeholder}});
-    ASSERT_TRUE(field.is_object()) << placeholder;
-    EXPECT_EQ(s.value({{"command", "type"}, {"element", field["element"]}, {"text", text}}), true);
-  }
-  ASSERT_TRUE(s.tap("id", "loginBt"));
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  ASSERT_TRUE(s.waitFor("text", "附近经销商", 10));
-}
-
 // The chat screen with `chatter`, as the dealer pages open it: the scene, then its peer.
 void chatWalkOpenChat(Session& s, const std::string& chatter, const std::string& title) {
   Json scene{{"command", "pushScene"},
@@ -60,12 +36,12 @@ void chatWalkSend(Session& s, const std::string& text) {
 // types and sends; the customer's chat screen shows it and answers; the owner sees the
 // answer. Each side's chat screen also asked its sandbox for the peer's card.
 TEST(ChatWalkTest, TwoSignedInUsersExchangeTextsThroughTheChatServer) {
-  Session owner(chatWalkReturningUser());
+  Session owner(tools::test::returningUser());
   ASSERT_TRUE(owner.ready());
-  Session customer(chatWalkReturningUser());
+  Session customer(tools::test::returningUser());
   ASSERT_TRUE(customer.ready());
-  chatWalkLogIn(owner, "13800000001", "123456");
-  chatWalkLogIn(customer, "13800000004", "123456");
+  ASSERT_TRUE(owner.logIn("13800000001", "123456"));
+  ASSERT_TRUE(customer.logIn("13800000004", "123456"));
 
   chatWalkOpenChat(owner, "vrq9004", "owner");
   chatWalkSend(owner, "你好，车还在店里吗？");

@@ -32,9 +32,8 @@ TEST(CityWalkTest, BindACityMoveToAnotherFilterAndSeeTheAdOnce) {
   ASSERT_TRUE(s.tap("id", "cityButton"));
   ASSERT_TRUE(s.waitFor("text", "热门城市"));
   EXPECT_TRUE(s.idle());
-  // The third hot-city button (广州): below the 64-pt bars, the 44-pt search header
-  // and the current-city line.
-  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 260}, {"y", 64 + 44 + 35 + 35 + 15}}), true);
+  // The hot-city button 广州 (the topmost 广州 on the screen; the list's row lies below).
+  ASSERT_TRUE(s.tapWhenUncovered("text", "广州"));
   EXPECT_TRUE(s.idle());
   EXPECT_TRUE(s.waitFor("text", "广州"));  // the city button's new title
   EXPECT_TRUE(s.screenshot("city-walk-home-guangzhou"));

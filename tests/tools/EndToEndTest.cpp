@@ -105,6 +105,9 @@ TEST(EndToEndTest, ALoggedInUserGetsTheRegisteredCityFromTheSandbox) {
   EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", 20}}), true);
   Json tabBar = s.value({{"command", "wait"}, {"using", "class"}, {"value", "TabBar"}, {"timeout", 20}});
   ASSERT_TRUE(tabBar.is_object());
+  // The ad pop-up, when it shows, lies over it until it is closed.
+  s.closeAdIfShown();
+  tabBar = s.value({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}});
   EXPECT_TRUE(tabBar["visible"]);
   EXPECT_TRUE(s.quit());
   const std::string stored = s.storedDefaults().dump();

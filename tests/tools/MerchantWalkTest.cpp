@@ -10,22 +10,10 @@ namespace {
 using tools::test::Session;
 using Json = Session::Json;
 
-// Lets a second of the app's (mock) clock pass, for pushes, pops and toasts, then waits
-// until nothing is due and no transfer runs.
-bool merchantIdle(Session& s) {
-  return s.value({{"command", "advance"}, {"seconds", 1}}) == true && s.idle();
-}
-
-bool merchantType(Session& s, const std::string& id, const std::string& text) {
-  Json field = s.element("id", id);
-  return field.is_object() && s.value({{"command", "type"}, {"element", field["element"]}, {"text", text}}) == true;
-}
-
 // Taps the photo button, "相册", and picks the walk's picture.
 bool merchantPick(Session& s, const std::string& id) {
-  return s.tap("id", id) && merchantIdle(s) && s.value({{"command", "press"}, {"title", "相册"}}) == true &&
-         merchantIdle(s) && s.value({{"command", "pick"}, {"path", tools::test::samplePhoto().string()}}) == true &&
-         merchantIdle(s);
+  return s.tap("id", id) && s.settle() && s.value({{"command", "press"}, {"title", "相册"}}) == true && s.settle() &&
+         s.value({{"command", "pick"}, {"path", tools::test::samplePhoto().string()}}) == true && s.settle();
 }
 
 // A dealer signed in on the sandbox opens the merchant form from the command line, fills
@@ -37,45 +25,45 @@ TEST(MerchantWalkTest, AMerchantHandsInTheShopsInformation) {
   Session s(tools::test::signedInDefaults(dealer), {"--mock-time", "--start-screen", "editInfo"});
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(s.waitFor("id", "shopName"));
-  EXPECT_TRUE(merchantIdle(s));
+  EXPECT_TRUE(s.settle());
   EXPECT_TRUE(s.screenshot("merchant-walk-empty"));
 
-  // The area through the city list: its third hot city.
+  // The area through the city list: its hot city 广州.
   ASSERT_TRUE(s.tap("id", "area"));
-  EXPECT_TRUE(merchantIdle(s));
+  EXPECT_TRUE(s.settle());
   ASSERT_TRUE(s.waitFor("text", "热门城市"));
-  EXPECT_TRUE(merchantIdle(s));
-  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 260}, {"y", 64 + 44 + 35 + 35 + 15}}), true);
-  EXPECT_TRUE(merchantIdle(s));
+  EXPECT_TRUE(s.settle());
+  ASSERT_TRUE(s.tapWhenUncovered("text", "广州"));
+  EXPECT_TRUE(s.settle());
   ASSERT_TRUE(s.waitFor("text", "广州"));
   ASSERT_TRUE(s.waitFor("id", "shopName"));
 
   // Business content: 奥迪 joins the 大众 the sandbox knows, insurance on.
   ASSERT_TRUE(s.tap("id", "productBt"));
-  EXPECT_TRUE(merchantIdle(s));
+  EXPECT_TRUE(s.settle());
   ASSERT_TRUE(s.tap("text", "汽车品牌选择"));
-  EXPECT_TRUE(merchantIdle(s));
+  EXPECT_TRUE(s.settle());
   ASSERT_TRUE(s.waitFor("text", "奥迪"));
-  EXPECT_TRUE(merchantIdle(s));
+  EXPECT_TRUE(s.settle());
   EXPECT_TRUE(s.screenshot("merchant-walk-brands"));
   ASSERT_TRUE(s.tap("text", "奥迪"));
-  EXPECT_TRUE(merchantIdle(s));
+  EXPECT_TRUE(s.settle());
   ASSERT_TRUE(s.waitFor("text", "提供车险服务"));
-  EXPECT_TRUE(merchantIdle(s));
+  EXPECT_TRUE(s.settle());
   ASSERT_TRUE(s.tap("text", "提供车险服务"));
   EXPECT_TRUE(s.screenshot("merchant-walk-content"));
   ASSERT_TRUE(s.tap("text", "完成"));
-  EXPECT_TRUE(merchantIdle(s));
+  EXPECT_TRUE(s.settle());
   ASSERT_TRUE(s.waitFor("text", "汽车 车险"));
 
   // The texts.
-  EXPECT_TRUE(merchantType(s, "shopName", "路骁汽车服务"));
-  EXPECT_TRUE(merchantType(s, "peopleName", "王师傅"));
-  EXPECT_TRUE(merchantType(s, "productPhone", "13800000003"));
-  EXPECT_TRUE(merchantType(s, "introuduce", "专营大众、奥迪"));
-  EXPECT_TRUE(merchantType(s, "address", "天河区体育西路1号\n"));  // the return key ends editing
+  EXPECT_TRUE(s.type("id", "shopName", "路骁汽车服务"));
+  EXPECT_TRUE(s.type("id", "peopleName", "王师傅"));
+  EXPECT_TRUE(s.type("id", "productPhone", "13800000003"));
+  EXPECT_TRUE(s.type("id", "introuduce", "专营大众、奥迪"));
+  EXPECT_TRUE(s.type("id", "address", "天河区体育西路1号\n"));  // the return key ends editing
 
-  EXPECT_TRUE(merchantIdle(s));
+  EXPECT_TRUE(s.settle());
 
   // Three pictures: two shop photos and the licence.
   Json scroll = s.value({{"command", "find"}, {"using", "id"}, {"value", "mainScroll"}});
@@ -83,7 +71,7 @@ TEST(MerchantWalkTest, AMerchantHandsInTheShopsInformation) {
   auto scrollDown = [&] {
     return s.value({{"command", "scroll"}, {"element", scroll["element"]}, {"direction", "down"}, {"distance", 450}}) ==
                true &&
-           merchantIdle(s);
+           s.settle();
   };
   ASSERT_TRUE(scrollDown());
   ASSERT_TRUE(merchantPick(s, "shopPhoto1"));
@@ -95,10 +83,10 @@ TEST(MerchantWalkTest, AMerchantHandsInTheShopsInformation) {
   ASSERT_TRUE(s.tap("text", "提交审核"));
   ASSERT_TRUE(s.idle());  // upload, then the form
   EXPECT_TRUE(s.waitFor("text", "资料上传成功，正在审核中"));
-  EXPECT_TRUE(merchantIdle(s));
+  EXPECT_TRUE(s.settle());
   ASSERT_TRUE(s.waitFor("text", "附近经销商"));  // the main screen
   // The home tab asks a merchant for the review state a moment after it shows.
-  for (int i = 0; i < 5; ++i) { EXPECT_TRUE(merchantIdle(s)); }
+  for (int i = 0; i < 5; ++i) { EXPECT_TRUE(s.settle()); }
   EXPECT_EQ(s.storedDefaults().value("editState9003", ""), "2");  // awaiting review
 
   auto opened = sandbox::Database::open((s.dir() / "sandbox.sqlite").string());

@@ -81,8 +81,9 @@ TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
   Session s(tools::test::signedInDefaults(tools::test::kTestOwner), {});
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(s.openTab(3));
-  ASSERT_TRUE(s.waitFor("text", "我的订单"));
-  ASSERT_TRUE(s.tap("text", "我的订单"));
+  // The mine tab's loading overlay covers the row until the user's data has come.
+  ASSERT_TRUE(s.idle());
+  ASSERT_TRUE(s.tapWhenUncovered("text", "我的订单"));
   ASSERT_TRUE(s.waitFor("text", "待付款"));
   ASSERT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("orders-walk-all"));

@@ -42,9 +42,7 @@ TEST(MineWalkTest, AvatarFeedbackCacheAndLogout) {
 
   // Feedback.
   ASSERT_TRUE(s.tap("text", "意见反馈"));
-  Json text = s.value({{"command", "wait"}, {"using", "class"}, {"value", "UIPlaceHolderTextView"}, {"timeout", 5}});
-  ASSERT_TRUE(text.is_object());
-  EXPECT_EQ(s.value({{"command", "type"}, {"element", text["element"]}, {"text", "希望增加违章查询"}}), true);
+  ASSERT_TRUE(s.type("class", "UIPlaceHolderTextView", "希望增加违章查询"));
   ASSERT_TRUE(s.tap("text", "确认提交"));
   ASSERT_TRUE(s.waitFor("text", "反馈成功"));
   ASSERT_TRUE(s.waitFor("id", "avatar"));  // the form closed itself

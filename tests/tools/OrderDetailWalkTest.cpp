@@ -53,7 +53,7 @@ TEST(OrderDetailWalkTest, PaidOrdersThenARefundFollowedToStepOne) {
   // My orders → "已付款" → the newest paid order's "查看详情": 50104, two units of 500.
   ASSERT_TRUE(s.openTab(3));
   ASSERT_TRUE(s.idle());  // the profile's spinner goes
-  ASSERT_TRUE(s.tap("text", "我的订单"));
+  ASSERT_TRUE(s.tapWhenUncovered("text", "我的订单"));
   ASSERT_TRUE(s.waitFor("text", "已付款"));
   ASSERT_TRUE(s.idle());
   ASSERT_TRUE(s.tapWhenUncovered("text", "已付款"));
@@ -72,9 +72,7 @@ TEST(OrderDetailWalkTest, PaidOrdersThenARefundFollowedToStepOne) {
   ASSERT_TRUE(s.tap("id", "refundMore"));
   ASSERT_TRUE(s.waitFor("text", "¥1000.00"));
   ASSERT_TRUE(s.tap("id", "wechat"));
-  Json account = s.element("id", "wechatAccount");
-  ASSERT_TRUE(account.is_object());
-  EXPECT_EQ(s.value({{"command", "type"}, {"element", account["element"]}, {"text", "wx_testowner"}}), true);
+  ASSERT_TRUE(s.type("id", "wechatAccount", "wx_testowner"));
   EXPECT_EQ(s.value({{"command", "scroll"}, {"element", form["element"]}, {"direction", "down"}, {"distance", 400}}),
             true);
   EXPECT_TRUE(s.idle());

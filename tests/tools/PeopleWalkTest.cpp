@@ -12,16 +12,7 @@ using Json = Session::Json;
 // Signs 老客户 (13800000004, 上海) in through the login screen, as the message tab's gate opens it, so
 // that the app also signs in to the chat server (standing sessions give no chat login).
 bool peopleSignIn(Session& s) {
-  s.closeAdIfShown();
-  if (!s.waitFor("text", "附近经销商")) { return false; }
-  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 120}, {"y", 543}}), true);  // tab 1
-  Json user = s.element("text", "手机号码/邮箱");
-  if (!user.is_object()) { return false; }
-  EXPECT_EQ(s.value({{"command", "type"}, {"element", user["element"]}, {"text", "13800000004"}}), true);
-  Json password = s.element("text", "密码");
-  if (!password.is_object()) { return false; }
-  EXPECT_EQ(s.value({{"command", "type"}, {"element", password["element"]}, {"text", "123456"}}), true);
-  return s.tap("id", "loginBt") && s.idle() && s.waitFor("text", "附近经销商") && s.idle();
+  return s.waitFor("text", "附近经销商") && s.logIn("13800000004", "123456") && s.idle();
 }
 
 // The home tab's near-mates lists: "附近团友", then the list view.
@@ -50,7 +41,7 @@ bool peopleGreet(Session& s, const std::string& greeting) {
 // add-friend search (the own chat name refused, another user asked), the near-mate detail
 // and the contact chooser, which lists the contacts just asked.
 TEST(PeopleWalkTest, NearMateProfileFriendRequestAndTheWalkOnlyScreens) {
-  Session s(Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}}, {});
+  Session s(tools::test::returningUser(), {});
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(peopleSignIn(s));
   ASSERT_TRUE(peopleOpenNearMates(s));
@@ -70,14 +61,11 @@ TEST(PeopleWalkTest, NearMateProfileFriendRequestAndTheWalkOnlyScreens) {
   // The add-friend search, by chat user name.
   ASSERT_EQ(s.value({{"command", "pushScene"}, {"storyboard", "Community"}, {"identifier", "AddFriendViewController"}}),
             true);
-  Json field = s.element("text", "输入要查找的好友账号");
-  ASSERT_TRUE(field.is_object());
-  EXPECT_EQ(s.value({{"command", "type"}, {"element", field["element"]}, {"text", "vrq9004"}}), true);
+  ASSERT_TRUE(s.type("text", "输入要查找的好友账号", "vrq9004"));
   ASSERT_TRUE(s.tap("text", "查找"));
   EXPECT_TRUE(s.waitFor("text", "不能添加自己为好友"));  // the own chat name
   EXPECT_EQ(s.value({{"command", "press"}, {"title", "确定"}}), true);
-  EXPECT_EQ(s.value({{"command", "clear"}, {"element", field["element"]}}), true);
-  EXPECT_EQ(s.value({{"command", "type"}, {"text", "vrq9002"}}), true);
+  ASSERT_TRUE(s.type("text", "vrq9004", "vrq9002", true));
   ASSERT_TRUE(s.tap("text", "查找"));
   ASSERT_TRUE(s.waitFor("text", "添加"));
   EXPECT_TRUE(s.screenshot("people-walk-add-friend"));
@@ -121,9 +109,7 @@ TEST(PeopleWalkTest, ActivityNewsPage) {
   EXPECT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("people-walk-news"));
 
-  Json search = s.element("text", "以下是全部品牌资讯,搜索关键词找资讯");
-  ASSERT_TRUE(search.is_object());
-  EXPECT_EQ(s.value({{"command", "type"}, {"element", search["element"]}, {"text", "保养"}}), true);
+  ASSERT_TRUE(s.type("text", "以下是全部品牌资讯,搜索关键词找资讯", "保养"));
   EXPECT_TRUE(s.waitFor("text", "吉利星越L保养工时八折"));
   EXPECT_TRUE(s.idle());
   EXPECT_FALSE(s.appears("text", "丰田双擎车主冬季关怀", 1));

@@ -58,9 +58,7 @@ TEST(ProductDetailWalkTest, ACarFromParametersToBuyingItsInsurance) {
   ASSERT_TRUE(s.tapWhenUncovered("text", "报错"));
   ASSERT_TRUE(s.waitFor("text", "商户重复"));
   EXPECT_EQ(s.value({{"command", "press"}, {"title", "其他"}}), true);
-  Json text = s.element("class", "UIPlaceHolderTextView", 5);
-  ASSERT_TRUE(text.is_object());
-  EXPECT_EQ(s.value({{"command", "type"}, {"element", text["element"]}, {"text", "门店已搬到新址"}}), true);
+  ASSERT_TRUE(s.type("class", "UIPlaceHolderTextView", "门店已搬到新址"));
   ASSERT_TRUE(s.tapWhenUncovered("text", "提交"));
   ASSERT_TRUE(s.waitFor("text", "上传错误信息成功"));
   ASSERT_TRUE(s.waitFor("text", "联系"));  // the report closed itself a second later
@@ -70,7 +68,7 @@ TEST(ProductDetailWalkTest, ACarFromParametersToBuyingItsInsurance) {
   EXPECT_EQ(s.value({{"command", "press"}, {"title", "联系商户"}}), true);
   ASSERT_TRUE(s.waitFor("text", "张经理"));
   ASSERT_TRUE(s.idle());
-  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 18}, {"y", 42}}), true);  // back
+  ASSERT_TRUE(s.back());
   ASSERT_TRUE(s.waitFor("text", "马上抢"));
   ASSERT_TRUE(s.idle());
 
@@ -93,7 +91,7 @@ void detailType(Session& s, const std::string& shown, const std::string& text) {
 // thirdLogin) taps "马上抢": the binding screen comes first; once the phone is bound and the
 // screen has gone, "马上抢" reaches the confirmation.
 TEST(ProductDetailWalkTest, BuyingAtOnceAsksForAPhoneFirst) {
-  Session s(Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "0"}}, {});
+  Session s(tools::test::returningUser("0"), {});
   ASSERT_TRUE(s.ready());
   Json social =
       s.sandboxPost("/common/unvalidate/UnvalidateService.quenx?behavior=thirdLogin", {{"openid", "sandbox-wx-9102"}});

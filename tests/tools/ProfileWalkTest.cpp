@@ -10,8 +10,6 @@ namespace {
 using tools::test::Session;
 using Json = Session::Json;
 
-constexpr double kProfileWalkTimeout = 10;
-
 // The social login of the app, asked of the sandbox directly (never through the app).
 Json profileThirdLogin(Session& s, const std::string& openId) {
   Json reply = s.sandboxPost("/common/unvalidate/UnvalidateService.quenx?behavior=thirdLogin", {{"openid", openId}});
@@ -21,29 +19,6 @@ Json profileThirdLogin(Session& s, const std::string& openId) {
 int profileLogin(Session& s, const std::string& account, const std::string& password) {
   Json reply = s.sandboxLogin(account, password);
   return reply.is_object() ? reply.value("status", 0) : 0;
-}
-
-bool profileWait(Session& s, const std::string& text) {
-  return s.waitFor("text", text, kProfileWalkTimeout);
-}
-
-void profileSettle(Session& s, double seconds) {
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", seconds}}), true);
-}
-
-// Types into the field that shows `shown` (its placeholder or its text), replacing its text.
-void profileType(Session& s, const std::string& shown, const std::string& text) {
-  Json field = s.value({{"command", "find"}, {"using", "text"}, {"value", shown}});
-  ASSERT_TRUE(field.is_object()) << shown;
-  EXPECT_EQ(s.value({{"command", "clear"}, {"element", field["element"]}}), true);
-  EXPECT_EQ(s.value({{"command", "type"}, {"text", text}}), true);
-}
-
-// The navigation bar's back button.
-void profileBack(Session& s) {
-  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 18}, {"y", 42}}), true);
-  profileSettle(s, 1);
 }
 
 // Restarts the app on a home holding `session` (a login reply's "data") as its session.
@@ -58,14 +33,14 @@ bool profileRestartSignedIn(Session& s, const Json& session, const std::string& 
 }
 
 bool profileOpenAccountList(Session& s) {
-  profileSettle(s, 1);
+  s.settle();
   if (!s.openTab(3)) { return false; }  // the mine tab
-  profileSettle(s, 1);
-  if (!profileWait(s, "设置") || !s.tap("text", "设置")) { return false; }
-  profileSettle(s, 1);
-  if (!profileWait(s, "账号与安全") || !s.tap("text", "账号与安全")) { return false; }
-  profileSettle(s, 1);
-  return profileWait(s, "所在城市");
+  s.settle();
+  if (!s.waitFor("text", "设置") || !s.tap("text", "设置")) { return false; }
+  s.settle();
+  if (!s.waitFor("text", "账号与安全") || !s.tap("text", "账号与安全")) { return false; }
+  s.settle();
+  return s.waitFor("text", "所在城市");
 }
 
 // A WeChat account without a phone (the sandbox's "sandbox-wx-9102", signed in through its
@@ -75,7 +50,7 @@ bool profileOpenAccountList(Session& s) {
 // The binding signs in to the local chat server with the new password's digest (the
 // sandbox set it on the account's chat user) before the screen stores the number.
 TEST(ProfileWalkTest, APhoneIsBoundThenTheNicknameAndPasswordChange) {
-  Session s(Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}});
+  Session s(tools::test::returningUser());
   ASSERT_TRUE(s.ready());
   Json social = profileThirdLogin(s, "sandbox-wx-9102");
   ASSERT_EQ(social.value("status", 0), 1) << social.dump();
@@ -85,19 +60,19 @@ TEST(ProfileWalkTest, APhoneIsBoundThenTheNicknameAndPasswordChange) {
 
   // The phone row: no phone is stored, so the binding screen opens.
   ASSERT_TRUE(s.tap("text", "手机号码"));
-  profileSettle(s, 1);
-  ASSERT_TRUE(profileWait(s, "绑定手机号码"));
-  profileType(s, "请输入手机号码", "13800000555");
+  s.settle();
+  ASSERT_TRUE(s.waitFor("text", "绑定手机号码"));
+  ASSERT_TRUE(s.type("text", "请输入手机号码", "13800000555", true));
   ASSERT_TRUE(s.tap("text", "获取验证码"));
-  profileSettle(s, 0.5);
-  ASSERT_TRUE(profileWait(s, "59(S)"));
+  s.settle(0.5);
+  ASSERT_TRUE(s.waitFor("text", "59(S)"));
   const std::string code = s.sandboxCode("13800000555", "bind");
   ASSERT_EQ(code.size(), 6u);
-  profileSettle(s, 2);  // the toast goes
-  profileType(s, "请输入6-16位密码", "newpass1");
-  profileType(s, "请输入验证码", code);
+  s.settle(2);  // the toast goes
+  ASSERT_TRUE(s.type("text", "请输入6-16位密码", "newpass1", true));
+  ASSERT_TRUE(s.type("text", "请输入验证码", code, true));
   ASSERT_TRUE(s.tap("text", "绑定"));
-  ASSERT_TRUE(profileWait(s, "绑定中"));
+  ASSERT_TRUE(s.waitFor("text", "绑定中"));
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
   // The server bound the number: the platform login now answers it.
   Json bound = profileThirdLogin(s, "sandbox-wx-9102");
@@ -105,20 +80,20 @@ TEST(ProfileWalkTest, APhoneIsBoundThenTheNicknameAndPasswordChange) {
   EXPECT_EQ(profileLogin(s, "13800000555", "newpass1"), 1);
   // Signed in to chat, the screen stores the number and pops itself 1 s later: the list
   // shows the number.
-  profileSettle(s, 1.5);
-  ASSERT_TRUE(profileWait(s, "所在城市"));
-  EXPECT_TRUE(profileWait(s, "13800000555"));
+  s.settle(1.5);
+  ASSERT_TRUE(s.waitFor("text", "所在城市"));
+  EXPECT_TRUE(s.waitFor("text", "13800000555"));
   EXPECT_FALSE(s.call({{"command", "find"}, {"using", "text"}, {"value", "绑定手机号码"}}).contains("value"));
 
   // The nickname.
   ASSERT_TRUE(s.tap("text", "昵称"));
-  profileSettle(s, 1);
-  ASSERT_TRUE(profileWait(s, "修改昵称"));
-  profileType(s, "微信车友", "新的昵称");
+  s.settle();
+  ASSERT_TRUE(s.waitFor("text", "修改昵称"));
+  ASSERT_TRUE(s.type("text", "微信车友", "新的昵称", true));
   ASSERT_TRUE(s.tap("text", "确定"));
-  ASSERT_TRUE(profileWait(s, "修改成功"));
-  profileSettle(s, 1.5);
-  ASSERT_TRUE(profileWait(s, "新的昵称"));  // back on the list, read again
+  ASSERT_TRUE(s.waitFor("text", "修改成功"));
+  s.settle(1.5);
+  ASSERT_TRUE(s.waitFor("text", "新的昵称"));  // back on the list, read again
   EXPECT_EQ(profileThirdLogin(s, "sandbox-wx-9102")["data"]["nickname"], "新的昵称");
 
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
@@ -128,43 +103,41 @@ TEST(ProfileWalkTest, APhoneIsBoundThenTheNicknameAndPasswordChange) {
 // through the sandbox's thirdLogin, which stores the phone as the user name: account and
 // security → the password row → a new password → logged out → logged in with it.
 TEST(ProfileWalkTest, ThePasswordChangesAndTheNewOneLogsIn) {
-  Session s(Json{{"isFirst", "isFirst"}, {"isChoiceNeed", "3"}});
+  Session s(tools::test::returningUser());
   ASSERT_TRUE(s.ready());
   Json social = profileThirdLogin(s, "sandbox-qq-9101");
   ASSERT_EQ(social.value("status", 0), 1) << social.dump();
   ASSERT_TRUE(profileRestartSignedIn(s, social["data"], social["data"].value("username", "")));
   ASSERT_TRUE(profileOpenAccountList(s));
-  ASSERT_TRUE(profileWait(s, "13800000101"));
+  ASSERT_TRUE(s.waitFor("text", "13800000101"));
   ASSERT_TRUE(s.tap("text", "修改登录密码"));
-  profileSettle(s, 1);
-  ASSERT_TRUE(profileWait(s, "请输入原密码"));
-  profileType(s, "请输入原密码", "123456");
-  profileType(s, "请输入6-16位新密码", "newpass2");
-  profileType(s, "再次输入新密码", "newpass2");
+  s.settle();
+  ASSERT_TRUE(s.waitFor("text", "请输入原密码"));
+  ASSERT_TRUE(s.type("text", "请输入原密码", "123456", true));
+  ASSERT_TRUE(s.type("text", "请输入6-16位新密码", "newpass2", true));
+  ASSERT_TRUE(s.type("text", "再次输入新密码", "newpass2", true));
   ASSERT_TRUE(s.tap("text", "确定"));
-  ASSERT_TRUE(profileWait(s, "修改成功！"));
-  profileSettle(s, 1.5);
-  ASSERT_TRUE(profileWait(s, "所在城市"));
+  ASSERT_TRUE(s.waitFor("text", "修改成功！"));
+  s.settle(1.5);
+  ASSERT_TRUE(s.waitFor("text", "所在城市"));
   EXPECT_EQ(profileLogin(s, "13800000101", "newpass2"), 1);
   EXPECT_EQ(profileLogin(s, "13800000101", "123456"), -1);
 
   // Logged out, then in again with the new password.
-  profileBack(s);
-  ASSERT_TRUE(profileWait(s, "退出登录"));
+  ASSERT_TRUE(s.back());
+  ASSERT_TRUE(s.waitFor("text", "退出登录"));
   ASSERT_TRUE(s.tap("text", "退出登录"));
-  profileSettle(s, 2);
-  ASSERT_TRUE(profileWait(s, "附近经销商"));
-  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 120}, {"y", 543}}), true);  // the login gate of tab 1
-  profileSettle(s, 1);
-  ASSERT_TRUE(s.value({{"command", "wait"}, {"using", "id"}, {"value", "loginBt"}, {"timeout", 5}}).is_object());
+  s.settle(2);
+  ASSERT_TRUE(s.waitFor("text", "附近经销商"));
+  ASSERT_TRUE(s.openLoginGate());
   Json account = s.value({{"command", "find"}, {"using", "text"}, {"value", "13800000101"}});
   ASSERT_TRUE(account.is_object());  // the stored user name, filled in
-  profileType(s, "密码", "newpass2");
+  ASSERT_TRUE(s.type("text", "密码", "newpass2", true));
   ASSERT_TRUE(s.tap("id", "loginBt"));
-  ASSERT_TRUE(profileWait(s, "登录中"));
+  ASSERT_TRUE(s.waitFor("text", "登录中"));
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
   // Signed in to chat with the new password's digest: the main screen on its home tab.
-  ASSERT_TRUE(profileWait(s, "附近经销商"));
+  ASSERT_TRUE(s.waitFor("text", "附近经销商"));
   EXPECT_FALSE(s.call({{"command", "find"}, {"using", "id"}, {"value", "loginBt"}}).contains("value"));
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
 }

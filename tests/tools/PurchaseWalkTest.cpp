@@ -64,8 +64,7 @@ TEST(PurchaseWalkTest, FromTheCartToThePaidOrderDetail) {
   for (int back = 0; back < 5 && s.call({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}})["value"].value(
                                      "visible", false) == false;
        ++back) {
-    EXPECT_EQ(s.value({{"command", "tap"}, {"x", 18}, {"y", 42}}), true);
-    ASSERT_TRUE(s.idle());
+    ASSERT_TRUE(s.back());
   }
   ASSERT_TRUE(s.openTab(2));
   ASSERT_TRUE(s.idle());

@@ -74,7 +74,7 @@ TEST_F(SandboxActivityTest, RefusesAnUnknownBrandAndAnOutOfRangeNeed) {
   EXPECT_EQ(list({{"brandid", "999"}})["msg"], "品牌不存在");
   json need = list({{"protype", "4"}});
   EXPECT_EQ(need["status"], 0);
-  EXPECT_NE(need["msg"].get<std::string>().find("protype"), std::string::npos) << need.dump();
+  EXPECT_EQ(need["msg"], "填写的内容有误");
 }
 
 TEST_F(SandboxActivityTest, ServesAPagePerNewsItem) {

@@ -111,18 +111,18 @@ TEST_F(SandboxPaymentTest, RefusesGroupsThatDoNotMatchTheShopAndChangesNothing) 
     const char* msg;
   };
   const Case cases[] = {
-      {"not JSON", "[{", "0", "orderjson"},
+      {"not JSON", "[{", "0", "订单信息有误"},
       {"no groups", "[]", "0", "没有要生成的订单"},
       {"a group without lines", noLines.dump(), "0", "没有商品"},
       {"another dealer's product", wrongDealer.dump(), "0", "不属于经销商"},
       {"unknown product", with("saleproductid", "39999").dump(), "0", "不属于经销商"},
-      {"no product", with("saleproductid", nullptr).dump(), "0", "saleproductid"},
+      {"no product", with("saleproductid", nullptr).dump(), "0", "请求有误"},
       {"zero", with("amount", "0").dump(), "0", "数量"},
       {"a fraction", with("amount", "1.5").dump(), "0", "数量"},
       {"a negative number", with("amount", -1).dump(), "0", "数量"},
       {"no amount", with("amount", nullptr).dump(), "0", "数量"},
       {"a deposit not the product's", with("intention", "499").dump(), "0", "意向金"},
-      {"a buy type out of range", twoDealers().dump(), "2", "type"},
+      {"a buy type out of range", twoDealers().dump(), "2", "填写的内容有误"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,12 +191,12 @@ TEST_F(SandboxPaymentTest, APaymentOrderNeedsTheUsersOwnDistinctWaitingOrders) {
     const char* msg;
   };
   const Case cases[] = {
-      {"no list", id, "android", "JSON 列表"},
+      {"no list", id, "android", "订单信息有误"},
       {"an empty list", "[]", "android", "没有要支付的订单"},
       {"twice the same", json::array({id, id}).dump(), "android", "重复"},
-      {"not an id", R"(["12a"])", "android", "无效"},
+      {"not an id", R"(["12a"])", "android", "订单信息有误"},
       {"somebody else's", R"(["999999"])", "android", "不存在"},
-      {"another platform", json::array({id}).dump(), "ios", "android"},
+      {"another platform", json::array({id}).dump(), "ios", "支付请求有误"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

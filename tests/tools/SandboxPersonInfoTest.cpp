@@ -43,8 +43,8 @@ TEST_F(SandboxPersonInfoTest, UnknownEmptyOrMissingNamesAndNoSessionFailWithARea
   const Case cases[] = {
       {"unknown", "9001", {{"usernamehx", "nobody42"}}, 0, "该用户不存在"},
       {"empty", "9001", {{"usernamehx", ""}}, 0, "聊天账号不能为空"},
-      {"missing", "9001", {}, 0, "缺少参数 usernamehx"},
-      {"too long", "9001", {{"usernamehx", std::string(65, 'a')}}, 0, "参数 usernamehx 太长（最多 64 字节）"},
+      {"missing", "9001", {}, 0, "请求不完整，请更新应用后重试"},
+      {"too long", "9001", {{"usernamehx", std::string(65, 'a')}}, 0, "填写的内容太长"},
       // Not the empty name of the WeChat account 9102 either.
       {"no session", "", {{"usernamehx", "vrq9004"}}, -899, ""},
   };

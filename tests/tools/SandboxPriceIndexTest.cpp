@@ -39,12 +39,12 @@ TEST_F(SandboxPriceIndexTest, BadFieldsFailWithAClearMessage) {
     const char* msgPart;
   };
   const Case cases[] = {
-      {{{"distributorid", "1001"}, {"year", "2015"}, {"month", "05"}}, "productid"},
-      {{{"productid", "20001"}, {"distributorid", "1001"}, {"year", "15"}, {"month", "05"}}, "year"},
-      {{{"productid", "20001"}, {"distributorid", "1001"}, {"year", "2O15"}, {"month", "05"}}, "year"},
-      {{{"productid", "20001"}, {"distributorid", "1001"}, {"year", "2015"}, {"month", "5"}}, "month"},
-      {{{"productid", "20001"}, {"distributorid", "1001"}, {"year", "2015"}, {"month", "13"}}, "month"},
-      {{{"productid", "20001"}, {"distributorid", "1001"}, {"year", "2015"}, {"month", "00"}}, "month"},
+      {{{"distributorid", "1001"}, {"year", "2015"}, {"month", "05"}}, "请求不完整"},
+      {{{"productid", "20001"}, {"distributorid", "1001"}, {"year", "15"}, {"month", "05"}}, "年份有误"},
+      {{{"productid", "20001"}, {"distributorid", "1001"}, {"year", "2O15"}, {"month", "05"}}, "年份有误"},
+      {{{"productid", "20001"}, {"distributorid", "1001"}, {"year", "2015"}, {"month", "5"}}, "月份有误"},
+      {{{"productid", "20001"}, {"distributorid", "1001"}, {"year", "2015"}, {"month", "13"}}, "月份有误"},
+      {{{"productid", "20001"}, {"distributorid", "1001"}, {"year", "2015"}, {"month", "00"}}, "月份有误"},
       {{{"productid", "20001"}, {"distributorid", "1002"}, {"year", "2015"}, {"month", "05"}}, "没有这个产品"},
       {{{"productid", "99999"}, {"distributorid", "1001"}, {"year", "2015"}, {"month", "05"}}, "没有这个产品"},
   };

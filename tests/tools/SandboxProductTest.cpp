@@ -106,10 +106,8 @@ TEST_F(SandboxProductTest, BadDetailRequestsFailWithAMessage) {
     const char* msg;
   };
   const Case cases[] = {
-      {"1010", "20150", "3", "参数 type 超出范围（0 到 2）"},
-      {"1010", "x", "0", "参数 productid 应为编号（数字）"},
-      {"9999", "20150", "0", "商户不存在"},
-      {"1001", "20150", "0", "该商户没有这个产品"},
+      {"1010", "20150", "3", "填写的内容有误"},     {"1010", "x", "0", "填写的内容有误"},
+      {"9999", "20150", "0", "商户不存在"},         {"1001", "20150", "0", "该商户没有这个产品"},
       {"1005", "20019", "1", "该车型暂无车险报价"},
   };
   for (const auto& c : cases) {
@@ -143,7 +141,10 @@ TEST_F(SandboxProductTest, AddingToTheCartChecksTheOfferAndCountsRepeats) {
       {"30153", "2000", "该产品已抢光"},
       {"30150", "1000.49", "意向金与产品不符"},
       {"30150", "1000.494", "意向金与产品不符"},
-      {"30150", "abc", "参数 deposit 应为金额"},
+      {"30150", "abc", "意向金有误"},
+      // Beyond any amount: refused, not wrapped to some other number.
+      {"30150", "99999999999999999999", "意向金有误"},
+      {"30150", "-99999999999999999999", "意向金有误"},
       {"39999", "1", "产品不存在"},
   };
   for (const auto& c : cases) {
@@ -163,7 +164,7 @@ TEST_F(SandboxProductTest, ErrorReportsNeedADealerAndAText) {
   json empty = post(kProductErrorApi, {{"distributorid", "1010"}, {"errorContent", ""}}, false);
   EXPECT_EQ(empty["msg"], "错误信息不能为空");
   EXPECT_EQ(post(kProductErrorApi, {{"distributorid", "9999"}, {"errorContent", "x"}}, false)["msg"], "商户不存在");
-  EXPECT_EQ(post(kProductErrorApi, {{"distributorid", "1010"}}, false)["msg"], "缺少参数 errorContent");
+  EXPECT_EQ(post(kProductErrorApi, {{"distributorid", "1010"}}, false)["msg"], "请求不完整，请更新应用后重试");
 }
 
 TEST_F(SandboxProductTest, TheExplanationAndGroupBuyPagesAreServed) {

@@ -25,6 +25,7 @@ constexpr const char* kProfileNick = "/common/other/Other.quenx?behavior=modifyn
 constexpr const char* kProfileLogin = "/commons/login/ClientLogin.quenx?behavior=login";
 
 using sandbox::test::appDigest;
+using Fields = std::map<std::string, std::string>;
 
 /// The sandbox's profile operations over real HTTP: the two social fixtures
 /// ("sandbox-qq-9101" with a phone, "sandbox-wx-9102" without).
@@ -71,7 +72,16 @@ TEST_F(SandboxProfileTest, TheFixturesAnswerThePhoneOrNothingAndAnUnknownOpenIdM
 
   json unknown = post(kProfileThirdLogin, {{"openid", "nobody"}});
   EXPECT_EQ(unknown["status"], -5);
-  EXPECT_EQ(post(kProfileThirdLogin, {})["status"], 0);  // no openid
+  // No openid, or an empty or blank one: refused in words for the user.
+  for (const json& openId : {json(), json(""), json("  ")}) {
+    json reply = post(kProfileThirdLogin, openId.is_null() ? Fields{} : Fields{{"openid", openId.get<std::string>()}});
+    EXPECT_EQ(reply["status"], 0) << openId;
+    EXPECT_EQ(reply["msg"].get<std::string>().find("openid"), std::string::npos) << reply.dump();
+    json reg =
+        post(kProfileThirdReg, openId.is_null() ? Fields{{"nickname", "x"}}
+                                                : Fields{{"openid", openId.get<std::string>()}, {"nickname", "x"}});
+    EXPECT_EQ(reg["status"], 0) << openId;
+  }
 }
 
 TEST_F(SandboxProfileTest, AFirstRegistrationWithoutRequirementOrBrandThenLogsIn) {

@@ -94,7 +94,7 @@ TEST_F(SandboxSettingTest, UploadsAreRefusedWithoutASessionPartsOrPictures) {
   EXPECT_EQ(upload({{"note", "hello", "", ""}}, token_)["status"], 0);  // a form field, no picture
   json notPicture = upload({part("just some text")}, token_);
   EXPECT_EQ(notPicture["status"], 0);
-  EXPECT_EQ(notPicture["msg"], "fileName0 不是图片");
+  EXPECT_EQ(notPicture["msg"], "所选文件不是图片");
   EXPECT_EQ(upload({part(kSettingJpeg, 3)}, token_)["status"], 0);  // numbered from 0
   EXPECT_EQ(client_->Get("/velotrix-web/upload/9001/none.jpg")->body.find("\xFF\xD8"), std::string::npos);
 }

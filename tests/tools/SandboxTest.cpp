@@ -3,10 +3,16 @@
 #include "tests/tools/SandboxFixture.hpp"
 #include "tools/sandbox/Server.hpp"
 
+#include <cairo.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <turbojpeg.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -23,6 +29,12 @@ constexpr const char* kToken = "sandbox-token-9002";  // the fixtures' standing 
 constexpr const char* kUser = "9002";                 // no city yet: binding one succeeds once
 
 using sandbox::test::appDigest;
+
+// Whether a message shows a word of the protocol (a field's name is Latin; users read Chinese).
+bool namesAField(const json& msg) {
+  const std::string text = msg.is_string() ? msg.get<std::string>() : msg.dump();
+  return std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
 
 class SandboxTest : public sandbox::test::SandboxServerTest {
  protected:
@@ -171,7 +183,8 @@ TEST_F(SandboxTest, EveryOperationRejectsBadFieldsCleanlyAndLogsThem) {
       size_t before = logLines();
       json reply = post(op.api, fields, op.session);
       EXPECT_NE(reply["status"], 1) << name;
-      EXPECT_NE(reply["msg"].get<std::string>().find(name), std::string::npos) << reply.dump();
+      // The user reads no field's name; the log names it.
+      EXPECT_FALSE(namesAField(reply["msg"])) << reply.dump();
       EXPECT_GT(logLines(), before);
       EXPECT_NE(lastLog().find(name), std::string::npos) << lastLog();
     }
@@ -181,7 +194,8 @@ TEST_F(SandboxTest, EveryOperationRejectsBadFieldsCleanlyAndLogsThem) {
       fields[op.typed] = "abc";
       json reply = post(op.api, fields, op.session);
       EXPECT_EQ(reply["status"], 0) << op.typed;
-      EXPECT_NE(reply["msg"].get<std::string>().find(op.typed), std::string::npos) << reply.dump();
+      EXPECT_FALSE(namesAField(reply["msg"])) << reply.dump();
+      EXPECT_NE(lastLog().find(op.typed), std::string::npos) << lastLog();
     }
     // An oversized value: in each own field, and in a common one every request carries.
     Fields common = op.valid;
@@ -475,6 +489,122 @@ TEST_F(SandboxRegisterTest, ARecoveryCodeSetsANewPassword) {
             0);
   // Login by the e-mail address of a fixture.
   EXPECT_EQ(login("dealer@example.com", "abc12345")["status"], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the bytes are a PNG or JPEG picture that decodes, and its size.
+bool decodes(const std::string& bytes, int& width, int& height) {
+  if (bytes.starts_with("\x89PNG")) {
+    struct Reader {
+      const std::string* bytes;
+      size_t at = 0;
+    } reader{&bytes};
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* data, unsigned int length) {
+          auto* r = static_cast<Reader*>(closure);
+          if (r->at + length > r->bytes->size()) { return CAIRO_STATUS_READ_ERROR; }
+          std::memcpy(data, r->bytes->data() + r->at, length);
+          r->at += length;
+          return CAIRO_STATUS_SUCCESS;
+        },
+        &reader);
+    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    width = ok ? cairo_image_surface_get_width(surface) : 0;
+    height = ok ? cairo_image_surface_get_height(surface) : 0;
+    cairo_surface_destroy(surface);
+    return ok;
+  }
+  tjhandle handle = tjInitDecompress();
+  int sampling = 0, colours = 0;
+  auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  bool ok = tjDecompressHeader3(handle, data, bytes.size(), &width, &height, &sampling, &colours) == 0;
+  if (ok) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
+    ok = tjDecompress2(handle, data, bytes.size(), pixels.data(), width, 0, height, TJPF_RGB, 0) == 0;
+  }
+  tjDestroy(handle);
+  return ok;
+}
+
+void collectAddresses(const json& value, std::set<std::string>& into) {
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.find("/static/") != std::string::npos || text.ends_with(".png") || text.ends_with(".jpg") ||
+        text.find("/upload/") != std::string::npos) {
+      into.insert(text);
+    }
+  } else if (value.is_structured()) {
+    for (const auto& item : value) { collectAddresses(item, into); }
+  }
+}
+
+// Every address an answer holds is absolute on this sandbox's host and port and answers:
+// a picture that decodes, or an HTML page.
+TEST_F(SandboxTest, EveryAddressHandedOutAnswersAPictureOrAPage) {
+  const std::string base = fmt::format("http://127.0.0.1:{}/velotrix-web/", server_->port());
+  std::set<std::string> addresses;
+  for (const auto& op : operations()) { collectAddresses(post(op.api, op.valid, op.session)["data"], addresses); }
+  // More rows than the first pages show: every dealer's products and news, every talk.
+  for (int dealer = 1001; dealer <= 1028; ++dealer) {
+    collectAddresses(
+        post("/commons/product/ProductList.quenx?behavior=getProductList", {{"distributorid", std::to_string(dealer)},
+                                                                            {"cartypeid", "0"},
+                                                                            {"startid", "0"},
+                                                                            {"offset", "50"},
+                                                                            {"type", "0"}})["data"],
+        addresses);
+    collectAddresses(post("/commons/product/Merchant.quenx?behavior=merchantInfo",
+                          {{"id", std::to_string(dealer)}, {"type", "0"}, {"producttype", "0"}})["data"],
+                     addresses);
+    collectAddresses(post("/commons/product/Merchant.quenx?behavior=merchantInfoActivity",
+                          {{"distributorid", std::to_string(dealer)}, {"startid", "0"}, {"offset", "10"}})["data"],
+                     addresses);
+  }
+  EXPECT_GE(addresses.size(), 100u);
+  size_t pictures = 0, pages = 0;
+  std::set<std::string> distinct;
+  for (const auto& address : addresses) {
+    SCOPED_TRACE(address);
+    ASSERT_TRUE(address.starts_with(base));
+    auto res = client_->Get(address.substr(address.find("/velotrix-web/")));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    if (address.ends_with(".html")) {
+      EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
+      EXPECT_NE(res->body.find("<title>"), std::string::npos);
+      ++pages;
+      continue;
+    }
+    int width = 0, height = 0;
+    EXPECT_TRUE(decodes(res->body, width, height)) << res->get_header_value("Content-Type");
+    EXPECT_GT(width, 0);
+    EXPECT_TRUE(res->get_header_value("Content-Type").starts_with("image/"));
+    distinct.insert(res->body);
+    ++pictures;
+  }
+  EXPECT_GT(pages, 0u);
+  // Each stands for something of its own: no two addresses share a picture.
+  EXPECT_EQ(distinct.size(), pictures);
+}
+
+// A page or picture that stands for nothing is an HTML 404, whatever is asked.
+TEST_F(SandboxTest, WhatDoesNotExistIsAnHtml404) {
+  for (const char* path : {"/velotrix-web/static/ads/nothing.html", "/velotrix-web/static/brand/nothing.png",
+                           "/velotrix-web/static/news/1001-99.html", "/velotrix-web/static/../sandbox.sqlite",
+                           "/velotrix-web/nothing", "/nothing", "/velotrix-web/upload/9001/0.png"}) {
+    SCOPED_TRACE(path);
+    auto res = client_->Get(path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  }
+  // An operation asked with GET is still answered in the envelope.
+  auto op = client_->Get("/velotrix-web/commons/home/Home.quenx?behavior=getCityList");
+  ASSERT_TRUE(op);
+  EXPECT_EQ(json::parse(op->body, nullptr, false).value("status", 1), 0);
 }
 
 }  // namespace

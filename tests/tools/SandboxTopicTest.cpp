@@ -162,7 +162,7 @@ TEST_F(SandboxTopicTest, PublishesWithTheUsersOwnUploadsOnly) {
   };
   const std::vector<Refusal> refusals{
       {{{"content", ""}}, "话题内容不能为空"},
-      {{{"topicimgarr", "not json"}}, "topicimgarr 应为图片编号的 JSON 列表"},
+      {{{"topicimgarr", "not json"}}, "图片信息有误"},
       {{{"topicimgarr", json::array({theirs[0]}).dump()}}, "图片不存在，请重新上传"},
       {{{"topicimgarr", json::array({mine[0], mine[0]}).dump()}}, "图片重复"},
       {{{"brandid", "999"}}, "品牌不存在"},

@@ -1,11 +1,14 @@
 #include "tests/tools/Session.hpp"
 
+#include "Platform/crypto/Md5.hpp"
 #include "tests/tools/SandboxFixture.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -74,8 +77,20 @@ nlohmann::ordered_json signedInDefaults(const FixtureAccount& account) {
   return defaults;
 }
 
+nlohmann::ordered_json returningUser(const std::string& choiceNeed) {
+  return Session::Json{{"isFirst", "isFirst"}, {"isChoiceNeed", choiceNeed}};
+}
+
+std::string chatPassword(const std::string& password) {
+  std::string digest = crypto::md5Hex(password);
+  for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+  return digest;
+}
+
 std::string shotPath(const std::string& name) {
-  auto folder = std::filesystem::current_path() / "shots";
+  std::error_code error;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  auto folder = (error ? std::filesystem::temp_directory_path() : exe.parent_path()) / "shots";
   std::filesystem::create_directories(folder);
   return (folder / (name + ".png")).string();
 }
@@ -119,6 +134,7 @@ Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::
   std::vector<std::string> argv{VRQ_VELOTRIX, "--automation",
                                 "--home",     (dir_ / "home").string(),
                                 "--server",   "127.0.0.1:" + std::to_string(port_)};
+  mockTime_ = std::find(extraArgs.begin(), extraArgs.end(), "--mock-time") != extraArgs.end();
   appArgs_ = argv;
   appArgs_.insert(appArgs_.end(), extraArgs.begin(), extraArgs.end());
   env_ = env;
@@ -159,6 +175,10 @@ Session::~Session() {
   }
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
+}
+
+int Session::chatServerPort() {
+  return SessionChatServer::shared().port();
 }
 
 Session::Json Session::raw(const std::string& line) {
@@ -287,6 +307,67 @@ void Session::pause(double seconds) {
   call({{"command", "wait"}, {"using", "text"}, {"value", "（不会出现）"}, {"timeout", seconds}});
 }
 
+bool Session::advance(double seconds) {
+  if (!mockTime_) {
+    pause(seconds);
+    return true;
+  }
+  return value({{"command", "advance"}, {"seconds", seconds}}) == true;
+}
+
+bool Session::settle(double seconds) {
+  // On real time the app's clock runs by itself, and idle already waits out what is due soon.
+  if (!mockTime_) { return idle(); }
+  const bool idled = idle();
+  const bool advanced = advance(seconds);
+  return idled && advanced && idle();
+}
+
+bool Session::type(const std::string& by, const std::string& what, const std::string& text, bool clear) {
+  Json field = element(by, what);
+  if (!field.is_object()) { return false; }
+  if (clear && value({{"command", "clear"}, {"element", field["element"]}}) != true) { return false; }
+  const bool typed = value({{"command", "type"}, {"element", field["element"]}, {"text", text}}) == true;
+  EXPECT_TRUE(typed) << what;
+  return typed;
+}
+
+bool Session::back() {
+  for (const char* id : {"navigation.back", "back"}) {
+    Json button = onScreen("id", id);
+    if (button.is_object()) { return value({{"command", "tap"}, {"element", button["element"]}}) == true && settle(); }
+  }
+  // A screen's own left bar item (an image button without a name): the leftmost button
+  // in the navigation bar.
+  Json all = value({{"command", "findAll"}, {"using", "class"}, {"value", "Button"}});
+  Json left;
+  if (all.is_array()) {
+    for (const auto& b : all) {
+      const Json& f = b["frame"];
+      const double x = f[0].get<double>() + f[2].get<double>() / 2;  // a negative spacer may move it left
+      const double y = f[1].get<double>() + f[3].get<double>() / 2;
+      if (b.value("visible", false) && x > 0 && x < 60 && y > 20 && y < 64 &&
+          (left.is_null() || f[0].get<double>() < left["frame"][0].get<double>())) {
+        left = b;
+      }
+    }
+  }
+  if (left.is_object()) { return value({{"command", "tap"}, {"element", left["element"]}}) == true && settle(); }
+  ADD_FAILURE() << "no back button on the screen";
+  return false;
+}
+
+bool Session::openLoginGate() {
+  if (!settle()) { return false; }
+  closeAdIfShown();
+  return openTab(1) && settle() && waitFor("id", "loginBt");
+}
+
+bool Session::logIn(const std::string& account, const std::string& password) {
+  return openLoginGate() && type("text", "手机号码/邮箱", account) && type("text", "密码", password) &&
+         tap("id", "loginBt") && idle() && waitFor("text", "附近经销商");
+}
+
 bool Session::tapWhenUncovered(const std::string& by, const std::string& what) {
   if (!waitFor(by, what)) { return false; }
   for (int attempt = 0; attempt < 60; ++attempt) {
@@ -300,7 +381,13 @@ bool Session::tapWhenUncovered(const std::string& by, const std::string& what) {
         return false;
       }
     }
-    pause(0.1);
+    // On mock time a toast or a transition ends only as the app's clock moves.
+    if (mockTime_) {
+      advance(0.1);
+      idle();
+    } else {
+      pause(0.1);
+    }
   }
   ADD_FAILURE() << what << " stayed covered or off the screen";
   return false;
@@ -314,13 +401,22 @@ bool Session::openProduct(const std::string& dealer, const std::string& product)
 }
 
 bool Session::openTab(int index) {
-  Json bar = element("class", "TabBar");
-  if (bar.is_null()) { return false; }
+  if (element("class", "TabBar").is_null()) { return false; }
   closeAdIfShown();
-  const Json& frame = bar["frame"];
-  double x = frame[0].get<double>() + frame[2].get<double>() * (2 * index + 1) / 8;
-  double y = frame[1].get<double>() + frame[3].get<double>() / 2;
-  return value({{"command", "tap"}, {"x", x}, {"y", y}}) == true;
+  Json all = value({{"command", "findAll"}, {"using", "class"}, {"value", "TabBarButton"}});
+  std::vector<Json> buttons;
+  if (all.is_array()) {
+    for (const auto& b : all) {
+      if (b.value("visible", false)) { buttons.push_back(b); }
+    }
+  }
+  std::sort(buttons.begin(), buttons.end(),
+            [](const Json& a, const Json& b) { return a["frame"][0].get<double>() < b["frame"][0].get<double>(); });
+  if (index < 0 || index >= static_cast<int>(buttons.size())) {
+    ADD_FAILURE() << "no tab " << index << " of " << buttons.size();
+    return false;
+  }
+  return value({{"command", "tap"}, {"element", buttons[index]["element"]}}) == true;
 }
 
 bool Session::payWithAlipay(int status) {

@@ -38,8 +38,15 @@ inline const FixtureAccount kPaidOrdersBuyer{.userId = "9004", .userName = "1380
 /// ("sandbox-token-<id>"), guide seen.
 nlohmann::ordered_json signedInDefaults(const FixtureAccount& account);
 
-/// Where a walk's screenshot goes: shots/<name>.png under the working directory (the
-/// build directory when ctest runs), for a person to look at.
+/// The user defaults of a returning user, signed out, who has seen the guide and chosen
+/// `choiceNeed` ("3": none, so launch ends on the home tab without the need overlay).
+nlohmann::ordered_json returningUser(const std::string& choiceNeed = "3");
+
+/// The chat password the sandbox gave a fixture account: the login digest in upper case.
+std::string chatPassword(const std::string& password);
+
+/// Where a walk's screenshot goes: shots/<name>.png beside the test binary (in the build
+/// directory, never the source tree), for a person to look at.
 std::string shotPath(const std::string& name);
 
 /// The picture walks hand to the image picker (in the source tree).
@@ -61,7 +68,12 @@ class Session {
   ~Session();
 
   bool ready() const { return ready_; }
+  // Whether the app runs on mock time (`--mock-time`, the default): its clock moves only
+  // by advance().
+  bool mockTime() const { return mockTime_; }
   const std::filesystem::path& dir() const { return dir_; }
+  // The port of the local chat server the sessions of this binary share (0: not started).
+  static int chatServerPort();
   int sandboxPort() const { return port_; }
   Child& app() { return *app_; }
 
@@ -105,6 +117,21 @@ class Session {
   Json scrollToOnPage(const std::string& by, const std::string& what, int scrolls = 8);
   // Lets `seconds` of real time pass (a wait for what never shows ends after its time-out).
   void pause(double seconds);
+  // Lets `seconds` of the app's clock pass: mock time moves on, real time is waited.
+  bool advance(double seconds);
+  // Once nothing is due, lets `seconds` of mock time pass (pushes, pops and toasts end),
+  // then waits until idle again; on real time, only waits until idle.
+  bool settle(double seconds = 1);
+  // Types `text` into the element found by `using`/`value` once it shows; `clear` first
+  // empties it. False (test failed) where not.
+  bool type(const std::string& by, const std::string& what, const std::string& text, bool clear = false);
+  // Taps the back button of the navigation bar shown (the bar's own or a screen's "back").
+  bool back();
+  // Signed out, the message tab's gate: opens the login screen (the ad pop-up closed first).
+  bool openLoginGate();
+  // The gate, then the password login; ends on the home tab once the login and the chat
+  // sign-in have answered.
+  bool logIn(const std::string& account, const std::string& password);
   // Scrolls the screen a little at a time until the element (of twins side by side, the
   // one whose centre is on the screen) lies wholly below the navigation bar and above the
   // bottom `bottomBars` points (rows off a table are not made, so not found meanwhile).
@@ -115,8 +142,8 @@ class Session {
   // From the home tab (ad pop-up closed) through the dealer list to `dealer` and its
   // `product`, tapped once the dealer's products have loaded.
   bool openProduct(const std::string& dealer, const std::string& product);
-  // Taps the tab bar's item `index` (its items carry images, no titles), closing the ad
-  // pop-up first when it shows.
+  // Taps the tab bar's item `index` (of its buttons, left to right), closing the ad pop-up
+  // first when it shows.
   bool openTab(int index);
   // On the order confirmation: "结算" → "支付宝支付" → the payment app answers `status`.
   // Whether the answer was handed back to the waiting payment.
@@ -151,6 +178,7 @@ class Session {
   int port_ = 0;
   int nextId_ = 1;
   bool ready_ = false;
+  bool mockTime_ = false;
 };
 
 }  // namespace tools::test

@@ -9,22 +9,11 @@ namespace {
 using tools::test::Session;
 using Json = Session::Json;
 
-// The message tab's menu button: the right end of its title view (x 270, 44 wide).
-constexpr double kTalkWalkMenuX = 292;
-constexpr double kTalkWalkBarY = 42;
 constexpr const char* kTalkWalkText = "新车上路一周，求推荐好用的行车记录仪";
 
-void talkWalkSettle(Session& s, double seconds) {
-  EXPECT_TRUE(s.idle());
-  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", seconds}}), true);
-  EXPECT_TRUE(s.idle());
-}
-
-// Taps the element found by accessibility id (it takes the focus) and types into it.
+// Taps the field (it takes the focus) and types into it.
 bool talkWalkType(Session& s, const std::string& id, const std::string& text) {
-  Json field = s.element("id", id, 5);
-  return field.is_object() && s.tap("id", id) &&
-         s.value({{"command", "type"}, {"element", field["element"]}, {"text", text}}) == true;
+  return s.tap("id", id) && s.type("id", id, text);
 }
 
 // The test owner on the car-mate talks: the message tab → "车友话题" → the sandbox's
@@ -34,12 +23,12 @@ bool talkWalkType(Session& s, const std::string& id, const std::string& text) {
 TEST(TalkWalkTest, ReadPraiseReplyAndPublishATalk) {
   Session s(tools::test::signedInDefaults(tools::test::kTestOwner));
   ASSERT_TRUE(s.ready());
-  talkWalkSettle(s, 1);
+  s.settle();
   ASSERT_TRUE(s.openTab(1));  // the message tab
-  talkWalkSettle(s, 1);
+  s.settle();
   ASSERT_TRUE(s.waitFor("text", "对话列表"));
   ASSERT_TRUE(s.tap("text", "车友话题"));
-  talkWalkSettle(s, 1);
+  s.settle();
   // The newest fixture talk comes first: 微信车友's question about the A4L.
   ASSERT_TRUE(s.waitFor("text", "微信车友"));
   ASSERT_TRUE(s.waitFor("text", "老周"));
@@ -47,21 +36,21 @@ TEST(TalkWalkTest, ReadPraiseReplyAndPublishATalk) {
 
   // A talk by 老周, featured, with five photos and two praises.
   ASSERT_TRUE(s.tapWhenUncovered("text", "老周"));
-  talkWalkSettle(s, 1);
+  s.settle();
   ASSERT_TRUE(s.waitFor("text", "回复楼主"));
   ASSERT_TRUE(s.waitFor("text", "双擎确实省，就是后备箱小了点。"));
   EXPECT_TRUE(s.screenshot("talk-walk-detail"));
   ASSERT_TRUE(s.tapWhenUncovered("id", "talk.praise"));
-  talkWalkSettle(s, 1);
+  s.settle();
   ASSERT_TRUE(s.waitFor("text", "3人赞过"));
   EXPECT_EQ(s.rows("SELECT COUNT(*) FROM topicpraises WHERE topicid = 11 AND userid = 9001"), (Session::Rows{{"1"}}));
 
   ASSERT_TRUE(s.tapWhenUncovered("text", "回复楼主"));
-  talkWalkSettle(s, 0.5);
+  s.settle(0.5);
   ASSERT_TRUE(talkWalkType(s, "talk.reply.text", "同款，油耗一样低"));
   EXPECT_TRUE(s.screenshot("talk-walk-reply"));
   ASSERT_TRUE(s.tap("text", "发表"));
-  talkWalkSettle(s, 1);
+  s.settle();
   ASSERT_TRUE(s.waitFor("text", "同款，油耗一样低"));
   ASSERT_TRUE(s.waitFor("text", "2楼"));
   EXPECT_EQ(s.rows("SELECT content FROM topiccomments WHERE topicid = 11 AND userid = 9001"),
@@ -69,38 +58,37 @@ TEST(TalkWalkTest, ReadPraiseReplyAndPublishATalk) {
   EXPECT_TRUE(s.screenshot("talk-walk-replied"));
 
   // Back: the list's row shows the new counts.
-  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 22}, {"y", kTalkWalkBarY}}), true);
-  talkWalkSettle(s, 1);
+  ASSERT_TRUE(s.back());
   ASSERT_TRUE(s.waitFor("text", "微信车友"));
 
   // Publishing from the menu.
-  EXPECT_EQ(s.value({{"command", "tap"}, {"x", kTalkWalkMenuX}, {"y", kTalkWalkBarY}}), true);
-  talkWalkSettle(s, 0.5);
+  ASSERT_TRUE(s.tap("id", "navRightBt"));
+  s.settle(0.5);
   EXPECT_EQ(s.value({{"command", "press"}, {"title", "发布话题"}}), true);
-  talkWalkSettle(s, 1);
+  s.settle();
   ASSERT_TRUE(s.waitFor("text", "请选择车友品牌"));
   ASSERT_TRUE(talkWalkType(s, "talk.publish.content", kTalkWalkText));
   ASSERT_TRUE(s.tap("text", "请选择车友品牌"));
-  talkWalkSettle(s, 1);
+  s.settle();
   ASSERT_TRUE(s.waitFor("text", "奥迪"));
   EXPECT_TRUE(s.screenshot("talk-walk-chooser"));
   ASSERT_TRUE(s.tap("text", "奥迪"));
-  talkWalkSettle(s, 1);
+  s.settle();
   ASSERT_TRUE(s.waitFor("text", "奥迪"));  // the brand button's title
   ASSERT_TRUE(s.tap("id", "talk.publish.picture"));
-  talkWalkSettle(s, 1);
+  s.settle();
   EXPECT_EQ(s.value({{"command", "pick"}, {"path", tools::test::samplePhoto().string()}}), true);
-  talkWalkSettle(s, 1);
+  s.settle();
   EXPECT_TRUE(s.screenshot("talk-walk-publish"));
   ASSERT_TRUE(s.tap("text", "发布"));
   // The photo's upload and the publish run on real time; a loaded machine may take a while.
   EXPECT_TRUE(s.idle(60));
   ASSERT_TRUE(s.waitFor("text", "发布成功"));
-  talkWalkSettle(s, 1.5);
+  s.settle(1.5);
   // Back on the list, reloaded: the new talk comes first.
   ASSERT_TRUE(s.waitFor("text", kTalkWalkText));
   s.pause(1);
-  talkWalkSettle(s, 1);
+  s.settle();
   EXPECT_TRUE(s.screenshot("talk-walk-published"));
   Session::Rows talk =
       s.rows("SELECT userid, protype, brandid, content FROM topics ORDER BY carmatetopicid DESC LIMIT 1");

@@ -4,10 +4,7 @@
 //
 //   make_images RESOURCES_DIR
 //
-// Not part of the CMake build; from the repository root, with a configured build dir B:
-//   g++ -std=c++20 -I. tools/make_images/make_images.cpp B/libplatform_ui.a B/libplatform_base.a \
-//       $(pkg-config --cflags --libs pangocairo cairo libturbojpeg stb libplist-2.0 libpng libdeflate) \
-//       -lsimdjson -licuuc -licui18n -lfmt -lpthread -o make_images
+// Built when configured with -DVRQ_IMAGE_TOOLS=ON (CI does, so it keeps compiling).
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/ImageContext.hpp"

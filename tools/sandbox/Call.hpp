@@ -21,11 +21,16 @@ struct Reply {
   static constexpr int kSessionExpired = -899;
 
   int status = kOk;
-  std::string msg;
+  std::string msg;  // what the user reads: never a field's name
   nlohmann::ordered_json data;
+  std::string detail;  // what the log says besides (the field, the limit); not sent
 
-  static Reply ok(nlohmann::ordered_json data = "") { return Reply{kOk, "", std::move(data)}; }
-  static Reply failed(std::string msg, int status = kFailed) { return Reply{status, std::move(msg), ""}; }
+  static Reply ok(nlohmann::ordered_json data = "") { return Reply{kOk, "", std::move(data), ""}; }
+  static Reply failed(std::string msg, int status = kFailed) { return Reply{status, std::move(msg), "", ""}; }
+  // A failure the user reads as `msg` and the log as `detail`.
+  static Reply refused(std::string msg, std::string detail) {
+    return Reply{kFailed, std::move(msg), "", std::move(detail)};
+  }
 };
 
 /// A file part of a multipart request.
@@ -75,11 +80,13 @@ class Call {
   Page page(std::int64_t maxSize = 50);
 
   bool valid() const { return !problem_; }
-  // The failure reply for the first problem.
-  Reply invalid() const { return Reply::failed(problem_.value_or("")); }
+  // The failure reply for the first problem: the user's text, the field's in the log.
+  Reply invalid() const { return Reply::refused(message_, problem_.value_or("")); }
+  // The first problem as the log says it (with the field's name).
   const std::optional<std::string>& problem() const { return problem_; }
-  // Records a problem found outside the readers (the common fields).
-  void reject(std::string problem);
+  // Records a problem found outside the readers: `message` for the user and `detail`
+  // for the log (the message itself when none).
+  void reject(std::string message, std::string detail = {});
 
  private:
   // The single value of a field, or null (recording the problem when `required`).
@@ -91,6 +98,7 @@ class Call {
   std::vector<UploadedFile> files_;
   std::string baseUrl_;
   std::optional<std::string> problem_;
+  std::string message_;
 };
 
 }  // namespace sandbox

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sandbox {
 
@@ -12,5 +15,10 @@ bool createChatAccount(const std::string& usernamehx, const std::string& passwor
 // As above with the digest itself (what binding receives); an existing account's
 // password is replaced, so a changed password keeps chat working.
 bool setChatPassword(const std::string& usernamehx, const std::string& digest);
+// Chat accounts as ("usernamehx", password digest).
+using ChatAccountList = std::vector<std::pair<std::string, std::string>>;
+// setChatPassword for each, in order, until `stop` (when given) turns true. Answers how
+// many were refused.
+size_t createChatAccounts(const ChatAccountList& accounts, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace sandbox

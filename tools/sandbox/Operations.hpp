@@ -46,6 +46,17 @@ class Operations {
 // sent to a number ("?username=").
 inline constexpr std::string_view kSandboxCodes = "/sandbox/codes";
 
+// One of a dealer's news items (the index from 0): what its list row and its page say,
+// and its picture's and page's paths (relative to the context path). None past the last.
+struct DealerNews {
+  std::string title;
+  std::string content;
+  std::string topic;  // the title without the dealer's name
+  std::string picture;
+  std::string page;
+};
+std::optional<DealerNews> dealerNews(Database& db, const std::string& dealerId, int index);
+
 // One per area, in ops/<Area>.cpp.
 void addAccountOperations(Operations& ops);
 void addHomeOperations(Operations& ops);

@@ -5,15 +5,19 @@
 #include "tools/sandbox/Call.hpp"
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+#include "tools/sandbox/StaticFiles.hpp"
 #include "tools/sandbox/Store.hpp"
 
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace sandbox {
@@ -23,6 +27,41 @@ namespace {
 constexpr std::string_view kContextPath = "/velotrix-web";
 constexpr size_t kMaxBody = 1 << 20;
 constexpr size_t kMaxFields = 64;
+
+// Whether a failure's text shows a field or other word of the protocol (Latin letters):
+// the user reads Chinese.
+bool namesAField(const std::string& msg) {
+  return std::any_of(msg.begin(), msg.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+constexpr const char* kNotFoundPage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>404</title></head>"
+    "<body><h1>404</h1><p>页面不存在</p></body></html>";
+
+// Fields whose value is a picture or page of the sandbox's: answered as an address on the
+// host and port the request came to, whether stored as "/static/..." or as an upload's
+// "upload/..." path.
+bool isAddressField(std::string_view key) {
+  static const std::string_view kKeys[] = {"avator",  "bgurl",       "brandurl",     "carurl",      "activityimg",
+                                           "adsurls", "adsurllink",  "shopimageurl", "licenseiurl", "level1url",
+                                           "jumpurl", "probrandimg", "topicimgarr",  "imgs"};
+  return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
+void absoluteAddresses(nlohmann::ordered_json& value, const std::string& baseUrl, bool addressField) {
+  if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.starts_with("/static/")) {
+      value = baseUrl + text;
+    } else if (addressField && text.starts_with("upload/")) {
+      value = baseUrl + "/" + text;
+    }
+  } else if (value.is_array()) {
+    for (auto& item : value) { absoluteAddresses(item, baseUrl, addressField); }
+  } else if (value.is_object()) {
+    for (auto& [key, item] : value.items()) { absoluteAddresses(item, baseUrl, isAddressField(key)); }
+  }
+}
 
 double nowSeconds() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -34,9 +73,12 @@ struct Server::State {
   Options options;
   Operations operations;
   std::unique_ptr<Database> db;
+  StaticFiles files;
   std::mutex mutex;  // one request at a time touches the store
   httplib::Server http;
   std::thread thread;
+  std::thread chatAccounts;  // the car mates' chat accounts, made while serving
+  std::atomic<bool> stopping{false};
   int port = 0;
 
   void log(const std::string& line) {
@@ -67,7 +109,7 @@ struct Server::State {
   Reply answer(const std::string& api, const std::string& query, const std::string& body,
                std::vector<httplib::MultipartFormData> parts, const std::string& baseUrl, std::string& logLine) {
     const auto* op = operations.find(api);
-    if (!op) { return Reply::failed(fmt::format("未知操作 {}", api)); }
+    if (!op) { return Reply::refused("未知的请求", fmt::format("未知操作 {}", api)); }
     std::multimap<std::string, std::string> fields;
     std::vector<UploadedFile> files;
     for (auto& f : net::formDecode(body)) { fields.emplace(std::move(f.name), std::move(f.value)); }
@@ -119,6 +161,42 @@ struct Server::State {
     return true;
   }
 
+  // A GET of a picture or page of the data's ("/static/...").
+  bool serveStatic(const httplib::Request& req, httplib::Response& res) {
+    if (req.path.rfind(kContextPath, 0) != 0) { return false; }
+    const std::string path = req.path.substr(kContextPath.size());
+    if (!path.starts_with("/static/")) { return false; }
+    std::optional<StaticFile> file;
+    {
+      std::lock_guard lock(mutex);
+      file = files.find(*db, path, fmt::format("http://{}{}", req.get_header_value("Host"), kContextPath));
+    }
+    if (!file) { return notFound(req, res); }
+    res.status = 200;
+    res.set_content(file->bytes, file->contentType);
+    log(fmt::format("GET {}: {}", req.target, file->contentType));
+    return true;
+  }
+
+  bool notFound(const httplib::Request& req, httplib::Response& res) {
+    res.status = 404;
+    res.set_content(kNotFoundPage, "text/html; charset=utf-8");
+    log(fmt::format("{} {}: not found", req.method, req.target));
+    return true;
+  }
+
+  // Whether a GET names something answered in the envelope: an operation, or the walks' codes.
+  bool isOperation(const httplib::Request& req) {
+    if (req.path == kSandboxCodes) { return true; }
+    if (req.path.rfind(kContextPath, 0) != 0) { return false; }
+    std::string api = req.path.substr(kContextPath.size());
+    for (auto& f : net::formDecode(
+             req.target.find('?') == std::string::npos ? std::string() : req.target.substr(req.target.find('?') + 1))) {
+      if (f.name == "behavior") { api += "?behavior=" + f.value; }
+    }
+    return operations.find(api) != nullptr;
+  }
+
   // A GET of a web page of an area (Operations::addPage) answers its HTML.
   bool servePage(const httplib::Request& req, httplib::Response& res) {
     if (req.path.rfind(kContextPath, 0) != 0) { return false; }
@@ -134,13 +212,7 @@ struct Server::State {
     Call call(std::move(fields), *db);
     call.setBaseUrl(fmt::format("http://{}{}", req.get_header_value("Host"), kContextPath));
     std::optional<std::string> html = (*page)(call);
-    if (!html) {
-      res.status = 404;
-      res.set_content("<html><head><title>404</title></head><body>页面不存在</body></html>",
-                      "text/html; charset=utf-8");
-      log(fmt::format("GET {}: page not found", req.target));
-      return true;
-    }
+    if (!html) { return notFound(req, res); }
     res.status = 200;
     res.set_content(*html, "text/html; charset=utf-8");
     log(fmt::format("GET {}: page", req.target));
@@ -158,11 +230,11 @@ struct Server::State {
       std::lock_guard lock(mutex);
       reply = answer(path, query, std::string(), {}, std::string(), logLine);
     } else if (req.method != "POST") {
-      reply = Reply::failed("请使用 POST");
+      reply = Reply::refused("请求方式有误", "请使用 POST");
     } else if (tooBig) {
       reply = Reply::failed(fmt::format("请求太大（最多 {} 字节）", kMaxBody));
     } else if (path.rfind(kContextPath, 0) != 0) {
-      reply = Reply::failed(fmt::format("未知路径 {}", path));
+      reply = Reply::refused("未知的请求", fmt::format("未知路径 {}", path));
     } else {
       std::string api = path.substr(kContextPath.size());
       std::string behavior;
@@ -174,12 +246,20 @@ struct Server::State {
       std::lock_guard lock(mutex);
       reply = answer(api, query, body, std::move(parts), baseUrl, logLine);
     }
+    if (reply.status != Reply::kOk && reply.detail.empty() && namesAField(reply.msg)) {
+      // A field's name means nothing to the user: the log keeps it.
+      reply.detail = std::move(reply.msg);
+      reply.msg = "请求有误，请重试";
+    }
+    if (!reply.detail.empty()) { logLine = reply.detail + (logLine.empty() ? "" : "; " + logLine); }
     if (reply.status != Reply::kOk) {
       log(fmt::format("{} {}: status {} \"{}\"{}", req.method, req.target, reply.status, reply.msg,
                       logLine.empty() ? "" : " (" + logLine + ")"));
     } else {
       log(fmt::format("{} {}: ok", req.method, req.target));
     }
+    absoluteAddresses(reply.data, fmt::format("http://{}{}", req.get_header_value("Host"), kContextPath),
+                      /*addressField=*/false);
     nlohmann::ordered_json out;
     out["status"] = reply.status;
     out["msg"] = reply.msg;
@@ -193,9 +273,17 @@ struct Server::State {
 base::Result<std::unique_ptr<Server>> Server::start(Options options) {
   auto state = std::make_shared<State>();
   state->options = std::move(options);
-  auto db = Store::create(state->options.database, state->options.fixtures);
+  ChatAccountList later;
+  auto db = Store::open(state->options.database, state->options.fixtures, state->options.reset, later);
   if (!db.ok()) { return db.error(); }
   state->db = std::move(db.value());
+  if (!later.empty()) {
+    state->chatAccounts = std::thread([raw = state.get(), later = std::move(later)] {
+      if (size_t refused = createChatAccounts(later, &raw->stopping)) {
+        raw->log(fmt::format("{} chat accounts were refused", refused));
+      }
+    });
+  }
   state->operations = allOperations();
   state->http.set_payload_max_length(kMaxBody * 4);
   // No exception may leave a handler: httplib would answer 500.
@@ -241,7 +329,13 @@ base::Result<std::unique_ptr<Server>> Server::start(Options options) {
   });
   state->http.Get(".*", [raw = state.get(), guarded](const httplib::Request& req, httplib::Response& res) {
     guarded(req, res, [&] {
-      if (!raw->serveUpload(req, res) && !raw->servePage(req, res)) { raw->handle(req, std::string(), {}, false, res); }
+      if (raw->serveStatic(req, res) || raw->serveUpload(req, res) || raw->servePage(req, res)) { return; }
+      // What is no operation is a page nobody has.
+      if (!raw->isOperation(req)) {
+        raw->notFound(req, res);
+        return;
+      }
+      raw->handle(req, std::string(), {}, false, res);
     });
   });
   state->http.set_exception_handler(
@@ -283,8 +377,14 @@ std::string Server::baseUrl() const {
 }
 
 void Server::stop() {
+  state_->stopping = true;
   state_->http.stop();
   if (state_->thread.joinable()) { state_->thread.join(); }
+  if (state_->chatAccounts.joinable()) { state_->chatAccounts.join(); }
+}
+
+void Server::waitForChatAccounts() {
+  if (state_->chatAccounts.joinable()) { state_->chatAccounts.join(); }
 }
 
 void Server::wait() {

@@ -16,7 +16,8 @@ namespace sandbox {
 class Server {
  public:
   struct Options {
-    std::filesystem::path database;  // made afresh from the fixtures
+    std::filesystem::path database;  // kept; made from the fixtures when new
+    bool reset = false;              // starts `database` afresh from the fixtures
     std::filesystem::path fixtures;
     int port = 0;                                 // 0: a free one
     std::function<void(const std::string&)> log;  // one line per problem and per request; stderr if empty
@@ -33,6 +34,8 @@ class Server {
   void stop();
   // Blocks until stop() (from another thread or a signal handler's thread).
   void wait();
+  // Blocks until the chat accounts made after the start (the car mates') are all made.
+  void waitForChatAccounts();
 
  private:
   struct State;

@@ -1,5 +1,6 @@
 #include "tools/sandbox/Store.hpp"
 
+#include "Platform/crypto/Md5.hpp"
 #include "tools/sandbox/ChatAccounts.hpp"
 
 #include <fmt/format.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace sandbox {
@@ -15,8 +17,12 @@ namespace {
 
 using nlohmann::json;
 
+// Marks a database the fixtures have been loaded into (PRAGMA user_version).
+constexpr int kStoreVersion = 1;
+// What a fixture car mate signs in with (its "username" from mateprofiles.json).
+constexpr const char* kMatePassword = "123456";
+
 constexpr const char* kSchema = R"(
-PRAGMA journal_mode = MEMORY;
 CREATE TABLE cities (cityid INTEGER PRIMARY KEY, cityname TEXT NOT NULL, pinyin TEXT NOT NULL, hot INTEGER NOT NULL,
                      latitude REAL NOT NULL, longitude REAL NOT NULL);
 CREATE TABLE brands (brandid INTEGER PRIMARY KEY, brandname TEXT NOT NULL, pinyin TEXT NOT NULL, brandurl TEXT NOT NULL);
@@ -115,17 +121,78 @@ base::Status load(Database& db, const std::filesystem::path& dir, const char* fi
   return base::Ok{};
 }
 
+// The password digest the app signs in to chat with, from what accounts.password keeps:
+// a typed password, or "md5:" and the digest; none for an account nobody can sign in as.
+std::optional<std::string> chatDigest(const std::string& stored) {
+  constexpr std::string_view kDigest = "md5:";
+  if (stored.starts_with(kDigest)) {
+    std::string digest = stored.substr(kDigest.size());
+    if (digest.size() != 32 || digest.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+      return std::nullopt;
+    }
+    return digest;
+  }
+  if (stored.empty()) { return std::nullopt; }
+  return crypto::md5Hex(stored);
+}
+
+base::Status fill(Database& db, const std::filesystem::path& fixtureDir);
+
 }  // namespace
 
-base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::path& dbPath,
-                                                      const std::filesystem::path& fixtureDir) {
-  std::error_code ignored;
-  std::filesystem::remove(dbPath, ignored);
+base::Result<std::unique_ptr<Database>> Store::open(const std::filesystem::path& dbPath,
+                                                    const std::filesystem::path& fixtureDir, bool reset,
+                                                    ChatAccountList& later) {
+  if (reset) {
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      std::filesystem::remove(dbPath.string() + suffix, ignored);
+    }
+  }
   auto opened = Database::open(dbPath.string());
   if (!opened.ok()) { return opened.error(); }
   auto db = std::move(opened.value());
-  if (auto s = db->script(kSchema); !s.ok()) { return s.error(); }
-  if (auto s = db->script("BEGIN"); !s.ok()) { return s.error(); }
+  // A write-ahead log: a crash or kill keeps what was committed, and readers beside the
+  // server (a test, sqlite3) do not block it.
+  auto mode = db->query("PRAGMA journal_mode = WAL");
+  if (!mode.ok()) { return mode.error(); }
+  auto version = db->query("PRAGMA user_version");
+  if (!version.ok()) { return version.error(); }
+  const std::int64_t found = version.value().empty() ? 0 : Database::integer(version.value()[0][0]);
+  if (found == 0) {
+    auto tables = db->query("SELECT COUNT(*) FROM sqlite_master");
+    if (!tables.ok()) { return tables.error(); }
+    if (Database::integer(tables.value()[0][0]) != 0) {
+      return base::Error{1, fmt::format("{} holds other data; give --reset to start afresh", dbPath.string())};
+    }
+    if (auto s = fill(*db, fixtureDir); !s.ok()) {
+      (void)db->script("ROLLBACK");
+      return s.error();
+    }
+  } else if (found != kStoreVersion) {
+    return base::Error{1, fmt::format("{} was made by another sandbox; give --reset to start afresh", dbPath.string())};
+  }
+  // The chat server may be new even when the data is not: every account is (re)made.
+  auto accounts = db->query(
+      "SELECT usernamehx, password, userid IN (SELECT userid FROM mates) FROM accounts WHERE usernamehx != '' "
+      "ORDER BY userid");
+  if (!accounts.ok()) { return accounts.error(); }
+  ChatAccountList now;
+  later.clear();
+  for (const auto& row : accounts.value()) {
+    auto digest = chatDigest(Database::text(row[1]));
+    if (!digest) { continue; }
+    (Database::integer(row[2]) ? later : now).emplace_back(Database::text(row[0]), *digest);
+  }
+  createChatAccounts(now);
+  return db;
+}
+
+namespace {
+
+base::Status fill(Database& db, const std::filesystem::path& fixtureDir) {
+  if (auto s = db.script("BEGIN"); !s.ok()) { return s.error(); }
+  if (auto s = db.script(kSchema); !s.ok()) { return s.error(); }
   struct Table {
     const char* file;
     const char* table;
@@ -185,31 +252,39 @@ base::Result<std::unique_ptr<Database>> Store::create(const std::filesystem::pat
     std::sort(extra.begin(), extra.end());
     files.insert(files.end(), extra.begin(), extra.end());
     for (const auto& file : files) {
-      if (auto s = load(*db, fixtureDir, file.c_str(), t.table, t.columns); !s.ok()) { return s.error(); }
+      if (auto s = load(db, fixtureDir, file.c_str(), t.table, t.columns); !s.ok()) { return s.error(); }
     }
   }
   // Each account's standing token, so a walk can start logged in without a login.
   auto accounts = readFixture(fixtureDir, "accounts.json");
   if (!accounts.ok()) { return accounts.error(); }
   for (const auto& a : accounts.value()) {
-    if (a.contains("usernamehx") && a["usernamehx"].is_string() && a.contains("password") &&
-        a["password"].is_string()) {
-      createChatAccount(a["usernamehx"].get<std::string>(), a["password"].get<std::string>());
-    }
     if (!a.contains("token") || !a["token"].is_string()) { continue; }
-    if (auto s = db->exec("INSERT INTO sessions (tokenid, userid, expires) VALUES (?, ?, 1e18)",
-                          {a["token"].get<std::string>(), field(a, "userid")});
+    if (auto s = db.exec("INSERT INTO sessions (tokenid, userid, expires) VALUES (?, ?, 1e18)",
+                         {a["token"].get<std::string>(), field(a, "userid")});
         !s.ok()) {
       return s.error();
     }
   }
   auto ads = readFixture(fixtureDir, "ads.json");
   if (!ads.ok()) { return ads.error(); }
-  if (auto s = db->exec("INSERT INTO settings (key, value) VALUES ('ads', ?)", {ads.value().dump()}); !s.ok()) {
+  if (auto s = db.exec("INSERT INTO settings (key, value) VALUES ('ads', ?)", {ads.value().dump()}); !s.ok()) {
     return s.error();
   }
-  if (auto s = db->script("COMMIT"); !s.ok()) { return s.error(); }
-  return db;
+  // The car mates are members like any other: each can sign in with its phone number,
+  // and chat when it has a chat name.
+  if (auto s = db.exec("INSERT OR IGNORE INTO accounts (userid, username, phone, password, nickname, usertype, "
+                       "cityid, avator, usernamehx, bgurl) "
+                       "SELECT m.userid, p.username, p.username, ?, m.nickname, '1', CAST(m.cityid AS TEXT), "
+                       "m.avator, p.usernamehx, m.bgurl FROM mates m JOIN mateprofiles p ON p.userid = m.userid",
+                       {std::string(kMatePassword)});
+      !s.ok()) {
+    return s.error();
+  }
+  if (auto s = db.script(fmt::format("PRAGMA user_version = {}; COMMIT", kStoreVersion)); !s.ok()) { return s.error(); }
+  return base::Ok{};
 }
+
+}  // namespace
 
 }  // namespace sandbox

@@ -1,9 +1,10 @@
 // velotrix-sandbox: the local product server for running and testing the app.
 //
-//   velotrix-sandbox [--port N] [--db FILE] [--fixtures DIR] [--quiet]
+//   velotrix-sandbox [--port N] [--db FILE [--reset]] [--fixtures DIR] [--quiet]
 //
 // Prints the port it listens on as the first line of standard output, then serves until
-// SIGINT or SIGTERM.
+// SIGINT or SIGTERM. The data of --db FILE is kept across runs (--reset starts it afresh
+// from the fixtures); without it the data lives in a file removed at the end.
 #include "tools/sandbox/Server.hpp"
 
 #include <unistd.h>
@@ -19,7 +20,8 @@ namespace {
 
 int usage(const char* problem) {
   std::fprintf(stderr,
-               "velotrix-sandbox: %s\nusage: velotrix-sandbox [--port N] [--db FILE] [--fixtures DIR] [--quiet]\n",
+               "velotrix-sandbox: %s\nusage: velotrix-sandbox [--port N] [--db FILE [--reset]] [--fixtures DIR] "
+               "[--quiet]\n",
                problem);
   return 2;
 }
@@ -41,6 +43,10 @@ int main(int argc, char** argv) {
       quiet = true;
       continue;
     }
+    if (arg == "--reset") {
+      options.reset = true;
+      continue;
+    }
     if (i + 1 >= argc) { return usage("missing value"); }
     std::string value = argv[++i];
     if (arg == "--port") {
@@ -56,9 +62,11 @@ int main(int argc, char** argv) {
       return usage("unknown option");
     }
   }
-  if (db.empty()) {
+  const bool temporary = db.empty();
+  if (temporary) {
     db = (std::filesystem::temp_directory_path() / ("velotrix-sandbox-" + std::to_string(getpid()) + ".sqlite"))
              .string();
+    options.reset = true;  // a file left by an earlier process of the same id is no data of ours
   }
   options.database = db;
   if (quiet) {
@@ -85,7 +93,10 @@ int main(int argc, char** argv) {
   int received = 0;
   sigwait(&signals, &received);
   server.value()->stop();
-  std::error_code ignored;
-  std::filesystem::remove(db, ignored);
+  if (temporary) {
+    server.value().reset();  // closes the file first
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm"}) { std::filesystem::remove(db + suffix, ignored); }
+  }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "AppCore/APPManager.hpp"
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/geo/MapView.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Driver.hpp"
 #include "Platform/ui/Image.hpp"
@@ -9,6 +10,7 @@
 #include "Platform/ui/ModalAlert.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
+#include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/SwipeGestureRecognizer.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/ViewQuery.hpp"
@@ -53,6 +55,77 @@ bool isOnScreen(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui:
     if (root == top) { return true; }
   }
   return false;
+}
+
+// Requests nest a few levels at most; deeper ones are refused before they are parsed (a
+// deep value would be copied and written out recursively).
+constexpr int kMaxDepth = 64;
+
+// Whether the line's brackets nest deeper than kMaxDepth (strings skipped).
+bool nestsTooDeep(const std::string& line) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) { return true; }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+// The newest alert or sheet, which takes every touch while it is up (it is modal).
+std::shared_ptr<ui::View> modalRoot() {
+  auto alerts = ui::Application::sharedApplication()->alerts();
+  return alerts.empty() ? nullptr : std::shared_ptr<ui::View>(alerts.back());
+}
+
+// Where a root's own coordinates start on the screen: an alert's frame, the window's origin.
+ui::Point screenOrigin(const std::shared_ptr<ui::View>& top, const std::shared_ptr<ui::Window>& window) {
+  if (!top || top == window) { return ui::Point{0, 0}; }
+  return ui::Point{top->frame().x(), top->frame().y()};
+}
+
+// Whether something lies over the view's centre: an alert or sheet over the window (a
+// dimming one covers all of it), or another view of its own tree that takes the touch
+// there.
+bool isCovered(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::Window>& window) {
+  auto top = topOf(view);
+  const ui::Rect b = view->bounds();
+  const ui::Point local = view->convertPointToView(ui::Point{b.midX(), b.midY()}, top.get());
+  const ui::Point origin = screenOrigin(top, window);
+  const ui::Point onScreen{local.x + origin.x, local.y + origin.y};
+  bool above = top == window;
+  for (auto& alert : ui::Application::sharedApplication()->alerts()) {
+    if (above && (alert->dimsBackground() || alert->frame().contains(onScreen))) { return true; }
+    if (alert == top) { above = true; }
+  }
+  ui::Event probe;
+  auto hit = top->hitTest(local, &probe);
+  if (!hit) { return false; }  // nothing takes a touch there: nothing on top either
+  return hit != view && !hit->isDescendantOfView(view.get()) && !view->isDescendantOfView(hit.get());
+}
+
+// Moves the frames of a source tree by `origin`; `hidden` marks every node not visible.
+void placeOnScreen(Json& node, ui::Point origin, bool hidden) {
+  if (node.contains("frame") && node["frame"].is_array() && node["frame"].size() == 4) {
+    node["frame"][0] = node["frame"][0].get<double>() + origin.x;
+    node["frame"][1] = node["frame"][1].get<double>() + origin.y;
+  }
+  if (hidden && node.contains("visible")) { node["visible"] = false; }
+  if (node.contains("children")) {
+    for (auto& child : node["children"]) { placeOnScreen(child, origin, hidden); }
+  }
 }
 
 std::optional<unsigned> direction(const Json& request) {
@@ -132,8 +205,7 @@ void Automation::reply(const Json& id, const Json* value, const Failure* failure
 }
 
 void Automation::handleLine(const std::string& line) {
-  if (line.find_first_not_of(" \t\r") == std::string::npos) { return; }  // blank lines are no requests
-  queue_.push_back(line);
+  queue_.push_back(line);  // a blank line too: it is answered as a line that is no request
   if (!inFlight_) { next(); }
 }
 
@@ -158,6 +230,12 @@ void Automation::finished() {
 }
 
 void Automation::handleRequest(const std::string& line) {
+  if (nestsTooDeep(line)) {
+    Failure f{"invalid argument", fmt::format("the request nests deeper than {} levels", kMaxDepth)};
+    reply(nullptr, nullptr, &f);
+    finished();
+    return;
+  }
   Json request = Json::parse(line, nullptr, /*allow_exceptions=*/false);
   if (request.is_discarded() || !request.is_object()) {
     Failure f{"invalid argument", "the line is not a JSON object"};
@@ -214,12 +292,9 @@ Json Automation::describe(const std::shared_ptr<ui::View>& view) {
     elements_[handle] = view;
   }
   Json out = Json::parse(ui::ViewQuery::describe(*view, nullptr).toJson(), nullptr, false);
-  // An alert or sheet is a root of its own: its elements are given where they are on the
-  // screen, so a click at a reported centre reaches them.
-  if (auto top = topOf(view); top != keyWindow() && out["frame"].is_array() && out["frame"].size() == 4) {
-    out["frame"][0] = out["frame"][0].get<double>() + top->frame().x();
-    out["frame"][1] = out["frame"][1].get<double>() + top->frame().y();
-  }
+  // An alert's or sheet's views are placed in its own coordinates: the screen's are wanted.
+  placeOnScreen(out, screenOrigin(topOf(view), keyWindow()), /*hidden=*/false);
+  if (out.value("visible", false) && isCovered(view, keyWindow())) { out["visible"] = false; }
   out["element"] = handle;
   return out;
 }
@@ -298,6 +373,7 @@ const std::map<std::string, Automation::Command, std::less<>>& Automation::comma
       {"idle", &Automation::idle},
       {"advance", &Automation::advance},
       {"pick", &Automation::pick},
+      {"pinch", &Automation::pinch},
       // The stand-ins' screens and the phone's system (tools/velotrix/StandIns).
       {"payment", &Automation::standIn},
       {"socialLogin", &Automation::standIn},
@@ -312,7 +388,9 @@ const std::map<std::string, Automation::Command, std::less<>>& Automation::comma
 
 void Automation::dispatch(const std::string& command, const Request& request) {
   auto found = commands().find(command);
-  if (found == commands().end()) { return request.fail({"unknown command", fmt::format("no command \"{}\"", command)}); }
+  if (found == commands().end()) {
+    return request.fail({"unknown command", fmt::format("no command \"{}\"", command)});
+  }
   (this->*found->second)(request);
 }
 
@@ -355,7 +433,9 @@ void Automation::tap(const Request& request) {
     if (!x || !y || !args.contains("x") || !args.contains("y")) {
       return request.fail({"invalid argument", "a point needs numbers \"x\" and \"y\""});
     }
-    return request.act(driver().tapAt(ui::Point{*x, *y}));
+    auto [target, at] = rootAt(ui::Point{*x, *y});
+    if (!target) { return request.fail({"no such element", "no window on screen"}); }
+    return request.act(target->tapAt(at));
   }
   Failure failure;
   auto view = element(args, failure);
@@ -365,11 +445,24 @@ void Automation::tap(const Request& request) {
 }
 
 void Automation::longPress(const Request& request) {
-  Failure failure;
-  auto view = element(request.args, failure);
-  if (!view) { return request.fail(failure); }
   auto seconds = number(request.args, "seconds", 0.6, 0, 10);
   if (!seconds) { return request.fail({"invalid argument", "\"seconds\" must be a number from 0 to 10"}); }
+  Failure failure;
+  std::optional<ui::Point> point;
+  if (!startPoint(request.args, point, failure)) { return request.fail(failure); }
+  if (point) {
+    auto [target, at] = rootAt(*point);
+    if (!target) { return request.fail({"no such element", "no window on screen"}); }
+    if (!target->touchDown(at)) {
+      return request.fail(
+          {"element not interactable", fmt::format("nothing takes a touch at ({}, {})", point->x, point->y)});
+    }
+    host_.hold(*seconds);
+    target->touchUp(at);
+    return request.answer(true);
+  }
+  auto view = element(request.args, failure);
+  if (!view) { return request.fail(failure); }
   auto own = driverFor(view);
   request.act((own ? *own : driver()).longPress(view, *seconds));
 }
@@ -400,25 +493,55 @@ void Automation::clear(const Request& request) {
   request.act(driver().clear());
 }
 
-void Automation::swipe(const Request& request) { swipeOrScroll(request, /*scroll=*/false); }
+void Automation::swipe(const Request& request) {
+  swipeOrScroll(request, /*scroll=*/false);
+}
 
-void Automation::scroll(const Request& request) { swipeOrScroll(request, /*scroll=*/true); }
+void Automation::scroll(const Request& request) {
+  swipeOrScroll(request, /*scroll=*/true);
+}
 
 void Automation::swipeOrScroll(const Request& request, bool scroll) {
   auto d = direction(request.args);
   if (!d) { return request.fail({"invalid argument", "\"direction\" is one of up, down, left, right"}); }
+  const bool vertical = *d & (ui::SwipeGestureRecognizer::kDirectionUp | ui::SwipeGestureRecognizer::kDirectionDown);
+  Failure failure;
+  std::optional<ui::Point> point;
+  if (!startPoint(request.args, point, failure)) { return request.fail(failure); }
+  if (point) {
+    auto [target, at] = rootAt(*point);
+    if (!target) { return request.fail({"no such element", "no window on screen"}); }
+    const ui::Rect b = target->root()->bounds();
+    auto distance = number(request.args, "distance", (vertical ? b.height() : b.width()) * 0.6, 1, 10000);
+    if (!distance) { return request.fail({"invalid argument", "\"distance\" must be a number of points"}); }
+    const unsigned way = scroll ? opposite(*d) : *d;
+    const double dx = way == ui::SwipeGestureRecognizer::kDirectionRight  ? *distance
+                      : way == ui::SwipeGestureRecognizer::kDirectionLeft ? -*distance
+                                                                          : 0;
+    const double dy = way == ui::SwipeGestureRecognizer::kDirectionDown ? *distance
+                      : way == ui::SwipeGestureRecognizer::kDirectionUp ? -*distance
+                                                                        : 0;
+    if (!target->touchDown(at)) {
+      return request.fail(
+          {"element not interactable", fmt::format("nothing takes a touch at ({}, {})", point->x, point->y)});
+    }
+    constexpr int kSteps = 5;
+    for (int i = 1; i <= kSteps; ++i) { target->touchMove(ui::Point{at.x + dx * i / kSteps, at.y + dy * i / kSteps}); }
+    // The finger rests before it lifts, as the driver's own swipe does.
+    target->touchMove(ui::Point{at.x + dx, at.y + dy});
+    target->touchUp(ui::Point{at.x + dx, at.y + dy});
+    return request.answer(true);
+  }
   std::shared_ptr<ui::View> view = keyWindow();
   if (request.args.contains("element")) {
-    Failure failure;
     view = element(request.args, failure);
     if (!view) { return request.fail(failure); }
   }
   if (!view) { return request.fail({"no such element", "no window on screen"}); }
-  // Scrolling down shows what is below: the finger moves up.
-  double size = (*d & (ui::SwipeGestureRecognizer::kDirectionUp | ui::SwipeGestureRecognizer::kDirectionDown))
-                    ? view->bounds().height()
-                    : view->bounds().width();
-  auto distance = number(request.args, "distance", scroll ? size * 0.6 : 120, 1, 10000);
+  // Scrolling down shows what is below: the finger moves up. By default the finger
+  // travels most of the view, as far as paging a pager takes.
+  double size = vertical ? view->bounds().height() : view->bounds().width();
+  auto distance = number(request.args, "distance", size * 0.6, 1, 10000);
   if (!distance) { return request.fail({"invalid argument", "\"distance\" must be a number of points"}); }
   auto own = driverFor(view);
   request.act((own ? *own : driver()).swipe(view, scroll ? opposite(*d) : *d, *distance));
@@ -434,8 +557,13 @@ void Automation::press(const Request& request) {
 
 void Automation::source(const Request& request) {
   Json tree = Json::array();
-  for (auto& root : roots(keyWindow())) {
-    tree.push_back(Json::parse(ui::ViewQuery::source(*root).toJson(), nullptr, false));
+  auto window = keyWindow();
+  bool dimmed = false;
+  for (auto& alert : ui::Application::sharedApplication()->alerts()) { dimmed = dimmed || alert->dimsBackground(); }
+  for (auto& root : roots(window)) {
+    Json node = Json::parse(ui::ViewQuery::source(*root).toJson(), nullptr, false);
+    placeOnScreen(node, screenOrigin(root, window), /*hidden=*/dimmed && root == window);
+    tree.push_back(std::move(node));
   }
   request.answer(tree);
 }
@@ -468,21 +596,20 @@ void Automation::wait(const Request& request) {
     auto v = locate(probe, f, false, &none);
     return v && ui::ViewQuery::isShown(*v);
   };
-  host_.waitFor(shown, *timeout,
-                [this, probe, answer = request.answer, fail = request.fail, timeout](bool ok) {
-                  if (!ok) {
-                    return fail({"timeout", fmt::format("nothing showed {} \"{}\" within {} s",
-                                                        probe.value("using", ""), probe.value("value", ""), *timeout)});
-                  }
-                  Json none;
-                  Failure f;
-                  auto v = locate(probe, f, false, &none);
-                  if (v) {
-                    answer(describe(v));
-                  } else {
-                    fail(f);
-                  }
-                });
+  host_.waitFor(shown, *timeout, [this, probe, answer = request.answer, fail = request.fail, timeout](bool ok) {
+    if (!ok) {
+      return fail({"timeout", fmt::format("nothing showed {} \"{}\" within {} s", probe.value("using", ""),
+                                          probe.value("value", ""), *timeout)});
+    }
+    Json none;
+    Failure f;
+    auto v = locate(probe, f, false, &none);
+    if (v) {
+      answer(describe(v));
+    } else {
+      fail(f);
+    }
+  });
 }
 
 void Automation::idle(const Request& request) {
@@ -578,4 +705,80 @@ void Automation::pushScene(const Request& request) {
 void Automation::quit(const Request& request) {
   request.answer(true);
   host_.quit(0);
+}
+
+bool Automation::startPoint(const Json& args, std::optional<ui::Point>& point, Failure& failure) {
+  if (!args.contains("x") && !args.contains("y")) { return true; }
+  auto x = number(args, "x", -1, -1e6, 1e6), y = number(args, "y", -1, -1e6, 1e6);
+  if (!x || !y || !args.contains("x") || !args.contains("y") || args.contains("element")) {
+    failure = {"invalid argument", "a start point needs numbers \"x\" and \"y\" (and no \"element\")"};
+    return false;
+  }
+  point = ui::Point{*x, *y};
+  return true;
+}
+
+std::pair<ui::Driver*, ui::Point> Automation::rootAt(ui::Point point) {
+  // While an alert or sheet is up it takes every touch (it is modal).
+  if (auto modal = modalRoot()) {
+    if (!modalDriver_ || modalDriver_->root() != modal) {
+      modalDriver_ = std::make_unique<ui::Driver>(modal);
+      modalDriver_->setHold([this](double seconds) { host_.hold(seconds); });
+    }
+    return {modalDriver_.get(), ui::Point{point.x - modal->frame().x(), point.y - modal->frame().y()}};
+  }
+  if (!keyWindow()) { return {nullptr, point}; }
+  return {&driver(), point};
+}
+
+void Automation::pinch(const Request& request) {
+  auto scale = number(request.args, "scale", -1, 0.01, 100);
+  if (!scale || !request.args.contains("scale")) {
+    return request.fail({"invalid argument", "\"scale\" is a number from 0.01 to 100 (above 1 zooms in)"});
+  }
+  Failure failure;
+  std::optional<ui::Point> point;
+  if (!startPoint(request.args, point, failure)) { return request.fail(failure); }
+  std::shared_ptr<ui::View> view;
+  if (point) {
+    auto window = keyWindow();
+    if (!window || modalRoot()) { return request.fail({"element not interactable", "an alert or sheet is up"}); }
+    window->layoutIfNeeded();
+    // The front-most shown view that zooms and holds the point: the fingers land on it
+    // whatever small view (a pin, a button) lies between them.
+    auto zooming = ui::ViewQuery::findAll(window, [](const ui::View& v) {
+      auto* scroll = dynamic_cast<const ui::ScrollView*>(&v);
+      return ui::ViewQuery::isShown(v) && (dynamic_cast<const geo::MapView*>(&v) ||
+                                           (scroll && scroll->maximumZoomScale() > scroll->minimumZoomScale()));
+    });
+    for (auto& v : zooming) {
+      if (ui::ViewQuery::frameInRoot(*v, nullptr).contains(*point)) { view = v; }
+    }
+  } else {
+    view = element(request.args, failure);
+    if (!view) { return request.fail(failure); }
+  }
+  // Two fingers zoom what zooms under them: a map, or a scroll view with a view to zoom.
+  for (auto v = view; v; v = v->superview()) {
+    if (auto map = std::dynamic_pointer_cast<geo::MapView>(v)) {
+      auto region = map->region();
+      region.span.latitudeDelta /= *scale;
+      region.span.longitudeDelta /= *scale;
+      map->setRegion(region, /*animated=*/false);
+      base::RunLoop::main().runUntilIdle();
+      const auto now = map->region();
+      return request.answer(Json{{"latitude", now.center.latitude},
+                                 {"longitude", now.center.longitude},
+                                 {"latitudeDelta", now.span.latitudeDelta},
+                                 {"longitudeDelta", now.span.longitudeDelta}});
+    }
+    auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(v);
+    if (scroll && scroll->maximumZoomScale() > scroll->minimumZoomScale()) {
+      scroll->pinchToZoomScale(
+          std::clamp(scroll->zoomScale() * *scale, scroll->minimumZoomScale(), scroll->maximumZoomScale()));
+      base::RunLoop::main().runUntilIdle();
+      return request.answer(Json{{"zoomScale", scroll->zoomScale()}});
+    }
+  }
+  request.fail({"element not interactable", "nothing there zooms with two fingers"});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/base/Result.hpp"
+#include "Platform/ui/Geometry.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -8,8 +9,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 class AppHost;
 
@@ -77,6 +80,12 @@ class Automation {
   Json describe(const std::shared_ptr<ui::View>& view);
   // A driver for the view's own root when that is an alert or sheet; null for the key window's views.
   std::unique_ptr<ui::Driver> driverFor(const std::shared_ptr<ui::View>& view);
+  // The request's start point ("x", "y") when it gives one; false (with the failure) when
+  // it is malformed.
+  bool startPoint(const Json& args, std::optional<ui::Point>& point, Failure& failure);
+  // The driver of what takes a touch at a screen point, and the point in its root's
+  // coordinates: the newest alert or sheet while one is up, else the key window.
+  std::pair<ui::Driver*, ui::Point> rootAt(ui::Point point);
 
   // The commands, one member each (README.md's table, in its order).
   void find(const Request& request);
@@ -97,12 +106,14 @@ class Automation {
   void pick(const Request& request);
   void standIn(const Request& request);
   void pushScene(const Request& request);
+  void pinch(const Request& request);
   void quit(const Request& request);
 
   AppHost& host_;
   Writer write_;
   std::unique_ptr<ui::Driver> driver_;
   std::weak_ptr<ui::Window> driverWindow_;
+  std::unique_ptr<ui::Driver> modalDriver_;  // for touches at points while an alert is up
   std::map<std::string, std::weak_ptr<ui::View>> elements_;
   int nextElement_ = 1;
   std::deque<std::string> queue_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace base {
 namespace {
 
@@ -46,6 +48,24 @@ TEST(RegexTest, AnswersTheSameFromTheCache) {
     EXPECT_TRUE(regexFullMatch(kMobile, "13800000000"));
     EXPECT_FALSE(regexFullMatch("([", "x"));
   }
+}
+
+// The bound counts the engine's work, not time: a nested "(\d+)+" on a long failing run of
+// digits runs out of it, the flat "\d+" finishes well within; the limit ends with its scope.
+TEST(RegexTest, AWorkLimitStopsABacktrackingMatchAndSaysSo) {
+  const std::string text = std::string(40, '1') + "x";
+  {
+    ScopedRegexWorkLimit limit(10);
+    EXPECT_FALSE(regexFullMatch(kMoney2, text));
+    EXPECT_TRUE(limit.exceeded());
+  }
+  {
+    ScopedRegexWorkLimit limit(10);
+    EXPECT_FALSE(regexFullMatch("^\\d+(\\.\\d{0,2})?$", text));
+    EXPECT_TRUE(regexFullMatch("^\\d+(\\.\\d{0,2})?$", "12.34"));
+    EXPECT_FALSE(limit.exceeded());
+  }
+  EXPECT_EQ(ScopedRegexWorkLimit::current(), nullptr);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/ScrollView.hpp"
-#include "tests/Platform/kit/BuildDirShots.hpp"
 #include "tests/Platform/kit/KitTestSupport.hpp"
+#include "tests/support/Pictures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ class KitWidgetPicturesTest : public testing::Test {
  protected:
   void write(const std::string& name) {
     env_.runUntilIdle();
-    auto path = test::buildDirShotPath(name);
+    auto path = test::picturePath(name);
     ASSERT_TRUE(Renderer::writePng(*ui_.window, path));
     std::cout << "picture: " << path.string() << "\n";
   }

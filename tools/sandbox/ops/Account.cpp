@@ -36,7 +36,8 @@ Reply login(Call& call) {
   std::string username = call.text("username", 64);
   std::string password = call.text("password", 32);
   if (call.valid() && (username.empty() || password.size() != 32)) {
-    call.reject(username.empty() ? "缺少参数 username" : "参数 password 应为 32 位摘要");
+    call.reject(username.empty() ? "请输入账号" : "密码有误",
+                username.empty() ? "缺少参数 username" : "参数 password 应为 32 位摘要");
   }
   if (!call.valid()) { return call.invalid(); }
   auto rows = call.db().query(

@@ -153,7 +153,7 @@ Reply merchantInfo(Call& call) {
                         {"usernamehx", dealer->chatName},
                         {"brandname", dealer->brandName},
                         {"brandurl", dealer->brandUrl},
-                        {"shopimageurl", fmt::format("/static/shop/{}.jpg", dealer->id)}});
+                        {"shopimageurl", call.baseUrl() + fmt::format("/static/shop/{}.jpg", dealer->id)}});
 }
 
 Reply merchantInfoActivity(Call& call) {
@@ -162,19 +162,19 @@ Reply merchantInfoActivity(Call& call) {
   if (!call.valid()) { return call.invalid(); }
   auto dealer = findDealer(call.db(), id);
   if (!dealer) { return Reply::failed("商户不存在"); }
-  static const char* const kTopics[] = {"新车到店，欢迎品鉴", "冬季关怀：保养工时八折", "周末试驾送好礼",
-                                        "老客户转介绍有奖",   "金融购车零首付",         "延保服务限时优惠"};
   const int count = dealer->id == kBusyNewsDealer ? kBusyNewsCount : kNewsCount;
   json rows = json::array();
   for (std::int64_t i = page.start; i < count && static_cast<std::int64_t>(rows.size()) < page.size; ++i) {
+    auto news = dealerNews(call.db(), dealer->id, static_cast<int>(i));
+    if (!news) { break; }
     json row{{"activityid", fmt::format("{}{:03}", dealer->id, i + 1)},
-             {"activityname", fmt::format("{}·{}", dealer->name, kTopics[i % 6])},
-             {"content", fmt::format("{}联系{}，电话{}。", kTopics[i % 6], dealer->chief, dealer->phone)},
+             {"activityname", news->title},
+             {"content", news->content},
              {"createtime", fmt::format("2026-{:02}-{:02} 10:00:00", 12 - i / 28, 28 - i % 28)},
-             {"activityimg", fmt::format("/static/news/{}-{}.jpg", dealer->id, i % 6)},
+             {"activityimg", call.baseUrl() + news->picture},
              {"istop", i == 0 ? "1" : "0"}};
     // Every fifth item is a notice without a page of its own.
-    if (i % 5 != 4) { row["jumpurl"] = fmt::format("http://127.0.0.1/news/{}/{}", dealer->id, i + 1); }
+    if (i % 5 != 4) { row["jumpurl"] = call.baseUrl() + news->page; }
     rows.push_back(std::move(row));
   }
   return Reply::ok(rows);
@@ -196,7 +196,7 @@ Reply productList(Call& call) {
   // The cursor is the last "saleproductid" the list shows; "0" for the first page.
   const std::int64_t after = std::stoll(cursor);
   if (after != 0 && std::none_of(products.begin(), products.end(), [&](auto& p) { return p.saleId == after; })) {
-    return Reply::failed("startid 不是该商户的产品");
+    return Reply::refused("产品列表已变化，请刷新后重试", "startid 不是该商户的产品");
   }
   json rows = json::array();
   for (auto& p : products) {
@@ -233,6 +233,19 @@ Reply velotrixContact(Call& call) {
 }
 
 }  // namespace
+
+std::optional<DealerNews> dealerNews(Database& db, const std::string& dealerId, int index) {
+  static const char* const kTopics[] = {"新车到店，欢迎品鉴", "冬季关怀：保养工时八折", "周末试驾送好礼",
+                                        "老客户转介绍有奖",   "金融购车零首付",         "延保服务限时优惠"};
+  auto dealer = findDealer(db, dealerId);
+  const int count = dealerId == kBusyNewsDealer ? kBusyNewsCount : kNewsCount;
+  if (!dealer || index < 0 || index >= count) { return std::nullopt; }
+  const char* topic = kTopics[index % 6];
+  return DealerNews{fmt::format("{}·{}", dealer->name, topic),
+                    fmt::format("{}联系{}，电话{}。", topic, dealer->chief, dealer->phone), topic,
+                    fmt::format("/static/news/{}-{}.jpg", dealer->id, index % 6),
+                    fmt::format("/static/news/{}-{}.html", dealer->id, index + 1)};
+}
 
 void addDealerOperations(Operations& ops) {
   ops.add(dealerApi(kMerchant, "merchantInfo"), Access::open, merchantInfo);

@@ -120,7 +120,7 @@ Reply fillInformation(Call& call) {
 
   const json shopList = json::parse(shopImages, nullptr, /*allow_exceptions=*/false);
   std::vector<std::string> shopIds;
-  if (shopList.is_discarded()) { return Reply::failed("参数 shopimageurl 应为 JSON 列表"); }
+  if (shopList.is_discarded()) { return Reply::refused("店铺照片有误", "参数 shopimageurl 应为 JSON 列表"); }
   if (auto problem = merchantIdList(shopList, "shopimageurl", shopIds)) { return Reply::failed(*problem); }
   if (shopIds.empty() || shopIds.size() > kMerchantMaxShopPhotos) {
     return Reply::failed(fmt::format("商铺照片应为 1 到 {} 张", kMerchantMaxShopPhotos));

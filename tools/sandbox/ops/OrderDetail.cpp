@@ -102,7 +102,9 @@ Reply orderDetail(Call& call) {
   const std::string text = call.text("orders", 4096);
   if (!call.valid()) { return call.invalid(); }
   json ids = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (ids.is_discarded() || !ids.is_array() || ids.empty()) { return Reply::failed("orders 须为订单号的列表"); }
+  if (ids.is_discarded() || !ids.is_array() || ids.empty()) {
+    return Reply::refused("订单信息有误", "orders 须为订单号的列表");
+  }
   if (ids.size() > kMaxDetailOrders) { return Reply::failed(fmt::format("一次最多 {} 个订单", kMaxDetailOrders)); }
   json records = json::array();
   for (const auto& id : ids) {
@@ -113,7 +115,7 @@ Reply orderDetail(Call& call) {
       orderId = std::to_string(id.get<std::int64_t>());
     }
     if (orderId.empty() || orderId.size() > 18 || orderId.find_first_not_of("0123456789") != std::string::npos) {
-      return Reply::failed("orders 须为订单号的列表");
+      return Reply::refused("订单信息有误", "orders 须为订单号的列表");
     }
     auto record = detailRecord(call, orderId);
     if (!record) { return Reply::failed(fmt::format("订单 {} 不存在", orderId)); }
@@ -149,7 +151,7 @@ Reply refund(Call& call) {
   if (count > Database::integer(r[1])) { return Reply::failed("数量不能超过原购买数"); }
   const auto deposit = detailCents(Database::text(r[2]));
   const auto asked = detailCents(money);
-  if (!asked) { return Reply::failed("money 须为金额（元，最多两位小数）"); }
+  if (!asked) { return Reply::refused("退款金额有误", "money 须为金额（元，最多两位小数）"); }
   if (!deposit || *asked != count * *deposit) { return Reply::failed("退款金额与数量不符"); }
   if (auto s = call.db().exec("UPDATE orders SET state = ? WHERE ordersid = ?", {kRefundPending, orderId}); !s.ok()) {
     return Reply::failed("退款申请失败");

@@ -78,7 +78,7 @@ Reply ordersList(Call& call) {
   if (startId != "0") {
     const std::int64_t after = std::stoll(startId);
     from = std::find(ids.begin(), ids.end(), after);
-    if (from == ids.end()) { return Reply::failed("startid 不在该订单列表中"); }
+    if (from == ids.end()) { return Reply::refused("订单列表已变化，请刷新后重试", "startid 不在该订单列表中"); }
     ++from;
   }
   json rows = json::array();

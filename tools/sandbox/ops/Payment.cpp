@@ -28,6 +28,8 @@ constexpr std::string_view kAlipayNotify = "/commons/pay/alipay/AlipayNotify.que
 constexpr size_t kMaxOrderJsonBytes = 64 * 1024;
 constexpr size_t kMaxOrdersPerPayment = 50;
 constexpr std::int64_t kMaxAmount = 99;
+// Beyond any order (and far from overflowing 64 bits in cents): not an amount.
+constexpr std::int64_t kMaxPaymentYuan = 999'999'999'999;
 constexpr int kPaymentPaidStatus = 9000;
 // The sandbox's merchant: the partner id and the key its order strings are signed with.
 constexpr const char* kPaymentPartner = "2088701234567890";
@@ -41,10 +43,17 @@ std::optional<std::int64_t> paymentCents(const json& value) {
   std::string text;
   if (value.is_string()) {
     text = value.get<std::string>();
+  } else if (value.is_number_unsigned()) {
+    const auto yuan = value.get<std::uint64_t>();
+    if (yuan > kMaxPaymentYuan) { return std::nullopt; }
+    return static_cast<std::int64_t>(yuan) * 100;
   } else if (value.is_number_integer()) {
-    return value.get<std::int64_t>() * 100;
+    const auto yuan = value.get<std::int64_t>();
+    if (yuan < -kMaxPaymentYuan || yuan > kMaxPaymentYuan) { return std::nullopt; }
+    return yuan * 100;
   } else if (value.is_number_float()) {
     const double d = value.get<double>();
+    if (!(std::abs(d) <= static_cast<double>(kMaxPaymentYuan))) { return std::nullopt; }
     const double cents = d * 100;
     if (std::abs(cents - std::round(cents)) > 1e-6) { return std::nullopt; }
     return static_cast<std::int64_t>(std::llround(cents));
@@ -108,14 +117,16 @@ Reply generateOrder(Call& call) {
   const std::int64_t type = call.integer("type", 0, 1);
   if (!call.valid()) { return call.invalid(); }
   const json groups = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (groups.is_discarded() || !groups.is_array()) { return Reply::failed("orderjson 应为订单分组的 JSON 列表"); }
+  if (groups.is_discarded() || !groups.is_array()) {
+    return Reply::refused("订单信息有误", "orderjson 应为订单分组的 JSON 列表");
+  }
   if (groups.empty()) { return Reply::failed("没有要生成的订单"); }
   std::vector<NewOrder> orders;
   for (size_t g = 0; g < groups.size(); ++g) {
     const json& group = groups[g];
     if (!group.is_object()) { return Reply::failed(fmt::format("第 {} 组不是对象", g + 1)); }
     const auto dealer = group.contains("distributorid") ? paymentId(group["distributorid"]) : std::nullopt;
-    if (!dealer) { return Reply::failed(fmt::format("第 {} 组缺少有效的 distributorid", g + 1)); }
+    if (!dealer) { return Reply::refused("订单信息有误", fmt::format("第 {} 组缺少有效的 distributorid", g + 1)); }
     if (!group.contains("productList") || !group["productList"].is_array() || group["productList"].empty()) {
       return Reply::failed(fmt::format("第 {} 组没有商品", g + 1));
     }
@@ -214,16 +225,18 @@ Reply alipayRequest(Call& call) {
   const std::string text = call.text("ordersid", 4096);
   const std::string platform = call.text("type", 16);
   if (!call.valid()) { return call.invalid(); }
-  if (platform != "android") { return Reply::failed("type 应为 android"); }
+  if (platform != "android") { return Reply::refused("支付请求有误", "type 应为 android"); }
   const json list = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (list.is_discarded() || !list.is_array()) { return Reply::failed("ordersid 应为订单号的 JSON 列表"); }
+  if (list.is_discarded() || !list.is_array()) {
+    return Reply::refused("订单信息有误", "ordersid 应为订单号的 JSON 列表");
+  }
   if (list.empty()) { return Reply::failed("没有要支付的订单"); }
   if (list.size() > kMaxOrdersPerPayment) { return Reply::failed("一次支付的订单太多"); }
   std::vector<std::string> ids;
   std::set<std::string> seen;
   for (const auto& item : list) {
     const auto id = paymentId(item);
-    if (!id) { return Reply::failed("ordersid 含有无效的订单号"); }
+    if (!id) { return Reply::refused("订单信息有误", "ordersid 含有无效的订单号"); }
     if (!seen.insert(*id).second) { return Reply::failed(fmt::format("订单 {} 重复", *id)); }
     ids.push_back(*id);
   }
@@ -254,8 +267,8 @@ Reply alipayNotify(Call& call) {
   if (!call.valid()) { return call.invalid(); }
   std::string user;
   std::vector<std::string> ids;
-  if (!parseTradeNo(tradeNo, user, ids)) { return Reply::failed("out_trade_no 无效"); }
-  if (alipayNo.empty()) { return Reply::failed("trade_no 不能为空"); }
+  if (!parseTradeNo(tradeNo, user, ids)) { return Reply::refused("交易号无效", "out_trade_no 无效"); }
+  if (alipayNo.empty()) { return Reply::refused("交易号无效", "trade_no 不能为空"); }
   if (status != kPaymentPaidStatus) { return Reply::ok(); }  // an unpaid notice changes nothing
   std::int64_t total = 0;
   std::vector<std::int64_t> states;

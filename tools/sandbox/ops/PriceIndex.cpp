@@ -74,9 +74,9 @@ Reply carPriceIndex(Call& call) {
   const std::string year = call.text("year", 8);
   const std::string month = call.text("month", 8);
   if (!call.valid()) { return call.invalid(); }
-  if (year.size() != 4 || !allDigits(year)) { return Reply::failed("参数 year 应为四位数字的年份"); }
+  if (year.size() != 4 || !allDigits(year)) { return Reply::refused("年份有误", "参数 year 应为四位数字的年份"); }
   if (month.size() != 2 || !allDigits(month) || month < "01" || month > "12") {
-    return Reply::failed("参数 month 应为 01 到 12 的两位月份");
+    return Reply::refused("月份有误", "参数 month 应为 01 到 12 的两位月份");
   }
   auto rows = call.db().query(
       "SELECT carprice, price FROM products WHERE productid = ? AND distributorid = ? ORDER BY saleproductid LIMIT 1",

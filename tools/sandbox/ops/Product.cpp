@@ -69,14 +69,19 @@ std::vector<Offer> queryOffers(Database& db, const std::string& where, const std
   return offers;
 }
 
+// The largest amount the sandbox takes, in yuan.
+constexpr std::int64_t kProductMaxYuan = 1'000'000'000'000;
+
 // Money as whole cents, half away from zero at the third decimal; nothing for text that
-// is not a plain decimal number.
+// is not a plain decimal number or is beyond kProductMaxYuan.
 std::optional<std::int64_t> productCents(const std::string& text) {
   if (text.empty() || text.size() > 20) { return std::nullopt; }
   size_t at = text[0] == '-' ? 1 : 0;
   std::int64_t whole = 0;
   size_t digits = 0;
   for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at, ++digits) {
+    // Beyond any price (and beyond 64 bits once in cents): not an amount.
+    if (whole > (kProductMaxYuan - (text[at] - '0')) / 10) { return std::nullopt; }
     whole = whole * 10 + (text[at] - '0');
   }
   std::int64_t fraction = 0;
@@ -250,7 +255,7 @@ Reply addToCart(Call& call) {
   const std::string deposit = call.text("deposit", 24);
   if (!call.valid()) { return call.invalid(); }
   const auto depositCents = productCents(deposit);
-  if (!depositCents) { return Reply::failed("参数 deposit 应为金额"); }
+  if (!depositCents) { return Reply::refused("意向金有误", "参数 deposit 应为金额"); }
   auto offers = queryOffers(call.db(), "WHERE saleproductid = ?", {saleId});
   if (offers.empty()) { return Reply::failed("产品不存在"); }
   const Offer& offer = offers.front();

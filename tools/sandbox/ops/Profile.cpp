@@ -119,7 +119,7 @@ Reply bindWithPhone(Call& call) {
   std::string code = call.text("valicode", 6);
   std::string number = profileMobile(call);
   std::string digest = call.text("password", 32);
-  if (call.valid() && !profileIsDigest(digest)) { call.reject("参数 password 应为 32 位摘要"); }
+  if (call.valid() && !profileIsDigest(digest)) { call.reject("密码有误", "参数 password 应为 32 位摘要"); }
   if (!call.valid()) { return call.invalid(); }
   Database& db = call.db();
   if (boundElsewhere(db, number, call.userId())) { return Reply::failed("该手机号码已绑定其他账号"); }
@@ -192,7 +192,9 @@ Reply socialAccounts(Call& call) {
 // "password" (the chat password's digest); an unknown one the status -5.
 Reply thirdLogin(Call& call) {
   std::string openId = call.text("openid", 64);
-  if (call.valid() && openId.empty()) { call.reject("缺少参数 openid"); }
+  if (call.valid() && openId.find_first_not_of(" \t\r\n") == std::string::npos) {
+    call.reject("授权信息有误，请重新授权", "openid 为空");
+  }
   if (!call.valid()) { return call.invalid(); }
   Database& db = call.db();
   if (!socialReady(db)) { return Reply::failed("登录失败，请稍后再试"); }
@@ -227,12 +229,14 @@ Reply thirdReg(Call& call) {
   std::string nickname = call.text("nickname", 64);
   std::optional<std::string> requirement = call.optionalText("requirementtype", 4);
   std::optional<std::string> brand = call.optionalText("reqbrandid", 18);
-  if (call.valid() && openId.empty()) { call.reject("缺少参数 openid"); }
+  if (call.valid() && openId.find_first_not_of(" \t\r\n") == std::string::npos) {
+    call.reject("授权信息有误，请重新授权", "openid 为空");
+  }
   if (call.valid() && requirement && !requirement->empty() && !base::regexFullMatch("^[0-9]+$", *requirement)) {
-    call.reject("参数 requirementtype 应为整数");
+    call.reject("填写的内容有误", "参数 requirementtype 应为整数");
   }
   if (call.valid() && brand && !brand->empty() && !base::regexFullMatch("^[0-9]+$", *brand)) {
-    call.reject("参数 reqbrandid 应为整数");
+    call.reject("填写的内容有误", "参数 reqbrandid 应为整数");
   }
   if (!call.valid()) { return call.invalid(); }
   Database& db = call.db();

@@ -67,7 +67,7 @@ Reply requestCode(Call& call) {
   std::string number = mobileField(call);
   std::string type = call.text("valicodetype", 1);
   if (call.valid() && type != kForRegistration && type != kForRecovery) {
-    call.reject("参数 valicodetype 应为 1 或 2");
+    call.reject("验证码类型有误", "参数 valicodetype 应为 1 或 2");
   }
   if (!call.valid()) { return call.invalid(); }
   const bool known = registered(call.db(), number);

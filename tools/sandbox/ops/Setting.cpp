@@ -40,10 +40,12 @@ Reply uploadImage(Call& call) {
   if (files.size() > kMaxUploadFiles) { return Reply::failed(fmt::format("一次最多上传 {} 张图片", kMaxUploadFiles)); }
   for (size_t i = 0; i < files.size(); ++i) {
     if (files[i].name != fmt::format("imgName{}", i)) {
-      return Reply::failed(fmt::format("第 {} 张图片的名称应为 imgName{}", i + 1, i));
+      return Reply::refused("图片上传有误", fmt::format("第 {} 张图片的名称应为 imgName{}", i + 1, i));
     }
     if (files[i].bytes.size() > kMaxPictureBytes) { return Reply::failed("图片太大"); }
-    if (pictureType(files[i].bytes).empty()) { return Reply::failed(fmt::format("{} 不是图片", files[i].fileName)); }
+    if (pictureType(files[i].bytes).empty()) {
+      return Reply::refused("所选文件不是图片", fmt::format("{} 不是图片", files[i].fileName));
+    }
   }
   std::mt19937_64 random(std::random_device{}());
   json list = json::array();

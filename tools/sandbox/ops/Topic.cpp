@@ -58,8 +58,8 @@ struct TopicUser {
 TopicUser topicUser(Call& call, const std::string& userId) {
   auto rows = call.db().query(
       "SELECT u.nickname, u.avator, IFNULL(c.cityname, ''), IFNULL(b.brandurl, '') FROM ("
-      " SELECT nickname, avator, cityid, 0 AS brandid FROM accounts WHERE userid = ?"
-      " UNION ALL SELECT nickname, avator, CAST(cityid AS TEXT), reqbrandid FROM mates WHERE userid = ?) u"
+      " SELECT nickname, avator, CAST(cityid AS TEXT) AS cityid, reqbrandid AS brandid FROM mates WHERE userid = ?"
+      " UNION ALL SELECT nickname, avator, cityid, 0 FROM accounts WHERE userid = ?) u"
       " LEFT JOIN cities c ON c.cityid = CAST(u.cityid AS INTEGER)"
       " LEFT JOIN brands b ON b.brandid = u.brandid LIMIT 1",
       {userId, userId});
@@ -240,7 +240,7 @@ Reply putInfo(Call& call) {
   if (topicIsBlank(content)) { return Reply::failed("话题内容不能为空"); }
   if (!topicBrandKnown(call, brandId)) { return Reply::failed("品牌不存在"); }
   auto ids = json::parse(imgArr, nullptr, /*allow_exceptions=*/false);
-  if (!ids.is_array()) { return Reply::failed("topicimgarr 应为图片编号的 JSON 列表"); }
+  if (!ids.is_array()) { return Reply::refused("图片信息有误", "topicimgarr 应为图片编号的 JSON 列表"); }
   if (ids.size() > kTopicMaxPhotos) { return Reply::failed(fmt::format("图片不能超过{}张", kTopicMaxPhotos)); }
   json paths = json::array();
   std::set<std::string> seen;
@@ -251,7 +251,7 @@ Reply putInfo(Call& call) {
     } else if (id.is_number_integer()) {
       text = std::to_string(id.get<std::int64_t>());
     } else {
-      return Reply::failed("topicimgarr 应为图片编号的 JSON 列表");
+      return Reply::refused("图片信息有误", "topicimgarr 应为图片编号的 JSON 列表");
     }
     if (!seen.insert(text).second) { return Reply::failed("图片重复"); }
     auto owned = call.db().query("SELECT path FROM uploads WHERE id = ? AND userid = ?", {text, call.userId()});

@@ -1,0 +1,130 @@
+#include "tests/tools/Session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using tools::test::Session;
+using Json = Session::Json;
+
+std::string nested(const std::string& open, const std::string& inner, const std::string& close, int levels) {
+  std::string out;
+  for (int i = 0; i < levels; ++i) { out += open; }
+  out += inner;
+  for (int i = 0; i < levels; ++i) { out += close; }
+  return out;
+}
+
+// Lines that are no requests are answered and the session goes on: a blank one, and ones
+// nesting 5,000 levels deep in "id" or "value".
+TEST(AutomationWalkTest, BlankAndDeeplyNestedLinesAreAnsweredAndTheSessionGoesOn) {
+  Session s(nullptr, {"--mock-time"}, {}, /*chat=*/false);
+  ASSERT_TRUE(s.ready());
+  const std::string lines[] = {
+      "",
+      "   ",
+      R"({"id":)" + nested("[", "1", "]", 5000) + R"(,"command":"idle"})",
+      R"({"id":7,"command":"find","using":"id","value":)" + nested(R"({"a":)", "1", "}", 5000) + "}",
+  };
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.substr(0, 40));
+    Json reply = s.raw(line);
+    ASSERT_TRUE(reply.contains("error")) << reply.dump().substr(0, 200);
+    EXPECT_EQ(reply["error"]["error"], "invalid argument");
+    EXPECT_TRUE(reply["id"].is_null());
+  }
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_EQ(s.value({{"command", "quit"}}), true);
+}
+
+// The guide's pages turn with a swipe of the default distance; under the need overlay the
+// tab bar is not visible; the home map zooms with a pinch on it or on a point of it; a
+// long press takes a point too.
+TEST(AutomationWalkTest, SwipesPageThePagerOverlaysHideAndPinchesZoomTheMap) {
+  Session s(nullptr, {"--mock-time"}, {}, /*chat=*/false);
+  ASSERT_TRUE(s.ready());
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  Json start = s.value({{"command", "find"}, {"using", "id"}, {"value", "start"}});
+  ASSERT_TRUE(start.is_object());
+  EXPECT_FALSE(start["visible"]);
+  // Two pages with the default swipe, two with swipes from a point.
+  for (int page = 0; page < 4; ++page) {
+    Json swipe{{"command", "swipe"}, {"direction", "left"}};
+    if (page >= 2) {
+      swipe["x"] = 250;
+      swipe["y"] = 300;
+    }
+    EXPECT_EQ(s.value(swipe), true);
+    EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  }
+  start = s.value({{"command", "find"}, {"using", "id"}, {"value", "start"}});
+  ASSERT_TRUE(start.is_object());
+  EXPECT_TRUE(start["visible"]);
+  EXPECT_EQ(s.value({{"command", "tap"}, {"element", start["element"]}}), true);
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+
+  // The need overlay lies over the main tab.
+  ASSERT_TRUE(s.waitFor("text", "随便逛逛", 5));
+  Json tabBar = s.value({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}});
+  ASSERT_TRUE(tabBar.is_object());
+  EXPECT_FALSE(tabBar["visible"]);
+  ASSERT_TRUE(s.tap("text", "随便逛逛"));
+  EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  s.closeAdIfShown();
+  tabBar = s.value({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}});
+  EXPECT_TRUE(tabBar["visible"]);
+
+  Json map = s.value({{"command", "find"}, {"using", "class"}, {"value", "MapView"}});
+  ASSERT_TRUE(map.is_object());
+  Json before = s.value({{"command", "pinch"}, {"element", map["element"]}, {"scale", 1}});
+  ASSERT_TRUE(before.is_object());
+  Json zoomed = s.value({{"command", "pinch"}, {"element", map["element"]}, {"scale", 2}});
+  ASSERT_TRUE(zoomed.is_object());
+  EXPECT_NEAR(zoomed["latitudeDelta"].get<double>(), before["latitudeDelta"].get<double>() / 2,
+              before["latitudeDelta"].get<double>() * 1e-6);
+  EXPECT_EQ(s.call({{"command", "pinch"}, {"element", map["element"]}, {"scale", 0}})["error"]["error"],
+            "invalid argument");
+  // Two fingers on a point of the map zoom it too.
+  const double cx = map["frame"][0].get<double>() + map["frame"][2].get<double>() / 2;
+  const double cy = map["frame"][1].get<double>() + map["frame"][3].get<double>() / 2;
+  Json out = s.value({{"command", "pinch"}, {"x", cx}, {"y", cy}, {"scale", 0.5}});
+  ASSERT_TRUE(out.is_object());
+  EXPECT_NEAR(out["latitudeDelta"].get<double>(), before["latitudeDelta"].get<double>(),
+              before["latitudeDelta"].get<double>() * 1e-6);
+  EXPECT_EQ(s.value({{"command", "longPress"}, {"x", cx}, {"y", cy}, {"seconds", 0.7}}), true);
+  EXPECT_EQ(s.call({{"command", "longPress"}, {"x", cx}})["error"]["error"], "invalid argument");
+  EXPECT_EQ(s.value({{"command", "quit"}}), true);
+}
+
+// An alert's buttons are reported in screen points: a tap at the reported centre presses it.
+TEST(AutomationWalkTest, AnAlertButtonIsTappedAtItsReportedCentre) {
+  Json defaults{{"isFirst", "isFirst"},
+                {"isChoiceNeed", "3"},
+                {"islogin", true},
+                {"userid", "9001"},
+                {"tokenid", "expired-token"}};
+  Session s(defaults, {}, {}, /*chat=*/false);
+  ASSERT_TRUE(s.ready());
+  ASSERT_TRUE(s.waitFor("text", "登录超时，请重新登录", 20));
+  Json button = s.value({{"command", "find"}, {"using", "text"}, {"value", "确定"}});
+  ASSERT_TRUE(button.is_object());
+  EXPECT_TRUE(button["visible"]);
+  const double x = button["frame"][0].get<double>() + button["frame"][2].get<double>() / 2;
+  const double y = button["frame"][1].get<double>() + button["frame"][3].get<double>() / 2;
+  // The alert stands in the middle of the screen, not at its top left corner.
+  EXPECT_GT(y, 200);
+  // What the alert dims is not visible under it.
+  Json tabBar = s.call({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}});
+  if (tabBar.contains("value")) { EXPECT_FALSE(tabBar["value"]["visible"]); }
+  EXPECT_EQ(s.value({{"command", "tap"}, {"x", x}, {"y", y}}), true);
+  EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", 20}}), true);
+  EXPECT_EQ(s.call({{"command", "find"}, {"using", "text"}, {"value", "登录超时，请重新登录"}})["error"]["error"],
+            "no such element");
+  EXPECT_EQ(s.value({{"command", "quit"}}), true);
+}
+
+}  // namespace
