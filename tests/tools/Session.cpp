@@ -435,9 +435,22 @@ bool Session::payWithAlipay(int status) {
       value({{"command", "press"}, {"title", "支付宝支付"}}) != true || !idle()) {
     return false;
   }
+  // The payment app's screen shows the order; the script answers for the person.
+  EXPECT_TRUE(waitFor("text", "确认支付"));
   Json paid = value({{"command", "payment"}, {"resultStatus", status}});
   EXPECT_EQ(paid["handedBack"], true) << paid.dump();
   return paid.is_object() && paid["handedBack"] == true;
+}
+
+bool Session::payWithPreset(int status) {
+  Json preset = value({{"command", "payment"}, {"resultStatus", status}});
+  EXPECT_EQ(preset["preset"], true) << preset.dump();
+  if (!tap("text", "结算") || !waitFor("text", "支付宝支付") ||
+      value({{"command", "press"}, {"title", "支付宝支付"}}) != true || !idle()) {
+    return false;
+  }
+  // Answered at once: the payment app's screen never shows.
+  return !appears("text", "确认支付", 0.5);
 }
 
 bool Session::screenshot(const std::string& name) {

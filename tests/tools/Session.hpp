@@ -151,6 +151,8 @@ class Session {
   // On the order confirmation: "结算" → "支付宝支付" → the payment app answers `status`.
   // Whether the answer was handed back to the waiting payment.
   bool payWithAlipay(int status);
+  // The same with the payment app's answer given before the payment (a preset).
+  bool payWithPreset(int status);
   // A screenshot at shotPath(name).
   bool screenshot(const std::string& name);
   // "quit", then the app's clean exit.
