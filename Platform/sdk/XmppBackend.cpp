@@ -43,6 +43,7 @@ constexpr const char* kXmppGeolocNs = "http://jabber.org/protocol/geoloc";
 constexpr const char* kXmppMucUserNs = "http://jabber.org/protocol/muc#user";
 constexpr const char* kXmppDelayNs = "urn:xmpp:delay";
 constexpr const char* kXmppUploadNs = "urn:xmpp:http:upload:0";
+constexpr const char* kXmppSmNs = "urn:xmpp:sm:3";
 constexpr long long kXmppDownloadLimit = 20LL * 1024 * 1024;  // above the server's upload cap
 
 // The socket of the loop thread's connection, which the loop waits on beside its wake
@@ -129,6 +130,17 @@ base::Status xmppTransfer(const std::string& url, const std::string& path, bool 
     return base::Error{kChatErrorFile, "cannot keep " + path};
   }
   return base::Ok{};
+}
+
+// The id a message is kept under: a standard client may send none (one of ours then) or a
+// long one (kept short and still the same for the same id, so a copy sent again is known).
+std::string xmppLocalId(const std::string& id) {
+  constexpr size_t kLongestId = 200;
+  if (id.empty()) { return newChatMessageId(); }
+  if (id.size() <= kLongestId) { return id; }
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+  for (unsigned char c : id) { hash = (hash ^ c) * 1099511628211ULL; }
+  return fmt::format("long-{:016x}-{}", hash, id.size());
 }
 
 std::int64_t xmppNowMs() {
@@ -269,14 +281,23 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         }
         auto receipt = std::make_shared<ChatSendReceipt>();
         receipt->timestamp = copy->timestamp;
-        uploadBodies(copy, receipt, 0, [this, reply](base::Result<ChatSendReceipt> result) {
+        sendingMessage_ = copy.get();
+        uploadBodies(copy, receipt, 0, [this, reply, sent = copy.get()](base::Result<ChatSendReceipt> result) {
           toMain([reply, result](XmppBackend&) { reply(result); });
-          sending_ = false;
-          sendNext();
+          sendWritten(sent);  // a failure before the write
         });
       });
       sendNext();
     });
+  }
+
+  // The next message may go once this one is on the wire; its acknowledgement comes later
+  // and holds nothing up.
+  void sendWritten(const ChatMessage* message) {
+    if (!sending_ || sendingMessage_ != message) { return; }
+    sending_ = false;
+    sendingMessage_ = nullptr;
+    sendNext();
   }
 
   void sendNext() {
@@ -411,13 +432,19 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   base::Status requestBuddy(const std::string& username, const std::string& message) override {
     std::string xml = fmt::format("<presence to='{}' type='subscribe'><status>{}</status></presence>",
                                   xmppEscape(userJid(username)), xmppEscape(message));
-    post([this, xml] { sendWhenOnline(xml); });
+    post([this, xml, username] {
+      asked_.insert(username);
+      sendWhenOnline(xml);
+    });
     return base::Ok{};
   }
 
+  // Friendship is both ways: our approval, and our own request, which the requester's
+  // client approves in turn (see buddyPresence).
   base::Status acceptBuddyRequest(const std::string& username) override {
     std::string jid = xmppEscape(userJid(username));
-    post([this, jid] {
+    post([this, jid, username] {
+      asked_.insert(username);
       sendWhenOnline(fmt::format("<presence to='{}' type='subscribed'/>", jid));
       sendWhenOnline(fmt::format("<presence to='{}' type='subscribe'/>", jid));
     });
@@ -503,6 +530,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     xmpp_handler_add(conn_, &XmppBackend::onMessageStanza, nullptr, "message", nullptr, this);
     xmpp_handler_add(conn_, &XmppBackend::onPresenceStanza, nullptr, "presence", nullptr, this);
     xmpp_handler_add(conn_, &XmppBackend::onIqStanza, nullptr, "iq", nullptr, this);
+    xmpp_handler_add(conn_, &XmppBackend::onSmElement, kXmppSmNs, nullptr, nullptr, this);
     while (!stop_) {
       std::deque<Task> tasks;
       {
@@ -520,6 +548,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       // socket did not take, and a connection under way needs its connect completed,
       // neither of which the wait sees.
       for (std::uint64_t queued = ~sendsQueued_; queued != sendsQueued_;) {
+        smRequestAck();
         queued = sendsQueued_;
         xmpp_run_once(ctx_, 0);
         // A stream that keeps the passes going still reaches the app.
@@ -567,7 +596,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     joined_.clear();
     occupants_.clear();
     rooms_.signedOut();
+    asked_.clear();
     for (auto& job : std::exchange(outbox_, {})) { job(false); }
+    smLetGo(/*resend=*/false);
     while (!sendQueue_.empty()) { sendNext(); }  // each fails at once: not signed in
     if (was && phase_ != Phase::Idle) {
       if (phase_ == Phase::Online) { sendXml("<presence type='unavailable'/>"); }
@@ -604,8 +635,11 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         xmpp_disconnect(conn_);
         return;
       }
-      // The roster first: subscription answers reach only sessions that asked for it.
-      sendXml("<iq type='get' id='roster0'><query xmlns='jabber:iq:roster'/></iq>");
+      smEnable();
+      // The roster first: subscription answers reach only sessions that asked for it, and
+      // the requests the server hands out again are told from answers by it.
+      sendIq("<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>",
+             [this](xmpp_stanza_t* result) { rosterLoaded(result); });
       sendXml("<presence/>");
       collectingOffline_ = true;
       // The server answers the ping after it has pushed what it kept offline. A connection
@@ -634,12 +668,16 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     bool wasOnline = phase_ == Phase::Online;
     phase_ = Phase::Idle;
     collectingOffline_ = false;
+    smOn_ = smCounting_ = false;
     occupants_.clear();
     rooms_.disconnected();
     for (auto& [id, done] : std::exchange(iqWaiting_, {})) { done(nullptr); }
     for (auto& [room, done] : std::exchange(joinWaiting_, {})) {
       done(base::Error{kChatErrorNetwork, "the connection ended"});
     }
+    // What the server never acknowledged may not have reached it: sent again on the next
+    // connection (a receiver keeps one copy per id), or failed when signed out.
+    smLetGo(/*resend=*/wanted_ && !(error && error->type == XMPP_SE_CONFLICT));
     if (error && error->type == XMPP_SE_CONFLICT) {
       wanted_ = false;
       for (auto& job : std::exchange(outbox_, {})) { job(false); }
@@ -668,6 +706,97 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   void sendXml(const std::string& xml) {
     xmpp_send_raw(conn_, xml.data(), xml.size());
     ++sendsQueued_;
+    if (smOn_) { ++smSent_; }
+  }
+
+  // ---- Stream management (XEP-0198): a message counts as delivered once the server says
+  // it has handled it, not when the socket took it. Only acknowledgements are used, no
+  // resumption: a connection that ends sends the unacknowledged messages again.
+  struct SmSend {
+    std::shared_ptr<ChatMessage> message;
+    std::shared_ptr<ChatSendReceipt> receipt;
+    Reply<ChatSendReceipt> reply;
+  };
+
+  // Sent first on each connection: the server counts our stanzas from here, ours from its
+  // answer.
+  void smEnable() {
+    smOn_ = true;
+    smCounting_ = false;
+    smSent_ = smHandled_ = 0;
+    smAckWanted_ = false;
+    sendNonza(fmt::format("<enable xmlns='{}'/>", kXmppSmNs));
+  }
+
+  // The message just written waits for the server's count to reach it; without stream
+  // management (a server that refused it) the write is all there is to go by.
+  void smAwaitAck(SmSend send) {
+    if (!smOn_) { return send.reply(*send.receipt); }
+    smWaiting_.emplace_back(smSent_, std::move(send));
+    smAckWanted_ = true;
+  }
+
+  // One request per loop pass, after the pass's messages: a burst is acknowledged at once.
+  void smRequestAck() {
+    if (!smAckWanted_ || phase_ != Phase::Online) { return; }
+    smAckWanted_ = false;
+    sendNonza(fmt::format("<r xmlns='{}'/>", kXmppSmNs));
+  }
+
+  void smAcked(std::uint64_t handled) {
+    while (!smWaiting_.empty() && smWaiting_.front().first <= handled) {
+      auto send = std::move(smWaiting_.front().second);
+      smWaiting_.pop_front();
+      send.reply(*send.receipt);
+    }
+  }
+
+  void smLetGo(bool resend) {
+    for (auto& [count, send] : std::exchange(smWaiting_, {})) {
+      if (!resend) {
+        send.reply(base::Error{kChatErrorNotLoggedIn, "signed out"});
+        continue;
+      }
+      deliverWhenOnline(send.message, send.receipt, send.reply);
+    }
+  }
+
+  void sendNonza(const std::string& xml) {
+    xmpp_send_raw(conn_, xml.data(), xml.size());
+    ++sendsQueued_;
+  }
+
+  static int onSmElement(xmpp_conn_t*, xmpp_stanza_t* element, void* data) {
+    static_cast<XmppBackend*>(data)->smElement(element);
+    return 1;
+  }
+
+  void smElement(xmpp_stanza_t* element) {
+    const char* name = xmpp_stanza_get_name(element);
+    std::string_view what = name ? name : "";
+    if (what == "enabled") {
+      smCounting_ = true;
+    } else if (what == "failed") {
+      // Not served: messages count as delivered once written, as before.
+      smOn_ = smCounting_ = false;
+      smAcked(~std::uint64_t{0});
+    } else if (what == "r") {
+      sendNonza(fmt::format("<a xmlns='{}' h='{}'/>", kXmppSmNs, smHandled_ & 0xFFFFFFFFu));
+    } else if (what == "a") {
+      const char* h = xmpp_stanza_get_attribute(element, "h");
+      if (!h) { return; }
+      // The server's count is modulo 2^32; ours is wide: take the nearest value at or
+      // below what was sent.
+      std::uint64_t count = std::strtoull(h, nullptr, 10) & 0xFFFFFFFFu;
+      std::uint64_t handled = (smSent_ & ~std::uint64_t{0xFFFFFFFFu}) | count;
+      if (handled > smSent_) { handled -= std::uint64_t{1} << 32; }
+      smAcked(handled);
+    }
+  }
+
+  // Every stanza the server sends counts once we have its <enabled/>.
+  void smCountIncoming() {
+    if (smCounting_) { ++smHandled_; }
   }
 
   // Sends now when online, else when the connection is back; dropped after sign-out.
@@ -691,6 +820,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   static int onIqStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
     auto* self = static_cast<XmppBackend*>(data);
+    self->smCountIncoming();
     const char* id = xmpp_stanza_get_id(stanza);
     const char* type = xmpp_stanza_get_type(stanza);
     std::string t = type ? type : "";
@@ -718,6 +848,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   static int onPresenceStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    static_cast<XmppBackend*>(data)->smCountIncoming();
     static_cast<XmppBackend*>(data)->presence(stanza);
     return 1;
   }
@@ -727,17 +858,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     const char* typeText = xmpp_stanza_get_type(stanza);
     std::string type = typeText ? typeText : "";
     if (!from) { return; }
-    if (xmppDomain(from) != config_.conference) {
-      std::string who = xmppNode(from);
-      if (who.empty()) { return; }
-      if (type == "subscribe") {
-        std::string status = xmppChildText(ctx_, stanza, "status", nullptr);
-        toSink([who, status](ChatBackendSink& sink) { sink.buddyRequested(who, status); });
-      } else if (type == "subscribed") {
-        toSink([who](ChatBackendSink& sink) { sink.buddyAccepted(who); });
-      }
-      return;
-    }
+    if (xmppDomain(from) != config_.conference) { return buddyPresence(stanza, from, type); }
     std::string room = xmppNode(from);
     std::string nick = xmppResource(from);
     xmpp_stanza_t* x = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kXmppMucUserNs);
@@ -787,6 +908,40 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       }
     } else if (present.insert(nick).second) {
       toSink([room, nick](ChatBackendSink& sink) { sink.roomMemberJoined(ChatRoom{room, {}}, nick); });
+    }
+  }
+
+  // ---- Contacts.
+  // Those we asked (or follow already): a subscription request from one of them is the
+  // other half of a friendship, approved here rather than shown as a new request, or the
+  // server would hand it out at every sign-in.
+  void rosterLoaded(xmpp_stanza_t* result) {
+    xmpp_stanza_t* query = result ? xmpp_stanza_get_child_by_ns(result, "jabber:iq:roster") : nullptr;
+    for (xmpp_stanza_t* item = query ? xmpp_stanza_get_children(query) : nullptr; item;
+         item = xmpp_stanza_get_next(item)) {
+      const char* jid = xmpp_stanza_get_attribute(item, "jid");
+      const char* sub = xmpp_stanza_get_attribute(item, "subscription");
+      const char* ask = xmpp_stanza_get_attribute(item, "ask");
+      std::string subscription = sub ? sub : "";
+      std::string who = xmppNode(jid);
+      bool ours = subscription == "to" || subscription == "both" || (ask && std::string_view(ask) == "subscribe");
+      if (!who.empty() && ours) { asked_.insert(who); }
+    }
+  }
+
+  void buddyPresence(xmpp_stanza_t* stanza, const char* from, const std::string& type) {
+    std::string who = xmppNode(from);
+    if (who.empty()) { return; }
+    if (type == "subscribe") {
+      if (asked_.contains(who)) {
+        sendXml(fmt::format("<presence to='{}' type='subscribed'/>", xmppEscape(userJid(who))));
+        return;
+      }
+      std::string status = xmppChildText(ctx_, stanza, "status", nullptr);
+      toSink([who, status](ChatBackendSink& sink) { sink.buddyRequested(who, status); });
+    } else if (type == "subscribed") {
+      asked_.insert(who);
+      toSink([who](ChatBackendSink& sink) { sink.buddyAccepted(who); });
     }
   }
 
@@ -861,7 +1016,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       if (!online) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
       sendXml(stanzaFor(*message));
       if (message->kind == ChatKind::Single) { sentSingles_.insert(message->messageId); }
-      reply(*receipt);
+      smAwaitAck(SmSend{message, receipt, reply});
+      sendWritten(message.get());
     };
     if (phase_ == Phase::Online) { return send(true); }
     outbox_.push_back(send);  // waits for the connection; the sender sees state 1 until then
@@ -905,6 +1061,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   static int onMessageStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    static_cast<XmppBackend*>(data)->smCountIncoming();
     static_cast<XmppBackend*>(data)->lastActivity_ = std::chrono::steady_clock::now();
     static_cast<XmppBackend*>(data)->message(stanza);
     return 1;
@@ -947,7 +1104,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     auto parsed = parse(stanza, type, sender, id, from);
     // Nobody takes it in without a sink: unacknowledged, the sender sees it undelivered.
     if (!parsed || !hasSink_) { return; }
-    if (type == "chat" && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
+    if (type == "chat" && !id.empty() && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
       sendXml(fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
                           xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
     }
@@ -965,9 +1122,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   // A message from the wire, or null when it is not one we can show.
   std::shared_ptr<ChatMessage> parse(xmpp_stanza_t* stanza, const std::string& type, const std::string& sender,
                                      const std::string& id, const char* from) {
-    if (id.empty() || id.size() > 200) { return nullptr; }
     auto m = std::make_shared<ChatMessage>();
-    m->messageId = id;
+    m->messageId = xmppLocalId(id);
     m->timestamp = xmppNowMs();
     if (type == "groupchat") {
       std::string room = sender;
@@ -981,7 +1137,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       m->to = room;
       m->groupSenderName = nick;
       m->kind = groups_.contains(room) ? ChatKind::Group : ChatKind::ChatRoom;
-    } else if (type == "chat" || type == "normal") {
+    } else if (type != "headline") {  // chat, normal, and what a client calls otherwise: normal
       if (sender.empty() || xmppDomain(from) != config_.domain) { return nullptr; }
       m->from = sender;
       m->to = user_;
@@ -1071,8 +1227,18 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::set<std::string> joined_;
   std::map<std::string, std::set<std::string>> occupants_;
   std::set<std::string> sentSingles_;
+  std::set<std::string> asked_;  // users we asked for friendship or follow
+  // Stream management, loop thread: counting our stanzas (smOn_) and the server's
+  // (smCounting_), and the messages waiting for the server's count to reach theirs.
+  bool smOn_ = false;
+  bool smCounting_ = false;
+  bool smAckWanted_ = false;
+  std::uint64_t smSent_ = 0;
+  std::uint64_t smHandled_ = 0;
+  std::deque<std::pair<std::uint64_t, SmSend>> smWaiting_;
   std::deque<std::function<void()>> sendQueue_;
   bool sending_ = false;
+  const ChatMessage* sendingMessage_ = nullptr;  // compared only: the queue's message in progress
   std::uint64_t nextId_ = 1;
   std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
 };

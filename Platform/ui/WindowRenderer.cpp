@@ -3,6 +3,8 @@
 #include "Platform/base/Clock.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/ImageContext.hpp"
+#include "Platform/ui/Keyboard.hpp"
+#include "Platform/ui/KeyboardPanel.hpp"
 #include "Platform/ui/ModalAlert.hpp"
 #include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/Screen.hpp"
@@ -82,6 +84,16 @@ void WindowRenderer::drawStatusBar(ImageContext& context, double width, StatusBa
   context.restoreState();
 }
 
+void WindowRenderer::drawBanner(ImageContext& context, double width, const std::string& text) {
+  const Rect panel(8, 8, width - 16, 64);
+  context.fillRoundedRect(panel, 12, Color::fromRGBA(0.12, 0.12, 0.13, 0.92));
+  context.fillRoundedRect(Rect(panel.x() + 12, panel.y() + 12, 20, 20), 5, Color::fromRGB(85, 179, 245));
+  drawText(context, "通知", Font::boldSystem(13), Color::fromWhite(1, 0.85), panel.x() + 40, panel.y() + 22);
+  drawText(context, "现在", Font::system(12), Color::fromWhite(1, 0.6),
+           panel.maxX() - 12 - textWidth("现在", Font::system(12)), panel.y() + 22);
+  drawText(context, text, Font::system(15), Color::white(), panel.x() + 12, panel.y() + 46);
+}
+
 ImagePtr WindowRenderer::render(Window& window, double scale) {
   if (scale <= 0) { scale = Screen::mainScreen()->scale(); }
   window.layoutIfNeeded();
@@ -92,6 +104,13 @@ ImagePtr WindowRenderer::render(Window& window, double scale) {
   Renderer::renderInContext(window, context);
   auto app = Application::sharedApplication();
   if (!app->isStatusBarHidden()) { drawStatusBar(context, b.width(), app->effectiveStatusBarStyle()); }
+  if (Keyboard::isVisible() && KeyboardPanel::drawsInput()) {
+    auto& keyboard = KeyboardPanel::shared();
+    Rect frame = Keyboard::frame();
+    keyboard.setSize(frame.size);
+    keyboard.draw(context, frame.origin);
+  }
+  if (auto banner = app->banner()) { drawBanner(context, b.width(), banner->alertBody); }
   auto alerts = app->alerts();
   if (!alerts.empty()) {
     bool dim = false;

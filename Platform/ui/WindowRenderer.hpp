@@ -4,6 +4,7 @@
 #include "Platform/ui/StatusBarStyle.hpp"
 
 #include <filesystem>
+#include <string>
 
 namespace ui {
 
@@ -13,7 +14,8 @@ class Window;
 /// Draws a whole window as the phone shows it: the window's view tree (bars included),
 /// then the status bar (carrier, time from the wall clock in Beijing time, battery) in
 /// the effective status-bar style unless hidden, then the alerts and sheets on screen
-/// over a dimmed window.
+/// over a dimmed window. The keyboard is drawn in its frame while it is up, and a
+/// notification's banner while the system shows one.
 class WindowRenderer {
  public:
   WindowRenderer() = delete;
@@ -25,6 +27,8 @@ class WindowRenderer {
   static ImagePtr renderKeyWindow(double scale = 0);
   // The status bar strip alone, drawn into a context at (0, 0) as wide as the context.
   static void drawStatusBar(ImageContext& context, double width, StatusBarStyle style);
+  // A notification's banner at the top of the screen.
+  static void drawBanner(ImageContext& context, double width, const std::string& text);
 };
 
 }  // namespace ui

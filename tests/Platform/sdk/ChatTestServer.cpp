@@ -8,7 +8,8 @@
 namespace sdk::test {
 
 std::string ChatTestServer::uniqueName(const std::string& stem) {
-  // Counted for the whole process: the tests of one run share one real server.
+  // Counted for the whole binary: the tests of one run share a Prosody, and an account a
+  // test left with friends or messages must not be another test's fresh one.
   static std::atomic<int> next{0};
   return fmt::format("{}{}x{}", stem, ++next, static_cast<long>(getpid()));
 }
@@ -27,6 +28,10 @@ class HubTestServer : public ChatTestServer {
   }
   std::shared_ptr<ChatBackend> connect() override { return hub_->connect(); }
   ChatHub* hub() override { return hub_.get(); }
+  bool stall(bool stalled) override {
+    hub_->setStalled(stalled);
+    return true;
+  }
 
  private:
   std::shared_ptr<ChatHub> hub_ = ChatHub::create();

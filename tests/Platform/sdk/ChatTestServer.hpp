@@ -28,6 +28,9 @@ class ChatTestServer {
   // Stops the server, and starts it again with its data; false when it cannot.
   virtual bool stop() { return false; }
   virtual bool start() { return false; }
+  // A stalled server keeps its connections open and answers nothing until woken; false
+  // when it cannot.
+  virtual bool stall(bool /*stalled*/) { return false; }
   // Where a real server takes clients (0 for the hub).
   virtual int port() const { return 0; }
   // A different user name per call, so tests sharing one server never meet.

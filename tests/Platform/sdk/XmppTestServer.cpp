@@ -119,6 +119,10 @@ class XmppTestServer : public ChatTestServer {
     xmppProsody()->stop();
     return true;
   }
+  bool stall(bool stalled) override {
+    auto* p = xmppProsody();
+    return p->pid > 0 && kill(p->pid, stalled ? SIGSTOP : SIGCONT) == 0;
+  }
   bool start() override {
     auto* p = xmppProsody();
     p->ok = p->launch();
