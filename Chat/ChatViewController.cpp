@@ -7,6 +7,7 @@
 #include "Chat/ChatHistoryPager.hpp"
 #include "Chat/ChatSendHelper.hpp"
 #include "Chat/ChatViewController+Category.hpp"
+#include "Chat/MessageExt.hpp"
 #include "Chat/MessageModel.hpp"
 #include "Chat/MessageModelManager.hpp"
 #include "Chat/MessageReadManager.hpp"
@@ -296,7 +297,7 @@ void ChatViewController::makeToolBar() {
 void ChatViewController::buildMessageExt() {
   extDic_ = base::Value::dictionary({});
   if (isChatGroup()) {
-    extDic_ = AppUtils::getPersonDic().deepCopy();
+    extDic_ = MessageExt::forGroupChat();
     return;
   }
   AlertUtils::showLoadingWithMessage(kChatLoadingText, view());
@@ -307,12 +308,7 @@ void ChatViewController::buildMessageExt() {
         auto screen = weak.lock();
         if (!screen) { return; }
         AlertUtils::hideToastInView(screen->view());
-        const base::Value& data = reply["data"];
-        auto ext = base::Value::dictionary(
-            {{"toperson_avator", data["avator"].deepCopy()}, {"toperson_nickname", data["nickname"].deepCopy()}});
-        auto person = AppUtils::getPersonDic();
-        for (const auto& key : person.keys()) { ext.set(key, person[key].deepCopy()); }
-        screen->extDic_ = ext;
+        screen->extDic_ = MessageExt::forSingleChat(reply);
       },
       [weak](const auto&, const std::string& message) {
         if (auto screen = weak.lock()) { AlertUtils::showLoadingWithMessage(message, screen->view()); }
@@ -403,8 +399,15 @@ void ChatViewController::addMessage(const std::shared_ptr<sdk::ChatMessage>& mes
       [weak = base::weakSelf(this)](Rows rows) {
         auto screen = weak.lock();
         if (!screen) { return; }
-        for (auto& row : rows) { screen->dataSource_.push_back(std::move(row)); }
+        // A picture that arrives while the chat is open is fetched now, as one in a loaded
+        // page is, so its bubble shows the picture; a failed fetch is retried by a tap.
+        std::vector<std::shared_ptr<MessageModel>> received;
+        for (auto& row : rows) {
+          if (auto model = chatRowModel(row); model && !(*model)->isSender()) { received.push_back(*model); }
+          screen->dataSource_.push_back(std::move(row));
+        }
         screen->tableView_->reloadData();
+        for (const auto& model : received) { screen->downloadMessageAttachments(model); }
         if (!screen->dataSource_.empty()) {
           screen->tableView_->scrollToRowAtIndexPath(
               ui::IndexPath::forRow(static_cast<int>(screen->dataSource_.size()) - 1, 0),

@@ -7,12 +7,14 @@
 #include "Platform/base/Strings.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/kit/ChatInputTextView.hpp"
+#include "Platform/sdk/ChatClient.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Device.hpp"
 #include "Platform/ui/GeometryValue.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/Screen.hpp"
+#include "Widgets/AlertUtils.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -393,11 +395,20 @@ bool DXMessageToolBar::shouldChangeTextInRange(ui::TextView& textView, ui::TextR
   auto delegate = this->delegate();
   if (delegate && delegate->answersDidSendText()) {
     const std::string typed = textView.text();
+    if (refuseTooLong(typed)) { return false; }
     delegate->didSendText(typed);
     inputTextView_->setText("");
     textGrowth();
   }
   return false;
+}
+
+bool DXMessageToolBar::refuseTooLong(const std::string& text) {
+  if (sdk::chatCharacters(text) <= sdk::kChatTextLimit) { return false; }
+  // The text stays in the input, to be cut and sent in parts.
+  AlertUtils::showToastWithMessage(base::stringWithFormat(base::Bundle::localizedString("message.toolBar.tooLong"),
+                                                          {base::Value(static_cast<long long>(sdk::kChatTextLimit))}));
+  return true;
 }
 
 void DXMessageToolBar::textViewDidChange(ui::TextView& textView) {
@@ -411,7 +422,7 @@ void DXMessageToolBar::sendFace() {
   const std::string text = inputTextView_->text();
   if (text.empty()) { return; }
   auto delegate = this->delegate();
-  if (!delegate || !delegate->answersDidSendText()) { return; }
+  if (!delegate || !delegate->answersDidSendText() || refuseTooLong(text)) { return; }
   delegate->didSendText(text);
   inputTextView_->setText("");
   textGrowth();

@@ -135,6 +135,8 @@ class DXMessageToolBar : public ui::View, public ui::TextViewDelegate, public DX
   void willShowInputTextViewToHeight(double toHeight);
   double measuredTextHeight() const;
   void textGrowth();
+  // Shows why and answers true when the text is longer than a message may carry.
+  bool refuseTooLong(const std::string& text);
   // Shows `height` below the strip, keeping the bottom edge.
   void willShowBottomHeight(double bottomHeight);
   // Shows the panel (null: none) below the strip in place of the active one.

@@ -15,6 +15,14 @@ base::Value messageExtPeerValue(const base::Value& value) {
   return value.isNil() ? base::Value("") : value;
 }
 
+// The session's sender keys without its token: the product server takes "userid" with
+// "tokenid" as a session, so a token in a message would let every peer act as the sender.
+base::Value messageExtSender() {
+  base::Value sender = AppUtils::getPersonDic().deepCopy();
+  sender.remove(MessageExt::kTokenId);
+  return sender;
+}
+
 }  // namespace
 
 base::Value MessageExt::empty() {
@@ -22,7 +30,7 @@ base::Value MessageExt::empty() {
 }
 
 base::Value MessageExt::forGroupChat() {
-  return AppUtils::getPersonDic();
+  return messageExtSender();
 }
 
 base::Value MessageExt::forSingleChat(const base::Value& reply) {
@@ -31,7 +39,7 @@ base::Value MessageExt::forSingleChat(const base::Value& reply) {
       {kPeerAvatar, messageExtPeerValue(data[kAvatar])},
       {kPeerNickName, messageExtPeerValue(data[kNickName])},
   });
-  const base::Value sender = AppUtils::getPersonDic();
+  const base::Value sender = messageExtSender();
   for (const auto& [key, value] : sender.entries()) { ext.set(key, value); }
   return ext;
 }

@@ -20,7 +20,7 @@ class MessageExt {
   static constexpr const char* kUserName = "username";
   static constexpr const char* kUserId = "userid";
   static constexpr const char* kAvatar = "avator";
-  static constexpr const char* kTokenId = "tokenid";
+  static constexpr const char* kTokenId = "tokenid";  // the session's; never put in a message
   static constexpr const char* kUserType = "usertype";
   static constexpr const char* kNickName = "nickname";
   static constexpr const char* kPeerAvatar = "toperson_avator";
@@ -32,13 +32,13 @@ class MessageExt {
   // A new empty dictionary: a single chat's extension until the peer's profile has
   // arrived, and for the life of the screen when that request failed.
   static base::Value empty();
-  // Group chats and chat rooms: the six sender keys of the session
-  // (AppUtils::getPersonDic), read now.
+  // Group chats and chat rooms: the sender keys of the session (AppUtils::getPersonDic)
+  // read now, all but "tokenid": the session token never leaves the app.
   static base::Value forGroupChat();
   // A single chat once the peer's profile reply has arrived (`reply` is the whole reply;
-  // its "data" holds "avator" and "nickname"): the peer's two keys plus the six sender
+  // its "data" holds "avator" and "nickname"): the peer's two keys plus the five sender
   // keys. A peer value that is missing or null is stored as "" so that every receiver
-  // finds all eight keys as texts.
+  // finds all seven keys as texts.
   static base::Value forSingleChat(const base::Value& reply);
 
   // --- Readers.

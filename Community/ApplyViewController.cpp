@@ -188,7 +188,10 @@ void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& ind
     auto weak = base::weakSelf(this);
     ComData::shareInstance()->addFriendWithFriendName(
         applicant,
-        [weak](const auto&, const base::Value&) {
+        [weak, applicant](const auto&, const base::Value&) {
+          // The chat server ends the request too, or it hands it out again at every sign-in
+          // and the requester's side never learns it was accepted.
+          if (auto chat = applyChatClient()) { (void)chat->acceptBuddyRequest(applicant); }
           auto self = weak.lock();
           if (!self) { return; }
           AlertUtils::showToastWithMessage("成功", self->view());

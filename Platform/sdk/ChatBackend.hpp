@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ class ChatBackendSink {
   virtual void invitationAccepted(const ChatGroup& /*group*/) {}
   // reason 1: removed by the owner; 2: the group was disbanded.
   virtual void groupLeft(const ChatGroup& /*group*/, int /*reason*/) {}
+  // A group changed, or the account joined one (an invitation taken): known from now on.
   virtual void groupUpdated(const ChatGroup& /*group*/) {}
   virtual void roomMemberJoined(const ChatRoom& /*room*/, const std::string& /*username*/) {}
   virtual void roomMemberLeft(const ChatRoom& /*room*/, const std::string& /*username*/) {}
@@ -97,6 +99,10 @@ class ChatBackend {
   // Fetches a file the server holds into `destination` (written whole or not at all).
   virtual void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) = 0;
 
+  // The time of the newest message of each group kept on this device, before a sign-in:
+  // a backend whose groups are rooms asks for what was said since (the hub keeps offline
+  // group messages itself and needs none).
+  virtual void setGroupHistoryMarks(std::map<std::string, std::int64_t> /*marks*/) {}
   virtual void fetchMyGroups(Reply<std::vector<ChatGroup>> reply) = 0;
   virtual void disbandGroup(const std::string& groupId, Reply<base::Ok> reply) = 0;
   virtual base::Status acceptJoinApplication(const std::string& groupId, const std::string& applicant) = 0;

@@ -8,12 +8,26 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace sdk {
 
 namespace {
 
 const base::Error kCancelled{kChatErrorCancelled, "the chat client went away before the server answered"};
+
+// How long a message may stay "delivering" before it shows failed with its resend button:
+// a stalled or absent server must not leave a spinner for ever. A file's upload gets longer.
+constexpr double kChatSendTimeout = 30;
+constexpr double kChatFileSendTimeout = 120;
+
+// A peer's clock may run a little ahead; a time further ahead than this is taken as the
+// arrival time, so the message does not sort after everything to come.
+constexpr std::int64_t kChatFutureSlackMs = 10 * 60 * 1000;
+
+std::int64_t chatNowMs() {
+  return static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
+}
 
 }  // namespace
 
@@ -132,8 +146,12 @@ class ChatClient::Sink : public ChatBackendSink {
   void groupUpdated(const ChatGroup& group) override {
     auto client = storeClient();
     if (!client) { return; }
-    for (auto& g : client->groups_) {
-      if (g.groupId == group.groupId) { g = group; }
+    auto known = std::find_if(client->groups_.begin(), client->groups_.end(),
+                              [&](const ChatGroup& g) { return g.groupId == group.groupId; });
+    if (known != client->groups_.end()) {
+      *known = group;
+    } else {
+      client->groups_.push_back(group);  // joined by invitation
     }
     client->store_->saveGroups(client->groups_);
     client->notifyLater([group](ChatClientObserver& o) { o.onGroupUpdated(group, base::Ok{}); });
@@ -388,10 +406,20 @@ void ChatClient::openStore(const std::string& username) {
   if (!opened.ok()) { return; }  // no store: the account works, messaging keeps nothing
   store_ = opened.value();
   storeUser_ = username;
+  // What an earlier run posted and never got out; sent again once signed in.
+  unsent_ = store_->takeUnsent(username);
   loadStore();
+  // Before the sign-in goes out: groups are entered asking for what came after these.
+  std::map<std::string, std::int64_t> marks;
+  for (const auto& conversation : conversations_) {
+    auto latest = conversation->kind() == ChatKind::Group ? conversation->latestMessage() : nullptr;
+    if (latest) { marks[conversation->peer()] = latest->timestamp; }
+  }
+  backend_->setGroupHistoryMarks(std::move(marks));
 }
 
 void ChatClient::closeStore() {
+  unsent_.clear();
   store_.reset();
   storeUser_.clear();
   conversations_.clear();
@@ -415,6 +443,7 @@ void ChatClient::loadStore() {
 }
 
 void ChatClient::afterSignIn() {
+  sendUnsent();
   if (!contactAutoFetch_ || !store_) { return; }
   backend_->fetchContacts(postedOnce<base::Result<std::vector<ChatBuddy>>>(
       [weak = weak_from_this()](const base::Result<std::vector<ChatBuddy>>& result) {
@@ -424,6 +453,17 @@ void ChatClient::afterSignIn() {
         self->store_->saveContacts(self->contacts_);
       },
       base::Result<std::vector<ChatBuddy>>(kCancelled)));
+}
+
+void ChatClient::sendUnsent() {
+  // In the order they were posted, each once: one the user sent again meanwhile, or
+  // deleted, is no longer pending.
+  for (const auto& kept : std::exchange(unsent_, {})) {
+    auto message = liveMessage(kept->messageId);
+    if (!message) { message = store_ ? store_->message(kept->messageId) : nullptr; }
+    if (!message || message->deliveryState != ChatDeliveryState::Pending) { continue; }
+    send(message);
+  }
 }
 
 void ChatClient::setContact(const ChatBuddy& buddy) {
@@ -538,8 +578,17 @@ std::shared_ptr<ChatMessage> ChatClient::repostMessage(const std::shared_ptr<Cha
   return message;
 }
 
+size_t chatCharacters(std::string_view text) {
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
-  bool canSend = store_ && account_ && !message->to.empty();
+  // A text the server would refuse fails here, before it could end the connection.
+  bool tooLong = std::any_of(message->bodies.begin(), message->bodies.end(), [](const ChatBody& b) {
+    return b.kind == ChatBodyKind::Text && chatCharacters(b.text) > kChatTextLimit;
+  });
+  bool canSend = store_ && account_ && !message->to.empty() && !tooLong;
   // Stored once: on its way when it can be sent, else failed.
   message->deliveryState = canSend ? ChatDeliveryState::Delivering : ChatDeliveryState::Failure;
   if (store_) { message->store = store_; }
@@ -554,14 +603,36 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
   }
   if (canSend) { return; }
   base::Status status = !store_ || !account_ ? base::Error{kChatErrorNotLoggedIn, "not signed in"}
+                        : tooLong            ? base::Error{kChatErrorTooLarge, "the text is too long to send"}
                                              : base::Error{kChatErrorInvalidArgument, "a message needs a receiver"};
   notifyLater([message, status](ChatClientObserver& o) { o.onMessageSent(message, status); });
 }
 
 void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message) {
   keepLive(message);
-  auto handle = [weak = weak_from_this(), message](const base::Result<ChatSendReceipt>& result) {
+  // Whichever comes first, the server's answer or the time-out, decides; an answer that
+  // the message got through still counts after the time-out (the peer has it).
+  auto answered = std::make_shared<bool>(false);
+  bool hasFile = std::any_of(message->bodies.begin(), message->bodies.end(), [](const auto& b) { return b.hasFile(); });
+  auto timeout = base::RunLoop::main().postDelayed(
+      hasFile ? kChatFileSendTimeout : kChatSendTimeout, [weak = weak_from_this(), message, answered] {
+        auto self = weak.lock();
+        if (*answered || message->deliveryState != ChatDeliveryState::Delivering) { return; }
+        message->deliveryState = ChatDeliveryState::Failure;
+        if (!self) { return; }
+        if (self->store_ && self->store_ == message->store.lock()) {
+          self->store_->setDeliveryState(message->messageId, message->deliveryState);
+        }
+        auto keep = self;
+        base::Status status = base::Error{kChatErrorNetwork, "the server did not take the message in time"};
+        self->observers_.notify([&](ChatClientObserver& o) { o.onMessageSent(message, status); });
+      });
+  auto handle = [weak = weak_from_this(), message, answered, timeout](const base::Result<ChatSendReceipt>& result) {
     auto self = weak.lock();
+    *answered = true;
+    base::CancelHandle(timeout).cancel();  // copies share the handle
+    bool late = message->deliveryState != ChatDeliveryState::Delivering;
+    if (late && (!result.ok() || message->deliveryState == ChatDeliveryState::Delivered)) { return; }
     base::Status status = base::Ok{};
     bool uploaded = false;  // the bodies gained their addresses: the whole row is written
     if (result.ok()) {
@@ -597,9 +668,13 @@ void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message) {
 }
 
 std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessage>& incoming) {
-  if (!store_ || incoming->messageId.empty() || incoming->from.empty()) { return nullptr; }
+  if (!store_ || incoming->from.empty()) { return nullptr; }
   auto message = std::make_shared<ChatMessage>(*incoming);  // ours now: the sender's object stays theirs
   message->ext = incoming->ext.deepCopy();                  // collections are shared by reference
+  // A client may send without an id: the message is kept under one of ours.
+  if (message->messageId.empty()) { message->messageId = newChatMessageId(); }
+  auto arrived = chatNowMs();
+  if (message->timestamp <= 0 || message->timestamp > arrived + kChatFutureSlackMs) { message->timestamp = arrived; }
   // The conversation is ours to name: the sender for a single chat, else the group or room.
   message->conversationId = message->kind == ChatKind::Single ? message->from : message->to;
   if (message->conversationId.empty() || message->conversationId == storeUser_) { return nullptr; }

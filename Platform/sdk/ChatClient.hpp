@@ -14,11 +14,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sdk {
 
 class ChatStore;
+
+// Characters (code points) of UTF-8 text, as kChatTextLimit counts them.
+size_t chatCharacters(std::string_view text);
 
 /// The app's handle on the chat service: the account (sign in, log off, automatic
 /// login), conversations and messages, groups, chat rooms and contacts. It talks to the
@@ -82,7 +86,8 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   // --- Messages.
   // Stores the message as the latest of its conversation and returns it at once;
   // onMessageSent follows on a later turn (delivery state 2, or 3 with the error).
-  // Sender, conversation and group sender name are filled in here.
+  // Sender, conversation and group sender name are filled in here. A text body over
+  // kChatTextLimit characters fails with kChatErrorTooLarge.
   std::shared_ptr<ChatMessage> postMessage(const std::shared_ptr<ChatMessage>& message);
   // Sends a failed or pending message again, the same object.
   std::shared_ptr<ChatMessage> repostMessage(const std::shared_ptr<ChatMessage>& message);
@@ -138,6 +143,8 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void openStore(const std::string& username);
   void closeStore();
   void afterSignIn();
+  // Sends what the store kept as unsent when it opened (see ChatStore::takeUnsent).
+  void sendUnsent();
   void send(const std::shared_ptr<ChatMessage>& message);
   void sendToBackend(const std::shared_ptr<ChatMessage>& message);
   // Stores a received message; null when it is dropped (duplicate, deleted, malformed).
@@ -170,6 +177,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   std::vector<std::shared_ptr<ChatConversation>> conversations_;
   std::vector<ChatGroup> groups_;
   std::vector<ChatBuddy> contacts_;
+  std::vector<std::shared_ptr<ChatMessage>> unsent_;  // found when the store opened, sent after sign-in
   // Messages handed to the app whose state may still change (sent, awaiting acks).
   std::map<std::string, std::weak_ptr<ChatMessage>> live_;
   size_t liveSweepAt_ = 256;

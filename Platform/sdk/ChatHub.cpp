@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace sdk {
 
@@ -100,6 +101,13 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
   void sendMessage(const ChatMessage& message, Reply<ChatSendReceipt> reply) override {
     auto hub = hub_.lock();
     if (!hub) { return reply(gone()); }
+    if (hub->stalled_) {
+      auto copy = std::make_shared<ChatMessage>(message);
+      hub->stalledSends_.push_back([weak = weak_from_this(), copy, reply] {
+        if (auto self = weak.lock()) { self->sendMessage(*copy, reply); }
+      });
+      return;
+    }
     if (auto failure = hub->failureFor(Operation::SendMessage)) { return reply(*failure); }
     if (username_.empty()) { return reply(chatHubNotSignedIn()); }
     auto wire = std::make_shared<ChatMessage>(message);
@@ -366,6 +374,12 @@ void ChatHub::setReachable(bool reachable) {
       sink->connectionChanged(reachable ? ConnectionState::Connected : ConnectionState::Disconnected);
     }
   }
+}
+
+void ChatHub::setStalled(bool stalled) {
+  stalled_ = stalled;
+  if (stalled) { return; }
+  for (auto& send : std::exchange(stalledSends_, {})) { send(); }
 }
 
 void ChatHub::failNext(Operation operation, base::Error error) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,6 +59,9 @@ class ChatHub : public std::enable_shared_from_this<ChatHub> {
   // An unreachable server fails every request with kChatErrorNetwork; signed-in
   // sessions hear each change as connection-changed.
   void setReachable(bool reachable);
+  // A stalled server keeps its connections but answers no send: each waits, unanswered
+  // and undelivered, until the server wakes and takes them in the order sent.
+  void setStalled(bool stalled);
   // The next request of that operation fails with this error (several queue up).
   void failNext(Operation operation, base::Error error);
   // Hands the message to the signed-in sessions of its receiver: the user `to`, or
@@ -110,6 +114,8 @@ class ChatHub : public std::enable_shared_from_this<ChatHub> {
   std::map<std::string, std::string> files_;
   std::map<Operation, std::deque<base::Error>> failures_;
   bool reachable_ = true;
+  bool stalled_ = false;
+  std::vector<std::function<void()>> stalledSends_;
   std::uint64_t nextToken_ = 1;
   std::uint64_t nextGroupId_ = 1;
   std::uint64_t nextFile_ = 1;

@@ -305,6 +305,35 @@ std::vector<std::shared_ptr<ChatMessage>> ChatStore::loadMessagesBefore(const st
   return out;
 }
 
+std::vector<std::shared_ptr<ChatMessage>> ChatStore::takeUnsent(const std::string& sender) {
+  std::vector<std::shared_ptr<ChatMessage>> out;
+  std::lock_guard lock(mutex_);
+  // Once per sign-in: a scan, rather than an index every message would pay for.
+  auto statement =
+      store::Statement::prepare(db_, std::string("SELECT ") + kChatMessageColumns +
+                                         " FROM messages WHERE sender = ?1 AND delivery IN (?2, ?3) " + "ORDER BY seq");
+  if (!statement.ok()) { return out; }
+  auto& s = statement.value();
+  if (!s.bind({chatBind(sender), chatBind(static_cast<int>(ChatDeliveryState::Pending)),
+               chatBind(static_cast<int>(ChatDeliveryState::Delivering))})
+           .ok()) {
+    return out;
+  }
+  for (;;) {
+    auto row = s.step();
+    if (!row.ok() || !row.value()) { break; }
+    out.push_back(chatMessageFromRow(s));
+    out.back()->store = weak_from_this();
+    out.back()->deliveryState = ChatDeliveryState::Pending;
+  }
+  if (out.empty()) { return out; }
+  joinBatch();
+  exec("UPDATE messages SET delivery = ? WHERE sender = ? AND delivery = ?",
+       {chatBind(static_cast<int>(ChatDeliveryState::Pending)), chatBind(sender),
+        chatBind(static_cast<int>(ChatDeliveryState::Delivering))});
+  return out;
+}
+
 std::shared_ptr<ChatMessage> ChatStore::latestMessage(const std::string& peer) {
   auto page = loadMessages(peer, 1, 0);
   return page.empty() ? nullptr : page.front();

@@ -66,6 +66,10 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::vector<std::shared_ptr<ChatMessage>> loadMessagesBefore(const std::string& peer, int count,
                                                                const std::string& beforeId, std::int64_t beforeMs);
   std::shared_ptr<ChatMessage> latestMessage(const std::string& peer);
+  // What `sender` posted that has not left yet (pending or delivering), in the order it
+  // was stored; each row is first set to pending, which it stays until it is sent again,
+  // so nothing keeps a "delivering" that no send of this process will end.
+  std::vector<std::shared_ptr<ChatMessage>> takeUnsent(const std::string& sender);
   int unreadCount(const std::string& peer);
   // Answers whether anything changed.
   bool markRead(const std::string& messageId, bool read);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@ inline constexpr int kChatErrorTooLarge = 413;        // an attachment over the 
 inline constexpr int kChatErrorServer = 500;          // the server refused or failed the request
 inline constexpr int kChatErrorFile = 600;            // a local file cannot be read or written
 inline constexpr int kChatErrorAlreadyJoined = 1044;  // joining a room the account is in: callers count it as joined
+
+// The longest text body a message may carry, in characters. The chat server refuses a
+// stanza over 256 KiB (and ends the stream); a character takes at most 5 bytes on the wire
+// ("&amp;"), so this many fit with the extension beside them.
+inline constexpr size_t kChatTextLimit = 20000;
 
 /// The signed-in account as the service describes it ("username" for the app).
 struct AccountInfo {

@@ -5,11 +5,17 @@
 #include "Platform/net/FormEncoding.hpp"
 #include "Platform/net/HttpTransport.hpp"
 #include "Platform/sdk/AppUrl.hpp"
+#include "Platform/sdk/StandInSheet.hpp"
+#include "Platform/ui/Application.hpp"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <random>
 
 namespace sdk {
 
@@ -20,6 +26,52 @@ std::optional<int> paymentStatusOf(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), status);
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) { return std::nullopt; }
   return status;
+}
+
+// The merchant's server took the notice: "success" as payment services expect, or the
+// JSON reply of a server that answers {"status": 1} for done.
+bool noticeAccepted(const base::Result<net::UrlResponse>& reply) {
+  if (!reply.ok() || reply.value().status < 200 || reply.value().status > 299) { return false; }
+  std::string_view body = reply.value().body;
+  while (!body.empty() && std::isspace(static_cast<unsigned char>(body.back()))) { body.remove_suffix(1); }
+  while (!body.empty() && std::isspace(static_cast<unsigned char>(body.front()))) { body.remove_prefix(1); }
+  if (body == "success") { return true; }
+  const auto json = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded() || !json.is_object()) { return false; }
+  const auto status = json.find("status");
+  if (status == json.end()) { return false; }
+  if (status->is_number_integer()) { return status->get<long long>() == 1; }
+  return status->is_string() && status->get<std::string>() == "1";
+}
+
+// One notice, sent again after a growing wait until the merchant takes it. The first
+// send's end answers the app; the data is captured, so the service may go meanwhile.
+struct Notice : std::enable_shared_from_this<Notice> {
+  std::shared_ptr<net::Transport> transport;
+  net::UrlRequest request;
+  std::function<void()> firstDone;
+  std::shared_ptr<int> inFlight;
+  int attempts = 0;
+
+  void send() {
+    ++attempts;
+    ++*inFlight;
+    net::TransferHandlers handlers;
+    handlers.completion = [self = shared_from_this()](base::Result<net::UrlResponse> reply) {
+      --*self->inFlight;
+      const bool accepted = noticeAccepted(reply);
+      if (auto done = std::exchange(self->firstDone, nullptr)) { done(); }
+      if (accepted || self->attempts >= PaymentService::kNoticeAttempts) { return; }
+      const double wait = std::min(PaymentService::kLongestNoticeWaitSeconds,
+                                   PaymentService::kFirstNoticeRetrySeconds * std::ldexp(1.0, self->attempts - 1));
+      base::RunLoop::main().postDelayed(wait, [self] { self->send(); });
+    };
+    transport->start(request, std::move(handlers));
+  }
+};
+
+std::string yuan(const std::string& fee) {
+  return fee.empty() ? std::string() : "￥" + fee;
 }
 
 }  // namespace
@@ -33,6 +85,11 @@ void PaymentService::submitPayment(const std::string& orderString, const std::st
   calls_.record("submitPayment", base::Value::dictionary({{"orderString", orderString}, {"scheme", scheme}}));
   if (pending_) { answerLater(std::move(pending_), result(kPaymentCancelled)); }
   pending_ = nullptr;
+  if (screen_) { std::exchange(screen_, nullptr)->close(); }
+  if (preset_) {
+    finish(std::move(callback), orderString, *std::exchange(preset_, std::nullopt));
+    return;
+  }
   if (!appInstalled_) {
     finish(std::move(callback), orderString, resultStatus_);
     return;
@@ -40,16 +97,52 @@ void PaymentService::submitPayment(const std::string& orderString, const std::st
   pending_ = std::move(callback);
   pendingOrder_ = orderString;
   pendingScheme_ = scheme;
+  if (showsScreen_) { showPaymentScreen(); }
+}
+
+void PaymentService::showPaymentScreen() {
+  const auto order = parseOrderString(pendingOrder_);
+  auto field = [&order](const char* key) {
+    auto it = order.find(key);
+    return it == order.end() ? std::string() : it->second;
+  };
+  std::string heading = "支付宝";
+  for (const auto& line : {field("subject"), field("body"), yuan(field("total_fee"))}) {
+    if (!line.empty()) { heading += "\n" + line; }
+  }
+  // The screen is this service's own and goes with it, so its choice can reach it.
+  screen_ = StandInSheet::show(heading, {"确认支付", "支付失败"}, [this](std::optional<size_t> choice) {
+    const int status = !choice ? kPaymentCancelled : *choice == 0 ? kPaymentPaid : kPaymentFailed;
+    answerPendingPayment(status);
+  });
+}
+
+bool PaymentService::isPaymentScreenShown() const {
+  return screen_ && screen_->isShown();
+}
+
+bool PaymentService::answerPendingPayment(int status) {
+  base::assertMainThread();
+  if (screen_) { std::exchange(screen_, nullptr)->close(); }
+  if (!pending_) { return false; }
+  const std::string url = returnUrl(status);
+  // As the payment app does: it opens the app's URL; the app passes it on to processPaymentResult.
+  if (!ui::Application::sharedApplication()->handleIncomingURL(url, kPaymentAppSource) && pending_) {
+    processPaymentResult(url, nullptr);
+  }
+  return true;
 }
 
 void PaymentService::processPaymentResult(const std::string& url, Callback standby) {
   base::assertMainThread();
   calls_.record("processPaymentResult", base::Value::dictionary({{"url", url}}));
   const AppUrl parsed = AppUrl::parse(url);
-  int status = resultStatus_;
+  // The payment app always says how it went: a code that cannot be read did not pay.
+  int status = kPaymentFailed;
   if (auto it = parsed.query.find("resultStatus"); it != parsed.query.end()) {
-    status = paymentStatusOf(it->second).value_or(status);
+    status = paymentStatusOf(it->second).value_or(kPaymentFailed);
   }
+  if (screen_) { std::exchange(screen_, nullptr)->close(); }
   if (!pending_) {
     answerLater(std::move(standby), result(status));
     return;
@@ -59,9 +152,18 @@ void PaymentService::processPaymentResult(const std::string& url, Callback stand
   finish(std::move(target), std::exchange(pendingOrder_, std::string()), status);
 }
 
-std::string PaymentService::returnUrl() const {
-  return fmt::format("{}://safepay/?resultStatus={}", pendingScheme_.empty() ? "payment" : pendingScheme_,
-                     resultStatus_);
+std::string PaymentService::returnUrl(int status) const {
+  return fmt::format("{}://safepay/?resultStatus={}", pendingScheme_.empty() ? "payment" : pendingScheme_, status);
+}
+
+std::string PaymentService::newTradeNumber() {
+  // The date and 16 random digits: no two processes or runs share one.
+  static std::mt19937_64 random{[] {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  }()};
+  const auto seconds = static_cast<long long>(std::floor(base::Clock::current().wallNow()));
+  return fmt::format("{}{:016}", seconds, random() % 10000000000000000ull);
 }
 
 void PaymentService::finish(Callback callback, const std::string& orderString, int status) {
@@ -75,24 +177,23 @@ void PaymentService::finish(Callback callback, const std::string& orderString, i
     auto it = order.find(key);
     return it == order.end() ? std::string() : it->second;
   };
-  const auto seconds = static_cast<long long>(std::floor(base::Clock::current().now()));
-  net::UrlRequest notice;
-  notice.url = notifyUrl->second;
-  notice.setHeader("Content-Type", "application/x-www-form-urlencoded");
-  notice.body = net::formEncode({{"out_trade_no", field("out_trade_no")},
-                                 {"trade_no", fmt::format("{}{:04}", seconds, ++tradeCount_ % 10000)},
-                                 {"total_fee", field("total_fee")},
-                                 {"resultStatus", std::to_string(status)}});
+  net::UrlRequest request;
+  request.url = notifyUrl->second;
+  request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+  request.body = net::formEncode({{"out_trade_no", field("out_trade_no")},
+                                  {"trade_no", newTradeNumber()},
+                                  {"total_fee", field("total_fee")},
+                                  {"resultStatus", std::to_string(status)}});
   if (!transport_) { transport_ = net::HttpTransport::create(); }
-  // The answer waits for the notice, so the merchant knows before the app does.
-  net::TransferHandlers handlers;
-  ++*noticesInFlight_;
-  handlers.completion = [callback = std::move(callback), paid = result(status),
-                         inFlight = noticesInFlight_](base::Result<net::UrlResponse>) {
-    --*inFlight;
+  // The answer waits for the first send, so the merchant knows before the app does.
+  auto notice = std::make_shared<Notice>();
+  notice->transport = transport_;
+  notice->request = std::move(request);
+  notice->inFlight = noticesInFlight_;
+  notice->firstDone = [callback = std::move(callback), paid = result(status)] {
     if (callback) { callback(paid); }
   };
-  transport_->start(std::move(notice), std::move(handlers));
+  notice->send();
 }
 
 std::map<std::string, std::string> PaymentService::parseOrderString(std::string_view order) {

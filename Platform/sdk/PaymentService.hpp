@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ class Transport;
 
 namespace sdk {
 
+class StandInSheet;
+
 // "resultStatus" values of a payment result.
 inline constexpr int kPaymentPaid = 9000;
 inline constexpr int kPaymentFailed = 4000;
@@ -24,17 +27,26 @@ inline constexpr int kPaymentCancelled = 6001;
 /// The payment SDK. submitPayment hands the signed order to the payment app; the app
 /// returns by URL, and processPaymentResult turns that URL into the result for the
 /// callback given to submitPayment (or, when none is waiting, for the stand-by
-/// callback). The result is a dictionary {"resultStatus", "memo", "result"} whose status
-/// the test or the run mode chooses (kPaymentCancelled unless told); a returned URL that
-/// carries "resultStatus" in its query gives that one. Every payment is answered exactly
-/// once, on a later turn of the main run loop: a payment replaced by a new one, or still
-/// waiting when the service goes, is answered as cancelled.
+/// callback). The result is a dictionary {"resultStatus", "memo", "result"}; the status
+/// is the one the returned URL carries in "resultStatus", and a URL without a readable
+/// one is a failure (kPaymentFailed). Every payment is answered exactly once, on a later
+/// turn of the main run loop: a payment replaced by a new one, or still waiting when the
+/// service goes, is answered as cancelled.
+///
+/// Who answers in the payment app: a preset (presetResult) answers the next payment at
+/// once; else, with the payment screen on, the stand-in shows the order's subject and
+/// amount with 确认支付 / 支付失败 / 取消 and hands the choice back by URL through the
+/// application (9000 / 4000 / 6001), as the payment app does; else the payment waits for
+/// the test's URL.
 ///
 /// Like the real service, a paid order is also reported to the merchant: when the order
-/// string (key="value" pairs joined by "&") names a "notify_url", a paid result first
-/// posts the notice {"out_trade_no", "trade_no", "total_fee", "resultStatus"} there as a
-/// form, and the callback is answered once that post has finished, whatever its outcome
-/// (the merchant's server is the judge of the payment; the app's result is a notice).
+/// string (key="value" pairs joined by "&") names a "notify_url", a paid result posts the
+/// notice {"out_trade_no", "trade_no", "total_fee", "resultStatus"} there as a form, and
+/// the callback is answered once that first post has finished, whatever its outcome (the
+/// merchant's server is the judge of the payment; the app's result is a notice). Until
+/// the merchant accepts it (HTTP 2xx answering "success", or a JSON object whose
+/// "status" is 1) the notice is sent again, waiting twice as long each time, up to
+/// kNoticeAttempts sends. Trade numbers are random, so unique across processes and runs.
 /// Main-thread only.
 class PaymentService {
  public:
@@ -48,17 +60,33 @@ class PaymentService {
   void submitPayment(const std::string& orderString, const std::string& scheme, Callback callback);
   void processPaymentResult(const std::string& url, Callback standby);
 
-  // The status of the results from now on.
+  static constexpr int kNoticeAttempts = 12;
+  static constexpr double kFirstNoticeRetrySeconds = 2;
+  static constexpr double kLongestNoticeWaitSeconds = 600;
+  // The payment app's identifier as the system reports it when the app hands a result back.
+  static constexpr const char* kPaymentAppSource = "com.alipay.iphoneclient";
+
+  // The status returnUrl() carries from now on (kPaymentCancelled unless told).
   void setResultStatus(int status) { resultStatus_ = status; }
   int resultStatus() const { return resultStatus_; }
-  // Without the payment app (the run mode) a payment completes by itself, with no URL.
+  // The next payment is answered at once with `status`, without a screen (once).
+  void presetResult(int status) { preset_ = status; }
+  std::optional<int> preset() const { return preset_; }
+  // Without the payment app a payment completes by itself, with the status set.
   void setAppInstalled(bool installed) { appInstalled_ = installed; }
+  // Whether the stand-in shows its payment screen for a payment without a preset.
+  void setShowsPaymentScreen(bool shows) { showsScreen_ = shows; }
+  bool isPaymentScreenShown() const;
+  // The waiting payment ends in the payment app with `status`: the screen goes and the
+  // result is handed back by URL. False when no payment waits.
+  bool answerPendingPayment(int status);
   bool hasPendingPayment() const { return static_cast<bool>(pending_); }
   // True while a paid payment's notice is on its way to the merchant (its answer waits).
   bool isNotifying() const { return *noticesInFlight_ > 0; }
   // The URL the payment app hands back for the waiting payment, with the current status:
   // "<scheme>://safepay/?resultStatus=<status>".
-  std::string returnUrl() const;
+  std::string returnUrl() const { return returnUrl(resultStatus_); }
+  std::string returnUrl(int status) const;
   const InvocationLog& calls() const { return calls_; }
   // The notices go through this transport (a libcurl one unless given).
   void setTransportForTesting(std::shared_ptr<net::Transport> transport) { transport_ = std::move(transport); }
@@ -73,15 +101,19 @@ class PaymentService {
   static void answerLater(Callback callback, base::Value result);
   // Answers `callback` with `status`, after the notice when the payment is paid.
   void finish(Callback callback, const std::string& orderString, int status);
+  void showPaymentScreen();
+  std::string newTradeNumber();
 
   InvocationLog calls_;
   Callback pending_;
   std::string pendingOrder_;
   std::string pendingScheme_;
   int resultStatus_ = kPaymentCancelled;
+  std::optional<int> preset_;
   bool appInstalled_ = true;
+  bool showsScreen_ = false;
+  std::shared_ptr<StandInSheet> screen_;
   std::shared_ptr<net::Transport> transport_;
-  std::uint64_t tradeCount_ = 0;
   // Shared with the notices' completions, which may outlive the service.
   std::shared_ptr<int> noticesInFlight_ = std::make_shared<int>(0);
 };

@@ -2,6 +2,7 @@
 
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/AppUrl.hpp"
+#include "Platform/sdk/StandInSheet.hpp"
 
 #include <algorithm>
 
@@ -26,6 +27,11 @@ std::string lowerCase(std::string text) {
 
 std::shared_ptr<SharingService> SharingService::create() {
   return std::shared_ptr<SharingService>(new SharingService());
+}
+
+SharingService::~SharingService() {
+  // A login still waiting for the user is given up.
+  if (loginWaiting_) { finishLogin(loginPlatform_, kShareCancelled, {}, std::move(loginCompletion_)); }
 }
 
 void SharingService::setShareAppKey(const std::string& appKey) {
@@ -74,7 +80,34 @@ void SharingService::presentShareSheet(const std::string& appKey, const std::str
           {{"appKey", appKey}, {"text", text}, {"hasImage", !image.empty()}, {"platforms", platformList(platforms)}}));
   if (sheet_) { dismissShareSheet(); }
   sheet_ = Sheet{std::move(platforms), ShareData{text, image}, std::move(observer)};
-  if (sheetOutcome_ && !chooseSharePlatform(sheetOutcome_->first, sheetOutcome_->second)) { dismissShareSheet(); }
+  if (sheetOutcome_ && !chooseSharePlatform(sheetOutcome_->first, sheetOutcome_->second)) {
+    dismissShareSheet();
+    return;
+  }
+  if (sheet_ && showsScreens_) { showShareSheet(); }
+}
+
+std::string SharingService::platformTitle(const SharePlatform& platform) {
+  if (platform == kShareWeChatTimeline) { return "微信朋友圈"; }
+  if (platform == kShareWeChatSession) { return "微信好友"; }
+  if (platform == kShareSina) { return "新浪微博"; }
+  if (platform == kShareQQ) { return "QQ"; }
+  return platform;
+}
+
+void SharingService::showShareSheet() {
+  std::vector<std::string> titles;
+  for (const auto& platform : sheet_->platforms) { titles.push_back(platformTitle(platform)); }
+  auto platforms = sheet_->platforms;
+  // The screen is the service's own and goes with it, so its choice can reach it.
+  sheetScreen_ = StandInSheet::show("分享到", std::move(titles), [this, platforms](std::optional<size_t> choice) {
+    sheetScreen_.reset();
+    if (choice) {
+      chooseSharePlatform(platforms[*choice], kShareSuccess);
+    } else {
+      dismissShareSheet();
+    }
+  });
 }
 
 void SharingService::setShareSheetOutcome(SharePlatform platform, int responseCode) {
@@ -88,6 +121,7 @@ bool SharingService::chooseSharePlatform(const SharePlatform& platform, int resp
   }
   Sheet sheet = std::move(*sheet_);
   sheet_.reset();
+  if (sheetScreen_) { std::exchange(sheetScreen_, nullptr)->close(); }
   base::RunLoop::main().post([weak = weak_from_this(), sheet, platform, responseCode]() mutable {
     if (auto observer = sheet.observer.lock()) { observer->onSharePlatformChosen(platform, sheet.data); }
     if (auto self = weak.lock()) { self->shares_.push_back({platform, sheet.data, self->content_, responseCode}); }
@@ -104,6 +138,7 @@ void SharingService::dismissShareSheet() {
   if (!sheet_) { return; }
   auto observer = sheet_->observer;
   sheet_.reset();
+  if (sheetScreen_) { std::exchange(sheetScreen_, nullptr)->close(); }
   base::RunLoop::main().post([observer] {
     if (auto o = observer.lock()) { o->onShareFinished(ShareResponse{kShareCancelled, {}}); }
   });
@@ -126,14 +161,57 @@ void SharingService::postToPlatforms(std::vector<SharePlatform> platforms, const
 void SharingService::platformLogin(const SharePlatform& platform, Completion completion) {
   base::assertMainThread();
   calls_.record("platformLogin", base::Value::dictionary({{"platform", platform}}));
+  // A login still on screen is given up for the new one.
+  if (loginWaiting_) { answerAuthorisation(std::nullopt); }
   LoginOutcome outcome;
-  if (auto found = loginOutcomes_.find(platform); found != loginOutcomes_.end()) { outcome = found->second; }
-  base::RunLoop::main().post([weak = weak_from_this(), completion = std::move(completion), platform, outcome] {
-    if (auto self = weak.lock(); self && outcome.responseCode == kShareSuccess) {
-      self->accounts_[platform] = outcome.account;
+  if (auto found = loginOutcomes_.find(platform); found != loginOutcomes_.end()) {
+    outcome = found->second;
+  } else if (showsScreens_) {
+    std::vector<std::string> titles;
+    for (const auto& account : socialAccounts_) {
+      titles.push_back(account.userName.empty() ? account.userId : account.userName + "（" + account.userId + "）");
     }
-    if (completion) { completion(ShareResponse{outcome.responseCode, platform}); }
-  });
+    loginPlatform_ = platform;
+    loginCompletion_ = std::move(completion);
+    loginWaiting_ = true;
+    // The screen is the service's own and goes with it, so its choice can reach it.
+    loginScreen_ = StandInSheet::show(
+        platformTitle(platform) + " 授权登录\n选择登录的帐号", std::move(titles), [this](std::optional<size_t> choice) {
+          loginScreen_.reset();
+          answerAuthorisation(choice ? std::optional(socialAccounts_[*choice].userId) : std::nullopt);
+        });
+    return;
+  }
+  finishLogin(platform, outcome.responseCode, outcome.account, std::move(completion));
+}
+
+void SharingService::finishLogin(const SharePlatform& platform, int responseCode, const SocialAccount& account,
+                                 Completion completion) {
+  base::RunLoop::main().post(
+      [weak = weak_from_this(), completion = std::move(completion), platform, responseCode, account] {
+        if (auto self = weak.lock(); self && responseCode == kShareSuccess) { self->accounts_[platform] = account; }
+        if (completion) { completion(ShareResponse{responseCode, platform}); }
+      });
+}
+
+bool SharingService::isAuthorisationShown() const {
+  return loginWaiting_;
+}
+
+bool SharingService::answerAuthorisation(const std::optional<std::string>& userId) {
+  base::assertMainThread();
+  if (!loginWaiting_ || (userId && userId->empty())) { return false; }
+  loginWaiting_ = false;
+  std::optional<SocialAccount> chosen;
+  if (userId) {
+    auto found = std::find_if(socialAccounts_.begin(), socialAccounts_.end(),
+                              [&](const SocialAccount& a) { return a.userId == *userId; });
+    chosen = found == socialAccounts_.end() ? SocialAccount{*userId, ""} : *found;
+  }
+  if (loginScreen_) { std::exchange(loginScreen_, nullptr)->close(); }
+  finishLogin(loginPlatform_, chosen ? kShareSuccess : kShareCancelled, chosen.value_or(SocialAccount{}),
+              std::exchange(loginCompletion_, nullptr));
+  return true;
 }
 
 std::optional<SocialAccount> SharingService::account(const SharePlatform& platform) const {

@@ -12,6 +12,8 @@
 
 namespace sdk {
 
+class StandInSheet;
+
 /// Hears how a share sheet goes, on the main thread: a platform chosen (at most once),
 /// then finished (exactly once per sheet).
 class ShareSheetObserver {
@@ -24,7 +26,11 @@ class ShareSheetObserver {
 
 /// The social sharing service: registration, a share sheet, direct posts and platform
 /// logins. Nothing leaves the machine: the test or the run mode decides how each share
-/// and login ends (cancelled unless told otherwise), and every call is recorded.
+/// and login ends (cancelled unless told otherwise), and every call is recorded. With
+/// its screens on (a person or a script can answer them) the share sheet shows the
+/// platforms and 取消, and a login without a preset outcome shows the platform's
+/// authorisation: the social accounts given to the service, and 取消; the choice is the
+/// service's answer.
 /// Completions and sheet events run on a later turn of the main run loop, each
 /// completion exactly once. Main-thread only.
 class SharingService : public std::enable_shared_from_this<SharingService> {
@@ -32,6 +38,7 @@ class SharingService : public std::enable_shared_from_this<SharingService> {
   using Completion = std::function<void(const ShareResponse& response)>;
 
   static std::shared_ptr<SharingService> create();
+  ~SharingService();
 
   void setShareAppKey(const std::string& appKey);
   void setShareLogging(bool enabled);
@@ -52,6 +59,19 @@ class SharingService : public std::enable_shared_from_this<SharingService> {
   // On success the platform's account is in account(platform) when the completion runs.
   void platformLogin(const SharePlatform& platform, Completion completion);
   std::optional<SocialAccount> account(const SharePlatform& platform) const;
+
+  // Whether sheets and authorisations show on screen.
+  void setShowsScreens(bool shows) { showsScreens_ = shows; }
+  // The accounts an authorisation offers, whatever the platform.
+  void setSocialAccounts(std::vector<SocialAccount> accounts) { socialAccounts_ = std::move(accounts); }
+  const std::vector<SocialAccount>& socialAccounts() const { return socialAccounts_; }
+  bool isAuthorisationShown() const;
+  // Answers the waiting authorisation as the user would: the account with that user id
+  // signs in (one not offered is a new account without a name), or nullopt cancels.
+  // False when none waits or the id is empty.
+  bool answerAuthorisation(const std::optional<std::string>& userId);
+  // The name a person reads for a platform ("微信好友").
+  static std::string platformTitle(const SharePlatform& platform);
 
   // Outcomes, set by tests and the run mode.
   void setLoginOutcome(const SharePlatform& platform, int responseCode, SocialAccount account = {});
@@ -87,6 +107,9 @@ class SharingService : public std::enable_shared_from_this<SharingService> {
     SocialAccount account;
   };
   SharingService() = default;
+  void showShareSheet();
+  void finishLogin(const SharePlatform& platform, int responseCode, const SocialAccount& account,
+                   Completion completion);
 
   InvocationLog calls_;
   std::string appKey_;
@@ -100,6 +123,14 @@ class SharingService : public std::enable_shared_from_this<SharingService> {
   int postOutcome_ = kShareCancelled;
   std::map<SharePlatform, SocialAccount> accounts_;
   std::vector<Share> shares_;
+  bool showsScreens_ = false;
+  std::vector<SocialAccount> socialAccounts_;
+  std::shared_ptr<StandInSheet> sheetScreen_;
+  // The authorisation on screen and whom it answers.
+  std::shared_ptr<StandInSheet> loginScreen_;
+  SharePlatform loginPlatform_;
+  Completion loginCompletion_;
+  bool loginWaiting_ = false;
 };
 
 }  // namespace sdk

@@ -6,6 +6,8 @@
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/net/CurlLibrary.hpp"
+#include "Platform/sdk/XmppRooms.hpp"
+#include "Platform/sdk/XmppWire.hpp"
 
 #include <arpa/inet.h>
 #include <fmt/format.h>
@@ -35,130 +37,14 @@ namespace {
 
 constexpr const char* kXmppBodiesNs = "urn:velotrix:chat:bodies";
 constexpr const char* kXmppExtNs = "urn:velotrix:chat:ext";
-constexpr const char* kXmppGroupNs = "urn:velotrix:chat:group";
 constexpr const char* kXmppReceiptsNs = "urn:xmpp:receipts";
 constexpr const char* kXmppMarkersNs = "urn:xmpp:chat-markers:0";
 constexpr const char* kXmppGeolocNs = "http://jabber.org/protocol/geoloc";
-constexpr const char* kXmppMucNs = "http://jabber.org/protocol/muc";
 constexpr const char* kXmppMucUserNs = "http://jabber.org/protocol/muc#user";
 constexpr const char* kXmppDelayNs = "urn:xmpp:delay";
 constexpr const char* kXmppUploadNs = "urn:xmpp:http:upload:0";
+constexpr const char* kXmppSmNs = "urn:xmpp:sm:3";
 constexpr long long kXmppDownloadLimit = 20LL * 1024 * 1024;  // above the server's upload cap
-
-// Appends the UTF-8 sequence at text[i] when XML can carry it, else U+FFFD (a stray byte,
-// an overlong or surrogate form, a control character): stanzas are sent as written, and
-// one the server cannot parse would end the stream. Answers the bytes consumed.
-size_t xmppAppendChar(std::string& out, std::string_view text, size_t i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  if (lead < 0x80) {
-    if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out += static_cast<char>(lead);
-    }
-    return 1;
-  }
-  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
-  if (lead > 0xF4) { length = 0; }
-  bool ok = length > 0 && i + length <= text.size();
-  std::uint32_t code = ok ? lead & (0xFF >> (length + 1)) : 0;
-  for (size_t k = 1; ok && k < length; ++k) {
-    ok = (byte(i + k) & 0xC0) == 0x80;
-    code = (code << 6) | (byte(i + k) & 0x3F);
-  }
-  ok = ok && !(length == 3 && code < 0x800) && !(length == 4 && (code < 0x10000 || code > 0x10FFFF)) &&
-       !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF;
-  if (!ok) {
-    out += "\xEF\xBF\xBD";
-    return 1;
-  }
-  out.append(text.substr(i, length));
-  return length;
-}
-
-// Element text: only what XML requires there (quotes stay as they are, so JSON carried in
-// an element is not inflated by a third).
-std::string xmppText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    char c = text[i];
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else {
-      i += xmppAppendChar(out, text, i);
-      continue;
-    }
-    ++i;
-  }
-  return out;
-}
-
-std::string xmppEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    switch (text[i]) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        i += xmppAppendChar(out, text, i);
-        continue;
-    }
-    ++i;
-  }
-  return out;
-}
-
-std::string xmppNode(const char* jid) {
-  std::string s = jid ? jid : "";
-  auto at = s.find('@');
-  return at == std::string::npos ? std::string() : s.substr(0, at);
-}
-
-std::string xmppDomain(const char* jid) {
-  std::string s = jid ? jid : "";
-  auto at = s.find('@');
-  auto start = at == std::string::npos ? 0 : at + 1;
-  auto slash = s.find('/', start);
-  return s.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-}
-
-std::string xmppResource(const char* jid) {
-  std::string s = jid ? jid : "";
-  auto slash = s.find('/');
-  return slash == std::string::npos ? std::string() : s.substr(slash + 1);
-}
-
-// The text of a child, or empty; libstrophe's copy is freed here.
-std::string xmppChildText(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const char* name, const char* ns) {
-  if (!parent) { return {}; }
-  xmpp_stanza_t* child =
-      ns ? xmpp_stanza_get_child_by_name_and_ns(parent, name, ns) : xmpp_stanza_get_child_by_name(parent, name);
-  if (!child) { return {}; }
-  char* text = xmpp_stanza_get_text(child);
-  std::string out = text ? text : "";
-  if (text) { xmpp_free(ctx, text); }
-  return out;
-}
 
 // The socket of the loop thread's connection, which the loop waits on beside its wake
 // descriptor. Recorded as libstrophe makes it; each backend has a loop thread of its own.
@@ -246,13 +132,24 @@ base::Status xmppTransfer(const std::string& url, const std::string& path, bool 
   return base::Ok{};
 }
 
+// The id a message is kept under: a standard client may send none (one of ours then) or a
+// long one (kept short and still the same for the same id, so a copy sent again is known).
+std::string xmppLocalId(const std::string& id) {
+  constexpr size_t kLongestId = 200;
+  if (id.empty()) { return newChatMessageId(); }
+  if (id.size() <= kLongestId) { return id; }
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+  for (unsigned char c : id) { hash = (hash ^ c) * 1099511628211ULL; }
+  return fmt::format("long-{:016x}-{}", hash, id.size());
+}
+
 std::int64_t xmppNowMs() {
   return static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
 }
 
 }  // namespace
 
-class XmppBackend : public ChatBackend, public std::enable_shared_from_this<XmppBackend> {
+class XmppBackend : public ChatBackend, public std::enable_shared_from_this<XmppBackend>, private XmppRooms::Link {
  public:
   explicit XmppBackend(XmppServerConfig config) : config_(std::move(config)) {}
   ~XmppBackend() override {
@@ -343,32 +240,18 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
           reply(base::Error{kChatErrorInvalidArgument, "a group needs a subject"});
         });
       }
-      ChatGroup group{fmt::format("g{}{}", xmppNowMs(), nextId_++), request.subject, false};
+      // Unique across devices and runs: a room id met again would be another group's room.
+      ChatGroup group{"g" + newChatMessageId(), request.subject, false};
       groups_[group.groupId] = group;
       joinRoom(group.groupId, [this, group, request, reply](base::Status joined) {
         if (!joined.ok()) {
           return toMain([reply, joined](XmppBackend&) { reply(joined.error()); });
         }
-        std::string room = roomJid(group.groupId);
-        sendXml(
-            fmt::format("<iq type='set' to='{}' id='cfg{}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
-                        "<x xmlns='jabber:x:data' type='submit'>"
-                        "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
-                        "<field var='muc#roomconfig_persistentroom'><value>1</value></field>"
-                        "<field var='muc#roomconfig_roomname'><value>{}</value></field>"
-                        "</x></query></iq>",
-                        xmppEscape(room), nextId_++, xmppEscape(group.subject)));
+        sendXml(rooms_.groupConfig(group.groupId, group.subject, nextId_++));
+        rooms_.remember(group);
         for (const auto& invitee : request.invitees) {
           if (invitee.empty() || invitee == user_) { continue; }
-          sendXml(
-              fmt::format("<iq type='set' to='{}' id='aff{}'><query xmlns='http://jabber.org/protocol/muc#admin'>"
-                          "<item affiliation='member' jid='{}'/></query></iq>",
-                          xmppEscape(room), nextId_++, xmppEscape(userJid(invitee))));
-          sendXml(
-              fmt::format("<message to='{}' id='inv{}'><x xmlns='jabber:x:conference' jid='{}' reason='{}'/>"
-                          "<group xmlns='{}' id='{}' subject='{}'/></message>",
-                          xmppEscape(userJid(invitee)), nextId_++, xmppEscape(room), xmppEscape(request.welcomeMessage),
-                          kXmppGroupNs, xmppEscape(group.groupId), xmppEscape(group.subject)));
+          rooms_.invite(group, invitee, request.welcomeMessage);
         }
         // Answered after a round trip: by then the server has routed the invitations.
         sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
@@ -398,14 +281,23 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         }
         auto receipt = std::make_shared<ChatSendReceipt>();
         receipt->timestamp = copy->timestamp;
-        uploadBodies(copy, receipt, 0, [this, reply](base::Result<ChatSendReceipt> result) {
+        sendingMessage_ = copy.get();
+        uploadBodies(copy, receipt, 0, [this, reply, sent = copy.get()](base::Result<ChatSendReceipt> result) {
           toMain([reply, result](XmppBackend&) { reply(result); });
-          sending_ = false;
-          sendNext();
+          sendWritten(sent);  // a failure before the write
         });
       });
       sendNext();
     });
+  }
+
+  // The next message may go once this one is on the wire; its acknowledgement comes later
+  // and holds nothing up.
+  void sendWritten(const ChatMessage* message) {
+    if (!sending_ || sendingMessage_ != message) { return; }
+    sending_ = false;
+    sendingMessage_ = nullptr;
+    sendNext();
   }
 
   void sendNext() {
@@ -436,19 +328,14 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   void fetchMyGroups(Reply<std::vector<ChatGroup>> reply) override {
     post([this, reply = tracked(std::move(reply))] {
-      auto answer = [this, reply](xmpp_stanza_t*) {
-        std::vector<ChatGroup> list;
-        for (const auto& [id, group] : groups_) { list.push_back(group); }
-        bool on = wanted_;
-        toMain([reply, list, on](XmppBackend&) {
-          reply(on ? base::Result<std::vector<ChatGroup>>(list)
-                   : base::Result<std::vector<ChatGroup>>(base::Error{kChatErrorNotLoggedIn, "not signed in"}));
-        });
-      };
-      if (phase_ != Phase::Online) { return answer(nullptr); }
-      // A round trip first: invitations the server already holds for us are in by its answer.
-      sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
-             answer);
+      if (!wanted_) {
+        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
+      }
+      rooms_.fetch(
+          [this, reply](base::Result<std::vector<ChatGroup>> list) {
+            toMain([reply, list](XmppBackend&) { reply(list); });
+          },
+          phase_ == Phase::Online);
     });
   }
 
@@ -461,7 +348,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
                bool ok =
                    result && std::string(xmpp_stanza_get_type(result) ? xmpp_stanza_get_type(result) : "") == "result";
                if (ok) {
-                 groups_.erase(groupId);
+                 rooms_.forget(groupId);
                  joined_.erase(groupId);
                }
                toMain([reply, ok](XmppBackend&) {
@@ -472,15 +359,24 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     });
   }
 
-  // Join applications and invitations are answered by the room's membership itself
-  // on this server; there is nothing to send.
-  base::Status acceptJoinApplication(const std::string&, const std::string&) override { return base::Ok{}; }
-  base::Status declineJoinApplication(const std::string&, const std::string&, const std::string&) override {
+  base::Status acceptJoinApplication(const std::string& groupId, const std::string& applicant) override {
+    post([this, groupId, applicant] { rooms_.acceptApplication(groupId, applicant); });
+    return base::Ok{};
+  }
+  base::Status declineJoinApplication(const std::string& groupId, const std::string& applicant,
+                                      const std::string& reason) override {
+    post([this, groupId, applicant, reason] { rooms_.declineApplication(groupId, applicant, reason); });
     return base::Ok{};
   }
   base::Status declineGroupInvitation(const std::string& groupId, const std::string&, const std::string&) override {
-    post([this, groupId] { leaveRoom(groupId); });
+    post([this, groupId] {
+      leaveRoom(groupId);
+      rooms_.forget(groupId);
+    });
     return base::Ok{};
+  }
+  void setGroupHistoryMarks(std::map<std::string, std::int64_t> marks) override {
+    post([this, marks = std::move(marks)]() mutable { rooms_.setHistoryMarks(std::move(marks)); });
   }
 
   void joinChatRoom(const std::string& roomId, Reply<ChatRoom> reply) override {
@@ -536,13 +432,19 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   base::Status requestBuddy(const std::string& username, const std::string& message) override {
     std::string xml = fmt::format("<presence to='{}' type='subscribe'><status>{}</status></presence>",
                                   xmppEscape(userJid(username)), xmppEscape(message));
-    post([this, xml] { sendWhenOnline(xml); });
+    post([this, xml, username] {
+      asked_.insert(username);
+      sendWhenOnline(xml);
+    });
     return base::Ok{};
   }
 
+  // Friendship is both ways: our approval, and our own request, which the requester's
+  // client approves in turn (see buddyPresence).
   base::Status acceptBuddyRequest(const std::string& username) override {
     std::string jid = xmppEscape(userJid(username));
-    post([this, jid] {
+    post([this, jid, username] {
+      asked_.insert(username);
       sendWhenOnline(fmt::format("<presence to='{}' type='subscribed'/>", jid));
       sendWhenOnline(fmt::format("<presence to='{}' type='subscribe'/>", jid));
     });
@@ -557,6 +459,18 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
  private:
   using Task = std::function<void()>;
+
+  // ---- XmppRooms::Link, loop thread.
+  void sendStanza(const std::string& xml) override { sendXml(xml); }
+  void sendRequest(std::string xml, std::function<void(xmpp_stanza_t*)> done) override {
+    sendIq(std::move(xml), std::move(done));
+  }
+  void enterRoom(const std::string& room, std::function<void(base::Status)> done) override {
+    joinRoom(room, std::move(done));
+  }
+  bool inRoom(const std::string& room) const override { return joined_.contains(room) || joinWaiting_.contains(room); }
+  void tellSink(std::function<void(ChatBackendSink&)> event) override { toSink(std::move(event)); }
+  xmpp_ctx_t* context() const override { return ctx_; }
 
   std::string userJid(const std::string& user) const { return user + "@" + config_.domain; }
   std::string roomJid(const std::string& room) const { return room + "@" + config_.conference; }
@@ -616,6 +530,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     xmpp_handler_add(conn_, &XmppBackend::onMessageStanza, nullptr, "message", nullptr, this);
     xmpp_handler_add(conn_, &XmppBackend::onPresenceStanza, nullptr, "presence", nullptr, this);
     xmpp_handler_add(conn_, &XmppBackend::onIqStanza, nullptr, "iq", nullptr, this);
+    xmpp_handler_add(conn_, &XmppBackend::onSmElement, kXmppSmNs, nullptr, nullptr, this);
     while (!stop_) {
       std::deque<Task> tasks;
       {
@@ -633,6 +548,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       // socket did not take, and a connection under way needs its connect completed,
       // neither of which the wait sees.
       for (std::uint64_t queued = ~sendsQueued_; queued != sendsQueued_;) {
+        smRequestAck();
         queued = sendsQueued_;
         xmpp_run_once(ctx_, 0);
         // A stream that keeps the passes going still reaches the app.
@@ -665,6 +581,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
     endSession();
     user_ = username;
+    rooms_.setUser(username);
     password_ = password;
     wanted_ = true;
     signInReply_ = reply;
@@ -678,8 +595,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     wanted_ = false;
     joined_.clear();
     occupants_.clear();
-    groups_.clear();
+    rooms_.signedOut();
+    asked_.clear();
     for (auto& job : std::exchange(outbox_, {})) { job(false); }
+    smLetGo(/*resend=*/false);
     while (!sendQueue_.empty()) { sendNext(); }  // each fails at once: not signed in
     if (was && phase_ != Phase::Idle) {
       if (phase_ == Phase::Online) { sendXml("<presence type='unavailable'/>"); }
@@ -716,8 +635,11 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         xmpp_disconnect(conn_);
         return;
       }
-      // The roster first: subscription answers reach only sessions that asked for it.
-      sendXml("<iq type='get' id='roster0'><query xmlns='jabber:iq:roster'/></iq>");
+      smEnable();
+      // The roster first: subscription answers reach only sessions that asked for it, and
+      // the requests the server hands out again are told from answers by it.
+      sendIq("<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>",
+             [this](xmpp_stanza_t* result) { rosterLoaded(result); });
       sendXml("<presence/>");
       collectingOffline_ = true;
       // The server answers the ping after it has pushed what it kept offline. A connection
@@ -733,6 +655,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       for (const auto& room : std::exchange(joined_, {})) {
         joinRoom(room, [](base::Status) {});
       }
+      rooms_.connected();
       if (auto reply = std::exchange(signInReply_, nullptr)) {
         toMain([reply, session = ChatSession{user_, password_}](XmppBackend&) { reply(session); });
       } else {
@@ -745,11 +668,16 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     bool wasOnline = phase_ == Phase::Online;
     phase_ = Phase::Idle;
     collectingOffline_ = false;
+    smOn_ = smCounting_ = false;
     occupants_.clear();
+    rooms_.disconnected();
     for (auto& [id, done] : std::exchange(iqWaiting_, {})) { done(nullptr); }
     for (auto& [room, done] : std::exchange(joinWaiting_, {})) {
       done(base::Error{kChatErrorNetwork, "the connection ended"});
     }
+    // What the server never acknowledged may not have reached it: sent again on the next
+    // connection (a receiver keeps one copy per id), or failed when signed out.
+    smLetGo(/*resend=*/wanted_ && !(error && error->type == XMPP_SE_CONFLICT));
     if (error && error->type == XMPP_SE_CONFLICT) {
       wanted_ = false;
       for (auto& job : std::exchange(outbox_, {})) { job(false); }
@@ -778,6 +706,97 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   void sendXml(const std::string& xml) {
     xmpp_send_raw(conn_, xml.data(), xml.size());
     ++sendsQueued_;
+    if (smOn_) { ++smSent_; }
+  }
+
+  // ---- Stream management (XEP-0198): a message counts as delivered once the server says
+  // it has handled it, not when the socket took it. Only acknowledgements are used, no
+  // resumption: a connection that ends sends the unacknowledged messages again.
+  struct SmSend {
+    std::shared_ptr<ChatMessage> message;
+    std::shared_ptr<ChatSendReceipt> receipt;
+    Reply<ChatSendReceipt> reply;
+  };
+
+  // Sent first on each connection: the server counts our stanzas from here, ours from its
+  // answer.
+  void smEnable() {
+    smOn_ = true;
+    smCounting_ = false;
+    smSent_ = smHandled_ = 0;
+    smAckWanted_ = false;
+    sendNonza(fmt::format("<enable xmlns='{}'/>", kXmppSmNs));
+  }
+
+  // The message just written waits for the server's count to reach it; without stream
+  // management (a server that refused it) the write is all there is to go by.
+  void smAwaitAck(SmSend send) {
+    if (!smOn_) { return send.reply(*send.receipt); }
+    smWaiting_.emplace_back(smSent_, std::move(send));
+    smAckWanted_ = true;
+  }
+
+  // One request per loop pass, after the pass's messages: a burst is acknowledged at once.
+  void smRequestAck() {
+    if (!smAckWanted_ || phase_ != Phase::Online) { return; }
+    smAckWanted_ = false;
+    sendNonza(fmt::format("<r xmlns='{}'/>", kXmppSmNs));
+  }
+
+  void smAcked(std::uint64_t handled) {
+    while (!smWaiting_.empty() && smWaiting_.front().first <= handled) {
+      auto send = std::move(smWaiting_.front().second);
+      smWaiting_.pop_front();
+      send.reply(*send.receipt);
+    }
+  }
+
+  void smLetGo(bool resend) {
+    for (auto& [count, send] : std::exchange(smWaiting_, {})) {
+      if (!resend) {
+        send.reply(base::Error{kChatErrorNotLoggedIn, "signed out"});
+        continue;
+      }
+      deliverWhenOnline(send.message, send.receipt, send.reply);
+    }
+  }
+
+  void sendNonza(const std::string& xml) {
+    xmpp_send_raw(conn_, xml.data(), xml.size());
+    ++sendsQueued_;
+  }
+
+  static int onSmElement(xmpp_conn_t*, xmpp_stanza_t* element, void* data) {
+    static_cast<XmppBackend*>(data)->smElement(element);
+    return 1;
+  }
+
+  void smElement(xmpp_stanza_t* element) {
+    const char* name = xmpp_stanza_get_name(element);
+    std::string_view what = name ? name : "";
+    if (what == "enabled") {
+      smCounting_ = true;
+    } else if (what == "failed") {
+      // Not served: messages count as delivered once written, as before.
+      smOn_ = smCounting_ = false;
+      smAcked(~std::uint64_t{0});
+    } else if (what == "r") {
+      sendNonza(fmt::format("<a xmlns='{}' h='{}'/>", kXmppSmNs, smHandled_ & 0xFFFFFFFFu));
+    } else if (what == "a") {
+      const char* h = xmpp_stanza_get_attribute(element, "h");
+      if (!h) { return; }
+      // The server's count is modulo 2^32; ours is wide: take the nearest value at or
+      // below what was sent.
+      std::uint64_t count = std::strtoull(h, nullptr, 10) & 0xFFFFFFFFu;
+      std::uint64_t handled = (smSent_ & ~std::uint64_t{0xFFFFFFFFu}) | count;
+      if (handled > smSent_) { handled -= std::uint64_t{1} << 32; }
+      smAcked(handled);
+    }
+  }
+
+  // Every stanza the server sends counts once we have its <enabled/>.
+  void smCountIncoming() {
+    if (smCounting_) { ++smHandled_; }
   }
 
   // Sends now when online, else when the connection is back; dropped after sign-out.
@@ -801,6 +820,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   static int onIqStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
     auto* self = static_cast<XmppBackend*>(data);
+    self->smCountIncoming();
     const char* id = xmpp_stanza_get_id(stanza);
     const char* type = xmpp_stanza_get_type(stanza);
     std::string t = type ? type : "";
@@ -818,8 +838,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   // ---- Rooms.
   void joinRoom(const std::string& room, std::function<void(base::Status)> done) {
     joinWaiting_[room] = std::move(done);
-    sendXml(fmt::format("<presence to='{}/{}'><x xmlns='{}'><history maxstanzas='0'/></x></presence>",
-                        xmppEscape(roomJid(room)), xmppEscape(user_), kXmppMucNs));
+    sendXml(rooms_.joinPresence(room));
   }
 
   void leaveRoom(const std::string& room) {
@@ -829,6 +848,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   static int onPresenceStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    static_cast<XmppBackend*>(data)->smCountIncoming();
     static_cast<XmppBackend*>(data)->presence(stanza);
     return 1;
   }
@@ -838,17 +858,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     const char* typeText = xmpp_stanza_get_type(stanza);
     std::string type = typeText ? typeText : "";
     if (!from) { return; }
-    if (xmppDomain(from) != config_.conference) {
-      std::string who = xmppNode(from);
-      if (who.empty()) { return; }
-      if (type == "subscribe") {
-        std::string status = xmppChildText(ctx_, stanza, "status", nullptr);
-        toSink([who, status](ChatBackendSink& sink) { sink.buddyRequested(who, status); });
-      } else if (type == "subscribed") {
-        toSink([who](ChatBackendSink& sink) { sink.buddyAccepted(who); });
-      }
-      return;
-    }
+    if (xmppDomain(from) != config_.conference) { return buddyPresence(stanza, from, type); }
     std::string room = xmppNode(from);
     std::string nick = xmppResource(from);
     xmpp_stanza_t* x = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kXmppMucUserNs);
@@ -873,11 +883,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         joined_.erase(room);
         occupants_.erase(room);
         if (destroyed || groups_.contains(room)) {
-          auto group = groups_.contains(room) ? groups_[room] : ChatGroup{room, {}, false};
-          groups_.erase(room);
-          if (destroyed) {
-            toSink([group](ChatBackendSink& sink) { sink.groupLeft(group, 2); });
-          }
+          rooms_.left(room, destroyed, codes.contains("307") || codes.contains("301") || codes.contains("321"));
         } else if (codes.contains("307")) {
           toSink([room](ChatBackendSink& sink) { sink.kickedFromRoom(ChatRoom{room, {}}, 1); });
         }
@@ -902,6 +908,40 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       }
     } else if (present.insert(nick).second) {
       toSink([room, nick](ChatBackendSink& sink) { sink.roomMemberJoined(ChatRoom{room, {}}, nick); });
+    }
+  }
+
+  // ---- Contacts.
+  // Those we asked (or follow already): a subscription request from one of them is the
+  // other half of a friendship, approved here rather than shown as a new request, or the
+  // server would hand it out at every sign-in.
+  void rosterLoaded(xmpp_stanza_t* result) {
+    xmpp_stanza_t* query = result ? xmpp_stanza_get_child_by_ns(result, "jabber:iq:roster") : nullptr;
+    for (xmpp_stanza_t* item = query ? xmpp_stanza_get_children(query) : nullptr; item;
+         item = xmpp_stanza_get_next(item)) {
+      const char* jid = xmpp_stanza_get_attribute(item, "jid");
+      const char* sub = xmpp_stanza_get_attribute(item, "subscription");
+      const char* ask = xmpp_stanza_get_attribute(item, "ask");
+      std::string subscription = sub ? sub : "";
+      std::string who = xmppNode(jid);
+      bool ours = subscription == "to" || subscription == "both" || (ask && std::string_view(ask) == "subscribe");
+      if (!who.empty() && ours) { asked_.insert(who); }
+    }
+  }
+
+  void buddyPresence(xmpp_stanza_t* stanza, const char* from, const std::string& type) {
+    std::string who = xmppNode(from);
+    if (who.empty()) { return; }
+    if (type == "subscribe") {
+      if (asked_.contains(who)) {
+        sendXml(fmt::format("<presence to='{}' type='subscribed'/>", xmppEscape(userJid(who))));
+        return;
+      }
+      std::string status = xmppChildText(ctx_, stanza, "status", nullptr);
+      toSink([who, status](ChatBackendSink& sink) { sink.buddyRequested(who, status); });
+    } else if (type == "subscribed") {
+      asked_.insert(who);
+      toSink([who](ChatBackendSink& sink) { sink.buddyAccepted(who); });
     }
   }
 
@@ -976,7 +1016,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       if (!online) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
       sendXml(stanzaFor(*message));
       if (message->kind == ChatKind::Single) { sentSingles_.insert(message->messageId); }
-      reply(*receipt);
+      smAwaitAck(SmSend{message, receipt, reply});
+      sendWritten(message.get());
     };
     if (phase_ == Phase::Online) { return send(true); }
     outbox_.push_back(send);  // waits for the connection; the sender sees state 1 until then
@@ -1020,6 +1061,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   static int onMessageStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    static_cast<XmppBackend*>(data)->smCountIncoming();
     static_cast<XmppBackend*>(data)->lastActivity_ = std::chrono::steady_clock::now();
     static_cast<XmppBackend*>(data)->message(stanza);
     return 1;
@@ -1058,22 +1100,11 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       }
       return;
     }
-    if (auto* invite = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", "jabber:x:conference")) {
-      const char* roomText = xmpp_stanza_get_attribute(invite, "jid");
-      auto* group = xmpp_stanza_get_child_by_name_and_ns(stanza, "group", kXmppGroupNs);
-      std::string room = xmppNode(roomText);
-      if (room.empty() || xmppDomain(roomText) != config_.conference || !group) { return; }
-      const char* subject = xmpp_stanza_get_attribute(group, "subject");
-      groups_[room] = ChatGroup{room, subject ? subject : "", false};
-      if (!joined_.contains(room)) {
-        joinRoom(room, [](base::Status) {});
-      }
-      return;
-    }
+    if (rooms_.message(stanza)) { return; }  // invitations, join applications
     auto parsed = parse(stanza, type, sender, id, from);
     // Nobody takes it in without a sink: unacknowledged, the sender sees it undelivered.
     if (!parsed || !hasSink_) { return; }
-    if (type == "chat" && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
+    if (type == "chat" && !id.empty() && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
       sendXml(fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
                           xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
     }
@@ -1082,6 +1113,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       offline_.push_back(parsed);
       return;
     }
+    if (parsed->kind == ChatKind::Group) { rooms_.noteMessage(parsed->to, parsed->timestamp); }
     toMain([parsed](XmppBackend& self) {
       if (auto sink = self.sink_.lock()) { sink->messageReceived(parsed); }
     });
@@ -1090,20 +1122,22 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   // A message from the wire, or null when it is not one we can show.
   std::shared_ptr<ChatMessage> parse(xmpp_stanza_t* stanza, const std::string& type, const std::string& sender,
                                      const std::string& id, const char* from) {
-    if (id.empty() || id.size() > 200) { return nullptr; }
     auto m = std::make_shared<ChatMessage>();
-    m->messageId = id;
+    m->messageId = xmppLocalId(id);
     m->timestamp = xmppNowMs();
     if (type == "groupchat") {
       std::string room = sender;
       std::string nick = xmppResource(from);
       if (nick.empty() || nick == user_ || xmppDomain(from) != config_.conference) { return nullptr; }
-      if (xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs)) { return nullptr; }  // room history
+      // Room history: what a group missed while away (the store keeps one copy); chat rooms ask for none.
+      xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs);
+      if (delay && !groups_.contains(room)) { return nullptr; }
+      if (delay) { m->timestamp = xmppStampMs(xmpp_stanza_get_attribute(delay, "stamp"), m->timestamp); }
       m->from = nick;
       m->to = room;
       m->groupSenderName = nick;
       m->kind = groups_.contains(room) ? ChatKind::Group : ChatKind::ChatRoom;
-    } else if (type == "chat" || type == "normal") {
+    } else if (type != "headline") {  // chat, normal, and what a client calls otherwise: normal
       if (sender.empty() || xmppDomain(from) != config_.domain) { return nullptr; }
       m->from = sender;
       m->to = user_;
@@ -1138,6 +1172,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         m->bodies.push_back(ChatBody::locationBody(base::Value(xmppChildText(ctx_, geo, "lat", nullptr)).doubleValue(),
                                                    base::Value(xmppChildText(ctx_, geo, "lon", nullptr)).doubleValue(),
                                                    xmppChildText(ctx_, geo, "text", nullptr)));
+      } else if (auto picture = xmppOobImage(ctx_, stanza)) {
+        m->bodies.push_back(*picture);
       } else {
         char* text = xmpp_message_get_body(stanza);
         if (!text) { return nullptr; }  // chat states, subjects: nothing to show
@@ -1156,7 +1192,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   enum class Phase { Idle, Connecting, Online };
 
   const XmppServerConfig config_;
-  std::weak_ptr<ChatBackendSink> sink_;  // main thread
+  XmppRooms rooms_{*this, config_.domain, config_.conference};
+  std::map<std::string, ChatGroup>& groups_ = rooms_.groups();  // the rooms' list, by room id
+  std::weak_ptr<ChatBackendSink> sink_;                         // main thread
   // Whether a sink takes messages in; the loop thread acknowledges on this (a receipt
   // says the app has the message, as every client's does: it leaves when the message
   // arrives, not after the app's next store commit two thread hops later).
@@ -1188,10 +1226,19 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::map<std::string, std::function<void(base::Status)>> joinWaiting_;
   std::set<std::string> joined_;
   std::map<std::string, std::set<std::string>> occupants_;
-  std::map<std::string, ChatGroup> groups_;
   std::set<std::string> sentSingles_;
+  std::set<std::string> asked_;  // users we asked for friendship or follow
+  // Stream management, loop thread: counting our stanzas (smOn_) and the server's
+  // (smCounting_), and the messages waiting for the server's count to reach theirs.
+  bool smOn_ = false;
+  bool smCounting_ = false;
+  bool smAckWanted_ = false;
+  std::uint64_t smSent_ = 0;
+  std::uint64_t smHandled_ = 0;
+  std::deque<std::pair<std::uint64_t, SmSend>> smWaiting_;
   std::deque<std::function<void()>> sendQueue_;
   bool sending_ = false;
+  const ChatMessage* sendingMessage_ = nullptr;  // compared only: the queue's message in progress
   std::uint64_t nextId_ = 1;
   std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
 };

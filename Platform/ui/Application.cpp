@@ -11,6 +11,7 @@
 #include "Platform/ui/Window.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace ui {
 
@@ -106,6 +107,9 @@ void Application::enterBackground() {
 void Application::enterForeground() {
   if (state_ != ApplicationState::background) { return; }
   auto keep = shared_from_this();
+  if (banner_ && bannerUntil_ == std::numeric_limits<double>::infinity()) {
+    bannerUntil_ = base::Clock::current().now() + kBannerSeconds;
+  }
   if (auto d = delegate_) { d->applicationWillEnterForeground(*this); }
   post(kWillEnterForegroundNotification);
   state_ = ApplicationState::inactive;
@@ -127,6 +131,9 @@ void Application::setState(ApplicationState state) {
         // Back from the background without becoming active (the original passes
         // through inactive on the way).
         auto keep = shared_from_this();
+        if (banner_ && bannerUntil_ == std::numeric_limits<double>::infinity()) {
+          bannerUntil_ = base::Clock::current().now() + kBannerSeconds;
+        }
         if (auto d = delegate_) { d->applicationWillEnterForeground(*this); }
         post(kWillEnterForegroundNotification);
         state_ = ApplicationState::inactive;
@@ -308,7 +315,14 @@ void Application::fire(const LocalNotification& notification) {
     return;
   }
   delivered_.push_back(notification);
+  banner_ = notification;
+  bannerUntil_ = std::numeric_limits<double>::infinity();
   if (notification.applicationIconBadgeNumber) { badge_ = *notification.applicationIconBadgeNumber; }
+}
+
+std::optional<LocalNotification> Application::banner() const {
+  if (banner_ && base::Clock::current().now() < bannerUntil_) { return banner_; }
+  return std::nullopt;
 }
 
 // ---- alerts

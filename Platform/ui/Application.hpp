@@ -214,6 +214,10 @@ class Application : public Responder {
   const std::vector<LocalNotification>& scheduledLocalNotifications() const { return scheduled_; }
   const std::vector<LocalNotification>& presentedLocalNotifications() const { return presented_; }
   const std::vector<LocalNotification>& deliveredLocalNotifications() const { return delivered_; }
+  // The banner the system shows over the app: the last notification delivered in the
+  // background, up to kBannerSeconds after the app came back to the foreground.
+  static constexpr double kBannerSeconds = 4;
+  std::optional<LocalNotification> banner() const;
 
   // ---- alerts and sheets on screen, oldest first
   std::vector<std::shared_ptr<ModalAlert>> alerts() const;
@@ -248,6 +252,8 @@ class Application : public Responder {
   std::vector<LocalNotification> scheduled_;
   std::vector<LocalNotification> presented_;
   std::vector<LocalNotification> delivered_;
+  std::optional<LocalNotification> banner_;
+  double bannerUntil_ = 0;
   std::vector<base::CancelHandle> pendingFires_;
   std::vector<std::shared_ptr<ModalAlert>> alerts_;
 };

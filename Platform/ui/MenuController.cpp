@@ -3,6 +3,7 @@
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/ui/Keyboard.hpp"
+#include "Platform/ui/MenuPanel.hpp"
 #include "Platform/ui/View.hpp"
 
 namespace ui {
@@ -28,6 +29,7 @@ void MenuController::resetForTesting() {
   menu->targetView_.reset();
   menu->visible_ = false;
   menu->animated_ = false;
+  menu->panel_.reset();
 }
 
 void MenuController::setTargetRect(const Rect& rect, const std::shared_ptr<View>& view) {
@@ -57,12 +59,27 @@ void MenuController::setMenuVisible(bool visible, bool animated) {
     if (visibleMenuItems().empty()) { return; }
     post(kWillShowMenuNotification);
     visible_ = true;
+    showPanel();
     post(kDidShowMenuNotification);
   } else {
     post(kWillHideMenuNotification);
     visible_ = false;
+    if (auto panel = std::exchange(panel_, nullptr)) {
+      panel->dismissWithClickedButtonIndex(ModalAlert::kNoButton, animated);
+    }
     post(kDidHideMenuNotification);
   }
+}
+
+void MenuController::showPanel() {
+  std::vector<std::string> titles;
+  for (auto& item : visibleMenuItems()) { titles.push_back(item.title); }
+  Rect target = targetRect_;
+  if (auto view = targetView_.lock()) { target = view->convertRectToView(targetRect_, nullptr); }
+  // The shared menu lives for the whole process: the panel's calls can reach it.
+  panel_ = MenuPanel::create(
+      titles, target, [this](const std::string& title) { performItem(title); }, [this] { setMenuVisible(false); });
+  panel_->show();
 }
 
 bool MenuController::performItem(std::string_view title) {

@@ -9,6 +9,7 @@
 
 namespace ui {
 
+class MenuPanel;
 class Responder;
 class View;
 
@@ -25,7 +26,8 @@ struct MenuItem {
 /// target view): the first responder that answers it by name performs it (see
 /// base::Object). The menu shows only the items someone on that chain answers, and
 /// hides after an item was chosen. Showing and hiding post the will/did notifications.
-/// Main thread only.
+/// While visible it is on screen as a MenuPanel over the target rect, whose items answer
+/// taps; a touch elsewhere hides it. Main thread only.
 class MenuController {
  public:
   static constexpr std::string_view kWillShowMenuNotification = "UIMenuControllerWillShowMenuNotification";
@@ -51,11 +53,14 @@ class MenuController {
   std::vector<MenuItem> visibleMenuItems() const;
   // Chooses the item with that title as a tap would; false when it is not shown.
   bool performItem(std::string_view title);
+  // The menu on screen while visible.
+  std::shared_ptr<MenuPanel> panel() const { return panel_; }
 
   static void resetForTesting();
 
  private:
   MenuController() = default;
+  void showPanel();
   std::shared_ptr<Responder> chainStart() const;
 
   std::vector<MenuItem> items_;
@@ -63,6 +68,7 @@ class MenuController {
   std::weak_ptr<View> targetView_;
   bool visible_ = false;
   bool animated_ = false;
+  std::shared_ptr<MenuPanel> panel_;
 };
 
 }  // namespace ui

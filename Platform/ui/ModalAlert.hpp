@@ -49,6 +49,10 @@ class ModalAlert : public View {
 
   // Shows a dimming layer under the panel when rendered.
   virtual bool dimsBackground() const { return true; }
+  // A modal panel takes every touch while it is up; another (a menu) lets a touch
+  // outside it through, after touchedOutside().
+  virtual bool isModal() const { return true; }
+  virtual void touchedOutside() {}
 
  protected:
   ModalAlert();

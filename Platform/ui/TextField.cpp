@@ -4,6 +4,7 @@
 #include "Platform/base/Strings.hpp"
 #include "Platform/ui/GraphicsContext.hpp"
 #include "Platform/ui/ImageContext.hpp"
+#include "Platform/ui/KeyboardPanel.hpp"
 #include "Platform/ui/TextLayout.hpp"
 
 #include <cairo.h>
@@ -43,8 +44,10 @@ void roundedRectPath(cairo_t* cr, const Rect& r, double radius) {
 
 // One line of text in `rect`, placed by the alignments; too long a text shows its end
 // while editing and its start otherwise, cut at the rect.
+// With `caret`, the caret is drawn before that character (UTF-16) of the text.
 void drawLine(cairo_t* cr, const AttributedString& text, const Font& font, const Color& color, TextAlignment alignment,
-              ContentVerticalAlignment vertical, const Rect& rect, bool showEnd) {
+              ContentVerticalAlignment vertical, const Rect& rect, bool showEnd,
+              std::optional<size_t> caret = std::nullopt) {
   TextLayout::Options options;
   options.font = font;
   options.color = color;
@@ -64,9 +67,12 @@ void drawLine(cairo_t* cr, const AttributedString& text, const Font& font, const
   if (vertical == ContentVerticalAlignment::top) { y = rect.minY(); }
   if (vertical == ContentVerticalAlignment::bottom) { y = rect.maxY() - size.height; }
   cairo_save(cr);
-  cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+  // The caret at the very edge stays in sight.
+  const double edge = caret ? 1 : 0;
+  cairo_rectangle(cr, rect.x() - edge, rect.y(), rect.width() + 2 * edge, rect.height());
   cairo_clip(cr);
   layout.draw(cr, Point{x, y});
+  if (caret) { drawCaret(cr, layout.caretRect(*caret).offsetBy(x, y)); }
   cairo_restore(cr);
 }
 
@@ -363,6 +369,12 @@ void TextField::renderContent(ImageContext& context) const {
     if (!placeholder_.empty()) { drawPlaceholderInRect(placeholderRectForBounds(bounds())); }
   } else {
     drawTextInRect(textRect);
+  }
+  if (editing_ && KeyboardPanel::drawsInput()) {
+    // The caret where typing goes, over the text as laid out in the same rect.
+    const std::string shown = displayText();
+    drawLine(cr, AttributedString(shown), font_, Color::clear(), alignment_, contentVerticalAlignment(), textRect, true,
+             std::min(selection_.location, base::utf16Length(shown)));
   }
 
   if (clearButtonShown()) {

@@ -279,6 +279,21 @@ size_t TextLayout::caretIndexInLine(size_t lineIndex, double x) const {
   return utf16Index(text_, std::min(byte, text_.size()));
 }
 
+void drawCaret(cairo_t* cr, const Rect& at) {
+  cairo_save(cr);
+  cairo_rectangle(cr, at.x() - 1, at.y(), 2, at.height());
+  cairo_set_source_rgb(cr, 0, 122 / 255.0, 1);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+Rect TextLayout::caretRect(size_t index) const {
+  const size_t byte = std::min(base::utf16Offset(text_, index), text_.size());
+  PangoRectangle strong{};
+  pango_layout_get_cursor_pos(layout_.get(), static_cast<int>(byte), &strong, nullptr);
+  return Rect(alignX_ + pango::toPoints(strong.x), pango::toPoints(strong.y), 0, pango::toPoints(strong.height));
+}
+
 void TextLayout::draw(cairo_t* cr, Point origin, double alpha) const {
   if (alpha <= 0) { return; }
   cairo_save(cr);

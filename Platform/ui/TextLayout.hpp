@@ -88,6 +88,9 @@ class TextLayout {
   // boundary there, so the right half of a character gives the index after it. The
   // text's length for a line that is not kept.
   size_t caretIndexInLine(size_t lineIndex, double x) const;
+  // Where a caret before the character at UTF-16 `index` stands (layout coordinates): a
+  // rect of no width, as tall as its line. Past the end: after the last character.
+  Rect caretRect(size_t index) const;
 
   // Draws the kept lines with the layout's top left at `origin` (user space of `cr`), in
   // the runs' colours multiplied by `alpha`. The current operator and clip apply.
@@ -114,5 +117,9 @@ class TextLayout {
   double width_ = 0;      // Options::width
   TextAlignment alignment_ = TextAlignment::natural;
 };
+
+// The caret of an editable text at `at` (a rect of no width, a line tall), in the
+// system's tint blue.
+void drawCaret(cairo_t* cr, const Rect& at);
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/ui/ImageContext.hpp"
+#include "Platform/ui/KeyboardPanel.hpp"
 #include "Platform/ui/TextLayout.hpp"
 
 #include <cairo.h>
@@ -11,6 +12,13 @@
 #include <cmath>
 
 namespace ui {
+
+namespace {
+
+// How far a finger moves before a touch is a drag rather than a tap.
+constexpr double kDragSlop = 6;
+
+}  // namespace
 
 std::shared_ptr<TextView> TextView::create(const Rect& frame) {
   return std::shared_ptr<TextView>(new TextView(frame));
@@ -49,6 +57,39 @@ Rect TextView::textRect() const {
   return r.insetBy(kLineFragmentPadding, 0);
 }
 
+double TextView::contentHeight() const {
+  return sizeThatFits({bounds().width(), 0}).height;
+}
+
+void TextView::setContentOffsetY(double offset) {
+  const double most = scrollEnabled_ ? std::max(0.0, contentHeight() - bounds().height()) : 0;
+  const double next = std::clamp(offset, 0.0, most);
+  if (next == offsetY_) { return; }
+  offsetY_ = next;
+  setNeedsDisplay();
+}
+
+Rect TextView::caretRect() const {
+  Rect r = textRect();
+  TextLayout::Options options;
+  options.width = r.width();
+  options.font = font_;
+  options.alignment = alignment_;
+  options.lineBreakMode = LineBreakMode::wordWrap;
+  Rect caret = TextLayout(content(), options).caretRect(selection_.location + selection_.length);
+  return caret.offsetBy(r.x(), r.y() - offsetY_);
+}
+
+void TextView::scrollToCaret() {
+  const Rect caret = caretRect();
+  const double top = inset_.top, bottom = bounds().height() - inset_.bottom;
+  if (caret.maxY() > bottom) {
+    setContentOffsetY(offsetY_ + caret.maxY() - bottom);
+  } else if (caret.minY() < top) {
+    setContentOffsetY(offsetY_ - (top - caret.minY()));
+  }
+}
+
 Size TextView::sizeThatFits(Size size) const {
   double width = size.width > 0 ? size.width : bounds().width();
   double textWidth = std::max(0.0, width - inset_.left - inset_.right - 2 * kLineFragmentPadding);
@@ -80,6 +121,7 @@ void TextView::post(std::string_view name) {
 void TextView::didBecomeFirstResponder() {
   auto keep = self();
   editing_ = true;
+  scrollToCaret();
   if (auto delegate = delegate_.lock()) { delegate->textViewDidBeginEditing(*this); }
   post(kTextDidBeginEditingNotification);
 }
@@ -106,6 +148,7 @@ bool TextView::replace(TextRange range, const std::string& text) {
   text_ = replaceTextInRange(text_, range, text);
   attributedText_.reset();
   selection_ = {range.location + base::utf16Length(text), 0};
+  scrollToCaret();
   if (auto delegate = delegate_.lock()) { delegate->textViewDidChange(*this); }
   post(kTextDidChangeNotification);
   return true;
@@ -126,17 +169,27 @@ bool TextView::deleteBackward() {
 // ---- touches
 
 void TextView::touchesBegan(const std::vector<Touch>& touches, const Event& event) {
-  (void)touches;
   (void)event;
+  dragged_ = false;
+  drag_.reset();
+  if (!touches.empty()) { drag_ = std::make_pair(touches.front().locationInView(this), offsetY_); }
 }
 
 void TextView::touchesMoved(const std::vector<Touch>& touches, const Event& event) {
-  (void)touches;
   (void)event;
+  if (!drag_ || touches.empty()) { return; }
+  // The point under the finger is given in the view's scrolled-by-nothing coordinates.
+  const double dy = touches.front().locationInView(this).y - drag_->first.y;
+  if (!dragged_ && std::abs(dy) < kDragSlop) { return; }
+  dragged_ = true;
+  setContentOffsetY(drag_->second - dy);
 }
 
 void TextView::touchesEnded(const std::vector<Touch>& touches, const Event& event) {
   (void)event;
+  drag_.reset();
+  // A drag scrolls; only a tap gives the focus.
+  if (std::exchange(dragged_, false)) { return; }
   if (touches.empty() || !bounds().contains(touches.front().locationInView(this))) { return; }
   if (!isFirstResponder()) { becomeFirstResponder(); }
 }
@@ -144,13 +197,15 @@ void TextView::touchesEnded(const std::vector<Touch>& touches, const Event& even
 void TextView::touchesCancelled(const std::vector<Touch>& touches, const Event& event) {
   (void)touches;
   (void)event;
+  drag_.reset();
+  dragged_ = false;
 }
 
 // ---- drawing
 
 void TextView::renderContent(ImageContext& context) const {
-  if (text_.empty()) { return; }
-  Rect r = textRect();
+  if (text_.empty() && !editing_) { return; }
+  Rect r = textRect().offsetBy(0, -offsetY_);
   TextLayout::Options options;
   options.width = r.width();
   options.font = font_;
@@ -164,6 +219,9 @@ void TextView::renderContent(ImageContext& context) const {
   cairo_rectangle(cr, clip.x(), clip.y(), clip.width(), clip.height());
   cairo_clip(cr);
   layout.draw(cr, r.origin);
+  if (editing_ && KeyboardPanel::drawsInput()) {
+    drawCaret(cr, layout.caretRect(selection_.location + selection_.length).offsetBy(r.x(), r.y()));
+  }
   cairo_restore(cr);
 }
 

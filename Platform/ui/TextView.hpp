@@ -43,8 +43,9 @@ class TextViewDelegate {
 /// editable). Typing goes through insertText / deleteBackward, one keystroke at a time;
 /// the return key is the keystroke "\n". Each accepted keystroke calls
 /// textViewDidChange and posts kTextDidChangeNotification; setting the text from code
-/// does neither. Notifications carry the text view as their sender. Unlike the
-/// original it is not a scroll view: it shows the text from the top, clipped.
+/// does neither. Notifications carry the text view as their sender. Text taller than
+/// the view scrolls (unless scrolling is off): a drag or the wheel moves it, and typing
+/// brings the caret into sight. While editing, the caret is drawn.
 class TextView : public View {
  public:
   static constexpr std::string_view kTextDidBeginEditingNotification = "UITextViewTextDidBeginEditingNotification";
@@ -96,6 +97,15 @@ class TextView : public View {
 
   // Where the text is drawn: the bounds less the container inset and line padding.
   Rect textRect() const;
+  // How far the text is scrolled up (points), and the height of the whole text with its
+  // insets. Offsets are kept between 0 and contentHeight() − the view's height.
+  double contentOffsetY() const { return offsetY_; }
+  void setContentOffsetY(double offset);
+  double contentHeight() const;
+  // Scrolls so that the caret is in sight.
+  void scrollToCaret();
+  // Where the caret is, in the view's coordinates (scrolling applied).
+  Rect caretRect() const;
   // The text's height in `size.width` plus the insets; the width stays.
   Size sizeThatFits(Size size) const override;
 
@@ -136,6 +146,10 @@ class TextView : public View {
   std::weak_ptr<TextViewDelegate> delegate_;
   bool editing_ = false;
   TextRange selection_;
+  double offsetY_ = 0;
+  // The drag in progress: where it began and the offset then.
+  std::optional<std::pair<Point, double>> drag_;
+  bool dragged_ = false;
 };
 
 }  // namespace ui

@@ -171,6 +171,8 @@ base::Value ViewQuery::describe(const View& view, const View* root) {
   const View* frameOf = root ? root : view.window().get();
   bool inside = !frameOf || f.intersects(frameOf->bounds());
   node.set("visible", isVisible(view) && inside);
+  // How far a text view is scrolled, so a script can tell that long text moved.
+  if (auto* textView = dynamic_cast<const TextView*>(&view)) { node.set("contentOffsetY", textView->contentOffsetY()); }
   return node;
 }
 

@@ -4,6 +4,8 @@
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/GraphicsContext.hpp"
 #include "Platform/ui/ImageContext.hpp"
+#include "Platform/ui/Keyboard.hpp"
+#include "Platform/ui/KeyboardPanel.hpp"
 #include "Platform/ui/ModalAlert.hpp"
 #include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/Screen.hpp"
@@ -50,6 +52,13 @@ void drawWindow(Window& window, ImageContext& context) {
   Renderer::renderInContext(window, context);
   auto app = Application::sharedApplication();
   if (!app->isStatusBarHidden()) { WindowRenderer::drawStatusBar(context, b.width(), app->effectiveStatusBarStyle()); }
+  if (Keyboard::isVisible() && KeyboardPanel::drawsInput()) {
+    auto& keyboard = KeyboardPanel::shared();
+    Rect frame = Keyboard::frame();
+    keyboard.setSize(frame.size);
+    keyboard.draw(context, frame.origin);
+  }
+  if (auto banner = app->banner()) { WindowRenderer::drawBanner(context, b.width(), banner->alertBody); }
   auto alerts = app->alerts();
   if (!alerts.empty()) {
     bool dim = false;
@@ -105,6 +114,16 @@ void WindowRenderer::drawStatusBar(ImageContext& context, double width, StatusBa
   std::string percent = "100%";
   drawText(context, percent, small, ink, battery.minX() - 3 - textWidth(percent, small), mid);
   context.restoreState();
+}
+
+void WindowRenderer::drawBanner(ImageContext& context, double width, const std::string& text) {
+  const Rect panel(8, 8, width - 16, 64);
+  context.fillRoundedRect(panel, 12, Color::fromRGBA(0.12, 0.12, 0.13, 0.92));
+  context.fillRoundedRect(Rect(panel.x() + 12, panel.y() + 12, 20, 20), 5, Color::fromRGB(85, 179, 245));
+  drawText(context, "通知", Font::boldSystem(13), Color::fromWhite(1, 0.85), panel.x() + 40, panel.y() + 22);
+  drawText(context, "现在", Font::system(12), Color::fromWhite(1, 0.6),
+           panel.maxX() - 12 - textWidth("现在", Font::system(12)), panel.y() + 22);
+  drawText(context, text, Font::system(15), Color::white(), panel.x() + 12, panel.y() + 46);
 }
 
 WindowRenderer::WindowRenderer() = default;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -16,8 +17,10 @@ class Window;
 /// Draws a whole window as the phone shows it: the window's view tree (bars included),
 /// then the status bar (carrier, time from the wall clock in Beijing time, battery) in
 /// the effective status-bar style unless hidden, then the alerts and sheets on screen
-/// over a dimmed window. The static calls make a new picture each time (screenshots);
-/// an instance draws frame after frame into one bitmap it keeps (a window on a display).
+/// over a dimmed window. The keyboard is drawn in its frame while it is up, and a
+/// notification's banner while the system shows one. The static calls make a new picture
+/// each time (screenshots); an instance draws frame after frame into one bitmap it keeps
+/// (a window on a display).
 class WindowRenderer {
  public:
   WindowRenderer();
@@ -40,6 +43,8 @@ class WindowRenderer {
   static ImagePtr renderKeyWindow(double scale = 0);
   // The status bar strip alone, drawn into a context at (0, 0) as wide as the context.
   static void drawStatusBar(ImageContext& context, double width, StatusBarStyle style);
+  // A notification's banner at the top of the screen.
+  static void drawBanner(ImageContext& context, double width, const std::string& text);
 
  private:
   std::unique_ptr<ImageContext> frame_;

@@ -6,8 +6,11 @@
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Driver.hpp"
 #include "Platform/ui/ImageView.hpp"
+#include "Platform/ui/Keyboard.hpp"
+#include "Platform/ui/KeyboardPanel.hpp"
 #include "Platform/ui/ModalAlert.hpp"
 #include "Platform/ui/ScrollView.hpp"
+#include "Platform/ui/TextView.hpp"
 #include "Platform/ui/TouchDispatcher.hpp"
 #include "Platform/ui/ViewQuery.hpp"
 #include "Platform/ui/Window.hpp"
@@ -97,6 +100,10 @@ void sign(const View& view, std::size_t& seed) {
     mix(seed, reinterpret_cast<std::uintptr_t>(button->currentImage().get()));
     mix(seed, reinterpret_cast<std::uintptr_t>(button->currentBackgroundImage().get()));
   }
+  if (auto* textView = dynamic_cast<const TextView*>(&view)) {
+    mix(seed, textView->contentOffsetY());
+    mix(seed, static_cast<std::size_t>(textView->selectedRange().location));
+  }
   if (auto* imageView = dynamic_cast<const ImageView*>(&view)) {
     mix(seed, reinterpret_cast<std::uintptr_t>(imageView->displayedImage().get()));
   }
@@ -144,16 +151,38 @@ struct SdlWindowHost::Impl {
                  h > 0 ? y * static_cast<double>(pointHeight) / h : 0};
   }
 
-  // While an alert or sheet is up it takes every touch (it is modal).
+  // While an alert or sheet is up it takes every touch (it is modal); a menu takes the
+  // touches on it and closes at one elsewhere, which goes on to what is under it.
   std::shared_ptr<View> rootAt(Point& point) {
     auto app = Application::sharedApplication();
     auto alerts = app->alerts();
-    if (!alerts.empty()) {
-      auto top = alerts.back();
+    for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {
+      auto top = *it;
+      if (!top->isModal() && !top->frame().contains(point)) {
+        top->touchedOutside();
+        continue;
+      }
       point = Point{point.x - top->frame().x(), point.y - top->frame().y()};
       return top;
     }
     return app->keyWindow();
+  }
+
+  // A click on the keyboard presses the key under it; true when the keyboard took it.
+  bool pressKey(Point point) {
+    if (!Keyboard::isVisible()) { return false; }
+    for (auto& alert : Application::sharedApplication()->alerts()) {
+      if (alert->isModal()) { return false; }
+    }
+    const Rect frame = Keyboard::frame();
+    if (!frame.contains(point)) { return false; }
+    auto press = KeyboardPanel::shared().pressAt(Point{point.x - frame.x(), point.y - frame.y()});
+    if (auto* k = keyboard()) {
+      if (press.type) { (void)k->type(*press.type); }
+      if (press.deleteBackward) { (void)k->deleteBackward(); }
+    }
+    stale = true;  // shift and the page key change the keys
+    return true;
   }
 
   Driver* keyboard() {
@@ -172,6 +201,12 @@ struct SdlWindowHost::Impl {
     Event probe;
     auto hit = key->hitTest(at, &probe);
     for (auto v = hit; v; v = v->superview()) {
+      if (auto text = std::dynamic_pointer_cast<TextView>(v); text && text->isScrollEnabled()) {
+        const double before = text->contentOffsetY();
+        text->setContentOffsetY(before - dy * kWheelPoints);
+        if (text->contentOffsetY() != before) { return; }
+        continue;
+      }
       auto scroll = std::dynamic_pointer_cast<ScrollView>(v);
       if (!scroll) { continue; }
       Point offset = scroll->contentOffset();
@@ -192,6 +227,14 @@ struct SdlWindowHost::Impl {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) { closed = true; }
+        // Minimising is the phone's home button: the app goes to the background.
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+          Application::sharedApplication()->enterBackground();
+        }
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+          Application::sharedApplication()->enterForeground();
+          stale = true;
+        }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           stale = true;
         }
@@ -199,6 +242,7 @@ struct SdlWindowHost::Impl {
       case SDL_MOUSEBUTTONDOWN: {
         if (e.button.button != SDL_BUTTON_LEFT) { break; }
         Point p = toPoints(e.button.x, e.button.y);
+        if (pressKey(p)) { break; }
         Point local = p;
         touchRoot = rootAt(local);
         if (!touchRoot) { break; }
@@ -248,6 +292,8 @@ struct SdlWindowHost::Impl {
     auto app = Application::sharedApplication();
     if (auto key = app->keyWindow()) { sign(*key, seed); }
     for (auto& alert : app->alerts()) { sign(*alert, seed); }
+    mix(seed, static_cast<std::size_t>(Keyboard::isVisible()) | static_cast<std::size_t>(app->banner().has_value())
+                                                                    << 1);
     // The status bar's clock.
     mix(seed, std::floor(base::Clock::current().wallNow() / 60));
     return seed;

@@ -182,7 +182,8 @@ TEST_F(ChatViewControllerTest, ASingleChatAsksThePeersCardAndSendsItWithEveryLat
   env_.runUntilIdle();
   EXPECT_EQ(shape(), "tmm");
   const Value& ext = lastPeerMessage().ext;
-  EXPECT_EQ(ext.size(), 8u);
+  EXPECT_EQ(ext.size(), 7u);
+  EXPECT_FALSE(ext.contains("tokenid")) << "the session token stays in the app";
   EXPECT_EQ(ext["toperson_nickname"].description(), "老客户");
   EXPECT_EQ(ext["toperson_avator"].description(), "http://127.0.0.1/static/avatar/9004.png");
   EXPECT_EQ(ext["nickname"].description(), "测试车主");
@@ -214,11 +215,13 @@ TEST_F(ChatViewControllerTest, AFailedCardLeavesItsMessageInASpinnerAndTheExtens
   EXPECT_EQ(lastPeerMessage().ext.size(), 0u);
 }
 
-TEST_F(ChatViewControllerTest, AGroupChatCarriesTheSixSenderKeysFromTheStart) {
+TEST_F(ChatViewControllerTest, AGroupChatCarriesTheSenderKeysButTheTokenFromTheStart) {
   open("group-42", ChatKind::Group);
   EXPECT_TRUE(sent(kChatCard).empty());
-  EXPECT_EQ(screen_->extDic(), AppUtils::getPersonDic());
-  EXPECT_EQ(screen_->extDic().size(), 6u);
+  Value expected = AppUtils::getPersonDic().deepCopy();
+  expected.remove("tokenid");
+  EXPECT_EQ(screen_->extDic(), expected);
+  EXPECT_EQ(screen_->extDic().size(), 5u);
 }
 
 TEST_F(ChatViewControllerTest, AGroupShowsWhoWroteEachReceivedMessageAndAcknowledgesNothing) {
@@ -453,6 +456,31 @@ TEST_F(ChatViewControllerTest, AReceivedImageIsAcknowledgedOnlyOnceItsPictureIsO
   EXPECT_TRUE(browser->presentingViewController());
   EXPECT_EQ(MessageReadManager::defaultManager()->photos().size(), 1u);
   EXPECT_FALSE(screen_->isScrollToBottom());
+}
+
+// A picture that arrives while the chat is open shows at once, not the failed-image
+// picture; one whose fetch failed is fetched again by a tap on it.
+TEST_F(ChatViewControllerTest, APictureArrivingInTheOpenChatIsFetchedAndAFailedOneByATap) {
+  ASSERT_FALSE(ui::ImagePicker::libraryPhotos().empty());
+  const std::string photo = ui::ImagePicker::libraryPhotos().front().string();
+  open();
+  hub_->failNext(sdk::ChatHub::Operation::Download, base::Error{sdk::kChatErrorNetwork, "the server went away"});
+  peerSends(ChatBody::imageBody(photo, "image.jpg", 0.6));
+  ASSERT_EQ(shape(), "tm");
+  EXPECT_EQ(modelAt(1)->message()->firstBody()->thumbnailState, sdk::AttachmentState::Failed);
+  EXPECT_FALSE(modelAt(1)->thumbnailImage());
+
+  auto bubble = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1))->bubbleView();
+  ASSERT_TRUE(ui().tap(bubble));
+  env_.runUntilIdle();
+  EXPECT_EQ(modelAt(1)->message()->firstBody()->thumbnailState, sdk::AttachmentState::Done);
+  EXPECT_TRUE(modelAt(1)->thumbnailImage());
+
+  peerSends(ChatBody::imageBody(photo, "image.jpg", 0.6));
+  ASSERT_EQ(shape(), "tmm");
+  EXPECT_EQ(modelAt(2)->message()->firstBody()->thumbnailState, sdk::AttachmentState::Done) << "fetched on arrival";
+  EXPECT_TRUE(modelAt(2)->thumbnailImage());
+  EXPECT_TRUE(peerEar_->readAcks.empty()) << "shown is not opened";
 }
 
 TEST_F(ChatViewControllerTest, ASecondTapStopsTheVoiceAndAnotherVoiceTakesOver) {

@@ -8,6 +8,7 @@
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/kit/ChatInputTextView.hpp"
+#include "Platform/sdk/ChatTypes.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/GeometryValue.hpp"
 #include "Platform/ui/Keyboard.hpp"
@@ -191,6 +192,24 @@ TEST_F(DXMessageToolBarTest, ReturnSendsTheTextOnceAndNeverInsertsALineBreak) {
   EXPECT_EQ(text(), "");
   EXPECT_DOUBLE_EQ(stripHeight(), 46);
   expectBottomKept();
+}
+
+// The chat server takes no stanza over its size limit: a longer text is not sent, the bar
+// says why and keeps the text to be cut; the longest allowed goes out.
+TEST_F(DXMessageToolBarTest, ATextLongerThanAMessageMayCarryIsRefusedAndKept) {
+  startTyping();
+  std::string longest;
+  for (size_t i = 0; i < sdk::kChatTextLimit; ++i) { longest += "好"; }
+  bar_->inputTextView()->setText(longest + "a");
+  ASSERT_TRUE(ui().pressReturn());
+  EXPECT_TRUE(owner_->sent.empty());
+  EXPECT_EQ(text(), longest + "a");
+  EXPECT_TRUE(ui().findByText("消息太长了，一条最多20000字，请分几次发送"));
+
+  bar_->inputTextView()->setText(longest);
+  ASSERT_TRUE(ui().pressReturn());
+  EXPECT_EQ(owner_->sent, std::vector<std::string>{longest});
+  EXPECT_EQ(text(), "");
 }
 
 TEST_F(DXMessageToolBarTest, WithoutASendHandlerReturnChangesNothing) {

@@ -15,12 +15,12 @@ class MessageExtTest : public testing::Test {
   base::test::TempHome home_;
 };
 
-TEST_F(MessageExtTest, GroupChatsCarryTheSixSenderKeys) {
+// The session token is the product server's key to the account: it never travels.
+TEST_F(MessageExtTest, GroupChatsCarryTheSenderKeysButNeverTheSessionToken) {
   signIn();
   const base::Value ext = MessageExt::forGroupChat();
   EXPECT_EQ(ext, base::Value::dictionary({{"userid", 9001},
                                           {"avator", "http://img.example.cn/a/9001.jpg"},
-                                          {"tokenid", "tok-9001"},
                                           {"usertype", 1},
                                           {"username", "13800000001"},
                                           {"nickname", "老司机"}}));
@@ -34,16 +34,18 @@ TEST_F(MessageExtTest, SingleChatsAddThePeersAvatarAndNicknameFromItsProfile) {
                                                                  {"nickname", "老客户"},
                                                                  {"mobile", "13800000004"}})}});
   const base::Value ext = MessageExt::forSingleChat(reply);
-  EXPECT_EQ(ext.size(), 8u);
+  EXPECT_EQ(ext.size(), 7u);
+  EXPECT_FALSE(ext.contains("tokenid"));
+  EXPECT_EQ(AppUtils::getTokenKey(), base::Value("tok-9001")) << "the session keeps its token";
   EXPECT_EQ(ext["toperson_avator"], base::Value("http://img.example.cn/a/9004.jpg"));
   EXPECT_EQ(ext["toperson_nickname"], base::Value("老客户"));
   EXPECT_EQ(ext["nickname"], base::Value("老司机"));
   EXPECT_FALSE(ext.contains("mobile"));
 
-  // A profile without them still gives all eight keys, as texts.
+  // A profile without them still gives all seven keys, as texts.
   const base::Value bare = MessageExt::forSingleChat(
       base::Value::dictionary({{"data", base::Value::dictionary({{"nickname", base::Value::null()}})}}));
-  EXPECT_EQ(bare.size(), 8u);
+  EXPECT_EQ(bare.size(), 7u);
   EXPECT_EQ(bare["toperson_avator"], base::Value(""));
   EXPECT_EQ(bare["toperson_nickname"], base::Value(""));
 

@@ -133,6 +133,11 @@ TEST_F(ApplyViewControllerTest, RowHeightsFollowTheReason) {
 }
 
 TEST_F(ApplyViewControllerTest, AcceptingAFriendRequestAddsTheFriendAndClosesAfterASecond) {
+  auto other = sdk::ChatClient::create(hub_->connect(), home_.dir() / "other" / "account.json");
+  other->signIn("vrq9004", "pw", [](const auto&) {});
+  env_.runUntilIdle();
+  ASSERT_TRUE(other->requestBuddy("vrq9001", "你好").ok());
+  env_.runUntilIdle();
   requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));
   push(requests_);
   ASSERT_TRUE(ui().tap(row(0)->addButton()));
@@ -143,9 +148,12 @@ TEST_F(ApplyViewControllerTest, AcceptingAFriendRequestAddsTheFriendAndClosesAft
   EXPECT_EQ(field(sent("addfriend")[0], "friendusernamehx"), "vrq9004");
   EXPECT_EQ(overlayText(requests_->view()), "接受中");
 
+  EXPECT_TRUE(other->contactList().at(0).isPendingApproval) << "the chat server waits for the product server";
   ASSERT_TRUE(replyOk("addfriend"));
   EXPECT_EQ(overlayText(requests_->view()), "成功");
   EXPECT_TRUE(ComData::getTempData()["refreshFriendList"].boolValue());
+  // The request ends on the chat server too: the requester has a friend, not a request sent.
+  EXPECT_EQ(other->contactList(), (std::vector<sdk::ChatBuddy>{{"vrq9001", 1, false}}));
   env_.fastForwardBy(0.9);
   EXPECT_EQ(top(), requests_);
   env_.fastForwardBy(0.5);

@@ -66,4 +66,38 @@ TEST(ChatWalkTest, TwoSignedInUsersExchangeTextsThroughTheChatServer) {
   EXPECT_EQ(customer.value({{"command", "quit"}}), true);
 }
 
+// What the owner typed while the chat server was down is kept when the app quits: the
+// next run signs in and sends it, and the customer's open chat shows it.
+TEST(ChatWalkTest, AMessageTypedWhileTheServerIsDownGoesOutWhenTheAppStartsAgain) {
+  Session owner(chatWalkReturningUser());
+  ASSERT_TRUE(owner.ready());
+  Session customer(chatWalkReturningUser());
+  ASSERT_TRUE(customer.ready());
+  chatWalkLogIn(owner, "13800000001", "123456");
+  chatWalkLogIn(customer, "13800000004", "123456");
+  chatWalkOpenChat(customer, "vrq9001", "customer");
+  chatWalkOpenChat(owner, "vrq9004", "owner");
+
+  ASSERT_TRUE(Session::stopChatServer());
+  struct Restart {
+    bool stopped = true;
+    ~Restart() {
+      if (stopped) { Session::startChatServer(); }  // the server the other walks share comes back
+    }
+  } server;
+  // Typed and sent; the app is not idle after it: the message waits for the server.
+  Json input = owner.value({{"command", "find"}, {"using", "class"}, {"value", "ChatInputTextView"}});
+  ASSERT_TRUE(input.is_object());
+  EXPECT_EQ(owner.value({{"command", "type"}, {"element", input["element"]}, {"text", "服务器停了也要送到\n"}}), true);
+  EXPECT_TRUE(owner.waitFor("text", "服务器停了也要送到", 5));
+
+  server.stopped = false;
+  ASSERT_TRUE(Session::startChatServer());
+  ASSERT_TRUE(owner.restartApp());  // quits, as the user does, and starts again
+  EXPECT_TRUE(customer.waitFor("text", "服务器停了也要送到", 30));
+  EXPECT_TRUE(customer.screenshot("chat-walk-after-restart"));
+  EXPECT_EQ(owner.value({{"command", "quit"}}), true);
+  EXPECT_EQ(customer.value({{"command", "quit"}}), true);
+}
+
 }  // namespace

@@ -102,13 +102,13 @@ TEST(MineOrdersWalkTest, PageCancelAndPayAWaitingOrder) {
   const auto paidBefore = ordersInState(s, 1);
   const auto waitingBefore = ordersInState(s, 0);
 
-  // Pay another: the confirmation, the payment app's 9000, the order detail.
+  // Pay another: the confirmation, the payment app's 9000 given beforehand, the order detail.
   ASSERT_TRUE(s.tapWhenUncovered("text", "付款"));
   ASSERT_TRUE(s.waitFor("text", "确认订单"));
   ASSERT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("orders-walk-confirm"));
   const std::vector<std::string> confirmTotals = ordersTextsStartingWith(s, "合计：");
-  ASSERT_TRUE(s.payWithAlipay(9000));
+  ASSERT_TRUE(s.payWithPreset(9000));
   ASSERT_TRUE(s.waitFor("text", "支付成功"));
   ASSERT_TRUE(s.idle());
   EXPECT_TRUE(s.screenshot("orders-walk-paid"));

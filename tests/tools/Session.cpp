@@ -27,6 +27,9 @@ class SessionChatServer {
   }
   int port() const { return port_; }
   const std::filesystem::path& dir() const { return dir_; }
+  // Stopped and started again on the same ports and data, as a server restart.
+  bool stop() const { return port_ > 0 && run("stop") == 0; }
+  bool start() const { return port_ > 0 && run("start") == 0; }
   ~SessionChatServer() {
     if (port_ > 0) { run("stop"); }
     std::error_code ignored;
@@ -146,6 +149,14 @@ Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::
   argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
   app_ = std::make_unique<Child>(argv, env);
   ready_ = port_ > 0 && app_->started();
+}
+
+bool Session::stopChatServer() {
+  return SessionChatServer::shared().stop();
+}
+
+bool Session::startChatServer() {
+  return SessionChatServer::shared().start();
 }
 
 bool Session::restartApp(const Json& defaults) {
@@ -424,9 +435,22 @@ bool Session::payWithAlipay(int status) {
       value({{"command", "press"}, {"title", "支付宝支付"}}) != true || !idle()) {
     return false;
   }
+  // The payment app's screen shows the order; the script answers for the person.
+  EXPECT_TRUE(waitFor("text", "确认支付"));
   Json paid = value({{"command", "payment"}, {"resultStatus", status}});
   EXPECT_EQ(paid["handedBack"], true) << paid.dump();
   return paid.is_object() && paid["handedBack"] == true;
+}
+
+bool Session::payWithPreset(int status) {
+  Json preset = value({{"command", "payment"}, {"resultStatus", status}});
+  EXPECT_EQ(preset["preset"], true) << preset.dump();
+  if (!tap("text", "结算") || !waitFor("text", "支付宝支付") ||
+      value({{"command", "press"}, {"title", "支付宝支付"}}) != true || !idle()) {
+    return false;
+  }
+  // Answered at once: the payment app's screen never shows.
+  return !appears("text", "确认支付", 0.5);
 }
 
 bool Session::screenshot(const std::string& name) {

@@ -81,6 +81,9 @@ class Session {
   // user reopening it; the first defaults are not merged again, `defaults` when given
   // are. False when it did not start.
   bool restartApp(const Json& defaults = nullptr);
+  // The chat server the sessions share goes down, and comes back with its data.
+  static bool stopChatServer();
+  static bool startChatServer();
 
   // Sends the request with the next id and answers the reply (checking the id), or
   // {"transport": "..."} when none came.
@@ -148,6 +151,8 @@ class Session {
   // On the order confirmation: "结算" → "支付宝支付" → the payment app answers `status`.
   // Whether the answer was handed back to the waiting payment.
   bool payWithAlipay(int status);
+  // The same with the payment app's answer given before the payment (a preset).
+  bool payWithPreset(int status);
   // A screenshot at shotPath(name).
   bool screenshot(const std::string& name);
   // "quit", then the app's clean exit.

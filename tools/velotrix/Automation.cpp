@@ -18,6 +18,7 @@
 #include "Platform/ui/WindowRenderer.hpp"
 #include "Widgets/UIUtils.hpp"
 #include "tools/velotrix/AppHost.hpp"
+#include "tools/velotrix/StandIns.hpp"
 
 #include <fmt/format.h>
 
@@ -147,26 +148,6 @@ unsigned opposite(unsigned d) {
 }
 
 // A number field, or `fallback` when absent; nullopt when present but not a number in range.
-// The payment app's identifier as the system reports it when the app hands a result back.
-constexpr const char* kPaymentAppSource = "com.alipay.iphoneclient";
-
-// "resultStatus" as a whole number or its decimal text ("9000").
-std::optional<int> paymentStatus(const Json& request) {
-  auto it = request.find("resultStatus");
-  if (it == request.end()) { return std::nullopt; }
-  if (it->is_number_integer()) {
-    const auto v = it->get<long long>();
-    if (v < 0 || v > 99999) { return std::nullopt; }
-    return static_cast<int>(v);
-  }
-  if (!it->is_string()) { return std::nullopt; }
-  const std::string text = *it;
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  return std::stoi(text);
-}
-
 std::optional<double> number(const Json& request, const char* key, double fallback, double min, double max) {
   auto it = request.find(key);
   if (it == request.end()) { return fallback; }
@@ -377,12 +358,29 @@ std::shared_ptr<ui::View> Automation::locate(const Json& request, Failure& failu
 
 const std::map<std::string, Automation::Command, std::less<>>& Automation::commands() {
   static const std::map<std::string, Command, std::less<>> table{
-      {"find", &Automation::find},           {"findAll", &Automation::findAll},       {"tap", &Automation::tap},
-      {"longPress", &Automation::longPress}, {"type", &Automation::typeText},         {"clear", &Automation::clear},
-      {"swipe", &Automation::swipe},         {"scroll", &Automation::scroll},         {"press", &Automation::press},
-      {"source", &Automation::source},       {"screenshot", &Automation::screenshot}, {"wait", &Automation::wait},
-      {"idle", &Automation::idle},           {"advance", &Automation::advance},       {"pick", &Automation::pick},
-      {"payment", &Automation::payment},     {"pushScene", &Automation::pushScene},   {"pinch", &Automation::pinch},
+      {"find", &Automation::find},
+      {"findAll", &Automation::findAll},
+      {"tap", &Automation::tap},
+      {"longPress", &Automation::longPress},
+      {"type", &Automation::typeText},
+      {"clear", &Automation::clear},
+      {"swipe", &Automation::swipe},
+      {"scroll", &Automation::scroll},
+      {"press", &Automation::press},
+      {"source", &Automation::source},
+      {"screenshot", &Automation::screenshot},
+      {"wait", &Automation::wait},
+      {"idle", &Automation::idle},
+      {"advance", &Automation::advance},
+      {"pick", &Automation::pick},
+      {"pinch", &Automation::pinch},
+      // The stand-ins' screens and the phone's system (tools/velotrix/StandIns).
+      {"payment", &Automation::standIn},
+      {"socialLogin", &Automation::standIn},
+      {"background", &Automation::standIn},
+      {"foreground", &Automation::standIn},
+      {"notifications", &Automation::standIn},
+      {"pushScene", &Automation::pushScene},
       {"quit", &Automation::quit},
   };
   return table;
@@ -659,19 +657,11 @@ void Automation::pick(const Request& request) {
   request.answer(true);
 }
 
-void Automation::payment(const Request& request) {
-  auto status = paymentStatus(request.args);
-  if (!status) {
-    return request.fail({"invalid argument", "\"resultStatus\" is a whole number (9000 paid, 6001 cancelled)"});
-  }
-  auto payment = APPManager::shareManager()->paymentService();
-  payment->setResultStatus(*status);
-  // A payment waiting in the payment app ends now: the app hands the result back by URL.
-  bool handedBack = false;
-  if (payment->hasPendingPayment()) {
-    handedBack = ui::Application::sharedApplication()->handleIncomingURL(payment->returnUrl(), kPaymentAppSource);
-  }
-  request.answer(Json{{"resultStatus", *status}, {"handedBack", handedBack}});
+void Automation::standIn(const Request& request) {
+  auto outcome = stand_ins::handle(request.args.value("command", ""), request.args);
+  if (!outcome) { return request.fail({"unknown command", "not a stand-in's command"}); }
+  if (!outcome->error.empty()) { return request.fail({outcome->error, outcome->message}); }
+  request.answer(outcome->value);
 }
 
 void Automation::pushScene(const Request& request) {

@@ -104,7 +104,7 @@ class Automation {
   void idle(const Request& request);
   void advance(const Request& request);
   void pick(const Request& request);
-  void payment(const Request& request);
+  void standIn(const Request& request);
   void pushScene(const Request& request);
   void pinch(const Request& request);
   void quit(const Request& request);

@@ -6,6 +6,7 @@
 #include "Platform/base/Value.hpp"
 #include "Platform/media/AudioBackend.hpp"
 #include "Platform/ui/Application.hpp"
+#include "Platform/ui/KeyboardPanel.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Platform/ui/WindowRenderer.hpp"
@@ -104,6 +105,8 @@ bool HostedRun::mergeDefaults(std::string& problem) const {
 
 int HostedRun::run(const std::function<void()>& launch, std::function<bool()> busy) const {
   AppHost host(mockTime);
+  // The window, the shots and the scripts see the screen as a person does: keyboard and caret.
+  ui::KeyboardPanel::setDrawsInput(true);
   host.addBusySource(std::move(busy));
 
   std::unique_ptr<ui::SdlWindowHost> windowHost;

@@ -15,6 +15,7 @@
 #include "Widgets/UIViewController+WQFramework.hpp"
 #include "tools/velotrix/HostedRun.hpp"
 #include "tools/velotrix/LaunchTiming.hpp"
+#include "tools/velotrix/StandIns.hpp"
 
 #include <malloc.h>
 
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
   // What the phone did at class load: the appearance hooks of every screen, then the storyboards.
   WQFramework::load();
   registerAppScenes();
+  // A person or a script answers the payment app, the sharing sheet and the social logins.
+  stand_ins::enableScreens(HttpManager::shareManager()->baseUrl());
 
   // The chat backend over the network, when there is one: its requests are work in flight.
   auto chatBackend = std::make_shared<std::shared_ptr<sdk::ChatBackend>>();

@@ -1,6 +1,7 @@
 // One contract for every chat backend: what two or three devices see of each other
 // through the server, in the shape the chat screens rely on.
 
+#include "Platform/base/Clock.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
@@ -10,12 +11,21 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace sdk {
+void PrintTo(const ChatGroup& group, std::ostream* os) {
+  *os << "{" << group.groupId << ", " << group.subject << "}";
+}
+}  // namespace sdk
 
 namespace {
 
@@ -164,6 +174,41 @@ class ChatContractTest : public testing::TestWithParam<const char*> {
   }
 
   bool isHub() const { return server_->hub() != nullptr; }
+
+  sdk::ChatGroup createGroup(ContractDevice& owner, const std::string& subject, std::vector<std::string> invitees) {
+    std::optional<sdk::ChatGroup> group;
+    owner.client->createGroup(subject, subject, invitees, "欢迎", {}, [&](const base::Result<sdk::ChatGroup>& r) {
+      group = r.ok() ? r.value() : sdk::ChatGroup{};
+    });
+    EXPECT_TRUE(waitFor([&] { return group.has_value(); }));
+    return group.value_or(sdk::ChatGroup{});
+  }
+
+  // The device's groups as the server lists them now.
+  std::vector<sdk::ChatGroup> fetchGroups(ContractDevice& d) {
+    std::optional<std::vector<sdk::ChatGroup>> groups;
+    d.client->fetchMyGroups([&](const auto& r) { groups = r.ok() ? r.value() : std::vector<sdk::ChatGroup>{}; });
+    EXPECT_TRUE(waitFor([&] { return groups.has_value(); }));
+    return groups.value_or(std::vector<sdk::ChatGroup>{});
+  }
+
+  // The app quits and starts again: a new client over the same folder, signed in again.
+  void relaunch(ContractDevice& d) {
+    d.client.reset();
+    env_.runUntilIdle();
+    d.observer = std::make_shared<ContractObserver>();
+    d.client = sdk::ChatClient::create(server_->connect(), d.dir / "account.json");
+    d.client->addObserver(d.observer);
+    signIn(d);
+  }
+
+  std::vector<std::string> texts(ContractDevice& d, const std::string& peer, ChatKind kind) {
+    std::vector<std::string> out;
+    if (auto conversation = d.client->openConversation(peer, kind, /*create=*/false)) {
+      for (const auto& m : conversation->loadMessages(50, 0)) { out.push_back(m->bodies.at(0).text); }
+    }
+    return out;
+  }
 
   base::test::TaskEnvironment env_;
   std::unique_ptr<sdk::test::ChatTestServer> server_;
@@ -424,6 +469,49 @@ TEST_P(ChatContractTest, BuddyRequestThenAccept) {
   EXPECT_EQ(alice.client->contactList(), (std::vector<sdk::ChatBuddy>{{bob.user, 1, false}}));
 }
 
+// An answered request is over on the server: after both apps start again neither side
+// hears it, and both see a friend, not a request still pending.
+TEST_P(ChatContractTest, AnAcceptedFriendRequestDoesNotComeBackWhenBothStartAgain) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  ASSERT_TRUE(alice.client->requestBuddy(bob.user, "我是alice").ok());
+  ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("buddyRequest " + alice.user + " 我是alice"); }));
+  EXPECT_TRUE(bob.client->acceptBuddyRequest(alice.user).ok());
+  ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("buddyAccepted " + bob.user); }));
+  // A round trip for each: what the answer set off has been through the server.
+  for (auto* d : {&alice, &bob}) {
+    bool fetched = false;
+    d->client->fetchMyGroups([&](const auto&) { fetched = true; });
+    ASSERT_TRUE(waitFor([&] { return fetched; }));
+  }
+  EXPECT_EQ(std::count_if(alice.observer->heard.begin(), alice.observer->heard.end(),
+                          [](const std::string& e) { return e.rfind("buddyRequest", 0) == 0; }),
+            0);
+
+  std::vector<std::unique_ptr<ContractDevice>> again;
+  for (auto* d : {&alice, &bob}) {
+    d->client.reset();
+    auto next = std::make_unique<ContractDevice>();
+    next->user = d->user;
+    next->dir = d->dir;
+    next->client = sdk::ChatClient::create(server_->connect(), d->dir / "account.json");
+    next->client->enableContactAutoFetch(true);
+    next->client->addObserver(next->observer);
+    again.push_back(std::move(next));
+  }
+  for (auto& d : again) { signIn(*d); }
+  for (auto& d : again) {
+    SCOPED_TRACE(d->user);
+    const std::string other = d->user == alice.user ? bob.user : alice.user;
+    ASSERT_TRUE(waitFor([&] {
+      auto list = d->client->contactList();
+      return d->observer->heardEvent("offlineFinished 0") && list.size() == 1 && list[0].followState == 1;
+    }));
+    EXPECT_EQ(d->client->contactList(), (std::vector<sdk::ChatBuddy>{{other, 1, false}}));
+    for (const auto& event : d->observer->heard) { EXPECT_EQ(event.rfind("buddyRequest", 0), std::string::npos); }
+  }
+}
+
 TEST_P(ChatContractTest, ASecondSignInEndsTheFirstWithLoggedInElsewhere) {
   auto& phone = device("alice");
   auto& tablet = device("alice", /*signIn=*/false, phone.user);
@@ -464,6 +552,126 @@ TEST_P(ChatContractTest, NothingSentIsLostWhenTheServerGoesAway) {
       20));
 }
 
+// What the app posted while the server was away stays in the store when the app quits;
+// the next run shows it pending (resend offered, no spinner that nothing will end) and
+// sends it after sign-in, in order, once.
+TEST_P(ChatContractTest, WhatWasOnItsWayWhenTheAppQuitGoesOutOnceInOrderAfterTheNextSignIn) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  auto* hub = server_->hub();
+  if (hub) {
+    hub->setReachable(false);
+  } else {
+    ASSERT_TRUE(server_->stop());
+    ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("disconnected"); }));
+  }
+  auto first = post(alice, bob.user, {ChatBody::textBody("one")});
+  post(alice, bob.user, {ChatBody::textBody("two")});
+  EXPECT_EQ(first->deliveryState, ChatDeliveryState::Delivering);
+  const std::string user = alice.user;
+  alice.client.reset();  // quits before any answer
+  if (hub) {
+    hub->setReachable(true);
+  } else {
+    ASSERT_TRUE(server_->start());
+  }
+
+  auto client = sdk::ChatClient::create(server_->connect(), alice.dir / "account.json");
+  auto observer = std::make_shared<ContractObserver>();
+  client->addObserver(observer);
+  bool signedIn = false;
+  client->signIn(user, "pw-" + user, [&](const auto& r) { signedIn = r.ok(); });
+  auto mine = client->openConversation(bob.user, ChatKind::Single);
+  ASSERT_EQ(mine->loadMessages(10, 0).size(), 2u);
+  for (const auto& m : mine->loadMessages(10, 0)) { EXPECT_EQ(m->deliveryState, ChatDeliveryState::Pending); }
+  ASSERT_TRUE(waitFor([&] { return signedIn; }, 20));
+
+  auto theirs = bob.client->openConversation(user, ChatKind::Single);
+  ASSERT_TRUE(waitFor([&] { return observer->sent.size() == 2 && theirs->loadMessages(10, 0).size() == 2; }, 30));
+  std::vector<std::string> texts;
+  for (const auto& m : theirs->loadMessages(10, 0)) { texts.push_back(m->bodies[0].text); }
+  EXPECT_EQ(texts, (std::vector<std::string>{"one", "two"}));
+  for (const auto& [m, code] : observer->sent) { EXPECT_EQ(code, 0) << m->bodies[0].text; }
+  for (const auto& m : mine->loadMessages(10, 0)) { EXPECT_EQ(m->deliveryState, ChatDeliveryState::Delivered); }
+  waitFor([] { return false; }, 0.3);
+  EXPECT_EQ(observer->sent.size(), 2u) << "sent once";
+  client.reset();
+}
+
+// Written to the connection is not delivered: a message the server has not acknowledged
+// shows sending, and past the send time-out failed with its resend button. The server's
+// late acknowledgement still counts.
+TEST_P(ChatContractTest, AStalledServerLeavesAMessageSendingUntilTheTimeOutThenFailed) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  ASSERT_TRUE(server_->stall(true));
+  struct Wake {
+    sdk::test::ChatTestServer* server;
+    ~Wake() { server->stall(false); }
+  } wake{server_.get()};
+  auto message = post(alice, bob.user, {ChatBody::textBody("stalled")});
+  // Answered by the client's own network thread after it wrote the message out.
+  bool synced = false;
+  alice.client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
+  ASSERT_TRUE(waitFor([&] { return synced; }));
+  env_.runUntilIdle();
+  EXPECT_TRUE(alice.observer->sent.empty()) << "written is not delivered";
+  EXPECT_EQ(message->deliveryState, ChatDeliveryState::Delivering);
+  env_.fastForwardBy(29);
+  EXPECT_EQ(message->deliveryState, ChatDeliveryState::Delivering);
+  env_.fastForwardBy(1);
+  ASSERT_EQ(alice.observer->sent.size(), 1u);
+  EXPECT_EQ(alice.observer->sent[0].second, sdk::kChatErrorNetwork);
+  EXPECT_EQ(message->deliveryState, ChatDeliveryState::Failure);
+  auto stored = alice.client->openConversation(bob.user, ChatKind::Single)->loadMessages(1, 0);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]->deliveryState, ChatDeliveryState::Failure);
+
+  ASSERT_TRUE(server_->stall(false));
+  ASSERT_TRUE(waitFor(
+      [&] { return bob.observer->messages.size() == 1 && message->deliveryState == ChatDeliveryState::Delivered; }));
+  EXPECT_EQ(bob.observer->messages[0]->bodies[0].text, "stalled");
+}
+
+// The longest text a message may carry, made of the character that costs most on the
+// wire, still fits the server's stanza limit and arrives whole; a longer one fails at once
+// instead of ending the connection.
+TEST_P(ChatContractTest, TheLongestTextArrivesWholeAndALongerOneFailsAtOnce) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  const std::string longest(sdk::kChatTextLimit, '&');
+  auto tooLong = post(alice, bob.user, {ChatBody::textBody(longest + "&")});
+  post(alice, bob.user, {ChatBody::textBody(longest)},
+       base::Value::dictionary({{"nickname", "测试车主"}, {"username", "13800000001"}}));
+  ASSERT_TRUE(waitFor([&] { return alice.observer->sent.size() == 2 && bob.observer->messages.size() == 1; }));
+  EXPECT_EQ(alice.observer->sent[0].second, sdk::kChatErrorTooLarge);
+  EXPECT_EQ(tooLong->deliveryState, ChatDeliveryState::Failure);
+  EXPECT_EQ(alice.observer->sent[1].second, 0);
+  EXPECT_EQ(bob.observer->messages[0]->bodies[0].text, longest);
+}
+
+// A peer's clock a few minutes ahead is kept; a time far ahead is the arrival time, so the
+// message does not sort after everything to come.
+TEST_P(ChatContractTest, APeerTimeFarAheadIsTakenAsTheArrivalTime) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  auto now = [] { return static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000); };
+  auto ahead = ChatMessage::create(bob.user, ChatKind::Single, {ChatBody::textBody("next year")});
+  ahead->timestamp = now() + 365LL * 24 * 3600 * 1000;
+  auto fast = ChatMessage::create(bob.user, ChatKind::Single, {ChatBody::textBody("five minutes fast")});
+  fast->timestamp = now() + 5 * 60 * 1000;
+  std::int64_t before = now();
+  alice.client->postMessage(ahead);
+  alice.client->postMessage(fast);
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 2; }));
+  EXPECT_GE(bob.observer->messages[0]->timestamp, before);
+  EXPECT_LE(bob.observer->messages[0]->timestamp, now());
+  EXPECT_EQ(bob.observer->messages[1]->timestamp, fast->timestamp);
+  auto page = bob.client->openConversation(alice.user, ChatKind::Single)->loadMessages(10, 0);
+  ASSERT_EQ(page.size(), 2u);
+  EXPECT_EQ(page[1]->bodies[0].text, "five minutes fast");
+}
+
 TEST_P(ChatContractTest, PagesAreTheNewestBeforeAStampOldestFirst) {
   auto& alice = device("alice");
   auto& bob = device("bob");
@@ -488,6 +696,71 @@ TEST_P(ChatContractTest, PagesAreTheNewestBeforeAStampOldestFirst) {
   for (int i = 0; i < 5; ++i) { post(alice, bob.user, {ChatBody::textBody("more")}); }
   reader.join();
   for (auto size : sizes) { EXPECT_EQ(size, 20u); }
+}
+
+// Groups live on the server: after a restart each member's app lists them by name,
+// receives in them, and gets what was said while it was away, once.
+TEST_P(ChatContractTest, GroupsOutlastARestartWithWhatWasSaidMeanwhile) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  auto group = createGroup(alice, "周末自驾", {bob.user});
+  ASSERT_FALSE(group.groupId.empty());
+  ASSERT_EQ(fetchGroups(bob), std::vector<sdk::ChatGroup>{group});
+  post(alice, group.groupId, {ChatBody::textBody("before")}, base::Value::dictionary(), ChatKind::Group);
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 1; }));
+
+  bob.client.reset();  // bob's app quits
+  for (const char* text : {"away 1", "away 2"}) {
+    post(alice, group.groupId, {ChatBody::textBody(text)}, base::Value::dictionary(), ChatKind::Group);
+  }
+  ASSERT_TRUE(waitFor([&] { return alice.observer->sent.size() == 3; }));
+  relaunch(bob);
+  relaunch(alice);
+  for (auto* member : {&alice, &bob}) {
+    SCOPED_TRACE(member->user);
+    EXPECT_EQ(fetchGroups(*member), std::vector<sdk::ChatGroup>{group}) << "listed by its name";
+    EXPECT_EQ(member->client->knownGroups(), std::vector<sdk::ChatGroup>{group});
+  }
+  const std::vector<std::string> missed{"before", "away 1", "away 2"};
+  ASSERT_TRUE(waitFor([&] { return texts(bob, group.groupId, ChatKind::Group) == missed; }));
+
+  post(alice, group.groupId, {ChatBody::textBody("back")}, base::Value::dictionary(), ChatKind::Group);
+  ASSERT_TRUE(waitFor([&] { return texts(bob, group.groupId, ChatKind::Group).size() == 4; }));
+  EXPECT_EQ(texts(bob, group.groupId, ChatKind::Group).back(), "back");
+  waitFor([&] { return false; }, 0.3);
+  EXPECT_EQ(texts(bob, group.groupId, ChatKind::Group).size(), 4u) << "nothing twice";
+}
+
+// An application reaches the group's owner as the join-application event; accepting lets
+// the applicant in, declining tells them why.
+TEST_P(ChatContractTest, AJoinApplicationReachesTheOwnerAndIsAnswered) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  auto& carol = device("carol");
+  auto group = createGroup(alice, "车友会", {});
+  ASSERT_FALSE(group.groupId.empty());
+  server_->applyToJoin(alice.user, group.groupId, bob.user, "pw-" + bob.user, "我是bob");
+  server_->applyToJoin(alice.user, group.groupId, carol.user, "pw-" + carol.user, "");
+  ASSERT_TRUE(waitFor([&] {
+    return alice.observer->heardEvent("joinApplication " + group.groupId + " " + bob.user + " 我是bob") &&
+           alice.observer->heardEvent("joinApplication " + group.groupId + " " + carol.user + " ");
+  }));
+  // Not the owner's group: nothing to raise.
+  server_->applyToJoin(bob.user, group.groupId, carol.user, "pw-" + carol.user, "x");
+
+  EXPECT_TRUE(alice.client->acceptJoinApplication(group.groupId, group.subject, bob.user).ok());
+  EXPECT_TRUE(alice.client->declineJoinApplication(group.groupId, group.subject, carol.user, "人满了").ok());
+  ASSERT_TRUE(waitFor([&] { return carol.observer->heardEvent("joinRefused 车友会 人满了"); }));
+  std::vector<sdk::ChatGroup> listed;
+  for (int i = 0; i < 20 && listed.empty(); ++i) { listed = fetchGroups(bob); }
+  EXPECT_EQ(listed, std::vector<sdk::ChatGroup>{group});
+  EXPECT_TRUE(fetchGroups(carol).empty());
+  EXPECT_FALSE(bob.observer->heardEvent("joinApplication " + group.groupId + " " + carol.user + " x"));
+
+  post(alice, group.groupId, {ChatBody::textBody("欢迎bob")}, base::Value::dictionary(), ChatKind::Group);
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 1; }));
+  EXPECT_EQ(bob.observer->messages[0]->bodies[0].text, "欢迎bob");
+  EXPECT_TRUE(carol.observer->messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ChatContractTest, testing::Values("hub", "xmpp"),

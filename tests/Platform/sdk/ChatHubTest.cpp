@@ -189,13 +189,14 @@ TEST_F(ChatHubTest, HostileMessagesAreDroppedOrKeptHarmlessly) {
   hub_->deliver(command);
   hub_->deliver(textExt);  // again: a duplicate
   env_.runUntilIdle();
-  EXPECT_EQ(bobLog_->heard, (std::vector<std::string>{"offline 3", "command refresh"}));
+  EXPECT_EQ(bobLog_->heard, (std::vector<std::string>{"offline 4", "command refresh"}));
   auto kept = bob_->openConversation("alice", ChatKind::Single)->loadMessages(10, 0);
-  ASSERT_EQ(kept.size(), 2u);
-  EXPECT_EQ(kept[0]->ext, base::Value("{not json")) << "kept as it came; the app reads dictionaries only";
-  EXPECT_TRUE(kept[1]->bodies[0].localPath.empty());
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_FALSE(kept[0]->messageId.empty()) << "one without an id is kept under an id of ours";
+  EXPECT_EQ(kept[1]->ext, base::Value("{not json")) << "kept as it came; the app reads dictionaries only";
+  EXPECT_TRUE(kept[2]->bodies[0].localPath.empty());
   int code = 0;
-  bob_->fetchAttachment(kept[1], [&](const auto& r) { code = r.ok() ? 0 : r.error().code; });
+  bob_->fetchAttachment(kept[2], [&](const auto& r) { code = r.ok() ? 0 : r.error().code; });
   env_.runUntilIdle();
   EXPECT_EQ(code, sdk::kChatErrorNotFound);
   EXPECT_TRUE(bob_->openConversation("no-such-group", ChatKind::Group, /*create=*/false));

@@ -21,16 +21,20 @@ class ChatTestServer {
   virtual std::shared_ptr<ChatBackend> connect() = 0;
   // The hub, for failure injection and server events; null for a real server.
   virtual ChatHub* hub() { return nullptr; }
+  // The applicant (an account with that password) asks the owner of the group to let them
+  // in, as any client of this server would.
+  virtual void applyToJoin(const std::string& owner, const std::string& groupId, const std::string& applicant,
+                           const std::string& password, const std::string& reason) = 0;
   // Stops the server, and starts it again with its data; false when it cannot.
   virtual bool stop() { return false; }
   virtual bool start() { return false; }
+  // A stalled server keeps its connections open and answers nothing until woken; false
+  // when it cannot.
+  virtual bool stall(bool /*stalled*/) { return false; }
   // Where a real server takes clients (0 for the hub).
   virtual int port() const { return 0; }
   // A different user name per call, so tests sharing one server never meet.
   std::string uniqueName(const std::string& stem);
-
- private:
-  int next_ = 0;
 };
 
 std::unique_ptr<ChatTestServer> makeHubTestServer();

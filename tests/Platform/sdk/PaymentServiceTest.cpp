@@ -35,7 +35,7 @@ TEST_F(PaymentServiceTest, ReturningUrlAnswersTheSubmitterWithTheChosenStatus) {
     EXPECT_TRUE(heard_.empty()) << "waits for the payment app's return";
     EXPECT_TRUE(payment_->hasPendingPayment());
 
-    payment_->processPaymentResult("veloTrix://safepay/?result", recordAs("standby"));
+    payment_->processPaymentResult(payment_->returnUrl(), recordAs("standby"));
     EXPECT_TRUE(heard_.empty()) << "never inside the call";
     env_.runUntilIdle();
     EXPECT_EQ(heard_, (std::vector<std::string>{"submit " + std::to_string(status)}));
@@ -53,8 +53,8 @@ TEST_F(PaymentServiceTest, EveryPaymentIsAnsweredExactlyOnce) {
   payment_->setResultStatus(sdk::kPaymentPaid);
   payment_->submitPayment("order-1", "veloTrix", recordAs("first"));
   payment_->submitPayment("order-2", "veloTrix", recordAs("second"));  // replaces the first
-  payment_->processPaymentResult("veloTrix://safepay/", nullptr);
-  payment_->processPaymentResult("veloTrix://safepay/", nullptr);
+  payment_->processPaymentResult(payment_->returnUrl(), nullptr);
+  payment_->processPaymentResult(payment_->returnUrl(), nullptr);
   payment_->submitPayment("order-3", "veloTrix", recordAs("third"));
   payment_.reset();  // the app quits with the payment app still open
   env_.runUntilIdle();

@@ -1,8 +1,10 @@
-// What a hostile or broken client can put on the wire, and what reaches the app of it.
+// What a hostile, broken or standard client can put on the wire, and what reaches the app
+// of it.
 
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
+#include "tests/Platform/sdk/RawXmppClient.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -24,35 +26,7 @@ class WireLog : public sdk::ChatClientObserver {
   std::vector<std::string> readAcks;
 };
 
-/// A bare client that writes whatever it is given.
-struct RawXmppClient {
-  xmpp_ctx_t* ctx = xmpp_ctx_new(nullptr, nullptr);
-  xmpp_conn_t* conn = xmpp_conn_new(ctx);
-  bool connected = false;
-
-  RawXmppClient(const std::string& jid, int port) {
-    xmpp_conn_set_flags(conn, XMPP_CONN_FLAG_DISABLE_TLS | XMPP_CONN_FLAG_DISABLE_SM);
-    xmpp_conn_set_jid(conn, jid.c_str());
-    xmpp_conn_set_pass(conn, "pw");
-    xmpp_connect_client(conn, "127.0.0.1", static_cast<unsigned short>(port), onConn, this);
-  }
-  ~RawXmppClient() {
-    xmpp_disconnect(conn);
-    for (int i = 0; i < 10; ++i) { xmpp_run_once(ctx, 5); }
-    xmpp_conn_release(conn);
-    xmpp_ctx_free(ctx);
-  }
-  static void onConn(xmpp_conn_t*, xmpp_conn_event_t event, int, xmpp_stream_error_t*, void* data) {
-    static_cast<RawXmppClient*>(data)->connected = event == XMPP_CONN_CONNECT;
-  }
-  void send(const std::string& xml) {
-    xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx, xml.c_str());
-    ASSERT_NE(stanza, nullptr) << xml;
-    xmpp_send(conn, stanza);
-    xmpp_stanza_release(stanza);
-  }
-  void pump() { xmpp_run_once(ctx, 5); }
-};
+using sdk::test::RawXmppClient;
 
 /// A ChatClient signed in as bob on a fresh store, and alice on a bare connection whose
 /// messages go to the handler the test gives, which collects texts into `seen_`.
@@ -135,6 +109,11 @@ TEST(XmppBackendTest, HostileStanzasAreDroppedOrShownHarmlessly) {
       "<message type='chat' to='" + to + "' id='w6'><received xmlns='urn:xmpp:receipts' id='never-sent'/></message>",
       "<message type='chat' to='" + to +
           "' id='w7'><geoloc xmlns='http://jabber.org/protocol/geoloc'><lat>north</lat></geoloc></message>",
+      // What a standard client may send is taken: an id over 200 characters (twice: kept
+      // once) and a type it made up (read as normal).
+      "<message type='chat' to='" + to + "' id='" + std::string(250, 'L') + "'><body>long id</body></message>",
+      "<message type='chat' to='" + to + "' id='" + std::string(250, 'L') + "'><body>long id</body></message>",
+      "<message type='whisper' to='" + to + "' id='w9'><body>unknown type</body></message>",
       "<message type='chat' to='" + to + "' id='w8'><body>end</body></message>",
   };
   for (const auto& xml : stanzas) { raw.send(xml); }
@@ -142,19 +121,22 @@ TEST(XmppBackendTest, HostileStanzasAreDroppedOrShownHarmlessly) {
   ASSERT_TRUE(
       env.runUntil([&] { return !log->messages.empty() && log->messages.back()->bodies[0].text == "end"; }, 10));
 
-  std::vector<std::string> ids;
-  for (const auto& m : log->messages) { ids.push_back(m->messageId); }
-  EXPECT_EQ(ids, (std::vector<std::string>{"w1", "w2", "w3", "w7", "w8"}));
-  EXPECT_TRUE(log->messages[0]->ext.isMissing()) << "an ext that is not JSON is dropped, the message kept";
-  EXPECT_EQ(log->messages[1]->bodies[0].text, "plain");
-  const auto& video = log->messages[2]->bodies[0];
+  std::vector<std::string> texts;
+  for (const auto& m : log->messages) { texts.push_back(m->bodies[0].text); }
+  ASSERT_EQ(texts, (std::vector<std::string>{"no id", "bad ext", "plain", "", "", "long id", "unknown type", "end"}));
+  EXPECT_FALSE(log->messages[0]->messageId.empty()) << "kept under an id of ours";
+  EXPECT_LE(log->messages[5]->messageId.size(), 200u);
+  EXPECT_EQ(log->messages[6]->messageId, "w9");
+  EXPECT_EQ(log->messages[6]->kind, sdk::ChatKind::Single);
+  EXPECT_TRUE(log->messages[1]->ext.isMissing()) << "an ext that is not JSON is dropped, the message kept";
+  const auto& video = log->messages[3]->bodies[0];
   EXPECT_TRUE(video.localPath.empty());
   EXPECT_TRUE(log->readAcks.empty());
-  EXPECT_EQ(log->messages[3]->bodies[0].kind, sdk::ChatBodyKind::Location);
-  EXPECT_DOUBLE_EQ(log->messages[3]->bodies[0].latitude, 0);
+  EXPECT_EQ(log->messages[4]->bodies[0].kind, sdk::ChatBodyKind::Location);
+  EXPECT_DOUBLE_EQ(log->messages[4]->bodies[0].latitude, 0);
 
   int code = 0;
-  client->fetchAttachment(log->messages[2], [&](const auto& r) { code = r.ok() ? -1 : r.error().code; });
+  client->fetchAttachment(log->messages[3], [&](const auto& r) { code = r.ok() ? -1 : r.error().code; });
   ASSERT_TRUE(env.runUntil([&] { return code != 0; }, 10));
   EXPECT_EQ(code, sdk::kChatErrorNetwork);
   client.reset();

@@ -1,5 +1,6 @@
 #include "Platform/sdk/XmppBackend.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
+#include "tests/Platform/sdk/RawXmppClient.hpp"
 
 #include <arpa/inet.h>
 #include <fmt/format.h>
@@ -94,6 +95,21 @@ class XmppTestServer : public ChatTestServer {
                                       (p->dir / "prosody.cfg.lua").string(), username, password);
     if (std::system(command.c_str()) != 0) { std::fprintf(stderr, "cannot register %s\n", username.c_str()); }
   }
+  // The registration form a members-only room would take, sent to the owner: this server
+  // relays no applications itself.
+  void applyToJoin(const std::string& owner, const std::string& groupId, const std::string& applicant,
+                   const std::string& password, const std::string& reason) override {
+    RawXmppClient raw(applicant + "@localhost/apply", port(), password);
+    ASSERT_TRUE(raw.waitConnected());
+    raw.send(fmt::format(
+        "<message to='{}@localhost' id='apply1'><x xmlns='jabber:x:data' type='form'>"
+        "<field var='FORM_TYPE' type='hidden'><value>http://jabber.org/protocol/muc#register</value></field>"
+        "<field var='muc#register_roomjid'><value>{}@conference.localhost</value></field>"
+        "<field var='muc#register_roomnick'><value>{}</value></field>"
+        "<field var='muc#register_faqentry'><value>{}</value></field></x></message>",
+        owner, groupId, applicant, reason));
+    ASSERT_TRUE(raw.roundTrip());
+  }
   std::shared_ptr<ChatBackend> connect() override {
     XmppServerConfig config;
     config.port = xmppProsody()->c2s;
@@ -102,6 +118,10 @@ class XmppTestServer : public ChatTestServer {
   bool stop() override {
     xmppProsody()->stop();
     return true;
+  }
+  bool stall(bool stalled) override {
+    auto* p = xmppProsody();
+    return p->pid > 0 && kill(p->pid, stalled ? SIGSTOP : SIGCONT) == 0;
   }
   bool start() override {
     auto* p = xmppProsody();

@@ -27,6 +27,7 @@ using json = nlohmann::ordered_json;
 
 constexpr std::string_view kProfileThird = "/common/thirdlogin/Third.quenx?behavior=";
 constexpr std::string_view kProfileUnvalidate = "/common/unvalidate/UnvalidateService.quenx?behavior=";
+constexpr std::string_view kSocialAccounts = "/sandbox/SocialAccounts.quenx?behavior=list";
 constexpr std::string_view kProfileAlter = "/commons/login/ClientAlter.quenx?behavior=";
 constexpr std::string_view kProfileOther = "/common/other/Other.quenx?behavior=";
 constexpr double kProfileCodeSeconds = 10 * 60;
@@ -171,6 +172,22 @@ Reply modifyNickname(Call& call) {
   return Reply::ok();
 }
 
+// The social platforms' own accounts, for the sharing stand-in's authorisation screen
+// (not an operation of the app's): every openid the sandbox knows, with its nickname.
+Reply socialAccounts(Call& call) {
+  if (!call.valid()) { return call.invalid(); }
+  Database& db = call.db();
+  if (!socialReady(db)) { return Reply::failed("服务器繁忙，请稍后再试"); }
+  auto rows =
+      db.query("SELECT s.openid, a.nickname FROM social s JOIN accounts a ON a.userid = s.userid ORDER BY s.openid");
+  if (!rows.ok()) { return Reply::failed("服务器繁忙，请稍后再试"); }
+  json list = json::array();
+  for (const auto& r : rows.value()) {
+    list.push_back(json{{"openid", Database::text(r[0])}, {"nickname", Database::text(r[1])}});
+  }
+  return Reply::ok(list);
+}
+
 // A known openid answers a new session with "username" (the bound phone or "") and
 // "password" (the chat password's digest); an unknown one the status -5.
 Reply thirdLogin(Call& call) {
@@ -254,6 +271,7 @@ void addProfileOperations(Operations& ops) {
   ops.add(std::string(kProfileOther) + "modifynickname", Access::session, modifyNickname);
   ops.add(std::string(kProfileUnvalidate) + "thirdLogin", Access::open, thirdLogin);
   ops.add(std::string(kProfileUnvalidate) + "thirdReg", Access::open, thirdReg);
+  ops.add(std::string(kSocialAccounts), Access::open, socialAccounts);
 }
 
 }  // namespace sandbox

@@ -1,0 +1,385 @@
+#include "Platform/sdk/XmppRooms.hpp"
+
+#include "Platform/base/Clock.hpp"
+#include "Platform/sdk/XmppWire.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <ctime>
+#include <utility>
+
+namespace sdk {
+
+namespace {
+
+constexpr const char* kMucNs = "http://jabber.org/protocol/muc";
+constexpr const char* kMucUserNs = "http://jabber.org/protocol/muc#user";
+constexpr const char* kConferenceNs = "jabber:x:conference";
+constexpr const char* kGroupNs = "urn:velotrix:chat:group";
+constexpr const char* kBookmarksNs = "urn:xmpp:bookmarks:1";
+constexpr const char* kLegacyBookmarksNs = "storage:bookmarks";
+constexpr const char* kPubsubNs = "http://jabber.org/protocol/pubsub";
+constexpr const char* kDiscoInfoNs = "http://jabber.org/protocol/disco#info";
+constexpr const char* kDataNs = "jabber:x:data";
+constexpr const char* kRegisterForm = "http://jabber.org/protocol/muc#register";
+// The room an application is about travels beside the registration form's own fields.
+constexpr const char* kRoomField = "muc#register_roomjid";
+constexpr const char* kRoomNameField = "muc#roomconfig_roomname";
+// What a room keeps for members who were away, and what a group asks for at most.
+constexpr int kHistoryLength = 500;
+// Marks are the senders' times; the server compares its own: a device clock that runs
+// ahead must not hide messages (what comes twice is dropped by the store).
+constexpr std::int64_t kClockAllowanceMs = 5 * 60 * 1000;
+
+std::string isoTime(std::int64_t ms) {
+  std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  return fmt::format("{}.{:03}Z", text, ms % 1000);
+}
+
+std::string attribute(xmpp_stanza_t* stanza, const char* name) {
+  const char* value = stanza ? xmpp_stanza_get_attribute(stanza, name) : nullptr;
+  return value ? value : "";
+}
+
+// The first value of a form field, or empty.
+std::string formValue(xmpp_ctx_t* ctx, xmpp_stanza_t* form, const std::string& var) {
+  for (xmpp_stanza_t* f = xmpp_stanza_get_children(form); f; f = xmpp_stanza_get_next(f)) {
+    const char* name = xmpp_stanza_get_name(f);
+    if (name && std::string_view(name) == "field" && attribute(f, "var") == var) {
+      return xmppChildText(ctx, f, "value", nullptr);
+    }
+  }
+  return {};
+}
+
+bool isError(xmpp_stanza_t* answer) {
+  return !answer || attribute(answer, "type") != "result";
+}
+
+// The room's name from its disco#info answer, or empty.
+std::string roomName(xmpp_stanza_t* answer) {
+  xmpp_stanza_t* query = answer ? xmpp_stanza_get_child_by_ns(answer, kDiscoInfoNs) : nullptr;
+  for (xmpp_stanza_t* c = query ? xmpp_stanza_get_children(query) : nullptr; c; c = xmpp_stanza_get_next(c)) {
+    const char* name = xmpp_stanza_get_name(c);
+    if (name && std::string_view(name) == "identity" && attribute(c, "category") == "conference") {
+      return attribute(c, "name");
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+XmppRooms::XmppRooms(Link& link, std::string domain, std::string conference)
+    : link_(link), domain_(std::move(domain)), conference_(std::move(conference)) {}
+
+void XmppRooms::setHistoryMarks(std::map<std::string, std::int64_t> marks) {
+  for (const auto& [room, at] : marks) { noteMessage(room, at); }
+}
+
+void XmppRooms::noteMessage(const std::string& room, std::int64_t timestamp) {
+  auto& mark = marks_[room];
+  mark = std::max(mark, timestamp);
+}
+
+std::string XmppRooms::joinPresence(const std::string& room) const {
+  std::string history = "<history maxstanzas='0'/>";
+  if (groups_.contains(room)) {
+    auto mark = marks_.find(room);
+    history = mark == marks_.end() || mark->second <= kClockAllowanceMs
+                  ? fmt::format("<history maxstanzas='{}'/>", kHistoryLength)
+                  : fmt::format("<history maxstanzas='{}' since='{}'/>", kHistoryLength,
+                                isoTime(mark->second - kClockAllowanceMs));
+  }
+  return fmt::format("<presence to='{}/{}'><x xmlns='{}'>{}</x></presence>", xmppEscape(roomJid(room)),
+                     xmppEscape(user_), kMucNs, history);
+}
+
+std::string XmppRooms::groupConfig(const std::string& room, const std::string& name, std::uint64_t id) const {
+  return fmt::format(
+      "<iq type='set' to='{}' id='cfg{}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
+      "<x xmlns='jabber:x:data' type='submit'>"
+      "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
+      "<field var='muc#roomconfig_persistentroom'><value>1</value></field>"
+      "<field var='muc#roomconfig_membersonly'><value>1</value></field>"
+      "<field var='muc#roomconfig_publicroom'><value>0</value></field>"
+      "<field var='muc#roomconfig_historylength'><value>{}</value></field>"
+      "<field var='muc#roomconfig_roomname'><value>{}</value></field>"
+      "</x></query></iq>",
+      xmppEscape(roomJid(room)), id, kHistoryLength, xmppText(name));
+}
+
+void XmppRooms::invite(const ChatGroup& group, const std::string& invitee, const std::string& reason) {
+  std::string room = roomJid(group.groupId);
+  // A member first: the room lets in members only, and the server takes the two in order.
+  link_.sendStanza(
+      fmt::format("<iq type='set' to='{}' id='aff{}'><query xmlns='http://jabber.org/protocol/muc#admin'>"
+                  "<item affiliation='member' jid='{}'/></query></iq>",
+                  xmppEscape(room), nextId_++, xmppEscape(userJid(invitee))));
+  link_.sendStanza(
+      fmt::format("<message to='{}' id='inv{}'><x xmlns='{}' jid='{}' reason='{}'/>"
+                  "<group xmlns='{}' id='{}' subject='{}'/></message>",
+                  xmppEscape(userJid(invitee)), nextId_++, kConferenceNs, xmppEscape(room), xmppEscape(reason),
+                  kGroupNs, xmppEscape(group.groupId), xmppEscape(group.subject)));
+}
+
+// ---- The list kept by the server.
+
+void XmppRooms::connected() {
+  synced_ = false;
+  legacy_ = false;
+  pending_ = 1;  // the list itself
+  link_.sendRequest(fmt::format("<iq type='get' id='{{id}}'><pubsub xmlns='{}'><items node='{}'/></pubsub></iq>",
+                                kPubsubNs, kBookmarksNs),
+                    [this](xmpp_stanza_t* answer) {
+                      if (!answer) { return; }  // the next connection reads them again
+                      xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(answer, "error");
+                      if (!error || xmpp_stanza_get_child_by_name(error, "item-not-found")) {
+                        return readBookmarks(answer, /*legacy=*/false);
+                      }
+                      // No bookmarks node on this server: the older list in private storage.
+                      legacy_ = true;
+                      link_.sendRequest(fmt::format("<iq type='get' id='{{id}}'><query xmlns='jabber:iq:private'>"
+                                                    "<storage xmlns='{}'/></query></iq>",
+                                                    kLegacyBookmarksNs),
+                                        [this](xmpp_stanza_t* legacyAnswer) {
+                                          if (legacyAnswer) { readBookmarks(legacyAnswer, /*legacy=*/true); }
+                                        });
+                    });
+}
+
+void XmppRooms::readBookmarks(xmpp_stanza_t* answer, bool legacy) {
+  std::vector<std::pair<std::string, std::string>> found;  // room, name
+  if (legacy) {
+    xmpp_stanza_t* query = xmpp_stanza_get_child_by_ns(answer, "jabber:iq:private");
+    xmpp_stanza_t* storage = query ? xmpp_stanza_get_child_by_ns(query, kLegacyBookmarksNs) : nullptr;
+    for (xmpp_stanza_t* c = storage ? xmpp_stanza_get_children(storage) : nullptr; c; c = xmpp_stanza_get_next(c)) {
+      std::string jid = attribute(c, "jid");
+      found.emplace_back(jid, attribute(c, "name"));
+    }
+  } else {
+    xmpp_stanza_t* pubsub = xmpp_stanza_get_child_by_ns(answer, kPubsubNs);
+    xmpp_stanza_t* items = pubsub ? xmpp_stanza_get_child_by_name(pubsub, "items") : nullptr;
+    for (xmpp_stanza_t* item = items ? xmpp_stanza_get_children(items) : nullptr; item;
+         item = xmpp_stanza_get_next(item)) {
+      xmpp_stanza_t* conference = xmpp_stanza_get_child_by_name_and_ns(item, "conference", kBookmarksNs);
+      found.emplace_back(attribute(item, "id"), attribute(conference, "name"));
+    }
+  }
+  for (const auto& [jid, name] : found) {
+    std::string room = xmppNode(jid.c_str());
+    if (room.empty() || xmppDomain(jid.c_str()) != conference_) { continue; }  // another service's room
+    // A room disbanded while we were away would be made anew by entering it: ask first.
+    ++pending_;
+    link_.sendRequest(fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
+                                  xmppEscape(roomJid(room)), kDiscoInfoNs),
+                      [this, room, name](xmpp_stanza_t* info) {
+                        if (!info) { return; }
+                        --pending_;
+                        if (isError(info)) {
+                          xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(info, "error");
+                          if (error && xmpp_stanza_get_child_by_name(error, "item-not-found")) { forget(room); }
+                        } else {
+                          std::string current = roomName(info);
+                          groups_[room] = ChatGroup{room, current.empty() ? name : current, false};
+                          if (!link_.inRoom(room)) {
+                            link_.enterRoom(room, [this, room](base::Status entered) {
+                              // Removed while away: not listed now (the bookmark stays, in
+                              // case the room only failed for the moment).
+                              if (!entered.ok()) { groups_.erase(room); }
+                            });
+                          }
+                        }
+                        answerWaiting();
+                      });
+  }
+  --pending_;
+  synced_ = true;
+  answerWaiting();
+}
+
+void XmppRooms::fetch(GroupsReply reply, bool online) {
+  waiting_.push_back(std::move(reply));
+  if (online) { return answerWaiting(); }
+  std::vector<ChatGroup> list;
+  for (const auto& [id, group] : groups_) { list.push_back(group); }
+  for (const auto& waiting : std::exchange(waiting_, {})) { waiting(list); }
+}
+
+void XmppRooms::answerWaiting() {
+  if (!synced_ || pending_ > 0 || waiting_.empty()) { return; }
+  // A round trip first: invitations the server already holds for us are in by its answer.
+  link_.sendRequest(
+      fmt::format("<iq type='get' to='{}' id='{{id}}'><ping xmlns='urn:xmpp:ping'/></iq>", xmppEscape(domain_)),
+      [this, replies = std::exchange(waiting_, {})](xmpp_stanza_t*) {
+        std::vector<ChatGroup> list;
+        for (const auto& [id, group] : groups_) { list.push_back(group); }
+        for (const auto& reply : replies) { reply(list); }
+      });
+}
+
+void XmppRooms::signedOut() {
+  groups_.clear();
+  marks_.clear();
+  synced_ = false;
+  pending_ = 0;
+  for (const auto& reply : std::exchange(waiting_, {})) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
+}
+
+void XmppRooms::remember(const ChatGroup& group) {
+  groups_[group.groupId] = group;
+  if (legacy_) { return writeLegacyBookmarks(); }
+  link_.sendStanza(fmt::format(
+      "<iq type='set' id='bm{}'><pubsub xmlns='{}'><publish node='{}'><item id='{}'>"
+      "<conference xmlns='{}' name='{}' autojoin='true'><nick>{}</nick></conference></item></publish>"
+      "<publish-options><x xmlns='{}' type='submit'>"
+      "<field var='FORM_TYPE' type='hidden'><value>http://jabber.org/protocol/pubsub#publish-options</value></field>"
+      "<field var='pubsub#persist_items'><value>true</value></field>"
+      "<field var='pubsub#max_items'><value>max</value></field>"
+      "<field var='pubsub#send_last_published_item'><value>never</value></field>"
+      "<field var='pubsub#access_model'><value>whitelist</value></field>"
+      "</x></publish-options></pubsub></iq>",
+      nextId_++, kPubsubNs, kBookmarksNs, xmppEscape(roomJid(group.groupId)), kBookmarksNs, xmppEscape(group.subject),
+      xmppText(user_), kDataNs));
+}
+
+void XmppRooms::forget(const std::string& room) {
+  groups_.erase(room);
+  marks_.erase(room);
+  if (legacy_) { return writeLegacyBookmarks(); }
+  link_.sendStanza(
+      fmt::format("<iq type='set' id='bm{}'><pubsub xmlns='{}'><retract node='{}' notify='true'>"
+                  "<item id='{}'/></retract></pubsub></iq>",
+                  nextId_++, kPubsubNs, kBookmarksNs, xmppEscape(roomJid(room))));
+}
+
+void XmppRooms::writeLegacyBookmarks() {
+  // The old list is one document: written whole each time.
+  std::string list;
+  for (const auto& [room, group] : groups_) {
+    list += fmt::format("<conference jid='{}' name='{}' autojoin='true'><nick>{}</nick></conference>",
+                        xmppEscape(roomJid(room)), xmppEscape(group.subject), xmppText(user_));
+  }
+  link_.sendStanza(
+      fmt::format("<iq type='set' id='bm{}'><query xmlns='jabber:iq:private'><storage xmlns='{}'>{}"
+                  "</storage></query></iq>",
+                  nextId_++, kLegacyBookmarksNs, list));
+}
+
+void XmppRooms::left(const std::string& room, bool destroyed, bool removed) {
+  if (!destroyed && !removed) { return; }  // a lost connection or a server going down: still ours
+  auto it = groups_.find(room);
+  if (it == groups_.end() && !destroyed) { return; }
+  ChatGroup group = it != groups_.end() ? it->second : ChatGroup{room, {}, false};
+  if (it != groups_.end()) { forget(room); }
+  link_.tellSink([group, destroyed](ChatBackendSink& sink) { sink.groupLeft(group, destroyed ? 2 : 1); });
+}
+
+// ---- Invitations and applications.
+
+bool XmppRooms::message(xmpp_stanza_t* stanza) {
+  xmpp_ctx_t* ctx = link_.context();
+  const char* from = xmpp_stanza_get_from(stanza);
+  if (!from) { return false; }
+  xmpp_stanza_t* direct = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kConferenceNs);
+  xmpp_stanza_t* mucUser = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kMucUserNs);
+  xmpp_stanza_t* mediated = mucUser ? xmpp_stanza_get_child_by_name(mucUser, "invite") : nullptr;
+  if (direct || mediated) {
+    // A mediated invitation comes from the room (the server adds the direct form to it).
+    std::string jid = direct ? attribute(direct, "jid") : from;
+    std::string room = xmppNode(jid.c_str());
+    if (room.empty() || xmppDomain(jid.c_str()) != conference_) { return true; }
+    xmpp_stanza_t* ours = xmpp_stanza_get_child_by_name_and_ns(stanza, "group", kGroupNs);
+    // A member from the invitation on: what was said since is theirs to read (one kept
+    // offline is stamped with the time it was sent).
+    xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", "urn:xmpp:delay");
+    auto now = static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
+    marks_.try_emplace(room, xmppStampMs(delay ? xmpp_stanza_get_attribute(delay, "stamp") : nullptr, now));
+    honourInvitation(room, attribute(ours, "subject"));
+    return true;
+  }
+  if (mucUser && xmpp_stanza_get_child_by_name(mucUser, "decline")) { return true; }
+
+  xmpp_stanza_t* form = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kDataNs);
+  if (!form || formValue(ctx, form, "FORM_TYPE") != kRegisterForm) { return false; }
+  std::string sender = xmppNode(from);
+  if (sender.empty() || sender == user_ || xmppDomain(from) != domain_) { return true; }
+  std::string roomAddress = formValue(ctx, form, kRoomField);
+  std::string room = xmppNode(roomAddress.c_str());
+  if (room.empty() || xmppDomain(roomAddress.c_str()) != conference_) { return true; }
+  if (attribute(form, "type") == "form") {
+    // An application to one of our groups (for another, there is nothing we could grant).
+    auto it = groups_.find(room);
+    if (it == groups_.end()) { return true; }
+    std::string reason = formValue(ctx, form, "muc#register_faqentry");
+    link_.tellSink([group = it->second, sender, reason](ChatBackendSink& sink) {
+      sink.joinApplied(group.groupId, group.subject, sender, reason);
+    });
+    return true;
+  }
+  std::string allow = formValue(ctx, form, "muc#register_allow");
+  if (allow == "0" || allow == "false") {
+    std::string name = formValue(ctx, form, kRoomNameField);
+    std::string reason = xmppChildText(ctx, stanza, "body", nullptr);
+    link_.tellSink([sender, name = name.empty() ? room : name, reason](ChatBackendSink& sink) {
+      sink.joinRefused(sender, name, reason);
+    });
+  }
+  return true;  // granted: the invitation that follows lets us in
+}
+
+void XmppRooms::honourInvitation(const std::string& room, const std::string& name) {
+  auto join = [this, room](const std::string& known) {
+    ChatGroup group{room, known, false};
+    remember(group);
+    // The app lists it by its name from now on, not by the room's address.
+    link_.tellSink([group](ChatBackendSink& sink) { sink.groupUpdated(group); });
+    if (!link_.inRoom(room)) {
+      link_.enterRoom(room, [](base::Status) {});
+    }
+  };
+  if (!name.empty()) { return join(name); }
+  // Another client's invitation names no group: the room's own name does.
+  ++pending_;
+  link_.sendRequest(fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
+                                xmppEscape(roomJid(room)), kDiscoInfoNs),
+                    [this, room, join](xmpp_stanza_t* info) {
+                      if (!info) { return; }
+                      --pending_;
+                      if (!isError(info)) { join(roomName(info)); }
+                      answerWaiting();
+                    });
+}
+
+void XmppRooms::acceptApplication(const std::string& room, const std::string& applicant) {
+  auto it = groups_.find(room);
+  if (it == groups_.end()) { return; }
+  answerApplication(room, applicant, /*allow=*/true, {});
+  invite(it->second, applicant, {});
+}
+
+void XmppRooms::declineApplication(const std::string& room, const std::string& applicant, const std::string& reason) {
+  if (!groups_.contains(room)) { return; }
+  answerApplication(room, applicant, /*allow=*/false, reason);
+}
+
+void XmppRooms::answerApplication(const std::string& room, const std::string& applicant, bool allow,
+                                  const std::string& reason) {
+  // The reason as the body: a client that does not know the form still shows it.
+  std::string body = reason.empty() ? "" : "<body>" + xmppText(reason) + "</body>";
+  link_.sendStanza(
+      fmt::format("<message to='{}' id='reg{}'>{}<x xmlns='{}' type='submit'>"
+                  "<field var='FORM_TYPE' type='hidden'><value>{}</value></field>"
+                  "<field var='{}'><value>{}</value></field>"
+                  "<field var='{}'><value>{}</value></field>"
+                  "<field var='muc#register_allow'><value>{}</value></field></x></message>",
+                  xmppEscape(userJid(applicant)), nextId_++, body, kDataNs, kRegisterForm, kRoomField,
+                  xmppText(roomJid(room)), kRoomNameField, xmppText(groups_[room].subject), allow ? 1 : 0));
+}
+
+}  // namespace sdk

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Platform/base/Result.hpp"
+#include "Platform/sdk/ChatBackend.hpp"
+
+#include <strophe.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sdk {
+
+/// The groups of one XMPP account, kept by the server so that they outlast the app: each
+/// group is a persistent members-only room listed in the account's bookmarks (XEP-0402,
+/// or the private-storage list of XEP-0048 on a server without the bookmarks node), entered
+/// again at sign-in with what was said since the newest message kept here. Also the
+/// invitations (ours, and XEP-0249 direct or mediated ones from any client) and the join
+/// applications, which travel as the room registration form to the owner and back: the
+/// server offers members-only rooms no way to ask the owner (it refuses an unaffiliated
+/// registration outright, and takes voice requests from occupants only). Loop thread only.
+class XmppRooms {
+ public:
+  /// What the rooms use of the connection they ride on.
+  class Link {
+   public:
+    virtual ~Link() = default;
+    virtual void sendStanza(const std::string& xml) = 0;
+    // `xml` holds "{id}" where the request id goes; `done` gets the answer, or null when
+    // the connection ended first.
+    virtual void sendRequest(std::string xml, std::function<void(xmpp_stanza_t*)> done) = 0;
+    // Enters the room with joinPresence; `done` once in or refused.
+    virtual void enterRoom(const std::string& room, std::function<void(base::Status)> done) = 0;
+    // In the room, or on the way in.
+    virtual bool inRoom(const std::string& room) const = 0;
+    // The event goes to the app's sink on the main thread.
+    virtual void tellSink(std::function<void(ChatBackendSink&)> event) = 0;
+    virtual xmpp_ctx_t* context() const = 0;
+  };
+
+  using GroupsReply = std::function<void(base::Result<std::vector<ChatGroup>>)>;
+
+  XmppRooms(Link& link, std::string domain, std::string conference);
+
+  void setUser(std::string user) { user_ = std::move(user); }
+  // The groups known in this session, by room id.
+  std::map<std::string, ChatGroup>& groups() { return groups_; }
+
+  // The time (ms) of the newest message of each group kept on this device: a group is
+  // entered asking for what was said since then. Groups not named get all the room keeps.
+  void setHistoryMarks(std::map<std::string, std::int64_t> marks);
+  // A group message taken in: the mark moves on (a reconnection asks from there).
+  void noteMessage(const std::string& room, std::int64_t timestamp);
+  // The presence that enters a room: groups ask for their history, chat rooms for none.
+  std::string joinPresence(const std::string& room) const;
+  // The room configuration for a new group of that name (history long enough for a day
+  // away, members only, not listed).
+  std::string groupConfig(const std::string& room, const std::string& name, std::uint64_t id) const;
+
+  // A connection is up: the bookmarks are read and each group entered.
+  void connected();
+  void disconnected() {
+    synced_ = false;
+    pending_ = 0;
+  }
+  // Forgets the session; fetches waiting are answered "not signed in".
+  void signedOut();
+  // The groups, once this connection has read the bookmarks and looked up the rooms it
+  // was invited to (at once when offline).
+  void fetch(GroupsReply reply, bool online);
+
+  // Makes the user a member of our group and invites them to it.
+  void invite(const ChatGroup& group, const std::string& invitee, const std::string& reason);
+  // The user belongs to the group now (made it, or was invited): kept in the bookmarks.
+  void remember(const ChatGroup& group);
+  // No longer: out of the list and the bookmarks.
+  void forget(const std::string& room);
+  // Our own presence left the room: destroyed, removed by the owner, or only a lost
+  // connection or a server shutting down (the group stays then).
+  void left(const std::string& room, bool destroyed, bool removed);
+
+  // Invitations, join applications and their answers; false when the stanza is none.
+  bool message(xmpp_stanza_t* stanza);
+  void acceptApplication(const std::string& room, const std::string& applicant);
+  void declineApplication(const std::string& room, const std::string& applicant, const std::string& reason);
+
+ private:
+  std::string userJid(const std::string& user) const { return user + "@" + domain_; }
+  std::string roomJid(const std::string& room) const { return room + "@" + conference_; }
+  void readBookmarks(xmpp_stanza_t* answer, bool legacy);
+  void answerWaiting();
+  void writeLegacyBookmarks();
+  void honourInvitation(const std::string& room, const std::string& name);
+  void answerApplication(const std::string& room, const std::string& applicant, bool allow, const std::string& reason);
+
+  Link& link_;
+  const std::string domain_, conference_;
+  std::string user_;
+  std::map<std::string, ChatGroup> groups_;
+  std::map<std::string, std::int64_t> marks_;
+  bool synced_ = false;  // this connection has read the bookmarks
+  bool legacy_ = false;  // the server keeps them in private storage
+  int pending_ = 0;      // lookups under way that may add groups
+  std::vector<GroupsReply> waiting_;
+  std::uint64_t nextId_ = 1;
+};
+
+}  // namespace sdk

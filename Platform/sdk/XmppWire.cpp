@@ -1,0 +1,182 @@
+#include "Platform/sdk/XmppWire.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+namespace sdk {
+
+size_t xmppAppendChar(std::string& out, std::string_view text, size_t i) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  if (lead < 0x80) {
+    if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out += static_cast<char>(lead);
+    }
+    return 1;
+  }
+  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
+  if (lead > 0xF4) { length = 0; }
+  bool ok = length > 0 && i + length <= text.size();
+  std::uint32_t code = ok ? lead & (0xFF >> (length + 1)) : 0;
+  for (size_t k = 1; ok && k < length; ++k) {
+    ok = (byte(i + k) & 0xC0) == 0x80;
+    code = (code << 6) | (byte(i + k) & 0x3F);
+  }
+  ok = ok && !(length == 3 && code < 0x800) && !(length == 4 && (code < 0x10000 || code > 0x10FFFF)) &&
+       !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF;
+  if (!ok) {
+    out += "\xEF\xBF\xBD";
+    return 1;
+  }
+  out.append(text.substr(i, length));
+  return length;
+}
+
+std::string xmppText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    char c = text[i];
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      i += xmppAppendChar(out, text, i);
+      continue;
+    }
+    ++i;
+  }
+  return out;
+}
+
+std::string xmppEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    switch (text[i]) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        i += xmppAppendChar(out, text, i);
+        continue;
+    }
+    ++i;
+  }
+  return out;
+}
+
+std::string xmppNode(const char* jid) {
+  std::string s = jid ? jid : "";
+  auto at = s.find('@');
+  return at == std::string::npos ? std::string() : s.substr(0, at);
+}
+
+std::string xmppDomain(const char* jid) {
+  std::string s = jid ? jid : "";
+  auto at = s.find('@');
+  auto start = at == std::string::npos ? 0 : at + 1;
+  auto slash = s.find('/', start);
+  return s.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+}
+
+std::string xmppResource(const char* jid) {
+  std::string s = jid ? jid : "";
+  auto slash = s.find('/');
+  return slash == std::string::npos ? std::string() : s.substr(slash + 1);
+}
+
+std::string xmppChildText(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const char* name, const char* ns) {
+  if (!parent) { return {}; }
+  xmpp_stanza_t* child =
+      ns ? xmpp_stanza_get_child_by_name_and_ns(parent, name, ns) : xmpp_stanza_get_child_by_name(parent, name);
+  if (!child) { return {}; }
+  char* text = xmpp_stanza_get_text(child);
+  std::string out = text ? text : "";
+  if (text) { xmpp_free(ctx, text); }
+  return out;
+}
+
+std::int64_t xmppStampMs(const char* stamp, std::int64_t fallback) {
+  if (!stamp) { return fallback; }
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
+  if (std::sscanf(stamp, "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &used) != 6) {
+    return fallback;
+  }
+  std::string_view rest(stamp + used);
+  std::int64_t ms = 0;
+  if (!rest.empty() && rest[0] == '.') {
+    size_t digits = 1;
+    for (int scale = 100; digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits])); ++digits) {
+      ms += (rest[digits] - '0') * scale;
+      scale /= 10;
+    }
+    rest.remove_prefix(digits);
+  }
+  std::int64_t offset = 0;
+  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
+    int oh = 0, om = 0;
+    if (std::sscanf(rest.data() + 1, "%2d:%2d", &oh, &om) != 2) { return fallback; }
+    offset = (rest[0] == '+' ? 1 : -1) * (oh * 3600 + om * 60);
+  } else if (rest != "Z") {
+    return fallback;
+  }
+  std::tm utc{};
+  utc.tm_year = year - 1900;
+  utc.tm_mon = month - 1;
+  utc.tm_mday = day;
+  utc.tm_hour = hour;
+  utc.tm_min = minute;
+  utc.tm_sec = second;
+  std::time_t seconds = timegm(&utc);
+  if (seconds == static_cast<std::time_t>(-1)) { return fallback; }
+  return (static_cast<std::int64_t>(seconds) - offset) * 1000 + ms;
+}
+
+std::optional<ChatBody> xmppOobImage(xmpp_ctx_t* ctx, xmpp_stanza_t* message) {
+  xmpp_stanza_t* oob = xmpp_stanza_get_child_by_name_and_ns(message, "x", "jabber:x:oob");
+  std::string url = xmppChildText(ctx, oob, "url", nullptr);
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) { return std::nullopt; }
+  // The body is the link itself (for clients that show links); a text beside it stays a text.
+  std::string text = xmppChildText(ctx, message, "body", nullptr);
+  if (!text.empty() && text != url) { return std::nullopt; }
+  // The file name is the path's last part, before any query.
+  std::string path = url.substr(0, url.find_first_of("?#"));
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  std::string extension = name.substr(name.find_last_of('.') + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  static constexpr std::string_view kPictures[] = {"jpg", "jpeg", "png", "gif", "webp", "heic", "bmp"};
+  if (name.find('.') == std::string::npos ||
+      std::find(std::begin(kPictures), std::end(kPictures), extension) == std::end(kPictures)) {
+    return std::nullopt;
+  }
+  ChatBody body;
+  body.kind = ChatBodyKind::Image;
+  body.displayName = name;
+  body.remotePath = url;
+  body.thumbnailRemotePath = url;  // the picture is its own thumbnail, as ours are
+  return body;
+}
+
+}  // namespace sdk

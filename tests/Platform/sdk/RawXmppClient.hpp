@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <strophe.h>
+
+#include <string>
+
+namespace sdk::test {
+
+/// A bare libstrophe client that writes whatever it is given, as another XMPP client
+/// would: no receipts, no extension, nothing of ours.
+struct RawXmppClient {
+  xmpp_ctx_t* ctx = xmpp_ctx_new(nullptr, nullptr);
+  xmpp_conn_t* conn = xmpp_conn_new(ctx);
+  bool connected = false;
+
+  RawXmppClient(const std::string& jid, int port, const std::string& password = "pw") {
+    xmpp_conn_set_flags(conn, XMPP_CONN_FLAG_DISABLE_TLS | XMPP_CONN_FLAG_DISABLE_SM);
+    xmpp_conn_set_jid(conn, jid.c_str());
+    xmpp_conn_set_pass(conn, password.c_str());
+    xmpp_connect_client(conn, "127.0.0.1", static_cast<unsigned short>(port), onConn, this);
+  }
+  ~RawXmppClient() {
+    xmpp_disconnect(conn);
+    for (int i = 0; i < 10; ++i) { xmpp_run_once(ctx, 5); }
+    xmpp_conn_release(conn);
+    xmpp_ctx_free(ctx);
+  }
+  RawXmppClient(const RawXmppClient&) = delete;
+  RawXmppClient& operator=(const RawXmppClient&) = delete;
+
+  static void onConn(xmpp_conn_t*, xmpp_conn_event_t event, int, xmpp_stream_error_t*, void* data) {
+    static_cast<RawXmppClient*>(data)->connected = event == XMPP_CONN_CONNECT;
+  }
+  // Pumps until the connection is up (about two seconds at most).
+  bool waitConnected() {
+    for (int i = 0; i < 400 && !connected; ++i) { pump(); }
+    return connected;
+  }
+  void send(const std::string& xml) {
+    xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx, xml.c_str());
+    ASSERT_NE(stanza, nullptr) << xml;
+    xmpp_send(conn, stanza);
+    xmpp_stanza_release(stanza);
+  }
+  void pump() { xmpp_run_once(ctx, 5); }
+  // Sends a ping and pumps until the server answers it: what was sent before has been
+  // handled by then.
+  bool roundTrip() {
+    bool answered = false;
+    xmpp_id_handler_add(
+        conn,
+        [](xmpp_conn_t*, xmpp_stanza_t*, void* data) {
+          *static_cast<bool*>(data) = true;
+          return 0;
+        },
+        "rawping", &answered);
+    send("<iq type='get' to='localhost' id='rawping'><ping xmlns='urn:xmpp:ping'/></iq>");
+    for (int i = 0; i < 400 && !answered; ++i) { pump(); }
+    return answered;
+  }
+};
+
+}  // namespace sdk::test
