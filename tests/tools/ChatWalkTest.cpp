@@ -69,12 +69,12 @@ TEST(ChatWalkTest, TwoSignedInUsersExchangeTextsThroughTheChatServer) {
 // What the owner typed while the chat server was down is kept when the app quits: the
 // next run signs in and sends it, and the customer's open chat shows it.
 TEST(ChatWalkTest, AMessageTypedWhileTheServerIsDownGoesOutWhenTheAppStartsAgain) {
-  Session owner(chatWalkReturningUser());
+  Session owner(tools::test::returningUser());
   ASSERT_TRUE(owner.ready());
-  Session customer(chatWalkReturningUser());
+  Session customer(tools::test::returningUser());
   ASSERT_TRUE(customer.ready());
-  chatWalkLogIn(owner, "13800000001", "123456");
-  chatWalkLogIn(customer, "13800000004", "123456");
+  ASSERT_TRUE(owner.logIn("13800000001", "123456"));
+  ASSERT_TRUE(customer.logIn("13800000004", "123456"));
   chatWalkOpenChat(customer, "vrq9001", "customer");
   chatWalkOpenChat(owner, "vrq9004", "owner");
 
