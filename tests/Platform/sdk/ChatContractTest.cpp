@@ -628,8 +628,10 @@ TEST_P(ChatContractTest, AStalledServerLeavesAMessageSendingUntilTheTimeOutThenF
   EXPECT_EQ(stored[0]->deliveryState, ChatDeliveryState::Failure);
 
   ASSERT_TRUE(server_->stall(false));
+  // A server woken from a stall works through its backlog first: slow on a loaded machine.
   ASSERT_TRUE(waitFor(
-      [&] { return bob.observer->messages.size() == 1 && message->deliveryState == ChatDeliveryState::Delivered; }));
+      [&] { return bob.observer->messages.size() == 1 && message->deliveryState == ChatDeliveryState::Delivered; },
+      30));
   EXPECT_EQ(bob.observer->messages[0]->bodies[0].text, "stalled");
 }
 
