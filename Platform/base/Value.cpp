@@ -384,13 +384,7 @@ bool Value::isSameObject(const Value& other) const {
   return *this == other;
 }
 
-namespace {
-
-// Conversion to Value recurses; a hostile or corrupt file nested deeper than any reply
-// or store we write must not overflow the stack.
-constexpr int kMaxJsonDepth = 512;
-
-bool nestsTooDeep(std::string_view text) {
+bool jsonNestsDeeperThan(std::string_view text, int limit) {
   int depth = 0;
   bool inString = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -404,13 +398,19 @@ bool nestsTooDeep(std::string_view text) {
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) { return true; }
+      if (++depth > limit) { return true; }
     } else if (c == ']' || c == '}') {
       --depth;
     }
   }
   return false;
 }
+
+namespace {
+
+// Conversion to Value recurses; a hostile or corrupt file nested deeper than any reply
+// or store we write must not overflow the stack.
+constexpr int kMaxJsonDepth = 512;
 
 // Depth is bounded by the parser (kMaxJsonDepth), so recursion is safe. A repeated key
 // keeps its last value, as nlohmann-json does.
@@ -467,7 +467,7 @@ Result<Value> Value::parseJson(std::string_view text) {
     // A number simdjson cannot hold may still be JSON: nlohmann-json reads it as a real.
     if (error != simdjson::NUMBER_ERROR) { return Error{1, "text is not JSON"}; }
   }
-  if (nestsTooDeep(text)) { return Error{1, "JSON nests too deeply"}; }
+  if (jsonNestsDeeperThan(text, kMaxJsonDepth)) { return Error{1, "JSON nests too deeply"}; }
   auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (j.is_discarded()) { return Error{1, "text is not JSON"}; }
   return fromJsonValue(j);

@@ -117,4 +117,8 @@ bool boolValueOfText(std::string_view text);
 // Shortest decimal text of a number, as "%@" prints it.
 std::string numberText(double d);
 
+/// Whether the JSON text's brackets nest deeper than `limit` (brackets inside strings
+/// skipped), told without parsing: deep input would overflow the recursive reader.
+bool jsonNestsDeeperThan(std::string_view text, int limit);
+
 }  // namespace base

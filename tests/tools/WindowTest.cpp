@@ -36,14 +36,18 @@ std::string xdotool(const std::string& display, std::vector<std::string> args) {
   return line.value_or("");
 }
 
-// The app's window. xdotool's search walks the whole window tree and ends with BadWindow
-// when a window goes away under it (SDL opens and closes a helper window as it starts):
-// such a search is tried again.
+// The app's window: the mapped one, since SDL opens and closes a helper window of the same
+// class as it starts. A search that ends with BadWindow (a window went away under it), or
+// finds a window that is gone by the time it is asked for its geometry, is tried again.
 std::string appWindow(const std::string& display) {
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    Child tool({"/usr/bin/xdotool", "search", "--sync", "--classname", "velotrix"}, {{"DISPLAY", display}});
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    Child tool({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--classname", "velotrix"},
+               {{"DISPLAY", display}});
     auto line = tool.readLine(20);
-    if (tool.wait(20) == std::optional<int>(0) && line && !line->empty()) { return *line; }
+    if (tool.wait(20) != std::optional<int>(0) || !line || line->empty()) { continue; }
+    Child geometry({"/usr/bin/xdotool", "getwindowgeometry", *line}, {{"DISPLAY", display}});
+    geometry.readLine(20);
+    if (geometry.wait(20) == std::optional<int>(0)) { return *line; }
   }
   return "";
 }

@@ -404,29 +404,6 @@ std::string pngOf(cairo_surface_t* surface) {
   return bytes;
 }
 
-std::string escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 StaticFile page(const std::string& title, const std::string& picture, const std::string& body) {
   return {"text/html; charset=utf-8",
           fmt::format("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
@@ -434,7 +411,7 @@ StaticFile page(const std::string& title, const std::string& picture, const std:
                       "<body style=\"margin:0;font-family:sans-serif\"><img src=\"{1}\" style=\"width:100%\" alt=\"\">"
                       "<h2 style=\"margin:12px\">{0}</h2><p style=\"margin:12px\">{2}</p>"
                       "<p style=\"margin:12px;color:#888\">路骁会</p></body></html>",
-                      escape(title), escape(picture), escape(body))};
+                      htmlEscape(title), htmlEscape(picture), htmlEscape(body))};
 }
 
 std::optional<std::string> firstText(Database& db, std::string_view sql, const std::vector<Database::Param>& params) {
@@ -595,6 +572,29 @@ std::optional<StaticFile> StaticFiles::find(Database& db, const std::string& pat
   if (drawn.bytes.empty()) { return std::nullopt; }
   pictures_[path] = drawn;
   return drawn;
+}
+
+std::string htmlEscape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace sandbox

@@ -35,4 +35,7 @@ class StaticFiles {
 // "banner", "news", "talk"; `title` the words it shows; `seed` varies colours and shapes.
 StaticFile drawPicture(const std::string& kind, const std::string& title, const std::string& seed, bool jpeg);
 
+// The text as HTML shows it literally (<, >, & and " escaped), for the pages served.
+std::string htmlEscape(const std::string& text);
+
 }  // namespace sandbox

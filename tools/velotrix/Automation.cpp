@@ -2,6 +2,7 @@
 
 #include "AppCore/APPManager.hpp"
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/base/Value.hpp"
 #include "Platform/geo/MapView.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Driver.hpp"
@@ -60,29 +61,6 @@ bool isOnScreen(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui:
 // Requests nest a few levels at most; deeper ones are refused before they are parsed (a
 // deep value would be copied and written out recursively).
 constexpr int kMaxDepth = 64;
-
-// Whether the line's brackets nest deeper than kMaxDepth (strings skipped).
-bool nestsTooDeep(const std::string& line) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) { return true; }
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
 
 // The newest alert or sheet, which takes every touch while it is up (it is modal).
 std::shared_ptr<ui::View> modalRoot() {
@@ -230,7 +208,7 @@ void Automation::finished() {
 }
 
 void Automation::handleRequest(const std::string& line) {
-  if (nestsTooDeep(line)) {
+  if (base::jsonNestsDeeperThan(line, kMaxDepth)) {
     Failure f{"invalid argument", fmt::format("the request nests deeper than {} levels", kMaxDepth)};
     reply(nullptr, nullptr, &f);
     finished();

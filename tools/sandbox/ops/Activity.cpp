@@ -2,6 +2,7 @@
 // brand and keyword, ten at a time, and a small web page per news item.
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+#include "tools/sandbox/StaticFiles.hpp"
 
 #include <fmt/format.h>
 
@@ -57,29 +58,6 @@ Reply activityList(Call& call) {
   return Reply::ok(list);
 }
 
-std::string activityEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::optional<std::string> activityPage(Call& call) {
   const std::string id = call.id("activityid");
   if (!call.valid()) { return std::nullopt; }
@@ -89,12 +67,12 @@ std::optional<std::string> activityPage(Call& call) {
       {id});
   if (!rows.ok() || rows.value().empty()) { return std::nullopt; }
   const auto& r = rows.value()[0];
-  const std::string title = activityEscape(Database::text(r[0]));
+  const std::string title = htmlEscape(Database::text(r[0]));
   return fmt::format(
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>{}</title></head><body><h1>{}</h1>"
       "<p>{} · {}</p><p>{}</p><p>活动详情以门店公告为准，欢迎到店咨询。</p></body></html>",
-      title, title, activityEscape(Database::text(r[3])), activityEscape(Database::text(r[2]).substr(0, 10)),
-      activityEscape(Database::text(r[1])));
+      title, title, htmlEscape(Database::text(r[3])), htmlEscape(Database::text(r[2]).substr(0, 10)),
+      htmlEscape(Database::text(r[1])));
 }
 
 }  // namespace
