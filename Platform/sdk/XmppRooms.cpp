@@ -171,8 +171,9 @@ void XmppRooms::readBookmarks(xmpp_stanza_t* answer, bool legacy) {
       found.emplace_back(attribute(item, "id"), attribute(conference, "name"));
     }
   }
-  for (const auto& [jid, name] : found) {
+  for (const auto& [jid, bookmarkName] : found) {
     std::string room = xmppNode(jid.c_str());
+    std::string name = bookmarkName;                                           // a copy the reply below can capture
     if (room.empty() || xmppDomain(jid.c_str()) != conference_) { continue; }  // another service's room
     // A room disbanded while we were away would be made anew by entering it: ask first.
     ++pending_;

@@ -84,7 +84,6 @@ class SearchBar : public View, public TextFieldDelegate {
   Color tint_ = Color::fromRGB(0, 122, 255);
   std::weak_ptr<SearchBarDelegate> delegate_;
   std::weak_ptr<SearchBarDelegate> controller_;
-  bool wired_ = false;
 };
 
 }  // namespace ui
