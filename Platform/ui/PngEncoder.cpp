@@ -138,11 +138,122 @@ void putChunk(std::string& out, const char type[4], const unsigned char* data, s
   putBig32(out, libdeflate_crc32(0, out.data() + start, size + 4));
 }
 
+// Appends IDAT chunks to the file's bytes: a new chunk every kMaxChunk bytes of data,
+// each closed with its length and CRC.
+class IdatWriter {
+ public:
+  explicit IdatWriter(std::string& png) : png_(png) {}
+
+  void append(const unsigned char* data, size_t n) {
+    while (n > 0) {
+      if (!open_) { begin(); }
+      size_t take = std::min(n, kMaxChunk - (png_.size() - dataStart_));
+      png_.append(reinterpret_cast<const char*>(data), take);
+      data += take;
+      n -= take;
+      if (png_.size() - dataStart_ == kMaxChunk) { close(); }
+    }
+  }
+  void finish() {
+    if (open_) { close(); }
+  }
+
+ private:
+  void begin() {
+    lengthAt_ = png_.size();
+    png_.append("\0\0\0\0IDAT", 8);
+    dataStart_ = png_.size();
+    open_ = true;
+  }
+  void close() {
+    const size_t size = png_.size() - dataStart_;
+    for (int i = 0; i < 4; ++i) { png_[lengthAt_ + i] = static_cast<char>(size >> (24 - 8 * i)); }
+    putBig32(png_, libdeflate_crc32(0, png_.data() + lengthAt_ + 4, size + 4));
+    open_ = false;
+  }
+
+  std::string& png_;
+  size_t lengthAt_ = 0;
+  size_t dataStart_ = 0;
+  bool open_ = false;
+};
+
+void putHeader(std::string& png, int width, int height, bool opaque) {
+  png.append("\x89PNG\r\n\x1a\n", 8);
+  unsigned char header[13] = {};
+  const uint32_t w = static_cast<uint32_t>(width);
+  const uint32_t h = static_cast<uint32_t>(height);
+  const unsigned char size[8] = {static_cast<unsigned char>(w >> 24), static_cast<unsigned char>(w >> 16),
+                                 static_cast<unsigned char>(w >> 8),  static_cast<unsigned char>(w),
+                                 static_cast<unsigned char>(h >> 24), static_cast<unsigned char>(h >> 16),
+                                 static_cast<unsigned char>(h >> 8),  static_cast<unsigned char>(h)};
+  std::memcpy(header, size, 8);
+  header[8] = 8;               // bits per channel
+  header[9] = opaque ? 2 : 6;  // colour type: RGB or RGBA
+  // compression, filter method and interlace stay 0
+  putChunk(png, "IHDR", header, sizeof header);
+}
+
+// Level 0: the rows as stored deflate blocks, each row converted into a small buffer and
+// copied straight into the file's bytes (no compressor pass, no image-sized buffer).
+std::string encodeStored(const unsigned char* pixels, int stride, int width, int height, bool opaque) {
+  constexpr size_t kMaxStored = 65535;  // bytes per stored block
+  const size_t rowBytes = static_cast<size_t>(width) * (opaque ? 3 : 4);
+  const size_t filteredSize = (rowBytes + 1) * static_cast<size_t>(height);
+  const size_t blocks = (filteredSize + kMaxStored - 1) / kMaxStored;
+  const size_t zlibSize = 2 + blocks * 5 + filteredSize + 4;
+  std::string png;
+  std::vector<unsigned char> row;
+  try {
+    png.reserve(64 + zlibSize + (zlibSize / kMaxChunk + 1) * 12);
+    row.resize(rowBytes + 1);
+    putHeader(png, width, height, opaque);
+    IdatWriter idat(png);
+    const unsigned char zlibHeader[2] = {0x78, 0x01};  // deflate, 32K window, fastest
+    idat.append(zlibHeader, 2);
+    uint32_t adler = 1;
+    size_t blockLeft = 0;
+    size_t remaining = filteredSize;
+    row[0] = 0;  // every row unfiltered
+    for (int y = 0; y < height; ++y) {
+      const auto* in = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
+      opaque ? rowToRgb(in, width, row.data() + 1) : rowToRgba(in, width, row.data() + 1);
+      adler = libdeflate_adler32(adler, row.data(), row.size());
+      const unsigned char* data = row.data();
+      size_t n = row.size();
+      while (n > 0) {
+        if (blockLeft == 0) {
+          const size_t length = std::min(kMaxStored, remaining);
+          const unsigned char block[5] = {static_cast<unsigned char>(length == remaining ? 1 : 0),
+                                          static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+                                          static_cast<unsigned char>(~length),
+                                          static_cast<unsigned char>(~length >> 8)};
+          idat.append(block, 5);
+          blockLeft = length;
+        }
+        const size_t take = std::min(n, blockLeft);
+        idat.append(data, take);
+        data += take;
+        n -= take;
+        blockLeft -= take;
+        remaining -= take;
+      }
+    }
+    const unsigned char checksum[4] = {static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
+                                       static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
+    idat.append(checksum, 4);
+    idat.finish();
+    putChunk(png, "IEND", nullptr, 0);
+  } catch (const std::bad_alloc&) { return {}; }
+  return png;
+}
+
 }  // namespace
 
 std::string encode(const unsigned char* pixels, int stride, int width, int height, const Options& options) {
   if (!pixels || width < 1 || height < 1 || stride < width * 4) { return {}; }
   const bool opaque = allOpaque(pixels, stride, width, height);
+  if (options.level <= 0) { return encodeStored(pixels, stride, width, height, opaque); }
   const size_t bpp = opaque ? 3 : 4;
   const size_t rowBytes = static_cast<size_t>(width) * bpp;
 
@@ -200,19 +311,7 @@ std::string encode(const unsigned char* pixels, int stride, int width, int heigh
   std::string png;
   try {
     png.reserve(zlibSize + zlibSize / kMaxChunk * 12 + 64);
-    png.append("\x89PNG\r\n\x1a\n", 8);
-    unsigned char header[13] = {};
-    const uint32_t w = static_cast<uint32_t>(width);
-    const uint32_t h = static_cast<uint32_t>(height);
-    const unsigned char size[8] = {static_cast<unsigned char>(w >> 24), static_cast<unsigned char>(w >> 16),
-                                   static_cast<unsigned char>(w >> 8),  static_cast<unsigned char>(w),
-                                   static_cast<unsigned char>(h >> 24), static_cast<unsigned char>(h >> 16),
-                                   static_cast<unsigned char>(h >> 8),  static_cast<unsigned char>(h)};
-    std::memcpy(header, size, 8);
-    header[8] = 8;               // bits per channel
-    header[9] = opaque ? 2 : 6;  // colour type: RGB or RGBA
-    // compression, filter method and interlace stay 0
-    putChunk(png, "IHDR", header, sizeof header);
+    putHeader(png, width, height, opaque);
     for (size_t at = 0; at < zlibSize; at += kMaxChunk) {
       putChunk(png, "IDAT", zlib.get() + at, std::min(kMaxChunk, zlibSize - at));
     }

@@ -12,13 +12,15 @@ enum class Filter { none, sub, up, paeth, adaptive };
 
 struct Options {
   Filter filter = Filter::adaptive;
-  int level = 6;  // libdeflate's, 0 (stored) to 12
+  // libdeflate's, 1 to 12; 0 stores the rows uncompressed (unfiltered: a filter shrinks
+  // nothing that is stored).
+  int level = 6;
 };
 
-// Screenshots for tests and automation: speed first. Unfiltered rows at the fastest
-// level; on UI screens (flat colour, rows repeating) this is even smaller than the
-// adaptive filter, which suits photos better.
-inline constexpr Options kFast{Filter::none, 1};
+// Screenshots for tests and automation: speed first. Stored rows: encoding costs little
+// more than copying the pixels (a third of drawing the screen, where even the fastest
+// compression costs several times the drawing), for files about ten times larger.
+inline constexpr Options kFast{Filter::none, 0};
 // pngData(): the usual adaptive filter at a middle level, for any picture.
 inline constexpr Options kCompact{Filter::adaptive, 6};
 

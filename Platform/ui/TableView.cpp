@@ -485,7 +485,9 @@ void TableView::applyUpdate(TableUpdate update) {
     for (int row = 0; row < oldCounts[static_cast<size_t>(s)]; ++row) {
       auto moved = mapping.newIndexPath(IndexPath{s, row});
       if (!moved) { continue; }
-      if (known.size() <= static_cast<size_t>(moved->section)) { known.resize(static_cast<size_t>(moved->section) + 1); }
+      if (known.size() <= static_cast<size_t>(moved->section)) {
+        known.resize(static_cast<size_t>(moved->section) + 1);
+      }
       auto& heights = known[static_cast<size_t>(moved->section)];
       if (heights.size() <= static_cast<size_t>(moved->row)) {
         heights.resize(static_cast<size_t>(moved->row) + 1, std::numeric_limits<double>::quiet_NaN());

@@ -351,7 +351,8 @@ TEST_F(TableViewTest, AnUpdateMeasuresOnlyTheRowsItInsertsOrReloads) {
   // A row's height follows its text, so a stale height would show in the rects.
   rows->rowHeight = [&](const IndexPath& p) {
     asked.push_back(p);
-    return 20.0 + static_cast<double>(rows->sections[static_cast<size_t>(p.section)][static_cast<size_t>(p.row)].size());
+    return 20.0 +
+           static_cast<double>(rows->sections[static_cast<size_t>(p.section)][static_cast<size_t>(p.row)].size());
   };
   use(rows);
   EXPECT_EQ(asked.size(), 2000u);
