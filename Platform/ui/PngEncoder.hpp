@@ -12,15 +12,17 @@ enum class Filter { none, sub, up, paeth, adaptive };
 
 struct Options {
   Filter filter = Filter::adaptive;
-  // libdeflate's, 1 to 12; 0 stores the rows uncompressed (unfiltered: a filter shrinks
-  // nothing that is stored).
-  int level = 6;
+  int level = 6;  // libdeflate's, 0 (stored) to 12
+  // Our run coder instead of libdeflate (the level is then unused): runs of bytes equal to
+  // the pixel before, and literals, in one block of fixed codes. With the "up" filter it
+  // codes a UI screen in a fraction of the time of libdeflate's fastest level.
+  bool runCoder = false;
 };
 
-// Screenshots for tests and automation: speed first. Stored rows: encoding costs little
-// more than copying the pixels (a third of drawing the screen, where even the fastest
-// compression costs several times the drawing), for files about ten times larger.
-inline constexpr Options kFast{Filter::none, 0};
+// Screenshots for tests and automation: speed first. On a screen the run coder costs
+// less than drawing it (libdeflate's fastest level several times more), for a file about
+// half again as large.
+inline constexpr Options kFast{Filter::up, 0, true};
 // pngData(): the usual adaptive filter at a middle level, for any picture.
 inline constexpr Options kCompact{Filter::adaptive, 6};
 
