@@ -2,7 +2,9 @@
 // pull for chat history, a screen of the conversation list scrolled; each at a small and a
 // large list, on the screen fixtures (mock time, scripted transports answering pictures
 // with a 130 × 130 PNG, the in-process chat hub). Memory: the process's resident size after
-// scrolling a whole list (run one size per process: --benchmark_filter=.../200$).
+// scrolling a whole list (run one size per process: --benchmark_filter=.../200$). And the main
+// thread's time (the CPU column: the benchmark thread's) for a long text a peer sends, into
+// the open chat and into the conversation list, each drawn.
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/DataUtils.hpp"
@@ -19,6 +21,7 @@
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/Platform/base/TempHome.hpp"
 #include "tests/support/ScriptedTransport.hpp"
@@ -239,6 +242,37 @@ BENCHMARK(BM_ChatHistoryPull)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
+// ---- a long text from a peer
+
+// About `bytes` of chat text: Chinese with some Latin, a link and an emoticon code, a line
+// break every few sentences.
+std::string longText(size_t bytes) {
+  const std::string sentence = "周末一起去自驾吧？We could leave at 8 [:D] 看看 http://127.0.0.1/car/42 的路线。";
+  std::string text;
+  for (int i = 0; text.size() < bytes; ++i) { text += i % 4 == 3 ? sentence + "\n" : sentence; }
+  return text;
+}
+
+// The peer's text is stored by its sender outside the measured time; what is measured is
+// our side: the chat client and its store, the screen's rows and the window drawn.
+void receiveAndDraw(benchmark::State& state, Screen& screen, sdk::ChatClient& peer, const std::string& text) {
+  state.PauseTiming();
+  peer.postMessage(sdk::ChatMessage::create("me", sdk::ChatKind::Single, {sdk::ChatBody::textBody(text)},
+                                            Value::dictionary({{"nickname", "老王"}, {"username", "13800000002"}})));
+  state.ResumeTiming();
+  screen.env_.runUntilIdle();
+  benchmark::DoNotOptimize(ui::Renderer::render(*screen.window_));
+}
+
+// A text of range(0) KB into the open chat.
+void BM_LongTextIntoTheOpenChat(benchmark::State& state) {
+  Conversation conversation(0);
+  const std::string text = longText(static_cast<size_t>(state.range(0)) * 1024);
+  for (auto _ : state) { receiveAndDraw(state, conversation.screen, *conversation.peer, text); }
+  state.counters["rows"] = double(conversation.chat->rows()->rows().size());
+}
+BENCHMARK(BM_LongTextIntoTheOpenChat)->Arg(1)->Arg(210)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // ---- conversation list
 
 struct Conversations {
@@ -288,6 +322,19 @@ BENCHMARK(BM_ConversationListPage)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+
+// A text of range(0) KB shown as the last message of a conversation in the list.
+void BM_LongTextIntoTheConversationList(benchmark::State& state) {
+  Conversations conversations(1);
+  auto peer = sdk::ChatClient::create(conversations.hub->connect(), conversations.screen.home_.dir() / "peer");
+  conversations.hub->addAccount("peer", "pw");
+  peer->signIn("peer", "pw", [](const auto&) {});
+  conversations.screen.env_.runUntilIdle();
+  const std::string text = longText(static_cast<size_t>(state.range(0)) * 1024);
+  for (auto _ : state) { receiveAndDraw(state, conversations.screen, *peer, text); }
+  state.counters["rows"] = double(conversations.list->tableView()->numberOfRowsInSection(0));
+}
+BENCHMARK(BM_LongTextIntoTheConversationList)->Arg(1)->Arg(210)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_ConversationListScrollMemory(benchmark::State& state) {
   for (auto _ : state) {
