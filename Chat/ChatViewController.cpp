@@ -3,7 +3,6 @@
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Chat/ChatHistoryPager.hpp"
 #include "Chat/ChatSendHelper.hpp"
 #include "Chat/ChatViewController+Category.hpp"
@@ -126,7 +125,7 @@ std::shared_ptr<ChatViewController> ChatViewController::create(std::string chatt
 
 ChatViewController::ChatViewController(std::string chatter, sdk::ChatKind conversationType)
     : chatter_(std::move(chatter)), conversationType_(conversationType) {
-  answer(scenes::kChatInitMessage, [this](const base::Value& conversation) {
+  answer("initWithChatter:isGroup:", [this](const base::Value& conversation) {
     openConversation(conversation["chatter"].isNil() ? std::string() : conversation["chatter"].description(),
                      conversation["isGroup"].boolValue() ? sdk::ChatKind::Group : sdk::ChatKind::Single);
   });

@@ -56,10 +56,10 @@ class ChatViewControllerDelegate {
 /// taps on the rows (voice playback, images, locations, videos, links, resend, the
 /// copy/delete menu) and follows the chat service's events while it exists.
 ///
-/// Made as the scene scenes::kChat, it takes its conversation by the message
-/// "initWithChatter:isGroup:" ({"chatter", "isGroup"}) before it is shown. Loading,
-/// formatting and read receipts run on a serial queue of its own; every change of the
-/// list happens on the main thread.
+/// Other libraries make it through openers().chat; the automation channel's scene takes
+/// its conversation by the message "initWithChatter:isGroup:" ({"chatter", "isGroup"})
+/// before it is shown. Loading, formatting and read receipts run on a serial queue of its
+/// own; every change of the list happens on the main thread.
 class ChatViewController : public ui::ViewController,
                            public ui::TableViewDataSource,
                            public ui::TableViewDelegate,
