@@ -14,7 +14,7 @@ class RVNearMateMixListDelegate {
 };
 
 /// The four near-mates pages ("全部", "我要买车", "我要车险", "我要保养") as the home tab
-/// uses them. The community builds them (scene kNearMateMixList); the catalogue's home tab
+/// uses them. The community builds them (openers().nearMatePages); the catalogue's home tab
 /// owns, feeds and hears them without knowing their class. Rows are NearMateRow
 /// dictionaries. Page indices outside 0..3 are ignored. Main thread only.
 class NearMatePages {

@@ -4,7 +4,7 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/MessageRequestManager.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
 #include "AppCore/WQLocalManager.hpp"
 #include "Catalogue/RVAdView.hpp"
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
@@ -140,7 +140,7 @@ void RVHomeCtr::UIInit() {
   sellerListViewCtr_ = RVSellerListViewCtr::create();
   sellerListViewCtr_->setDelegate(base::weakSelf(this));
   listScrollView_->addSubview(sellerListViewCtr_->view());
-  customerListCtr_ = scenes::instantiate(scenes::kNearMateMixList);
+  customerListCtr_ = openers().nearMatePages();
   customerPages_ = std::dynamic_pointer_cast<NearMatePages>(customerListCtr_);
   listViewCtrArr_ = {sellerListViewCtr_};
   if (customerPages_) {
@@ -366,13 +366,9 @@ void RVHomeCtr::clickSellerWithDict(const base::Value& row) {
   }
   // The product list knows no "any need": it opens on car purchase.
   const long need = currentNeed();
-  base::Value info = base::Value::dictionary({{"distributorid", row["distributorid"]},
-                                              {"brandid", brandId_},
-                                              {"reqtype", std::to_string(need == 3 ? 0 : need)},
-                                              {"disshopname", row["disshopname"]}});
-  auto list = scenes::instantiate(scenes::kProductList);
+  auto list =
+      openers().productList(ProductListQuery{row["distributorid"], brandId_, need == 3 ? 0 : need, row["disshopname"]});
   if (!list) { return; }
-  list->perform(scenes::kInitWithInfo, info);
   list->setHidesBottomBarWhenPushed(true);
   push(list);
 }
@@ -394,10 +390,9 @@ void RVHomeCtr::goToPersonWithDict(const base::Value& row) {
           AlertUtils::showToastWithMessage("不能查看详细信息", self->view());
           return;
         }
-        auto person = scenes::instantiate(scenes::kPersonInfo);
+        auto person = openers().personInfo(info);
         if (!person) { return; }
         person->setHidesBottomBarWhenPushed(true);
-        person->perform(scenes::kSetInformation, info);
         self->push(person);
       },
       [weak = base::weakSelf(this)](const auto&, const std::string& message) {
@@ -406,7 +401,7 @@ void RVHomeCtr::goToPersonWithDict(const base::Value& row) {
 }
 
 void RVHomeCtr::pushLogin() {
-  auto login = scenes::instantiate(scenes::kLogin);
+  auto login = openers().login();
   if (!login) { return; }
   login->setHidesBottomBarWhenPushed(true);
   push(login);

@@ -106,7 +106,7 @@ class RVHomeCtr : public BaseController,
   const std::shared_ptr<RVMapViewCtr>& sellerMapViewCtr() const { return sellerMapViewCtr_; }
   const std::shared_ptr<RVMapViewCtr>& customerMapViewCtr() const { return customerMapViewCtr_; }
   const std::shared_ptr<RVSellerListViewCtr>& sellerListViewCtr() const { return sellerListViewCtr_; }
-  // The near-mates pages (null when no one registered their scene).
+  // The near-mates pages (null while their opener is unset).
   const std::shared_ptr<ui::ViewController>& customerListCtr() const { return customerListCtr_; }
   const std::shared_ptr<NearMatePages>& customerPages() const { return customerPages_; }
   const std::shared_ptr<ui::Label>& infoTxt() const { return infoTxt_; }

@@ -1,6 +1,5 @@
 #include "Chat/ChatViewController.hpp"
 
-#include "AppCore/SceneNames.hpp"
 #include "Chat/ChatComposer.hpp"
 #include "Chat/ChatMedia.hpp"
 #include "Chat/ChatReadReceipts.hpp"
@@ -62,7 +61,7 @@ std::shared_ptr<ChatViewController> ChatViewController::create(std::string chatt
 
 ChatViewController::ChatViewController(std::string chatter, sdk::ChatKind conversationType)
     : chatter_(std::move(chatter)), conversationType_(conversationType) {
-  answer(scenes::kChatInitMessage, [this](const base::Value& conversation) {
+  answer("initWithChatter:isGroup:", [this](const base::Value& conversation) {
     openConversation(conversation["chatter"].isNil() ? std::string() : conversation["chatter"].description(),
                      conversation["isGroup"].boolValue() ? sdk::ChatKind::Group : sdk::ChatKind::Single);
   });

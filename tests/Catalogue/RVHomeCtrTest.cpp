@@ -3,13 +3,12 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/MessageRequestManager.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/geo/LocationProvider.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "tests/support/ScreenFixture.hpp"
 #include "tests/support/ScriptedTransport.hpp"
@@ -58,22 +57,19 @@ class RecordingMatePages : public ui::ViewController, public NearMatePages {
   RecordingMatePages() = default;
 };
 
-// A screen opened by name; keeps the message it was given.
+// A screen of another library's; keeps what its opener was given.
 class NamedScreen : public ui::ViewController {
  public:
-  static std::shared_ptr<NamedScreen> create(std::string title, const char* message) {
-    auto screen = std::shared_ptr<NamedScreen>(new NamedScreen(message));
+  static std::shared_ptr<NamedScreen> create(std::string title) {
+    auto screen = std::shared_ptr<NamedScreen>(new NamedScreen());
     screen->setTitle(std::move(title));
     return screen;
   }
   Value given;
+  ProductListQuery query;
 
  private:
-  explicit NamedScreen(const char* message) {
-    if (message) {
-      answer(message, [this](const Value& value) { given = value; });
-    }
-  }
+  NamedScreen() = default;
 };
 
 Value homeDealer(const char* id, int userType) {
@@ -92,13 +88,21 @@ Value homeMate(const char* id) {
 class RVHomeCtrTest : public appcore::test::ScreenTest {
  protected:
   RVHomeCtrTest() {
-    registerScene(scenes::kNearMateMixList, [this] {
+    openers().nearMatePages = [this] {
       pages_ = RecordingMatePages::create();
       return pages_;
-    });
-    registerScene(scenes::kLogin, [] { return NamedScreen::create("LoginCtr", nullptr); });
-    registerScene(scenes::kProductList, [] { return NamedScreen::create("RVProductListCtr", scenes::kInitWithInfo); });
-    registerScene(scenes::kPersonInfo, [] { return NamedScreen::create("PersonInfoCtr", scenes::kSetInformation); });
+    };
+    openers().login = [] { return NamedScreen::create("LoginCtr"); };
+    openers().productList = [](const ProductListQuery& query) {
+      auto list = NamedScreen::create("RVProductListCtr");
+      list->query = query;
+      return list;
+    };
+    openers().personInfo = [](const Value& mateInfo) {
+      auto person = NamedScreen::create("PersonInfoCtr");
+      person->given = mateInfo;
+      return person;
+    };
   }
 
   // A request still pending holds itself through its transfer's handlers: end each one
@@ -108,9 +112,6 @@ class RVHomeCtrTest : public appcore::test::ScreenTest {
     env_.runUntilIdle();
   }
 
-  static void registerScene(scenes::Name name, ui::SceneRegistry::SceneFactory factory) {
-    ui::SceneRegistry::registerScene(name.storyboard, name.identifier, std::move(factory));
-  }
   static void logIn(const char* userType = "1") {
     AppUtils::setUid("10086", "", "tk", userType, "13800000000", "阿骁");
     AppUtils::setLoginState(true);
@@ -303,8 +304,8 @@ TEST_F(RVHomeCtrTest, ADealerOpensItsProductListWithAnyNeedAsCarPurchase) {
   showHome();
   struct Case {
     const char* need;
-    const char* sent;
-  } cases[] = {{"3", "0"}, {"1", "1"}, {"2", "2"}};
+    long sent;
+  } cases[] = {{"3", 0}, {"1", 1}, {"2", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.need);
     ComData::getTempData().set("reqtype", c.need);
@@ -313,9 +314,10 @@ TEST_F(RVHomeCtrTest, ADealerOpensItsProductListWithAnyNeedAsCarPurchase) {
     ASSERT_TRUE(list);
     EXPECT_EQ(list->title(), "RVProductListCtr");
     EXPECT_TRUE(list->hidesBottomBarWhenPushed());
-    EXPECT_EQ(
-        list->given,
-        Value::dictionary({{"distributorid", "d9"}, {"brandid", "0"}, {"reqtype", c.sent}, {"disshopname", "店d9"}}));
+    EXPECT_EQ(list->query.distributorId, Value("d9"));
+    EXPECT_EQ(list->query.brandId, Value("0"));
+    EXPECT_EQ(list->query.need, c.sent);
+    EXPECT_EQ(list->query.shopName, Value("店d9"));
     nav_->popViewControllerAnimated(false);
     env_.runUntilIdle();
   }

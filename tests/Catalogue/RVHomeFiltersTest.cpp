@@ -1,5 +1,5 @@
 #include "AppCore/ComData.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
 #include "AppCore/WQLocalManager.hpp"
 #include "Catalogue/RVAdView.hpp"
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
@@ -13,7 +13,6 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/support/AppDriver.hpp"
@@ -62,10 +61,10 @@ Value homeFilterAd(const char* url, const Value& link) {
 class RVHomeFiltersTest : public appcore::test::ScreenTest {
  protected:
   RVHomeFiltersTest() {
-    ui::SceneRegistry::registerScene(scenes::kNearMateMixList.storyboard, scenes::kNearMateMixList.identifier, [this] {
+    openers().nearMatePages = [this] {
       pages_ = HomeFilterMatePages::create();
       return pages_;
-    });
+    };
   }
   void TearDown() override {
     for (auto id : transport_->pendingIds()) { transport_->fail(id, base::Error{7, "test over"}); }
