@@ -9,6 +9,7 @@
 #include "App/RVTabbarCtr.hpp"
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/NearbyModel.hpp"
 #include "AppCore/Openers.hpp"
 #include "Catalogue/PriceChartHandlers.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
@@ -147,7 +148,7 @@ void setOpeners() {
     return person;
   };
   o.pendingRequests = [] { return ApplyViewController::shareController(); };
-  o.nearMatePages = [] { return RVNearMateMixListCtr::create(); };
+  o.nearMatePages = [](std::shared_ptr<NearbyModel> nearby) { return RVNearMateMixListCtr::create(std::move(nearby)); };
   o.newsRowCell = [] {
     return RVMesInfoCell::create(ui::TableViewCellStyle::defaultStyle, RVMesInfoCell::kIdentifier);
   };
@@ -186,7 +187,8 @@ void registerAutomationScenes() {
                                [] { return RVOrderCommentCtr::initWithDic(base::Value::dictionary()); });
   SceneRegistry::registerScene("Community", "ApplyViewController",
                                [] { return ApplyViewController::shareController(); });
-  SceneRegistry::registerScene("Community", "RVNearMateMixListCtr", [] { return RVNearMateMixListCtr::create(); });
+  SceneRegistry::registerScene("Community", "RVNearMateMixListCtr",
+                               [] { return RVNearMateMixListCtr::create(NearbyModel::create()); });
   SceneRegistry::registerScene("Main", "PersonInfoCtr", [] { return PersonInfoCtr::create(); });
   SceneRegistry::registerScene("Community", "AddFriendViewController",
                                [] { return AddFriendViewController::create(); });

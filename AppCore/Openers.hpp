@@ -14,6 +14,8 @@ class View;
 class ViewController;
 }  // namespace ui
 
+class NearMatePages;
+class NearbyModel;
 class PendingRequests;
 
 /// A typed way to make what one library needs of another: a call with its arguments,
@@ -96,8 +98,9 @@ struct Openers {
   // ---- Community
   Opener<Screen(const base::Value& mateInfo)> personInfo;      // PersonInfoCtr of a MateInfo
   Opener<std::shared_ptr<PendingRequests>()> pendingRequests;  // ApplyViewController: the one list
-  Opener<Screen()> nearMatePages;                              // RVNearMateMixListCtr, a NearMatePages
-  Opener<std::shared_ptr<ui::TableViewCell>()> newsRowCell;    // RVMesInfoCell, a NewsRowCell
+  // RVNearMateMixListCtr: the home tab's near-mates pages, showing and feeding `nearby`.
+  Opener<std::shared_ptr<NearMatePages>(std::shared_ptr<NearbyModel> nearby)> nearMatePages;
+  Opener<std::shared_ptr<ui::TableViewCell>()> newsRowCell;  // RVMesInfoCell, a NewsRowCell
 
   // ---- Chat
   // ChatViewController of one conversation: a user name, or a group id for a group.

@@ -215,12 +215,12 @@ TEST_F(HomeTabWalkTest, DealersAndMatesOnMapsAndInListsOpenTheirScreens) {
   server_.queueReply(kWalkNearbyRoute, walkRows(mates_));
   const size_t before = nearbyRequests();
   ASSERT_TRUE(app.ui().tapText("附近团友"));
-  EXPECT_EQ(home->customerPages()->pageRows(0).size(), 4u);
+  EXPECT_EQ(home->nearby()->mates(3).size(), 4u);
   ASSERT_TRUE(nearbyAnswered(before + 1));
   EXPECT_EQ(nearbyRequests(), before + 1);
   EXPECT_EQ(lastNearby().field("usertype"), "0");
   EXPECT_EQ(lastNearby().field("reqtype"), "3");
-  EXPECT_EQ(home->customerPages()->pageRows(0).size(), 4u);
+  EXPECT_EQ(home->nearby()->mates(3).size(), 4u);
   shot(app, "home-mates-list");
 
   // A mate's row opens the profile.

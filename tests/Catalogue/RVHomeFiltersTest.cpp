@@ -1,4 +1,4 @@
-#include "AppCore/ComData.hpp"
+#include "AppCore/NearbyModel.hpp"
 #include "AppCore/Openers.hpp"
 #include "AppCore/WQLocalManager.hpp"
 #include "Catalogue/RVAdView.hpp"
@@ -39,13 +39,9 @@ class HomeFilterMatePages : public ui::ViewController, public NearMatePages {
   static std::shared_ptr<HomeFilterMatePages> create() {
     return std::shared_ptr<HomeFilterMatePages>(new HomeFilterMatePages());
   }
-  void setDelegate(std::weak_ptr<RVNearMateMixListDelegate>) override {}
-  void setNearTypeData(unsigned long, const Value&) override {}
+  std::shared_ptr<ui::ViewController> viewController() override { return self(); }
   void selectPage(long index) override { selections.push_back(index); }
   long selectedPage() const override { return selections.empty() ? 0 : selections.back(); }
-  Value pageRows(long) const override { return Value::array(); }
-  void setPageRows(long, const Value&) override {}
-  void finishPageLoading(long) override {}
   std::vector<long> selections;
 
  private:
@@ -61,7 +57,7 @@ Value homeFilterAd(const char* url, const Value& link) {
 class RVHomeFiltersTest : public appcore::test::ScreenTest {
  protected:
   RVHomeFiltersTest() {
-    openers().nearMatePages = [this] {
+    openers().nearMatePages = [this](std::shared_ptr<NearbyModel>) {
       pages_ = HomeFilterMatePages::create();
       return pages_;
     };
@@ -207,7 +203,7 @@ TEST_F(RVHomeFiltersTest, ThePickedCityAsksAtItsCentreWithBrandZeroOrAtTheOwnPos
   showHome();
   for (auto id : pending("getUserAndDis")) { transport_->fail(id, base::Error{7, "x"}); }
   env_.runUntilIdle();
-  ComData::getTempData().set("reqtype", "2");
+  home_->nearby()->setNeed(2);
   home_->cityPicked("长沙");
   env_.runUntilIdle();
   auto ids = pending("getUserAndDis");
@@ -249,7 +245,7 @@ TEST_F(RVHomeFiltersTest, TheFilterStoresNeedAndBrandSwitchesTheListPageAndReloa
   ASSERT_TRUE(ui().tap(chooser->typeBtArr()[3]));  // 我要保养: need 2
   chooser->didSelectRowAtIndexPath(*chooser->table(), {1, 0});
   env_.runUntilIdle();
-  EXPECT_EQ(ComData::getTempData()["reqtype"], Value("2"));
+  EXPECT_EQ(home_->nearby()->need(), 2);
   EXPECT_EQ(home_->brandId(), Value("5"));
   ASSERT_TRUE(pages_);
   ASSERT_FALSE(pages_->selections.empty());
@@ -263,7 +259,7 @@ TEST_F(RVHomeFiltersTest, TheFilterStoresNeedAndBrandSwitchesTheListPageAndReloa
 TEST_F(RVHomeFiltersTest, BeforeTheFirstPlacemarkTheChoicesAreKeptButNothingIsAsked) {
   showHome(false);
   home_->choiceNeedDelegate(1);
-  EXPECT_EQ(ComData::getTempData()["reqtype"], Value("1"));
+  EXPECT_EQ(home_->nearby()->need(), 1);
   EXPECT_TRUE(pending("getUserAndDis").empty());
 }
 
