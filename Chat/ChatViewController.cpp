@@ -21,7 +21,7 @@
 #include "Platform/ui/MenuController.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Pasteboard.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
+#include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIViewController+NavigationItem.hpp"
 #include "Widgets/VXAlertView.hpp"
 
@@ -440,12 +440,12 @@ void ChatViewController::deleteMenuAction() {
 
 void ChatViewController::removeEverything(bool showHint) {
   rows_->removeAll();
-  if (showHint) { HUD::showHint(*this, chatViewText("message.noMessage")); }
+  if (showHint) { AlertUtils::showHint(chatViewText("message.noMessage")); }
 }
 
 void ChatViewController::removeAllMessages(const base::Value& sender) {
   if (rows_->rows().empty()) {
-    HUD::showHint(*this, chatViewText("message.noMessage"));
+    AlertUtils::showHint(chatViewText("message.noMessage"));
     return;
   }
   if (sender.isText()) {  // the notification, with a peer id

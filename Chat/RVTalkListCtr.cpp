@@ -17,9 +17,9 @@
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Screen.hpp"
+#include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
 
 #include <algorithm>
 
@@ -183,7 +183,7 @@ std::vector<std::shared_ptr<sdk::ChatConversation>> RVTalkListCtr::loadDataSourc
 void RVTalkListCtr::refreshDataSource() {
   dataSource_ = loadDataSource();
   tableView()->reloadData();
-  HUD::hideHud(*this);
+  AlertUtils::hideHud(*this);
 }
 
 std::string RVTalkListCtr::subTitleMessageByConversation(const sdk::ChatConversation& conversation) const {
