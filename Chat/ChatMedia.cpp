@@ -1,6 +1,7 @@
 #include "Chat/ChatMedia.hpp"
 
 #include "Chat/ChatComposer.hpp"
+#include "Chat/ChatFullTextViewController.hpp"
 #include "Chat/ChatReadReceipts.hpp"
 #include "Chat/ChatRowsModel.hpp"
 #include "Chat/ChatServiceAccess.hpp"
@@ -89,6 +90,8 @@ void ChatMedia::bubbleEventWithName(const std::string& name, const RouterUserInf
   if (name == kRouterEventTextURLTapEventName) {
     auto url = Router::userInfoValue<std::string>(userInfo, kRouterEventURLKey);
     chatTextCellUrlPressed(url ? *url : std::string());
+  } else if (name == kRouterEventTextFullTapEventName) {
+    chatTextCellFullTextPressed(model);
   } else if (name == kRouterEventAudioBubbleTapEventName) {
     chatAudioCellBubblePressed(model);
   } else if (name == kRouterEventImageBubbleTapEventName) {
@@ -103,6 +106,14 @@ void ChatMedia::bubbleEventWithName(const std::string& name, const RouterUserInf
 void ChatMedia::chatTextCellUrlPressed(const std::string& url) {
   if (url.empty()) { return; }
   if (auto app = ui::Application::sharedApplication()) { app->openURL(url); }
+}
+
+void ChatMedia::chatTextCellFullTextPressed(const std::shared_ptr<MessageModel>& model) {
+  auto screen = screen_.lock();
+  auto nav = screen ? screen->navigationController() : nullptr;
+  if (!model || !nav) { return; }
+  screen->setIsScrollToBottom(false);
+  nav->pushViewController(ChatFullTextViewController::create(model->content()), /*animated=*/true);
 }
 
 void ChatMedia::chatAudioCellBubblePressed(const std::shared_ptr<MessageModel>& model) {
