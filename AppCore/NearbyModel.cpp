@@ -30,3 +30,8 @@ void NearbyModel::finishLoading(unsigned long need) {
   base::assertMainThread();
   observers_.notify([need](NearbyObserver& o) { o.nearbyMatesLoaded(need); });
 }
+
+void NearbyModel::tapMate(const base::Value& row) {
+  base::assertMainThread();
+  observers_.notify([&row](NearbyObserver& o) { o.nearbyMateTapped(row); });
+}

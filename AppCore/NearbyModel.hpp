@@ -17,12 +17,15 @@ class NearbyObserver {
   virtual void nearbyMatesChanged(unsigned long need) { (void)need; }
   // The fetch for `need` has ended, with rows or without.
   virtual void nearbyMatesLoaded(unsigned long need) { (void)need; }
+  // A near-mates page's row was tapped: the very row shown (the home tab opens the mate).
+  virtual void nearbyMateTapped(const base::Value& row) { (void)row; }
 };
 
 /// The nearby car mates of the home tab, one list of NearMateRow per need, and the need
 /// its requests are for. The home tab makes it and hands it to the near-mates pages (the
 /// community's): the pages write the need of the page that becomes current and ask for
-/// mates; the home tab fetches them and sets them here; both observe it. Needs are the
+/// mates and pass on taps on their rows; the home tab fetches the mates and sets them here
+/// and opens a tapped mate; both observe it. Needs are the
 /// NeedType values 0 (buy a car), 1 (insurance), 2 (maintenance) and 3 (any); a list for
 /// a need outside them is empty and setting it does nothing. Main thread only.
 class NearbyModel {
@@ -45,6 +48,8 @@ class NearbyModel {
   void askForMates(unsigned long need);
   // Tells the observers nearbyMatesLoaded.
   void finishLoading(unsigned long need);
+  // Tells the observers nearbyMateTapped.
+  void tapMate(const base::Value& row);
 
   void addObserver(const std::shared_ptr<NearbyObserver>& observer) { observers_.add(observer); }
   void removeObserver(const NearbyObserver* observer) { observers_.remove(observer); }

@@ -3,7 +3,6 @@
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
-#include "AppCore/MessageRequestManager.hpp"
 #include "AppCore/Openers.hpp"
 #include "AppCore/WQLocalManager.hpp"
 #include "Catalogue/RVAdView.hpp"
@@ -59,18 +58,10 @@ std::shared_ptr<RVHomeCtr> RVHomeCtr::create() {
   return home;
 }
 
-RVHomeCtr::RVHomeCtr() {
-  // Handlers are owned by this object, so `this` outlives them.
-  answer("clickNearMate:", [this](const base::Value& row) { clickNearMate(row); });
-}
-
-RVHomeCtr::~RVHomeCtr() {
-  MessageRequestManager::shareManager().unregisterNotification(this);
-}
+RVHomeCtr::RVHomeCtr() = default;
 
 void RVHomeCtr::viewDidLoad() {
   BaseController::viewDidLoad();
-  MessageRequestManager::shareManager().registerNotification(shared_from_this());
   UIInit();
   DataInit();
 }
@@ -360,7 +351,7 @@ void RVHomeCtr::clickSellerCallBack(const base::Value& row) {
   clickSellerWithDict(row);
 }
 
-void RVHomeCtr::clickNearMate(const base::Value& row) {
+void RVHomeCtr::nearbyMateTapped(const base::Value& row) {
   goToPersonWithDict(row);
 }
 

@@ -45,7 +45,6 @@ class RVHomeCtr : public BaseController,
   static constexpr double kMerchantCheckDelaySeconds = 0.5;
 
   static std::shared_ptr<RVHomeCtr> create();
-  ~RVHomeCtr() override;
 
   static constexpr base::ClassInfo kClass{"RVHomeCtr", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
@@ -64,8 +63,6 @@ class RVHomeCtr : public BaseController,
   void updateMerchantInfo();
   // Asks the application delegate for a new main screen; nothing calls it.
   void gotoRootViewCtr();
-  // The broadcast "clickNearMate:" of a near-mate row.
-  void clickNearMate(const base::Value& row);
 
   // The brand and need chooser; its choice is stored and the current page reloads.
   void clickFilter();
@@ -91,8 +88,9 @@ class RVHomeCtr : public BaseController,
   void getSellerList() override;
   // The mates of `need` around the position kept, any brand.
   void getMateMixListWithType(unsigned long need);
-  // NearbyObserver: a near-mates page asks for mates.
+  // NearbyObserver: a near-mates page asks for mates; a near-mate row was tapped.
   void nearbyMatesWanted(unsigned long need) override;
+  void nearbyMateTapped(const base::Value& row) override;
   // WQSegmentDelegate.
   void segmentValueChange(const std::shared_ptr<ui::Button>& sender) override;
 

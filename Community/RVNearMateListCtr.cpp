@@ -1,7 +1,6 @@
 #include "Community/RVNearMateListCtr.hpp"
 
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/MessageRequestManager.hpp"
 #include "Community/RVNearMateCell.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
@@ -102,7 +101,7 @@ std::shared_ptr<ui::View> RVNearMateListCtr::viewForHeaderInSection(ui::TableVie
 void RVNearMateListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
   tableView.deselectRowAtIndexPath(indexPath, /*animated=*/true);
   const base::Value row = dataArr().at(static_cast<size_t>(indexPath.row));
-  MessageRequestManager::shareManager().executeMessage("clickNearMate:", row);
+  if (nearby_) { nearby_->tapMate(row); }
 }
 
 void RVNearMateListCtr::pullToRefreshViewShouldRefresh(PullToRefreshView& /*view*/) {

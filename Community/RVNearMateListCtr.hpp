@@ -12,8 +12,8 @@
 /// One near-mates page: a table of the mates of one need in the home tab's NearbyModel.
 /// Whenever it becomes the current page of its segment container it writes its need as
 /// the model's need and asks the model for mates the first time (the "全部" page also on
-/// its first two showings); a pull-down asks again; a tapped row is broadcast as
-/// "clickNearMate:". It fetches nothing itself: the home tab sets the model's mates.
+/// its first two showings); a pull-down asks again; a tapped row goes to the model
+/// (NearbyModel::tapMate). It fetches nothing itself: the home tab sets the model's mates.
 /// Main thread only.
 class RVNearMateListCtr : public BaseController,
                           public ui::TableViewDataSource,

@@ -18,6 +18,7 @@ class NearbyLog : public NearbyObserver {
   void nearbyMatesWanted(unsigned long need) override { heard.push_back("wanted " + std::to_string(need)); }
   void nearbyMatesChanged(unsigned long need) override { heard.push_back("changed " + std::to_string(need)); }
   void nearbyMatesLoaded(unsigned long need) override { heard.push_back("loaded " + std::to_string(need)); }
+  void nearbyMateTapped(const Value& row) override { heard.push_back("tapped " + row["userid"].text()); }
   std::vector<std::string> heard;
 };
 
@@ -37,8 +38,9 @@ TEST_F(NearbyModelTest, ListsAreKeptByReferenceAndEveryChangeIsTold) {
   nearby_->askForMates(2);
   nearby_->setMates(2, rows);
   nearby_->finishLoading(2);
+  nearby_->tapMate(rows.at(0));
   EXPECT_TRUE(nearby_->mates(2).isSameObject(rows));
-  EXPECT_EQ(log_->heard, (std::vector<std::string>{"wanted 2", "changed 2", "loaded 2"}));
+  EXPECT_EQ(log_->heard, (std::vector<std::string>{"wanted 2", "changed 2", "loaded 2", "tapped 5005"}));
   nearby_->setNeed(3);
   EXPECT_EQ(nearby_->need(), 3);
 }

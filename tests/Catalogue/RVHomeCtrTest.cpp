@@ -1,7 +1,6 @@
 #include "Catalogue/RVHomeCtr.hpp"
 
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/MessageRequestManager.hpp"
 #include "AppCore/NearbyModel.hpp"
 #include "AppCore/Openers.hpp"
 #include "Platform/base/UserDefaults.hpp"
@@ -330,7 +329,7 @@ TEST_F(RVHomeCtrTest, LoggedOutTapsOnDealersAndMatesPushTheLoginScreen) {
       [&] { home_->clickSellerCallBack(homeDealer("d", 2)); },
       [&] { home_->clickMapAnnation(homeDealer("d", 3)); },
       [&] { home_->clickMapAnnation(homeMate("m")); },
-      [&] { MessageRequestManager::shareManager().executeMessage("clickNearMate:", homeMate("m")); },
+      [&] { home_->nearby()->tapMate(homeMate("m")); },
   };
   for (const auto& tap : taps) {
     tap();
@@ -345,7 +344,7 @@ TEST_F(RVHomeCtrTest, LoggedOutTapsOnDealersAndMatesPushTheLoginScreen) {
 TEST_F(RVHomeCtrTest, AMateOpensTheProfileOnlyWhenItMayBeSeen) {
   logIn();
   showHome();
-  MessageRequestManager::shareManager().executeMessage("clickNearMate:", homeMate("m7"));
+  home_->nearby()->tapMate(homeMate("m7"));
   auto ids = pending("getCarMateInfo");
   ASSERT_EQ(ids.size(), 1u);
   EXPECT_EQ(field(*transport_->request(ids.front()), "memberid"), "m7");

@@ -1,7 +1,6 @@
 #include "Community/RVNearMateMixListCtr.hpp"
 
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/MessageRequestManager.hpp"
 #include "AppCore/NearbyModel.hpp"
 #include "Community/PersonInfoCtr.hpp"
 #include "Community/RVNearMateCell.hpp"
@@ -19,23 +18,13 @@ namespace {
 
 using base::Value;
 
-// Hears the model as the home tab does: which needs the pages ask for.
+// Hears the model as the home tab does: which needs the pages ask for, which rows are tapped.
 class MateRowAsker : public NearbyObserver {
  public:
   void nearbyMatesWanted(unsigned long need) override { asked.push_back(need); }
+  void nearbyMateTapped(const Value& row) override { tapped.push_back(row); }
   std::vector<unsigned long> asked;
-};
-
-// Hears the broadcast of a tapped row, as the home tab does.
-class MateTapListener : public base::Object {
- public:
-  static std::shared_ptr<MateTapListener> create() { return std::shared_ptr<MateTapListener>(new MateTapListener()); }
-  std::vector<Value> heard;
-
- private:
-  MateTapListener() {
-    answer("clickNearMate:", [this](const Value& row) { heard.push_back(row); });
-  }
+  std::vector<Value> tapped;
 };
 
 Value mateRow(const char* name) {
@@ -129,16 +118,13 @@ TEST_F(RVNearMateMixListCtrTest, SelectingFromCodeShowsThePageAndEndsItsPullDown
   EXPECT_EQ(page->pullToRefresh()->state(), PullViewBase::kIdle);
 }
 
-TEST_F(RVNearMateMixListCtrTest, ATappedRowIsBroadcastAsTheVeryRecordShown) {
-  auto listener = MateTapListener::create();
-  MessageRequestManager::shareManager().registerNotification(listener);
+TEST_F(RVNearMateMixListCtrTest, ATappedRowReachesTheModelAsTheVeryRecordShown) {
   env_.fastForwardBy(0.1);
   Value odd = Value::dictionary({{"nickname", "阿骁"}, {"whatever", Value::array({1, 2})}});
   nearby_->setMates(3, Value::array({mateRow("甲"), odd}));
   ASSERT_TRUE(ui().tapText("阿骁"));
-  ASSERT_EQ(listener->heard.size(), 1u);
-  EXPECT_TRUE(listener->heard[0].isSameObject(odd));
-  MessageRequestManager::shareManager().unregisterNotification(listener.get());
+  ASSERT_EQ(asker_->tapped.size(), 1u);
+  EXPECT_TRUE(asker_->tapped[0].isSameObject(odd));
 }
 
 TEST_F(RVNearMateMixListCtrTest, ARowShowsTheMateAndItsDistanceFromTheOwnPosition) {
