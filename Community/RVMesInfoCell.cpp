@@ -63,7 +63,6 @@ RVMesInfoCell::RVMesInfoCell(ui::TableViewCellStyle style, std::string reuseIden
   // As the interface file wakes it: a white row with the top mark over the picture.
   content->setBackgroundColor(ui::Color::white());
   content->bringSubviewToFront(topMark_);
-  answer("setData:", [this](const base::Value& row) { setData(row); });
 }
 
 void RVMesInfoCell::setData(const base::Value& row) {

@@ -166,7 +166,15 @@ TEST_F(RVTalkListCtrTest, SummaryTellsTheKindOfTheLastMessage) {
     sdk::ChatBody body;
     std::string summary;
   };
+  // A text of 210 KB: the row takes its first hundred characters (the emoticon code's four
+  // among them), the code made a face.
+  const auto& smile = ConvertToCommonEmoticonsHelper::table()[0];
+  std::string longText(smile.code);
+  std::string summary(smile.face);
+  for (int i = 0; i < 70 * 1024; ++i) { longText += "长"; }
+  for (int i = 0; i < 96; ++i) { summary += "长"; }
   const Case cases[] = {
+      {sdk::ChatBody::textBody(longText), summary},
       {sdk::ChatBody::imageBody("/tmp/a.jpg", "image.jpg"), base::Bundle::localizedString("message.image1")},
       {sdk::ChatBody::videoBody("/tmp/a.mp4", "video.mp4"), base::Bundle::localizedString("message.vidio1")},
       {sdk::ChatBody::locationBody(31.2, 121.4, "上海"), base::Bundle::localizedString("message.location1")},
