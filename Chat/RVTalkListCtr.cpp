@@ -2,11 +2,11 @@
 
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/Dates.hpp"
 #include "Chat/ChatListCell.hpp"
 #include "Chat/ChatLongText.hpp"
 #include "Chat/ConvertToCommonEmoticonsHelper.hpp"
 #include "Chat/MessageExt.hpp"
-#include "Chat/NSDate+Category.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatConversation.hpp"
@@ -210,7 +210,7 @@ std::string RVTalkListCtr::subTitleMessageByConversation(const sdk::ChatConversa
 std::string RVTalkListCtr::lastMessageTimeByConversation(const sdk::ChatConversation& conversation) const {
   auto latest = conversation.latestMessage();
   if (!latest) { return {}; }
-  return Category::formattedTimeFromTimeInterval(latest->timestamp);
+  return dates::formattedTimeFromTimeInterval(latest->timestamp);
 }
 
 std::int64_t RVTalkListCtr::unreadMessageCountByConversation(const sdk::ChatConversation& conversation) const {

@@ -1,10 +1,10 @@
 #include "Chat/RVTalkListCtr.hpp"
 
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/Dates.hpp"
 #include "Chat/ChatListCell.hpp"
 #include "Chat/ChatViewController.hpp"
 #include "Chat/ConvertToCommonEmoticonsHelper.hpp"
-#include "Chat/NSDate+Category.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/sdk/ChatConversation.hpp"
 #include "Platform/sdk/ChatHub.hpp"
@@ -144,7 +144,7 @@ TEST_F(RVTalkListCtrTest, RowsAreNewestFirstAndNamedFromTheLastMessage) {
   EXPECT_EQ(own->imageURL(), std::optional<std::string>("http://img/xl.png"));
   EXPECT_EQ(own->detailMsg(), "明天见");
   EXPECT_FALSE(own->time().empty());
-  EXPECT_EQ(own->time(), Category::formattedTimeFromTimeInterval(list->dataSource()[1]->latestMessage()->timestamp));
+  EXPECT_EQ(own->time(), dates::formattedTimeFromTimeInterval(list->dataSource()[1]->latestMessage()->timestamp));
   auto received = cellAt(*list, 2);
   EXPECT_EQ(received->imageURL(), std::optional<std::string>("http://img/lw.png"));
   EXPECT_EQ(received->unreadCount(), 1);
