@@ -1,10 +1,10 @@
 // What a page of a long list costs as the list grows: a further page of car-mate talks, a
 // pull for chat history, a screen of the conversation list scrolled; each at a small and a
-// large list, on the screen fixtures (mock time, scripted transports answering pictures
-// with a 130 × 130 PNG, the in-process chat hub). Memory: the process's resident size after
-// scrolling a whole list (run one size per process: --benchmark_filter=.../200$). And the main
-// thread's time (the CPU column: the benchmark thread's) for a long text a peer sends, into
-// the open chat and into the conversation list, each drawn, and for reading it whole.
+// large list, and one window frame of each screen, on the screen fixtures (mock time, scripted transports answering
+// pictures with a 130 × 130 PNG, the in-process chat hub). Memory: the process's resident size after scrolling a whole
+// list (run one size per process: --benchmark_filter=.../200$). And the main thread's time (the CPU column: the
+// benchmark thread's) for a long text a peer sends, into the open chat and into the conversation list, each drawn, and
+// for reading it whole.
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/DataUtils.hpp"
@@ -25,13 +25,17 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/Window.hpp"
+#include "Platform/ui/WindowRenderer.hpp"
 #include "tests/Platform/base/TempHome.hpp"
 #include "tests/support/ScriptedTransport.hpp"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -102,6 +106,22 @@ class Screen {
   std::shared_ptr<ui::NavigationController> nav_;
   std::shared_ptr<AppDelegate> appDelegate_;
 };
+
+// One window frame of the screen (drawn into the bitmap the window keeps), after the
+// table moved on by a few points; glibc's default allocator (no mallopt). The scroll and
+// what it starts (cells, pictures) are outside the timing: a frame is the drawing.
+void measureFrames(benchmark::State& state, Screen& screen, ui::TableView& table) {
+  ui::WindowRenderer renderer;
+  const double most = table.maximumContentOffset().y;
+  int frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    table.setContentOffset({0, std::fmod(static_cast<double>(++frame) * 7, std::max(1.0, most))});
+    screen.env_.runUntilIdle();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(renderer.drawFrame(*screen.window_));
+  }
+}
 
 // ---- car-mate talks
 
@@ -184,6 +204,13 @@ void BM_TalkScrollMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TalkScrollMemory)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TalkFrame(benchmark::State& state) {
+  TalkList list;
+  while (list.rows() < 200) { list.nextPage(); }
+  measureFrames(state, list.screen, *list.page->tableView());
+}
+BENCHMARK(BM_TalkFrame)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 // ---- chat history
 
@@ -322,6 +349,13 @@ BENCHMARK(BM_LongTextReadWhole)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
+void BM_ChatFrame(benchmark::State& state) {
+  Conversation conversation(1000);
+  while (conversation.chat->messages().size() < 200) { conversation.pull(); }
+  measureFrames(state, conversation.screen, *conversation.chat->tableView());
+}
+BENCHMARK(BM_ChatFrame)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
 // ---- conversation list
 
 struct Conversations {
@@ -384,6 +418,16 @@ BENCHMARK(BM_LongTextIntoTheConversationList)
     ->Arg(1)
     ->Arg(210)
     ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ConversationListFrame(benchmark::State& state) {
+  Conversations conversations(200);
+  measureFrames(state, conversations.screen, *conversations.list->tableView());
+}
+BENCHMARK(BM_ConversationListFrame)
+    ->Iterations(50)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
