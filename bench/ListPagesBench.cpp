@@ -351,7 +351,7 @@ BENCHMARK(BM_LongTextReadWhole)
 
 void BM_ChatFrame(benchmark::State& state) {
   Conversation conversation(1000);
-  while (conversation.chat->messages().size() < 200) { conversation.pull(); }
+  while (conversation.chat->rows()->messages().size() < 200) { conversation.pull(); }
   measureFrames(state, conversation.screen, *conversation.chat->tableView());
 }
 BENCHMARK(BM_ChatFrame)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
