@@ -2,6 +2,7 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/HttpManager.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Strings.hpp"
@@ -61,8 +62,8 @@ base::Value ComData::fields(Fields items) {
 
 base::Value ComData::sessionFields(Fields items) {
   base::Value result = fields(items);
-  result.set("userid", AppUtils::getUid());
-  result.set("tokenid", AppUtils::getTokenKey());
+  result.set("userid", SessionStore::current().userId());
+  result.set("tokenid", SessionStore::current().token());
   return result;
 }
 
@@ -76,10 +77,10 @@ base::Value ComData::jsonText(const base::Value& list) {
 }
 
 void ComData::uploadImgs(Images images, SuccessBlock success, HttpRequest::UploadBlock upload, FailureBlock failure) {
-  std::string api = base::stringWithFormat(
-      "%@&userid=%@&tokenid=%@",
-      {base::Value("/commons/other/UploadImage.quenx?behavior=uploadimage"),
-       base::Value(queryValue(AppUtils::getUid())), base::Value(queryValue(AppUtils::getTokenKey()))});
+  std::string api = base::stringWithFormat("%@&userid=%@&tokenid=%@",
+                                           {base::Value("/commons/other/UploadImage.quenx?behavior=uploadimage"),
+                                            base::Value(queryValue(SessionStore::current().userId())),
+                                            base::Value(queryValue(SessionStore::current().token()))});
   auto request =
       HttpRequest::requestWithApiNormalParams(std::move(api), base::Value(), std::move(success), std::move(failure));
   request->setUploadBlock(std::move(upload));

@@ -4,6 +4,7 @@
 #include "AppCore/HttpRequest.hpp"
 #include "AppCore/HttpResponse.hpp"
 #include "AppCore/SessionEnd.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
@@ -45,7 +46,7 @@ std::string messageText(const base::Value& reply) {
 }
 
 std::string cacheKey(const HttpRequest& request) {
-  return base::stringWithFormat("%@?uid=%@", {base::Value(request.api()), AppUtils::getUid()});
+  return base::stringWithFormat("%@?uid=%@", {base::Value(request.api()), SessionStore::current().userId()});
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "Chat/RVTalkListCtr.hpp"
 
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/Dates.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Chat/ChatListCell.hpp"
 #include "Chat/ChatLongText.hpp"
 #include "Chat/ConvertToCommonEmoticonsHelper.hpp"
@@ -37,7 +37,7 @@ std::int64_t talkListTimestamp(const sdk::ChatConversation& conversation) {
 std::optional<MessageExt::Identity> talkListIdentity(const sdk::ChatConversation& conversation) {
   auto latest = conversation.latestMessage();
   if (!latest) { return std::nullopt; }
-  return MessageExt::conversationIdentity(latest->ext, AppUtils::getUserName());
+  return MessageExt::conversationIdentity(latest->ext, SessionStore::current().userName());
 }
 
 }  // namespace

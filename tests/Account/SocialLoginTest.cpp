@@ -1,8 +1,8 @@
 #include "Account/LoginCtr.hpp"
 #include "Account/ThirdPartRegisterCtr.hpp"
 #include "AppCore/APPManager.hpp"
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/sdk/SharingService.hpp"
 #include "Platform/ui/Button.hpp"
 #include "tests/Account/SignInFixture.hpp"
@@ -105,7 +105,7 @@ TEST_P(SocialServerLoginTest, StoresTheRepliedUserNameAndSignsInOnlyWithAPhoneAn
   ASSERT_TRUE(answer("behavior=thirdLogin", 1, loginData(c.userName)));
   EXPECT_EQ(signIns() - before, c.signIns);
   if (c.signIns) { EXPECT_EQ(hub_->signedInSessions("13800000222"), 1u); }  // with P upper-cased
-  EXPECT_TRUE(AppUtils::isLogin());
+  EXPECT_TRUE(SessionStore::current().isSignedIn());
   EXPECT_EQ(stored("username"), Value(c.userName));
   EXPECT_EQ(stored("userid"), Value("55"));
   EXPECT_EQ(overlayText(login_->view()), "获取我的注册城市");
@@ -119,7 +119,7 @@ TEST_F(SocialLoginTest, AChatFailureStoresNothing) {
   authorise();
   ASSERT_TRUE(answer("behavior=thirdLogin", 1, loginData("13800000333")));  // no such chat account
   EXPECT_EQ(signIns(), 1u);
-  EXPECT_FALSE(AppUtils::isLogin());
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
   EXPECT_EQ(overlayText(login_->view()), "请稍候");
 }
 
@@ -190,7 +190,7 @@ TEST_F(ThirdPartRegisterTest, TheTermsMustBeTickedThenItRegistersAndLogsInWithou
   ASSERT_TRUE(answer("behavior=thirdLogin", 1, loginData("13800000222")));
   EXPECT_EQ(signIns(), 0u);  // never on this road
   EXPECT_EQ(stored("username"), Value("13800000222"));
-  EXPECT_TRUE(AppUtils::isLogin());
+  EXPECT_TRUE(SessionStore::current().isSignedIn());
   // A refused city request with status -1 opens the city list without a toast.
   ASSERT_TRUE(answer("behavior=downCity", -1, Value(), "未设置城市"));
   EXPECT_EQ(rootFirst()->title(), "cities");

@@ -1,5 +1,6 @@
 #include "Account/RVBindingPhoneCtr.hpp"
 #include "AppCore/AppDelegate+ChatService.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Platform/kit/PopupAlert.hpp"
@@ -177,7 +178,7 @@ TEST_F(AppDelegateTest, ComingBackToTheForegroundClearsTheIconAndRecountsTheMess
 
 TEST_F(AppDelegateTest, LoginElsewhereLogsOutKeepingEverySessionValueButIdAndToken) {
   storeSession("10086", "tk-1");
-  AppUtils::setMyNameCity("深圳", "440300");
+  SessionStore::current().setCity("深圳", "440300");
   auto before = appDelegate_->mainTab();
   appDelegate_->onLoggedInElsewhere();
   appDelegate_->onLoggedInElsewhere();
@@ -187,10 +188,10 @@ TEST_F(AppDelegateTest, LoginElsewhereLogsOutKeepingEverySessionValueButIdAndTok
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->title(), "温馨提示");
   EXPECT_EQ(alert->message(), "你的账号在另一台手机登录，请重新登录");
-  EXPECT_TRUE(AppUtils::isLogin());  // nothing happens before the button
+  EXPECT_TRUE(SessionStore::current().isSignedIn());  // nothing happens before the button
 
   ASSERT_TRUE(driver.pressAlertButton("重新登录"));
-  EXPECT_FALSE(AppUtils::isLogin());
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
   EXPECT_EQ(defaultsValue("islogin"), Value(false));
   EXPECT_TRUE(defaultsValue("userid").isMissing());
   EXPECT_TRUE(defaultsValue("tokenid").isMissing());
@@ -221,7 +222,7 @@ TEST_F(AppDelegateTest, RootOperationsReplaceTheWindowsRoot) {
   EXPECT_EQ(nav->viewControllers().front()->className(), "LoginCtr");
 
   storeSession();
-  AppUtils::setMyNameCity("杭州", "330100");
+  SessionStore::current().setCity("杭州", "330100");
   appDelegate_->showCityList();
   nav = std::dynamic_pointer_cast<ui::NavigationController>(root());
   ASSERT_TRUE(nav);
@@ -269,7 +270,7 @@ TEST_F(AppDelegateTest, PhoneBindingGateAsksOnlyWithoutABoundPhone) {
   auto home = std::dynamic_pointer_cast<ui::NavigationController>(appDelegate_->mainTab()->viewControllers()[0]);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.userName.description());
-    AppUtils::setUid("1", "", "t", "1", c.userName, "n");
+    SessionStore::current().setRecord("1", "", "t", "1", c.userName, "n");
     const size_t before = home->viewControllers().size();
     EXPECT_EQ(Binding::isGotoBinding(), c.goToBinding);
     ASSERT_EQ(home->viewControllers().size(), before + (c.goToBinding ? 1 : 0));

@@ -3,6 +3,7 @@
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/CommonParams.hpp"
 #include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/sdk/ChatHub.hpp"
@@ -178,7 +179,7 @@ class SessionExpiryTest : public ServerClientTest {
     appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
     ui::Application::sharedApplication()->setDelegate(appDelegate_);
     storeSession();
-    AppUtils::setMyNameCity("深圳", "440300");
+    SessionStore::current().setCity("深圳", "440300");
     AppUtils::setMyLantitudeDist("22.5", "113.9");
     server_.setDefaultReply(ScriptedReply::json(Value::dictionary({{"status", -899}, {"msg", "登录超时"}})));
   }
@@ -241,7 +242,7 @@ TEST_F(SessionExpiryTest, OneAlertUntilAReplyWithAnotherStatusCompletes) {
   EXPECT_EQ(expiredOutcome.successes + expiredOutcome.failures, 0);  // −899 reaches no handler
   EXPECT_EQ(others.successes, 1);
   EXPECT_EQ(others.failures, 2);
-  EXPECT_TRUE(AppUtils::isLogin());  // nothing happens before the button
+  EXPECT_TRUE(SessionStore::current().isSignedIn());  // nothing happens before the button
 }
 
 TEST_F(SessionExpiryTest, TheAlertsButtonLogsOutOnThisDeviceAndShowsTheMainScreen) {
@@ -253,7 +254,7 @@ TEST_F(SessionExpiryTest, TheAlertsButtonLogsOutOnThisDeviceAndShowsTheMainScree
   env_.fastForwardBy(1);  // the alert's exit animation
 
   auto& defaults = base::UserDefaults::standard();
-  EXPECT_FALSE(AppUtils::isLogin());
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
   EXPECT_FALSE(defaults.containsKey("userid"));
   EXPECT_FALSE(defaults.containsKey("tokenid"));
   for (const char* kept : {"username", "nickname", "avator", "usertype", "mycityname10086", "mycityid10086",
