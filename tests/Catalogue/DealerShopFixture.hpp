@@ -1,8 +1,8 @@
 #pragma once
 
+#include "AppCore/AppUtils.hpp"
 #include "AppCore/NewsRowCell.hpp"
 #include "AppCore/Openers.hpp"
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/SessionStore.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Platform/kit/KitTransport.hpp"

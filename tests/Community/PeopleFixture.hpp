@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppCore/Openers.hpp"
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/Openers.hpp"
 #include "AppCore/SessionStore.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/sdk/ChatClient.hpp"
