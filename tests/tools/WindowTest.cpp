@@ -113,26 +113,38 @@ class WindowWalk {
     xdo(std::move(args));
   }
 
+  // A click on the centre of an element the automation reported.
+  void clickCentre(const Json& element) {
+    const Json& frame = element["frame"];
+    clickPoint(frame[0].get<double>() + frame[2].get<double>() / 2,
+               frame[1].get<double>() + frame[3].get<double>() / 2);
+  }
+
   // The element once the app is idle and it shows uncovered and wholly on the screen (a
-  // push or a toast may still be over it at first), or null (test failed).
+  // push or a toast may still be over it at first), or null (test failed). The
+  // advertising pop-up, which shows over the home tab once its pictures are in, is closed
+  // as a person would.
   Json shown(const std::string& by, const std::string& what) {
     if (!s().waitFor(by, what) || !s().idle()) { return nullptr; }
     for (int attempt = 0; attempt < 200; ++attempt) {
       Json found = s().onScreen(by, what);
       if (found.is_object()) { return found; }
+      Json ad = s().onScreen("id", "adCloseButton");
+      if (ad.is_object() && what != "adCloseButton") {
+        clickCentre(ad);
+        s().idle();
+      }
       s().pause(0.1);
     }
     ADD_FAILURE() << what << " stayed covered or off the screen";
     return nullptr;
   }
 
-  // A click on the centre of what the app shows with that text (or id, or class).
+  // A click on what the app shows with that text (or id, or class).
   bool click(const std::string& by, const std::string& what) {
     Json element = shown(by, what);
     if (!element.is_object()) { return false; }
-    const Json& frame = element["frame"];
-    clickPoint(frame[0].get<double>() + frame[2].get<double>() / 2,
-               frame[1].get<double>() + frame[3].get<double>() / 2);
+    clickCentre(element);
     return true;
   }
 
@@ -150,19 +162,16 @@ class WindowWalk {
       ADD_FAILURE() << "no tab " << index << " of " << buttons.size();
       return false;
     }
-    const Json& frame = buttons[static_cast<size_t>(index)]["frame"];
-    clickPoint(frame[0].get<double>() + frame[2].get<double>() / 2,
-               frame[1].get<double>() + frame[3].get<double>() / 2);
+    clickCentre(buttons[static_cast<size_t>(index)]);
     return true;
   }
 
-  // The advertising pop-up shows over the home tab once its pictures are in: closed with
-  // its button when it is there.
+  // Once the app is idle, closes the advertising pop-up when it shows.
   bool closeAdIfShown() {
     if (!s().idle()) { return false; }
-    Json ad = s().call({{"command", "find"}, {"using", "id"}, {"value", "adCloseButton"}});
-    if (!ad.contains("value") || !ad["value"].value("visible", false)) { return true; }
-    return click("id", "adCloseButton") && s().idle();
+    Json ad = s().onScreen("id", "adCloseButton");
+    if (ad.is_object()) { clickCentre(ad); }
+    return s().idle();
   }
 
   // The person closes the window; the app ends cleanly.
@@ -195,9 +204,7 @@ TEST(WindowTest, AClickReachesAButtonAndClosingTheWindowQuits) {
   for (int page = 0; page < 4; ++page) { EXPECT_EQ(s.value({{"command", "scroll"}, {"direction", "right"}}), true); }
   Json start = s.value({{"command", "find"}, {"using", "id"}, {"value", "start"}});
   ASSERT_TRUE(start.is_object());
-  const Json& frame = start["frame"];
-  w.clickPoint(frame[0].get<double>() + frame[2].get<double>() / 2,
-               frame[1].get<double>() + frame[3].get<double>() / 2);
+  w.clickCentre(start);
   EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "随便逛逛"}, {"timeout", 20}}).is_object());
 
   EXPECT_TRUE(w.closeWindow());
