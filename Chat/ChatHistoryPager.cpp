@@ -13,7 +13,7 @@ namespace {
 
 bool moreThanTheGapApart(std::int64_t a, std::int64_t b) {
   const std::int64_t gap = a - b;
-  return gap > ChatViewController::kTimeRowGapMs || gap < -ChatViewController::kTimeRowGapMs;
+  return gap > ChatRowsModel::kTimeRowGapMs || gap < -ChatRowsModel::kTimeRowGapMs;
 }
 
 }  // namespace

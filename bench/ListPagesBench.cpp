@@ -226,9 +226,9 @@ constexpr int kPullsMeasured = 10 * 5;
 void BM_ChatHistoryPull(benchmark::State& state) {
   const auto shown = static_cast<size_t>(state.range(0));
   Conversation conversation(static_cast<int>(shown) + 20 * kPullsMeasured + 20);
-  while (conversation.chat->messages().size() < shown) { conversation.pull(); }
+  while (conversation.chat->rows()->messages().size() < shown) { conversation.pull(); }
   for (auto _ : state) { conversation.pull(); }
-  state.counters["shown"] = double(conversation.chat->messages().size());
+  state.counters["shown"] = double(conversation.chat->rows()->messages().size());
 }
 BENCHMARK(BM_ChatHistoryPull)
     ->Arg(20)
