@@ -54,9 +54,17 @@ std::string appWindow(const std::string& display) {
   return "";
 }
 
-// Window pixels of a point on the screen (the window draws at scale 2).
-std::string windowPixel(double points) {
-  return std::to_string(static_cast<int>(points * 2));
+// The window's size in pixels, from xdotool's geometry ("WIDTH=640" and "HEIGHT=1136"
+// among its lines); {0, 0} when not known.
+std::pair<int, int> windowSize(const std::string& display, const std::string& window) {
+  Child tool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", window}, {{"DISPLAY", display}});
+  std::pair<int, int> size{0, 0};
+  while (auto line = tool.readLine(20)) {
+    if (line->starts_with("WIDTH=")) { size.first = std::atoi(line->c_str() + 6); }
+    if (line->starts_with("HEIGHT=")) { size.second = std::atoi(line->c_str() + 7); }
+  }
+  EXPECT_EQ(tool.wait(20), std::optional<int>(0));
+  return size;
 }
 
 // A person at the app's window on a private X server: the mouse and the keyboard are
@@ -65,10 +73,13 @@ class WindowWalk {
  public:
   // `defaults` as Session's; real time, so that the payment and sharing screens wait
   // for the person.
-  explicit WindowWalk(const Json& defaults, std::vector<std::string> args = {"--window"}) {
+  // `screen`: the X screen's size ("WIDTHxHEIGHTxDEPTH"), room for the window at scale 2
+  // unless smaller.
+  explicit WindowWalk(const Json& defaults, std::vector<std::string> args = {"--window"},
+                      const std::string& screen = "800x1300x24") {
     // Xvfb picks a free display and prints its number once it takes connections.
-    xvfb_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
-                                                             "800x1300x24", "-nolisten", "tcp"});
+    xvfb_ = std::make_unique<Child>(
+        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
     auto number = xvfb_->readLine(30);
     if (!number) {
       ADD_FAILURE() << "Xvfb did not start";
@@ -82,29 +93,34 @@ class WindowWalk {
     session_ = std::make_unique<Session>(
         defaults, std::move(args),
         std::map<std::string, std::string>{{"DISPLAY", display_}, {"ASAN_OPTIONS", asanOptions}});
-    if (session_->ready()) { window_ = appWindow(display_); }
+    if (!session_->ready()) { return; }
+    window_ = appWindow(display_);
+    if (!window_.empty()) { size_ = windowSize(display_, window_); }
   }
 
-  bool ready() const { return session_ && session_->ready() && !window_.empty(); }
+  bool ready() const { return session_ && session_->ready() && !window_.empty() && size_.first > 0; }
   Session& s() { return *session_; }
   const std::string& display() const { return display_; }
   const std::string& window() const { return window_; }
+  // Its size in pixels.
+  std::pair<int, int> size() const { return size_; }
+
+  // The window pixel of a screen coordinate (points): the window shows the screen's
+  // 320 points across its width.
+  std::string pixel(double points) const { return std::to_string(static_cast<int>(points * size_.first / 320)); }
 
   void xdo(std::vector<std::string> args) { xdotool(display_, std::move(args)); }
 
   // A click at a point of the screen (points).
-  void clickPoint(double x, double y) {
-    xdo({"mousemove", "--window", window_, windowPixel(x), windowPixel(y), "click", "1"});
-  }
+  void clickPoint(double x, double y) { xdo({"mousemove", "--window", window_, pixel(x), pixel(y), "click", "1"}); }
 
   // A finger's drag from one point to another, in a few moves.
   void drag(double x0, double y0, double x1, double y1) {
-    std::vector<std::string> args{"mousemove", "--window", window_, windowPixel(x0), windowPixel(y0), "mousedown", "1"};
+    std::vector<std::string> args{"mousemove", "--window", window_, pixel(x0), pixel(y0), "mousedown", "1"};
     constexpr int kMoves = 8;
     for (int move = 1; move <= kMoves; ++move) {
-      for (const std::string& part :
-           {std::string("mousemove"), std::string("--window"), window_, windowPixel(x0 + (x1 - x0) * move / kMoves),
-            windowPixel(y0 + (y1 - y0) * move / kMoves)}) {
+      for (const std::string& part : {std::string("mousemove"), std::string("--window"), window_,
+                                      pixel(x0 + (x1 - x0) * move / kMoves), pixel(y0 + (y1 - y0) * move / kMoves)}) {
         args.push_back(part);
       }
     }
@@ -185,6 +201,7 @@ class WindowWalk {
   std::string display_;
   std::unique_ptr<Session> session_;
   std::string window_;
+  std::pair<int, int> size_{0, 0};
 };
 
 bool haveX() {
@@ -192,13 +209,17 @@ bool haveX() {
 }
 
 // A window on a private X server: a click from xdotool reaches a button, and closing
-// the window quits the app.
+// the window quits the app. On a display less tall than the phone at scale 2 (1136
+// pixels) the window is drawn smaller and fits, and a click still lands where it shows.
 TEST(WindowTest, AClickReachesAButtonAndClosingTheWindowQuits) {
   if (!haveX()) { GTEST_SKIP() << "Xvfb and xdotool are not installed"; }
-  WindowWalk w(nullptr, {"--window", "--mock-time"});
+  WindowWalk w(nullptr, {"--window", "--mock-time"}, "1024x768x24");
   ASSERT_TRUE(w.ready());
   Session& s = w.s();
   EXPECT_EQ(xdotool(w.display(), {"getwindowgeometry", w.window()}).find("Window " + w.window()), 0u);
+  EXPECT_LE(w.size().second, 768);
+  EXPECT_GT(w.size().second, 500);
+  EXPECT_NEAR(w.size().first * 568.0 / 320, w.size().second, 2) << "the phone's proportions";
 
   // To the guide's last page; then the finger is the mouse.
   for (int page = 0; page < 4; ++page) { EXPECT_EQ(s.value({{"command", "scroll"}, {"direction", "right"}}), true); }
@@ -327,7 +348,7 @@ TEST(WindowTest, APersonTypesALongTextThatScrolls) {
   const double x = frame[0].get<double>() + frame[2].get<double>() / 2;
   const double y = frame[1].get<double>() + frame[3].get<double>() / 2;
   for (int turn = 0; turn < 20; ++turn) {
-    w.xdo({"mousemove", "--window", w.window(), windowPixel(x), windowPixel(y), "click", "4"});
+    w.xdo({"mousemove", "--window", w.window(), w.pixel(x), w.pixel(y), "click", "4"});
   }
   ASSERT_TRUE(s.idle());
   EXPECT_EQ(s.element("class", "UIPlaceHolderTextView").value("contentOffsetY", -1.0), 0) << "the wheel scrolled it";
