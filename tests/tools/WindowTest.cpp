@@ -98,6 +98,12 @@ class WindowWalk {
     if (!window_.empty()) { size_ = windowSize(display_, window_); }
   }
 
+  // The app first (it quits at the end of its input), then the X server.
+  ~WindowWalk() {
+    session_.reset();
+    if (xvfb_) { xvfb_->terminate(); }
+  }
+
   bool ready() const { return session_ && session_->ready() && !window_.empty() && size_.first > 0; }
   Session& s() { return *session_; }
   const std::string& display() const { return display_; }
