@@ -23,7 +23,6 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
@@ -179,15 +178,9 @@ LoginCtr::LoginCtr() {
   answer("weiboLogin:", [this](const base::Value&) { thridPartLogin(3); });
 }
 
-void LoginCtr::registerScenes() {
-  ui::SceneRegistry::registerNib(kNibName, &InterfaceFile::load);
-}
-
 void LoginCtr::loadView() {
-  // The file ships with the screen: a login screen made before the app registered its
-  // files (the tab bar's gate in a test of parts) still gets its form.
-  if (!ui::SceneRegistry::hasNib(kNibName)) { registerScenes(); }
-  BaseController::loadView();
+  // The interface file ships with the screen: it is never registered by name.
+  loadViewFromNib(&InterfaceFile::load);
 }
 
 void LoginCtr::viewDidLoad() {

@@ -21,11 +21,7 @@ class View;
 /// when the server does not know it.
 class LoginCtr : public BaseController {
  public:
-  static constexpr const char* kNibName = "LoginCtr";
-
   static std::shared_ptr<LoginCtr> create();
-  // Registers the interface file "LoginCtr" (its views, outlets and actions).
-  static void registerScenes();
 
   static constexpr base::ClassInfo kClass{"LoginCtr", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }

@@ -8,7 +8,7 @@
 #include "AppCore/ComData.hpp"
 #include "AppCore/HttpManager.hpp"
 #include "AppCore/NormalToolKit.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/ImageView.hpp"
@@ -255,7 +255,7 @@ void RVMineCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::Inde
   tableView.deselectRowAtIndexPath(indexPath, /*animated=*/true);
   std::shared_ptr<ui::ViewController> next;
   if (indexPath.section == 0 && indexPath.row == 0) {
-    next = scenes::instantiate(scenes::kMineOrders);
+    next = openers().mineOrders();
   } else if (indexPath.section == 1 && indexPath.row == 0) {
     next = RVSettingViewController::create();
   } else if (indexPath.section == 1 && indexPath.row == 1) {

@@ -8,7 +8,6 @@
 #include "Platform/base/Object.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/TabBar.hpp"
 #include "Platform/ui/TabBarItem.hpp"
 #include "Shopping/RVCartCtr.hpp"
@@ -48,10 +47,6 @@ std::shared_ptr<RVTabbarCtr> RVTabbarCtr::create() {
   };
   tabs->setViewControllers(std::move(controllers));
   return tabs;
-}
-
-void RVTabbarCtr::registerScenes() {
-  ui::SceneRegistry::registerScene("Main", "tab", [] { return RVTabbarCtr::create(); });
 }
 
 RVTabbarCtr::RVTabbarCtr() = default;

@@ -23,10 +23,9 @@ class ViewController;
 }  // namespace ui
 
 /// The app-wide toolbox: the session in the user defaults, the per-user values, the own
-/// position and distances, and the text, date, colour, image and validation helpers
-/// every screen uses. Class methods only; screens call them on the main thread.
-///
-/// Dates are seconds since 1970; "now" is base::Clock::current().wallNow().
+/// position and distances, and the text, colour, image and validation helpers every
+/// screen uses (dates are in AppCore/Dates.hpp). Class methods only; screens call them
+/// on the main thread.
 class AppUtils {
  public:
   AppUtils() = delete;
@@ -113,29 +112,6 @@ class AppUtils {
 
   // The reachability flag of the temporary store; NO until the watcher reported.
   static bool isNetworkReach();
-
-  // --- Dates (AppUtils+Dates.cpp) -------------------------------------------------
-
-  // The text parsed with a new formatter in the local time zone; nothing when it does
-  // not fit.
-  static std::optional<double> strFormatToDate(std::string_view format, std::string_view dateStr);
-  // "yyyy-MM-dd HH:mm:ss" text to "yyyy-MM-dd"; nothing when it does not parse.
-  static std::optional<std::string> strFormatToYMD(std::string_view text);
-  // Now shifted by the time zone's offset from GMT.
-  static double getCurrentDate();
-  // Now as "yyyy:MM:dd HH:mm:ss.S".
-  static std::string getCurrentDateToStr();
-  // The date shifted by the local offset from GMT at that date.
-  static double convertDateToLocalTime(double date);
-  // A new formatter in the short time style, then the format when one is given.
-  static std::string dateFormatToString(double date, std::optional<std::string_view> format);
-  // "今天 HH:mm", "昨天 HH:mm", "前天 HH:mm" or "MM-dd HH:mm" for a "yyyy-MM-dd HH:mm:ss"
-  // text; nothing when the text does not parse.
-  static std::optional<std::string> dateStrFormatToCommonStr(std::string_view text);
-  static std::optional<std::string> dateFormatToCommonStr(double date);
-  // Whole days from the second date to the first, toward zero.
-  static std::int32_t getLeftFromFirstDate(double first, double another);
-  static std::int32_t getDaysFromCurrentYear();
 
   // --- Numbers (AppUtils+Text.cpp) ------------------------------------------------
 

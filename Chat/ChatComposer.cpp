@@ -20,7 +20,6 @@
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Platform/ui/TextView.hpp"
 #include "Widgets/AlertUtils.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
 
 #include <fmt/format.h>
 
@@ -153,13 +152,13 @@ void ChatComposer::didFinishRecoingVoiceAction(const std::shared_ptr<ui::View>&)
           self->sendAudioMessage(sdk::ChatBody::voiceBody(recordPath, "audio", static_cast<int>(seconds)));
           return;
         }
-        HUD::showHudInView(*screen, screen->view(), kTooShortText);
+        AlertUtils::showHudInView(*screen, screen->view(), kTooShortText);
         self->chatToolBar_->recordButton()->setEnabled(false);
         base::RunLoop::main().postDelayed(kTooShortSeconds, [weak] {
           auto later = weak.lock();
           auto shown = later ? later->screen_.lock() : nullptr;
           if (!shown) { return; }
-          HUD::hideHud(*shown);
+          AlertUtils::hideHud(*shown);
           later->chatToolBar_->recordButton()->setEnabled(true);
         });
       });
@@ -285,7 +284,7 @@ void ChatComposer::didFinishPickingMediaWithInfo(ui::ImagePicker&, const ui::Ima
     if (mp4) {
       sendVideoMessage(sdk::ChatBody::videoBody(*mp4, "video.mp4"));
     } else {
-      HUD::showHint(*screen, "视频转换失败");  // nothing to send: no MP4 could be made
+      AlertUtils::showHint("视频转换失败");  // nothing to send: no MP4 could be made
     }
   } else {
     auto image = media.originalImage;

@@ -1,6 +1,7 @@
 #include "Chat/ChatMedia.hpp"
 
 #include "Chat/ChatComposer.hpp"
+#include "Chat/ChatFullTextViewController.hpp"
 #include "Chat/ChatReadReceipts.hpp"
 #include "Chat/ChatRowsModel.hpp"
 #include "Chat/ChatServiceAccess.hpp"
@@ -18,7 +19,7 @@
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
+#include "Widgets/AlertUtils.hpp"
 
 #include <utility>
 
@@ -72,7 +73,7 @@ void ChatMedia::fetchThumbnailAndRebuild(const std::shared_ptr<MessageModel>& mo
     auto screen = weak.lock();
     if (!screen) { return; }
     if (!result.ok()) {
-      HUD::showHint(*screen, text("message.thumImageFail"));
+      AlertUtils::showHint(text("message.thumImageFail"));
       return;
     }
     screen->reloadTableViewDataWithMessage(result.value());
@@ -89,6 +90,8 @@ void ChatMedia::bubbleEventWithName(const std::string& name, const RouterUserInf
   if (name == kRouterEventTextURLTapEventName) {
     auto url = Router::userInfoValue<std::string>(userInfo, kRouterEventURLKey);
     chatTextCellUrlPressed(url ? *url : std::string());
+  } else if (name == kRouterEventTextFullTapEventName) {
+    chatTextCellFullTextPressed(model);
   } else if (name == kRouterEventAudioBubbleTapEventName) {
     chatAudioCellBubblePressed(model);
   } else if (name == kRouterEventImageBubbleTapEventName) {
@@ -105,6 +108,14 @@ void ChatMedia::chatTextCellUrlPressed(const std::string& url) {
   if (auto app = ui::Application::sharedApplication()) { app->openURL(url); }
 }
 
+void ChatMedia::chatTextCellFullTextPressed(const std::shared_ptr<MessageModel>& model) {
+  auto screen = screen_.lock();
+  auto nav = screen ? screen->navigationController() : nullptr;
+  if (!model || !nav) { return; }
+  screen->setIsScrollToBottom(false);
+  nav->pushViewController(ChatFullTextViewController::create(model->content()), /*animated=*/true);
+}
+
 void ChatMedia::chatAudioCellBubblePressed(const std::shared_ptr<MessageModel>& model) {
   auto client = ChatServiceAccess::client();
   auto screen = screen_.lock();
@@ -112,12 +123,12 @@ void ChatMedia::chatAudioCellBubblePressed(const std::shared_ptr<MessageModel>& 
   const sdk::ChatBody* body = model->message()->firstBody();
   if (!body) { return; }
   if (body->attachmentState == sdk::AttachmentState::Failed) {
-    HUD::showHint(*screen, text("message.downloadingAudio"));
+    AlertUtils::showHint(text("message.downloadingAudio"));
     client->fetchAttachment(model->message(), [](const auto&) {});
     return;
   }
   if (body->attachmentState == sdk::AttachmentState::Downloading) {
-    HUD::showHint(*screen, text("message.downloadingAudio"));
+    AlertUtils::showHint(text("message.downloadingAudio"));
     return;
   }
   if (model->type() != sdk::ChatBodyKind::Voice) { return; }
@@ -176,12 +187,12 @@ void ChatMedia::chatImageCellBubblePressed(const std::shared_ptr<MessageModel>& 
       return;
     }
   }
-  HUD::showHudInView(*screen, screen->view(), text("message.downloadingImage"));
+  AlertUtils::showHudInView(*screen, screen->view(), text("message.downloadingImage"));
   client->fetchAttachment(model->message(), [weak = weak_from_this(), model](const auto& result) {
     auto self = weak.lock();
     auto screen = self ? self->screen_.lock() : nullptr;
     if (!screen) { return; }
-    HUD::hideHud(*screen);
+    AlertUtils::hideHud(*screen);
     std::string path;
     if (result.ok()) {
       screen->receipts()->acknowledge({result.value()}, /*read=*/true);
@@ -189,7 +200,7 @@ void ChatMedia::chatImageCellBubblePressed(const std::shared_ptr<MessageModel>& 
       path = fetched ? localPathOf(*fetched, *model) : model->localPath();
     }
     if (path.empty()) {
-      HUD::showHint(*screen, text("message.imageFail"));
+      AlertUtils::showHint(text("message.imageFail"));
       return;
     }
     self->showImageAtPath(path);
@@ -216,14 +227,14 @@ void ChatMedia::chatVideoCellPressed(const std::shared_ptr<MessageModel>& model)
     playVideoWithVideoPath(path);
     return;
   }
-  HUD::showHudInView(*screen, screen->view(), text("message.downloadingVideo"));
+  AlertUtils::showHudInView(*screen, screen->view(), text("message.downloadingVideo"));
   client->fetchAttachment(model->message(), [weak = weak_from_this(), model](const auto& result) {
     auto self = weak.lock();
     auto screen = self ? self->screen_.lock() : nullptr;
     if (!screen) { return; }
-    HUD::hideHud(*screen);
+    AlertUtils::hideHud(*screen);
     if (!result.ok()) {
-      HUD::showHint(*screen, text("message.videoFail"));
+      AlertUtils::showHint(text("message.videoFail"));
       return;
     }
     screen->receipts()->acknowledge({result.value()}, /*read=*/true);

@@ -14,7 +14,8 @@ class MoviePlayer;
 }  // namespace media
 
 /// The chat screen's media: it fetches the thumbnails and voices its rows show, opens
-/// what a tapped bubble holds (a link, a voice, a picture, a location, a video), plays
+/// what a tapped bubble holds (a link, the whole of a text cut short, a voice, a picture,
+/// a location, a video), plays
 /// voices with the proximity sensor switching speaker and receiver, and plays movies.
 /// Opening a picture, voice or video acknowledges it as read. Main thread only.
 class ChatMedia : public VXCDDeviceManagerDelegate, public std::enable_shared_from_this<ChatMedia> {
@@ -30,10 +31,12 @@ class ChatMedia : public VXCDDeviceManagerDelegate, public std::enable_shared_fr
   // Fetches what the row shows and lacks: a picture's or video's thumbnail (the row is
   // rebuilt with it), a voice's file.
   void downloadMessageAttachments(const std::shared_ptr<MessageModel>& model);
-  // A tap passed up from a bubble: links, voices, images, locations and videos; other
-  // names are ignored.
+  // A tap passed up from a bubble: links, cut texts, voices, images, locations and videos;
+  // other names are ignored.
   void bubbleEventWithName(const std::string& name, const RouterUserInfo& userInfo);
   void chatTextCellUrlPressed(const std::string& url);
+  // The whole text on a screen of its own.
+  void chatTextCellFullTextPressed(const std::shared_ptr<MessageModel>& model);
   void chatAudioCellBubblePressed(const std::shared_ptr<MessageModel>& model);
   void chatImageCellBubblePressed(const std::shared_ptr<MessageModel>& model);
   void chatLocationCellBubblePressed(const std::shared_ptr<MessageModel>& model);

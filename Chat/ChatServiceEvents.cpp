@@ -13,7 +13,7 @@
 #include "Platform/sdk/ChatConversation.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
+#include "Widgets/AlertUtils.hpp"
 
 #include <fmt/format.h>
 
@@ -59,7 +59,7 @@ void ChatServiceEvents::raisedHint(const std::string& hint) {
   if (!screen) { return; }
   const auto& bar = screen->composer()->chatToolBar();
   const double toolBar = bar ? bar->frame().height() : DXMessageToolBar::defaultHeight();
-  HUD::showHint(*screen, hint, static_cast<float>(kRaisedHintBase - toolBar));
+  AlertUtils::showHint(hint, static_cast<float>(kRaisedHintBase - toolBar));
 }
 
 // ---------------------------------------------------------------- messages
@@ -74,7 +74,7 @@ void ChatServiceEvents::onMessage(const std::shared_ptr<sdk::ChatMessage>& messa
 
 void ChatServiceEvents::onCommandMessage(const std::shared_ptr<sdk::ChatMessage>& message) {
   if (auto screen = message ? screenOf(*message) : nullptr) {
-    HUD::showHint(*screen, base::Bundle::localizedString("receiveCmd"));
+    AlertUtils::showHint(base::Bundle::localizedString("receiveCmd"));
   }
 }
 
@@ -192,7 +192,7 @@ void ChatServiceEvents::joinChatroom(const std::string& chatroomId) {
   auto client = ChatServiceAccess::client();
   auto screen = screen_.lock();
   if (!client || !screen) { return; }
-  HUD::showHudInView(*screen, screen->view(), base::Bundle::localizedString("chatroom.joining"));
+  AlertUtils::showHudInView(*screen, screen->view(), base::Bundle::localizedString("chatroom.joining"));
   std::weak_ptr<sdk::ChatClient> weakClient = client;
   client->joinChatRoom(chatroomId, [weak = weak_from_this(), weakClient, chatroomId](const sdk::ChatRoom& room,
                                                                                      const base::Status& status) {
@@ -208,11 +208,11 @@ void ChatServiceEvents::joinChatroom(const std::string& chatroomId) {
       });
       return;
     }
-    HUD::hideHud(*screen);
+    AlertUtils::hideHud(*screen);
     if (joined) {
       self->saveChatroom(room);
     } else {
-      HUD::showHint(*screen, fmt::format("加入{}失败", chatroomId));
+      AlertUtils::showHint(fmt::format("加入{}失败", chatroomId));
     }
   });
 }

@@ -1,6 +1,5 @@
 #include "Chat/ChatViewController.hpp"
 
-#include "AppCore/SceneNames.hpp"
 #include "Chat/ChatComposer.hpp"
 #include "Chat/ChatMedia.hpp"
 #include "Chat/ChatReadReceipts.hpp"
@@ -22,7 +21,7 @@
 #include "Platform/ui/MenuController.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Pasteboard.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
+#include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIViewController+NavigationItem.hpp"
 #include "Widgets/VXAlertView.hpp"
 
@@ -62,7 +61,7 @@ std::shared_ptr<ChatViewController> ChatViewController::create(std::string chatt
 
 ChatViewController::ChatViewController(std::string chatter, sdk::ChatKind conversationType)
     : chatter_(std::move(chatter)), conversationType_(conversationType) {
-  answer(scenes::kChatInitMessage, [this](const base::Value& conversation) {
+  answer("initWithChatter:isGroup:", [this](const base::Value& conversation) {
     openConversation(conversation["chatter"].isNil() ? std::string() : conversation["chatter"].description(),
                      conversation["isGroup"].boolValue() ? sdk::ChatKind::Group : sdk::ChatKind::Single);
   });
@@ -441,12 +440,12 @@ void ChatViewController::deleteMenuAction() {
 
 void ChatViewController::removeEverything(bool showHint) {
   rows_->removeAll();
-  if (showHint) { HUD::showHint(*this, chatViewText("message.noMessage")); }
+  if (showHint) { AlertUtils::showHint(chatViewText("message.noMessage")); }
 }
 
 void ChatViewController::removeAllMessages(const base::Value& sender) {
   if (rows_->rows().empty()) {
-    HUD::showHint(*this, chatViewText("message.noMessage"));
+    AlertUtils::showHint(chatViewText("message.noMessage"));
     return;
   }
   if (sender.isText()) {  // the notification, with a peer id

@@ -43,8 +43,9 @@ class ChatViewControllerDelegate {
 /// composer (tool bar, more panel, picker, sending), the media (downloads, playback,
 /// proximity) and the chat-service events, which it follows while it exists.
 ///
-/// Made as the scene scenes::kChat, it takes its conversation by the message
-/// "initWithChatter:isGroup:" ({"chatter", "isGroup"}) before it is shown.
+/// Other libraries make it through openers().chat; the automation channel's scene takes
+/// its conversation by the message "initWithChatter:isGroup:" ({"chatter", "isGroup"})
+/// before it is shown.
 class ChatViewController : public ui::ViewController,
                            public ui::TableViewDataSource,
                            public ui::TableViewDelegate,

@@ -2,10 +2,11 @@
 
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/Dates.hpp"
 #include "Chat/ChatListCell.hpp"
+#include "Chat/ChatLongText.hpp"
 #include "Chat/ConvertToCommonEmoticonsHelper.hpp"
 #include "Chat/MessageExt.hpp"
-#include "Chat/NSDate+Category.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatConversation.hpp"
@@ -16,9 +17,9 @@
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Screen.hpp"
+#include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
 
 #include <algorithm>
 
@@ -182,7 +183,7 @@ std::vector<std::shared_ptr<sdk::ChatConversation>> RVTalkListCtr::loadDataSourc
 void RVTalkListCtr::refreshDataSource() {
   dataSource_ = loadDataSource();
   tableView()->reloadData();
-  HUD::hideHud(*this);
+  AlertUtils::hideHud(*this);
 }
 
 std::string RVTalkListCtr::subTitleMessageByConversation(const sdk::ChatConversation& conversation) const {
@@ -191,7 +192,8 @@ std::string RVTalkListCtr::subTitleMessageByConversation(const sdk::ChatConversa
   const sdk::ChatBody& body = latest->bodies.back();
   switch (body.kind) {
     case sdk::ChatBodyKind::Text:
-      return ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(std::string_view(body.text));
+      // A row shows one line: the start of a text is enough, however long the text.
+      return ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(ChatLongText::preview(body.text));
     case sdk::ChatBodyKind::Image:
       return base::Bundle::localizedString("message.image1");
     case sdk::ChatBodyKind::Video:
@@ -208,7 +210,7 @@ std::string RVTalkListCtr::subTitleMessageByConversation(const sdk::ChatConversa
 std::string RVTalkListCtr::lastMessageTimeByConversation(const sdk::ChatConversation& conversation) const {
   auto latest = conversation.latestMessage();
   if (!latest) { return {}; }
-  return Category::formattedTimeFromTimeInterval(latest->timestamp);
+  return dates::formattedTimeFromTimeInterval(latest->timestamp);
 }
 
 std::int64_t RVTalkListCtr::unreadMessageCountByConversation(const sdk::ChatConversation& conversation) const {

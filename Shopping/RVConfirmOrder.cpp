@@ -5,7 +5,6 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/sdk/PaymentService.hpp"
 #include "Platform/ui/Font.hpp"
@@ -47,8 +46,8 @@ std::shared_ptr<RVConfirmOrder> RVConfirmOrder::initWithArrData(base::Value arrD
 }
 
 RVConfirmOrder::RVConfirmOrder() {
-  answer(scenes::kSetIsFromProduct, [this](const base::Value& flag) { isFromProduct_ = flag.boolValue(); });
-  answer(scenes::kConfirmOrderInit, [this](const base::Value& input) {
+  answer("setIsFromProduct:", [this](const base::Value& flag) { isFromProduct_ = flag.boolValue(); });
+  answer("initWithArrData:andPrice:initWithBlock:", [this](const base::Value& input) {
     arrData_ = input["arrData"].isArray() ? input["arrData"] : base::Value::array();
     price_ = totalText(arrData_);
     if (tabShop_) { tabShop_->reloadData(); }

@@ -2,8 +2,8 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/Openers.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/BarButtonItem.hpp"
 #include "Platform/ui/Font.hpp"
@@ -233,8 +233,7 @@ void RVNewOrderDetailCtr::clickOrderRefundReqCallBack(const base::Value& record)
 }
 
 void RVNewOrderDetailCtr::clickRefundDetailCallBack(const base::Value& record) {
-  auto detail = scenes::instantiate(scenes::kRefundReqDetail, scenes::kSetOrderId,
-                                    base::Value(ParamPair::text(record["ordersid"])));
+  auto detail = openers().refundDetail(ParamPair::text(record["ordersid"]));
   if (!detail) { return; }
   detail->setHidesBottomBarWhenPushed(true);
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(detail, /*animated=*/true); }

@@ -1,6 +1,6 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/AppUtils+Binding.hpp"
@@ -38,7 +38,7 @@ bool isGotoBinding() {
   const base::Value userName = AppUtils::getUserName();
   // A phone the server sent as a number counts as bound too.
   if ((userName.isText() || userName.isNumber()) && !userName.description().empty()) { return false; }
-  auto binding = scenes::instantiate(scenes::kBindingPhone);
+  auto binding = openers().bindingPhone();
   if (!binding) { return true; }
   binding->setHidesBottomBarWhenPushed(true);
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(binding, /*animated=*/true); }

@@ -2,8 +2,8 @@
 
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/Openers.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/Button.hpp"
@@ -20,8 +20,7 @@ namespace {
 void dealerContactOpenChat(const std::shared_ptr<ui::NavigationController>& nav, const std::string& chatter,
                            const std::string& title, bool isGroup) {
   if (!nav) { return; }
-  auto chat = scenes::instantiate(scenes::kChat, scenes::kChatInitMessage,
-                                  base::Value::dictionary({{"chatter", chatter}, {"isGroup", isGroup}}));
+  auto chat = openers().chat(chatter, isGroup);
   if (!chat) { return; }
   chat->setTitle(title);
   chat->setHidesBottomBarWhenPushed(true);

@@ -3,6 +3,7 @@
 #include "Account/EditItemVC.hpp"
 #include "Account/ModifyPwd.hpp"
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/Openers.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/TableViewCell.hpp"
 #include "Platform/ui/TextField.hpp"
@@ -25,10 +26,10 @@ class AccountAndSafeTest : public SignInTest {
     AppUtils::setUid(Value("10086"), Value(""), Value("tk-1"), Value("1"), Value("13800000000"), Value("老王"));
     AppUtils::setLoginState(true);
     AppUtils::setMyNameCity(Value("上海"), Value("2"));
-    ui::SceneRegistry::registerScene(scenes::kBindingPhone.storyboard, scenes::kBindingPhone.identifier, [this] {
+    openers().bindingPhone = [this] {
       ++bindingScreens_;
       return ui::ViewController::create();
-    });
+    };
     push(below_);
   }
 

@@ -2,12 +2,11 @@
 
 #include "Account/RVAccountAndSafeCtr.hpp"
 #include "AppCore/DataUtils.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
 #include "Platform/kit/ImageDiskCache.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/Label.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "tests/Account/MineTabFixture.hpp"
 
@@ -102,8 +101,7 @@ TEST_F(RVSettingViewControllerTest, AnEmptyCacheShowsZero) {
 }
 
 TEST_F(RVSettingViewControllerTest, TheAccountRowOpensAccountAndSecurity) {
-  ui::SceneRegistry::registerScene(scenes::kAccountAndSafe.storyboard, scenes::kAccountAndSafe.identifier,
-                                   [] { return RVAccountAndSafeCtr::create(); });
+  openers().accountAndSafe = [] { return RVAccountAndSafeCtr::create(); };
   ASSERT_TRUE(ui().tapText("账号与安全"));
   EXPECT_EQ(nav_->topViewController()->classInfo().name, std::string_view("RVAccountAndSafeCtr"));
 }

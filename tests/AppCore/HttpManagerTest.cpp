@@ -2,12 +2,12 @@
 
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/CommonParams.hpp"
+#include "AppCore/Openers.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/Device.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/ViewController.hpp"
 #include "Platform/ui/Window.hpp"
@@ -169,7 +169,7 @@ TEST_F(HttpManagerTest, RefusedConnectionFailsWith998AndKeepsTheExpiryState) {
 class SessionExpiryTest : public ServerClientTest {
  protected:
   SessionExpiryTest() {
-    ui::SceneRegistry::registerScene("Main", "tab", [] { return ui::TabBarController::create(); });
+    openers().mainTab = [] { return ui::TabBarController::create(); };
     window_ = ui::Window::create();
     window_->setRootViewController(ui::ViewController::create());
     window_->makeKeyAndVisible();

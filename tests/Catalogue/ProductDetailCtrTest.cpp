@@ -163,7 +163,7 @@ TEST_F(ProductDetailCtrTest, BuyNowHandsOneGroupWithOneLineToTheConfirmation) {
   auto confirm = recorderOnTop();
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->title(), "RVConfirmOrder");
-  const Value groups = confirm->confirmInput["arrData"];
+  const Value groups = confirm->shopGroups;
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups.at(0)["disshopname"], Value("深圳宝安奥迪4S店"));
   EXPECT_EQ(groups.at(0)["distributorid"], Value("1017"));

@@ -2,8 +2,11 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "Chat/ChatComposer.hpp"
+#include "Chat/ChatFullTextViewController.hpp"
+#include "Chat/ChatLongText.hpp"
 #include "Chat/ChatMedia.hpp"
 #include "Chat/ChatServiceEvents.hpp"
+#include "Chat/ConvertToCommonEmoticonsHelper.hpp"
 #include "Chat/DXChatBarMoreView.hpp"
 #include "Chat/DXMessageToolBar.hpp"
 #include "Chat/MessageModel.hpp"
@@ -11,15 +14,18 @@
 #include "Chat/UIResponder+Router.hpp"
 #include "Chat/VXCDDeviceManager.hpp"
 #include "Chat/VXChatBaseBubbleView.hpp"
+#include "Chat/VXChatTextBubbleView.hpp"
 #include "Chat/VXChatViewCell.hpp"
 #include "Chat/VXVoiceConverter.hpp"
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/NotificationCenter.hpp"
+#include "Platform/base/Strings.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/kit/ChatInputTextView.hpp"
 #include "Platform/media/AudioBackend.hpp"
 #include "Platform/media/AudioSession.hpp"
+#include "Platform/sdk/ChatBackend.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
@@ -359,6 +365,73 @@ TEST_F(ChatViewControllerTest, ATextArrivingInTheShownSingleChatIsAcknowledgedAn
   env_.runUntilIdle();
   EXPECT_EQ(peerEar_->readAcks.size(), 2u);
   EXPECT_EQ(screen_->conversation()->unreadMessagesCount(), 0);
+}
+
+// A standard client may send a text up to the chat server's stanza limit (256 KB), far
+// past what our tool bar sends. Its row lays out the same first part whatever the length;
+// a tap on the bubble opens the whole, laid out a piece or two at a time as it is read.
+TEST_F(ChatViewControllerTest, ALongTextShowsItsFirstPartAndTheWholeOnATap) {
+  const std::string standardClient = "vrq9005";
+  hub_->addAccount(standardClient, "pw");
+  auto wire = hub_->connect();
+  wire->signIn(standardClient, "pw", [](const auto&) {});
+  env_.runUntilIdle();
+  open(standardClient);
+  auto textOf = [](size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) { text += "周末一起去自驾吧？We could leave at 8 [:D] 走京藏高速。\n"; }
+    return text;
+  };
+  const size_t sizes[] = {20 * 1024, 210 * 1024, 256 * 1024};
+  for (size_t bytes : sizes) {
+    auto message =
+        sdk::ChatMessage::create(kChatMe, ChatKind::Single, {ChatBody::textBody(textOf(bytes))}, Value::dictionary({}));
+    wire->sendMessage(*message, [](const auto&) {});
+    env_.runUntilIdle();
+  }
+  ASSERT_EQ(shape(), "tmmm");
+  auto bubbleAt = [&](size_t row) {
+    auto cell = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(row));
+    return std::dynamic_pointer_cast<VXChatTextBubbleView>(cell ? cell->bubbleView() : nullptr);
+  };
+  ASSERT_TRUE(bubbleAt(1));
+  const std::string shown = bubbleAt(1)->textLabel()->attributedText()->string();
+  EXPECT_EQ(shown, std::string(modelAt(1)->bubbleContent()) + "…\n查看全文");
+  EXPECT_EQ(base::characterPrefixLength(shown, ChatLongText::kBubbleCharacters + 6), shown.size());
+  for (size_t row = 2; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(modelAt(row)->isCut());
+    EXPECT_EQ(bubbleAt(row)->textLabel()->attributedText()->string(), shown);
+    EXPECT_EQ(modelAt(row)->rowHeight(), modelAt(1)->rowHeight());
+  }
+
+  screen_->scrollViewToBottom(false);
+  picture("chat_long_text.png");
+
+  ASSERT_TRUE(ui().tap(bubbleAt(3)));
+  env_.fastForwardBy(1);
+  auto full = std::dynamic_pointer_cast<ChatFullTextViewController>(top());
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->text(), modelAt(3)->content());
+  EXPECT_LE(full->piecesShown(), 2u);
+  picture("chat_full_text.png");
+  auto& table = *full->tableView();
+  for (size_t steps = 0; !full->isComplete() && steps < 1000; ++steps) {
+    const size_t before = full->piecesShown();
+    table.setContentOffset(table.maximumContentOffset());
+    env_.runUntilIdle();
+    ASSERT_GT(full->piecesShown(), before);
+    ASSERT_LE(full->piecesShown() - before, 2u);
+  }
+  ASSERT_TRUE(full->isComplete());
+  std::string whole;
+  for (size_t i = 0; i < full->piecesShown(); ++i) {
+    const std::string_view piece = full->pieceAt(i);
+    EXPECT_EQ(base::characterPrefixLength(piece, ChatLongText::kPieceCharacters), piece.size()) << i;
+    whole += piece;
+  }
+  EXPECT_EQ(whole, ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(textOf(256 * 1024)));
+  EXPECT_EQ(table.numberOfRowsInSection(0), static_cast<int>(full->piecesShown()));
 }
 
 TEST_F(ChatViewControllerTest, ALinkTappedInABubbleOpensAndTheAvatarsTapIsIgnored) {

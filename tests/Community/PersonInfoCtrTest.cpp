@@ -32,7 +32,7 @@ class PersonInfoScreenTest : public PeopleTest {
  protected:
   void open(const Value& info) {
     screen_ = PersonInfoCtr::create();
-    screen_->perform(scenes::kSetInformation, info);
+    screen_->setInformation(info);
     push(screen_);
   }
   void tapAdd() {

@@ -27,7 +27,7 @@ class RVFriendListCtrTest : public community::test::MessageTabTest {
     showAsRoot(messages_);
     env_.fastForwardBy(WQSegmentCtr::kFirstReloadSeconds);
     // Selecting another page asks it twice: an empty list loads both times.
-    messages_->perform(scenes::kMessageSelectPage, 1);
+    messages_->selectPage(1);
     friends_ = messages_->friendListCtr();
     replyAllOk("getFriendList", rows);
     opened_ = sent("getFriendList").size();
@@ -171,11 +171,11 @@ TEST_F(RVFriendListCtrTest, ATapOpensASingleChatOrTheRequests) {
 }
 
 TEST_F(RVFriendListCtrTest, WithoutABoundPhoneATapOpensTheBinding) {
-  ui::SceneRegistry::registerScene(scenes::kBindingPhone.storyboard, scenes::kBindingPhone.identifier, [] {
+  openers().bindingPhone = [] {
     auto binding = ui::ViewController::create();
     binding->setTitle("RVBindingPhoneCtr");
     return binding;
-  });
+  };
   openFriends(friendRows(2));
   AppUtils::setUid("9001", "", "token9001", "1", "", "测试车主");
   ASSERT_TRUE(scroll_.tapRow(friends_->tableView(), {1, 0}));
@@ -199,9 +199,9 @@ TEST_F(RVFriendListCtrTest, TheRequestCountShowsOnlyWhenSomethingIsPendingAndWid
   picture("friends-twelve-pending.png");
 
   // The chat set-up's recount through the message tab.
-  messages_->perform(scenes::kSetUnapplyCount, 0);
+  messages_->setUnapplyCount(0);
   EXPECT_TRUE(label->isHidden());
-  messages_->perform(scenes::kSetUnapplyCount, 3);
+  messages_->setUnapplyCount(3);
   EXPECT_FALSE(label->isHidden());
   EXPECT_EQ(label->text(), "3");
 }

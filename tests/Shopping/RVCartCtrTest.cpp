@@ -424,7 +424,7 @@ TEST_F(RVCartCtrTest, ALineTapOpensTheProductDetailWithOnePiece) {
 TEST_F(RVCartCtrTest, PushedFromAProductDetailItSitsWithoutTheTabBarAndSaysSoToTheConfirmation) {
   nav_->setViewControllers({ui::ViewController::create()});
   auto scene = RVCartCtr::create();
-  scene->perform(scenes::kSetIsFromProduct, Value(true));
+  scene->setIsFromProduct(true);  // as the product detail's opener makes it
   scene->setHidesBottomBarWhenPushed(true);
   screen_ = scene;
   push(screen_);

@@ -139,9 +139,8 @@ std::optional<int> Child::wait(double seconds) {
 void Child::terminate() {
   if (pid_ <= 0 || status_) { return; }
   kill(pid_, SIGTERM);
-  // A child that ends in order (the sandbox finishes the chat account it is making, a
-  // sanitized build checks for leaks) may take seconds of that on a loaded machine.
-  if (!wait(15)) {
+  // A sanitized process checks for leaks as it ends, which takes seconds on a busy machine.
+  if (!wait(30)) {
     kill(pid_, SIGKILL);
     wait(3);
   }
