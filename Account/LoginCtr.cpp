@@ -171,7 +171,12 @@ std::shared_ptr<LoginCtr> LoginCtr::create() {
   return std::shared_ptr<LoginCtr>(new LoginCtr());
 }
 
-LoginCtr::LoginCtr() = default;
+LoginCtr::LoginCtr() {
+  // The social buttons never show; a walk starts their logins by these names.
+  answer("qqLogin:", [this](const base::Value&) { thridPartLogin(1); });
+  answer("weixinLogin:", [this](const base::Value&) { thridPartLogin(2); });
+  answer("weiboLogin:", [this](const base::Value&) { thridPartLogin(3); });
+}
 
 void LoginCtr::loadView() {
   // The interface file ships with the screen: it is never registered by name.

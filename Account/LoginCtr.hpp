@@ -40,7 +40,8 @@ class LoginCtr : public BaseController {
   void loginBtnClick(const std::shared_ptr<ui::Button>& sender);
   void registerClick(const std::shared_ptr<ui::Button>& sender);
   void forgetBtn(const std::shared_ptr<ui::Button>& sender);
-  // Connected to the hidden social buttons: thridPartLogin with 1, 2 and 3.
+  // Connected to the hidden social buttons: thridPartLogin with 1, 2 and 3. The screen
+  // also answers the messages "qqLogin:", "weixinLogin:" and "weiboLogin:" with them.
   void qqLogin(const std::shared_ptr<ui::Button>& sender);
   void weixinLogin(const std::shared_ptr<ui::Button>& sender);
   void weiboLogin(const std::shared_ptr<ui::Button>& sender);

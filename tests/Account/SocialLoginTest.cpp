@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace account::test {
 namespace {
@@ -68,6 +69,21 @@ INSTANTIATE_TEST_SUITE_P(Choices, SocialChoiceTest,
                          testing::Values(PlatformCase{1, "qq", false}, PlatformCase{2, "wxsession", true},
                                          PlatformCase{3, "sina", false}, PlatformCase{0, "wxsession", true},
                                          PlatformCase{4, "wxsession", true}));
+
+// The hidden buttons' actions, sent by name, start their platforms' logins.
+TEST_F(SocialLoginTest, TheSocialActionsAreAnsweredByName) {
+  for (const auto& [message, platform] :
+       {std::pair{"qqLogin:", sdk::kShareQQ}, std::pair{"weixinLogin:", sdk::kShareWeChatSession},
+        std::pair{"weiboLogin:", sdk::kShareSina}}) {
+    sharing()->setLoginOutcome(platform, sdk::kShareCancelled);
+    ASSERT_TRUE(login_->answers(message)) << message;
+    login_->perform(message);
+    env_.runUntilIdle();
+    EXPECT_EQ(sharing()->calls().lastArguments("platformLogin")["platform"], Value(platform)) << message;
+    EXPECT_EQ(overlayText(login_->view()), "授权失败");
+    env_.fastForwardBy(2);
+  }
+}
 
 TEST_F(SocialLoginTest, AFailedOrEmptyAuthorisationToastsAndSendsNothing) {
   for (int code : {sdk::kShareCancelled, sdk::kShareFailed}) {
