@@ -337,7 +337,7 @@ void LoginCtr::thridPartLogin(unsigned choice) {
   } else {
     platform = sdk::kShareWeChatSession;
     // While set, a URL WeChat hands back goes to the sharing service, which completes this.
-    ComData::getTempData().set("weixinstate", base::Value("weixin"));
+    ComData::handoffs().weChat = ComData::Handoffs::WeChat::login;
   }
   auto sharing = APPManager::shareManager()->sharingService();
   if (!sharing) {

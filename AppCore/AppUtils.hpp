@@ -82,9 +82,6 @@ class AppUtils {
   // anything but an array or a dictionary, or one holding a non-finite number.
   static std::optional<std::string> dataTransferToJson(const base::Value& object);
 
-  // The reachability flag of the temporary store; NO until the watcher reported.
-  static bool isNetworkReach();
-
   // --- Numbers (AppUtils+Text.cpp) ------------------------------------------------
 
   static std::optional<double> nsNumberFromString(std::string_view text);

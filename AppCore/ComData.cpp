@@ -13,10 +13,10 @@
 
 namespace {
 
-base::Value& tempDataSlot() {
-  static auto* tempData = new base::Value;  // process-wide, never destroyed
+ComData::Handoffs& handoffsSlot() {
+  static auto* handoffs = new ComData::Handoffs;  // process-wide, never destroyed
   base::registerResetForTesting("ComData", &ComData::resetForTesting);
-  return *tempData;
+  return *handoffs;
 }
 
 // The session value for the upload's query: escaped, so no user id or token can add or
@@ -32,15 +32,13 @@ std::shared_ptr<ComData> ComData::shareInstance() {
   return *instance;
 }
 
-base::Value ComData::getTempData() {
+ComData::Handoffs& ComData::handoffs() {
   base::assertMainThread();
-  base::Value& tempData = tempDataSlot();
-  if (!tempData.isDictionary()) { tempData = base::Value::dictionary(); }
-  return tempData;
+  return handoffsSlot();
 }
 
 void ComData::resetForTesting() {
-  tempDataSlot() = base::Value();
+  handoffsSlot() = Handoffs();
 }
 
 std::string ComData::path(std::string_view service, std::string_view behavior) {

@@ -1,6 +1,6 @@
 #include "AppCore/HttpManager.hpp"
 
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/DataUtils.hpp"
 #include "AppCore/HttpRequest.hpp"
 #include "AppCore/HttpResponse.hpp"
 #include "AppCore/SessionEnd.hpp"
@@ -92,7 +92,7 @@ void HttpManager::post(const std::shared_ptr<HttpRequest>& request) {
   base::assertMainThread();
   std::string url = baseUrl_ + request->api();
   request->setResponse(HttpResponse::create());
-  if (!AppUtils::isNetworkReach()) {
+  if (!DataUtils::isNetworkReachable()) {
     fiterCacheData(request);
     return;
   }

@@ -106,7 +106,7 @@ int main() {
   base::Files::setHome(home);
   base::UserDefaults::resetStandardForTesting();
   SessionStore::current().setRecord("10086", "http://img/a.png", "abcdef0123", "1", "13800000000", "阿骁");
-  DataUtils::setTempData(true, "APPConfigKeyNetworkStatus");
+  DataUtils::setNetworkStatus(true);
 
   net::test::FakeProductServer server;
   server.setWakesMainLoop(false);

@@ -62,7 +62,7 @@ class Screen {
     picture.contentType = "image/png";
     picture.body = ui::Image::withColor(ui::Color::fromRGB(90, 140, 200), {130, 130})->pngData();
     images_->setAutoReply("http", picture);
-    DataUtils::setTempData(true, "APPConfigKeyNetworkStatus");
+    DataUtils::setNetworkStatus(true);
     window_ = ui::Window::create();
     nav_ = ui::NavigationController::create(ui::ViewController::create());
     window_->setRootViewController(nav_);

@@ -119,7 +119,7 @@ TEST_P(RVSettingViewControllerLogoutTest, LogoutEndsTheSessionAfterTheChatServic
   if (GetParam().chatFails) {
     hub_->failNext(sdk::ChatHub::Operation::SignOut, base::Error{sdk::kChatErrorNetwork, "offline"});
   }
-  if (GetParam().offline) { DataUtils::setTempData(false, "APPConfigKeyNetworkStatus"); }
+  if (GetParam().offline) { DataUtils::setNetworkStatus(false); }
   auto before = appDelegate_->mainTab();
   auto chat = appDelegate_->chatService()->client();
 

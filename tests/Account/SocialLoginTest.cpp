@@ -58,11 +58,12 @@ class SocialChoiceTest : public SocialLoginTest, public testing::WithParamInterf
 
 TEST_P(SocialChoiceTest, TheChoiceNamesThePlatformAndOnlyWeChatSetsItsFlag) {
   const PlatformCase& c = GetParam();
-  ComData::getTempData().remove("weixinstate");
+  ComData::handoffs().weChat = ComData::Handoffs::WeChat::none;
   authorise(c.choice, c.platform);
   EXPECT_EQ(sentFields("behavior=thirdLogin", {"openid"}), Value::dictionary({{"openid", "qq-open-1"}}));
   EXPECT_EQ(overlayText(login_->view()), "请稍候");
-  EXPECT_EQ(ComData::getTempData()["weixinstate"], c.weixinState ? Value("weixin") : Value());
+  EXPECT_EQ(ComData::handoffs().weChat,
+            c.weixinState ? ComData::Handoffs::WeChat::login : ComData::Handoffs::WeChat::none);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, SocialChoiceTest,

@@ -53,7 +53,7 @@ class ServerClientTest : public AppCoreTest {
     transport_ = net::HttpTransport::create();
     manager()->setTransport(transport_);
     manager()->setBaseUrl(HttpManager::baseUrlForServer(server_.baseUrl()));
-    DataUtils::setTempData(true, "APPConfigKeyNetworkStatus");
+    DataUtils::setNetworkStatus(true);
   }
   ~ServerClientTest() override {
     // A request still on the wire holds itself alive until its completion runs on the

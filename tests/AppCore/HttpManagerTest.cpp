@@ -43,7 +43,7 @@ TEST_F(HttpManagerTest, OfflineFailsWith997BeforeTheOperationReturnsAndSendsNoth
   for (bool reported : {false, true}) {
     SCOPED_TRACE(reported ? "reported offline" : "not reported yet");
     DataUtils::resetForTesting();
-    if (reported) { DataUtils::setTempData(false, "APPConfigKeyNetworkStatus"); }
+    if (reported) { DataUtils::setNetworkStatus(false); }
     Outcome outcome;
     comData()->getCityListWithSuccess(outcome.success(), outcome.failure());
     EXPECT_EQ(outcome.failures, 1);  // already, inside the call
@@ -54,7 +54,7 @@ TEST_F(HttpManagerTest, OfflineFailsWith997BeforeTheOperationReturnsAndSendsNoth
   }
   env_.runUntilIdle();
 
-  DataUtils::setTempData(true, "APPConfigKeyNetworkStatus");
+  DataUtils::setNetworkStatus(true);
   Outcome online;
   comData()->getMyRegisterCityWithSuccess(online.success(), online.failure());
   ASSERT_TRUE(waitFor(online));
@@ -348,7 +348,7 @@ TEST_F(HttpManagerTest, ACacheAdapterKeepsSuccessfulRepliesAndAnswersOffline) {
   ASSERT_EQ(cache->size(), 1u);
   EXPECT_EQ(cache->readObjWithId("/cached?uid=10086"), reply);
 
-  DataUtils::setTempData(false, "APPConfigKeyNetworkStatus");
+  DataUtils::setNetworkStatus(false);
   Outcome hit;
   Outcome miss;
   send("/cached", hit);

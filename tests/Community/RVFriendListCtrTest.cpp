@@ -209,9 +209,9 @@ TEST_F(RVFriendListCtrTest, TheRequestCountShowsOnlyWhenSomethingIsPendingAndWid
 
 TEST_F(RVFriendListCtrTest, TheRefreshFlagReloadsOnceAndIsRemoved) {
   openFriends(friendRows(2));
-  ComData::getTempData().set("refreshFriendList", true);
+  ComData::handoffs().refreshFriendList = true;
   friends_->subReloadData();
-  EXPECT_FALSE(ComData::getTempData().contains("refreshFriendList"));
+  EXPECT_FALSE(ComData::handoffs().refreshFriendList);
   EXPECT_EQ(sentSinceOpen(), 1u);
   ASSERT_TRUE(replyOk("getFriendList", friendRows(3)));
   friends_->subReloadData();
