@@ -171,7 +171,12 @@ std::shared_ptr<LoginCtr> LoginCtr::create() {
   return std::shared_ptr<LoginCtr>(new LoginCtr());
 }
 
-LoginCtr::LoginCtr() = default;
+LoginCtr::LoginCtr() {
+  // The social buttons never show; a walk starts their logins by these names.
+  answer("qqLogin:", [this](const base::Value&) { thridPartLogin(1); });
+  answer("weixinLogin:", [this](const base::Value&) { thridPartLogin(2); });
+  answer("weiboLogin:", [this](const base::Value&) { thridPartLogin(3); });
+}
 
 void LoginCtr::loadView() {
   // The interface file ships with the screen: it is never registered by name.
@@ -332,7 +337,7 @@ void LoginCtr::thridPartLogin(unsigned choice) {
   } else {
     platform = sdk::kShareWeChatSession;
     // While set, a URL WeChat hands back goes to the sharing service, which completes this.
-    ComData::getTempData().set("weixinstate", base::Value("weixin"));
+    ComData::handoffs().weChat = ComData::Handoffs::WeChat::login;
   }
   auto sharing = APPManager::shareManager()->sharingService();
   if (!sharing) {

@@ -8,6 +8,7 @@
 #include "AppCore/ComData.hpp"
 #include "AppCore/NormalToolKit.hpp"
 #include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Label.hpp"
@@ -233,13 +234,14 @@ void RVEditInfoCtr::clickTap() {
 }
 
 void RVEditInfoCtr::clickArea(const std::shared_ptr<ui::Button>&) {
-  auto cities = openers().cityPicker(
-      AppUtils::getMyCityName(), [weak = base::weakSelf(this)](const base::Value& cityName, const base::Value& cityId) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        self->cityId_ = cityId;
-        self->area_->setTitle(cityName.description());
-      });
+  auto cities =
+      openers().cityPicker(SessionStore::current().cityName(),
+                           [weak = base::weakSelf(this)](const base::Value& cityName, const base::Value& cityId) {
+                             auto self = weak.lock();
+                             if (!self) { return; }
+                             self->cityId_ = cityId;
+                             self->area_->setTitle(cityName.description());
+                           });
   auto nav = navigationController();
   if (!cities || !nav) { return; }
   cities->setHidesBottomBarWhenPushed(true);

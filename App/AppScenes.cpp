@@ -8,9 +8,9 @@
 #include "App/FirstViewCtr.hpp"
 #include "App/RVTabbarCtr.hpp"
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/NearbyModel.hpp"
 #include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Catalogue/PriceChartHandlers.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
@@ -102,7 +102,7 @@ void setOpeners() {
   o.launch = [] { return FirstViewCtr::create(); };
   o.mainTab = [] { return RVTabbarCtr::create(); };
   o.login = [] { return LoginCtr::create(); };
-  o.registrationCity = [] { return RVCityListCtr::create(kBindRegistrationCity, AppUtils::getMyCityName()); };
+  o.registrationCity = [] { return RVCityListCtr::create(kBindRegistrationCity, SessionStore::current().cityName()); };
   o.editInfo = [] { return ui::NavigationController::create(RVEditInfoCtr::create()); };
   o.needChoiceOverlay = [] { return RVChoiceNeedView::create(); };
   // Account.

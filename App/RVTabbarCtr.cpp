@@ -2,7 +2,7 @@
 
 #include "Account/LoginCtr.hpp"
 #include "Account/RVMineCtr.hpp"
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Catalogue/RVHomeCtr.hpp"
 #include "Community/RVMessageCtr.hpp"
 #include "Platform/base/Object.hpp"
@@ -67,7 +67,7 @@ bool RVTabbarCtr::shouldSelectViewController(ui::TabBarController& tabs,
                                              const std::shared_ptr<ui::ViewController>& controller) {
   const auto& controllers = tabs.viewControllers();
   auto found = std::find(controllers.begin(), controllers.end(), controller);
-  if (found == controllers.begin() || AppUtils::isLogin()) { return true; }
+  if (found == controllers.begin() || SessionStore::current().isSignedIn()) { return true; }
   auto home = controllers.empty() ? nullptr : std::dynamic_pointer_cast<ui::NavigationController>(controllers.front());
   if (home) {
     auto login = LoginCtr::create();

@@ -161,10 +161,9 @@ std::optional<bool> AppDelegate::openURL(ui::Application&, const std::string& ur
     return true;
   }
   if (contains(sourceApplication, "com.tencent.xin")) {
-    base::Value temp = ComData::getTempData();
-    const base::Value state = temp["weixinstate"];
-    if (state.isText() && (state.text() == "weixin" || state.text() == "weixinshare")) {
-      temp.remove("weixinstate");
+    auto& handBack = ComData::handoffs().weChat;
+    if (handBack != ComData::Handoffs::WeChat::none) {
+      handBack = ComData::Handoffs::WeChat::none;
       return services.sharingService()->handleShareURL(url);
     }
     return services.weChatApi()->handleWeChatURL(url, std::weak_ptr<sdk::WeChatObserver>(selfPtr()));

@@ -89,7 +89,7 @@ class AppDelegate : public ui::Responder,
 
   // ---- URLs handed back by other applications
   // By source: "com.alipay" → payment; "com.tencent.xin" → the sharing service while a
-  // WeChat login or share runs ("weixinstate", consumed), else WeChat; anything else →
+  // WeChat login or share runs (ComData::handoffs().weChat, consumed), else WeChat; anything else →
   // the sharing service. Answers what the service answered.
   std::optional<bool> openURL(ui::Application& app, const std::string& url, const std::string& sourceApplication,
                               const base::Value& annotation) override;

@@ -22,42 +22,14 @@ class TableView;
 class ViewController;
 }  // namespace ui
 
-/// The app-wide toolbox: the session in the user defaults, the per-user values, the own
-/// position and distances, and the text, colour, image and validation helpers every
-/// screen uses (dates are in AppCore/Dates.hpp). Class methods only; screens call them
-/// on the main thread.
+/// The app-wide toolbox: the own position and distances, and the text, colour, image and
+/// validation helpers every screen uses (the session is in AppCore/SessionStore.hpp,
+/// dates in AppCore/Dates.hpp). Class methods only; screens call them on the main thread.
 class AppUtils {
  public:
   AppUtils() = delete;
 
-  // --- Session (AppUtils+Session.cpp) ---------------------------------------------
-
-  // Stores the SessionRecord: "userid", "avator", "tokenid", "usertype", "username",
-  // "nickname" in that order, then synchronizes. A missing or null value removes its key.
-  static void setUid(const base::Value& uid, const base::Value& avatar, const base::Value& tokenId,
-                     const base::Value& userType, const base::Value& userName, const base::Value& nickName);
-  // The six keys with their stored values, read now. A key with nothing stored is
-  // left out (a login always stores all six).
-  static base::Value getPersonDic();
-  // The stored value, or missing.
-  static base::Value getUid();
-  static base::Value getTokenKey();
-  static base::Value getUserType();
-  static base::Value getUserName();
-  static base::Value getNickName();
-  static base::Value getAvator();
-  // "islogin"; NO when absent.
-  static void setLoginState(bool isLogin);
-  static bool isLogin();
-
-  // Per-user values live under keys that hold the user id ("mycityname%@"). With no
-  // user id stored the setters write nothing, the city name reads "" and the others
-  // read missing.
-  static base::Value getMyCityName();
-  static base::Value getMyCityId();
-  static void setMyNameCity(const base::Value& cityName, const base::Value& cityId);
-  static void setEditState(const base::Value& state);
-  static base::Value getEditState();
+  // --- Own position and lists (AppUtils+Position.cpp) ----------------------------
 
   // The last own position, stored as given (the map stores "%f" texts).
   static void setMyLantitudeDist(const base::Value& latitude, const base::Value& longitude);
@@ -109,9 +81,6 @@ class AppUtils {
   // The object as pretty-printed JSON text (line breaks and indentation); nothing for
   // anything but an array or a dictionary, or one holding a non-finite number.
   static std::optional<std::string> dataTransferToJson(const base::Value& object);
-
-  // The reachability flag of the temporary store; NO until the watcher reported.
-  static bool isNetworkReach();
 
   // --- Numbers (AppUtils+Text.cpp) ------------------------------------------------
 

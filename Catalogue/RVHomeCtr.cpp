@@ -4,6 +4,7 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "AppCore/WQLocalManager.hpp"
 #include "Catalogue/RVAdView.hpp"
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
@@ -177,8 +178,8 @@ void RVHomeCtr::UIInit() {
 void RVHomeCtr::DataInit() {
   brandId_ = "0";
   if (base::UserDefaults::standard().objectForKey(kHomeChoiceNeedKey).isNil() == false) { getAdPhoto(); }
-  const long userType = AppUtils::getUserType().integerValue();
-  if (AppUtils::isLogin() && (userType == 2 || userType == 3)) {
+  const long userType = SessionStore::current().userType().integerValue();
+  if (SessionStore::current().isSignedIn() && (userType == 2 || userType == 3)) {
     base::RunLoop::main().postDelayed(kMerchantCheckDelaySeconds, [weak = base::weakSelf(this)] {
       if (auto self = weak.lock()) { self->updateMerchantInfo(); }
     });
@@ -204,7 +205,7 @@ void RVHomeCtr::Mylocation(Location& /*location*/, const geo::Placemark& address
   longtitude_ = homeDegrees(address.coordinate.longitude);
   latitude_ = homeDegrees(address.coordinate.latitude);
   navLeftBt_->setTitle(address.locality);
-  if (AppUtils::isLogin()) {
+  if (SessionStore::current().isSignedIn()) {
     AlertUtils::showLoadingWithMessage("上传地理位置", view());
     ComData::shareInstance()->uploadLocationWithLat(
         latitude_, longtitude_, [](const auto&, const base::Value&) {},
@@ -356,7 +357,7 @@ void RVHomeCtr::nearbyMateTapped(const base::Value& row) {
 }
 
 void RVHomeCtr::clickSellerWithDict(const base::Value& row) {
-  if (!AppUtils::isLogin()) {
+  if (!SessionStore::current().isSignedIn()) {
     pushLogin();
     return;
   }
@@ -370,7 +371,7 @@ void RVHomeCtr::clickSellerWithDict(const base::Value& row) {
 }
 
 void RVHomeCtr::goToPersonWithDict(const base::Value& row) {
-  if (!AppUtils::isLogin()) {
+  if (!SessionStore::current().isSignedIn()) {
     pushLogin();
     return;
   }
@@ -410,12 +411,12 @@ void RVHomeCtr::push(const std::shared_ptr<ui::ViewController>& screen) {
 // ---- merchant review
 
 void RVHomeCtr::updateMerchantInfo() {
-  if (AppUtils::getEditState().integerValue() == 1) { return; }
+  if (SessionStore::current().editState().integerValue() == 1) { return; }
   AlertUtils::showToastWithMessage("检测资料信息状态", view());
   ComData::shareInstance()->verifymerregWithSuccess(
       [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
         if (auto self = weak.lock()) { AlertUtils::hideToastInView(self->view()); }
-        AppUtils::setEditState(base::Value(reply["data"].description()));
+        SessionStore::current().setEditState(base::Value(reply["data"].description()));
       },
       [weak = base::weakSelf(this)](const auto&, const std::string& message) {
         if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }

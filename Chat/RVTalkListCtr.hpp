@@ -109,7 +109,6 @@ class RVTalkListCtr : public BaseController,
   RVTalkListCtr() = default;
 
  private:
-  static std::shared_ptr<sdk::ChatClient> chatClient();
   // A single chat's name from its last message's extension: the peer's values for an
   // own message, else the sender's; nothing without an extension.
   static std::optional<std::string> singleChatName(const sdk::ChatConversation& conversation);

@@ -194,7 +194,7 @@ void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& ind
           auto self = weak.lock();
           if (!self) { return; }
           AlertUtils::showToastWithMessage("成功", self->view());
-          ComData::getTempData().set("refreshFriendList", true);
+          ComData::handoffs().refreshFriendList = true;
           base::RunLoop::main().postDelayed(kApplyPopDelaySeconds, [weak] {
             if (auto later = weak.lock()) { later->popParent(); }
           });

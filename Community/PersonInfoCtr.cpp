@@ -2,6 +2,7 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/F.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Community/BuddyRequest.hpp"
 #include "Community/MateInfo.hpp"
 #include "Platform/base/Bundle.hpp"
@@ -142,7 +143,7 @@ void PersonInfoCtr::addFriendClick() {
     AlertUtils::showHint("已经是好友了");
     return;
   }
-  if (AppUtils::getUserType().integerValue() == 2) {
+  if (SessionStore::current().userType().integerValue() == 2) {
     AlertUtils::showHint("非会员不能加好友");
     return;
   }

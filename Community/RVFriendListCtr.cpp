@@ -122,10 +122,10 @@ void RVFriendListCtr::setUnapplyCount(long count) {
 }
 
 void RVFriendListCtr::subReloadData() {
-  auto temp = ComData::getTempData();
-  if (temp["refreshFriendList"].boolValue()) {
+  auto& handoffs = ComData::handoffs();
+  if (handoffs.refreshFriendList) {
     loadData();
-    temp.remove("refreshFriendList");
+    handoffs.refreshFriendList = false;
   }
   if (dataArr_.size() == 0) { loadData(); }
 

@@ -5,6 +5,7 @@
 #include "AppCore/ComData.hpp"
 #include "AppCore/NormalToolKit.hpp"
 #include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/SharingService.hpp"
 #include "Platform/ui/BarButtonItem.hpp"
@@ -42,7 +43,7 @@ ui::Color publishThemeColor() {
 }
 
 std::string publishCityName() {
-  const base::Value city = AppUtils::getMyCityName();
+  const base::Value city = SessionStore::current().cityName();
   return city.isNil() ? std::string() : city.description();
 }
 

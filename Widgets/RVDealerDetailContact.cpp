@@ -1,9 +1,9 @@
 #include "Widgets/RVDealerDetailContact.hpp"
 
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/Openers.hpp"
 #include "AppCore/ParamPair.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/Button.hpp"
@@ -89,7 +89,7 @@ void RVDealerDetailContact::clickedButtonAtIndex(ui::ActionSheet& sheet, long in
   auto host = host_.lock();
   if (!host) { return; }
   if (title == kGroupChoice) {
-    const base::Value ownNickName = AppUtils::getNickName();
+    const base::Value ownNickName = SessionStore::current().nickName();
     if (!ownNickName.isNil() && ParamPair::text(ownNickName) == carNickName_) {
       AlertUtils::showToastWithMessage("不能自己和自己聊", host->view());
       return;

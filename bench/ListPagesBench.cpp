@@ -6,9 +6,9 @@
 // benchmark thread's) for a long text a peer sends, into the open chat and into the conversation list, each drawn, and
 // for reading it whole.
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/DataUtils.hpp"
 #include "AppCore/HttpManager.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Chat/ChatFullTextViewController.hpp"
 #include "Chat/ChatViewController.hpp"
 #include "Chat/RVTalkListCtr.hpp"
@@ -66,7 +66,7 @@ class Screen {
     picture.contentType = "image/png";
     picture.body = ui::Image::withColor(ui::Color::fromRGB(90, 140, 200), {130, 130})->pngData();
     images_->setAutoReply("http", picture);
-    DataUtils::setTempData(true, "APPConfigKeyNetworkStatus");
+    DataUtils::setNetworkStatus(true);
     window_ = ui::Window::create();
     nav_ = ui::NavigationController::create(ui::ViewController::create());
     window_->setRootViewController(nav_);
@@ -230,7 +230,7 @@ struct Conversation {
     peer = sdk::ChatClient::create(hub->connect(), screen.home_.dir() / "peer");
     peer->signIn("peer", "pw", [](const auto&) {});
     screen.env_.runUntilIdle();
-    AppUtils::setUid("9001", "", "tk", "1", "13800000001", "测试车主");
+    SessionStore::current().setRecord("9001", "", "tk", "1", "13800000001", "测试车主");
     for (int i = 0; i < messages; ++i) {
       peer->postMessage(
           sdk::ChatMessage::create("me", sdk::ChatKind::Single,
@@ -370,7 +370,7 @@ struct Conversations {
     screen.appDelegate_->setChatService(me);
     me->client()->signIn("me", "pw", [](const auto&) {});
     screen.env_.runUntilIdle();
-    AppUtils::setUid("9001", "", "tk", "1", "13800000001", "测试车主");
+    SessionStore::current().setRecord("9001", "", "tk", "1", "13800000001", "测试车主");
     for (int i = 0; i < count; ++i) {
       const std::string peer = "u" + std::to_string(i);
       me->client()->postMessage(sdk::ChatMessage::create(

@@ -4,6 +4,7 @@
 #include "Account/RVNewProductContentCtr.hpp"
 #include "Account/RVSellProductTypeCtr.hpp"
 #include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/ImagePicker.hpp"
@@ -27,7 +28,7 @@ class EditInfoTest : public MineTabTest {
  protected:
   EditInfoTest() {
     openers().editInfo = [] { return ui::NavigationController::create(RVEditInfoCtr::create()); };
-    AppUtils::setMyNameCity("长沙", "430100");
+    SessionStore::current().setCity("长沙", "430100");
     openers().cityPicker = [this](const base::Value& cityName, Openers::CityPicked picked) {
       cityListName_ = cityName;
       cityPicked_ = std::move(picked);

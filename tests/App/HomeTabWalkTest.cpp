@@ -1,5 +1,6 @@
 #include "App/RVTabbarCtr.hpp"
 #include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Catalogue/BasicMapAnnotation.hpp"
 #include "Catalogue/CallOutAnnotationVifew.hpp"
 #include "Catalogue/CalloutMapAnnotation.hpp"
@@ -149,7 +150,7 @@ class HomeTabWalkTest : public LaunchTest {
 
 TEST_F(HomeTabWalkTest, DealersAndMatesOnMapsAndInListsOpenTheirScreens) {
   storeSession();
-  AppUtils::setMyNameCity("上海", "310100");
+  SessionStore::current().setCity("上海", "310100");
   base::UserDefaults::standard().setObject("3", "isChoiceNeed");
   // The first placemark asks for the dealers; a tenth of a second later the "全部" page
   // of the mates asks for its rows twice.

@@ -3,6 +3,7 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/NewsRowCell.hpp"
 #include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Platform/kit/KitTransport.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
@@ -71,8 +72,8 @@ class DealerShopTest : public appcore::test::ScreenWithImagesTest {
       return binding;
     };
     openers().newsRowCell = [] { return NewsRowStandIn::create(); };
-    AppUtils::setUid("7", "", "token7", "1", "13800000000", "小王");
-    AppUtils::setLoginState(true);
+    SessionStore::current().setRecord("7", "", "token7", "1", "13800000000", "小王");
+    SessionStore::current().setSignedIn(true);
     hub_->addAccount("xiaowang", "pw");
     appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
     client()->signIn("xiaowang", "pw", [](const auto&) {});

@@ -1,6 +1,6 @@
 #include "Catalogue/ProductDetailCtr.hpp"
 
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Catalogue/RVProductDetailErrorInfoCtr.hpp"
 #include "Catalogue/RVProductDetailInsuranceCtr.hpp"
 #include "Catalogue/RVProductDetailMaintainCtr.hpp"
@@ -193,7 +193,7 @@ TEST_F(ProductDetailCtrTest, BuyNowLeavesMissingKeysOutAndStopsWithoutABoundPhon
   EXPECT_TRUE(group["productList"].at(0)["carurl"].isMissing());
   EXPECT_TRUE(group["productList"].at(0)["params"].isMissing());
 
-  AppUtils::setUid("7", "", "token7", "1", "", "小王");  // no phone bound
+  SessionStore::current().setRecord("7", "", "token7", "1", "", "小王");  // no phone bound
   ASSERT_TRUE(ui().tap(detail_->buyBt()));
   env_.runUntilIdle();
   EXPECT_EQ(nav_->topViewController()->title(), "RVBindingPhoneCtr");

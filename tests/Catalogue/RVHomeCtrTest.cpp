@@ -1,8 +1,8 @@
 #include "Catalogue/RVHomeCtr.hpp"
 
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/NearbyModel.hpp"
 #include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/geo/LocationProvider.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
@@ -112,8 +112,8 @@ class RVHomeCtrTest : public appcore::test::ScreenTest {
   }
 
   static void logIn(const char* userType = "1") {
-    AppUtils::setUid("10086", "", "tk", userType, "13800000000", "阿骁");
-    AppUtils::setLoginState(true);
+    SessionStore::current().setRecord("10086", "", "tk", userType, "13800000000", "阿骁");
+    SessionStore::current().setSignedIn(true);
   }
 
   // The home tab on screen, its maps given a fix in Shanghai, the first placemark handled.
@@ -401,7 +401,7 @@ TEST_F(RVHomeCtrTest, AMerchantIsAskedAboutTheReviewUntilTheServerAnswersOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.userType);
     logIn(c.userType);
-    AppUtils::setEditState(c.editState ? Value(c.editState) : Value());
+    SessionStore::current().setEditState(c.editState ? Value(c.editState) : Value());
     const size_t before = started("informationAudit");
     auto home = RVHomeCtr::create();
     push(home);
@@ -411,7 +411,7 @@ TEST_F(RVHomeCtrTest, AMerchantIsAskedAboutTheReviewUntilTheServerAnswersOne) {
     EXPECT_EQ(started("informationAudit"), before + (c.asked ? 1 : 0));
     if (c.asked) {
       answerAll("informationAudit", Value(1));
-      EXPECT_EQ(AppUtils::getEditState(), Value("1"));
+      EXPECT_EQ(SessionStore::current().editState(), Value("1"));
     }
   }
 }

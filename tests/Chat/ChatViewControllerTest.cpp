@@ -1,6 +1,6 @@
 #include "Chat/ChatViewController.hpp"
 
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Chat/ChatComposer.hpp"
 #include "Chat/ChatFullTextViewController.hpp"
 #include "Chat/ChatLongText.hpp"
@@ -85,8 +85,8 @@ class ChatViewControllerTest : public appcore::test::ScreenWithImagesTest {
     third_ = sdk::ChatClient::create(hub_->connect(), home_.dir() / "third" / "account");
     signIn(*third_, kChatThird);
     peer_->addObserver(peerEar_);
-    AppUtils::setUid("9001", "http://127.0.0.1/static/avatar/9001.png", "sandbox-token-9001", "1", "13800000001",
-                     "测试车主");
+    SessionStore::current().setRecord("9001", "http://127.0.0.1/static/avatar/9001.png", "sandbox-token-9001", "1",
+                                      "13800000001", "测试车主");
   }
   ~ChatViewControllerTest() override {
     if (screen_ && nav_->topViewController() == screen_) { nav_->popViewControllerAnimated(false); }
@@ -227,7 +227,7 @@ TEST_F(ChatViewControllerTest, AFailedCardLeavesItsMessageInASpinnerAndTheExtens
 TEST_F(ChatViewControllerTest, AGroupChatCarriesTheSenderKeysButTheTokenFromTheStart) {
   open("group-42", ChatKind::Group);
   EXPECT_TRUE(sent(kChatCard).empty());
-  Value expected = AppUtils::getPersonDic().deepCopy();
+  Value expected = SessionStore::current().record().deepCopy();
   expected.remove("tokenid");
   EXPECT_EQ(screen_->composer()->extDic(), expected);
   EXPECT_EQ(screen_->composer()->extDic().size(), 5u);

@@ -1,7 +1,7 @@
 #include "Chat/RVTalkListCtr.hpp"
 
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/Dates.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Chat/ChatListCell.hpp"
 #include "Chat/ChatViewController.hpp"
 #include "Chat/ConvertToCommonEmoticonsHelper.hpp"
@@ -38,7 +38,7 @@ class RVTalkListCtrTest : public ScreenWithImagesTest {
     window_->setRootViewController(tabs_);
     appDelegate_->setMainTab(tabs_);
     appDelegate_->setChatService(me_);
-    AppUtils::setUid("9001", "", "tk", "1", kTalkListOwnPhone, "测试车主");
+    SessionStore::current().setRecord("9001", "", "tk", "1", kTalkListOwnPhone, "测试车主");
     for (const char* user : {"me", "peer", "p2"}) { hub_->addAccount(user, "pw"); }
     me_->registerClient("key", "cert", {});
     me_->client()->signIn("me", "pw", [](const auto&) {});

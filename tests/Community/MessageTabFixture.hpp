@@ -2,6 +2,7 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/NavigationBar.hpp"
@@ -44,8 +45,8 @@ class MessageTabTest : public appcore::test::ScreenWithImagesTest {
     window_->setRootViewController(tab_);
     appDelegate_->setMainTab(tab_);
     openers().chat = [](const std::string& chatter, bool isGroup) { return ChatRecorder::create(chatter, isGroup); };
-    AppUtils::setUid("9001", "", "token9001", "1", "13800000001", "测试车主");
-    AppUtils::setLoginState(true);
+    SessionStore::current().setRecord("9001", "", "token9001", "1", "13800000001", "测试车主");
+    SessionStore::current().setSignedIn(true);
     for (const char* name : {"vrq9001", "vrq9003", "vrq9004"}) { hub_->addAccount(name, "pw"); }
     appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
     appDelegate_->chatService()->client()->signIn("vrq9001", "pw", [](const auto&) {});

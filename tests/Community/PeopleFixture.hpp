@@ -2,6 +2,7 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatHub.hpp"
@@ -31,8 +32,8 @@ class PeopleTest : public appcore::test::ScreenWithImagesTest {
       binding->setTitle("RVBindingPhoneCtr");
       return binding;
     };
-    AppUtils::setUid("7", "", "token7", "1", "13800000000", "小王");
-    AppUtils::setLoginState(true);
+    SessionStore::current().setRecord("7", "", "token7", "1", "13800000000", "小王");
+    SessionStore::current().setSignedIn(true);
     for (const char* name : {"me", "friend1", "stranger"}) { hub_->addAccount(name, "pw"); }
     appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
     client()->signIn("me", "pw", [](const auto&) {});

@@ -1,6 +1,7 @@
 #include "Community/RVFriendListCtr.hpp"
 
 #include "AppCore/ComData.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Community/ApplyViewController.hpp"
 #include "Community/RVFriendCell.hpp"
 #include "Community/RVMessageCtr.hpp"
@@ -177,7 +178,7 @@ TEST_F(RVFriendListCtrTest, WithoutABoundPhoneATapOpensTheBinding) {
     return binding;
   };
   openFriends(friendRows(2));
-  AppUtils::setUid("9001", "", "token9001", "1", "", "测试车主");
+  SessionStore::current().setRecord("9001", "", "token9001", "1", "", "测试车主");
   ASSERT_TRUE(scroll_.tapRow(friends_->tableView(), {1, 0}));
   env_.runUntilIdle();
   EXPECT_EQ(top()->title(), "RVBindingPhoneCtr");
@@ -208,9 +209,9 @@ TEST_F(RVFriendListCtrTest, TheRequestCountShowsOnlyWhenSomethingIsPendingAndWid
 
 TEST_F(RVFriendListCtrTest, TheRefreshFlagReloadsOnceAndIsRemoved) {
   openFriends(friendRows(2));
-  ComData::getTempData().set("refreshFriendList", true);
+  ComData::handoffs().refreshFriendList = true;
   friends_->subReloadData();
-  EXPECT_FALSE(ComData::getTempData().contains("refreshFriendList"));
+  EXPECT_FALSE(ComData::handoffs().refreshFriendList);
   EXPECT_EQ(sentSinceOpen(), 1u);
   ASSERT_TRUE(replyOk("getFriendList", friendRows(3)));
   friends_->subReloadData();

@@ -2,6 +2,7 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/kit/KitTransport.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/ui/TabBarController.hpp"
@@ -46,8 +47,8 @@ class CartScreenTest : public appcore::test::ScreenWithImagesTest {
       binding->setTitle("RVBindingPhoneCtr");
       return binding;
     };
-    AppUtils::setUid("9001", "", "token", "1", "13800000001", "测试车主");
-    AppUtils::setLoginState(true);
+    SessionStore::current().setRecord("9001", "", "token", "1", "13800000001", "测试车主");
+    SessionStore::current().setSignedIn(true);
     env_.runUntilIdle();
   }
 

@@ -2,6 +2,7 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/kit/KitTransport.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "tests/support/ScreenFixture.hpp"
@@ -47,8 +48,8 @@ class MineOrderTest : public appcore::test::ScreenWithImagesTest {
       detail->orderId = orderId;
       return detail;
     };
-    AppUtils::setUid("9001", "", "token9001", "1", "13800000001", "小王");
-    AppUtils::setLoginState(true);
+    SessionStore::current().setRecord("9001", "", "token9001", "1", "13800000001", "小王");
+    SessionStore::current().setSignedIn(true);
   }
 
   // `count` orders in `state` with ids from `firstId` downwards (newest first), maintenance

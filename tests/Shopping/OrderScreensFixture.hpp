@@ -2,6 +2,7 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/kit/KitTransport.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/sdk/ChatClient.hpp"
@@ -84,8 +85,8 @@ class OrderScreensTest : public appcore::test::ScreenWithImagesTest {
   }
 
   static void signIn(const char* userType) {
-    AppUtils::setUid("9001", "", "token9001", userType, "13800000001", "测试车主");
-    AppUtils::setLoginState(true);
+    SessionStore::current().setRecord("9001", "", "token9001", userType, "13800000001", "测试车主");
+    SessionStore::current().setSignedIn(true);
   }
   void registerBuyInfo() {
     openers().buyInfoPopup = [this](const base::Value& promotions, const base::Value& discounts) {

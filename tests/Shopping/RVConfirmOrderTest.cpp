@@ -1,7 +1,7 @@
 #include "Shopping/RVConfirmOrder.hpp"
 
 #include "AppCore/APPManager.hpp"
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/kit/ChoiceSheet.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
@@ -120,8 +120,8 @@ class RVConfirmOrderTest : public appcore::test::ScreenTest {
     tab_->setViewControllers(tabs);
     window_->setRootViewController(tab_);
     appDelegate_->setMainTab(tab_);
-    AppUtils::setUid("7", "", "token7", "1", "13800000000", "小王");
-    AppUtils::setLoginState(true);
+    SessionStore::current().setRecord("7", "", "token7", "1", "13800000000", "小王");
+    SessionStore::current().setSignedIn(true);
     env_.runUntilIdle();
   }
 
