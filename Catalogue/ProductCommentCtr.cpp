@@ -6,6 +6,7 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
 
@@ -43,15 +44,10 @@ void ProductCommentCtr::loadMoreData() {
 void ProductCommentCtr::getData() {
   AlertUtils::showLoadingWithMessage("加载中", view());
   const std::string cursor = startid_;
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getProductCommentWihtProductId(
-      information_["productid"], information_["distributorid"], cursor, kPageSize,
-      [self, cursor](const auto&, const base::Value& reply) {
-        if (auto page = self.lock()) { page->applyComments(cursor, reply); }
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto page = self.lock()) { AlertUtils::showToastWithMessage(message, page->view()); }
-      });
+  auto [onReply, onFailure] =
+      replyTo(this, [cursor](ProductCommentCtr& page, const base::Value& reply) { page.applyComments(cursor, reply); });
+  ComData::shareInstance()->getProductCommentWihtProductId(information_["productid"], information_["distributorid"],
+                                                           cursor, kPageSize, onReply, onFailure);
 }
 
 void ProductCommentCtr::applyComments(const std::string& cursor, const base::Value& reply) {

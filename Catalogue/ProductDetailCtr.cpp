@@ -24,6 +24,7 @@
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/AppUtils+Binding.hpp"
 #include "Widgets/RVDealerDetailContact.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIButton+WQFramework.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
@@ -262,15 +263,10 @@ void ProductDetailCtr::dealerDetailBtnClick() {
 
 void ProductDetailCtr::clickAddCart() {
   AlertUtils::showLoadingWithMessage("正在加入购物车", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->addShopCarWithSaleProductid(
-      sellProductId_, intention_,
-      [self](const auto&, const base::Value&) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage("加入成功", screen->view()); }
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage(message, screen->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, [](ProductDetailCtr& screen, const base::Value&) {
+    AlertUtils::showToastWithMessage("加入成功", screen.view());
+  });
+  ComData::shareInstance()->addShopCarWithSaleProductid(sellProductId_, intention_, onReply, onFailure);
 }
 
 base::Value ProductDetailCtr::buyGroup() const {
@@ -417,15 +413,14 @@ void ProductDetailCtr::clickedButtonAtIndex(ui::ActionSheet& sheet, long index) 
     return;
   }
   AlertUtils::showLoadingWithMessage("上传中", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->postProductDetailErrorWithSellerId(
-      information_["distributorid"], kDetailErrorReasons[index],
-      [self](const auto&, const base::Value&) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage("上传错误信息成功", screen->view()); }
+  auto [onReply, onFailure] = replyTo(
+      this,
+      [](ProductDetailCtr& screen, const base::Value&) {
+        AlertUtils::showToastWithMessage("上传错误信息成功", screen.view());
       },
-      [self](const auto&, const std::string&) {
-        if (auto screen = self.lock()) { AlertUtils::hideToastInView(screen->view()); }
-      });
+      kQuietFailure);
+  ComData::shareInstance()->postProductDetailErrorWithSellerId(information_["distributorid"],
+                                                               kDetailErrorReasons[index], onReply, onFailure);
 }
 
 void ProductDetailCtr::willPresentActionSheet(ui::ActionSheet& sheet) {

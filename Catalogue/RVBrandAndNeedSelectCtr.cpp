@@ -15,6 +15,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TableViewCell.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/SearchField.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
@@ -191,19 +192,15 @@ void RVBrandAndNeedSelectCtr::UIInit() {
 
 void RVBrandAndNeedSelectCtr::loadData() {
   AlertUtils::showLoadingWithMessage("请稍侯", view());
-  ComData::shareInstance()->getBrandlistWithKeyword(
-      "",
-      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::hideToastInView(self->view());
-        const base::Value data = reply["data"];
-        self->dataArr_ = self->handleArray(data.isArray() ? data : base::Value::array());
-        self->table_->reloadData();
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVBrandAndNeedSelectCtr::applyBrands);
+  ComData::shareInstance()->getBrandlistWithKeyword("", onReply, onFailure);
+}
+
+void RVBrandAndNeedSelectCtr::applyBrands(const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  const base::Value data = reply["data"];
+  dataArr_ = handleArray(data.isArray() ? data : base::Value::array());
+  table_->reloadData();
 }
 
 base::Value RVBrandAndNeedSelectCtr::handleArray(const base::Value& brands) {

@@ -15,6 +15,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TableViewCell.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/WQImageUtils.hpp"
 
@@ -118,20 +119,17 @@ void RVCityListCtr::loadData() {
   for (char c = 'A'; c <= 'Z'; ++c) { nameIndex_.emplace_back(1, c); }
   nameIndex_.emplace_back("#");
   AlertUtils::showLoadingWithMessage("加载数据", view());
-  ComData::shareInstance()->getCityListWithSuccess(
-      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::hideToastInView(self->view());
-        if (!self->needHandle_) { return; }
-        const base::Value data = reply["data"];
-        self->dataArr_ = self->handleArray(cityListPart(data, 1));
-        self->hotCityDataArr_ = cityListPart(data, 0);
-        self->tableView_->reloadData();
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVCityListCtr::applyCities);
+  ComData::shareInstance()->getCityListWithSuccess(onReply, onFailure);
+}
+
+void RVCityListCtr::applyCities(const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  if (!needHandle_) { return; }
+  const base::Value data = reply["data"];
+  dataArr_ = handleArray(cityListPart(data, 1));
+  hotCityDataArr_ = cityListPart(data, 0);
+  tableView_->reloadData();
 }
 
 base::Value RVCityListCtr::handleArray(const base::Value& cities) {
@@ -311,18 +309,12 @@ void RVCityListCtr::pick(const base::Value& city) {
 
 void RVCityListCtr::bindCity(const base::Value& city) {
   AlertUtils::showLoadingWithMessage("绑定注册城市", view());
-  ComData::shareInstance()->customerRegisterWithCityId(
-      city["cityid"],
-      [weak = base::weakSelf(this), city](const auto&, const base::Value&) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::hideToastInView(self->view());
-        SessionStore::current().setCity(city["cityname"], city["cityid"]);
-        if (auto delegate = AppDelegate::delegate()) { delegate->showMainCtr(); }
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, [city](RVCityListCtr& screen, const base::Value&) {
+    AlertUtils::hideToastInView(screen.view());
+    SessionStore::current().setCity(city["cityname"], city["cityid"]);
+    if (auto delegate = AppDelegate::delegate()) { delegate->showMainCtr(); }
+  });
+  ComData::shareInstance()->customerRegisterWithCityId(city["cityid"], onReply, onFailure);
 }
 
 void RVCityListCtr::clickCancle() {

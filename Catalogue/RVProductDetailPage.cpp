@@ -14,6 +14,7 @@
 #include "Platform/ui/TextLayout.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
@@ -159,24 +160,23 @@ void RVProductDetailPage::subReloadData() {
 
 void RVProductDetailPage::loadData() {
   AlertUtils::showLoadingWithMessage("加载中", pageKeyWindow());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getProductDetailWithSellerId(
-      information_["distributorid"], information_["productid"], std::to_string(family_.need),
-      [self](const auto&, const base::Value& reply) {
-        auto page = self.lock();
-        if (!page) { return; }
-        AlertUtils::hideToastInView(pageKeyWindow());
-        page->dataDict_ = reply["data"];
-        page->updateUIWithData(page->dataDict_);
-        page->applyToSubPages(page->dataDict_);
-        page->report();
-      },
-      [self](const auto&, const std::string& message) {
-        auto page = self.lock();
-        if (!page) { return; }
-        if (page->family_.reportsOnFailure) { page->report(); }
-        AlertUtils::showToastWithMessage(message, pageKeyWindow());
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVProductDetailPage::applyDetail, &RVProductDetailPage::detailFailed);
+  ComData::shareInstance()->getProductDetailWithSellerId(information_["distributorid"], information_["productid"],
+                                                         std::to_string(family_.need), onReply, onFailure);
+}
+
+void RVProductDetailPage::applyDetail(const base::Value& reply) {
+  AlertUtils::hideToastInView(pageKeyWindow());
+  dataDict_ = reply["data"];
+  updateUIWithData(dataDict_);
+  applyToSubPages(dataDict_);
+  report();
+}
+
+// The page's toasts go to the window: the page is a part of the detail screen's scroll view.
+void RVProductDetailPage::detailFailed(const std::string& message) {
+  if (family_.reportsOnFailure) { report(); }
+  AlertUtils::showToastWithMessage(message, pageKeyWindow());
 }
 
 void RVProductDetailPage::report() {

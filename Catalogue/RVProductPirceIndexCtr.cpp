@@ -14,6 +14,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
 #include "Widgets/UIView+Position.hpp"
@@ -178,20 +179,17 @@ void RVProductPirceIndexCtr::loadMonthData() {
 
 void RVProductPirceIndexCtr::getDataArrWithDate(double date) {
   AlertUtils::showLoadingWithMessage("加载中", view());
-  auto weak = base::weakSelf(this);
-  ComData::shareInstance()->getProductPriceWithProductId(
-      information_["productid"], information_["distributorid"], dates::yyyyFromDate(date), dates::mmFromDate(date),
-      [weak](const auto&, const base::Value& reply) {
-        auto page = weak.lock();
-        if (!page) { return; }
-        AlertUtils::hideToastInView(page->view());
-        const base::Value list = reply["data"]["priceindex"];
-        page->dataArr_ = list.isArray() && list.size() > 0 ? list : base::Value::array();
-        page->dataHandle();
-      },
-      [weak](const auto&, const std::string& message) {
-        if (auto page = weak.lock()) { AlertUtils::showToastWithMessage(message, page->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVProductPirceIndexCtr::applyPrices);
+  ComData::shareInstance()->getProductPriceWithProductId(information_["productid"], information_["distributorid"],
+                                                         dates::yyyyFromDate(date), dates::mmFromDate(date), onReply,
+                                                         onFailure);
+}
+
+void RVProductPirceIndexCtr::applyPrices(const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  const base::Value list = reply["data"]["priceindex"];
+  dataArr_ = list.isArray() && list.size() > 0 ? list : base::Value::array();
+  dataHandle();
 }
 
 void RVProductPirceIndexCtr::dataHandle() {
