@@ -3,6 +3,7 @@
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
 #include "Catalogue/ProductParamerterCell.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Catalogue/RVProductScrollHandOff.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
@@ -39,7 +40,8 @@ void ProductParamerterCtr::refreshData() {
 void ProductParamerterCtr::getData() {
   AlertUtils::showLoadingWithMessage("请稍候", view());
   auto [onReply, onFailure] = replyTo(this, &ProductParamerterCtr::applyParams);
-  ComData::shareInstance()->getProductParamsWithProduct(information_["productid"], onReply, onFailure);
+  ComData::shareInstance()->getProductParamsWithProduct(ProductRecord::from(information_).productId, onReply,
+                                                        onFailure);
 }
 
 void ProductParamerterCtr::applyParams(const base::Value& reply) {

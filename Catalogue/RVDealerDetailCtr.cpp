@@ -5,6 +5,7 @@
 #include "AppCore/NewsRowCell.hpp"
 #include "AppCore/Openers.hpp"
 #include "AppCore/ParamPair.hpp"
+#include "Catalogue/DealerRecord.hpp"
 #include "Catalogue/RVDealerDetailHeadVIewCtr.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
@@ -109,14 +110,12 @@ void RVDealerDetailCtr::dataInit() {
 
 void RVDealerDetailCtr::applyDealer(const base::Value& reply) {
   AlertUtils::hideToastInView(view());
-  const base::Value dealer = reply["data"];
-  dataDic_ = dealer;
-  const base::Value chatName = dealer["usernamehx"];
-  contact_->setDealer(chatName.isNil() ? std::nullopt : std::optional(ParamPair::text(chatName)),
-                      ParamPair::text(dealer["chief"]));
+  dataDic_ = reply["data"];
+  const DealerRecord dealer = DealerRecord::from(dataDic_);
+  contact_->setDealer(dealer.chatName, dealer.chief);
   ctr_->setData(dealer);
-  brandLabel_->setText(ParamPair::text(dealer["brandname"]));
-  ui::ImageLoader::loadImage(brandImg_, ParamPair::text(dealer["brandurl"]), ui::Image::named("defaultAvator"));
+  brandLabel_->setText(dealer.brandName);
+  ui::ImageLoader::loadImage(brandImg_, dealer.brandUrl, ui::Image::named("defaultAvator"));
 }
 
 void RVDealerDetailCtr::loadData() {
@@ -182,7 +181,7 @@ std::shared_ptr<ui::TableViewCell> RVDealerDetailCtr::cellForRowAtIndexPath(ui::
 
 void RVDealerDetailCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
   tableView.deselectRowAtIndexPath(indexPath, /*animated=*/true);
-  const base::Value link = dataArr_.at(static_cast<size_t>(indexPath.row))["jumpurl"];
+  const base::Value link = DealerNewsRecord::from(dataArr_.at(static_cast<size_t>(indexPath.row))).link;
   if (link.isEmptyData()) { return; }  // no page to open
   auto browser = WQWebBrowser::create(base::Value::dictionary({{"weburl", link}, {"needShare", true}}));
   browser->setHidesBottomBarWhenPushed(true);

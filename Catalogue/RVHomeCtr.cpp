@@ -6,6 +6,7 @@
 #include "AppCore/Openers.hpp"
 #include "AppCore/SessionStore.hpp"
 #include "AppCore/WQLocalManager.hpp"
+#include "Catalogue/NearbyRecord.hpp"
 #include "Catalogue/RVAdView.hpp"
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
@@ -337,7 +338,7 @@ void RVHomeCtr::segmentValueChange(const std::shared_ptr<ui::Button>& sender) {
 // ---- opening dealers and mates
 
 void RVHomeCtr::clickMapAnnation(const base::Value& row) {
-  if (row["usertype"].integerValue() == 1) {
+  if (NearbyRecord::from(row).isMate()) {
     goToPersonWithDict(row);
   } else {
     clickSellerWithDict(row);
@@ -359,8 +360,9 @@ void RVHomeCtr::clickSellerWithDict(const base::Value& row) {
   }
   // The product list knows no "any need": it opens on car purchase.
   const long need = currentNeed();
+  const NearbyRecord dealer = NearbyRecord::from(row);
   auto list =
-      openers().productList(ProductListQuery{row["distributorid"], brandId_, need == 3 ? 0 : need, row["disshopname"]});
+      openers().productList(ProductListQuery{dealer.distributorId, brandId_, need == 3 ? 0 : need, dealer.disShopName});
   if (!list) { return; }
   list->setHidesBottomBarWhenPushed(true);
   push(list);
@@ -373,7 +375,7 @@ void RVHomeCtr::goToPersonWithDict(const base::Value& row) {
   }
   AlertUtils::showLoadingWithMessage("请稍候", view());
   auto [onReply, onFailure] = replyTo(this, &RVHomeCtr::openPerson);
-  ComData::shareInstance()->getNearMateDetailInfoWithMateId(row["userid"], onReply, onFailure);
+  ComData::shareInstance()->getNearMateDetailInfoWithMateId(NearbyRecord::from(row).userId, onReply, onFailure);
 }
 
 void RVHomeCtr::openPerson(const base::Value& reply) {

@@ -4,6 +4,7 @@
 #include "AppCore/ParamPair.hpp"
 #include "Catalogue/PriceChartHandlers.hpp"
 #include "Catalogue/PriceChartPage.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
@@ -100,11 +101,8 @@ void RVProductDetailInsurancePriceCtr::UIInitWithFrame(const ui::Rect& frame) {
 
 void RVProductDetailInsurancePriceCtr::setInsuranceData(const base::Value& record) {
   insuranceData_ = record;
-  base::Value money = base::Value::array();
-  for (const char* key : {"price0", "price1", "price2"}) {
-    if (record[key].size() > 0) { money.append(record[key]); }
-  }
-  dataDic_ = base::Value::dictionary({{"insuranceType", record["basic"]}, {"insuranceMoney", money}});
+  const InsuranceIndexRecord index = InsuranceIndexRecord::from(record);
+  dataDic_ = base::Value::dictionary({{"insuranceType", index.basic}, {"insuranceMoney", index.prices}});
   if (lineChart_) { PriceChartPage::loadChartPage(*lineChart_, "columnss"); }
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Catalogue/RVBuyInfoView.hpp"
 #include "Catalogue/RVProductScrollHandOff.hpp"
 #include "Platform/ui/Application.hpp"
@@ -70,7 +71,7 @@ std::string RVProductDetailPage::joinTitles(const base::Value& list) {
   if (!list.isArray()) { return joined; }
   bool first = true;
   for (const auto& entry : list.items()) {
-    joined += (first ? "" : "、") + ParamPair::text(entry["labelTitle"]);
+    joined += (first ? "" : "、") + PromotionRecord::from(entry).title;
     first = false;
   }
   return joined;
@@ -161,7 +162,8 @@ void RVProductDetailPage::subReloadData() {
 void RVProductDetailPage::loadData() {
   AlertUtils::showLoadingWithMessage("加载中", pageKeyWindow());
   auto [onReply, onFailure] = replyTo(this, &RVProductDetailPage::applyDetail, &RVProductDetailPage::detailFailed);
-  ComData::shareInstance()->getProductDetailWithSellerId(information_["distributorid"], information_["productid"],
+  const ProductRecord product = ProductRecord::from(information_);
+  ComData::shareInstance()->getProductDetailWithSellerId(product.distributorId, product.productId,
                                                          std::to_string(family_.need), onReply, onFailure);
 }
 
@@ -203,22 +205,22 @@ void RVProductDetailPage::placeBuyPercent() {
 
 void RVProductDetailPage::updateUIWithData(const base::Value& record) {
   if (!intentionLabel_) { return; }  // not laid out yet
-  intentionLabel_->setText(pageFill(family_.intentionFormat, record["intention"]));
-  buyPercentLabel_->setText(pageFill("已抢%@", record["hadsoldpercent"]));
-  buyPercentProgress_->setProgress(static_cast<double>(record["hadsoldpercent"].integerValue()) / 100,
+  const ProductOfferRecord offer = ProductOfferRecord::from(record);
+  intentionLabel_->setText(pageFill(family_.intentionFormat, offer.intention));
+  buyPercentLabel_->setText(pageFill("已抢%@", offer.hadSoldPercent));
+  buyPercentProgress_->setProgress(static_cast<double>(offer.hadSoldPercent.integerValue()) / 100,
                                    /*animated=*/true);
-  buyNumLabel_->setText(pageFill("已团%@笔", record["hadsold"]));
+  buyNumLabel_->setText(pageFill("已团%@笔", offer.hadSold));
   placeBuyPercent();
-  const std::string title = ParamPair::text(record["teambuyTitle"]);
-  adInfo_->setText(title.empty() ? kNoTeamBuy : title);
-  const std::string discounts = joinTitles(record["discountLabel"]);
+  adInfo_->setText(offer.teamBuyTitle.empty() ? kNoTeamBuy : offer.teamBuyTitle);
+  const std::string discounts = joinTitles(offer.discountLabel);
   huiInfoLabel_->setText(discounts.empty() ? kNoDiscount : discounts);
-  const std::string promotions = joinTitles(record["promoteList"]);
+  const std::string promotions = joinTitles(offer.promoteList);
   cuInfoLabel_->setText(promotions.empty() ? kNoPromotion : promotions);
 }
 
 void RVProductDetailPage::clickAdInfo() {
-  const std::string link = ParamPair::text(dataDict_["teambuyUrl"]);
+  const std::string link = ProductOfferRecord::from(dataDict_).teamBuyUrl;
   if (link.empty()) { return; }
   auto browser = WQWebBrowser::create(base::Value::dictionary({{"weburl", link}}));
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(browser, /*animated=*/true); }
@@ -226,8 +228,9 @@ void RVProductDetailPage::clickAdInfo() {
 
 void RVProductDetailPage::clickBuyInfo() {
   if (dataDict_.isNil()) { return; }
-  const base::Value promotions = dataDict_["promoteList"];
-  const base::Value discounts = dataDict_["discountLabel"];
+  const ProductOfferRecord offer = ProductOfferRecord::from(dataDict_);
+  const base::Value promotions = offer.promoteList;
+  const base::Value discounts = offer.discountLabel;
   const bool hasPromotions = promotions.isArray() && promotions.size() > 0;
   const bool hasDiscounts = discounts.isArray() && discounts.size() > 0;
   const bool show = family_.popUpNeedsBothLists ? (hasPromotions && hasDiscounts) : (hasPromotions || hasDiscounts);

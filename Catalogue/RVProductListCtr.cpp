@@ -3,6 +3,7 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Catalogue/RVProductFilterList.hpp"
 #include "Catalogue/RVProductListCell.hpp"
 #include "Platform/kit/ImageLoader.hpp"
@@ -147,7 +148,7 @@ void RVProductListCtr::loadMoreData() {
     pullToLoadMore_->finishedLoading();  // nothing to continue from
     return;
   }
-  startid_ = ParamPair::text(dataArr_.at(dataArr_.size() - 1)["saleproductid"]);
+  startid_ = ParamPair::text(ProductRecord::from(dataArr_.at(dataArr_.size() - 1)).saleProductId);
   getData();
 }
 
@@ -166,8 +167,8 @@ void RVProductListCtr::getData() {
         AlertUtils::showToastWithMessage(message, screen.view());
         screen.finishLoaders();
       });
-  ComData::shareInstance()->getProductListWithDistributorid(information_["distributorid"], carTypeId_, cursor,
-                                                            kPageSize, reqType_.intValue(), onReply, onFailure);
+  ComData::shareInstance()->getProductListWithDistributorid(ProductRecord::from(information_).distributorId, carTypeId_,
+                                                            cursor, kPageSize, reqType_.intValue(), onReply, onFailure);
 }
 
 void RVProductListCtr::applyPage(const std::string& cursor, std::uint64_t generation, const base::Value& reply) {
@@ -189,7 +190,8 @@ void RVProductListCtr::applyPage(const std::string& cursor, std::uint64_t genera
   // A later page continues the rows only from the row it was asked after; a second
   // reply for the same cursor finds them continued already.
   const bool continuesRows =
-      dataArr_.size() > 0 && ParamPair::text(dataArr_.at(dataArr_.size() - 1)["saleproductid"]) == cursor;
+      dataArr_.size() > 0 &&
+      ParamPair::text(ProductRecord::from(dataArr_.at(dataArr_.size() - 1)).saleProductId) == cursor;
   if (hasRows && continuesRows) {
     for (const auto& row : rows.items()) { dataArr_.append(row); }
     tableView_->reloadData();
@@ -309,7 +311,7 @@ void RVProductListCtr::rightItemClick() {
     preV_->setBackgroundColor(ui::Color::fromWhite(0, 0.8));
   }
   view()->addSubview(preV_);
-  filterList_ = RVProductFilterList::create(information_["distributorid"], reqType_);
+  filterList_ = RVProductFilterList::create(ProductRecord::from(information_).distributorId, reqType_);
   view()->addSubview(filterList_);
   filterList_->setSelectFilterB([self = base::weakSelf(this)](const std::string& carTypeId) {
     auto screen = self.lock();
@@ -347,8 +349,9 @@ void RVProductListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const u
   base::Value product = dataArr_.at(static_cast<size_t>(indexPath.section)).deepCopy();
   if (!product.isDictionary()) { product = base::Value::dictionary(); }
   product.set("amount", "1");
-  product.set("distributorid", information_["distributorid"]);
-  product.set("disshopname", information_["disshopname"]);
+  const ProductRecord dealer = ProductRecord::from(information_);  // the dealer the list shows
+  product.set("distributorid", dealer.distributorId);
+  product.set("disshopname", dealer.disShopName);
   auto detail = openers().productDetail(product);
   if (!detail) { return; }
   if (auto nav = navigationController()) { nav->pushViewController(detail, /*animated=*/true); }

@@ -5,6 +5,7 @@
 #include "AppCore/Dates.hpp"
 #include "AppCore/F.hpp"
 #include "Catalogue/PriceChartPage.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Dates.hpp"
 #include "Platform/ui/Application.hpp"
@@ -180,15 +181,14 @@ void RVProductPirceIndexCtr::loadMonthData() {
 void RVProductPirceIndexCtr::getDataArrWithDate(double date) {
   AlertUtils::showLoadingWithMessage("加载中", view());
   auto [onReply, onFailure] = replyTo(this, &RVProductPirceIndexCtr::applyPrices);
-  ComData::shareInstance()->getProductPriceWithProductId(information_["productid"], information_["distributorid"],
-                                                         dates::yyyyFromDate(date), dates::mmFromDate(date), onReply,
-                                                         onFailure);
+  const ProductRecord product = ProductRecord::from(information_);
+  ComData::shareInstance()->getProductPriceWithProductId(
+      product.productId, product.distributorId, dates::yyyyFromDate(date), dates::mmFromDate(date), onReply, onFailure);
 }
 
 void RVProductPirceIndexCtr::applyPrices(const base::Value& reply) {
   AlertUtils::hideToastInView(view());
-  const base::Value list = reply["data"]["priceindex"];
-  dataArr_ = list.isArray() && list.size() > 0 ? list : base::Value::array();
+  dataArr_ = PricePointRecord::listIn(reply);
   dataHandle();
 }
 
@@ -197,10 +197,11 @@ void RVProductPirceIndexCtr::dataHandle() {
   base::Value prices = base::Value::array();
   std::vector<std::string> seen;
   for (const auto& record : dataArr_.items()) {
-    const base::Value price = record["price"];
+    const PricePointRecord point = PricePointRecord::from(record);
+    const base::Value& price = point.price;
     if (price.isNil()) { continue; }
     // A day that cannot be written cannot be charted either.
-    auto day = dates::strFormatToYMD(record["date"].text());
+    auto day = dates::strFormatToYMD(point.date);
     if (!day || std::find(seen.begin(), seen.end(), *day) != seen.end()) { continue; }
     seen.push_back(*day);
     days.append(*day);
