@@ -1,6 +1,7 @@
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
 
 #include "AppCore/ComData.hpp"
+#include "Catalogue/PickerRecords.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Action.hpp"
@@ -52,16 +53,13 @@ class RVBrandRowCell : public ui::TableViewCell {
   const base::ClassInfo& classInfo() const override { return kClass; }
 
   void setData(const base::Value& record) {
-    nameLabel_->setText(record["brandname"].isNil() ? std::string() : record["brandname"].description());
-    const bool hasLogo = record.contains("brandurl");
+    const BrandRecord brand = BrandRecord::from(record);
+    nameLabel_->setText(brand.nameText);
+    const bool hasLogo = brand.logoUrl.has_value();
     ui::Rect frame = nameLabel_->frame();
     nameLabel_->setFrame(ui::Rect(hasLogo ? 58 : 15, frame.minY(), frame.width(), frame.height()));
     typeImg_->setHidden(!hasLogo);
-    if (hasLogo) {
-      const base::Value url = record["brandurl"];
-      ui::ImageLoader::loadImage(typeImg_, url.isNil() ? std::string() : url.description(),
-                                 ui::Image::named("defaultAvator"));
-    }
+    if (hasLogo) { ui::ImageLoader::loadImage(typeImg_, *brand.logoUrl, ui::Image::named("defaultAvator")); }
   }
   const std::shared_ptr<ui::Label>& nameLabel() const { return nameLabel_; }
   const std::shared_ptr<ui::ImageView>& typeImg() const { return typeImg_; }
@@ -207,7 +205,7 @@ base::Value RVBrandAndNeedSelectCtr::handleArray(const base::Value& brands) {
   std::vector<std::pair<std::string, base::Value>> keyed;
   for (const base::Value& brand : brands.items()) {
     if (!brand.isDictionary()) { continue; }
-    std::optional<std::string> key = RVCityListCtr::sortKeyForName(brand["brandname"]);
+    std::optional<std::string> key = RVCityListCtr::sortKeyForName(BrandRecord::from(brand).name);
     if (!key) { continue; }
     base::Value copy = base::Value(base::Value::Dictionary(brand.entries()));
     copy.set("name", *key);
@@ -355,7 +353,7 @@ void RVBrandAndNeedSelectCtr::textFieldChange() {
   if (!keyword.empty()) {
     for (const base::Value& section : dataArr_.items()) {
       for (const base::Value& brand : section.items()) {
-        const base::Value name = brand["brandname"];
+        const base::Value name = BrandRecord::from(brand).name;
         if (name.isText() && name.text().find(keyword) != std::string::npos) { found.append(brand); }
       }
     }

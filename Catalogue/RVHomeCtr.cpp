@@ -6,7 +6,9 @@
 #include "AppCore/Openers.hpp"
 #include "AppCore/SessionStore.hpp"
 #include "AppCore/WQLocalManager.hpp"
+#include "Catalogue/AdRecord.hpp"
 #include "Catalogue/NearbyRecord.hpp"
+#include "Catalogue/PickerRecords.hpp"
 #include "Catalogue/RVAdView.hpp"
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
@@ -471,7 +473,7 @@ void RVHomeCtr::clickFilter() {
         auto self = weak.lock();
         if (!self) { return; }
         self->nearby_->setNeed(static_cast<long>(need));
-        self->brandId_ = brand["brandid"];
+        self->brandId_ = BrandRecord::from(brand).id;
         if (!self->isMapState_ && self->customerPages_) {
           self->customerPages_->selectPage(NearMatePages::getIndexFrom(static_cast<long>(need)));
         }
@@ -507,7 +509,7 @@ void RVHomeCtr::getAdInfo() {
   auto [onReply, onFailure] = replyTo(
       this,
       [](RVHomeCtr& screen, const base::Value& reply) {
-        screen.infoTxt_->setText(homeShown(reply["data"]["adsContent"]));
+        screen.infoTxt_->setText(homeShown(AdRecord::from(reply["data"]).content));
       },
       [](RVHomeCtr&, const std::string&) {});  // the ad line stays as it was
   ComData::shareInstance()->gethomeAdInfo(onReply, onFailure);
@@ -524,7 +526,7 @@ void RVHomeCtr::applyAdPhotos(const base::Value& reply) {
   const base::Value list = reply["data"];
   if (!list.isArray() || list.size() == 0) { return; }
   std::string joined;
-  for (const base::Value& record : list.items()) { joined += homeShown(record["adsurls"]); }
+  for (const base::Value& record : list.items()) { joined += homeShown(AdRecord::from(record).imageUrl); }
   base::UserDefaults& defaults = base::UserDefaults::standard();
   const base::Value stored = defaults.objectForKey(kHomeAdsKey);
   if (!(stored.isText() && stored.text() == joined)) {

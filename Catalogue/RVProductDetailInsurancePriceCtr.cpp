@@ -101,8 +101,7 @@ void RVProductDetailInsurancePriceCtr::UIInitWithFrame(const ui::Rect& frame) {
 
 void RVProductDetailInsurancePriceCtr::setInsuranceData(const base::Value& record) {
   insuranceData_ = record;
-  const InsuranceIndexRecord index = InsuranceIndexRecord::from(record);
-  dataDic_ = base::Value::dictionary({{"insuranceType", index.basic}, {"insuranceMoney", index.prices}});
+  index_ = InsuranceIndexRecord::from(record);
   if (lineChart_) { PriceChartPage::loadChartPage(*lineChart_, "columnss"); }
 }
 
@@ -114,14 +113,14 @@ void RVProductDetailInsurancePriceCtr::showSet(int set, bool recolour) {
     }
   }
   // Server lists are read within bounds: a missing set shows no text.
-  const std::string text = ParamPair::text(dataDic_["insuranceType"].at(static_cast<size_t>(set)));
+  const std::string text = ParamPair::text(index_.basic.at(static_cast<size_t>(set)));
   insuranceLabel_->setText(text);
   const double w = ui::Screen::mainScreen()->bounds().width();
   const double needed = AppUtils::getsize(text, w - 80, 11).height;
   const double height = needed < kInsuranceBoxHeight ? kInsuranceBoxHeight : needed + 10;
   Position::setHeight(*mainBg_, height);
   Position::setHeight(*insuranceLabel_, height);
-  const base::Value money = dataDic_["insuranceMoney"];
+  const base::Value money = index_.prices;
   if (money.size() == 3) {
     lineChart_->stringByEvaluatingJavaScriptFromString(
         fmt::format("load({});", AppUtils::dataTransferToJson(money.at(static_cast<size_t>(set))).value_or("")));

@@ -3,6 +3,7 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
+#include "Catalogue/AdRecord.hpp"
 #include "Catalogue/ProductRecord.hpp"
 #include "Catalogue/RVProductFilterList.hpp"
 #include "Catalogue/RVProductListCell.hpp"
@@ -216,13 +217,13 @@ void RVProductListCtr::applyBanner(const base::Value& reply) {
   headScrollView_->setContentSize(ui::Size{width * static_cast<double>(count), kBannerHeight});
   auto self = base::weakSelf(this).lock();
   for (size_t i = 0; i < count; ++i) {
-    const base::Value ad = imgDataArr_.at(i);
+    const AdRecord ad = AdRecord::from(imgDataArr_.at(i));
     auto image = ui::ImageView::create(ui::Rect(width * static_cast<double>(i), 0, width, kBannerHeight));
     image->setTag(static_cast<int>(i));
-    if (!ad["adsurls"].isEmptyData()) {
-      ui::ImageLoader::loadImage(image, ad["adsurls"].description(), ui::Image::named("default_picture_crossbeam"));
+    if (!ad.imageUrl.isEmptyData()) {
+      ui::ImageLoader::loadImage(image, ad.imageUrl.description(), ui::Image::named("default_picture_crossbeam"));
     }
-    if (!ad["adsurllink"].isEmptyData()) {
+    if (!ad.link.isEmptyData()) {
       image->setUserInteractionEnabled(true);
       image->addGestureRecognizer(ui::TapGestureRecognizer::create(self, "clickImg:", &RVProductListCtr::clickImg));
     }
@@ -277,7 +278,7 @@ void RVProductListCtr::clickImg(const std::shared_ptr<ui::TapGestureRecognizer>&
   auto tapped = sender ? sender->view() : nullptr;
   if (!tapped) { return; }
   const base::Value ad = imgDataArr_.at(static_cast<size_t>(tapped->tag()));
-  auto browser = WQWebBrowser::create(base::Value::dictionary({{"weburl", ad["adsurllink"]}}));
+  auto browser = WQWebBrowser::create(base::Value::dictionary({{"weburl", AdRecord::from(ad).link}}));
   if (auto nav = navigationController()) { nav->pushViewController(browser, /*animated=*/true); }
 }
 
