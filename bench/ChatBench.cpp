@@ -424,7 +424,7 @@ int main(int argc, char** argv) {
           ratio(ours, bare, &Figures::clientCpuUs));
     }
   }
-  benchPaging(servers.back().dir);
+  if (!std::getenv("NO_PAGING")) { benchPaging(servers.back().dir); }
   for (auto& server : servers) { server.stop(); }
   return 0;
 }

@@ -478,9 +478,11 @@ void ChatClient::setContact(const ChatBuddy& buddy) {
 }
 
 void ChatClient::unreadChanged() {
-  // Runs on any thread (a conversation marked read on the chat screen's queue); several
-  // changes in one turn make one event.
-  base::RunLoop::main().postFromAnyThread([weak = weak_from_this()] {
+  // Runs on any thread (a conversation marked read on the chat screen's queue); the
+  // changes made before the event runs make one event.
+  if (unreadNoticePending_->exchange(true)) { return; }
+  base::RunLoop::main().postFromAnyThread([weak = weak_from_this(), pending = unreadNoticePending_] {
+    pending->store(false);
     auto self = weak.lock();
     if (!self) { return; }
     auto keep = self;
@@ -593,7 +595,9 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
   message->deliveryState = canSend ? ChatDeliveryState::Delivering : ChatDeliveryState::Failure;
   if (store_) { message->store = store_; }
   // Handed to the network first: the store write below then overlaps the send instead of
-  // delaying it. The reply comes in a later turn, after the write.
+  // delaying it. The reply comes in a later turn, after the write. The ext is serialised
+  // once for both.
+  if (!message->ext.isMissing()) { message->extJson = message->ext.toJson(); }
   if (canSend) { sendToBackend(message); }
   if (store_) {
     store_->saveMessage(*message);
@@ -601,6 +605,7 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
       conversation->setLatestMessage(message);
     }
   }
+  message->extJson.clear();
   if (canSend) { return; }
   base::Status status = !store_ || !account_ ? base::Error{kChatErrorNotLoggedIn, "not signed in"}
                         : tooLong            ? base::Error{kChatErrorTooLarge, "the text is too long to send"}
@@ -690,7 +695,9 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   }
   message->store = store_;
   auto known = openConversation(message->conversationId, message->kind, /*create=*/false);
-  if (!store_->insertMessage(*message)) { return nullptr; }  // a duplicate, or deleted here before
+  bool stored = store_->insertMessage(*message);  // the ext as it came, when it came as text
+  message->extJson.clear();
+  if (!stored) { return nullptr; }  // a duplicate, or deleted here before
   if (known) {
     known->noteReceived(message);
   } else if (auto made = openConversation(message->conversationId, message->kind)) {

@@ -7,6 +7,7 @@
 #include "Platform/sdk/ChatTypes.hpp"
 #include "Platform/sdk/InvocationLog.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -181,7 +182,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   // Messages handed to the app whose state may still change (sent, awaiting acks).
   std::map<std::string, std::weak_ptr<ChatMessage>> live_;
   size_t liveSweepAt_ = 256;
-  bool unreadNoticePending_ = false;
+  std::shared_ptr<std::atomic<bool>> unreadNoticePending_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace sdk

@@ -477,23 +477,33 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   // ---- Thread hops.
   void post(Task task) {
+    bool first = false;
     {
       std::lock_guard lock(mutex_);
+      first = tasks_.empty();
       tasks_.push_back(std::move(task));
     }
-    wake();
+    // One wake-up for a burst: the loop takes every task posted before it runs them.
+    if (first) { wake(); }
   }
   void wake() {
     std::uint64_t one = 1;
     if (wakeFd_ >= 0) { (void)!write(wakeFd_, &one, sizeof one); }
   }
-  // Sleeps until a task is posted, the server sends something, or `ms` pass.
-  void waitForWork(int ms) {
-    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {phase_ == Phase::Idle ? -1 : xmppLoopSocket, POLLIN, 0}};
-    if (poll(fds, 2, ms) > 0 && (fds[0].revents & POLLIN)) {
+  // Sleeps until a task is posted, the server sends something, libstrophe can write what
+  // the socket did not take, or `ms` pass (-1: no limit). Whether the socket has
+  // something to read.
+  bool waitForWork(int ms) {
+    const int socket = phase_ == Phase::Idle ? -1 : xmppLoopSocket;
+    const bool backlog = socket >= 0 && xmpp_conn_send_queue_len(conn_) > 0;
+    short events = static_cast<short>(POLLIN | (backlog || phase_ == Phase::Connecting ? POLLOUT : 0));
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {socket, events, 0}};
+    if (poll(fds, 2, ms) <= 0) { return false; }
+    if (fds[0].revents & POLLIN) {
       std::uint64_t count = 0;
       (void)!read(wakeFd_, &count, sizeof count);
     }
+    return fds[1].revents != 0;
   }
   // From the loop thread, collected and handed over in one post after the pass has written
   // what it queued: a stanza (a receipt, a message) leaves before the main thread is woken,
@@ -531,34 +541,34 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     xmpp_handler_add(conn_, &XmppBackend::onPresenceStanza, nullptr, "presence", nullptr, this);
     xmpp_handler_add(conn_, &XmppBackend::onIqStanza, nullptr, "iq", nullptr, this);
     xmpp_handler_add(conn_, &XmppBackend::onSmElement, kXmppSmNs, nullptr, nullptr, this);
+    bool socketReady = false;
     while (!stop_) {
       std::deque<Task> tasks;
       {
         std::lock_guard lock(mutex_);
         tasks.swap(tasks_);
       }
-      auto now = std::chrono::steady_clock::now();
-      if (!tasks.empty()) { lastActivity_ = now; }
       for (auto& task : tasks) { task(); }
+      auto now = std::chrono::steady_clock::now();
       if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(); }
-      // Sends what the tasks queued and handles what has arrived, without waiting (a pass
-      // whose handlers queued stanzas runs again: the next pass writes them); then sleeps
-      // on the wake descriptor and the socket, so neither a posted task nor a stanza waits
-      // for a time-out. While traffic flows the sleep is short: libstrophe keeps what the
-      // socket did not take, and a connection under way needs its connect completed,
-      // neither of which the wait sees.
-      for (std::uint64_t queued = ~sendsQueued_; queued != sendsQueued_;) {
-        smRequestAck();
-        queued = sendsQueued_;
-        xmpp_run_once(ctx_, 0);
-        // A stream that keeps the passes going still reaches the app.
-        if (forMain_.size() >= kMainBatch) { flushToMain(); }
-      }
+      // libstrophe reads (and connects, and writes what the socket did not take) only
+      // inside xmpp_run_once, which polls the socket again: it runs when the wait said the
+      // socket is ready, so a pass that only sends costs no poll of its own. Then what the
+      // pass queued leaves in one write, before the main thread hears of it.
+      if (phase_ != Phase::Idle && (socketReady || phase_ == Phase::Connecting)) { xmpp_run_once(ctx_, 0); }
+      smRequestAck();
+      flushOut();
       flushToMain();
-      bool busy = phase_ == Phase::Connecting || now - lastActivity_ < std::chrono::milliseconds(250);
-      waitForWork(busy ? 1 : 50);
+      // A connection under way is driven by libstrophe's own steps and timers.
+      int wait = phase_ == Phase::Connecting ? 1 : -1;
+      if (wanted_ && phase_ == Phase::Idle) {
+        auto due = std::chrono::duration_cast<std::chrono::milliseconds>(reconnectAt_ - now).count();
+        wait = static_cast<int>(std::clamp<long long>(due, 0, 4000));
+      }
+      socketReady = waitForWork(wait);
     }
     if (phase_ != Phase::Idle) {
+      flushOut();
       xmpp_disconnect(conn_);
       for (int i = 0; i < 20 && phase_ != Phase::Idle; ++i) { xmpp_run_once(ctx_, 10); }
     }
@@ -602,6 +612,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     while (!sendQueue_.empty()) { sendNext(); }  // each fails at once: not signed in
     if (was && phase_ != Phase::Idle) {
       if (phase_ == Phase::Online) { sendXml("<presence type='unavailable'/>"); }
+      flushOut();
       xmpp_disconnect(conn_);
     }
   }
@@ -667,6 +678,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (event != XMPP_CONN_DISCONNECT && event != XMPP_CONN_FAIL) { return; }
     bool wasOnline = phase_ == Phase::Online;
     phase_ = Phase::Idle;
+    out_.clear();  // written for the connection that ended
     collectingOffline_ = false;
     smOn_ = smCounting_ = false;
     occupants_.clear();
@@ -704,9 +716,24 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   // `xml` is written by this file with every value escaped, so it goes out as it is:
   // parsing it into a stanza tree only to serialise it again cost more than the send.
   void sendXml(const std::string& xml) {
-    xmpp_send_raw(conn_, xml.data(), xml.size());
-    ++sendsQueued_;
+    out_ += xml;
     if (smOn_) { ++smSent_; }
+  }
+
+  // What the pass queued, in one write straight to the socket while libstrophe has
+  // nothing of its own waiting (the stream is plain TCP: libstrophe would only copy it
+  // and write it a stanza at a time, one more poll each); what the socket does not take,
+  // and all of it while libstrophe has a backlog, goes to libstrophe to keep the order.
+  void flushOut() {
+    if (out_.empty()) { return; }
+    size_t written = 0;
+    if (phase_ == Phase::Online && xmppLoopSocket >= 0 && xmpp_conn_send_queue_len(conn_) == 0) {
+      ssize_t n = ::send(xmppLoopSocket, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      // A refused write leaves the rest to libstrophe, which finds the error itself.
+      written = n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    if (written < out_.size()) { xmpp_send_raw(conn_, out_.data() + written, out_.size() - written); }
+    out_.clear();
   }
 
   // ---- Stream management (XEP-0198): a message counts as delivered once the server says
@@ -724,7 +751,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     smOn_ = true;
     smCounting_ = false;
     smSent_ = smHandled_ = 0;
-    smAckWanted_ = false;
+    smAckWanted_ = smAsked_ = false;
     sendNonza(fmt::format("<enable xmlns='{}'/>", kXmppSmNs));
   }
 
@@ -736,10 +763,12 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     smAckWanted_ = true;
   }
 
-  // One request per loop pass, after the pass's messages: a burst is acknowledged at once.
+  // After the pass's messages, one request at a time: the answer covers every message
+  // sent before the request, and those sent while it was out are asked for after it.
   void smRequestAck() {
-    if (!smAckWanted_ || phase_ != Phase::Online) { return; }
+    if (!smAckWanted_ || smAsked_ || phase_ != Phase::Online) { return; }
     smAckWanted_ = false;
+    smAsked_ = true;
     sendNonza(fmt::format("<r xmlns='{}'/>", kXmppSmNs));
   }
 
@@ -761,10 +790,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
   }
 
-  void sendNonza(const std::string& xml) {
-    xmpp_send_raw(conn_, xml.data(), xml.size());
-    ++sendsQueued_;
-  }
+  void sendNonza(const std::string& xml) { out_ += xml; }
 
   static int onSmElement(xmpp_conn_t*, xmpp_stanza_t* element, void* data) {
     static_cast<XmppBackend*>(data)->smElement(element);
@@ -790,7 +816,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       std::uint64_t count = std::strtoull(h, nullptr, 10) & 0xFFFFFFFFu;
       std::uint64_t handled = (smSent_ & ~std::uint64_t{0xFFFFFFFFu}) | count;
       if (handled > smSent_) { handled -= std::uint64_t{1} << 32; }
+      smAsked_ = false;
       smAcked(handled);
+      if (!smWaiting_.empty()) { smAckWanted_ = true; }
     }
   }
 
@@ -1050,7 +1078,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       meta += lone ? "/>" : ">" + xmppText(base::Value::dictionary({{"bodies", bodies}}).toJson()) + "</bodies>";
     }
     if (hasExt) {
-      meta += fmt::format("<ext xmlns='{}'{}>{}</ext>", kXmppExtNs, stamp, xmppText(message.ext.toJson()));
+      meta += fmt::format("<ext xmlns='{}'{}>{}</ext>", kXmppExtNs, stamp,
+                          xmppText(message.extJson.empty() ? message.ext.toJson() : message.extJson));
     }
     if (single) {
       extra += fmt::format("<request xmlns='{}'/><markable xmlns='{}'/>", kXmppReceiptsNs, kXmppMarkersNs);
@@ -1062,7 +1091,6 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   static int onMessageStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
     static_cast<XmppBackend*>(data)->smCountIncoming();
-    static_cast<XmppBackend*>(data)->lastActivity_ = std::chrono::steady_clock::now();
     static_cast<XmppBackend*>(data)->message(stanza);
     return 1;
   }
@@ -1184,7 +1212,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     std::string ext = xmppChildText(ctx_, stanza, "ext", kXmppExtNs);
     if (!ext.empty()) {
       auto value = base::Value::parseJson(ext);
-      if (value.ok()) { m->ext = value.value(); }  // not JSON: no extension, the message still shows
+      if (value.ok()) {  // not JSON: no extension, the message still shows
+        m->ext = value.value();
+        m->extJson = std::move(ext);  // stored as it came
+      }
     }
     return m;
   }
@@ -1202,10 +1233,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::shared_ptr<base::SerialQueue> files_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
-  static constexpr size_t kMainBatch = 32;
-  std::vector<Task> forMain_;      // the loop thread's, see toMain
-  int wakeFd_ = -1;                // an eventfd: posting a task writes it, the loop waits on it
-  std::uint64_t sendsQueued_ = 0;  // loop thread
+  std::vector<Task> forMain_;  // the loop thread's, see toMain
+  int wakeFd_ = -1;            // an eventfd: posting a task writes it, the loop waits on it
+  std::string out_;            // loop thread: what the pass sends, see flushOut
   std::mutex mutex_;
   std::deque<Task> tasks_;
 
@@ -1217,7 +1247,6 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::string user_, password_;
   Reply<ChatSession> signInReply_;
   std::chrono::steady_clock::time_point reconnectAt_;
-  std::chrono::steady_clock::time_point lastActivity_;
   double backoff_ = 0.25;
   bool collectingOffline_ = false;
   std::vector<std::shared_ptr<ChatMessage>> offline_;
@@ -1233,6 +1262,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   bool smOn_ = false;
   bool smCounting_ = false;
   bool smAckWanted_ = false;
+  bool smAsked_ = false;  // a request is out, its answer still to come
   std::uint64_t smSent_ = 0;
   std::uint64_t smHandled_ = 0;
   std::deque<std::pair<std::uint64_t, SmSend>> smWaiting_;

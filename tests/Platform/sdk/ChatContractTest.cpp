@@ -341,7 +341,9 @@ TEST_P(ChatContractTest, ReadAndDeliveryAcksAndUnreadCounts) {
   EXPECT_TRUE(conversation->markAllRead());
   EXPECT_FALSE(conversation->markAllRead());
   EXPECT_EQ(conversation->unreadMessagesCount(), 0);
-  ASSERT_TRUE(waitFor([&] { return bob.observer->unreadChanges == changes + 2; }));
+  // The two changes of one turn make one event.
+  ASSERT_TRUE(waitFor([&] { return bob.observer->unreadChanges > changes; }));
+  EXPECT_EQ(bob.observer->unreadChanges, changes + 1);
 }
 
 TEST_P(ChatContractTest, OfflineMessagesArriveInOneBatchAfterSignIn) {
