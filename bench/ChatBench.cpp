@@ -230,7 +230,8 @@ struct BarePair {
   void send(int n) {
     std::string xml = fmt::format(
         "<message to='b2@localhost' type='chat' id='2ed04db778ce-6627ad1c0fbd3-{}'>"
-        "<body>message {}</body><ext xmlns='urn:velotrix:chat:ext' ts='1767225600000'>{{}}</ext>"
+        "<body>message {}</body><ext xmlns='urn:velotrix:chat:ext' ts='1767225600000'>"
+        "{{\"avator\":\"\",\"nickname\":\"测试车主\",\"username\":\"13800000001\"}}</ext>"
         "<request xmlns='urn:xmpp:receipts'/><markable xmlns='urn:xmpp:chat-markers:0'/></message>",
         n, n);
     xmpp_send_raw(sender, xml.data(), xml.size());
@@ -271,10 +272,16 @@ Figures benchBare(const BenchServer& server) {
   return figures;
 }
 
+// Counts the sender's receipts; each may send the next message, as an app answers an
+// event.
 class BenchAcks : public sdk::ChatClientObserver {
  public:
-  void onDeliveryAck(const std::string&, const std::string&, const base::Status&) override { ++acked; }
+  void onDeliveryAck(const std::string&, const std::string&, const base::Status&) override {
+    ++acked;
+    if (next) { next(); }
+  }
   int acked = 0;
+  std::function<void()> next;
 };
 
 // Two of our clients on the main run loop as the app runs it (real time), each with its
@@ -299,18 +306,22 @@ Figures benchOurs(const BenchServer& server, int round) {
   };
   int sent = 0;
   Figures figures = measureThroughput(server.pid, [&] {
-    while (acks->acked < kThroughputMessages) {
-      while (sent < kThroughputMessages && sent - acks->acked < kInFlight) { post(sent++); }
-      loop.runUntil([&] { return sent - acks->acked < kInFlight || acks->acked >= kThroughputMessages; }, 30);
-    }
+    acks->next = [&] {
+      if (sent < kThroughputMessages) { post(sent++); }
+    };
+    while (sent < kInFlight) { post(sent++); }
+    loop.runUntil([&] { return acks->acked >= kThroughputMessages; }, 60);
   });
   acks->acked = 0;
+  int trips = 0;
+  acks->next = [&] {
+    if (++trips < kRoundTrips) { post(100000 + trips); }
+  };
   auto start = Clock::now();
-  for (int i = 0; i < kRoundTrips; ++i) {
-    post(100000 + i);
-    loop.runUntil([&] { return acks->acked > i; }, 10);
-  }
+  post(100000);
+  loop.runUntil([&] { return acks->acked >= kRoundTrips; }, 60);
   figures.roundTripMs = secondsSince(start) * 1000.0 / kRoundTrips;
+  acks->next = nullptr;
   sender.reset();
   receiver.reset();
   loop.runUntil([] { return false; }, 0.05);  // what the clients left behind

@@ -255,19 +255,20 @@ bool ChatStore::joinBatch() {
   }
   if (batchOpen_ && !commitPosted_ && base::isMainThread()) {
     commitPosted_ = true;
-    postCommit(writes_);
+    postCommit(writes_, false);
   }
   return batchOpen_;
 }
 
-void ChatStore::postCommit(std::uint64_t writesBefore) {
-  base::RunLoop::main().post([weak = weak_from_this(), writesBefore] {
+void ChatStore::postCommit(std::uint64_t writesBefore, bool yielded) {
+  base::RunLoop::main().post([weak = weak_from_this(), writesBefore, yielded] {
     auto self = weak.lock();
     if (!self) { return; }
-    // While writes go on and the main thread has more work due (a burst of messages,
-    // their acknowledgements) the batch waits behind that work: one commit for the burst
-    // rather than one per turn, which writes each page it touched to the log once. A
-    // pass with no write commits; never later than kBatchTime after the first write.
+    // The batch waits behind the main thread's work due now (the events of what was just
+    // written go first), and while writes go on behind that (a burst of messages, their
+    // acknowledgements): one commit for the burst rather than one per turn, which writes
+    // each page it touched to the log once. It commits after a pass without writes, and
+    // never later than kBatchTime after the first write.
     std::uint64_t writes = 0;
     bool young = false;
     {
@@ -276,7 +277,7 @@ void ChatStore::postCommit(std::uint64_t writesBefore) {
       young = std::chrono::steady_clock::now() - self->batchOpenedAt_ < kBatchTime;
     }
     const bool moreDue = base::RunLoop::main().nextDueTime() <= base::Clock::current().now();
-    if (writes != writesBefore && moreDue && young) { return self->postCommit(writes); }
+    if (moreDue && young && (writes != writesBefore || !yielded)) { return self->postCommit(writes, true); }
     self->commitBatch();
   });
 }

@@ -105,8 +105,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // Under mutex_: opens the turn's transaction when on the main thread; whether one is
   // open (statements that group themselves then run inside it).
   bool joinBatch();
-  // The batch's commit, behind the main thread's work due now (see joinBatch).
-  void postCommit(std::uint64_t writesBefore);
+  // The batch's commit, behind the main thread's work due now.
+  void postCommit(std::uint64_t writesBefore, bool yielded);
   void commitBatch();
   bool exec(const char* sql, const std::vector<std::pair<base::Value, bool>>& values = {});
   // After each commit: queues a checkpoint on a worker once the log holds enough pages.
