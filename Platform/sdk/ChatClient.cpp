@@ -63,9 +63,11 @@ class ChatClient::Sink : public ChatBackendSink {
     const ChatBody* body = message->firstBody();
     if (body && body->kind == ChatBodyKind::Command) {
       client->notifyLater([message](ChatClientObserver& o) { o.onCommandMessage(message); });
+      client->confirmKept(message->wireMark);
       return;
     }
     auto kept = client->receive(message);
+    client->confirmKept(message->wireMark);  // a copy dropped (already here, deleted) counts as kept
     if (!kept) { return; }
     client->notifyLater([kept](ChatClientObserver& o) { o.onMessage(kept); });
     client->unreadChanged();
@@ -74,11 +76,14 @@ class ChatClient::Sink : public ChatBackendSink {
     auto client = storeClient();
     if (!client) { return; }
     std::vector<std::shared_ptr<ChatMessage>> kept;
+    std::uint64_t mark = 0;
     for (const auto& message : messages) {
+      if (message) { mark = std::max(mark, message->wireMark); }
       const ChatBody* body = message ? message->firstBody() : nullptr;
       if (!message || (body && body->kind == ChatBodyKind::Command)) { continue; }
       if (auto stored = client->receive(message)) { kept.push_back(std::move(stored)); }
     }
+    client->confirmKept(mark);
     client->notifyLater([kept](ChatClientObserver& o) {
       o.onOfflineMessagesStarting();
       o.onOfflineMessages(kept);
@@ -697,6 +702,7 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   auto known = openConversation(message->conversationId, message->kind, /*create=*/false);
   bool stored = store_->insertMessage(*message);  // the ext as it came, when it came as text
   message->extJson.clear();
+  message->wireMark = 0;
   if (!stored) { return nullptr; }  // a duplicate, or deleted here before
   if (known) {
     known->noteReceived(message);
@@ -705,6 +711,17 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   }
   keepLive(message);
   return message;
+}
+
+void ChatClient::confirmKept(std::uint64_t mark) {
+  if (mark == 0) { return; }
+  // Once the store has it on disk: a message the app would lose with a crash before the
+  // commit comes again instead.
+  auto tell = [backend = std::weak_ptr<ChatBackend>(backend_), mark] {
+    if (auto live = backend.lock()) { live->messagesTaken(mark); }
+  };
+  if (store_) { return store_->afterCommit(std::move(tell)); }
+  tell();
 }
 
 void ChatClient::keepLive(const std::shared_ptr<ChatMessage>& message) {

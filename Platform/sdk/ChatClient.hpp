@@ -150,6 +150,9 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void sendToBackend(const std::shared_ptr<ChatMessage>& message);
   // Stores a received message; null when it is dropped (duplicate, deleted, malformed).
   std::shared_ptr<ChatMessage> receive(const std::shared_ptr<ChatMessage>& message);
+  // Tells the backend the messages handed up to `mark` are kept, once the store's commit
+  // holds them.
+  void confirmKept(std::uint64_t mark);
   void fetchFile(const std::shared_ptr<ChatMessage>& message, bool thumbnail, MessageCompletion completion);
   std::shared_ptr<ChatMessage> liveMessage(const std::string& messageId);  // held by the app, or null
   std::shared_ptr<ChatMessage> liveOrStored(const std::string& messageId);

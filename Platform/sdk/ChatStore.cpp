@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace sdk {
 
@@ -208,6 +209,9 @@ bool ChatStore::hasVersion1Messages() {
 
 ChatStore::~ChatStore() {
   if (batchOpen_) { exec("COMMIT"); }
+  if (db_ && sqlite3_get_autocommit(db_) != 0) {
+    for (auto& task : std::exchange(afterCommit_, {})) { task(); }
+  }
   for (auto& [sql, stmt] : statements_) { sqlite3_finalize(stmt); }
   if (db_) { sqlite3_close_v2(db_); }
 }
@@ -283,12 +287,25 @@ void ChatStore::postCommit(std::uint64_t writesBefore, bool yielded) {
 }
 
 void ChatStore::commitBatch() {
-  std::lock_guard lock(mutex_);
-  commitPosted_ = false;
-  if (!batchOpen_) { return; }
-  exec("COMMIT");
-  // Still open when the disk refused: the next write asks for another commit.
-  batchOpen_ = sqlite3_get_autocommit(db_) == 0;
+  std::vector<std::function<void()>> committed;
+  {
+    std::lock_guard lock(mutex_);
+    commitPosted_ = false;
+    if (!batchOpen_) { return; }
+    exec("COMMIT");
+    // Still open when the disk refused: the next write asks for another commit.
+    batchOpen_ = sqlite3_get_autocommit(db_) == 0;
+    if (!batchOpen_) { committed.swap(afterCommit_); }
+  }
+  for (auto& task : committed) { task(); }
+}
+
+void ChatStore::afterCommit(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (batchOpen_) { return afterCommit_.push_back(std::move(task)); }
+  }
+  task();
 }
 
 bool ChatStore::saveMessage(const ChatMessage& m) {

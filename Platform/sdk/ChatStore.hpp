@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,10 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   bool deleteMessage(const std::string& messageId);
   bool deleteAllMessages(const std::string& peer);
 
+  // Runs `task` (on this thread or the committing one) once what has been written so far
+  // is committed: at once when nothing waits for a commit.
+  void afterCommit(std::function<void()> task);
+
   void saveConversation(const ConversationRow& row);
   std::vector<ConversationRow> conversations();
   void removeConversation(const std::string& peer, bool deleteMessages);
@@ -124,6 +129,7 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   bool commitPosted_ = false;                            // under mutex_
   std::chrono::steady_clock::time_point batchOpenedAt_;  // under mutex_
   std::uint64_t writes_ = 0;                             // under mutex_
+  std::vector<std::function<void()>> afterCommit_;       // under mutex_
 };
 
 }  // namespace sdk

@@ -313,8 +313,13 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     std::string xml = fmt::format("<message to='{}' type='chat' id='rd{}'><displayed xmlns='{}' id='{}'/></message>",
                                   xmppEscape(userJid(message.from)), newChatMessageId(), kXmppMarkersNs,
                                   xmppEscape(message.messageId));
-    post([this, xml] { sendWhenOnline(xml); });
+    post([this, xml] { sendKept(xml); });
     return base::Ok{};
+  }
+
+  void messagesTaken(std::uint64_t mark) override {
+    if (mark == 0) { return; }
+    post([this, mark] { smTaken(mark); });
   }
 
   void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) override {
@@ -567,7 +572,18 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       }
       socketReady = waitForWork(wait);
     }
+    // What the app said it kept before it closed counts: the server need not hand it out
+    // again.
+    {
+      std::deque<Task> tasks;
+      {
+        std::lock_guard lock(mutex_);
+        tasks.swap(tasks_);
+      }
+      for (auto& task : tasks) { task(); }
+    }
     if (phase_ != Phase::Idle) {
+      if (phase_ == Phase::Online && smCounting_ && smHandled() > smAnswered_) { smAnswer(); }
       flushOut();
       xmpp_disconnect(conn_);
       for (int i = 0; i < 20 && phase_ != Phase::Idle; ++i) { xmpp_run_once(ctx_, 10); }
@@ -611,7 +627,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     smLetGo(/*resend=*/false);
     while (!sendQueue_.empty()) { sendNext(); }  // each fails at once: not signed in
     if (was && phase_ != Phase::Idle) {
-      if (phase_ == Phase::Online) { sendXml("<presence type='unavailable'/>"); }
+      if (phase_ == Phase::Online) {
+        if (smCounting_ && smHandled() > smAnswered_) { smAnswer(); }
+        sendXml("<presence type='unavailable'/>");
+      }
       flushOut();
       xmpp_disconnect(conn_);
     }
@@ -641,6 +660,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   void connectionEvent(xmpp_conn_event_t event, xmpp_stream_error_t* error) {
     if (event == XMPP_CONN_CONNECT) {
       phase_ = Phase::Online;
+      ++connections_;
       backoff_ = 0.25;
       if (!wanted_) {  // signed out while connecting
         xmpp_disconnect(conn_);
@@ -738,11 +758,15 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   // ---- Stream management (XEP-0198): a message counts as delivered once the server says
   // it has handled it, not when the socket took it. Only acknowledgements are used, no
-  // resumption: a connection that ends sends the unacknowledged messages again.
+  // resumption: a connection that ends sends the unacknowledged messages (and receipts
+  // and read markers) again. The other way, the server hears a message acknowledged once
+  // the app has kept it (see messagesTaken): what the app never kept the server hands out
+  // again after the connection ends.
   struct SmSend {
     std::shared_ptr<ChatMessage> message;
     std::shared_ptr<ChatSendReceipt> receipt;
     Reply<ChatSendReceipt> reply;
+    std::string stanza;  // or a stanza sent again as it is (no message)
   };
 
   // Sent first on each connection: the server counts our stanzas from here, ours from its
@@ -750,8 +774,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   void smEnable() {
     smOn_ = true;
     smCounting_ = false;
-    smSent_ = smHandled_ = 0;
-    smAckWanted_ = smAsked_ = false;
+    smSent_ = smSeen_ = smAnswered_ = 0;
+    smUntaken_.clear();
+    smAckWanted_ = smAsked_ = smOwed_ = false;
     sendNonza(fmt::format("<enable xmlns='{}'/>", kXmppSmNs));
   }
 
@@ -776,18 +801,67 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     while (!smWaiting_.empty() && smWaiting_.front().first <= handled) {
       auto send = std::move(smWaiting_.front().second);
       smWaiting_.pop_front();
-      send.reply(*send.receipt);
+      if (send.message) { send.reply(*send.receipt); }
     }
   }
 
   void smLetGo(bool resend) {
     for (auto& [count, send] : std::exchange(smWaiting_, {})) {
+      if (!send.message) {
+        if (resend) { sendKept(send.stanza); }
+        continue;
+      }
       if (!resend) {
         send.reply(base::Error{kChatErrorNotLoggedIn, "signed out"});
         continue;
       }
       deliverWhenOnline(send.message, send.receipt, send.reply);
     }
+  }
+
+  // A stanza that must not be lost with the connection (a receipt, a read marker): kept
+  // until the server acknowledges it and sent again on the next connection, else. It asks
+  // for no acknowledgement of its own; the messages' requests cover it, or a backlog.
+  void sendKept(const std::string& xml) {
+    if (phase_ != Phase::Online) {
+      if (!wanted_) { return; }
+      outbox_.push_back([this, xml](bool online) {
+        if (online) { sendKept(xml); }
+      });
+      return;
+    }
+    sendXml(xml);
+    if (!smOn_) { return; }
+    smWaiting_.emplace_back(smSent_, SmSend{nullptr, nullptr, nullptr, xml});
+    constexpr size_t kKeptBacklog = 64;
+    if (smWaiting_.size() >= kKeptBacklog) { smAckWanted_ = true; }
+  }
+
+  // What the server may count as handled: every stanza that came, up to the first message
+  // the app has not kept yet.
+  std::uint64_t smHandled() const { return smUntaken_.empty() ? smSeen_ : smUntaken_.front() - 1; }
+
+  void smAnswer() {
+    smAnswered_ = smHandled();
+    smOwed_ = smAnswered_ < smSeen_;
+    sendNonza(fmt::format("<a xmlns='{}' h='{}'/>", kXmppSmNs, smAnswered_ & 0xFFFFFFFFu));
+  }
+
+  // A message goes to the app: until it says it kept it, the count stops short of it. The
+  // mark names the connection too, as counts start again with each.
+  std::uint64_t smHandOver() {
+    if (!smCounting_) { return 0; }
+    smUntaken_.push_back(smSeen_);
+    return (connections_ << 32) | (smSeen_ & 0xFFFFFFFFu);
+  }
+
+  void smTaken(std::uint64_t mark) {
+    if (mark >> 32 != connections_ || !smCounting_) { return; }  // a connection gone since
+    std::uint64_t seen = (smSeen_ & ~std::uint64_t{0xFFFFFFFFu}) | (mark & 0xFFFFFFFFu);
+    if (seen > smSeen_) { seen -= std::uint64_t{1} << 32; }
+    while (!smUntaken_.empty() && smUntaken_.front() <= seen) { smUntaken_.pop_front(); }
+    // The server asked and heard less than had come: it hears the rest now.
+    if (smOwed_ && smHandled() > smAnswered_) { smAnswer(); }
   }
 
   void sendNonza(const std::string& xml) { out_ += xml; }
@@ -807,7 +881,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       smOn_ = smCounting_ = false;
       smAcked(~std::uint64_t{0});
     } else if (what == "r") {
-      sendNonza(fmt::format("<a xmlns='{}' h='{}'/>", kXmppSmNs, smHandled_ & 0xFFFFFFFFu));
+      smAnswer();
     } else if (what == "a") {
       const char* h = xmpp_stanza_get_attribute(element, "h");
       if (!h) { return; }
@@ -824,7 +898,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   // Every stanza the server sends counts once we have its <enabled/>.
   void smCountIncoming() {
-    if (smCounting_) { ++smHandled_; }
+    if (smCounting_) { ++smSeen_; }
   }
 
   // Sends now when online, else when the connection is back; dropped after sign-out.
@@ -998,13 +1072,22 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     auto name = std::filesystem::path(thumb ? "thumb.jpg" : (body.displayName.empty() ? "file" : body.displayName))
                     .filename()
                     .string();
-    auto afterSlot = [this, message, receipt, index, reply, path, bodyIndex, thumb](xmpp_stanza_t* result) {
+    // A file whose upload the end of the connection cut short is uploaded again once the
+    // connection is back (the server that went away may have lost the slot), as a message
+    // waits then: the messages after it wait behind it, so nothing overtakes it.
+    const std::uint64_t connection = connections_;
+    auto again = [this, message, receipt, index, reply] {
+      if (!wanted_) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
+      uploadBodies(message, receipt, index, reply);
+    };
+    auto afterSlot = [this, message, receipt, index, reply, path, bodyIndex, thumb, connection,
+                      again](xmpp_stanza_t* result) {
       xmpp_stanza_t* slot = result ? xmpp_stanza_get_child_by_name_and_ns(result, "slot", kXmppUploadNs) : nullptr;
       xmpp_stanza_t* put = slot ? xmpp_stanza_get_child_by_name(slot, "put") : nullptr;
       xmpp_stanza_t* get = slot ? xmpp_stanza_get_child_by_name(slot, "get") : nullptr;
       const char* putUrl = put ? xmpp_stanza_get_attribute(put, "url") : nullptr;
       const char* getUrl = get ? xmpp_stanza_get_attribute(get, "url") : nullptr;
-      if (!result) { return reply(base::Error{kChatErrorNetwork, "the connection ended"}); }
+      if (!result) { return again(); }
       if (!putUrl || !getUrl) { return reply(base::Error{kChatErrorTooLarge, "the server refused the file"}); }
       std::vector<std::string> headers{"Content-Type: application/octet-stream", "Expect:"};
       for (xmpp_stanza_t* h = xmpp_stanza_get_children(put); h; h = xmpp_stanza_get_next(h)) {
@@ -1015,11 +1098,14 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       }
       std::string url = putUrl, address = getUrl;
       files_->async([this, weak = weak_from_this(), url, address, path, headers, message, receipt, index, reply,
-                     bodyIndex, thumb] {
+                     bodyIndex, thumb, connection, again] {
         auto status = xmppTransfer(url, path, /*upload=*/true, headers);
         auto self = weak.lock();
         if (!self) { return; }
-        self->post([this, status, address, message, receipt, index, reply, bodyIndex, thumb] {
+        self->post([this, status, address, message, receipt, index, reply, bodyIndex, thumb, connection, again] {
+          bool cutShort = !status.ok() && status.error().code == kChatErrorNetwork &&
+                          (phase_ != Phase::Online || connections_ != connection);
+          if (cutShort) { return again(); }
           if (!status.ok()) { return reply(status.error()); }
           (thumb ? receipt->thumbnailRemotePaths : receipt->remotePaths)[bodyIndex] = address;
           (thumb ? message->bodies[bodyIndex].thumbnailRemotePath : message->bodies[bodyIndex].remotePath) = address;
@@ -1044,7 +1130,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       if (!online) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
       sendXml(stanzaFor(*message));
       if (message->kind == ChatKind::Single) { sentSingles_.insert(message->messageId); }
-      smAwaitAck(SmSend{message, receipt, reply});
+      smAwaitAck(SmSend{message, receipt, reply, {}});
       sendWritten(message.get());
     };
     if (phase_ == Phase::Online) { return send(true); }
@@ -1133,9 +1219,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     // Nobody takes it in without a sink: unacknowledged, the sender sees it undelivered.
     if (!parsed || !hasSink_) { return; }
     if (type == "chat" && !id.empty() && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
-      sendXml(fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
-                          xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
+      sendKept(fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
+                           xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
     }
+    parsed->wireMark = smHandOver();
     bool delayed = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs) != nullptr;
     if (delayed && collectingOffline_) {
       offline_.push_back(parsed);
@@ -1264,12 +1351,16 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   bool smAckWanted_ = false;
   bool smAsked_ = false;  // a request is out, its answer still to come
   std::uint64_t smSent_ = 0;
-  std::uint64_t smHandled_ = 0;
+  std::uint64_t smSeen_ = 0;             // the server's stanzas since <enabled/>
+  std::deque<std::uint64_t> smUntaken_;  // of those, messages the app has not kept yet
+  std::uint64_t smAnswered_ = 0;         // the count last told the server
+  bool smOwed_ = false;                  // told less than had come
   std::deque<std::pair<std::uint64_t, SmSend>> smWaiting_;
   std::deque<std::function<void()>> sendQueue_;
   bool sending_ = false;
   const ChatMessage* sendingMessage_ = nullptr;  // compared only: the queue's message in progress
   std::uint64_t nextId_ = 1;
+  std::uint64_t connections_ = 0;  // connections made so far
   std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
 };
 

@@ -637,6 +637,54 @@ TEST_P(ChatContractTest, AStalledServerLeavesAMessageSendingUntilTheTimeOutThenF
   EXPECT_EQ(bob.observer->messages[0]->bodies[0].text, "stalled");
 }
 
+// A picture whose upload the server's crash cut short (its upload slot asked for, never
+// answered) is uploaded once the server is back, and the text posted after it still
+// arrives after it: neither fails, nothing overtakes.
+TEST_P(ChatContractTest, APictureCutShortByACrashGoesOutOnceTheServerIsBackAheadOfWhatFollowed) {
+  if (server_->hub()) { GTEST_SKIP() << "the in-process hub neither uploads nor crashes"; }
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  ASSERT_TRUE(server_->stall(true));
+  auto picture =
+      post(alice, bob.user, {ChatBody::imageBody(writeFile("cut.png", std::string(5000, '\x02')), "image.jpg")});
+  post(alice, bob.user, {ChatBody::textBody("after the picture")});
+  bool synced = false;  // answered after the slot request went out
+  alice.client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
+  ASSERT_TRUE(waitFor([&] { return synced; }));
+  ASSERT_TRUE(server_->crash());
+  ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("disconnected"); }));
+  ASSERT_TRUE(server_->start());
+  ASSERT_TRUE(waitFor([&] { return alice.observer->sent.size() == 2; }, 30));
+  for (const auto& [message, code] : alice.observer->sent) { EXPECT_EQ(code, 0); }
+  EXPECT_EQ(picture->deliveryState, ChatDeliveryState::Delivered);
+  auto theirs = bob.client->openConversation(alice.user, ChatKind::Single);
+  ASSERT_TRUE(waitFor([&] { return theirs->loadMessages(10, 0).size() == 2; }, 30));
+  auto got = theirs->loadMessages(10, 0);
+  EXPECT_EQ(got[0]->bodies.at(0).kind, ChatBodyKind::Image);
+  EXPECT_FALSE(got[0]->bodies.at(0).remotePath.empty());
+  EXPECT_EQ(got[1]->bodies.at(0).text, "after the picture");
+}
+
+// A read marker (as a receipt) written to a server that crashed before it read it goes
+// again on the next connection: the server never acknowledged it.
+TEST_P(ChatContractTest, AReadMarkerTheServerLostInACrashGoesAgain) {
+  if (server_->hub()) { GTEST_SKIP() << "the in-process hub does not crash"; }
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  auto message = post(alice, bob.user, {ChatBody::textBody("read me")});
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 1; }));
+  ASSERT_TRUE(server_->stall(true));
+  bob.client->acknowledgeRead(bob.observer->messages[0]);
+  bool synced = false;  // answered after the marker went out
+  bob.client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
+  ASSERT_TRUE(waitFor([&] { return synced; }));
+  ASSERT_TRUE(server_->crash());
+  ASSERT_TRUE(server_->start());
+  ASSERT_TRUE(waitFor([&] { return !alice.observer->readAcks.empty(); }, 30));
+  EXPECT_EQ(alice.observer->readAcks, std::vector<std::string>{message->messageId});
+  EXPECT_TRUE(message->isReadAcked);
+}
+
 // The longest text a message may carry, made of the character that costs most on the
 // wire, still fits the server's stanza limit and arrives whole; a longer one fails at once
 // instead of ending the connection.

@@ -6,6 +6,7 @@
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -218,6 +219,42 @@ TEST_F(XmppPeerTest, AReceiptLeavesAsTheMessageArrivesAndOnlyForOneTheAppTakes) 
     return rows;
   };
   EXPECT_TRUE(env_.runUntil([&] { return stored() == 1; }, 10));
+}
+
+// The server hears a message acknowledged only once the app has kept it: messages that
+// reached the network thread (their receipts are out, the server asked for its count) but
+// never the store, because the app quit first, come again at the next sign-in.
+TEST_F(XmppPeerTest, MessagesTheAppNeverKeptComeAgainAfterItQuits) {
+  std::vector<std::string>& receipts = seen_;
+  start([](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    if (auto* r = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", "urn:xmpp:receipts")) {
+      static_cast<std::vector<std::string>*>(data)->push_back(xmpp_stanza_get_attribute(r, "id"));
+    }
+    return 1;
+  });
+  if (HasFatalFailure()) { return; }
+  // More than the server lets go unacknowledged: it asks bob for his count on the way.
+  constexpr int kMessages = 12;
+  for (int i = 0; i < kMessages; ++i) {
+    raw_->send(
+        fmt::format("<message type='chat' to='{}@localhost' id='q{}'><body>quit {}</body>"
+                    "<request xmlns='urn:xmpp:receipts'/></message>",
+                    bob_, i, i));
+  }
+  // The app's run loop stands still: nothing reaches the store.
+  for (int i = 0; i < 800 && receipts.size() < kMessages; ++i) { raw_->pump(); }
+  ASSERT_EQ(receipts.size(), static_cast<size_t>(kMessages));
+  client_.reset();  // quits with the messages on their way to the store
+
+  client_ = sdk::ChatClient::create(server_->connect(), dir_ / "account.json");
+  bool signedIn = false;
+  client_->signIn(bob_, "pw", [&](const auto& r) { signedIn = r.ok(); });
+  ASSERT_TRUE(env_.runUntil([&] { return signedIn; }, 10));
+  auto conversation = client_->openConversation(alice_, sdk::ChatKind::Single);
+  EXPECT_TRUE(env_.runUntil([&] { return conversation->loadMessages(50, 0).size() == kMessages; }, 10));
+  auto kept = conversation->loadMessages(50, 0);
+  ASSERT_EQ(kept.size(), static_cast<size_t>(kMessages));
+  for (int i = 0; i < kMessages; ++i) { EXPECT_EQ(kept[i]->bodies.at(0).text, fmt::format("quit {}", i)); }
 }
 
 // Stanzas leave as written, so text XML cannot carry (control characters, broken UTF-8)
