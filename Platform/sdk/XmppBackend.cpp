@@ -24,11 +24,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <list>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 namespace sdk {
@@ -709,7 +711,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
     // What the server never acknowledged may not have reached it: sent again on the next
     // connection (a receiver keeps one copy per id), or failed when signed out.
-    smLetGo(/*resend=*/wanted_ && !(error && error->type == XMPP_SE_CONFLICT));
+    const bool resend = wanted_ && !(error && error->type == XMPP_SE_CONFLICT);
+    resendUnreceipted(resend);
+    smLetGo(resend);
     if (error && error->type == XMPP_SE_CONFLICT) {
       wanted_ = false;
       for (auto& job : std::exchange(outbox_, {})) { job(false); }
@@ -908,6 +912,43 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     outbox_.push_back([this, xml](bool online) {
       if (online) { sendXml(xml); }
     });
+  }
+
+  // ---- Receipts. A server that crashes loses what it had acknowledged but not passed on
+  // yet (it keeps that in memory): the messages, and the receipts for ours. Messages of
+  // the last kReceiptWindow still without a receipt when a connection ends are sent again
+  // on the next (the peer keeps one copy per id, and answers it with a receipt again).
+  void awaitReceipt(const std::string& id, std::string xml) {
+    auto now = std::chrono::steady_clock::now();
+    while (!unreceipted_.empty() && now - unreceipted_.front().sentAt > kReceiptWindow) {
+      unreceiptedById_.erase(unreceipted_.front().id);
+      unreceipted_.pop_front();
+    }
+    if (auto known = unreceiptedById_.find(id); known != unreceiptedById_.end()) {
+      unreceipted_.erase(known->second);  // sent again: it counts from now
+    }
+    unreceipted_.push_back(Unreceipted{id, std::move(xml), now});
+    unreceiptedById_[id] = std::prev(unreceipted_.end());
+  }
+
+  void receiptCame(const std::string& id) {
+    auto known = unreceiptedById_.find(id);
+    if (known == unreceiptedById_.end()) { return; }
+    unreceipted_.erase(known->second);
+    unreceiptedById_.erase(known);
+  }
+
+  // At the end of a connection: what the server acknowledged without a receipt coming
+  // back goes again first (the unacknowledged, sent again after it, follow in order).
+  void resendUnreceipted(bool resend) {
+    std::set<std::string> unacknowledged;
+    for (const auto& [count, send] : smWaiting_) {
+      if (send.message) { unacknowledged.insert(send.message->messageId); }
+    }
+    for (auto& entry : std::exchange(unreceipted_, {})) {
+      if (resend && !unacknowledged.contains(entry.id)) { sendKept(entry.xml); }
+    }
+    unreceiptedById_.clear();
   }
 
   // `xml` holds "{id}" where the request id goes; `done` gets the answer, or null when
@@ -1128,8 +1169,12 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
                          Reply<ChatSendReceipt> reply) {
     auto send = [this, message, receipt, reply](bool online) {
       if (!online) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
-      sendXml(stanzaFor(*message));
-      if (message->kind == ChatKind::Single) { sentSingles_.insert(message->messageId); }
+      std::string xml = stanzaFor(*message);
+      sendXml(xml);
+      if (message->kind == ChatKind::Single) {
+        sentSingles_.insert(message->messageId);
+        awaitReceipt(message->messageId, std::move(xml));
+      }
       smAwaitAck(SmSend{message, receipt, reply, {}});
       sendWritten(message.get());
     };
@@ -1200,6 +1245,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
     if (auto* received = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", kXmppReceiptsNs)) {
       const char* ackId = xmpp_stanza_get_attribute(received, "id");
+      if (ackId) { receiptCame(ackId); }
       if (ackId && sentSingles_.erase(ackId)) {
         std::string acked = ackId;
         toSink([acked, sender](ChatBackendSink& sink) { sink.deliveryAcked(acked, sender, base::Ok{}); });
@@ -1343,6 +1389,14 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::set<std::string> joined_;
   std::map<std::string, std::set<std::string>> occupants_;
   std::set<std::string> sentSingles_;
+  struct Unreceipted {
+    std::string id;
+    std::string xml;
+    std::chrono::steady_clock::time_point sentAt;
+  };
+  static constexpr std::chrono::seconds kReceiptWindow{30};
+  std::list<Unreceipted> unreceipted_;  // oldest first
+  std::unordered_map<std::string, std::list<Unreceipted>::iterator> unreceiptedById_;
   std::set<std::string> asked_;  // users we asked for friendship or follow
   // Stream management, loop thread: counting our stanzas (smOn_) and the server's
   // (smCounting_), and the messages waiting for the server's count to reach theirs.

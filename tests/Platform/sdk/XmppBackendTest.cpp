@@ -13,6 +13,7 @@
 #include <strophe.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -255,6 +256,39 @@ TEST_F(XmppPeerTest, MessagesTheAppNeverKeptComeAgainAfterItQuits) {
   auto kept = conversation->loadMessages(50, 0);
   ASSERT_EQ(kept.size(), static_cast<size_t>(kMessages));
   for (int i = 0; i < kMessages; ++i) { EXPECT_EQ(kept[i]->bodies.at(0).text, fmt::format("quit {}", i)); }
+}
+
+// A server that crashes loses what it had acknowledged but not passed on (or the receipt
+// coming back): a message of ours still without a receipt when the connection ends goes
+// again once the server is back.
+TEST_F(XmppPeerTest, AMessageWithoutAReceiptGoesAgainAfterTheServerCrashed) {
+  std::vector<std::string>& ids = seen_;
+  auto collect = [](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    const char* id = xmpp_stanza_get_id(stanza);
+    if (id && xmpp_stanza_get_child_by_name(stanza, "body")) {
+      static_cast<std::vector<std::string>*>(data)->push_back(id);
+    }
+    return 1;
+  };
+  start(collect);
+  if (HasFatalFailure()) { return; }
+  // Alice's client sends no receipt: the message is acknowledged by the server only.
+  auto sent = client_->postMessage(
+      sdk::ChatMessage::create(alice_, sdk::ChatKind::Single, {sdk::ChatBody::textBody("lost in a crash?")}));
+  ASSERT_TRUE(env_.runUntil([&] { return sent->deliveryState == sdk::ChatDeliveryState::Delivered; }, 10));
+  for (int i = 0; i < 400 && ids.empty(); ++i) { raw_->pump(); }
+  ASSERT_EQ(ids, std::vector<std::string>{sent->messageId});
+  raw_.reset();
+  ASSERT_TRUE(server_->crash());
+  ASSERT_TRUE(server_->start());
+
+  // Alice comes back later: what was sent again waits for her offline.
+  raw_ = std::make_unique<RawXmppClient>(alice_ + "@localhost/raw", server_->port());
+  xmpp_handler_add(raw_->conn, collect, nullptr, "message", nullptr, &seen_);
+  ASSERT_TRUE(raw_->waitConnected());
+  raw_->send("<presence/>");
+  for (int i = 0; i < 2000 && ids.size() < 2; ++i) { raw_->pump(); }
+  EXPECT_EQ(ids, (std::vector<std::string>{sent->messageId, sent->messageId}));
 }
 
 // Stanzas leave as written, so text XML cannot carry (control characters, broken UTF-8)
