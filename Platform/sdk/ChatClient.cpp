@@ -94,7 +94,9 @@ class ChatClient::Sink : public ChatBackendSink {
   void deliveryAcked(const std::string& messageId, const std::string& peer, const base::Status& status) override {
     auto client = storeClient();
     if (!client) { return; }
-    // The stored row is marked in place; a message the app holds is marked too.
+    // The stored row is marked in place, also for a message sent in an earlier run; a
+    // message the app holds is marked too. Only a message of ours to that peer.
+    if (!client->store_->markDeliveryAcked(messageId, status.ok(), client->storeUser_, peer)) { return; }
     if (auto message = client->liveMessage(messageId)) {
       if (status.ok()) {
         message->isDeliveryAcked = true;
@@ -102,7 +104,6 @@ class ChatClient::Sink : public ChatBackendSink {
         message->deliveryState = ChatDeliveryState::Failure;
       }
     }
-    client->store_->markDeliveryAcked(messageId, status.ok());
     client->notifyLater([messageId, peer, status](ChatClientObserver& o) { o.onDeliveryAck(messageId, peer, status); });
   }
   void readAcked(const ChatReceipt& receipt) override {

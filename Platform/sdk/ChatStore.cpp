@@ -465,12 +465,17 @@ bool ChatStore::markRead(const std::string& messageId, bool read) {
               {chatBind(read), chatBind(messageId), chatBind(read)});
 }
 
-bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered) {
+bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered, const std::string& sender,
+                                  const std::string& receiver) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  if (delivered) { return exec("UPDATE messages SET deliveryAcked = 1 WHERE id = ?", {chatBind(messageId)}); }
-  return exec("UPDATE messages SET delivery = ? WHERE id = ?",
-              {chatBind(static_cast<int>(ChatDeliveryState::Failure)), chatBind(messageId)});
+  if (delivered) {
+    return exec("UPDATE messages SET deliveryAcked = 1 WHERE id = ? AND sender = ? AND receiver = ?",
+                {chatBind(messageId), chatBind(sender), chatBind(receiver)});
+  }
+  return exec("UPDATE messages SET delivery = ? WHERE id = ? AND sender = ? AND receiver = ?",
+              {chatBind(static_cast<int>(ChatDeliveryState::Failure)), chatBind(messageId), chatBind(sender),
+               chatBind(receiver)});
 }
 
 bool ChatStore::setDeliveryState(const std::string& messageId, ChatDeliveryState state) {

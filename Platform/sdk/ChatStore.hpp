@@ -78,9 +78,11 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   bool markRead(const std::string& messageId, bool read);
   bool markAllRead(const std::string& peer);
   // The peer's acknowledgements, written in place (no read of the message): delivered
-  // marks it acknowledged, not delivered marks it failed. Whether a stored message
-  // (sent by `sender`, for the read one) was there to mark.
-  bool markDeliveryAcked(const std::string& messageId, bool delivered);
+  // marks it acknowledged, not delivered marks it failed. Whether a stored message sent by
+  // `sender` (to `receiver`, for the delivery one) was there to mark: an ack for another
+  // is forged or stale.
+  bool markDeliveryAcked(const std::string& messageId, bool delivered, const std::string& sender,
+                         const std::string& receiver);
   // The server's answer to a send, written in place: only the delivery state changes.
   bool setDeliveryState(const std::string& messageId, ChatDeliveryState state);
   bool markReadAcked(const std::string& messageId, const std::string& sender);

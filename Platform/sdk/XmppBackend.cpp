@@ -1245,8 +1245,11 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
     if (auto* received = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", kXmppReceiptsNs)) {
       const char* ackId = xmpp_stanza_get_attribute(received, "id");
-      if (ackId) { receiptCame(ackId); }
-      if (ackId && sentSingles_.erase(ackId)) {
+      // Also for a message sent in an earlier run: the app marks only one of its own to
+      // that peer.
+      if (ackId) {
+        receiptCame(ackId);
+        sentSingles_.erase(ackId);
         std::string acked = ackId;
         toSink([acked, sender](ChatBackendSink& sink) { sink.deliveryAcked(acked, sender, base::Ok{}); });
       }

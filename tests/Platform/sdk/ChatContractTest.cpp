@@ -665,6 +665,32 @@ TEST_P(ChatContractTest, APictureCutShortByACrashGoesOutOnceTheServerIsBackAhead
   EXPECT_EQ(got[1]->bodies.at(0).text, "after the picture");
 }
 
+// A receipt that comes after the app started again (the peer was away when it was sent)
+// still marks the message of the earlier run.
+TEST_P(ChatContractTest, AReceiptForAMessageOfAnEarlierRunStillMarksIt) {
+  if (server_->hub()) { GTEST_SKIP() << "the in-process hub acknowledges at once or never"; }
+  auto& alice = device("alice");
+  auto& bob = device("bob", /*signIn=*/false);
+  auto message = post(alice, bob.user, {ChatBody::textBody("while you were away")});
+  ASSERT_TRUE(waitFor([&] { return message->deliveryState == ChatDeliveryState::Delivered; }));
+  const std::string user = alice.user;
+  alice.client.reset();  // quits before the receipt
+  signIn(bob);
+  ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("offlineFinished 1"); }));
+
+  auto client = sdk::ChatClient::create(server_->connect(), alice.dir / "account.json");
+  auto observer = std::make_shared<ContractObserver>();
+  client->addObserver(observer);
+  bool signedIn = false;
+  client->signIn(user, "pw-" + user, [&](const auto& r) { signedIn = r.ok(); });
+  ASSERT_TRUE(waitFor([&] { return signedIn && observer->deliveryAcks.size() == 1; }, 20));
+  EXPECT_EQ(observer->deliveryAcks[0], (std::pair<std::string, int>{message->messageId, 0}));
+  auto kept = client->openConversation(bob.user, ChatKind::Single)->loadMessages(1, 0);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0]->isDeliveryAcked);
+  client.reset();
+}
+
 // A read marker (as a receipt) written to a server that crashed before it read it goes
 // again on the next connection: the server never acknowledged it.
 TEST_P(ChatContractTest, AReadMarkerTheServerLostInACrashGoesAgain) {

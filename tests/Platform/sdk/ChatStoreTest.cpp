@@ -58,7 +58,7 @@ class ChatStoreTest : public testing::Test {
 TEST_F(ChatStoreTest, WritesOfATurnCommitTogetherAtItsEnd) {
   auto store = sdk::ChatStore::open(dir_).value();
   for (const char* id : {"a", "b", "c"}) { EXPECT_TRUE(store->saveMessage(sent(id))); }
-  EXPECT_TRUE(store->markDeliveryAcked("b", true));
+  EXPECT_TRUE(store->markDeliveryAcked("b", true, "me", "peer"));
   EXPECT_NE(store->message("c"), nullptr);
   EXPECT_EQ(committedRows(), 0);
   env_.runUntilIdle();
@@ -94,26 +94,33 @@ TEST_F(ChatStoreTest, TheLogIsCheckpointedOnAWorkerNotInTheCommit) {
   EXPECT_GT(std::filesystem::file_size(database), 4u << 20);
 }
 
-// Acknowledgements mark the stored row in place; a read ack only for a message we sent.
+// Acknowledgements mark the stored row in place, and only a message we sent (a delivery
+// ack only from its receiver): one for another is forged or stale and marks nothing.
 TEST_F(ChatStoreTest, AcknowledgementsMarkTheStoredRow) {
   auto store = sdk::ChatStore::open(dir_).value();
   store->saveMessage(sent("mine"));
+  store->saveMessage(sent("failing"));
   auto theirs = sent("theirs");
   theirs.from = "peer";
+  theirs.to = "me";
   store->saveMessage(theirs);
 
   EXPECT_TRUE(store->markReadAcked("mine", "me"));
   EXPECT_FALSE(store->markReadAcked("theirs", "me"));
   EXPECT_FALSE(store->markReadAcked("unknown", "me"));
-  EXPECT_FALSE(store->markDeliveryAcked("unknown", true));
-  EXPECT_TRUE(store->markDeliveryAcked("theirs", false));
+  EXPECT_FALSE(store->markDeliveryAcked("unknown", true, "me", "peer"));
+  EXPECT_FALSE(store->markDeliveryAcked("theirs", false, "me", "peer"));
+  EXPECT_FALSE(store->markDeliveryAcked("mine", true, "me", "stranger"));
+  EXPECT_TRUE(store->markDeliveryAcked("mine", true, "me", "peer"));
+  EXPECT_TRUE(store->markDeliveryAcked("failing", false, "me", "peer"));
 
   auto mine = store->message("mine");
   EXPECT_TRUE(mine->isReadAcked);
-  EXPECT_FALSE(mine->isDeliveryAcked);
+  EXPECT_TRUE(mine->isDeliveryAcked);
   EXPECT_EQ(mine->bodies.at(0).text, "hello");
+  EXPECT_EQ(store->message("failing")->deliveryState, sdk::ChatDeliveryState::Failure);
   EXPECT_FALSE(store->message("theirs")->isReadAcked);
-  EXPECT_EQ(store->message("theirs")->deliveryState, sdk::ChatDeliveryState::Failure);
+  EXPECT_EQ(store->message("theirs")->deliveryState, sdk::ChatDeliveryState::Delivered);
 }
 
 }  // namespace
