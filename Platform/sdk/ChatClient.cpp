@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <utility>
 
 namespace sdk {
@@ -58,8 +59,11 @@ class ChatClient::Sink : public ChatBackendSink {
     }
   }
   void messageReceived(std::shared_ptr<ChatMessage> message) override {
-    auto client = storeClient();
+    auto client = client_.lock();
     if (!client || !message) { return; }
+    // Without a store nothing can be kept: taken as it came, or the server would hand it
+    // out again and again.
+    if (!client->store_) { return client->confirmKept(message->wireMark); }
     const ChatBody* body = message->firstBody();
     if (body && body->kind == ChatBodyKind::Command) {
       client->notifyLater([message](ChatClientObserver& o) { o.onCommandMessage(message); });
@@ -73,12 +77,15 @@ class ChatClient::Sink : public ChatBackendSink {
     client->unreadChanged();
   }
   void offlineMessagesReceived(std::vector<std::shared_ptr<ChatMessage>> messages) override {
-    auto client = storeClient();
+    auto client = client_.lock();
     if (!client) { return; }
-    std::vector<std::shared_ptr<ChatMessage>> kept;
     std::uint64_t mark = 0;
     for (const auto& message : messages) {
       if (message) { mark = std::max(mark, message->wireMark); }
+    }
+    if (!client->store_) { return client->confirmKept(mark); }
+    std::vector<std::shared_ptr<ChatMessage>> kept;
+    for (const auto& message : messages) {
       const ChatBody* body = message ? message->firstBody() : nullptr;
       if (!message || (body && body->kind == ChatBodyKind::Command)) { continue; }
       if (auto stored = client->receive(message)) { kept.push_back(std::move(stored)); }
@@ -623,25 +630,15 @@ void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message) {
   keepLive(message);
   // Whichever comes first, the server's answer or the time-out, decides; an answer that
   // the message got through still counts after the time-out (the peer has it).
-  auto answered = std::make_shared<bool>(false);
   bool hasFile = std::any_of(message->bodies.begin(), message->bodies.end(), [](const auto& b) { return b.hasFile(); });
-  auto timeout = base::RunLoop::main().postDelayed(
-      hasFile ? kChatFileSendTimeout : kChatSendTimeout, [weak = weak_from_this(), message, answered] {
-        auto self = weak.lock();
-        if (*answered || message->deliveryState != ChatDeliveryState::Delivering) { return; }
-        message->deliveryState = ChatDeliveryState::Failure;
-        if (!self) { return; }
-        if (self->store_ && self->store_ == message->store.lock()) {
-          self->store_->setDeliveryState(message->messageId, message->deliveryState);
-        }
-        auto keep = self;
-        base::Status status = base::Error{kChatErrorNetwork, "the server did not take the message in time"};
-        self->observers_.notify([&](ChatClientObserver& o) { o.onMessageSent(message, status); });
-      });
-  auto handle = [weak = weak_from_this(), message, answered, timeout](const base::Result<ChatSendReceipt>& result) {
+  const std::uint64_t send = ++sendsMade_;
+  const double deadline = base::Clock::current().now() + (hasFile ? kChatFileSendTimeout : kChatSendTimeout);
+  pendingSends_[send] = PendingSend{message, deadline};
+  sendDeadlines_.insert({deadline, send});
+  scheduleSendDeadline();
+  auto handle = [weak = weak_from_this(), message, send](const base::Result<ChatSendReceipt>& result) {
     auto self = weak.lock();
-    *answered = true;
-    base::CancelHandle(timeout).cancel();  // copies share the handle
+    if (self) { self->forgetSend(send); }
     bool late = message->deliveryState != ChatDeliveryState::Delivering;
     if (late && (!result.ok() || message->deliveryState == ChatDeliveryState::Delivered)) { return; }
     base::Status status = base::Ok{};
@@ -676,6 +673,47 @@ void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message) {
   };
   backend_->sendMessage(*message, postedOnce<base::Result<ChatSendReceipt>>(std::move(handle),
                                                                             base::Result<ChatSendReceipt>(kCancelled)));
+}
+
+// One timer for every message on its way, at the earliest deadline: a burst of sends
+// leaves no task per message behind it (each holding its message) for the time-out's
+// length after it was answered.
+void ChatClient::scheduleSendDeadline() {
+  if (sendDeadlines_.empty()) { return; }
+  const double first = sendDeadlines_.begin()->first;
+  if (deadlineTimerDue_ <= first) { return; }  // one comes first already
+  deadlineTimer_.cancel();
+  deadlineTimerDue_ = first;
+  deadlineTimer_ =
+      base::RunLoop::main().postDelayed(std::max(0.0, first - base::Clock::current().now()), [weak = weak_from_this()] {
+        if (auto self = weak.lock()) { self->sendDeadlinesPassed(); }
+      });
+}
+
+void ChatClient::forgetSend(std::uint64_t send) {
+  auto it = pendingSends_.find(send);
+  if (it == pendingSends_.end()) { return; }
+  sendDeadlines_.erase({it->second.deadline, send});
+  pendingSends_.erase(it);
+}
+
+void ChatClient::sendDeadlinesPassed() {
+  auto keep = shared_from_this();
+  deadlineTimerDue_ = std::numeric_limits<double>::infinity();
+  const double now = base::Clock::current().now();
+  while (!sendDeadlines_.empty() && sendDeadlines_.begin()->first <= now) {
+    auto send = sendDeadlines_.begin()->second;
+    auto message = pendingSends_[send].message;
+    forgetSend(send);
+    if (!message || message->deliveryState != ChatDeliveryState::Delivering) { continue; }
+    message->deliveryState = ChatDeliveryState::Failure;
+    if (store_ && store_ == message->store.lock()) {
+      store_->setDeliveryState(message->messageId, message->deliveryState);
+    }
+    base::Status status = base::Error{kChatErrorNetwork, "the server did not take the message in time"};
+    observers_.notify([&](ChatClientObserver& o) { o.onMessageSent(message, status); });
+  }
+  scheduleSendDeadline();
 }
 
 std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessage>& incoming) {
