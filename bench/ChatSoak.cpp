@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -135,9 +136,18 @@ class Phone : public sdk::ChatClientObserver, public std::enable_shared_from_thi
     // it left failed is sent again (what it left unsent the service sends by itself).
     StoreReader reader(storeFile());
     next_ = std::max<long>(0, reader.count("SELECT count(*) FROM messages WHERE sender = " + q(me_)));
+    long failed = reader.count("SELECT count(*) FROM messages WHERE sender = " + q(me_) + " AND delivery = 3");
     auto conversation = client_->openConversation(peer_, sdk::ChatKind::Single);
-    for (const auto& m : conversation->loadMessages(count_ * 2, 0)) {
-      if (m->from == me_ && m->deliveryState == sdk::ChatDeliveryState::Failure) { resend(m); }
+    // A page at a time, as the chat screen reads them.
+    std::vector<std::shared_ptr<sdk::ChatMessage>> page = conversation->loadMessages(100, 0);
+    while (failed > 0 && !page.empty()) {
+      for (const auto& m : page) {
+        if (m->from == me_ && m->deliveryState == sdk::ChatDeliveryState::Failure) {
+          resend(m);
+          --failed;
+        }
+      }
+      page = conversation->loadMessagesBefore(100, *page.front());
     }
     pump();
   }
@@ -203,7 +213,10 @@ class Phone : public sdk::ChatClientObserver, public std::enable_shared_from_thi
       marked_ = true;
       std::printf("mark %s rss1000=%ld\n", me_.c_str(), rss);
     }
-    std::printf("progress %s sent=%ld acked=%ld received=%ld rss=%ld\n", me_.c_str(), next_, acked, received, rss);
+    struct mallinfo2 mi = mallinfo2();
+    std::printf("progress %s sent=%ld acked=%ld received=%ld rss=%ld heap=%zu arena=%zu mmap=%zu sqlite=%lld\n",
+                me_.c_str(), next_, acked, received, rss, mi.uordblks / 1024, mi.arena / 1024, mi.hblkhd / 1024,
+                (long long)sqlite3_memory_used() / 1024);
     std::fflush(stdout);
   }
 
@@ -486,6 +499,7 @@ class Soak {
       p.acked = std::atol(f["acked"].c_str());
       p.received = std::atol(f["received"].c_str());
       p.rss = std::atol(f["rss"].c_str());
+      if (std::getenv("SOAK_ALL")) { std::printf("  %s\n", text.c_str()); }
       if (++lines_ % 20 == 0) {
         std::printf("  %s sent %ld, receipts %ld, received %ld, %ld KB\n", p.name.c_str(), p.sent, p.acked, p.received,
                     p.rss);

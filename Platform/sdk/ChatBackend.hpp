@@ -43,6 +43,8 @@ class ChatBackendSink {
   virtual void roomMemberJoined(const ChatRoom& /*room*/, const std::string& /*username*/) {}
   virtual void roomMemberLeft(const ChatRoom& /*room*/, const std::string& /*username*/) {}
   virtual void kickedFromRoom(const ChatRoom& /*room*/, int /*reason*/) {}
+  // Runs `task` once what the events so far changed is kept (on disk): at once here.
+  virtual void whenKept(std::function<void()> task) { task(); }
 };
 
 /// A signed-in session: who, and the token that resumes it on the next launch.

@@ -113,6 +113,11 @@ class ChatClient::Sink : public ChatBackendSink {
     }
     client->notifyLater([messageId, peer, status](ChatClientObserver& o) { o.onDeliveryAck(messageId, peer, status); });
   }
+  void whenKept(std::function<void()> task) override {
+    auto client = client_.lock();
+    if (client && client->store_) { return client->store_->afterCommit(std::move(task)); }
+    task();
+  }
   void readAcked(const ChatReceipt& receipt) override {
     auto client = storeClient();
     if (!client) { return; }

@@ -536,6 +536,21 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       if (auto sink = self.sink_.lock()) { f(*sink); }
     });
   }
+  // An event the app writes down (a receipt, a read marker): the stanza counts as handled
+  // for the server once what the event changed is kept, as a message does.
+  template <class F>
+  void toSinkKept(F f) {
+    std::uint64_t mark = smHandOver();
+    toMain([f = std::move(f), mark](XmppBackend& self) mutable {
+      auto confirm = [weak = self.weak_from_this(), mark] {
+        if (auto backend = weak.lock()) { backend->messagesTaken(mark); }
+      };
+      auto sink = self.sink_.lock();
+      if (!sink) { return confirm(); }
+      f(*sink);
+      sink->whenKept(confirm);
+    });
+  }
 
   // ---- The loop thread.
   void loop() {
@@ -682,7 +697,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
                collectingOffline_ = false;
                if (!answer && offline_.empty()) { return; }
                toMain([batch = std::exchange(offline_, {})](XmppBackend& self) {
-                 if (auto sink = self.sink_.lock()) { sink->offlineMessagesReceived(batch); }
+                 if (auto sink = self.sink_.lock()) { return sink->offlineMessagesReceived(batch); }
+                 for (const auto& message : batch) { self.messagesTaken(message->wireMark); }
                });
              });
       for (const auto& room : std::exchange(joined_, {})) {
@@ -1237,7 +1253,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (type == "error") {
       if (sentSingles_.erase(id)) {
         std::string peer = sender;
-        toSink([id, peer](ChatBackendSink& sink) {
+        toSinkKept([id, peer](ChatBackendSink& sink) {
           sink.deliveryAcked(id, peer, base::Error{kChatErrorServer, "the server could not deliver it"});
         });
       }
@@ -1251,7 +1267,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         receiptCame(ackId);
         sentSingles_.erase(ackId);
         std::string acked = ackId;
-        toSink([acked, sender](ChatBackendSink& sink) { sink.deliveryAcked(acked, sender, base::Ok{}); });
+        toSinkKept([acked, sender](ChatBackendSink& sink) { sink.deliveryAcked(acked, sender, base::Ok{}); });
       }
       return;
     }
@@ -1259,7 +1275,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       const char* readId = xmpp_stanza_get_attribute(displayed, "id");
       if (readId && !sender.empty()) {
         ChatReceipt receipt{readId, sender};
-        toSink([receipt](ChatBackendSink& sink) { sink.readAcked(receipt); });
+        toSinkKept([receipt](ChatBackendSink& sink) { sink.readAcked(receipt); });
       }
       return;
     }
@@ -1279,7 +1295,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
     if (parsed->kind == ChatKind::Group) { rooms_.noteMessage(parsed->to, parsed->timestamp); }
     toMain([parsed](XmppBackend& self) {
-      if (auto sink = self.sink_.lock()) { sink->messageReceived(parsed); }
+      if (auto sink = self.sink_.lock()) { return sink->messageReceived(parsed); }
+      self.messagesTaken(parsed->wireMark);  // nobody to keep it any more
     });
   }
 

@@ -222,10 +222,11 @@ TEST_F(XmppPeerTest, AReceiptLeavesAsTheMessageArrivesAndOnlyForOneTheAppTakes) 
   EXPECT_TRUE(env_.runUntil([&] { return stored() == 1; }, 10));
 }
 
-// The server hears a message acknowledged only once the app has kept it: messages that
-// reached the network thread (their receipts are out, the server asked for its count) but
-// never the store, because the app quit first, come again at the next sign-in.
-TEST_F(XmppPeerTest, MessagesTheAppNeverKeptComeAgainAfterItQuits) {
+// The server hears a message (or a receipt) acknowledged only once the app has kept it:
+// what reached the network thread (receipts for the messages are out, the server asked
+// for its count) but never the store, because the app quit first, comes again at the
+// next sign-in.
+TEST_F(XmppPeerTest, WhatTheAppNeverKeptComesAgainAfterItQuits) {
   std::vector<std::string>& receipts = seen_;
   start([](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
     if (auto* r = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", "urn:xmpp:receipts")) {
@@ -234,7 +235,13 @@ TEST_F(XmppPeerTest, MessagesTheAppNeverKeptComeAgainAfterItQuits) {
     return 1;
   });
   if (HasFatalFailure()) { return; }
-  // More than the server lets go unacknowledged: it asks bob for his count on the way.
+  auto mine = client_->postMessage(
+      sdk::ChatMessage::create(alice_, sdk::ChatKind::Single, {sdk::ChatBody::textBody("receipt me")}));
+  ASSERT_TRUE(env_.runUntil([&] { return mine->deliveryState == sdk::ChatDeliveryState::Delivered; }, 10));
+  // Alice's receipt for it, then more messages than the server lets go unacknowledged (it
+  // asks bob for his count on the way); bob's receipts for them say he read all of it.
+  raw_->send(fmt::format("<message to='{}@localhost' id='r1'><received xmlns='urn:xmpp:receipts' id='{}'/></message>",
+                         bob_, mine->messageId));
   constexpr int kMessages = 12;
   for (int i = 0; i < kMessages; ++i) {
     raw_->send(
@@ -245,17 +252,19 @@ TEST_F(XmppPeerTest, MessagesTheAppNeverKeptComeAgainAfterItQuits) {
   // The app's run loop stands still: nothing reaches the store.
   for (int i = 0; i < 800 && receipts.size() < kMessages; ++i) { raw_->pump(); }
   ASSERT_EQ(receipts.size(), static_cast<size_t>(kMessages));
-  client_.reset();  // quits with the messages on their way to the store
+  client_.reset();  // quits with all of it on its way to the store
 
   client_ = sdk::ChatClient::create(server_->connect(), dir_ / "account.json");
   bool signedIn = false;
   client_->signIn(bob_, "pw", [&](const auto& r) { signedIn = r.ok(); });
   ASSERT_TRUE(env_.runUntil([&] { return signedIn; }, 10));
   auto conversation = client_->openConversation(alice_, sdk::ChatKind::Single);
-  EXPECT_TRUE(env_.runUntil([&] { return conversation->loadMessages(50, 0).size() == kMessages; }, 10));
+  EXPECT_TRUE(env_.runUntil([&] { return conversation->loadMessages(50, 0).size() == kMessages + 1; }, 10));
   auto kept = conversation->loadMessages(50, 0);
-  ASSERT_EQ(kept.size(), static_cast<size_t>(kMessages));
-  for (int i = 0; i < kMessages; ++i) { EXPECT_EQ(kept[i]->bodies.at(0).text, fmt::format("quit {}", i)); }
+  ASSERT_EQ(kept.size(), static_cast<size_t>(kMessages + 1));
+  EXPECT_EQ(kept[0]->messageId, mine->messageId);
+  EXPECT_TRUE(kept[0]->isDeliveryAcked);
+  for (int i = 0; i < kMessages; ++i) { EXPECT_EQ(kept[i + 1]->bodies.at(0).text, fmt::format("quit {}", i)); }
 }
 
 // A server that crashes loses what it had acknowledged but not passed on (or the receipt
