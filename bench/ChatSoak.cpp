@@ -6,7 +6,9 @@
 // At the end each phone checks its own store: every message of the other arrived exactly
 // once and shows in order, every one of its own is delivered with its receipt back, none
 // stays delivering; and its memory (resident set) against where it was after its first
-// 1,000 messages (sent and received), which must stay within 1.2x.
+// 1,000 messages (sent and received) — of this run, for the phone started again — which
+// must stay within 1.2x. The heap in use (what the allocator has handed out and not got
+// back) is printed beside it. SOAK_ALL=1 prints every progress line of the phones.
 //
 //   bench_ChatSoak [messages per phone, 10000]
 #include "Platform/base/RunLoop.hpp"
@@ -49,6 +51,12 @@ namespace {
 constexpr int kInFlight = 50;
 constexpr int kPictureEvery = 500;
 constexpr double kResendAfter = 1.0;  // seconds: the user sees the failure and taps resend
+
+// What the allocator holds in use (KB): the resident set less what it keeps freed.
+long heapInUseKb() {
+  struct mallinfo2 info = mallinfo2();
+  return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
 
 long residentKb() {
   std::ifstream status("/proc/self/status");
@@ -209,19 +217,22 @@ class Phone : public sdk::ChatClientObserver, public std::enable_shared_from_thi
                               " AND delivery = 2 AND deliveryAcked = 1");
     long received = reader.count("SELECT count(*) FROM messages WHERE sender = " + q(peer_));
     long rss = residentKb();
-    if (next_ + received >= 1000 && !marked_) {
+    if (!started_) {
+      started_ = true;
+      startSent_ = next_;
+      startReceived_ = received;
+    }
+    if (next_ - startSent_ + received - startReceived_ >= 1000 && !marked_) {
       marked_ = true;
       std::printf("mark %s rss1000=%ld\n", me_.c_str(), rss);
     }
-    struct mallinfo2 mi = mallinfo2();
-    std::printf("progress %s sent=%ld acked=%ld received=%ld rss=%ld heap=%zu arena=%zu mmap=%zu sqlite=%lld\n",
-                me_.c_str(), next_, acked, received, rss, mi.uordblks / 1024, mi.arena / 1024, mi.hblkhd / 1024,
-                (long long)sqlite3_memory_used() / 1024);
+    std::printf("progress %s sent=%ld acked=%ld received=%ld rss=%ld heap=%ld sqlite=%lld\n", me_.c_str(), next_, acked,
+                received, rss, heapInUseKb(), static_cast<long long>(sqlite3_memory_used() / 1024));
     std::fflush(stdout);
   }
 
   // The phone's verdict on its own store, printed as one "verdict" line.
-  void verdict(long rssEnd) {
+  void verdict(long rssEnd, long heapEnd) {
     StoreReader reader(storeFile());
     std::string mine = "SELECT ext, bodies FROM messages WHERE sender = " + q(me_);
     std::string theirs = "SELECT ext, bodies FROM messages WHERE sender = " + q(peer_);
@@ -251,9 +262,9 @@ class Phone : public sdk::ChatClientObserver, public std::enable_shared_from_thi
     std::printf(
         "verdict %s received=%zu missing=%ld twice=%ld foreign=%ld outOfOrder=%ld arrivalInversions=%ld "
         "pictures=%ld own=%ld delivered=%ld receipts=%ld delivering=%ld failed=%ld resends=%ld "
-        "picturesShown=%ld picturesFailed=%ld rssEnd=%ld\n",
+        "picturesShown=%ld picturesFailed=%ld rssEnd=%ld heapEnd=%ld\n",
         me_.c_str(), shown.size(), missing, twice, foreign, outOfOrder, arrivalInversions, pictures, own, ownDelivered,
-        ownAcked, delivering, failed, resends_, picturesShown_, picturesFailed_, rssEnd);
+        ownAcked, delivering, failed, resends_, picturesShown_, picturesFailed_, rssEnd, heapEnd);
     std::fflush(stdout);
   }
 
@@ -268,6 +279,8 @@ class Phone : public sdk::ChatClientObserver, public std::enable_shared_from_thi
   long resends_ = 0;
   long pictures_ = 0, picturesShown_ = 0, picturesFailed_ = 0;
   bool marked_ = false;
+  bool started_ = false;  // this run's first report: its 1,000 count from there
+  long startSent_ = 0, startReceived_ = 0;
 };
 
 int runPhone(const std::string& me, const std::string& peer, const std::filesystem::path& dir, int port, int count,
@@ -293,11 +306,12 @@ int runPhone(const std::string& me, const std::string& peer, const std::filesyst
   loop.run();
   timer->invalidate();
   long rssEnd = residentKb();
+  long heapEnd = heapInUseKb();
   phone->report();
   phone->stop();
   client.reset();
   loop.runUntil([] { return false; }, 0.2);  // the store commits and the connection closes
-  if (*command == "finish") { phone->verdict(rssEnd); }
+  if (*command == "finish") { phone->verdict(rssEnd, heapEnd); }
   std::fflush(stdout);
   _exit(0);  // the stdin reader may still wait
 }
@@ -340,7 +354,8 @@ struct PhoneState {
   std::string name;
   Child child;
   long sent = 0, acked = 0, received = 0, rss = 0;
-  std::optional<long> rss1000;
+  std::optional<long> rss1000;       // after the first 1,000 of this run of the phone
+  std::optional<long> firstRss1000;  // the same of its first run
   std::string verdict;
 };
 
@@ -424,8 +439,11 @@ class Soak {
                   v["delivered"] == std::to_string(count_) && v["receipts"] == std::to_string(count_) &&
                   v["delivering"] == "0" && ratio > 0 && ratio <= 1.2;
       ok = ok && good;
-      std::printf("%s: %s\n  memory after its first 1,000: %ld KB, at the end: %ld KB (%.2fx)  %s\n", p.name.c_str(),
-                  p.verdict.c_str(), p.rss1000.value_or(0), rssEnd, ratio, good ? "holds" : "FAILS");
+      std::printf("%s: %s\n  memory after its first 1,000 (of this run): %ld KB, at the end: %ld KB (%.2fx)  %s\n",
+                  p.name.c_str(), p.verdict.c_str(), p.rss1000.value_or(0), rssEnd, ratio, good ? "holds" : "FAILS");
+      if (p.firstRss1000 != p.rss1000) {
+        std::printf("  (its first run, before it quit: %ld KB after its first 1,000)\n", p.firstRss1000.value_or(0));
+      }
     }
     std::printf("soak %s in %.0f s\n", ok ? "holds" : "FAILS", elapsed());
     std::error_code ignored;
@@ -505,7 +523,8 @@ class Soak {
                     p.rss);
       }
     } else if (text.rfind("mark", 0) == 0) {
-      if (!p.rss1000) { p.rss1000 = std::atol(f["rss1000"].c_str()); }
+      p.rss1000 = std::atol(f["rss1000"].c_str());
+      if (!p.firstRss1000) { p.firstRss1000 = p.rss1000; }
     } else if (text.rfind("verdict", 0) == 0) {
       p.verdict = text;
     } else {
