@@ -760,9 +760,13 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
 void ChatClient::confirmKept(std::uint64_t mark) {
   if (mark == 0) { return; }
   // Once the store has it on disk: a message the app would lose with a crash before the
-  // commit comes again instead.
-  auto tell = [backend = std::weak_ptr<ChatBackend>(backend_), mark] {
-    if (auto live = backend.lock()) { live->messagesTaken(mark); }
+  // commit comes again instead. One word to the backend per commit.
+  kept_->mark = std::max(kept_->mark, mark);
+  if (kept_->told) { return; }
+  kept_->told = true;
+  auto tell = [backend = std::weak_ptr<ChatBackend>(backend_), kept = kept_] {
+    kept->told = false;
+    if (auto live = backend.lock()) { live->messagesTaken(kept->mark); }
   };
   if (store_) { return store_->afterCommit(std::move(tell)); }
   tell();

@@ -193,6 +193,11 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
     std::shared_ptr<ChatMessage> message;
     double deadline = 0;  // on the run loop's clock
   };
+  struct Kept {
+    std::uint64_t mark = 0;  // the latest ChatMessage::wireMark kept
+    bool told = false;       // a word to the backend waits for the next commit
+  };
+  std::shared_ptr<Kept> kept_ = std::make_shared<Kept>();
   std::map<std::uint64_t, PendingSend> pendingSends_;  // by send
   std::set<std::pair<double, std::uint64_t>> sendDeadlines_;
   std::uint64_t sendsMade_ = 0;

@@ -320,8 +320,12 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   void messagesTaken(std::uint64_t mark) override {
-    if (mark == 0) { return; }
-    post([this, mark] { smTaken(mark); });
+    // Read by the loop's next pass; woken only when the server waits for the count.
+    std::uint64_t known = takenMark_.load();
+    while (mark > known && !takenMark_.compare_exchange_weak(known, mark)) {}
+    if (answerOwed_.load()) {
+      post([this] { smTaken(takenMark_.load()); });
+    }
   }
 
   void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) override {
@@ -571,6 +575,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         tasks.swap(tasks_);
       }
       for (auto& task : tasks) { task(); }
+      smTaken(takenMark_.load());
       auto now = std::chrono::steady_clock::now();
       if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(); }
       // libstrophe reads (and connects, and writes what the socket did not take) only
@@ -600,6 +605,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       for (auto& task : tasks) { task(); }
     }
     if (phase_ != Phase::Idle) {
+      smTaken(takenMark_.load());
       if (phase_ == Phase::Online && smCounting_ && smHandled() > smAnswered_) { smAnswer(); }
       flushOut();
       xmpp_disconnect(conn_);
@@ -645,6 +651,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     while (!sendQueue_.empty()) { sendNext(); }  // each fails at once: not signed in
     if (was && phase_ != Phase::Idle) {
       if (phase_ == Phase::Online) {
+        smTaken(takenMark_.load());
         if (smCounting_ && smHandled() > smAnswered_) { smAnswer(); }
         sendXml("<presence type='unavailable'/>");
       }
@@ -796,7 +803,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     smCounting_ = false;
     smSent_ = smSeen_ = smAnswered_ = 0;
     smUntaken_.clear();
-    smAckWanted_ = smAsked_ = smOwed_ = false;
+    smAckWanted_ = smAsked_ = false;
+    answerOwed_ = false;
     sendNonza(fmt::format("<enable xmlns='{}'/>", kXmppSmNs));
   }
 
@@ -863,8 +871,17 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   void smAnswer() {
     smAnswered_ = smHandled();
-    smOwed_ = smAnswered_ < smSeen_;
+    answerOwed_ = false;
     sendNonza(fmt::format("<a xmlns='{}' h='{}'/>", kXmppSmNs, smAnswered_ & 0xFFFFFFFFu));
+  }
+
+  // The server asked for the count: answered once the app has kept what came before the
+  // request (the server waits, and asks nothing more meanwhile), so that one answer does.
+  void smAsked() {
+    smTaken(takenMark_.load());
+    smOwedUntil_ = smSeen_;
+    if (smHandled() >= smOwedUntil_) { return smAnswer(); }
+    answerOwed_ = true;
   }
 
   // A message goes to the app: until it says it kept it, the count stops short of it. The
@@ -880,8 +897,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     std::uint64_t seen = (smSeen_ & ~std::uint64_t{0xFFFFFFFFu}) | (mark & 0xFFFFFFFFu);
     if (seen > smSeen_) { seen -= std::uint64_t{1} << 32; }
     while (!smUntaken_.empty() && smUntaken_.front() <= seen) { smUntaken_.pop_front(); }
-    // The server asked and heard less than had come: it hears the rest now.
-    if (smOwed_ && smHandled() > smAnswered_) { smAnswer(); }
+    if (answerOwed_ && smHandled() >= smOwedUntil_) { smAnswer(); }
   }
 
   void sendNonza(const std::string& xml) { out_ += xml; }
@@ -901,7 +917,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       smOn_ = smCounting_ = false;
       smAcked(~std::uint64_t{0});
     } else if (what == "r") {
-      smAnswer();
+      smAsked();
     } else if (what == "a") {
       const char* h = xmpp_stanza_get_attribute(element, "h");
       if (!h) { return; }
@@ -1425,10 +1441,12 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   bool smAckWanted_ = false;
   bool smAsked_ = false;  // a request is out, its answer still to come
   std::uint64_t smSent_ = 0;
-  std::uint64_t smSeen_ = 0;             // the server's stanzas since <enabled/>
-  std::deque<std::uint64_t> smUntaken_;  // of those, messages the app has not kept yet
-  std::uint64_t smAnswered_ = 0;         // the count last told the server
-  bool smOwed_ = false;                  // told less than had come
+  std::uint64_t smSeen_ = 0;                 // the server's stanzas since <enabled/>
+  std::deque<std::uint64_t> smUntaken_;      // of those, messages the app has not kept yet
+  std::uint64_t smAnswered_ = 0;             // the count last told the server
+  std::uint64_t smOwedUntil_ = 0;            // the server asked when this many had come
+  std::atomic<bool> answerOwed_{false};      // and waits for the app to keep them
+  std::atomic<std::uint64_t> takenMark_{0};  // the app's latest messagesTaken
   std::deque<std::pair<std::uint64_t, SmSend>> smWaiting_;
   std::deque<std::function<void()>> sendQueue_;
   bool sending_ = false;
