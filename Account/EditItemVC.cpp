@@ -1,7 +1,7 @@
 #include "Account/EditItemVC.hpp"
 
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/base/UserDefaults.hpp"
@@ -49,7 +49,7 @@ void EditItemVC::viewDidLoad() {
   field->layer().setBorderColor(ui::Color::fromRGB(221, 221, 221));
   field->setLeftView(ui::View::create(ui::Rect(0, 0, 20, 44)));
   field->setLeftViewMode(ui::TextFieldViewMode::always);
-  const base::Value stored = AppUtils::getNickName();
+  const base::Value stored = SessionStore::current().nickName();
   if (!stored.isNil()) { field->setText(stored.description()); }
   view()->addSubview(field);
   nickNameTextField_ = field;

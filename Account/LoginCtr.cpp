@@ -23,7 +23,6 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
@@ -172,17 +171,16 @@ std::shared_ptr<LoginCtr> LoginCtr::create() {
   return std::shared_ptr<LoginCtr>(new LoginCtr());
 }
 
-LoginCtr::LoginCtr() = default;
-
-void LoginCtr::registerScenes() {
-  ui::SceneRegistry::registerNib(kNibName, &InterfaceFile::load);
+LoginCtr::LoginCtr() {
+  // The social buttons never show; a walk starts their logins by these names.
+  answer("qqLogin:", [this](const base::Value&) { thridPartLogin(1); });
+  answer("weixinLogin:", [this](const base::Value&) { thridPartLogin(2); });
+  answer("weiboLogin:", [this](const base::Value&) { thridPartLogin(3); });
 }
 
 void LoginCtr::loadView() {
-  // The file ships with the screen: a login screen made before the app registered its
-  // files (the tab bar's gate in a test of parts) still gets its form.
-  if (!ui::SceneRegistry::hasNib(kNibName)) { registerScenes(); }
-  BaseController::loadView();
+  // The interface file ships with the screen: it is never registered by name.
+  loadViewFromNib(&InterfaceFile::load);
 }
 
 void LoginCtr::viewDidLoad() {
@@ -339,7 +337,7 @@ void LoginCtr::thridPartLogin(unsigned choice) {
   } else {
     platform = sdk::kShareWeChatSession;
     // While set, a URL WeChat hands back goes to the sharing service, which completes this.
-    ComData::getTempData().set("weixinstate", base::Value("weixin"));
+    ComData::handoffs().weChat = ComData::Handoffs::WeChat::login;
   }
   auto sharing = APPManager::shareManager()->sharingService();
   if (!sharing) {

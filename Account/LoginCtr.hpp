@@ -21,11 +21,7 @@ class View;
 /// when the server does not know it.
 class LoginCtr : public BaseController {
  public:
-  static constexpr const char* kNibName = "LoginCtr";
-
   static std::shared_ptr<LoginCtr> create();
-  // Registers the interface file "LoginCtr" (its views, outlets and actions).
-  static void registerScenes();
 
   static constexpr base::ClassInfo kClass{"LoginCtr", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
@@ -44,12 +40,13 @@ class LoginCtr : public BaseController {
   void loginBtnClick(const std::shared_ptr<ui::Button>& sender);
   void registerClick(const std::shared_ptr<ui::Button>& sender);
   void forgetBtn(const std::shared_ptr<ui::Button>& sender);
-  // Connected to the hidden social buttons: thridPartLogin with 1, 2 and 3.
+  // Connected to the hidden social buttons: thridPartLogin with 1, 2 and 3. The screen
+  // also answers the messages "qqLogin:", "weixinLogin:" and "weiboLogin:" with them.
   void qqLogin(const std::shared_ptr<ui::Button>& sender);
   void weixinLogin(const std::shared_ptr<ui::Button>& sender);
   void weiboLogin(const std::shared_ptr<ui::Button>& sender);
   // The social login: 1 QQ ("qq"), 3 Weibo ("sina"), any other WeChat ("wxsession", with
-  // "weixinstate" = "weixin" in the temporary data). The platform's authorisation, then
+  // ComData::handoffs().weChat = login). The platform's authorisation, then
   // the server login with its user id as "openid"; an unknown openid (status -5) opens
   // the first registration.
   void thridPartLogin(unsigned choice);

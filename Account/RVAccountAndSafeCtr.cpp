@@ -3,6 +3,7 @@
 #include "Account/EditItemVC.hpp"
 #include "Account/ModifyPwd.hpp"
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Label.hpp"
@@ -65,10 +66,10 @@ void RVAccountAndSafeCtr::viewDidLoad() {
 
 void RVAccountAndSafeCtr::viewWillAppear(bool animated) {
   BaseController::viewWillAppear(animated);
-  nickName_->setText(accountSafeText(AppUtils::getNickName()));
-  const std::string userName = accountSafeText(AppUtils::getUserName());
+  nickName_->setText(accountSafeText(SessionStore::current().nickName()));
+  const std::string userName = accountSafeText(SessionStore::current().userName());
   phoneNum_->setText(userName);
-  city_->setText(accountSafeText(AppUtils::getMyCityName()));
+  city_->setText(accountSafeText(SessionStore::current().cityName()));
   // Without a user name (a social account with no phone) there is no password to change.
   modifyCell()->setHidden(userName.empty());
   AppUtils::setExtraCellLineHidden(table_);

@@ -14,7 +14,6 @@
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "Widgets/AlertUtils.hpp"
@@ -92,13 +91,9 @@ std::shared_ptr<RVBindingPhoneCtr> RVBindingPhoneCtr::create() {
 
 RVBindingPhoneCtr::RVBindingPhoneCtr() = default;
 
-void RVBindingPhoneCtr::registerScenes() {
-  ui::SceneRegistry::registerNib(kNibName, &InterfaceFile::load);
-}
-
 void RVBindingPhoneCtr::loadView() {
-  if (!ui::SceneRegistry::hasNib(kNibName)) { registerScenes(); }
-  BaseController::loadView();
+  // The interface file ships with the screen: it is never registered by name.
+  loadViewFromNib(&InterfaceFile::load);
 }
 
 void RVBindingPhoneCtr::viewDidLoad() {

@@ -20,12 +20,10 @@ class TextField;
 /// "RVBindingPhoneCtr".
 class RVBindingPhoneCtr : public BaseController {
  public:
-  static constexpr const char* kNibName = "RVBindingPhoneCtr";
   static constexpr const char* kFirstCodeTitle = "获取验证码";
   static constexpr const char* kEndCodeTitle = "重新获取";
 
   static std::shared_ptr<RVBindingPhoneCtr> create();
-  static void registerScenes();
 
   static constexpr base::ClassInfo kClass{"RVBindingPhoneCtr", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }

@@ -5,14 +5,14 @@
 #include "Account/RVNewProductContentCtr.hpp"
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/CityPicker.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/NormalToolKit.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
@@ -70,13 +70,6 @@ std::shared_ptr<RVEditInfoCtr> RVEditInfoCtr::create() {
 }
 
 RVEditInfoCtr::RVEditInfoCtr() = default;
-
-void RVEditInfoCtr::registerScenes() {
-  ui::SceneRegistry::registerScene("EditInfo", "editInfoNav",
-                                   [] { return ui::NavigationController::create(RVEditInfoCtr::create()); });
-  ui::SceneRegistry::registerScene("EditInfo", kContentScene, [] { return RVNewProductContentCtr::create(); });
-  ui::SceneRegistry::registerSegue("EditInfo", kContentSegue, {kContentScene, ui::SegueKind::push});
-}
 
 void RVEditInfoCtr::viewDidLoad() {
   BaseController::viewDidLoad();
@@ -241,13 +234,14 @@ void RVEditInfoCtr::clickTap() {
 }
 
 void RVEditInfoCtr::clickArea(const std::shared_ptr<ui::Button>&) {
-  auto cities = city_picker::create(
-      AppUtils::getMyCityName(), [weak = base::weakSelf(this)](const base::Value& cityName, const base::Value& cityId) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        self->cityId_ = cityId;
-        self->area_->setTitle(cityName.description());
-      });
+  auto cities =
+      openers().cityPicker(SessionStore::current().cityName(),
+                           [weak = base::weakSelf(this)](const base::Value& cityName, const base::Value& cityId) {
+                             auto self = weak.lock();
+                             if (!self) { return; }
+                             self->cityId_ = cityId;
+                             self->area_->setTitle(cityName.description());
+                           });
   auto nav = navigationController();
   if (!cities || !nav) { return; }
   cities->setHidesBottomBarWhenPushed(true);
@@ -255,17 +249,16 @@ void RVEditInfoCtr::clickArea(const std::shared_ptr<ui::Button>&) {
 }
 
 void RVEditInfoCtr::sellContentClick(const std::shared_ptr<ui::Button>&) {
-  performSegueWithIdentifier(kContentSegue, base::weakSelf(this).lock());
-}
-
-void RVEditInfoCtr::prepareForSegue(ui::StoryboardSegue& segue, const std::shared_ptr<base::Object>&) {
-  if (segue.identifier() != kContentSegue) { return; }
-  auto picker = std::dynamic_pointer_cast<RVNewProductContentCtr>(segue.destinationViewController());
-  if (!picker) { return; }
+  auto picker = RVNewProductContentCtr::create();
   picker->setMutD(sellDict_.isDictionary() ? sellDict_ : base::Value::dictionary());
   picker->setBlock([weak = base::weakSelf(this)](const base::Value& content) {
     if (auto self = weak.lock()) { self->contentChosen(content); }
   });
+  if (auto nav = navigationController()) {
+    nav->pushViewController(picker, /*animated=*/true);
+  } else {
+    presentViewController(picker, /*animated=*/true);
+  }
 }
 
 void RVEditInfoCtr::contentChosen(const base::Value& content) {

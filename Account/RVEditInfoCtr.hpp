@@ -16,25 +16,20 @@ class TextField;
 class TextView;
 }  // namespace ui
 
-/// The merchant information form, root of the scene "editInfoNav" of the storyboard
-/// "EditInfo": shop name, person in charge, phone, introduction, business content (the
-/// picker behind the segue "contentSegue"), area (the city list), address, up to three
+/// The merchant information form, in a navigation controller of its own as the window's
+/// root (openers().editInfo): shop name, person in charge, phone, introduction, business
+/// content (the picker it pushes), area (the city list), address, up to three
 /// shop photos and the business licence. Submitting uploads the photos, sends the
 /// information with their ids for review and shows the main screen. It also logs out or
 /// skips to the main screen. Nothing is stored on the device. Main thread only.
 class RVEditInfoCtr : public BaseController, public ui::ImagePickerDelegate, public ui::ChoiceSheetDelegate {
  public:
-  static constexpr const char* kContentSegue = "contentSegue";
-  static constexpr const char* kContentScene = "RVNewProductContentCtr";
   static constexpr double kContentHeight = 1475;
   static constexpr double kUploadSpinnerSeconds = 60;
   static constexpr double kMainScreenDelay = 1;
   static constexpr double kFormTop = 64;
 
   static std::shared_ptr<RVEditInfoCtr> create();
-  // Registers the storyboard "EditInfo": scene "editInfoNav" (a navigation controller
-  // around a new form), the picker scene and the segue "contentSegue" to it.
-  static void registerScenes();
 
   static constexpr base::ClassInfo kClass{"RVEditInfoCtr", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
@@ -45,9 +40,8 @@ class RVEditInfoCtr : public BaseController, public ui::ImagePickerDelegate, pub
   void clickTap();
   // The city list (returning a city); its pick sets cityId and the area's title.
   void clickArea(const std::shared_ptr<ui::Button>& sender);
-  // The business-content picker, through the segue.
+  // The business-content picker, pushed on the form's navigation controller.
   void sellContentClick(const std::shared_ptr<ui::Button>& sender);
-  void prepareForSegue(ui::StoryboardSegue& segue, const std::shared_ptr<base::Object>& sender) override;
   // The choice of a picture's source for a photo button.
   void clickPhoto(const std::shared_ptr<ui::Button>& sender);
   void takePicker(ui::ImagePickerSourceType source);

@@ -8,7 +8,8 @@
 #include "AppCore/ComData.hpp"
 #include "AppCore/HttpManager.hpp"
 #include "AppCore/NormalToolKit.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/ImageView.hpp"
@@ -110,7 +111,7 @@ void RVMineCtr::initHeadView() {
   imgHead_ = ui::ImageView::create(ui::Rect(3, 3, 60, 60));
   imgHead_->layer().setCornerRadius(30);
   imgHead_->setClipsToBounds(true);
-  ui::ImageLoader::loadImage(imgHead_, AppUtils::getPersonDic()["avator"].description(),
+  ui::ImageLoader::loadImage(imgHead_, SessionStore::current().record()["avator"].description(),
                              ui::Image::named("avatar_bg.jpg"));
   imgHead_->setAccessibilityIdentifier("avatar");
   imgHead_->setUserInteractionEnabled(true);
@@ -123,7 +124,7 @@ void RVMineCtr::initHeadView() {
   lblName_->setFont(font);
   lblName_->setTextColor(ui::Color::black());
   lblName_->setBackgroundColor(ui::Color::clear());
-  lblName_->setText(AppUtils::getNickName().description());
+  lblName_->setText(SessionStore::current().nickName().description());
   header->addSubview(lblName_);
 
   tabMine_->setTableHeaderView(header);
@@ -132,7 +133,7 @@ void RVMineCtr::initHeadView() {
 void RVMineCtr::loadData() {
   AlertUtils::showLoadingWithMessage("请稍候", view());
   ComData::shareInstance()->getNearMateDetailInfoWithMateId(
-      AppUtils::getUid(),
+      SessionStore::current().userId(),
       [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
         auto self = weak.lock();
         if (!self) { return; }
@@ -140,7 +141,7 @@ void RVMineCtr::loadData() {
         const base::Value data = reply["data"];
         ui::ImageLoader::loadImage(self->imgHead_, data["avator"].description(), ui::Image::named("defaultAvator"));
         ui::ImageLoader::loadImage(self->imgView_, data["bgurl"].description(), ui::Image::named("avatar_bg.jpg"));
-        self->lblName_->setText(AppUtils::getNickName().description());
+        self->lblName_->setText(SessionStore::current().nickName().description());
       },
       [weak = base::weakSelf(this)](const auto&, const std::string& msg) {
         if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(msg, self->view()); }
@@ -255,7 +256,7 @@ void RVMineCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::Inde
   tableView.deselectRowAtIndexPath(indexPath, /*animated=*/true);
   std::shared_ptr<ui::ViewController> next;
   if (indexPath.section == 0 && indexPath.row == 0) {
-    next = scenes::instantiate(scenes::kMineOrders);
+    next = openers().mineOrders();
   } else if (indexPath.section == 1 && indexPath.row == 0) {
     next = RVSettingViewController::create();
   } else if (indexPath.section == 1 && indexPath.row == 1) {

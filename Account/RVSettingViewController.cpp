@@ -3,7 +3,7 @@
 #include "Account/AccountLogout.hpp"
 #include "Account/ImageDiskCache+Size.hpp"
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
 #include "Platform/kit/ImageDiskCache.hpp"
 #include "Platform/ui/Action.hpp"
 #include "Platform/ui/Button.hpp"
@@ -141,7 +141,7 @@ void RVSettingViewController::didSelectRowAtIndexPath(ui::TableView& tableView, 
     clearCache();
     return;
   }
-  auto account = scenes::instantiate(scenes::kAccountAndSafe);
+  auto account = openers().accountAndSafe();
   auto nav = navigationController();
   if (account && nav) { nav->pushViewController(account, /*animated=*/true); }
 }

@@ -1,10 +1,10 @@
 #include "Account/SessionStart.hpp"
 
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/HttpRequest.hpp"
 #include "AppCore/HttpResponse.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/sdk/ChatClient.hpp"
@@ -74,9 +74,9 @@ void SessionStart::run() const {
 }
 
 void SessionStart::finish(bool signedIn) const {
-  AppUtils::setLoginState(true);
-  AppUtils::setUid(loginInfo["userid"], loginInfo["avator"], loginInfo["tokenid"], loginInfo["usertype"], userName,
-                   loginInfo["nickname"]);
+  SessionStore::current().setSignedIn(true);
+  SessionStore::current().setRecord(loginInfo["userid"], loginInfo["avator"], loginInfo["tokenid"],
+                                    loginInfo["usertype"], userName, loginInfo["nickname"]);
   if (signedIn) {
     if (auto chat = chatClient()) { chat->setAutoLoginEnabled(true); }
   }
@@ -86,7 +86,7 @@ void SessionStart::finish(bool signedIn) const {
 
 void SessionStart::getCityHandle(std::weak_ptr<ui::View> view, std::optional<std::int64_t> cityListOnStatus) {
   base::assertMainThread();
-  if (!AppUtils::getMyCityName().isNil()) {
+  if (!SessionStore::current().cityName().isNil()) {
     sessionStartWithDelegate([](AppDelegate& app) { app.showMainCtr(); });
     return;
   }
@@ -100,7 +100,7 @@ void SessionStart::getCityHandle(std::weak_ptr<ui::View> view, std::optional<std
           sessionStartWithDelegate([](AppDelegate& app) { app.showCityList(); });
           return;
         }
-        AppUtils::setMyNameCity(base::Value(name), data["cityid"]);
+        SessionStore::current().setCity(base::Value(name), data["cityid"]);
         sessionStartWithDelegate([](AppDelegate& app) { app.showMainCtr(); });
       },
       [view, cityListOnStatus](const std::shared_ptr<HttpRequest>& request, const std::string& message) {

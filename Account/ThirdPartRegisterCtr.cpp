@@ -9,7 +9,6 @@
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/Label.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
@@ -81,13 +80,9 @@ std::shared_ptr<ThirdPartRegisterCtr> ThirdPartRegisterCtr::initWithInfor(base::
 
 ThirdPartRegisterCtr::ThirdPartRegisterCtr(base::Value information) : information_(std::move(information)) {}
 
-void ThirdPartRegisterCtr::registerScenes() {
-  ui::SceneRegistry::registerNib(kNibName, &InterfaceFile::load);
-}
-
 void ThirdPartRegisterCtr::loadView() {
-  if (!ui::SceneRegistry::hasNib(kNibName)) { registerScenes(); }
-  BaseController::loadView();
+  // The interface file ships with the screen: it is never registered by name.
+  loadViewFromNib(&InterfaceFile::load);
 }
 
 void ThirdPartRegisterCtr::viewDidLoad() {

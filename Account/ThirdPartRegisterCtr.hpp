@@ -15,11 +15,8 @@ class Button;
 /// from the interface file "ThirdPartRegisterCtr".
 class ThirdPartRegisterCtr : public BaseController {
  public:
-  static constexpr const char* kNibName = "ThirdPartRegisterCtr";
-
   // `information` (an RVThirdPartAccount): {"openid", "nickname"} of the platform account.
   static std::shared_ptr<ThirdPartRegisterCtr> initWithInfor(base::Value information);
-  static void registerScenes();
 
   static constexpr base::ClassInfo kClass{"ThirdPartRegisterCtr", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }

@@ -4,14 +4,13 @@
 #include "Account/RVAccountAndSafeCtr.hpp"
 #include "Account/RVBindingPhoneCtr.hpp"
 #include "Account/RVEditInfoCtr.hpp"
-#include "Account/ThirdPartRegisterCtr.hpp"
+#include "Account/RVNewProductContentCtr.hpp"
 #include "App/FirstViewCtr.hpp"
 #include "App/RVTabbarCtr.hpp"
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/AppUtils.hpp"
-#include "AppCore/BrandPicker.hpp"
-#include "AppCore/CityPicker.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/NearbyModel.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Catalogue/PriceChartHandlers.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
@@ -28,9 +27,11 @@
 #include "Community/RVMesInfoCell.hpp"
 #include "Community/RVNearMateDetailCtr.hpp"
 #include "Community/RVNearMateMixListCtr.hpp"
+#include "Platform/kit/WebScriptHandlers.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/Label.hpp"
+#include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/TableViewCell.hpp"
 #include "Shopping/RVCartCtr.hpp"
@@ -43,6 +44,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,11 +52,6 @@ namespace {
 
 // The city list's mode that binds the user's registration city.
 constexpr std::int64_t kBindRegistrationCity = 1;
-
-template <class Factory>
-void registerScene(scenes::Name name, Factory factory) {
-  ui::SceneRegistry::registerScene(name.storyboard, name.identifier, std::move(factory));
-}
 
 // The contact chooser as a walk reaches it: the signed-in chat user's contacts by name.
 class ContactChooserSource : public VXChooseViewDelegate {
@@ -97,66 +94,122 @@ std::shared_ptr<ui::ViewController> makeContactChooser() {
   return chooser;
 }
 
+// Every typed way between libraries: each opener's factory builds its screen with the
+// arguments the caller gives.
+void setOpeners() {
+  Openers& o = openers();
+  // The window's roots.
+  o.launch = [] { return FirstViewCtr::create(); };
+  o.mainTab = [] { return RVTabbarCtr::create(); };
+  o.login = [] { return LoginCtr::create(); };
+  o.registrationCity = [] { return RVCityListCtr::create(kBindRegistrationCity, SessionStore::current().cityName()); };
+  o.editInfo = [] { return ui::NavigationController::create(RVEditInfoCtr::create()); };
+  o.needChoiceOverlay = [] { return RVChoiceNeedView::create(); };
+  // Account.
+  o.bindingPhone = [] { return RVBindingPhoneCtr::create(); };
+  o.accountAndSafe = [] { return RVAccountAndSafeCtr::create(); };
+  // Catalogue.
+  o.cityPicker = [](const base::Value& cityName, Openers::CityPicked picked) {
+    auto cities = RVCityListCtr::create(RVCityListCtr::kReturnCity, cityName);
+    cities->setBlock(std::move(picked));
+    return cities;
+  };
+  o.brandPicker = [](unsigned long need, const base::Value& brandId, bool notAllBrand, Openers::BrandPicked picked) {
+    auto chooser = RVBrandAndNeedSelectCtr::create(need, brandId, std::move(picked));
+    chooser->setNotAllBrand(notAllBrand);
+    return chooser;
+  };
+  o.productList = [](const ProductListQuery& query) { return RVProductListCtr::create(query); };
+  o.productDetail = [](const base::Value& product) {
+    auto detail = ProductDetailCtr::create();
+    detail->setInformation(product);
+    return detail;
+  };
+  o.buyInfoPopup = [](const base::Value& promotions, const base::Value& discounts) {
+    return RVBuyInfoView::create(promotions, discounts);
+  };
+  // Shopping.
+  o.mineOrders = [] { return RVMineOrderViewController::create(); };
+  o.confirmOrder = [](const base::Value& shopGroups) { return RVConfirmOrder::initWithArrData(shopGroups, {}); };
+  o.cartFromProduct = [] {
+    auto cart = RVCartCtr::create();
+    cart->setIsFromProduct(true);
+    return cart;
+  };
+  o.refundDetail = [](const std::string& orderId) {
+    auto detail = RVRefundReqDetailCtr::create();
+    detail->setOrderId(orderId);
+    return detail;
+  };
+  // Community.
+  o.personInfo = [](const base::Value& mateInfo) {
+    auto person = PersonInfoCtr::create();
+    person->setInformation(mateInfo);
+    return person;
+  };
+  o.pendingRequests = [] { return ApplyViewController::shareController(); };
+  o.nearMatePages = [](std::shared_ptr<NearbyModel> nearby) { return RVNearMateMixListCtr::create(std::move(nearby)); };
+  o.newsRowCell = [] {
+    return RVMesInfoCell::create(ui::TableViewCellStyle::defaultStyle, RVMesInfoCell::kIdentifier);
+  };
+  // Chat.
+  o.chat = [](const std::string& chatter, bool isGroup) { return ChatViewController::create(chatter, isGroup); };
+  o.conversationList = [] { return RVTalkListCtr::create(); };
+}
+
+// The scenes the automation channel's pushScene reaches by name, each made empty and
+// given its data by the messages the walk sends (tools/velotrix/Automation.cpp). The
+// app itself opens none of them by name.
+void registerAutomationScenes() {
+  using ui::SceneRegistry;
+  SceneRegistry::registerScene("Main", "tab", [] { return RVTabbarCtr::create(); });
+  SceneRegistry::registerScene("EditInfo", "editInfoNav", [] { return openers().editInfo(); });
+  SceneRegistry::registerScene("EditInfo", "RVNewProductContentCtr", [] { return RVNewProductContentCtr::create(); });
+  SceneRegistry::registerScene("App", "FirstViewCtr", [] { return FirstViewCtr::create(); });
+  SceneRegistry::registerScene("Account", "LoginCtr", [] { return LoginCtr::create(); });
+  SceneRegistry::registerScene("Account", "RVBindingPhoneCtr", [] { return RVBindingPhoneCtr::create(); });
+  SceneRegistry::registerScene("Catalogue", "RVCityListCtr.bindRegistrationCity",
+                               [] { return openers().registrationCity(); });
+  SceneRegistry::registerScene("Main", "accountAndSafe", [] { return RVAccountAndSafeCtr::create(); });
+  SceneRegistry::registerScene("Catalogue", "RVProductListCtr", [] { return RVProductListCtr::create(); });
+  SceneRegistry::registerScene("Main", "ProductDetailCtr", [] { return ProductDetailCtr::create(); });
+  SceneRegistry::registerScene("Main", "RVProductDetailErrorInfoCtr",
+                               [] { return RVProductDetailErrorInfoCtr::create(); });
+  SceneRegistry::registerScene("Shopping", "RVMineOrderViewController",
+                               [] { return RVMineOrderViewController::create(); });
+  SceneRegistry::registerScene("Shopping", "RVConfirmOrder",
+                               [] { return RVConfirmOrder::initWithArrData(base::Value::array(), {}); });
+  SceneRegistry::registerScene("Shopping", "RVCartCtr", [] { return RVCartCtr::create(); });
+  SceneRegistry::registerScene("Main", "RVRefundReqDetailCtr", [] { return RVRefundReqDetailCtr::create(); });
+  SceneRegistry::registerScene("Shopping", "RVNewOrderDetailCtr",
+                               [] { return RVNewOrderDetailCtr::initWithOrderArr({}, 0); });
+  SceneRegistry::registerScene("Shopping", "RVOrderCommentCtr",
+                               [] { return RVOrderCommentCtr::initWithDic(base::Value::dictionary()); });
+  SceneRegistry::registerScene("Community", "ApplyViewController",
+                               [] { return ApplyViewController::shareController(); });
+  SceneRegistry::registerScene("Community", "RVNearMateMixListCtr",
+                               [] { return RVNearMateMixListCtr::create(NearbyModel::create()); });
+  SceneRegistry::registerScene("Main", "PersonInfoCtr", [] { return PersonInfoCtr::create(); });
+  SceneRegistry::registerScene("Community", "AddFriendViewController",
+                               [] { return AddFriendViewController::create(); });
+  SceneRegistry::registerScene("Community", "RVNearMateDetailCtr",
+                               [] { return RVNearMateDetailCtr::create(base::Value::dictionary()); });
+  SceneRegistry::registerScene("Widgets", "VXChooseViewController", [] { return makeContactChooser(); });
+  SceneRegistry::registerScene("Chat", "ChatViewController", [] { return ChatViewController::create("", false); });
+  SceneRegistry::registerScene("Chat", "RVTalkListCtr", [] { return RVTalkListCtr::create(); });
+}
+
+// The product detail's chart pages, drawn natively for the web view (it runs no script).
+void registerChartHandlers() {
+  ui::WebScriptHandlers::registerHandler("line.html", "load", &PriceChartHandlers::lineChart);
+  ui::WebScriptHandlers::registerHandler("columnss.html", "load", &PriceChartHandlers::columnChart);
+  ui::WebScriptHandlers::registerHandler("maintaince.html", "load", &PriceChartHandlers::maintainChart);
+}
+
 }  // namespace
 
 void registerAppScenes() {
-  RVTabbarCtr::registerScenes();
-  RVEditInfoCtr::registerScenes();
-  LoginCtr::registerScenes();
-  RVBindingPhoneCtr::registerScenes();
-  ThirdPartRegisterCtr::registerScenes();
-  PriceChartHandlers::registerHandlers();
-  registerScene(scenes::kLaunch, [] { return FirstViewCtr::create(); });
-  registerScene(scenes::kLogin, [] { return LoginCtr::create(); });
-  registerScene(scenes::kBindingPhone, [] { return RVBindingPhoneCtr::create(); });
-  registerScene(scenes::kRegistrationCity,
-                [] { return RVCityListCtr::create(kBindRegistrationCity, AppUtils::getMyCityName()); });
-  city_picker::setFactory([](const base::Value& cityName, city_picker::PickedBlock picked) {
-    auto cities = RVCityListCtr::create(RVCityListCtr::kReturnCity, cityName);
-    cities->setBlock(std::move(picked));
-    return std::static_pointer_cast<ui::ViewController>(cities);
-  });
-  brand_picker::setFactory(
-      [](unsigned long need, const base::Value& brandId, bool notAllBrand, brand_picker::PickedBlock picked) {
-        auto chooser = RVBrandAndNeedSelectCtr::create(need, brandId, std::move(picked));
-        chooser->setNotAllBrand(notAllBrand);
-        return std::static_pointer_cast<ui::ViewController>(chooser);
-      });
-  registerScene(scenes::kMineOrders, [] { return RVMineOrderViewController::create(); });
-  registerScene(scenes::kConfirmOrder, [] { return RVConfirmOrder::initWithArrData(base::Value::array(), {}); });
-  registerScene(scenes::kCart, [] { return RVCartCtr::create(); });
-  registerScene(scenes::kRefundReqDetail, [] { return RVRefundReqDetailCtr::create(); });
-  // Reached from the app only through my orders and the payment; automation walks open it
-  // directly.
-  ui::SceneRegistry::registerScene("Shopping", "RVNewOrderDetailCtr",
-                                   [] { return RVNewOrderDetailCtr::initWithOrderArr({}, 0); });
-  // No screen of the app opens the comment yet; walks open it with an order's record.
-  ui::SceneRegistry::registerScene("Shopping", "RVOrderCommentCtr",
-                                   [] { return RVOrderCommentCtr::initWithDic(base::Value::dictionary()); });
-  registerScene(scenes::kAccountAndSafe, [] { return RVAccountAndSafeCtr::create(); });
-  registerScene(scenes::kPendingRequests, [] { return ApplyViewController::shareController(); });
-  registerScene(scenes::kNearMateMixList, [] { return RVNearMateMixListCtr::create(); });
-  registerScene(scenes::kPersonInfo, [] { return PersonInfoCtr::create(); });
-  registerScene(scenes::kProductList, [] { return RVProductListCtr::create(); });
-  // Screens nothing in the app opens; automation walks open them directly.
-  ui::SceneRegistry::registerScene("Community", "AddFriendViewController",
-                                   [] { return AddFriendViewController::create(); });
-  ui::SceneRegistry::registerScene("Community", "RVNearMateDetailCtr",
-                                   [] { return RVNearMateDetailCtr::create(base::Value::dictionary()); });
-  ui::SceneRegistry::registerScene("Widgets", "VXChooseViewController", [] { return makeContactChooser(); });
-  registerScene(scenes::kProductDetail, [] { return ProductDetailCtr::create(); });
-  RVProductDetailErrorInfoCtr::registerScenes();
-  registerScene(scenes::kChat, [] { return ChatViewController::create("", /*isGroup=*/false); });
-  registerScene(scenes::kConversationList, [] { return RVTalkListCtr::create(); });
-  ui::SceneRegistry::registerNib(scenes::kMesInfoCellNib, [](const auto&) {
-    return std::vector<std::shared_ptr<base::Object>>{
-        RVMesInfoCell::create(ui::TableViewCellStyle::defaultStyle, scenes::kMesInfoCellIdentifier)};
-  });
-  ui::SceneRegistry::registerNib(scenes::kChoiceNeedNib, [](const auto&) {
-    return std::vector<std::shared_ptr<base::Object>>{RVChoiceNeedView::create()};
-  });
-  ui::SceneRegistry::registerNib(scenes::kBuyInfoNib, [](const auto&) {
-    return std::vector<std::shared_ptr<base::Object>>{
-        RVBuyInfoView::create(base::Value::array(), base::Value::array())};
-  });
+  setOpeners();
+  registerAutomationScenes();
+  registerChartHandlers();
 }

@@ -2,8 +2,8 @@
 
 #include "App/UserGuideCtr.hpp"
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/Object.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/base/UserDefaults.hpp"
@@ -64,7 +64,7 @@ void FirstViewCtr::UIInit(bool withPicture) {
 void FirstViewCtr::nextCtrl() {
   auto appDelegate = AppDelegate::delegate();
   if (!appDelegate) { return; }
-  if (!AppUtils::isLogin() || !AppUtils::getMyCityName().isNil()) {
+  if (!SessionStore::current().isSignedIn() || !SessionStore::current().cityName().isNil()) {
     appDelegate->showMainCtr();
     return;
   }
@@ -82,7 +82,7 @@ void FirstViewCtr::nextCtrl() {
           appDelegate->showCityList();
           return;
         }
-        AppUtils::setMyNameCity(name, data["cityid"]);
+        SessionStore::current().setCity(name, data["cityid"]);
         appDelegate->showMainCtr();
       },
       [weak = base::weakSelf(this)](const auto&, const std::string& message) {

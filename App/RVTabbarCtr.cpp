@@ -2,13 +2,12 @@
 
 #include "Account/LoginCtr.hpp"
 #include "Account/RVMineCtr.hpp"
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Catalogue/RVHomeCtr.hpp"
 #include "Community/RVMessageCtr.hpp"
 #include "Platform/base/Object.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/TabBar.hpp"
 #include "Platform/ui/TabBarItem.hpp"
 #include "Shopping/RVCartCtr.hpp"
@@ -50,10 +49,6 @@ std::shared_ptr<RVTabbarCtr> RVTabbarCtr::create() {
   return tabs;
 }
 
-void RVTabbarCtr::registerScenes() {
-  ui::SceneRegistry::registerScene("Main", "tab", [] { return RVTabbarCtr::create(); });
-}
-
 RVTabbarCtr::RVTabbarCtr() = default;
 
 void RVTabbarCtr::viewDidLoad() {
@@ -72,7 +67,7 @@ bool RVTabbarCtr::shouldSelectViewController(ui::TabBarController& tabs,
                                              const std::shared_ptr<ui::ViewController>& controller) {
   const auto& controllers = tabs.viewControllers();
   auto found = std::find(controllers.begin(), controllers.end(), controller);
-  if (found == controllers.begin() || AppUtils::isLogin()) { return true; }
+  if (found == controllers.begin() || SessionStore::current().isSignedIn()) { return true; }
   auto home = controllers.empty() ? nullptr : std::dynamic_pointer_cast<ui::NavigationController>(controllers.front());
   if (home) {
     auto login = LoginCtr::create();

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-/// The main screen's tab bar controller (scene "tab" of the storyboard "Main"): home,
+/// The main screen's tab bar controller (openers().mainTab): home,
 /// messages, cart and mine, each a navigation controller around the tab's first
 /// screen. With nobody logged in only the home tab can be selected; the others push
 /// the login screen on the home tab instead.
@@ -16,8 +16,6 @@ class RVTabbarCtr : public ui::TabBarController, public ui::TabBarControllerDele
 
   // The scene's contents: the four tabs with their first screens.
   static std::shared_ptr<RVTabbarCtr> create();
-  // Registers the storyboard "Main": the scene "tab".
-  static void registerScenes();
 
   static constexpr base::ClassInfo kClass{"RVTabbarCtr", &ui::TabBarController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }

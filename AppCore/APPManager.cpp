@@ -43,8 +43,7 @@ void APPManager::networkObserve() {
   reachability_ = testWatcher_ ? testWatcher_ : net::ReachabilityWatcher::create(reachabilityHost_, reachabilityPort_);
   // Every report, not only changes of our own making: the server client reads the flag
   // before each request.
-  reachability_->start(
-      [](bool reachable) { DataUtils::setTempData(base::Value(reachable), "APPConfigKeyNetworkStatus"); });
+  reachability_->start([](bool reachable) { DataUtils::setNetworkStatus(reachable); });
 }
 
 void APPManager::sharingServiceInit() {

@@ -1,8 +1,9 @@
 #include "AppCore/AppDelegate+ChatService.hpp"
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/MessageTab.hpp"
+#include "AppCore/Openers.hpp"
 #include "AppCore/PendingRequests.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/Strings.hpp"
@@ -105,7 +106,7 @@ long unreadMessageCount(AppDelegate& delegate) {
 }
 
 long untreatedApplyCount() {
-  auto requests = PendingRequests::shared();
+  auto requests = openers().pendingRequests();
   return requests ? static_cast<long>(requests->dataSource().size()) : 0;
 }
 
@@ -121,11 +122,12 @@ void setupUntreatedApplyCount(AppDelegate& delegate) {
   auto messageTab = tabs->viewControllers()[kChatServiceMessageTab];
   messageTab->tabBarItem()->setBadgeValue(
       total > 0 ? std::optional<std::string>(base::stringWithFormat("%i", {base::Value(total)})) : std::nullopt);
-  // The friend page belongs to the message tab's subsystem: it hears the count by name.
+  // The friend page belongs to the message tab's subsystem, behind its root screen.
   auto nav = std::dynamic_pointer_cast<ui::NavigationController>(messageTab);
   if (!nav || nav->viewControllers().empty()) { return; }
-  const auto& root = nav->viewControllers().front();
-  if (root->answers(scenes::kSetUnapplyCount)) { root->perform(scenes::kSetUnapplyCount, base::Value(pending)); }
+  if (auto root = std::dynamic_pointer_cast<MessageTab>(nav->viewControllers().front())) {
+    root->setUnapplyCount(pending);
+  }
 }
 
 void setupUnreadMessageCount(AppDelegate& delegate) {
@@ -215,7 +217,7 @@ void AppDelegate::onBuddyRequest(const std::string& username, const std::string&
             {"applyMessage", message},
             {"applyStyle", 0},
         });
-        if (auto requests = PendingRequests::shared()) { requests->addNewApply(applyInfo); }
+        if (auto requests = openers().pendingRequests()) { requests->addNewApply(applyInfo); }
         auto self = weak.lock();
         if (self && self->mainTab()) { ChatService::setupUntreatedApplyCount(*self); }
       },
@@ -245,7 +247,7 @@ void AppDelegate::onJoinApplication(const std::string& groupId, const std::strin
       {"applyMessage", applyMessage},
       {"applyStyle", 2},
   });
-  if (auto requests = PendingRequests::shared()) { requests->addNewApply(applyInfo); }
+  if (auto requests = openers().pendingRequests()) { requests->addNewApply(applyInfo); }
 }
 
 // ---- group events

@@ -4,8 +4,8 @@
 #include "AppCore/AppDelegate+ChatService.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/Openers.hpp"
 #include "AppCore/PendingRequests.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "AppCore/SessionEnd.hpp"
 #include "AppCore/ThemeManager.hpp"
 #include "AppCore/WQLocalManager.hpp"
@@ -21,7 +21,6 @@
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/Window.hpp"
@@ -71,7 +70,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const base
   // Loads the pending requests of a chat account that logs in by itself.
   loginStateChange(nullptr);
   customAppearance();
-  if (auto launch = scenes::instantiate(scenes::kLaunch)) { window_->setRootViewController(launch); }
+  if (auto launch = openers().launch()) { window_->setRootViewController(launch); }
   window_->setBackgroundColor(ui::Color::white());
   window_->makeKeyAndVisible();
   return true;
@@ -85,7 +84,7 @@ void AppDelegate::loginStateChange(const base::Notification* notification) {
   const bool autoLogin = chatService_ && chatService_->client()->autoLoginEnabled();
   const bool loggedIn = notification && notification->object.isNumber() && notification->object.boolValue();
   if (!autoLogin && !loggedIn) { return; }
-  if (auto requests = PendingRequests::shared()) { requests->loadDataSourceFromLocalDB(); }
+  if (auto requests = openers().pendingRequests()) { requests->loadDataSourceFromLocalDB(); }
 }
 
 void AppDelegate::customAppearance() {
@@ -116,7 +115,7 @@ void AppDelegate::customAppearance() {
 
 void AppDelegate::showMainCtr() {
   base::assertMainThread();
-  auto tab = std::dynamic_pointer_cast<ui::TabBarController>(scenes::instantiate(scenes::kMainTab));
+  auto tab = openers().mainTab();
   mainTab_ = tab ? tab : ui::TabBarController::create();
   auto appDelegate = delegate();
   auto window = appDelegate ? appDelegate->window() : window_;
@@ -128,9 +127,7 @@ void AppDelegate::showMainCtr() {
     const bool animations = ui::View::areAnimationsEnabled();
     ui::View::setAnimationsEnabled(false);
     if (auto keyWindow = ui::Application::sharedApplication()->keyWindow()) {
-      for (const auto& object : ui::SceneRegistry::loadNibNamed(scenes::kChoiceNeedNib, nullptr)) {
-        if (auto overlay = std::dynamic_pointer_cast<ui::View>(object)) { keyWindow->addSubview(overlay); }
-      }
+      if (auto overlay = openers().needChoiceOverlay()) { keyWindow->addSubview(overlay); }
     }
     ui::View::setAnimationsEnabled(animations);
   });
@@ -138,21 +135,19 @@ void AppDelegate::showMainCtr() {
 
 void AppDelegate::showLoginView() {
   if (!window_) { return; }
-  if (auto login = scenes::instantiate(scenes::kLogin)) {
-    window_->setRootViewController(ui::NavigationController::create(login));
-  }
+  if (auto login = openers().login()) { window_->setRootViewController(ui::NavigationController::create(login)); }
 }
 
 void AppDelegate::showCityList() {
   if (!window_) { return; }
-  if (auto cities = scenes::instantiate(scenes::kRegistrationCity)) {
+  if (auto cities = openers().registrationCity()) {
     window_->setRootViewController(ui::NavigationController::create(cities));
   }
 }
 
 void AppDelegate::showEditInFor() {
   if (!window_) { return; }
-  if (auto form = scenes::instantiate(scenes::kEditInfo)) { window_->setRootViewController(form); }
+  if (auto form = openers().editInfo()) { window_->setRootViewController(form); }
 }
 
 // ---- URLs
@@ -166,10 +161,9 @@ std::optional<bool> AppDelegate::openURL(ui::Application&, const std::string& ur
     return true;
   }
   if (contains(sourceApplication, "com.tencent.xin")) {
-    base::Value temp = ComData::getTempData();
-    const base::Value state = temp["weixinstate"];
-    if (state.isText() && (state.text() == "weixin" || state.text() == "weixinshare")) {
-      temp.remove("weixinstate");
+    auto& handBack = ComData::handoffs().weChat;
+    if (handBack != ComData::Handoffs::WeChat::none) {
+      handBack = ComData::Handoffs::WeChat::none;
       return services.sharingService()->handleShareURL(url);
     }
     return services.weChatApi()->handleWeChatURL(url, std::weak_ptr<sdk::WeChatObserver>(selfPtr()));

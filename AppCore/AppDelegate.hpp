@@ -72,24 +72,24 @@ class AppDelegate : public ui::Responder,
   void customAppearance();
 
   // ---- root screens (each replaces the window's root at once)
-  // The screens come from higher libraries, by scene name (AppCore/SceneNames.hpp);
-  // while a scene is not registered its operation leaves the root as it is.
-  // Makes a new main screen, the scene "tab" of the storyboard "Main", the window's root
-  // and keeps it as mainTab: tabs and navigation stacks start afresh. Until the need is
-  // chosen ("isChoiceNeed"), the need overlay comes in over it in a 0.25 s
-  // cross-dissolve. Until that scene is registered an empty tab bar controller stands in
-  // for it. Without a window it only makes the screen.
+  // The screens come from higher libraries, through openers() (AppCore/Openers.hpp);
+  // while an opener is unset its operation leaves the root as it is.
+  // Makes a new main screen (openers().mainTab), the window's root, and keeps it as
+  // mainTab: tabs and navigation stacks start afresh. Until the need is chosen
+  // ("isChoiceNeed"), the need overlay comes in over it in a 0.25 s cross-dissolve.
+  // Until that opener is set an empty tab bar controller stands in for it. Without a
+  // window it only makes the screen.
   void showMainCtr();
   // A navigation controller around a new login screen.
   void showLoginView();
   // A navigation controller around the city list that binds the registration city.
   void showCityList();
-  // The scene "editInfoNav" of the storyboard "EditInfo"; nothing when it is missing.
+  // The merchant information form (openers().editInfo); nothing while it is unset.
   void showEditInFor();
 
   // ---- URLs handed back by other applications
   // By source: "com.alipay" → payment; "com.tencent.xin" → the sharing service while a
-  // WeChat login or share runs ("weixinstate", consumed), else WeChat; anything else →
+  // WeChat login or share runs (ComData::handoffs().weChat, consumed), else WeChat; anything else →
   // the sharing service. Answers what the service answered.
   std::optional<bool> openURL(ui::Application& app, const std::string& url, const std::string& sourceApplication,
                               const base::Value& annotation) override;

@@ -1,4 +1,5 @@
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/Dates.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Environment.hpp"
 #include "Platform/base/Files.hpp"
@@ -53,5 +54,5 @@ std::string AppUtils::getRanUniqueID() {
   } else if (version >= 2) {
     identifier = getMacAddress();
   }
-  return base::stringWithFormat("%@%@", {identifier, base::Value(getCurrentDateToStr())});
+  return base::stringWithFormat("%@%@", {identifier, base::Value(dates::getCurrentDateToStr())});
 }

@@ -1,5 +1,4 @@
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/DataUtils.hpp"
 #include "AppCore/F.hpp"
 #include "Platform/base/Dates.hpp"
 #include "Platform/base/Regex.hpp"
@@ -147,10 +146,6 @@ std::optional<std::string> AppUtils::dataTransferToJson(const base::Value& objec
   std::string text = object.toJson(/*pretty=*/true);
   if (text.empty()) { return std::nullopt; }
   return text;
-}
-
-bool AppUtils::isNetworkReach() {
-  return DataUtils::tempDataForKey("APPConfigKeyNetworkStatus").boolValue();
 }
 
 std::optional<double> AppUtils::nsNumberFromString(std::string_view text) {

@@ -22,43 +22,14 @@ class TableView;
 class ViewController;
 }  // namespace ui
 
-/// The app-wide toolbox: the session in the user defaults, the per-user values, the own
-/// position and distances, and the text, date, colour, image and validation helpers
-/// every screen uses. Class methods only; screens call them on the main thread.
-///
-/// Dates are seconds since 1970; "now" is base::Clock::current().wallNow().
+/// The app-wide toolbox: the own position and distances, and the text, colour, image and
+/// validation helpers every screen uses (the session is in AppCore/SessionStore.hpp,
+/// dates in AppCore/Dates.hpp). Class methods only; screens call them on the main thread.
 class AppUtils {
  public:
   AppUtils() = delete;
 
-  // --- Session (AppUtils+Session.cpp) ---------------------------------------------
-
-  // Stores the SessionRecord: "userid", "avator", "tokenid", "usertype", "username",
-  // "nickname" in that order, then synchronizes. A missing or null value removes its key.
-  static void setUid(const base::Value& uid, const base::Value& avatar, const base::Value& tokenId,
-                     const base::Value& userType, const base::Value& userName, const base::Value& nickName);
-  // The six keys with their stored values, read now. A key with nothing stored is
-  // left out (a login always stores all six).
-  static base::Value getPersonDic();
-  // The stored value, or missing.
-  static base::Value getUid();
-  static base::Value getTokenKey();
-  static base::Value getUserType();
-  static base::Value getUserName();
-  static base::Value getNickName();
-  static base::Value getAvator();
-  // "islogin"; NO when absent.
-  static void setLoginState(bool isLogin);
-  static bool isLogin();
-
-  // Per-user values live under keys that hold the user id ("mycityname%@"). With no
-  // user id stored the setters write nothing, the city name reads "" and the others
-  // read missing.
-  static base::Value getMyCityName();
-  static base::Value getMyCityId();
-  static void setMyNameCity(const base::Value& cityName, const base::Value& cityId);
-  static void setEditState(const base::Value& state);
-  static base::Value getEditState();
+  // --- Own position and lists (AppUtils+Position.cpp) ----------------------------
 
   // The last own position, stored as given (the map stores "%f" texts).
   static void setMyLantitudeDist(const base::Value& latitude, const base::Value& longitude);
@@ -110,32 +81,6 @@ class AppUtils {
   // The object as pretty-printed JSON text (line breaks and indentation); nothing for
   // anything but an array or a dictionary, or one holding a non-finite number.
   static std::optional<std::string> dataTransferToJson(const base::Value& object);
-
-  // The reachability flag of the temporary store; NO until the watcher reported.
-  static bool isNetworkReach();
-
-  // --- Dates (AppUtils+Dates.cpp) -------------------------------------------------
-
-  // The text parsed with a new formatter in the local time zone; nothing when it does
-  // not fit.
-  static std::optional<double> strFormatToDate(std::string_view format, std::string_view dateStr);
-  // "yyyy-MM-dd HH:mm:ss" text to "yyyy-MM-dd"; nothing when it does not parse.
-  static std::optional<std::string> strFormatToYMD(std::string_view text);
-  // Now shifted by the time zone's offset from GMT.
-  static double getCurrentDate();
-  // Now as "yyyy:MM:dd HH:mm:ss.S".
-  static std::string getCurrentDateToStr();
-  // The date shifted by the local offset from GMT at that date.
-  static double convertDateToLocalTime(double date);
-  // A new formatter in the short time style, then the format when one is given.
-  static std::string dateFormatToString(double date, std::optional<std::string_view> format);
-  // "今天 HH:mm", "昨天 HH:mm", "前天 HH:mm" or "MM-dd HH:mm" for a "yyyy-MM-dd HH:mm:ss"
-  // text; nothing when the text does not parse.
-  static std::optional<std::string> dateStrFormatToCommonStr(std::string_view text);
-  static std::optional<std::string> dateFormatToCommonStr(double date);
-  // Whole days from the second date to the first, toward zero.
-  static std::int32_t getLeftFromFirstDate(double first, double another);
-  static std::int32_t getDaysFromCurrentYear();
 
   // --- Numbers (AppUtils+Text.cpp) ------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/HttpManager.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Strings.hpp"
@@ -12,10 +13,10 @@
 
 namespace {
 
-base::Value& tempDataSlot() {
-  static auto* tempData = new base::Value;  // process-wide, never destroyed
+ComData::Handoffs& handoffsSlot() {
+  static auto* handoffs = new ComData::Handoffs;  // process-wide, never destroyed
   base::registerResetForTesting("ComData", &ComData::resetForTesting);
-  return *tempData;
+  return *handoffs;
 }
 
 // The session value for the upload's query: escaped, so no user id or token can add or
@@ -31,15 +32,13 @@ std::shared_ptr<ComData> ComData::shareInstance() {
   return *instance;
 }
 
-base::Value ComData::getTempData() {
+ComData::Handoffs& ComData::handoffs() {
   base::assertMainThread();
-  base::Value& tempData = tempDataSlot();
-  if (!tempData.isDictionary()) { tempData = base::Value::dictionary(); }
-  return tempData;
+  return handoffsSlot();
 }
 
 void ComData::resetForTesting() {
-  tempDataSlot() = base::Value();
+  handoffsSlot() = Handoffs();
 }
 
 std::string ComData::path(std::string_view service, std::string_view behavior) {
@@ -61,8 +60,8 @@ base::Value ComData::fields(Fields items) {
 
 base::Value ComData::sessionFields(Fields items) {
   base::Value result = fields(items);
-  result.set("userid", AppUtils::getUid());
-  result.set("tokenid", AppUtils::getTokenKey());
+  result.set("userid", SessionStore::current().userId());
+  result.set("tokenid", SessionStore::current().token());
   return result;
 }
 
@@ -76,10 +75,10 @@ base::Value ComData::jsonText(const base::Value& list) {
 }
 
 void ComData::uploadImgs(Images images, SuccessBlock success, HttpRequest::UploadBlock upload, FailureBlock failure) {
-  std::string api = base::stringWithFormat(
-      "%@&userid=%@&tokenid=%@",
-      {base::Value("/commons/other/UploadImage.quenx?behavior=uploadimage"),
-       base::Value(queryValue(AppUtils::getUid())), base::Value(queryValue(AppUtils::getTokenKey()))});
+  std::string api = base::stringWithFormat("%@&userid=%@&tokenid=%@",
+                                           {base::Value("/commons/other/UploadImage.quenx?behavior=uploadimage"),
+                                            base::Value(queryValue(SessionStore::current().userId())),
+                                            base::Value(queryValue(SessionStore::current().token()))});
   auto request =
       HttpRequest::requestWithApiNormalParams(std::move(api), base::Value(), std::move(success), std::move(failure));
   request->setUploadBlock(std::move(upload));

@@ -27,10 +27,17 @@ class ComData {
   using Images = std::vector<std::string>;  // encoded image bytes, one per part
 
   static std::shared_ptr<ComData> shareInstance();
-  // The process-wide scratch dictionary screens leave small values in for each other
-  // ("reqtype", "weixinstate", "refreshFriendList"); made empty on the first call, then
-  // always the same dictionary: callers read, set and remove its keys directly.
-  static base::Value getTempData();
+  // What one screen leaves for another: process-wide, never stored, main thread only.
+  struct Handoffs {
+    // What a URL WeChat hands back answers: set when a login or a share goes to
+    // WeChat; the application delegate consumes it and gives that URL to the sharing
+    // service.
+    enum class WeChat { none, login, share };
+    WeChat weChat = WeChat::none;
+    // A friend request was accepted: the friend list reloads when it shows next.
+    bool refreshFriendList = false;
+  };
+  static Handoffs& handoffs();
 
   // --- City, home, position and nearby lists (ComData+Home.cpp) --------------------
 

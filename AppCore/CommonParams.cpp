@@ -1,6 +1,6 @@
 #include "AppCore/CommonParams.hpp"
 
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/ui/Device.hpp"
 
 #include <fmt/format.h>
@@ -9,8 +9,8 @@ void CommonParams::addTo(base::Value& params) {
   if (!params.isDictionary()) { return; }
   params.set("os", "ios");
   params.set("version", versionText(ui::Device::currentDevice()->systemVersion()));
-  if (base::Value token = AppUtils::getTokenKey(); !token.isNil()) { params.set("tokenid", token); }
-  if (base::Value uid = AppUtils::getUid(); !uid.isNil()) { params.set("userid", uid); }
+  if (base::Value token = SessionStore::current().token(); !token.isNil()) { params.set("tokenid", token); }
+  if (base::Value uid = SessionStore::current().userId(); !uid.isNil()) { params.set("userid", uid); }
   params.set("clientType", "0");
 }
 

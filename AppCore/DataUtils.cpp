@@ -9,6 +9,8 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -16,7 +18,8 @@ namespace {
 // writes afterwards are main-thread only and take no lock.
 struct Stores {
   std::mutex mutex;
-  std::optional<base::Value> temp;
+  std::optional<bool> networkStatus;
+  std::string firstWebTitle;
   std::optional<base::Value> local;
 };
 
@@ -24,11 +27,6 @@ Stores& stores() {
   static Stores s;
   base::registerResetForTesting("DataUtils", &DataUtils::resetForTesting);
   return s;
-}
-
-base::Value& temp() {
-  DataUtils::_initData();
-  return *stores().temp;
 }
 
 }  // namespace
@@ -49,25 +47,28 @@ void DataUtils::synchonize() {
   (void)base::UserDefaults::standard().synchronize();
 }
 
-base::Value DataUtils::tempDataForKey(std::string_view key) {
+std::optional<bool> DataUtils::networkStatus() {
   base::assertMainThread();
-  return temp().get(key);
+  return stores().networkStatus;
 }
 
-void DataUtils::setTempData(base::Value value, std::string_view key) {
+void DataUtils::setNetworkStatus(std::optional<bool> reachable) {
   base::assertMainThread();
-  temp().set(key, std::move(value));
+  stores().networkStatus = reachable;
 }
 
-void DataUtils::removeDataForKey(std::string_view key) {
-  base::assertMainThread();
-  temp().remove(key);
+bool DataUtils::isNetworkReachable() {
+  return networkStatus().value_or(false);
 }
 
-void DataUtils::_initData() {
-  Stores& s = stores();
-  std::lock_guard lock(s.mutex);
-  if (!s.temp) { s.temp = base::Value::dictionary(); }
+std::string DataUtils::firstWebTitle() {
+  base::assertMainThread();
+  return stores().firstWebTitle;
+}
+
+void DataUtils::setFirstWebTitle(std::string title) {
+  base::assertMainThread();
+  stores().firstWebTitle = std::move(title);
 }
 
 void DataUtils::_initlocalData() {
@@ -87,6 +88,7 @@ base::Value DataUtils::localDataForTesting() {
 void DataUtils::resetForTesting() {
   Stores& s = stores();
   std::lock_guard lock(s.mutex);
-  s.temp.reset();
+  s.networkStatus.reset();
+  s.firstWebTitle.clear();
   s.local.reset();
 }

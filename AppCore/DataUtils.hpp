@@ -2,11 +2,13 @@
 
 #include "Platform/base/Value.hpp"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
-/// The user-defaults shortcuts of the theme and the process-wide temporary dictionary
-/// of flags that are never stored ("APPConfigKeyNetworkStatus", "webflag"). Class
-/// methods only. The temporary members are main-thread only.
+/// The user-defaults shortcuts of the theme and the process-wide values that are never
+/// stored (the network status, the first web title). Class methods only. The values
+/// that are never stored start empty at every launch and are main-thread only.
 class DataUtils {
  public:
   DataUtils() = delete;
@@ -20,22 +22,22 @@ class DataUtils {
   static void setPrivateData(std::string_view text, std::string_view key);
   static void synchonize();  // name kept as callers know it
 
-  // The temporary dictionary: starts empty at every launch, never written to disk.
-  // Missing for an absent key.
-  static base::Value tempDataForKey(std::string_view key);
-  // A missing value removes the key.
-  static void setTempData(base::Value value, std::string_view key);
-  // Removes the key from the temporary dictionary (not from the user defaults).
-  static void removeDataForKey(std::string_view key);
+  // The reachability the watcher last reported; nothing until it reported.
+  static std::optional<bool> networkStatus();
+  static void setNetworkStatus(std::optional<bool> reachable);
+  // NO until the watcher reported.
+  static bool isNetworkReachable();
 
-  // Makes the temporary dictionary unless it exists; the temporary members call it first.
-  static void _initData();
+  // The title of the first web page that showed one since launch; "" until then.
+  static std::string firstWebTitle();
+  static void setFirstWebTitle(std::string title);
+
   // Loads the local configuration ("app_config.plist" in the caches directory) unless
   // it is loaded; nothing in the app reads it yet. A missing or broken file loads as
   // an empty dictionary.
   static void _initlocalData();
 
   static base::Value localDataForTesting();
-  // Forgets the temporary dictionary and the local configuration, as a relaunch does.
+  // Forgets the values never stored and the local configuration, as a relaunch does.
   static void resetForTesting();
 };

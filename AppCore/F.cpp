@@ -10,11 +10,6 @@
 
 namespace {
 
-std::unique_ptr<base::DateFormatter>& sharedFormatter() {
-  static std::unique_ptr<base::DateFormatter> formatter;
-  return formatter;
-}
-
 // "" for nil, null, or a value whose "%@" text is empty; else that text.
 std::optional<std::string> maskableText(const base::Value& value) {
   if (value.isNil()) { return std::nullopt; }
@@ -36,89 +31,6 @@ std::string groupDigits(std::string_view digits) {
 }
 
 }  // namespace
-
-void F::_init() {
-  auto& formatter = sharedFormatter();
-  if (!formatter) { formatter = std::make_unique<base::DateFormatter>(); }
-}
-
-base::DateFormatter& F::formatter() {
-  _init();
-  return *sharedFormatter();
-}
-
-std::string F::format(std::string_view pattern, double date) {
-  base::DateFormatter& f = formatter();
-  f.setDateFormat(pattern);
-  return f.stringFromDate(date);
-}
-
-std::optional<double> F::parse(std::string_view pattern, std::string_view text) {
-  base::DateFormatter& f = formatter();
-  f.setDateFormat(pattern);
-  return f.dateFromString(text);
-}
-
-std::string F::yyyyFromDate(double date) {
-  return format("yyyy", date);
-}
-std::string F::mmFromDate(double date) {
-  return format("MM", date);
-}
-std::string F::yyyyMMddFromDate(double date) {
-  return format("yyyy-MM-dd", date);
-}
-std::optional<double> F::yyyyMMddFromString(std::string_view text) {
-  return parse("yyyy-MM-dd", text);
-}
-std::string F::yyyyMMFromDate(double date) {
-  return format("yyyy-MM", date);
-}
-std::optional<double> F::yyyyMMFromString(std::string_view text) {
-  return parse("yyyy-MM", text);
-}
-std::string F::MMddFromDate(double date) {
-  return format("mm-dd", date);
-}
-std::optional<double> F::MMddFromString(std::string_view text) {
-  return parse("mm-dd", text);
-}
-std::string F::ymdDate(double date) {
-  return format("yyyy年MM月dd日", date);
-}
-std::optional<double> F::ymdFromString(std::string_view text) {
-  return parse("yyyy年MM月dd日", text);
-}
-std::string F::hhmmDate(double date) {
-  return format("HH:mm:00", date);
-}
-std::optional<double> F::hhmmFromString(std::string_view text) {
-  return parse("HH:mm:00", text);
-}
-std::string F::ymdHHmmDate(double date) {
-  return format("yyyy年MM月dd日 HH:mm:00", date);
-}
-std::optional<double> F::ymdHHmmFromString(std::string_view text) {
-  return parse("yyyy年MM月dd日 HH:mm:00", text);
-}
-
-std::optional<std::string> F::convertWithTimeStr(std::string_view timeStr, int type) {
-  if (type != 1) { return std::nullopt; }
-  // "SS" reads the last field as hundredths of a second; it never matters here.
-  auto time = parse("yyyy-MM-dd HH:mm:SS", timeStr);
-  if (!time) { return std::nullopt; }
-  double now = base::Clock::current().wallNow();
-  base::Calendar calendar;
-  base::DateComponents then = calendar.components(*time);
-  base::DateComponents current = calendar.components(now);
-  if (then.year != current.year) { return format("yyyy-MM-dd", *time); }
-  if (then.month != current.month || then.day != current.day) { return format("MM-dd HH:mm", *time); }
-  // Differences of the clock fields, not elapsed time: 10:59 read at 11:01 is an hour.
-  if (*time > now) { return std::string("刚刚"); }
-  if (then.hour != current.hour) { return fmt::format("{}小时前", current.hour - then.hour); }
-  if (then.minute != current.minute) { return fmt::format("{}分钟前", current.minute - then.minute); }
-  return std::string("刚刚");
-}
 
 std::string F::secureMobile(std::string_view text) {
   if (base::utf16Length(text) != 11) { return std::string(text); }

@@ -1,9 +1,10 @@
 #include "AppCore/HttpManager.hpp"
 
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/DataUtils.hpp"
 #include "AppCore/HttpRequest.hpp"
 #include "AppCore/HttpResponse.hpp"
 #include "AppCore/SessionEnd.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
@@ -45,7 +46,7 @@ std::string messageText(const base::Value& reply) {
 }
 
 std::string cacheKey(const HttpRequest& request) {
-  return base::stringWithFormat("%@?uid=%@", {base::Value(request.api()), AppUtils::getUid()});
+  return base::stringWithFormat("%@?uid=%@", {base::Value(request.api()), SessionStore::current().userId()});
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ void HttpManager::post(const std::shared_ptr<HttpRequest>& request) {
   base::assertMainThread();
   std::string url = baseUrl_ + request->api();
   request->setResponse(HttpResponse::create());
-  if (!AppUtils::isNetworkReach()) {
+  if (!DataUtils::isNetworkReachable()) {
     fiterCacheData(request);
     return;
   }

@@ -10,7 +10,7 @@
 #include <vector>
 
 /// Lets a screen reach screens it holds no reference to: listeners register, and a
-/// message name ("clickNearMate:", the colon included) is performed with an object on
+/// message name ("selectTypeCallback:", the colon included) is performed with an object on
 /// every registered listener that answers exactly that name. Main thread only.
 ///
 /// Listeners follow the observer rule of base/ObserverList.hpp: held weakly (a screen that

@@ -1,6 +1,7 @@
 #include "AppCore/NormalToolKit.hpp"
 
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/Dates.hpp"
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Dates.hpp"
 #include "Platform/base/Files.hpp"
@@ -19,19 +20,8 @@
 
 namespace {
 
-constexpr const char* kServerTimeFormat = "yyyy-MM-dd HH:mm:ss";
-
 double now() {
   return base::Clock::current().wallNow();
-}
-
-// Seconds from the first time text to the second, or nothing when one does not parse.
-std::optional<double> secondsBetween(std::string_view from, std::string_view to) {
-  base::DateFormatter formatter(kServerTimeFormat);
-  auto start = formatter.dateFromString(from);
-  auto end = formatter.dateFromString(to);
-  if (!start || !end) { return std::nullopt; }
-  return *end - *start;
 }
 
 }  // namespace
@@ -93,31 +83,12 @@ ui::ImagePtr NormalToolKit::CircleImage(const ui::Color& strokeColor, const ui::
   return context.image();
 }
 
-std::string NormalToolKit::FormatTimer(std::int32_t type, double date) {
-  (void)date;  // always the current time, whatever the caller passes
-  base::DateComponents c = base::Calendar().components(now());
-  switch (type) {
-    case 0:
-      return fmt::format("{:04}:{:02}:{:02} {:02}:{:02}:{:02}", c.year, c.month, c.day, c.hour, c.minute, c.second);
-    case 1:
-      return fmt::format("{:02}:{:02}:{:02}", c.year, c.month, c.day);
-    case 2:
-      return fmt::format("{:04}-{:02}-{:02}", c.year, c.month, c.day);
-    default:
-      return "";
-  }
-}
-
 std::string NormalToolKit::MD5(std::string_view text) {
   return base::upperCase(crypto::md5Hex(text));
 }
 
 std::string NormalToolKit::getCurptoken() {
-  return base::lowerCase(MD5(FormatTimer(1, now()) + ".quartz"));
-}
-
-std::string NormalToolKit::CalucateTime(std::int64_t minutes) {
-  return base::DateFormatter("HH:mm").stringFromDate(now() + static_cast<double>(minutes) * 60);
+  return base::lowerCase(MD5(dates::FormatTimer(1, now()) + ".quartz"));
 }
 
 std::string NormalToolKit::CaluteBMI(std::string_view text) {
@@ -165,31 +136,6 @@ std::string NormalToolKit::encodeToPercentEscapeString(std::string_view text) {
 
 std::optional<std::string> NormalToolKit::decodeFromPercentEscapeString(std::string_view text) {
   return AppUtils::decodeUrlString(text);
-}
-
-std::string NormalToolKit::dateFormatToString(double date, std::optional<std::string_view> format) {
-  return AppUtils::dateFormatToString(date, format);
-}
-
-std::optional<double> NormalToolKit::dateStrFormatToDate(std::string_view text, std::string_view format) {
-  return AppUtils::strFormatToDate(format, text);
-}
-
-std::string NormalToolKit::dateIntervalFromDateStr(std::string_view from, std::string_view to) {
-  auto seconds = secondsBetween(from, to);
-  if (!seconds) { return ""; }
-  auto hours = static_cast<std::int64_t>(*seconds / 3600);
-  auto rest = static_cast<std::int64_t>(*seconds - static_cast<double>(hours) * 3600);
-  std::string text;
-  if (hours >= 1) { text += fmt::format("{}时", hours); }
-  if (rest > 59) { text += fmt::format("{}分钟", rest / 60); }
-  return text;
-}
-
-std::string NormalToolKit::datesStrToMinute(std::string_view from, std::string_view to) {
-  auto seconds = secondsBetween(from, to);
-  auto whole = static_cast<std::int64_t>(seconds.value_or(0));
-  return fmt::format("{}", static_cast<std::int32_t>(whole / 60));
 }
 
 ui::Size NormalToolKit::SizeOfFont(const ui::Font& font, std::string_view text) {

@@ -18,7 +18,7 @@ class Button;
 }  // namespace ui
 
 /// A second toolbox: the photo shrinking every upload goes through, plus colour,
-/// drawing, date, digest and button helpers. Class methods only, main thread only.
+/// drawing, digest and button helpers. Class methods only, main thread only.
 class NormalToolKit {
  public:
   NormalToolKit() = delete;
@@ -40,15 +40,10 @@ class NormalToolKit {
   static ui::ImagePtr CircleImage(const ui::Color& strokeColor, const ui::Color& fillColor, ui::Size size,
                                   double lineWidth);
 
-  // Now (the date argument is not read): type 0 "yyyy:MM:dd HH:mm:ss", type 1
-  // "yyyy:MM:dd", type 2 "yyyy-MM-dd", else "".
-  static std::string FormatTimer(std::int32_t type, double date);
   // 32 upper-case hexadecimal digits.
   static std::string MD5(std::string_view text);
-  // The lowercase MD5 of today's type-1 text followed by ".quartz".
+  // The lowercase MD5 of today's dates::FormatTimer type-1 text followed by ".quartz".
   static std::string getCurptoken();
-  // Now plus the minutes, as "HH:mm".
-  static std::string CalucateTime(std::int64_t minutes);
   static std::string CaluteBMI(std::string_view text);  // always ""
 
   // A custom button of frame (0, 0, size): white title in the system font at 18 (light
@@ -68,16 +63,6 @@ class NormalToolKit {
 
   static std::string encodeToPercentEscapeString(std::string_view text);
   static std::optional<std::string> decodeFromPercentEscapeString(std::string_view text);
-
-  static std::string dateFormatToString(double date, std::optional<std::string_view> format);
-  // Text first, then the format; local time zone.
-  static std::optional<double> dateStrFormatToDate(std::string_view text, std::string_view format);
-  // "%d时%d分钟" of the time between two "yyyy-MM-dd HH:mm:ss" texts; each part only
-  // when not zero ("2时", "45分钟"); "" under a minute or when a text does not parse.
-  static std::string dateIntervalFromDateStr(std::string_view from, std::string_view to);
-  // "%d" of the whole minutes between two "yyyy-MM-dd HH:mm:ss" texts; "0" when a text
-  // does not parse.
-  static std::string datesStrToMinute(std::string_view from, std::string_view to);
 
   static ui::Size SizeOfFont(const ui::Font& font, std::string_view text);
 };

@@ -1,8 +1,8 @@
 #include "AppCore/SessionEnd.hpp"
 
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/sdk/ChatService.hpp"
@@ -26,7 +26,7 @@ void forgetSession(const SessionEnd& how) {
     ComData::shareInstance()->logoutWithComplete([](const auto&, const auto&) {}, [](const auto&, const auto&) {});
   }
   if (how.beforeForgetting) { how.beforeForgetting(); }
-  AppUtils::setLoginState(false);
+  SessionStore::current().setSignedIn(false);
   auto& defaults = base::UserDefaults::standard();
   defaults.removeObjectForKey("userid");
   defaults.removeObjectForKey("tokenid");

@@ -96,12 +96,6 @@ ui::Rect chartSlotBar(const ui::Rect& plot, size_t index, size_t count, double v
 
 }  // namespace
 
-void PriceChartHandlers::registerHandlers() {
-  ui::WebScriptHandlers::registerHandler("line.html", "load", &PriceChartHandlers::lineChart);
-  ui::WebScriptHandlers::registerHandler("columnss.html", "load", &PriceChartHandlers::columnChart);
-  ui::WebScriptHandlers::registerHandler("maintaince.html", "load", &PriceChartHandlers::maintainChart);
-}
-
 ui::Rect PriceChartHandlers::plotRect(ui::Size size) {
   return ui::Rect(kChartLeft, kChartTop, std::max(0.0, size.width - kChartLeft - kChartRight),
                   std::max(0.0, size.height - kChartTop - kChartBottom));

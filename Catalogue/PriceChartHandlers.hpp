@@ -8,7 +8,8 @@
 #include <optional>
 
 /// The product detail's chart pages drawn natively: the web view runs no script, so the
-/// `load` of each page the price pages show is a handler registered for that page.
+/// `load` of each page the price pages show is a handler registered for that page
+/// (App/AppScenes.cpp registers them).
 ///   line.html        load(days, prices)          prices over the days as a line, the
 ///                                                 lowest and the highest marked;
 ///   columnss.html    load(prices)                one column per insurer in the legend's
@@ -20,9 +21,6 @@
 class PriceChartHandlers {
  public:
   PriceChartHandlers() = delete;
-
-  // Registers the three handlers (again: replaces them).
-  static void registerHandlers();
 
   static std::optional<ui::WebScriptDrawing> lineChart(const base::Value& arguments);
   static std::optional<ui::WebScriptDrawing> columnChart(const base::Value& arguments);

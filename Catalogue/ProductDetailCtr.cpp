@@ -4,8 +4,9 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/HttpManager.hpp"
+#include "AppCore/MessageTab.hpp"
+#include "AppCore/Openers.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Catalogue/RVDealerDetailCtr.hpp"
 #include "Catalogue/RVProductDetailErrorInfoCtr.hpp"
 #include "Catalogue/RVProductDetailInsuranceCtr.hpp"
@@ -17,7 +18,6 @@
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/NavigationItem.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/TableViewCell.hpp"
@@ -86,7 +86,7 @@ std::shared_ptr<ProductDetailCtr> ProductDetailCtr::create() {
 }
 
 ProductDetailCtr::ProductDetailCtr() {
-  answer(scenes::kSetInformation, [this](const base::Value& information) { setInformation(information); });
+  answer("setInformation:", [this](const base::Value& information) { setInformation(information); });
 }
 
 void ProductDetailCtr::viewDidLoad() {
@@ -299,18 +299,15 @@ void ProductDetailCtr::clickBuy() {
   if (Binding::isGotoBinding()) { return; }
   base::Value groups = base::Value::array();
   groups.append(buyGroup());
-  auto confirm = scenes::instantiate(scenes::kConfirmOrder);
+  auto confirm = openers().confirmOrder(groups);
   if (!confirm) { return; }
-  // The confirmation totals its lines itself.
-  confirm->perform(scenes::kConfirmOrderInit, base::Value::dictionary({{"arrData", groups}}));
   confirm->setHidesBottomBarWhenPushed(true);
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(confirm, /*animated=*/true); }
 }
 
 void ProductDetailCtr::clickCart(const std::shared_ptr<ui::Button>&) {
-  auto cart = scenes::instantiate(scenes::kCart);
+  auto cart = openers().cartFromProduct();
   if (!cart) { return; }
-  cart->perform(scenes::kSetIsFromProduct, true);
   cart->setHidesBottomBarWhenPushed(true);
   if (auto nav = navigationController()) { nav->pushViewController(cart, /*animated=*/true); }
 }
@@ -400,7 +397,7 @@ void ProductDetailCtr::openMessages() {
   if (auto messagesNav = std::dynamic_pointer_cast<ui::NavigationController>(messages)) {
     if (!messagesNav->viewControllers().empty()) { messages = messagesNav->viewControllers().front(); }
   }
-  if (messages) { messages->perform(scenes::kMessageSelectPage, 0); }
+  if (auto root = std::dynamic_pointer_cast<MessageTab>(messages)) { root->selectPage(0); }
 }
 
 void ProductDetailCtr::showErrorSheet() {
@@ -414,9 +411,7 @@ void ProductDetailCtr::showErrorSheet() {
 void ProductDetailCtr::clickedButtonAtIndex(ui::ActionSheet& sheet, long index) {
   if (sheet.tag() != kErrorSheetTag || index < 0 || index > kDetailOtherReason) { return; }  // cancel
   if (index == kDetailOtherReason) {
-    auto report = std::dynamic_pointer_cast<RVProductDetailErrorInfoCtr>(ui::SceneRegistry::instantiateViewController(
-        RVProductDetailErrorInfoCtr::kStoryboard, RVProductDetailErrorInfoCtr::kIdentifier));
-    if (!report) { return; }
+    auto report = RVProductDetailErrorInfoCtr::create();
     report->setDistributorId(information_["distributorid"]);
     if (auto nav = navigationController()) { nav->pushViewController(report, /*animated=*/true); }
     return;

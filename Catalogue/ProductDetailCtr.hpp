@@ -20,7 +20,7 @@ class RVProductDetailMaintainCtr;
 class RVProductDetailPriceCtr;
 class WQSegmentCtr;
 
-/// One product a dealer sells (scene scenes::kProductDetail), the road from browsing to
+/// One product a dealer sells (openers().productDetail), the road from browsing to
 /// buying: picture, name and guide price; a page of offers per need ("车价", "车险",
 /// "保养"); contact, shop, add-to-cart and buy-now at the bottom; a small menu (messages,
 /// home, report an error), the cart and the purchase explanation.
@@ -48,7 +48,7 @@ class ProductDetailCtr : public BaseController,
   const base::ClassInfo& classInfo() const override { return kClass; }
 
   // The ProductRecord, kept by reference; set before the screen is shown (also by the
-  // message "setInformation:").
+  // message "setInformation:", for the automation channel's pushScene).
   void setInformation(base::Value information) { information_ = std::move(information); }
   const base::Value& information() const { return information_; }
   // The page on show, which is the need (0 car price, 1 insurance, 2 maintenance).

@@ -2,7 +2,6 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Device.hpp"
 #include "Platform/ui/Font.hpp"
@@ -48,9 +47,7 @@ std::shared_ptr<RVBuyInfoView> RVBuyInfoView::create(const base::Value& cu, cons
   return view;
 }
 
-RVBuyInfoView::RVBuyInfoView() : ui::View(ui::Screen::mainScreen()->bounds()) {
-  answer(scenes::kBuyInfoInit, [this](const base::Value& lists) { initWithInfoCu(lists["cu"], lists["hui"]); });
-}
+RVBuyInfoView::RVBuyInfoView() : ui::View(ui::Screen::mainScreen()->bounds()) {}
 
 void RVBuyInfoView::initWithInfoCu(const base::Value& cu, const base::Value& hui) {
   const auto previous = subviews();  // a copy: removing changes the list

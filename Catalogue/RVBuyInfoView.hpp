@@ -8,8 +8,7 @@
 /// The group-buy policy pop-up ("团购政策必读"): the long texts of a product's promotions
 /// (under "促") and discounts (under "惠") over a dark, blurred screen, with a close
 /// button. The caller adds it to the key window; the close button removes it, nothing
-/// else does. Loaded from the interface file scenes::kBuyInfoNib it is empty until it
-/// performs scenes::kBuyInfoInit with {"cu": promotions, "hui": discounts}.
+/// else does. The order detail (another library) makes it through openers().buyInfoPopup.
 class RVBuyInfoView : public ui::View {
  public:
   static constexpr double kCloseSize = 40;

@@ -3,6 +3,7 @@
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/ui/Action.hpp"
 #include "Platform/ui/Application.hpp"
@@ -316,7 +317,7 @@ void RVCityListCtr::bindCity(const base::Value& city) {
         auto self = weak.lock();
         if (!self) { return; }
         AlertUtils::hideToastInView(self->view());
-        AppUtils::setMyNameCity(city["cityname"], city["cityid"]);
+        SessionStore::current().setCity(city["cityname"], city["cityid"]);
         if (auto delegate = AppDelegate::delegate()) { delegate->showMainCtr(); }
       },
       [weak = base::weakSelf(this)](const auto&, const std::string& message) {

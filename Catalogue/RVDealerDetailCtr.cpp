@@ -2,14 +2,14 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/NewsRowCell.hpp"
+#include "AppCore/Openers.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Catalogue/RVDealerDetailHeadVIewCtr.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/RVDealerDetailContact.hpp"
@@ -28,12 +28,9 @@ constexpr const char* kDealerNewsFirstPage = "0";
 // The status and navigation bars above the page and the contact button below the list.
 constexpr double kDealerDetailChrome = 44 + 20 + 40;
 
-// A news row from the interface file the news list registers (the community's cell);
-// a plain row stands in while no one registered it.
+// A news row of the community's; a plain row stands in while its opener is unset.
 std::shared_ptr<ui::TableViewCell> dealerDetailNewsCell(const std::string& identifier) {
-  for (const auto& object : ui::SceneRegistry::loadNibNamed(scenes::kMesInfoCellNib, nullptr)) {
-    if (auto cell = std::dynamic_pointer_cast<ui::TableViewCell>(object)) { return cell; }
-  }
+  if (auto cell = openers().newsRowCell()) { return cell; }
   return ui::TableViewCell::create(ui::TableViewCellStyle::defaultStyle, identifier);
 }
 
@@ -93,7 +90,7 @@ void RVDealerDetailCtr::UIInit() {
                                          ui::makeTargetAction(strong, "clickTalk", &RVDealerDetailCtr::clickTalk));
   view()->addSubview(talkButton_);
 
-  tableView_->registerCellFactory(scenes::kMesInfoCellIdentifier, dealerDetailNewsCell);
+  tableView_->registerCellFactory(NewsRowCell::kIdentifier, dealerDetailNewsCell);
   pullToLoadMore_ = PullToLoadMore::create(tableView_);
   pullToLoadMore_->setDelegate(self);
   tableView_->addSubview(pullToLoadMore_);
@@ -183,8 +180,10 @@ int RVDealerDetailCtr::numberOfRowsInSection(ui::TableView&, int) {
 
 std::shared_ptr<ui::TableViewCell> RVDealerDetailCtr::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                             const ui::IndexPath& indexPath) {
-  auto cell = tableView.dequeueReusableCellWithIdentifier(scenes::kMesInfoCellIdentifier, indexPath);
-  cell->perform("setData:", dataArr_.at(static_cast<size_t>(indexPath.row)));
+  auto cell = tableView.dequeueReusableCellWithIdentifier(NewsRowCell::kIdentifier, indexPath);
+  if (auto row = std::dynamic_pointer_cast<NewsRowCell>(cell)) {
+    row->setData(dataArr_.at(static_cast<size_t>(indexPath.row)));
+  }
   return cell;
 }
 

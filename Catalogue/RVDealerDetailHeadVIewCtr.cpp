@@ -1,7 +1,7 @@
 #include "Catalogue/RVDealerDetailHeadVIewCtr.hpp"
 
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ParamPair.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
@@ -80,7 +80,7 @@ void RVDealerDetailHeadVIewCtr::setData(const base::Value& dealer) {
   address()->setText(ParamPair::text(dealer["address"]));
   phoneNum()->setText(ParamPair::text(dealer["phone"]));
   manager()->setText(ParamPair::text(dealer["chief"]));
-  const bool ownShop = isInMine_ && AppUtils::getUserType().integerValue() == kDealerHeadMerchantType;
+  const bool ownShop = isInMine_ && SessionStore::current().userType().integerValue() == kDealerHeadMerchantType;
   ui::ImageLoader::loadImage(headimage(), ParamPair::text(dealer["shopimageurl"]),
                              ui::Image::named(ownShop ? "vrqdefaultbg.jpg" : "sellerdefaulbg.jpg"));
 }

@@ -3,8 +3,8 @@
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
-#include "AppCore/MessageRequestManager.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "AppCore/WQLocalManager.hpp"
 #include "Catalogue/RVAdView.hpp"
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr const char* kHomeReqTypeKey = "reqtype";
 constexpr const char* kHomeChoiceNeedKey = "isChoiceNeed";
 constexpr double kHomeNoticeHeight = 30;
 constexpr double kHomeTabBarHeight = 49;
@@ -55,21 +54,15 @@ std::string homeShown(const base::Value& value) {
 }  // namespace
 
 std::shared_ptr<RVHomeCtr> RVHomeCtr::create() {
-  return std::shared_ptr<RVHomeCtr>(new RVHomeCtr());
+  auto home = std::shared_ptr<RVHomeCtr>(new RVHomeCtr());
+  home->nearby_->addObserver(home);
+  return home;
 }
 
-RVHomeCtr::RVHomeCtr() {
-  // Handlers are owned by this object, so `this` outlives them.
-  answer("clickNearMate:", [this](const base::Value& row) { clickNearMate(row); });
-}
-
-RVHomeCtr::~RVHomeCtr() {
-  MessageRequestManager::shareManager().unregisterNotification(this);
-}
+RVHomeCtr::RVHomeCtr() = default;
 
 void RVHomeCtr::viewDidLoad() {
   BaseController::viewDidLoad();
-  MessageRequestManager::shareManager().registerNotification(shared_from_this());
   UIInit();
   DataInit();
 }
@@ -140,11 +133,10 @@ void RVHomeCtr::UIInit() {
   sellerListViewCtr_ = RVSellerListViewCtr::create();
   sellerListViewCtr_->setDelegate(base::weakSelf(this));
   listScrollView_->addSubview(sellerListViewCtr_->view());
-  customerListCtr_ = scenes::instantiate(scenes::kNearMateMixList);
-  customerPages_ = std::dynamic_pointer_cast<NearMatePages>(customerListCtr_);
+  customerPages_ = openers().nearMatePages(nearby_);
+  customerListCtr_ = customerPages_ ? customerPages_->viewController() : nullptr;
   listViewCtrArr_ = {sellerListViewCtr_};
-  if (customerPages_) {
-    customerPages_->setDelegate(base::weakSelf(this));
+  if (customerListCtr_) {
     // As tall as the map pages: the pages inside reach down to the tab bar, and rows
     // outside the container's bounds would take no touches.
     customerListCtr_->view()->setFrame(pageFrame.offsetBy(w, 0));
@@ -186,8 +178,8 @@ void RVHomeCtr::UIInit() {
 void RVHomeCtr::DataInit() {
   brandId_ = "0";
   if (base::UserDefaults::standard().objectForKey(kHomeChoiceNeedKey).isNil() == false) { getAdPhoto(); }
-  const long userType = AppUtils::getUserType().integerValue();
-  if (AppUtils::isLogin() && (userType == 2 || userType == 3)) {
+  const long userType = SessionStore::current().userType().integerValue();
+  if (SessionStore::current().isSignedIn() && (userType == 2 || userType == 3)) {
     base::RunLoop::main().postDelayed(kMerchantCheckDelaySeconds, [weak = base::weakSelf(this)] {
       if (auto self = weak.lock()) { self->updateMerchantInfo(); }
     });
@@ -196,8 +188,12 @@ void RVHomeCtr::DataInit() {
 
 // ---- position and nearby rows
 
-long RVHomeCtr::currentNeed() {
-  return ComData::getTempData()[kHomeReqTypeKey].integerValue();
+long RVHomeCtr::currentNeed() const {
+  return nearby_->need();
+}
+
+unsigned long RVHomeCtr::matesNeed(long need) {
+  return static_cast<unsigned long>(NearMatePages::getReqTypeFromIndex(NearMatePages::getIndexFrom(need)));
 }
 
 bool RVHomeCtr::dealerMapShown() const {
@@ -209,7 +205,7 @@ void RVHomeCtr::Mylocation(Location& /*location*/, const geo::Placemark& address
   longtitude_ = homeDegrees(address.coordinate.longitude);
   latitude_ = homeDegrees(address.coordinate.latitude);
   navLeftBt_->setTitle(address.locality);
-  if (AppUtils::isLogin()) {
+  if (SessionStore::current().isSignedIn()) {
     AlertUtils::showLoadingWithMessage("上传地理位置", view());
     ComData::shareInstance()->uploadLocationWithLat(
         latitude_, longtitude_, [](const auto&, const base::Value&) {},
@@ -219,13 +215,8 @@ void RVHomeCtr::Mylocation(Location& /*location*/, const geo::Placemark& address
   }
   isGetMylocation_ = true;
   AppUtils::setMyLantitudeDist(latitude_, longtitude_);
-  base::Value need = base::UserDefaults::standard().objectForKey(kHomeChoiceNeedKey);
-  base::Value temp = ComData::getTempData();
-  if (need.isNil()) {
-    temp.remove(kHomeReqTypeKey);
-  } else {
-    temp.set(kHomeReqTypeKey, need);
-  }
+  // The stored choice, or none (which reads as buying a car).
+  nearby_->setNeed(base::UserDefaults::standard().objectForKey(kHomeChoiceNeedKey).integerValue());
   getNearMateListWithType(kDealers, longtitude_, latitude_, brandId_, currentNeed());
 }
 
@@ -275,11 +266,11 @@ void RVHomeCtr::applyNearbyRows(int kind, long need, const base::Value& rows) {
     return;
   }
   customerMapViewCtr_->resetAnnitations(rows);
-  if (customerPages_) { customerPages_->setNearTypeData(static_cast<unsigned long>(need), rows); }
+  nearby_->setMates(matesNeed(need), rows);
 }
 
 void RVHomeCtr::finishLoaders(long need) {
-  if (customerPages_) { customerPages_->finishPageLoading(NearMatePages::getIndexFrom(need)); }
+  nearby_->finishLoading(matesNeed(need));
   sellerListViewCtr_->pullToRefresh()->finishedLoading();
 }
 
@@ -289,6 +280,10 @@ void RVHomeCtr::getSellerList() {
 
 void RVHomeCtr::getMateMixListWithType(unsigned long need) {
   getNearMateListWithType(kMates, longtitude_, latitude_, "0", static_cast<long>(need));
+}
+
+void RVHomeCtr::nearbyMatesWanted(unsigned long need) {
+  getMateMixListWithType(need);
 }
 
 // ---- switching
@@ -317,15 +312,17 @@ void RVHomeCtr::navRightBtClick() {
   if (i == 0) {
     sellerMapViewCtr_->resetAnnitations(sellerListViewCtr_->dataArr());
   } else if (i == 1 && customerPages_) {
-    customerMapViewCtr_->resetAnnitations(customerPages_->pageRows(customerPages_->selectedPage()));
+    const long page = customerPages_->selectedPage();
+    customerMapViewCtr_->resetAnnitations(
+        nearby_->mates(static_cast<unsigned long>(NearMatePages::getReqTypeFromIndex(page))));
   }
 }
 
 void RVHomeCtr::showMatePageFromMap() {
   if (!customerPages_) { return; }
-  const long page = NearMatePages::getIndexFrom(currentNeed());
-  customerPages_->selectPage(page);
-  customerPages_->setPageRows(page, customerMapViewCtr_->annotationList());
+  const long need = currentNeed();
+  customerPages_->selectPage(NearMatePages::getIndexFrom(need));
+  nearby_->setMates(matesNeed(need), customerMapViewCtr_->annotationList());
 }
 
 void RVHomeCtr::segmentValueChange(const std::shared_ptr<ui::Button>& sender) {
@@ -355,30 +352,26 @@ void RVHomeCtr::clickSellerCallBack(const base::Value& row) {
   clickSellerWithDict(row);
 }
 
-void RVHomeCtr::clickNearMate(const base::Value& row) {
+void RVHomeCtr::nearbyMateTapped(const base::Value& row) {
   goToPersonWithDict(row);
 }
 
 void RVHomeCtr::clickSellerWithDict(const base::Value& row) {
-  if (!AppUtils::isLogin()) {
+  if (!SessionStore::current().isSignedIn()) {
     pushLogin();
     return;
   }
   // The product list knows no "any need": it opens on car purchase.
   const long need = currentNeed();
-  base::Value info = base::Value::dictionary({{"distributorid", row["distributorid"]},
-                                              {"brandid", brandId_},
-                                              {"reqtype", std::to_string(need == 3 ? 0 : need)},
-                                              {"disshopname", row["disshopname"]}});
-  auto list = scenes::instantiate(scenes::kProductList);
+  auto list =
+      openers().productList(ProductListQuery{row["distributorid"], brandId_, need == 3 ? 0 : need, row["disshopname"]});
   if (!list) { return; }
-  list->perform(scenes::kInitWithInfo, info);
   list->setHidesBottomBarWhenPushed(true);
   push(list);
 }
 
 void RVHomeCtr::goToPersonWithDict(const base::Value& row) {
-  if (!AppUtils::isLogin()) {
+  if (!SessionStore::current().isSignedIn()) {
     pushLogin();
     return;
   }
@@ -394,10 +387,9 @@ void RVHomeCtr::goToPersonWithDict(const base::Value& row) {
           AlertUtils::showToastWithMessage("不能查看详细信息", self->view());
           return;
         }
-        auto person = scenes::instantiate(scenes::kPersonInfo);
+        auto person = openers().personInfo(info);
         if (!person) { return; }
         person->setHidesBottomBarWhenPushed(true);
-        person->perform(scenes::kSetInformation, info);
         self->push(person);
       },
       [weak = base::weakSelf(this)](const auto&, const std::string& message) {
@@ -406,7 +398,7 @@ void RVHomeCtr::goToPersonWithDict(const base::Value& row) {
 }
 
 void RVHomeCtr::pushLogin() {
-  auto login = scenes::instantiate(scenes::kLogin);
+  auto login = openers().login();
   if (!login) { return; }
   login->setHidesBottomBarWhenPushed(true);
   push(login);
@@ -419,12 +411,12 @@ void RVHomeCtr::push(const std::shared_ptr<ui::ViewController>& screen) {
 // ---- merchant review
 
 void RVHomeCtr::updateMerchantInfo() {
-  if (AppUtils::getEditState().integerValue() == 1) { return; }
+  if (SessionStore::current().editState().integerValue() == 1) { return; }
   AlertUtils::showToastWithMessage("检测资料信息状态", view());
   ComData::shareInstance()->verifymerregWithSuccess(
       [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
         if (auto self = weak.lock()) { AlertUtils::hideToastInView(self->view()); }
-        AppUtils::setEditState(base::Value(reply["data"].description()));
+        SessionStore::current().setEditState(base::Value(reply["data"].description()));
       },
       [weak = base::weakSelf(this)](const auto&, const std::string& message) {
         if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
@@ -467,7 +459,7 @@ void RVHomeCtr::cityPicked(const base::Value& cityName) {
           latitude = base::UserDefaults::standard().objectForKey("mylatitude");
           longitude = base::UserDefaults::standard().objectForKey("mylongtitude");
         }
-        self->getNearMateListWithType(kDealers, longitude, latitude, "0", currentNeed());
+        self->getNearMateListWithType(kDealers, longitude, latitude, "0", self->currentNeed());
         for (const auto& page : self->mapViewCtrArr_) {
           const auto& map = page->mapView();
           if (!map) { continue; }
@@ -484,8 +476,7 @@ void RVHomeCtr::clickFilter() {
       [weak = base::weakSelf(this)](unsigned long need, const base::Value& brand) {
         auto self = weak.lock();
         if (!self) { return; }
-        base::Value temp = ComData::getTempData();
-        temp.set(kHomeReqTypeKey, std::to_string(need));
+        self->nearby_->setNeed(static_cast<long>(need));
         self->brandId_ = brand["brandid"];
         if (!self->isMapState_ && self->customerPages_) {
           self->customerPages_->selectPage(NearMatePages::getIndexFrom(static_cast<long>(need)));
@@ -512,8 +503,7 @@ void RVHomeCtr::clickChoice() {
 }
 
 void RVHomeCtr::choiceNeedDelegate(unsigned long need) {
-  base::Value temp = ComData::getTempData();
-  temp.set(kHomeReqTypeKey, std::to_string(need));
+  nearby_->setNeed(static_cast<long>(need));
   reloadAt(latitude_, longtitude_);
 }
 

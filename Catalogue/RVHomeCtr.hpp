@@ -2,6 +2,7 @@
 
 #include "AppCore/BaseController.hpp"
 #include "AppCore/NearMatePages.hpp"
+#include "AppCore/NearbyModel.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVMapViewCtr.hpp"
 #include "Catalogue/RVSellerListViewCtr.hpp"
@@ -27,12 +28,13 @@ class ScrollView;
 /// rows and feeds them to its pages; a tapped dealer opens its product list, a tapped
 /// mate the mate's profile (the login screen for a user who is not logged in).
 ///
-/// The need of every request is the temporary "reqtype" (ComData::getTempData), which the
-/// near-mates pages also write when they become current. Main thread only.
+/// The nearby mates and the need of every request live in its NearbyModel, which the
+/// near-mates pages (the community's) share: they write the need when they become
+/// current and ask for mates; it fetches them and sets them there. Main thread only.
 class RVHomeCtr : public BaseController,
                   public MapViewControllerDidSelectDelegate,
                   public RVSellerListViewCtrDelegate,
-                  public RVNearMateMixListDelegate,
+                  public NearbyObserver,
                   public WQSegmentDelegate,
                   public RVChoiceNeedViewDelegate {
  public:
@@ -43,7 +45,6 @@ class RVHomeCtr : public BaseController,
   static constexpr double kMerchantCheckDelaySeconds = 0.5;
 
   static std::shared_ptr<RVHomeCtr> create();
-  ~RVHomeCtr() override;
 
   static constexpr base::ClassInfo kClass{"RVHomeCtr", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
@@ -62,8 +63,6 @@ class RVHomeCtr : public BaseController,
   void updateMerchantInfo();
   // Asks the application delegate for a new main screen; nothing calls it.
   void gotoRootViewCtr();
-  // The broadcast "clickNearMate:" of a near-mate row.
-  void clickNearMate(const base::Value& row);
 
   // The brand and need chooser; its choice is stored and the current page reloads.
   void clickFilter();
@@ -87,8 +86,11 @@ class RVHomeCtr : public BaseController,
   // RVSellerListViewCtrDelegate.
   void clickSellerCallBack(const base::Value& row) override;
   void getSellerList() override;
-  // RVNearMateMixListDelegate.
-  void getMateMixListWithType(unsigned long need) override;
+  // The mates of `need` around the position kept, any brand.
+  void getMateMixListWithType(unsigned long need);
+  // NearbyObserver: a near-mates page asks for mates; a near-mate row was tapped.
+  void nearbyMatesWanted(unsigned long need) override;
+  void nearbyMateTapped(const base::Value& row) override;
   // WQSegmentDelegate.
   void segmentValueChange(const std::shared_ptr<ui::Button>& sender) override;
 
@@ -106,7 +108,9 @@ class RVHomeCtr : public BaseController,
   const std::shared_ptr<RVMapViewCtr>& sellerMapViewCtr() const { return sellerMapViewCtr_; }
   const std::shared_ptr<RVMapViewCtr>& customerMapViewCtr() const { return customerMapViewCtr_; }
   const std::shared_ptr<RVSellerListViewCtr>& sellerListViewCtr() const { return sellerListViewCtr_; }
-  // The near-mates pages (null when no one registered their scene).
+  // The mates around and the need of the requests, shared with the near-mates pages.
+  const std::shared_ptr<NearbyModel>& nearby() const { return nearby_; }
+  // The near-mates pages (null while their opener is unset).
   const std::shared_ptr<ui::ViewController>& customerListCtr() const { return customerListCtr_; }
   const std::shared_ptr<NearMatePages>& customerPages() const { return customerPages_; }
   const std::shared_ptr<ui::Label>& infoTxt() const { return infoTxt_; }
@@ -117,8 +121,11 @@ class RVHomeCtr : public BaseController,
   RVHomeCtr();
 
  private:
-  // The temporary "reqtype" as an integer (0 when absent).
-  static long currentNeed();
+  // The need of the requests (the model's).
+  long currentNeed() const;
+  // The mates list a request's rows go to: the need of the page getIndexFrom gives it
+  // (so a need below 0 counts as any, whose page is the first).
+  static unsigned long matesNeed(long need);
   // reLoadLocationWithLat with the centre kept as it is (missing before the first placemark).
   void reloadAt(const base::Value& latitude, const base::Value& longitude);
   // The map pager shows the dealer page (offset 0).
@@ -145,6 +152,7 @@ class RVHomeCtr : public BaseController,
   std::shared_ptr<RVMapViewCtr> customerMapViewCtr_;
   std::vector<std::shared_ptr<RVMapViewCtr>> mapViewCtrArr_;
   std::shared_ptr<RVSellerListViewCtr> sellerListViewCtr_;
+  std::shared_ptr<NearbyModel> nearby_ = NearbyModel::create();
   std::shared_ptr<ui::ViewController> customerListCtr_;
   std::shared_ptr<NearMatePages> customerPages_;
   std::vector<std::shared_ptr<ui::ViewController>> listViewCtrArr_;

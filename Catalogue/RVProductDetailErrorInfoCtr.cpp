@@ -3,7 +3,6 @@
 #include "AppCore/ComData.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIButton+WQFramework.hpp"
@@ -11,10 +10,6 @@
 
 std::shared_ptr<RVProductDetailErrorInfoCtr> RVProductDetailErrorInfoCtr::create() {
   return std::shared_ptr<RVProductDetailErrorInfoCtr>(new RVProductDetailErrorInfoCtr());
-}
-
-void RVProductDetailErrorInfoCtr::registerScenes() {
-  ui::SceneRegistry::registerScene(kStoryboard, kIdentifier, [] { return create(); });
 }
 
 void RVProductDetailErrorInfoCtr::viewDidLoad() {

@@ -9,19 +9,15 @@
 #include <memory>
 
 /// The free-text report of wrong dealer information ("其他" in the product detail's
-/// report sheet), the scene "Main"/"RVProductDetailErrorInfoCtr". The text is sent as
+/// report sheet). The text is sent as
 /// typed (untrimmed, unlimited); after the server accepts it the screen closes itself
 /// 1 s later, if it is still on top then.
 class RVProductDetailErrorInfoCtr : public BaseController {
  public:
-  static constexpr const char* kStoryboard = "Main";
-  static constexpr const char* kIdentifier = "RVProductDetailErrorInfoCtr";
   static constexpr const char* kPlaceholder = "请输入错误信息或修改意见（500字以内）";
   static constexpr double kCloseDelaySeconds = 1.0;
 
   static std::shared_ptr<RVProductDetailErrorInfoCtr> create();
-  // Registers the scene under kStoryboard / kIdentifier.
-  static void registerScenes();
 
   static constexpr base::ClassInfo kClass{"RVProductDetailErrorInfoCtr", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }

@@ -3,7 +3,6 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Catalogue/RVProductFilterList.hpp"
 #include "Catalogue/RVProductListCell.hpp"
 #include "Platform/kit/ImageLoader.hpp"
@@ -38,8 +37,15 @@ std::shared_ptr<RVProductListCtr> RVProductListCtr::create(base::Value informati
   return std::shared_ptr<RVProductListCtr>(new RVProductListCtr(std::move(information)));
 }
 
+std::shared_ptr<RVProductListCtr> RVProductListCtr::create(const ProductListQuery& query) {
+  return create(base::Value::dictionary({{"distributorid", query.distributorId},
+                                         {"brandid", query.brandId},
+                                         {"reqtype", std::to_string(query.need)},
+                                         {"disshopname", query.shopName}}));
+}
+
 RVProductListCtr::RVProductListCtr(base::Value information) : information_(std::move(information)) {
-  answer(scenes::kInitWithInfo, [this](const base::Value& info) { information_ = info; });
+  answer("initWithInfo:", [this](const base::Value& info) { information_ = info; });
 }
 
 RVProductListCtr::~RVProductListCtr() {
@@ -347,7 +353,7 @@ void RVProductListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const u
   product.set("amount", "1");
   product.set("distributorid", information_["distributorid"]);
   product.set("disshopname", information_["disshopname"]);
-  auto detail = scenes::instantiate(scenes::kProductDetail, scenes::kSetInformation, product);
+  auto detail = openers().productDetail(product);
   if (!detail) { return; }
   if (auto nav = navigationController()) { nav->pushViewController(detail, /*animated=*/true); }
 }

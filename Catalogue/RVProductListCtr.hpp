@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppCore/BaseController.hpp"
+#include "AppCore/Openers.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/kit/PageDots.hpp"
@@ -22,7 +23,7 @@ class TapGestureRecognizer;
 /// The shop window of one dealer: an advertising banner across the top, a car-type
 /// filter behind the right bar button "筛选", and the dealer's products ten at a time
 /// (pull down for the first page, pull up for the next). A product opens the product
-/// detail. Opened by the home tab as the scene scenes::kProductList.
+/// detail. Opened by the home tab (openers().productList).
 class RVProductListCtr : public BaseController,
                          public ui::TableViewDataSource,
                          public ui::TableViewDelegate,
@@ -34,8 +35,10 @@ class RVProductListCtr : public BaseController,
   static constexpr const char* kPageSize = "10";
 
   // initWithInfo: {"distributorid", "disshopname", "reqtype", "brandid"}; also answers
-  // the message "initWithInfo:" (the scene's way in) before its view loads.
+  // the message "initWithInfo:" (the automation channel's way in) before its view loads.
   static std::shared_ptr<RVProductListCtr> create(base::Value information = {});
+  // The same information from the home tab's query.
+  static std::shared_ptr<RVProductListCtr> create(const ProductListQuery& query);
   ~RVProductListCtr() override;
 
   static constexpr base::ClassInfo kClass{"RVProductListCtr", &BaseController::kClass};

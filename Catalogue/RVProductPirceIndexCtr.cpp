@@ -2,6 +2,7 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/Dates.hpp"
 #include "AppCore/F.hpp"
 #include "Catalogue/PriceChartPage.hpp"
 #include "Platform/base/Clock.hpp"
@@ -179,7 +180,7 @@ void RVProductPirceIndexCtr::getDataArrWithDate(double date) {
   AlertUtils::showLoadingWithMessage("加载中", view());
   auto weak = base::weakSelf(this);
   ComData::shareInstance()->getProductPriceWithProductId(
-      information_["productid"], information_["distributorid"], F::yyyyFromDate(date), F::mmFromDate(date),
+      information_["productid"], information_["distributorid"], dates::yyyyFromDate(date), dates::mmFromDate(date),
       [weak](const auto&, const base::Value& reply) {
         auto page = weak.lock();
         if (!page) { return; }
@@ -201,7 +202,7 @@ void RVProductPirceIndexCtr::dataHandle() {
     const base::Value price = record["price"];
     if (price.isNil()) { continue; }
     // A day that cannot be written cannot be charted either.
-    auto day = AppUtils::strFormatToYMD(record["date"].text());
+    auto day = dates::strFormatToYMD(record["date"].text());
     if (!day || std::find(seen.begin(), seen.end(), *day) != seen.end()) { continue; }
     seen.push_back(*day);
     days.append(*day);

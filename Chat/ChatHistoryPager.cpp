@@ -1,8 +1,8 @@
 #include "Chat/ChatHistoryPager.hpp"
 
+#include "AppCore/Dates.hpp"
 #include "Chat/MessageModel.hpp"
 #include "Chat/MessageModelManager.hpp"
-#include "Chat/NSDate+Category.hpp"
 #include "Platform/sdk/ChatConversation.hpp"
 #include "Platform/sdk/ChatMessage.hpp"
 
@@ -13,7 +13,7 @@ namespace {
 
 bool moreThanTheGapApart(std::int64_t a, std::int64_t b) {
   const std::int64_t gap = a - b;
-  return gap > ChatViewController::kTimeRowGapMs || gap < -ChatViewController::kTimeRowGapMs;
+  return gap > ChatRowsModel::kTimeRowGapMs || gap < -ChatRowsModel::kTimeRowGapMs;
 }
 
 }  // namespace
@@ -25,8 +25,8 @@ ChatHistoryPager::Rows ChatHistoryPager::format(std::int64_t& tagMs,
   for (const auto& message : messages) {
     if (!message) { continue; }
     if (moreThanTheGapApart(message->timestamp, tagMs)) {
-      auto date = Category::dateWithTimeIntervalInMilliSecondSince1970(static_cast<double>(message->timestamp));
-      rows.emplace_back(Category::formattedTime(date));
+      auto date = dates::dateWithTimeIntervalInMilliSecondSince1970(static_cast<double>(message->timestamp));
+      rows.emplace_back(dates::formattedTime(date));
       tagMs = message->timestamp;
     }
     if (auto model = MessageModelManager::modelWithMessage(message, account)) { rows.emplace_back(std::move(model)); }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Chat/ChatViewController.hpp"
+#include "Chat/ChatRowsModel.hpp"
+#include "Platform/sdk/ChatTypes.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -12,12 +13,12 @@ class ChatConversation;
 struct ChatMessage;
 }  // namespace sdk
 
-/// The chat screen's rows, and its history a page at a time: a pull reads only the
+/// How the chat screen formats its rows, and its history a page at a time: a pull reads only the
 /// messages listed before the oldest one shown and formats only those, so it costs the
 /// same at the 20th message as at the 10,000th. The rows already shown keep theirs.
 class ChatHistoryPager {
  public:
-  using Rows = ChatViewController::Rows;
+  using Rows = ChatRowsModel::Rows;
   struct Page {
     std::vector<std::shared_ptr<sdk::ChatMessage>> messages;
     Rows rows;

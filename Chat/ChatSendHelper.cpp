@@ -1,6 +1,6 @@
 #include "Chat/ChatSendHelper.hpp"
 
-#include "AppCore/AppDelegate.hpp"
+#include "Chat/ChatServiceAccess.hpp"
 #include "Chat/ConvertToCommonEmoticonsHelper.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
@@ -31,12 +31,6 @@ std::string chatSendWriteImage(const ui::ImagePtr& image, const ChatImageOptions
 }
 
 }  // namespace
-
-std::shared_ptr<sdk::ChatClient> ChatSendHelper::chatClient() {
-  auto delegate = AppDelegate::delegate();
-  auto service = delegate ? delegate->chatService() : nullptr;
-  return service ? service->client() : nullptr;
-}
 
 ChatSendHelper::MessagePtr ChatSendHelper::sendTextMessageWithString(std::string_view text,
                                                                      const std::string& toUsername,
@@ -120,7 +114,7 @@ ChatSendHelper::MessagePtr ChatSendHelper::sendMessage(const std::string& userna
   // A copy: the screen's dictionary must not change messages already sent, nor theirs it.
   auto message = sdk::ChatMessage::create(username, messageType, {std::move(body)}, ext.deepCopy());
   message->isEncrypted = requireEncryption;
-  auto client = chatClient();
+  auto client = ChatServiceAccess::client();
   if (!client) {
     message->deliveryState = sdk::ChatDeliveryState::Failure;
     return message;

@@ -10,10 +10,6 @@
 #include <string>
 #include <string_view>
 
-namespace sdk {
-class ChatClient;
-}  // namespace sdk
-
 /// Turns what the user composed into one message body, wraps it in a message to the
 /// peer with the chat screen's MessageExt and posts it to the app's chat client. Each
 /// operation answers the posted message at once (already stored, delivery state
@@ -69,8 +65,4 @@ class ChatSendHelper {
   // launch) the message is answered unposted, in delivery state Failure.
   static MessagePtr sendMessage(const std::string& username, sdk::ChatBody body, sdk::ChatKind messageType,
                                 bool requireEncryption, const base::Value& ext);
-
-  // The app's chat client (of the application delegate's chat service); null before
-  // launch has made one.
-  static std::shared_ptr<sdk::ChatClient> chatClient();
 };

@@ -9,7 +9,7 @@
 #include "Platform/ui/Device.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/NavigationItem.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
+#include "Widgets/AlertUtils.hpp"
 
 namespace {
 
@@ -78,7 +78,7 @@ void LocationViewController::startLocation() {
     if (version >= kLocationMinVersionForRequest) { locationManager_->requestWhenInUseAuthorization(); }
   }
   if (sendButton_) { sendButton_->setEnabled(false); }
-  HUD::showHudInView(*this, view(), base::Bundle::localizedString("location.ongoning"));
+  AlertUtils::showHudInView(*this, view(), base::Bundle::localizedString("location.ongoning"));
 }
 
 void LocationViewController::didChangeAuthorizationStatus(geo::LocationManager& manager,
@@ -104,7 +104,7 @@ void LocationViewController::didUpdateUserLocation(geo::MapView& map, const geo:
 
 void LocationViewController::didFailToLocateUserWithError(geo::MapView& map, const base::Error& error) {
   (void)map;
-  HUD::hideHud(*this);
+  AlertUtils::hideHud(*this);
   if (error.code != geo::kErrorLocationUnknown) { return; }
   // The service's text is its recovery suggestion.
   auto alert = ui::AlertView::create("", error.text, {}, std::string("确定"));
@@ -112,7 +112,7 @@ void LocationViewController::didFailToLocateUserWithError(geo::MapView& map, con
 }
 
 void LocationViewController::moveToLocation(geo::Coordinate coordinate) {
-  HUD::hideHud(*this);
+  AlertUtils::hideHud(*this);
   currentLocationCoordinate_ = coordinate;
   geo::CoordinateRegion region{coordinate, {kSpanDegrees, kSpanDegrees}};
   mapView_->setRegion(mapView_->regionThatFits(region), /*animated=*/true);

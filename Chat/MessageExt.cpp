@@ -1,6 +1,6 @@
 #include "Chat/MessageExt.hpp"
 
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 
 namespace {
 
@@ -18,7 +18,7 @@ base::Value messageExtPeerValue(const base::Value& value) {
 // The session's sender keys without its token: the product server takes "userid" with
 // "tokenid" as a session, so a token in a message would let every peer act as the sender.
 base::Value messageExtSender() {
-  base::Value sender = AppUtils::getPersonDic().deepCopy();
+  base::Value sender = SessionStore::current().record().deepCopy();
   sender.remove(MessageExt::kTokenId);
   return sender;
 }

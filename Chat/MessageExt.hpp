@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/Value.hpp"
 
 #include <optional>
@@ -32,7 +33,7 @@ class MessageExt {
   // A new empty dictionary: a single chat's extension until the peer's profile has
   // arrived, and for the life of the screen when that request failed.
   static base::Value empty();
-  // Group chats and chat rooms: the sender keys of the session (AppUtils::getPersonDic)
+  // Group chats and chat rooms: the sender keys of the session (SessionStore::current().record)
   // read now, all but "tokenid": the session token never leaves the app.
   static base::Value forGroupChat();
   // A single chat once the peer's profile reply has arrived (`reply` is the whole reply;

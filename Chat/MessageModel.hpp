@@ -5,10 +5,12 @@
 #include "Platform/ui/Geometry.hpp"
 #include "Platform/ui/Image.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 /// The row model of one chat message: which side it stands on, who sent it, and the
 /// fields of its first body that the cells and bubbles draw. Built by
@@ -60,10 +62,11 @@ class MessageModel {
 
   // Text: the text with the emoticon codes turned into faces.
   const std::string& content() const { return content_; }
-  void setContent(std::string content) {
-    content_ = std::move(content);
-    rowHeight_.reset();
-  }
+  void setContent(std::string content);
+  // Text: what the bubble shows of content(): all of it, or when it is too long for a
+  // bubble (isCut) its first part (ChatLongText), the whole being read on the full-text screen.
+  std::string_view bubbleContent() const { return std::string_view(content_).substr(0, bubbleLength_); }
+  bool isCut() const { return bubbleLength_ < content_.size(); }
 
   // Images and videos: the picture's size in points; videos repeat it as thumbnailSize.
   ui::Size size() const { return size_; }
@@ -133,6 +136,7 @@ class MessageModel {
   std::optional<std::string> nickName_;
   std::string username_;
   std::string content_;
+  size_t bubbleLength_ = 0;
   ui::Size size_;
   ui::Size thumbnailSize_;
   std::optional<std::string> imageRemoteURL_;

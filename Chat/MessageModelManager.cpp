@@ -1,6 +1,6 @@
 #include "Chat/MessageModelManager.hpp"
 
-#include "Chat/ChatSendHelper.hpp"
+#include "Chat/ChatServiceAccess.hpp"
 #include "Chat/ConvertToCommonEmoticonsHelper.hpp"
 #include "Chat/MessageExt.hpp"
 #include "Platform/base/RunLoop.hpp"
@@ -44,7 +44,7 @@ ui::Size messageModelSize(const sdk::ChatSize& size) {
 
 std::shared_ptr<MessageModel> MessageModelManager::modelWithMessage(const std::shared_ptr<sdk::ChatMessage>& message) {
   base::assertMainThread();
-  auto client = ChatSendHelper::chatClient();
+  auto client = ChatServiceAccess::client();
   return modelWithMessage(message, client ? client->accountInfo() : std::nullopt);
 }
 

@@ -55,17 +55,6 @@ std::shared_ptr<PullToLoadMoreChatHisView> PullToLoadMoreChatHisView::create(
   return view;
 }
 
-std::string PullToLoadMoreChatHisView::statusText(int state) const {
-  switch (state) {
-    case kArmed:
-      return "松开即可加载...";
-    case kLoading:
-      return "加载中...";
-    default:
-      return "下拉加载更多历史记录...";
-  }
-}
-
 void PullToLoadMoreChatHisView::applyInset(int state) {
   applyTopInset(state);
 }

@@ -42,10 +42,10 @@ class PullToLoadMoreChatHisView : public PullViewBase {
   void refreshLastUpdatedDate() override;
 
  private:
-  explicit PullToLoadMoreChatHisView(const ui::Rect& frame) : PullViewBase(frame) {}
+  explicit PullToLoadMoreChatHisView(const ui::Rect& frame)
+      : PullViewBase(frame, {"下拉加载更多历史记录...", "松开即可加载...", "加载中..."}) {}
 
   void scrollViewOffsetDidChange(ui::ScrollView& scrollView) override;
-  std::string statusText(int state) const override;
   void applyInset(int state) override;
   std::optional<double> delegateLastUpdated() override;
   void askDelegateToLoad() override;

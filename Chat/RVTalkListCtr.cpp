@@ -1,11 +1,12 @@
 #include "Chat/RVTalkListCtr.hpp"
 
-#include "AppCore/AppDelegate.hpp"
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/Dates.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Chat/ChatListCell.hpp"
+#include "Chat/ChatLongText.hpp"
+#include "Chat/ChatServiceAccess.hpp"
 #include "Chat/ConvertToCommonEmoticonsHelper.hpp"
 #include "Chat/MessageExt.hpp"
-#include "Chat/NSDate+Category.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatConversation.hpp"
@@ -16,9 +17,9 @@
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Screen.hpp"
+#include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ std::int64_t talkListTimestamp(const sdk::ChatConversation& conversation) {
 std::optional<MessageExt::Identity> talkListIdentity(const sdk::ChatConversation& conversation) {
   auto latest = conversation.latestMessage();
   if (!latest) { return std::nullopt; }
-  return MessageExt::conversationIdentity(latest->ext, AppUtils::getUserName());
+  return MessageExt::conversationIdentity(latest->ext, SessionStore::current().userName());
 }
 
 }  // namespace
@@ -47,12 +48,6 @@ std::shared_ptr<RVTalkListCtr> RVTalkListCtr::create() {
 
 RVTalkListCtr::~RVTalkListCtr() {
   unregisterNotifications();
-}
-
-std::shared_ptr<sdk::ChatClient> RVTalkListCtr::chatClient() {
-  auto delegate = AppDelegate::delegate();
-  if (!delegate || !delegate->chatService()) { return nullptr; }
-  return delegate->chatService()->client();
 }
 
 // ---- views
@@ -111,7 +106,7 @@ const std::shared_ptr<ui::View>& RVTalkListCtr::networkStateView() {
 
 void RVTalkListCtr::viewDidLoad() {
   BaseController::viewDidLoad();
-  if (auto client = chatClient()) { client->loadConversations(/*appendToChat=*/false); }
+  if (auto client = ChatServiceAccess::client()) { client->loadConversations(/*appendToChat=*/false); }
   removeEmptyConversationsFromDB();
   view()->addSubview(tableView());
   tableView()->addSubview(slimeView());
@@ -125,7 +120,7 @@ void RVTalkListCtr::subReloadData() {
 
 void RVTalkListCtr::registerNotifications() {
   unregisterNotifications();
-  auto client = chatClient();
+  auto client = ChatServiceAccess::client();
   if (!client) { return; }
   client->addObserver(base::weakSelf(this).lock());
   observed_ = client;
@@ -138,7 +133,7 @@ void RVTalkListCtr::unregisterNotifications() {
 }
 
 void RVTalkListCtr::removeEmptyConversationsFromDB() {
-  auto client = chatClient();
+  auto client = ChatServiceAccess::client();
   if (!client) { return; }
   std::vector<std::string> peers;
   for (const auto& conversation : client->conversationList()) {
@@ -150,7 +145,7 @@ void RVTalkListCtr::removeEmptyConversationsFromDB() {
 }
 
 void RVTalkListCtr::removeChatroomConversationsFromDB() {
-  auto client = chatClient();
+  auto client = ChatServiceAccess::client();
   if (!client) { return; }
   std::vector<std::string> peers;
   for (const auto& conversation : client->conversationList()) {
@@ -170,7 +165,7 @@ void RVTalkListCtr::networkChanged(sdk::ConnectionState state) {
 // ---- rows
 
 std::vector<std::shared_ptr<sdk::ChatConversation>> RVTalkListCtr::loadDataSource() const {
-  auto client = chatClient();
+  auto client = ChatServiceAccess::client();
   if (!client) { return {}; }
   auto conversations = client->conversationList();
   // Equal time stamps keep no particular order.
@@ -182,7 +177,7 @@ std::vector<std::shared_ptr<sdk::ChatConversation>> RVTalkListCtr::loadDataSourc
 void RVTalkListCtr::refreshDataSource() {
   dataSource_ = loadDataSource();
   tableView()->reloadData();
-  HUD::hideHud(*this);
+  AlertUtils::hideHud(*this);
 }
 
 std::string RVTalkListCtr::subTitleMessageByConversation(const sdk::ChatConversation& conversation) const {
@@ -191,7 +186,8 @@ std::string RVTalkListCtr::subTitleMessageByConversation(const sdk::ChatConversa
   const sdk::ChatBody& body = latest->bodies.back();
   switch (body.kind) {
     case sdk::ChatBodyKind::Text:
-      return ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(std::string_view(body.text));
+      // A row shows one line: the start of a text is enough, however long the text.
+      return ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(ChatLongText::preview(body.text));
     case sdk::ChatBodyKind::Image:
       return base::Bundle::localizedString("message.image1");
     case sdk::ChatBodyKind::Video:
@@ -208,7 +204,7 @@ std::string RVTalkListCtr::subTitleMessageByConversation(const sdk::ChatConversa
 std::string RVTalkListCtr::lastMessageTimeByConversation(const sdk::ChatConversation& conversation) const {
   auto latest = conversation.latestMessage();
   if (!latest) { return {}; }
-  return Category::formattedTimeFromTimeInterval(latest->timestamp);
+  return dates::formattedTimeFromTimeInterval(latest->timestamp);
 }
 
 std::int64_t RVTalkListCtr::unreadMessageCountByConversation(const sdk::ChatConversation& conversation) const {
@@ -249,7 +245,7 @@ std::shared_ptr<ui::TableViewCell> RVTalkListCtr::cellForRowAtIndexPath(ui::Tabl
           placeholder(extras["isPublic"].boolValue() ? "groupPublicHeader" : "groupPrivateHeader"));
     } else {
       cell->setPlaceholderImage(placeholder("groupPublicHeader"));
-      if (auto client = chatClient()) {
+      if (auto client = ChatServiceAccess::client()) {
         for (const auto& group : client->knownGroups()) {
           if (group.groupId != conversation.peer()) { continue; }
           cell->setName(group.subject);
@@ -288,7 +284,7 @@ void RVTalkListCtr::commitEditingStyle(ui::TableView& tableView, ui::TableViewCe
   const auto row = static_cast<size_t>(indexPath.row);
   if (row >= dataSource_.size()) { return; }
   auto conversation = dataSource_[row];
-  auto client = chatClient();
+  auto client = ChatServiceAccess::client();
   if (client) { client->removeConversation(conversation->peer(), /*deleteMessages=*/true, /*appendToChat=*/true); }
   dataSource_.erase(dataSource_.begin() + static_cast<std::ptrdiff_t>(row));
   tableView.deleteRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::fade);

@@ -18,7 +18,7 @@ class ChatClient;
 class ChatConversation;
 }  // namespace sdk
 
-/// The conversation list, the message tab's first page (scene scenes::kConversationList):
+/// The conversation list, the message tab's first page (openers().conversationList):
 /// every conversation of the signed-in chat account, newest last message first, with
 /// avatar, name, summary, time and unread badge. A tap opens the chat screen, a swipe
 /// deletes the conversation (and disbands a group), a pull reloads, and so do the chat
@@ -109,7 +109,6 @@ class RVTalkListCtr : public BaseController,
   RVTalkListCtr() = default;
 
  private:
-  static std::shared_ptr<sdk::ChatClient> chatClient();
   // A single chat's name from its last message's extension: the peer's values for an
   // own message, else the sender's; nothing without an extension.
   static std::optional<std::string> singleChatName(const sdk::ChatConversation& conversation);

@@ -17,6 +17,7 @@ class TapGestureRecognizer;
 // Router events raised by the bubbles of chat rows; the user info holds the row's model
 // under kRouterEventMessageKey (and the link under kRouterEventURLKey).
 inline constexpr const char* kRouterEventTextURLTapEventName = "kRouterEventTextURLTapEventName";
+inline constexpr const char* kRouterEventTextFullTapEventName = "kRouterEventTextFullTapEventName";
 inline constexpr const char* kRouterEventImageBubbleTapEventName = "kRouterEventImageBubbleTapEventName";
 inline constexpr const char* kRouterEventChatCellVideoTapEventName = "kRouterEventChatCellVideoTapEventName";
 inline constexpr const char* kRouterEventLocationBubbleTapEventName = "kRouterEventLocationBubbleTapEventName";

@@ -1,6 +1,8 @@
 #include "Chat/VXChatTextBubbleView.hpp"
 
 #include "Chat/MessageModel.hpp"
+#include "Platform/base/Bundle.hpp"
+#include "Platform/base/Strings.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Platform/ui/TextLayout.hpp"
@@ -55,15 +57,27 @@ ui::LineBreakMode VXChatTextBubbleView::textLabelLineBreakModel() {
   return ui::LineBreakMode::charWrap;
 }
 
+std::string VXChatTextBubbleView::bubbleText(const MessageModel& model) {
+  std::string text(model.bubbleContent());
+  if (model.isCut()) { text += kCutMark + base::Bundle::localizedString(kReadFullTextKey); }
+  return text;
+}
+
 void VXChatTextBubbleView::setModel(std::shared_ptr<MessageModel> model) {
   if (!model) { return; }
   VXChatBaseBubbleView::setModel(std::move(model));
-  const std::string& content = model_->content();
-  links_ = ui::LinkDetector::matchesInString(content);
-  ui::AttributedString text(content);
+  // Links are looked for only in what the bubble shows.
+  links_ = ui::LinkDetector::matchesInString(model_->bubbleContent());
+  ui::AttributedString text(bubbleText(*model_));
   ui::TextAttributes paragraph;
   paragraph.paragraph = textBubbleParagraphStyle();
   text.addAttributes(0, text.length(), paragraph);
+  if (model_->isCut()) {
+    ui::TextAttributes readFullText;
+    readFullText.color = ui::Color::blue();
+    const size_t shown = base::utf16Length(model_->bubbleContent()) + base::utf16Length(kCutMark);
+    text.addAttributes(shown, text.length() - shown, readFullText);
+  }
   textLabel_->setAttributedText(std::move(text));
   highlightLinksWithIndex(std::nullopt);
 }
@@ -111,13 +125,13 @@ void VXChatTextBubbleView::bubbleViewPressed(const std::shared_ptr<ui::TapGestur
   if (!recognizer) { return; }
   std::optional<size_t> index = characterIndexAtPoint(recognizer->locationInView(this));
   highlightLinksWithIndex(std::nullopt);
-  if (!index) { return; }
   for (const ui::LinkDetector::Match& link : links_) {
-    if (isIndex(*index, link)) {
+    if (index && isIndex(*index, link)) {
       raiseRouterEvent(kRouterEventTextURLTapEventName, RouterUserInfo{{kRouterEventURLKey, link.url}});
       return;
     }
   }
+  if (model_ && model_->isCut()) { raiseRouterEvent(kRouterEventTextFullTapEventName); }
 }
 
 ui::Size VXChatTextBubbleView::textSize(const std::string& content) {
@@ -133,11 +147,11 @@ ui::Size VXChatTextBubbleView::textSize(const std::string& content) {
 }
 
 double VXChatTextBubbleView::heightForBubbleWithObject(const MessageModel& model) {
-  return textSize(model.content()).height + kBubbleContentInsetHeight;
+  return textSize(bubbleText(model)).height + kBubbleContentInsetHeight;
 }
 
 ui::Size VXChatTextBubbleView::sizeThatFits(ui::Size /*size*/) const {
-  ui::Size text = textSize(model_ ? model_->content() : std::string());
+  ui::Size text = textSize(model_ ? bubbleText(*model_) : std::string());
   return {text.width + kTextBubbleExtraWidth, std::max(text.height + kBubbleContentInsetHeight, kMinBubbleHeight)};
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -16,11 +17,15 @@ class Label;
 
 /// The bubble of a text message: the text wrapped by characters in at most 200 points,
 /// its links underlined in blue; a tap on a link raises kRouterEventTextURLTapEventName
-/// with the link's URL.
+/// with the link's URL. A text too long for a bubble shows its first part, a cut mark and
+/// a blue line to read it all, which a tap anywhere off a link asks for
+/// (kRouterEventTextFullTapEventName).
 class VXChatTextBubbleView : public VXChatBaseBubbleView {
  public:
   static constexpr double kTextMaxWidth = 200;
   static constexpr double kMinBubbleHeight = 40;
+  static constexpr const char* kCutMark = "…\n";
+  static constexpr const char* kReadFullTextKey = "message.readFullText";
 
   static std::shared_ptr<VXChatTextBubbleView> create(const ui::Rect& frame = {});
 
@@ -46,6 +51,9 @@ class VXChatTextBubbleView : public VXChatBaseBubbleView {
   std::optional<size_t> characterIndexAtPoint(ui::Point point) const;
 
   void bubbleViewPressed(const std::shared_ptr<ui::TapGestureRecognizer>& recognizer) override;
+  // What the bubble shows of the model's text: all of it, or the first part, the cut mark
+  // and the line to read it all.
+  static std::string bubbleText(const MessageModel& model);
   // Text height + 16, measured with the label's font and wrapping.
   static double heightForBubbleWithObject(const MessageModel& model);
   ui::Size sizeThatFits(ui::Size size) const override;
@@ -56,7 +64,7 @@ class VXChatTextBubbleView : public VXChatBaseBubbleView {
   void setupSubviews() override;
 
  private:
-  // The content's size wrapped in 200 points.
+  // The text's size wrapped in 200 points.
   static ui::Size textSize(const std::string& content);
 
   std::shared_ptr<ui::Label> textLabel_;

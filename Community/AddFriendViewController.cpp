@@ -13,7 +13,7 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/StatusBarStyle.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
+#include "Widgets/AlertUtils.hpp"
 #include "Widgets/VXAlertView.hpp"
 
 #include <cstdint>
@@ -151,14 +151,14 @@ void AddFriendViewController::sendFriendApplyAtIndexPath(const ui::IndexPath& in
   const base::Value name = dataSource_.at(static_cast<size_t>(indexPath.row));
   const std::string buddyName = name.isText() ? name.text() : std::string();
   if (buddyName.empty()) { return; }
-  HUD::showHudInView(*this, view(), addFriendText("friend.sendApply"));
+  AlertUtils::showHudInView(*this, view(), addFriendText("friend.sendApply"));
   const base::Status status = BuddyRequest::send(buddyName, message);
-  HUD::hideHud(*this);
+  AlertUtils::hideHud(*this);
   if (!status.ok()) {
-    HUD::showHint(*this, addFriendText("friend.sendApplyFail"));
+    AlertUtils::showHint(addFriendText("friend.sendApplyFail"));
     return;
   }
-  HUD::showHint(*this, addFriendText("friend.sendApplySuccess"));
+  AlertUtils::showHint(addFriendText("friend.sendApplySuccess"));
   back();
 }
 

@@ -20,7 +20,6 @@
 #include "Platform/ui/NavigationItem.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIUtils.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
 #include "Widgets/UIViewController+NavigationItem.hpp"
 
 namespace {
@@ -170,7 +169,7 @@ void ApplyViewController::removeEntryAt(const ui::IndexPath& indexPath, const Ap
 void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& indexPath) {
   auto entity = entryAt(indexPath);
   if (!entity) { return; }
-  HUD::showHudInView(*this, view(), base::Bundle::localizedString("sendingApply"));
+  AlertUtils::showHudInView(*this, view(), base::Bundle::localizedString("sendingApply"));
   auto client = applyChatClient();
   const auto style = static_cast<ApplyStyle>(entity->style.integerValue());
   const std::string applicant = applyText(entity->applicantUsername);
@@ -178,9 +177,9 @@ void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& ind
     base::Status status =
         client ? client->acceptJoinApplication(applyText(entity->groupId), applyText(entity->groupSubject), applicant)
                : base::Status(base::Error{sdk::kChatErrorNotLoggedIn, "not signed in"});
-    HUD::hideHud(*this);
+    AlertUtils::hideHud(*this);
     if (!status.ok()) {
-      HUD::showHint(*this, base::Bundle::localizedString("acceptFail"));
+      AlertUtils::showHint(base::Bundle::localizedString("acceptFail"));
       return;
     }
   } else if (style == ApplyStyle::friendRequest) {
@@ -195,7 +194,7 @@ void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& ind
           auto self = weak.lock();
           if (!self) { return; }
           AlertUtils::showToastWithMessage("成功", self->view());
-          ComData::getTempData().set("refreshFriendList", true);
+          ComData::handoffs().refreshFriendList = true;
           base::RunLoop::main().postDelayed(kApplyPopDelaySeconds, [weak] {
             if (auto later = weak.lock()) { later->popParent(); }
           });
@@ -203,9 +202,9 @@ void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& ind
         [weak](const auto&, const std::string& message) {
           if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
         });
-    HUD::hideHud(*this);
+    AlertUtils::hideHud(*this);
   } else {
-    HUD::hideHud(*this);
+    AlertUtils::hideHud(*this);
   }
   removeEntryAt(indexPath, *entity);
 }
@@ -213,7 +212,7 @@ void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& ind
 void ApplyViewController::applyCellRefuseFriendAtIndexPath(const ui::IndexPath& indexPath) {
   auto entity = entryAt(indexPath);
   if (!entity) { return; }
-  HUD::showHudInView(*this, view(), base::Bundle::localizedString("sendingApply"));
+  AlertUtils::showHudInView(*this, view(), base::Bundle::localizedString("sendingApply"));
   auto client = applyChatClient();
   const auto style = static_cast<ApplyStyle>(entity->style.integerValue());
   const std::string applicant = applyText(entity->applicantUsername);
@@ -222,21 +221,21 @@ void ApplyViewController::applyCellRefuseFriendAtIndexPath(const ui::IndexPath& 
   if (style == ApplyStyle::friendRequest) {
     base::Status status = client ? client->declineBuddyRequest(applicant, "")
                                  : base::Status(base::Error{sdk::kChatErrorNotLoggedIn, "not signed in"});
-    HUD::hideHud(*this);
+    AlertUtils::hideHud(*this);
     if (!status.ok()) {
-      HUD::showHint(*this, base::Bundle::localizedString("rejectFail"));
+      AlertUtils::showHint(base::Bundle::localizedString("rejectFail"));
       return;
     }
   } else if (style == ApplyStyle::joinApplication) {
     const std::string reason =
         base::stringWithFormat(base::Bundle::localizedString("group.beRefusedToJoin"), {base::Value(subject)});
     if (client) { (void)client->declineJoinApplication(groupId, subject, applicant, reason); }
-    HUD::hideHud(*this);
+    AlertUtils::hideHud(*this);
   } else if (style == ApplyStyle::groupInvitation) {
     if (client) { (void)client->declineGroupInvitation(groupId, applicant, ""); }
-    HUD::hideHud(*this);
+    AlertUtils::hideHud(*this);
   } else {
-    HUD::hideHud(*this);
+    AlertUtils::hideHud(*this);
   }
   removeEntryAt(indexPath, *entity);
 }

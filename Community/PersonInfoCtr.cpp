@@ -2,6 +2,7 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/F.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Community/BuddyRequest.hpp"
 #include "Community/MateInfo.hpp"
 #include "Platform/base/Bundle.hpp"
@@ -13,9 +14,9 @@
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TextField.hpp"
+#include "Widgets/AlertUtils.hpp"
 #include "Widgets/AppUtils+Binding.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
 #include "Widgets/VXAlertView.hpp"
 
 namespace {
@@ -134,16 +135,16 @@ void PersonInfoCtr::updateUIWithData(const base::Value& info) {
 
 void PersonInfoCtr::addFriendClick() {
   if (MateInfo::text(information_["usernamehx"]).empty()) {
-    HUD::showHint(*this, "对方账号信息不完整，不能加为好友");
+    AlertUtils::showHint("对方账号信息不完整，不能加为好友");
     return;
   }
   if (Binding::isGotoBinding()) { return; }
   if (information_["isfriend"].integerValue() == 1) {
-    HUD::showHint(*this, "已经是好友了");
+    AlertUtils::showHint("已经是好友了");
     return;
   }
-  if (AppUtils::getUserType().integerValue() == 2) {
-    HUD::showHint(*this, "非会员不能加好友");
+  if (SessionStore::current().userType().integerValue() == 2) {
+    AlertUtils::showHint("非会员不能加好友");
     return;
   }
   const std::string username = MateInfo::text(information_["username"]);
@@ -185,10 +186,10 @@ void PersonInfoCtr::clickedButtonAtIndex(ui::AlertView& alert, long index) {
 void PersonInfoCtr::sendFriendApplyWithmessage(const std::string& message) {
   const std::string chatName = MateInfo::text(information_["usernamehx"]);
   if (chatName.empty()) { return; }
-  HUD::showHudInView(*this, view(), base::Bundle::localizedString("friend.sendApply"));
+  AlertUtils::showHudInView(*this, view(), base::Bundle::localizedString("friend.sendApply"));
   const base::Status status = BuddyRequest::send(chatName, message);
-  HUD::hideHud(*this);
-  HUD::showHint(*this, base::Bundle::localizedString(status.ok() ? "friend.sendApplySuccess" : "friend.sendApplyFail"));
+  AlertUtils::hideHud(*this);
+  AlertUtils::showHint(base::Bundle::localizedString(status.ok() ? "friend.sendApplySuccess" : "friend.sendApplyFail"));
 }
 
 int PersonInfoCtr::numberOfRowsInSection(ui::TableView& /*tableView*/, int /*section*/) {

@@ -1,8 +1,8 @@
 #include "Community/RVCarmateTalkCtr.hpp"
 
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/BrandPicker.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/Openers.hpp"
 #include "Community/RVCarmateTalkCell.hpp"
 #include "Community/RVCarmateTalkDetailCtr.hpp"
 #include "Platform/base/NotificationCenter.hpp"
@@ -211,7 +211,7 @@ void RVCarmateTalkCtr::textFieldDidEndEditing(ui::TextField& /*field*/) {}
 
 void RVCarmateTalkCtr::clickFilter() {
   auto self = base::weakSelf(this);
-  auto chooser = brand_picker::create(
+  auto chooser = openers().brandPicker(
       reqType_, brandId_, /*notAllBrand=*/false, [self](unsigned long need, const base::Value& brand) {
         auto page = self.lock();
         if (!page) { return; }

@@ -1,6 +1,7 @@
 #include "Community/RVEditView.hpp"
 
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/GeometryValue.hpp"
@@ -71,7 +72,8 @@ void RVEditView::build() {
   contentViewText_->setPlaceholderColor(ui::Color::fromRGB(201, 201, 201));
   whiteV_->addSubview(contentViewText_);
 
-  const std::string city = AppUtils::getMyCityName().isNil() ? "" : AppUtils::getMyCityName().description();
+  const std::string city =
+      SessionStore::current().cityName().isNil() ? "" : SessionStore::current().cityName().description();
   const ui::Font cityFont = ui::Font::system(12);
   const double c = AppUtils::sizeWithFont(cityFont, city).width;
   cityBt_ = ui::Button::create(ui::Rect(w - 35 - c - 15, contentViewText_->frame().maxY() + 5, c + 35, 22));

@@ -3,7 +3,7 @@
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/NormalToolKit.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
 #include "Community/ApplyViewController.hpp"
 #include "Community/FriendRecord.hpp"
 #include "Community/RVFriendCell.hpp"
@@ -122,10 +122,10 @@ void RVFriendListCtr::setUnapplyCount(long count) {
 }
 
 void RVFriendListCtr::subReloadData() {
-  auto temp = ComData::getTempData();
-  if (temp["refreshFriendList"].boolValue()) {
+  auto& handoffs = ComData::handoffs();
+  if (handoffs.refreshFriendList) {
     loadData();
-    temp.remove("refreshFriendList");
+    handoffs.refreshFriendList = false;
   }
   if (dataArr_.size() == 0) { loadData(); }
 
@@ -362,10 +362,7 @@ void RVFriendListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui
     return;
   }
   const base::Value chatter = row[FriendRecord::kUsernameHx];
-  auto chat =
-      scenes::instantiate(scenes::kChat, scenes::kChatInitMessage,
-                          base::Value::dictionary({{"chatter", chatter.isNil() ? std::string() : chatter.description()},
-                                                   {"isGroup", false}}));
+  auto chat = openers().chat(chatter.isNil() ? std::string() : chatter.description(), /*isGroup=*/false);
   if (!chat) { return; }
   const base::Value nickname = row[FriendRecord::kNickname];
   chat->setTitle(nickname.isNil() ? std::string() : nickname.description());

@@ -1,6 +1,7 @@
 #include "Community/RVMesInfoCell.hpp"
 
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/Dates.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
@@ -63,7 +64,6 @@ RVMesInfoCell::RVMesInfoCell(ui::TableViewCellStyle style, std::string reuseIden
   // As the interface file wakes it: a white row with the top mark over the picture.
   content->setBackgroundColor(ui::Color::white());
   content->bringSubviewToFront(topMark_);
-  answer("setData:", [this](const base::Value& row) { setData(row); });
 }
 
 void RVMesInfoCell::setData(const base::Value& row) {
@@ -74,7 +74,7 @@ void RVMesInfoCell::setData(const base::Value& row) {
   title_->setText(title);
   content_->setText(mesInfoText(row["content"]));
   std::string time = mesInfoText(row["createtime"]);
-  if (base::utf16Length(time) > kMesInfoDateLength) { time = AppUtils::strFormatToYMD(time).value_or(""); }
+  if (base::utf16Length(time) > kMesInfoDateLength) { time = dates::strFormatToYMD(time).value_or(""); }
   time_->setText(time);
   ui::ImageLoader::loadImage(picture_, mesInfoText(row["activityimg"]), ui::Image::named("default_picture_crossbeam"));
   topMark_->setHidden(row["istop"].integerValue() != 1);

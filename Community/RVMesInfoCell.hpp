@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/NewsRowCell.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
@@ -11,12 +11,12 @@
 
 /// One activity-news row (150 points high): title, date, picture, text and, for a news
 /// item pinned to the top, the top mark. The news list and the dealer shop show it; the
-/// shop, in another library, reaches it as the interface file scenes::kMesInfoCellNib
-/// and fills it with the message "setData:".
-class RVMesInfoCell : public ui::TableViewCell {
+/// shop, in another library, makes it through openers().newsRowCell and fills it as a
+/// NewsRowCell.
+class RVMesInfoCell : public ui::TableViewCell, public NewsRowCell {
  public:
   static constexpr double kRowHeight = 150;
-  static constexpr const char* kIdentifier = scenes::kMesInfoCellIdentifier;
+  static constexpr const char* kIdentifier = NewsRowCell::kIdentifier;
 
   // initWithStyle:reuseIdentifier: — the interface file's layout, made in code.
   static std::shared_ptr<RVMesInfoCell> create(ui::TableViewCellStyle style = ui::TableViewCellStyle::defaultStyle,
@@ -28,7 +28,7 @@ class RVMesInfoCell : public ui::TableViewCell {
   // Shows a news row: "activityname" (cut to 14 characters and "..." when longer than
   // 15), "content", "createtime" (year-month-day when longer than 10 characters),
   // "activityimg" and the top mark for "istop" 1. Missing or null values show as "".
-  void setData(const base::Value& row);
+  void setData(const base::Value& row) override;
 
   const std::shared_ptr<ui::Label>& titleLabel() const { return title_; }
   const std::shared_ptr<ui::Label>& contentLabel() const { return content_; }

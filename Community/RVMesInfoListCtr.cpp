@@ -1,9 +1,9 @@
 #include "Community/RVMesInfoListCtr.hpp"
 
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/BrandPicker.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/HttpManager.hpp"
+#include "AppCore/Openers.hpp"
 #include "Community/RVMesInfoCell.hpp"
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/RunLoop.hpp"
@@ -183,7 +183,7 @@ void RVMesInfoListCtr::textFieldChange() {
 
 void RVMesInfoListCtr::clickFilter() {
   std::weak_ptr<RVMesInfoListCtr> weak = std::static_pointer_cast<RVMesInfoListCtr>(shared_from_this());
-  mesInfoPush(brand_picker::create(
+  mesInfoPush(openers().brandPicker(
       reqType_, brandId_, /*notAllBrand=*/false, [weak](unsigned long need, const base::Value& brand) {
         auto self = weak.lock();
         if (!self) { return; }

@@ -1,7 +1,7 @@
 #include "Community/RVMessageCtr.hpp"
 
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
 #include "Community/ApplyViewController.hpp"
 #include "Community/FriendRecord.hpp"
 #include "Community/RVCarmateTalkCtr.hpp"
@@ -44,16 +44,17 @@ std::shared_ptr<RVMessageCtr> RVMessageCtr::create() {
   return std::shared_ptr<RVMessageCtr>(new RVMessageCtr());
 }
 
-RVMessageCtr::RVMessageCtr() {
-  // Both can arrive before the screen was ever shown: the pages come with the view.
-  answer(scenes::kMessageSelectPage, [this](const base::Value& index) {
-    view();
-    if (segmentCtr_) { segmentCtr_->setSelect(static_cast<long>(index.integerValue())); }
-  });
-  answer(scenes::kSetUnapplyCount, [this](const base::Value& count) {
-    view();
-    if (friendListCtr_) { friendListCtr_->setUnapplyCount(static_cast<long>(count.integerValue())); }
-  });
+RVMessageCtr::RVMessageCtr() = default;
+
+// Both can arrive before the screen was ever shown: the pages come with the view.
+void RVMessageCtr::selectPage(long index) {
+  view();
+  if (segmentCtr_) { segmentCtr_->setSelect(index); }
+}
+
+void RVMessageCtr::setUnapplyCount(long count) {
+  view();
+  if (friendListCtr_) { friendListCtr_->setUnapplyCount(count); }
 }
 
 void RVMessageCtr::viewDidLoad() {
@@ -67,8 +68,8 @@ void RVMessageCtr::UIInit() {
   const double h = screen.height();
 
   // The conversation list belongs to the chat library; an empty page holds its place
-  // while nobody registered it.
-  talkListCtr_ = scenes::instantiate(scenes::kConversationList);
+  // while its opener is unset.
+  talkListCtr_ = openers().conversationList();
   if (!talkListCtr_) { talkListCtr_ = BaseController::create(); }
   friendListCtr_ = RVFriendListCtr::create();
   carMateTalkCtr_ = RVCarmateTalkCtr::initWithReqType(kMessageAnyNeed, kMessageAnyBrand);
@@ -224,9 +225,7 @@ void RVMessageCtr::confirmGroup() {
                                    }
                                    AlertUtils::showToastWithMessage("创建成功", self->view());
                                    const sdk::ChatGroup& group = result.value();
-                                   auto chat = scenes::instantiate(
-                                       scenes::kChat, scenes::kChatInitMessage,
-                                       base::Value::dictionary({{"chatter", group.groupId}, {"isGroup", true}}));
+                                   auto chat = openers().chat(group.groupId, /*isGroup=*/true);
                                    if (chat) {
                                      chat->setTitle(group.subject);
                                      chat->setHidesBottomBarWhenPushed(true);

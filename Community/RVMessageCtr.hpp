@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppCore/BaseController.hpp"
+#include "AppCore/MessageTab.hpp"
 #include "Platform/ui/ActionSheet.hpp"
 
 #include <memory>
@@ -20,10 +21,10 @@ class WQSegmentCtr;
 /// The message tab's root screen: four pages in a segment container (the conversation
 /// list, the friends, the car-mate talks and the activity news), a title-bar menu that
 /// publishes a talk or starts a group chat with friends marked on the friend page, and
-/// the tab's badge with the number of pending requests. It answers
-/// scenes::kMessageSelectPage (show a page) and scenes::kSetUnapplyCount (the pending
-/// count on the friend page's red label; 0 hides it). Main thread only.
-class RVMessageCtr : public BaseController, public ui::ActionSheetDelegate {
+/// the tab's badge with the number of pending requests. Other libraries reach it as a
+/// MessageTab (show a page; the pending count on the friend page's red label). Main
+/// thread only.
+class RVMessageCtr : public BaseController, public MessageTab, public ui::ActionSheetDelegate {
  public:
   static constexpr const char* kGroupSubject = "临时会话组";
 
@@ -34,6 +35,9 @@ class RVMessageCtr : public BaseController, public ui::ActionSheetDelegate {
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // MessageTab.
+  void selectPage(long index) override;
+  void setUnapplyCount(long count) override;
   // Builds the pages and the views (from viewDidLoad).
   void UIInit();
   // The tab's badge: the pending requests as "%i", none below 1.

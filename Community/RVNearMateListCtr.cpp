@@ -1,16 +1,29 @@
 #include "Community/RVNearMateListCtr.hpp"
 
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/ComData.hpp"
-#include "AppCore/MessageRequestManager.hpp"
 #include "Community/RVNearMateCell.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 
 #include <string>
 
-std::shared_ptr<RVNearMateListCtr> RVNearMateListCtr::create(unsigned long reqType) {
-  return std::shared_ptr<RVNearMateListCtr>(new RVNearMateListCtr(reqType));
+std::shared_ptr<RVNearMateListCtr> RVNearMateListCtr::create(unsigned long reqType,
+                                                             std::shared_ptr<NearbyModel> nearby) {
+  auto page = std::shared_ptr<RVNearMateListCtr>(new RVNearMateListCtr(reqType, std::move(nearby)));
+  if (page->nearby_) { page->nearby_->addObserver(page); }
+  return page;
+}
+
+base::Value RVNearMateListCtr::dataArr() const {
+  return nearby_ ? nearby_->mates(reqType_) : base::Value::array();
+}
+
+void RVNearMateListCtr::nearbyMatesChanged(unsigned long need) {
+  if (need == reqType_ && tableView_) { tableView_->reloadData(); }
+}
+
+void RVNearMateListCtr::nearbyMatesLoaded(unsigned long need) {
+  if (need == reqType_ && pullToRefresh_) { pullToRefresh_->finishedLoading(); }
 }
 
 void RVNearMateListCtr::viewDidLoad() {
@@ -32,11 +45,10 @@ void RVNearMateListCtr::UIInitWithFrame(const ui::Rect& frame) {
   pullToRefresh_ = PullToRefreshView::create(tableView_);
   pullToRefresh_->setDelegate(self);
   tableView_->addSubview(pullToRefresh_);
-  dataArr_ = base::Value::array();
 }
 
 void RVNearMateListCtr::subReloadData() {
-  ComData::getTempData().set("reqtype", std::to_string(reqType_));
+  if (nearby_) { nearby_->setNeed(static_cast<long>(reqType_)); }
   if (needReload_) {
     loadData();
     needReload_ = false;
@@ -56,11 +68,11 @@ void RVNearMateListCtr::refreshData() {
 }
 
 void RVNearMateListCtr::getData() {
-  if (auto delegate = this->delegate()) { delegate->getMateListWithType(reqType_); }
+  if (nearby_) { nearby_->askForMates(reqType_); }
 }
 
 int RVNearMateListCtr::numberOfRowsInSection(ui::TableView& /*tableView*/, int /*section*/) {
-  return static_cast<int>(dataArr_.size());
+  return static_cast<int>(dataArr().size());
 }
 
 std::shared_ptr<ui::TableViewCell> RVNearMateListCtr::cellForRowAtIndexPath(ui::TableView& tableView,
@@ -68,7 +80,7 @@ std::shared_ptr<ui::TableViewCell> RVNearMateListCtr::cellForRowAtIndexPath(ui::
   auto cell = std::dynamic_pointer_cast<RVNearMateCell>(
       tableView.dequeueReusableCellWithIdentifier(RVNearMateCell::kIdentifier));
   if (!cell) { cell = RVNearMateCell::create(ui::TableViewCellStyle::defaultStyle, RVNearMateCell::kIdentifier); }
-  cell->setData(dataArr_.at(static_cast<size_t>(indexPath.row)), 1);
+  cell->setData(dataArr().at(static_cast<size_t>(indexPath.row)), 1);
   return cell;
 }
 
@@ -88,8 +100,8 @@ std::shared_ptr<ui::View> RVNearMateListCtr::viewForHeaderInSection(ui::TableVie
 
 void RVNearMateListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
   tableView.deselectRowAtIndexPath(indexPath, /*animated=*/true);
-  const base::Value row = dataArr_.at(static_cast<size_t>(indexPath.row));
-  MessageRequestManager::shareManager().executeMessage("clickNearMate:", row);
+  const base::Value row = dataArr().at(static_cast<size_t>(indexPath.row));
+  if (nearby_) { nearby_->tapMate(row); }
 }
 
 void RVNearMateListCtr::pullToRefreshViewShouldRefresh(PullToRefreshView& /*view*/) {

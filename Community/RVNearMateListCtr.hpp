@@ -1,43 +1,37 @@
 #pragma once
 
 #include "AppCore/BaseController.hpp"
+#include "AppCore/NearbyModel.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/TableView.hpp"
 #include "Widgets/PullToRefreshView.hpp"
 
 #include <memory>
+#include <utility>
 
-/// Asked by a near-mates page for the mates of its need.
-class RVNearMateListDelegate {
- public:
-  virtual ~RVNearMateListDelegate() = default;
-  virtual void getMateListWithType(unsigned long need) = 0;
-};
-
-/// One near-mates page: a table of NearMateRow for one need. Whenever it becomes the
-/// current page of its segment container it writes its need as the temporary "reqtype"
-/// and asks for rows the first time (the "全部" page also on its first two showings); a
-/// pull-down asks again; a tapped row is broadcast as "clickNearMate:". It fetches
-/// nothing itself: the home tab sets its rows. Main thread only.
+/// One near-mates page: a table of the mates of one need in the home tab's NearbyModel.
+/// Whenever it becomes the current page of its segment container it writes its need as
+/// the model's need and asks the model for mates the first time (the "全部" page also on
+/// its first two showings); a pull-down asks again; a tapped row goes to the model
+/// (NearbyModel::tapMate). It fetches nothing itself: the home tab sets the model's mates.
+/// Main thread only.
 class RVNearMateListCtr : public BaseController,
                           public ui::TableViewDataSource,
                           public ui::TableViewDelegate,
-                          public PullToRefreshViewDelegate {
+                          public PullToRefreshViewDelegate,
+                          public NearbyObserver {
  public:
   static constexpr double kHeaderHeight = 10;
 
-  // initWithReqType:
-  static std::shared_ptr<RVNearMateListCtr> create(unsigned long reqType);
+  // initWithReqType:, on the model whose mates of that need it shows.
+  static std::shared_ptr<RVNearMateListCtr> create(unsigned long reqType, std::shared_ptr<NearbyModel> nearby);
 
   static constexpr base::ClassInfo kClass{"RVNearMateListCtr", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
 
   unsigned long reqType() const { return reqType_; }
-  std::shared_ptr<RVNearMateListDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<RVNearMateListDelegate> delegate) { delegate_ = std::move(delegate); }
-  const base::Value& dataArr() const { return dataArr_; }
-  // The caller reloads the table.
-  void setDataArr(const base::Value& rows) { dataArr_ = rows.isArray() ? rows : base::Value::array(); }
+  // The rows shown: the model's mates of the page's need.
+  base::Value dataArr() const;
   // Null until the segment container has laid the page out.
   const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<PullToRefreshView>& pullToRefresh() const { return pullToRefresh_; }
@@ -61,15 +55,19 @@ class RVNearMateListCtr : public BaseController,
 
   void pullToRefreshViewShouldRefresh(PullToRefreshView& view) override;
 
+  // NearbyObserver: the page of the need reloads its table, or ends its pull-down.
+  void nearbyMatesChanged(unsigned long need) override;
+  void nearbyMatesLoaded(unsigned long need) override;
+
  private:
-  explicit RVNearMateListCtr(unsigned long reqType) : reqType_(reqType) {}
+  RVNearMateListCtr(unsigned long reqType, std::shared_ptr<NearbyModel> nearby)
+      : reqType_(reqType), nearby_(std::move(nearby)) {}
   void loadData();
   void refreshData();
   void getData();
 
   unsigned long reqType_;
-  std::weak_ptr<RVNearMateListDelegate> delegate_;
-  base::Value dataArr_ = base::Value::array();
+  std::shared_ptr<NearbyModel> nearby_;
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<PullToRefreshView> pullToRefresh_;
   bool needReload_ = false;

@@ -4,6 +4,7 @@
 #include "Platform/ui/Screen.hpp"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -16,8 +17,8 @@ constexpr MatePageInfo kMatePages[] = {{"全部", 3}, {"我要买车", 0}, {"我
 
 }  // namespace
 
-std::shared_ptr<RVNearMateMixListCtr> RVNearMateMixListCtr::create() {
-  return std::shared_ptr<RVNearMateMixListCtr>(new RVNearMateMixListCtr());
+std::shared_ptr<RVNearMateMixListCtr> RVNearMateMixListCtr::create(std::shared_ptr<NearbyModel> nearby) {
+  return std::shared_ptr<RVNearMateMixListCtr>(new RVNearMateMixListCtr(std::move(nearby)));
 }
 
 void RVNearMateMixListCtr::viewDidLoad() {
@@ -30,8 +31,7 @@ void RVNearMateMixListCtr::UIInit() {
   std::vector<std::shared_ptr<ui::ViewController>> pages;
   ctrArr_.clear();
   for (const auto& info : kMatePages) {
-    auto page = RVNearMateListCtr::create(info.need);
-    page->setDelegate(base::weakSelf(this));
+    auto page = RVNearMateListCtr::create(info.need, nearby_);
     ctrArr_.push_back(page);
     titles.emplace_back(info.title);
     pages.push_back(page);
@@ -49,35 +49,10 @@ std::shared_ptr<RVNearMateListCtr> RVNearMateMixListCtr::page(long index) const 
   return ctrArr_[static_cast<size_t>(index)];
 }
 
-void RVNearMateMixListCtr::setNearTypeData(unsigned long need, const base::Value& rows) {
-  setPageRows(getIndexFrom(static_cast<long>(need)), rows);
-}
-
 void RVNearMateMixListCtr::selectPage(long index) {
   if (segmentCtr_ && page(index)) { segmentCtr_->setSelect(index); }
 }
 
 long RVNearMateMixListCtr::selectedPage() const {
   return segmentCtr_ ? segmentCtr_->segment()->lastSelectedIndex() : 0;
-}
-
-base::Value RVNearMateMixListCtr::pageRows(long index) const {
-  auto p = page(index);
-  return p ? p->dataArr() : base::Value::array();
-}
-
-void RVNearMateMixListCtr::setPageRows(long index, const base::Value& rows) {
-  auto p = page(index);
-  if (!p) { return; }
-  p->setDataArr(rows);
-  if (p->tableView()) { p->tableView()->reloadData(); }
-}
-
-void RVNearMateMixListCtr::finishPageLoading(long index) {
-  auto p = page(index);
-  if (p && p->pullToRefresh()) { p->pullToRefresh()->finishedLoading(); }
-}
-
-void RVNearMateMixListCtr::getMateListWithType(unsigned long need) {
-  if (auto delegate = this->delegate()) { delegate->getMateMixListWithType(need); }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppCore/NearMatePages.hpp"
+#include "AppCore/NearbyModel.hpp"
 #include "Community/RVNearMateListCtr.hpp"
 #include "Platform/ui/ViewController.hpp"
 #include "Widgets/WQSegmentCtr.hpp"
@@ -9,11 +10,11 @@
 #include <vector>
 
 /// The home tab's four near-mates pages in a segment container: "全部", "我要买车",
-/// "我要车险", "我要保养" for the needs 3, 0, 1, 2. A page's request for rows goes to the
-/// delegate (the home tab), which answers with setNearTypeData. Main thread only.
-class RVNearMateMixListCtr : public ui::ViewController, public NearMatePages, public RVNearMateListDelegate {
+/// "我要车险", "我要保养" for the needs 3, 0, 1, 2, each showing the mates of its need in
+/// the home tab's NearbyModel. Main thread only.
+class RVNearMateMixListCtr : public ui::ViewController, public NearMatePages {
  public:
-  static std::shared_ptr<RVNearMateMixListCtr> create();
+  static std::shared_ptr<RVNearMateMixListCtr> create(std::shared_ptr<NearbyModel> nearby);
 
   static constexpr base::ClassInfo kClass{"RVNearMateMixListCtr", &ui::ViewController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
@@ -21,28 +22,21 @@ class RVNearMateMixListCtr : public ui::ViewController, public NearMatePages, pu
   // The four pages, in title order; empty until the view has loaded.
   const std::vector<std::shared_ptr<RVNearMateListCtr>>& ctrArr() const { return ctrArr_; }
   const std::shared_ptr<WQSegmentCtr>& segmentCtr() const { return segmentCtr_; }
-  std::shared_ptr<RVNearMateMixListDelegate> delegate() const { return delegate_.lock(); }
+  const std::shared_ptr<NearbyModel>& nearby() const { return nearby_; }
 
   void viewDidLoad() override;
   void UIInit();
 
   // NearMatePages.
-  void setDelegate(std::weak_ptr<RVNearMateMixListDelegate> delegate) override { delegate_ = std::move(delegate); }
-  void setNearTypeData(unsigned long need, const base::Value& rows) override;
+  std::shared_ptr<ui::ViewController> viewController() override { return self(); }
   void selectPage(long index) override;
   long selectedPage() const override;
-  base::Value pageRows(long index) const override;
-  void setPageRows(long index, const base::Value& rows) override;
-  void finishPageLoading(long index) override;
-
-  // RVNearMateListDelegate: forwarded to the delegate.
-  void getMateListWithType(unsigned long need) override;
 
  private:
-  RVNearMateMixListCtr() = default;
+  explicit RVNearMateMixListCtr(std::shared_ptr<NearbyModel> nearby) : nearby_(std::move(nearby)) {}
   std::shared_ptr<RVNearMateListCtr> page(long index) const;
 
+  std::shared_ptr<NearbyModel> nearby_;
   std::vector<std::shared_ptr<RVNearMateListCtr>> ctrArr_;
   std::shared_ptr<WQSegmentCtr> segmentCtr_;
-  std::weak_ptr<RVNearMateMixListDelegate> delegate_;
 };

@@ -2,9 +2,10 @@
 
 #include "AppCore/APPManager.hpp"
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/BrandPicker.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/NormalToolKit.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/SharingService.hpp"
 #include "Platform/ui/BarButtonItem.hpp"
@@ -42,7 +43,7 @@ ui::Color publishThemeColor() {
 }
 
 std::string publishCityName() {
-  const base::Value city = AppUtils::getMyCityName();
+  const base::Value city = SessionStore::current().cityName();
   return city.isNil() ? std::string() : city.description();
 }
 
@@ -153,7 +154,7 @@ void RVPublishCarMateTalkCtr::UIInit() {
 
 void RVPublishCarMateTalkCtr::clickSelectBrand() {
   auto self = base::weakSelf(this);
-  auto chooser = brand_picker::create(
+  auto chooser = openers().brandPicker(
       reqType_, brandId_, /*notAllBrand=*/true, [self](unsigned long need, const base::Value& brand) {
         auto screen = self.lock();
         if (!screen) { return; }

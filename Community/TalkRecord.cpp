@@ -1,6 +1,7 @@
 #include "Community/TalkRecord.hpp"
 
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/Dates.hpp"
 #include "AppCore/F.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/kit/ImageLoader.hpp"
@@ -54,7 +55,7 @@ ui::Rect featuredMarkFrame(const ui::Rect& textFrame, double fontSize) {
 }
 
 std::string timeText(const base::Value& record) {
-  return F::convertWithTimeStr(text(record, "createtime"), 1).value_or("");
+  return dates::convertWithTimeStr(text(record, "createtime"), 1).value_or("");
 }
 
 ui::Rect photoFrame(size_t index, size_t count) {

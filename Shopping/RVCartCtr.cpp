@@ -2,7 +2,6 @@
 
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Platform/ui/AttributedString.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
@@ -66,7 +65,7 @@ std::shared_ptr<RVCartCtr> RVCartCtr::create() {
 }
 
 RVCartCtr::RVCartCtr() {
-  answer(scenes::kSetIsFromProduct, [this](const base::Value& flag) { isFromProduct_ = flag.boolValue(); });
+  answer("setIsFromProduct:", [this](const base::Value& flag) { isFromProduct_ = flag.boolValue(); });
 }
 
 void RVCartCtr::viewDidLoad() {

@@ -16,7 +16,7 @@ class WQButton;
 /// The cart: the user's lines grouped by dealer, reloaded from the server at every
 /// appearance. Selections, edit modes and quantities live only here (in dicStats) until
 /// the next load; the settle button hands the selected lines to the order confirmation.
-/// The root of the cart tab, and pushed by the product detail (scenes::kCart).
+/// The root of the cart tab, and pushed by the product detail (openers().cartFromProduct).
 class RVCartCtr : public BaseController,
                   public ui::TableViewDataSource,
                   public ui::TableViewDelegate,
@@ -31,7 +31,7 @@ class RVCartCtr : public BaseController,
   const base::ClassInfo& classInfo() const override { return kClass; }
 
   // Pushed from a product detail: no tab bar below, and the confirmation is told so.
-  // Set before the view loads (also as the message scenes::kSetIsFromProduct).
+  // Set before the view loads (also as the message "setIsFromProduct:").
   void setIsFromProduct(bool isFromProduct) { isFromProduct_ = isFromProduct; }
   bool isFromProduct() const { return isFromProduct_; }
 

@@ -5,7 +5,7 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/sdk/PaymentService.hpp"
 #include "Platform/ui/Font.hpp"
@@ -47,8 +47,8 @@ std::shared_ptr<RVConfirmOrder> RVConfirmOrder::initWithArrData(base::Value arrD
 }
 
 RVConfirmOrder::RVConfirmOrder() {
-  answer(scenes::kSetIsFromProduct, [this](const base::Value& flag) { isFromProduct_ = flag.boolValue(); });
-  answer(scenes::kConfirmOrderInit, [this](const base::Value& input) {
+  answer("setIsFromProduct:", [this](const base::Value& flag) { isFromProduct_ = flag.boolValue(); });
+  answer("initWithArrData:andPrice:initWithBlock:", [this](const base::Value& input) {
     arrData_ = input["arrData"].isArray() ? input["arrData"] : base::Value::array();
     price_ = totalText(arrData_);
     if (tabShop_) { tabShop_->reloadData(); }
@@ -101,8 +101,8 @@ void RVConfirmOrder::UIInit() {
   auto contact = ui::View::create(ui::Rect(0, 0, width, kConfirmContactHeight));
   contact->setBackgroundColor(ui::Color::white());
   const std::pair<std::string, double> lines[] = {
-      {"联系人:" + ParamPair::text(AppUtils::getNickName()), 10},
-      {"联系电话:" + ParamPair::text(AppUtils::getUserName()), 32},
+      {"联系人:" + ParamPair::text(SessionStore::current().nickName()), 10},
+      {"联系电话:" + ParamPair::text(SessionStore::current().userName()), 32},
   };
   for (const auto& [text, top] : lines) {
     auto label = ui::Label::create(ui::Rect(10, top, width, 22));

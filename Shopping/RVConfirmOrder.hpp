@@ -20,7 +20,9 @@
 /// already carry their "ordersid" (a waiting order from my orders) are paid as they are,
 /// without a generation. The total is worked out here from the lines, whatever the road
 /// in, so that it is the amount the payment charges (every unit of every line) in the
-/// cart's format. Other subsystems reach it as the scene scenes::kConfirmOrder.
+/// cart's format. Other subsystems reach it through openers().confirmOrder; the automation
+/// channel's scene answers "setIsFromProduct:" and "initWithArrData:andPrice:initWithBlock:"
+/// ({"arrData"}).
 class RVConfirmOrder : public BaseController,
                        public ui::TableViewDataSource,
                        public ui::TableViewDelegate,

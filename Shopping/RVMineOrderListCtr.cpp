@@ -1,8 +1,8 @@
 #include "Shopping/RVMineOrderListCtr.hpp"
 
 #include "AppCore/ComData.hpp"
+#include "AppCore/Openers.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/TextField.hpp"
@@ -189,7 +189,7 @@ void RVMineOrderListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const
   product.set("amount", "1");
   product.set("distributorid", record["distributorid"]);
   product.set("disshopname", record["disshopname"]);
-  auto detail = scenes::instantiate(scenes::kProductDetail, scenes::kSetInformation, product);
+  auto detail = openers().productDetail(product);
   if (detail) { push(detail); }
 }
 
@@ -259,8 +259,7 @@ std::function<void()> RVMineOrderListCtr::refundBlock(const base::Value& record)
 }
 
 void RVMineOrderListCtr::clickRefundDetailCallBack(const base::Value& record) {
-  auto detail = scenes::instantiate(scenes::kRefundReqDetail, scenes::kSetOrderId,
-                                    base::Value(ParamPair::text(record[OrderRecord::kOrdersId])));
+  auto detail = openers().refundDetail(ParamPair::text(record[OrderRecord::kOrdersId]));
   if (detail) { push(detail); }
 }
 

@@ -11,7 +11,7 @@ class WQSegmentCtr;
 /// My orders: four pages of the user's orders ("全部订单", "待付款", "已付款", "已完成")
 /// in a segment container. Every appearance reloads all four pages from their first
 /// page, since any screen pushed over it may have changed an order. Opened from the mine
-/// tab as the scene scenes::kMineOrders.
+/// tab (openers().mineOrders).
 class RVMineOrderViewController : public BaseController {
  public:
   static std::shared_ptr<RVMineOrderViewController> create();

@@ -1,12 +1,11 @@
 #include "Shopping/RVNewOrderDetailCell.hpp"
 
+#include "AppCore/Openers.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Platform/ui/Window.hpp"
@@ -194,14 +193,6 @@ void RVNewOrderDetailCell::clickBuyInfo() {
   auto app = ui::Application::sharedApplication();
   auto window = app ? app->keyWindow() : nullptr;
   if (!window) { return; }
-  // The pop-up belongs to the catalogue; while nobody registered it there is nothing to show.
-  for (const auto& object : ui::SceneRegistry::loadNibNamed(scenes::kBuyInfoNib, nullptr)) {
-    auto popup = std::dynamic_pointer_cast<ui::View>(object);
-    if (!popup) { continue; }
-    if (popup->answers(kBuyInfoInitMessage)) {
-      popup->perform(kBuyInfoInitMessage, base::Value::dictionary({{"cu", promotions}, {"hui", discounts}}));
-    }
-    window->addSubview(popup);
-    return;
-  }
+  // The pop-up belongs to the catalogue; while its opener is unset there is nothing to show.
+  if (auto popup = openers().buyInfoPopup(promotions, discounts)) { window->addSubview(popup); }
 }

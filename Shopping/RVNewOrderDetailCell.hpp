@@ -28,8 +28,6 @@ class RVNewOrderDetailCellDelegate {
 class RVNewOrderDetailCell : public ui::TableViewCell {
  public:
   static constexpr double kHeight = 462;
-  // The buy-information pop-up's message: {"cu": promotions, "hui": discounts}.
-  static constexpr const char* kBuyInfoInitMessage = "initWithInfoCu:AndHui:";
 
   static std::shared_ptr<RVNewOrderDetailCell> create(ui::TableViewCellStyle style, std::string reuseIdentifier,
                                                       std::weak_ptr<RVNewOrderDetailCellDelegate> delegate,

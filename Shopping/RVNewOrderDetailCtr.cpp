@@ -1,9 +1,9 @@
 #include "Shopping/RVNewOrderDetailCtr.hpp"
 
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/Openers.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/BarButtonItem.hpp"
 #include "Platform/ui/Font.hpp"
@@ -194,8 +194,8 @@ void RVNewOrderDetailCtr::applyDetail(const base::Value& reply) {
 
 void RVNewOrderDetailCtr::clickTalk() {
   // A user who is not a member (a dealer) sends to his own customer.
-  contact_->setDealerChoiceTitle(AppUtils::getUserType().integerValue() == 1 ? RVDealerDetailContact::kDealerChoice
-                                                                             : "发给客户");
+  contact_->setDealerChoiceTitle(
+      SessionStore::current().userType().integerValue() == 1 ? RVDealerDetailContact::kDealerChoice : "发给客户");
   // Before a reply with an order the contact has no dealer and stops after the binding check.
   contact_->clickTalk(base::Value(distributorId_.value_or("")));
 }
@@ -233,8 +233,7 @@ void RVNewOrderDetailCtr::clickOrderRefundReqCallBack(const base::Value& record)
 }
 
 void RVNewOrderDetailCtr::clickRefundDetailCallBack(const base::Value& record) {
-  auto detail = scenes::instantiate(scenes::kRefundReqDetail, scenes::kSetOrderId,
-                                    base::Value(ParamPair::text(record["ordersid"])));
+  auto detail = openers().refundDetail(ParamPair::text(record["ordersid"]));
   if (!detail) { return; }
   detail->setHidesBottomBarWhenPushed(true);
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(detail, /*animated=*/true); }

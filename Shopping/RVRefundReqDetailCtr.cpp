@@ -2,7 +2,6 @@
 
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Screen.hpp"
@@ -43,7 +42,7 @@ std::shared_ptr<RVRefundReqDetailCtr> RVRefundReqDetailCtr::create() {
 }
 
 RVRefundReqDetailCtr::RVRefundReqDetailCtr() {
-  answer(scenes::kSetOrderId, [this](const base::Value& id) { orderId_ = ParamPair::text(id); });
+  answer("setOrderId:", [this](const base::Value& id) { orderId_ = ParamPair::text(id); });
 }
 
 void RVRefundReqDetailCtr::viewDidLoad() {

@@ -9,8 +9,8 @@
 
 /// How far the refund of one order has come ("退款详情"): the amount, the units, the
 /// payment's trade number, the refund account and three steps of which the current one
-/// is lit. The scene scenes::kRefundReqDetail, given its order with setOrderId (also as
-/// the message scenes::kSetOrderId) before it loads; it loads once.
+/// is lit. Made by openers().refundDetail, given its order with setOrderId (also as the
+/// message "setOrderId:") before it loads; it loads once.
 class RVRefundReqDetailCtr : public BaseController {
  public:
   static constexpr double kMarkerSize = 16;

@@ -1,7 +1,7 @@
 #include "Shopping/WQShopCarTableViewCell.hpp"
 
+#include "AppCore/Openers.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
@@ -195,10 +195,9 @@ void WQShopCarTableViewCell::didSelectRowAtIndexPath(ui::TableView& tableView, c
   product.set(ShopGroupRecord::kDistributorId, dicData_[ShopGroupRecord::kDistributorId]);
   product.set(ShopGroupRecord::kDisShopName, dicData_[ShopGroupRecord::kDisShopName]);
   product.set(ShopItemRecord::kSaleProductId, line[ShopItemRecord::kSaleProductId]);
-  auto detail = scenes::instantiate(scenes::kProductDetail);
+  auto detail = openers().productDetail(product);
   auto nav = UIUtils::currentNavCtr();
   if (!detail || !nav) { return; }
   detail->setHidesBottomBarWhenPushed(true);
-  detail->perform(scenes::kSetInformation, product);
   nav->pushViewController(detail, /*animated=*/true);
 }

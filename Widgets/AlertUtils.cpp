@@ -1,14 +1,21 @@
 #include "Widgets/AlertUtils.hpp"
 
+#include "AppCore/AppDelegate.hpp"
 #include "AppCore/ThemeManager.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/ui/ImageView.hpp"
+#include "Platform/ui/Screen.hpp"
 #include "Platform/ui/ViewController.hpp"
+#include "Platform/ui/Window.hpp"
 #include "Widgets/UIUtils.hpp"
 
 #include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
 
 namespace {
 
@@ -17,6 +24,25 @@ constexpr double kToastFontSize = 15;
 constexpr double kToastMargin = 10;
 constexpr int kExplosionFrames = 10;
 constexpr double kExplosionSeconds = 4;
+constexpr double kTallScreenHeight = 568;
+constexpr double kTallScreenHintOffset = 200;
+constexpr double kHintOffset = 150;
+constexpr double kHintMargin = 10;
+
+// Each controller's remembered spinner, dropped when the controller is destroyed.
+std::map<const ui::ViewController*, std::shared_ptr<ui::ProgressOverlay>>& remembered() {
+  static auto* table = new std::map<const ui::ViewController*, std::shared_ptr<ui::ProgressOverlay>>();
+  return *table;
+}
+
+void remember(ui::ViewController& controller, std::shared_ptr<ui::ProgressOverlay> overlay) {
+  auto& table = remembered();
+  const ui::ViewController* key = &controller;
+  if (table.find(key) == table.end()) {
+    controller.addDestroyHook([key] { remembered().erase(key); });
+  }
+  table[key] = std::move(overlay);
+}
 
 std::shared_ptr<ui::View> currentView() {
   auto controller = UIUtils::currentViewController();
@@ -69,6 +95,48 @@ void AlertUtils::hideToastInView(const std::shared_ptr<ui::View>& view) {
 
 void AlertUtils::hideToast() {
   hideToastInView(currentView());
+}
+
+std::shared_ptr<ui::ProgressOverlay> AlertUtils::hud(const ui::ViewController& controller) {
+  auto found = remembered().find(&controller);
+  return found == remembered().end() ? nullptr : found->second;
+}
+
+void AlertUtils::showHudInView(ui::ViewController& controller, const std::shared_ptr<ui::View>& view,
+                               const std::string& hint) {
+  base::assertMainThread();
+  if (!view) { return; }
+  if (auto previous = hud(controller)) {
+    previous->setRemoveFromSuperViewOnHide(true);
+    previous->hide(/*animated=*/false);
+  }
+  auto overlay = ui::ProgressOverlay::create(view);
+  overlay->setLabelText(hint);
+  view->addSubview(overlay);
+  overlay->show(/*animated=*/true);
+  remember(controller, overlay);
+}
+
+void AlertUtils::hideHud(ui::ViewController& controller) {
+  base::assertMainThread();
+  if (auto overlay = hud(controller)) { overlay->hide(/*animated=*/true); }
+}
+
+void AlertUtils::showHint(const std::string& hint, float yOffset) {
+  base::assertMainThread();
+  auto delegate = AppDelegate::delegate();
+  std::shared_ptr<ui::View> window = delegate ? delegate->window() : nullptr;
+  if (!window) { return; }
+  auto overlay = ui::ProgressOverlay::showAddedTo(window, /*animated=*/true);
+  overlay->setUserInteractionEnabled(false);
+  overlay->setMode(ui::ProgressOverlayMode::text);
+  overlay->setLabelText(hint);
+  overlay->setMargin(kHintMargin);
+  double height = ui::Screen::mainScreen()->bounds().height();
+  bool tall = std::fabs(height - kTallScreenHeight) < std::numeric_limits<double>::epsilon();
+  overlay->setYOffset((tall ? kTallScreenHintOffset : kHintOffset) + yOffset);
+  overlay->setRemoveFromSuperViewOnHide(true);
+  overlay->hide(/*animated=*/true, kHintSeconds);
 }
 
 void AlertUtils::showAlert(const std::string& title, const std::string& message, const std::string& cancelButtonTitle,

@@ -7,17 +7,20 @@
 
 namespace ui {
 class ImageView;
+class ProgressOverlay;
 class View;
+class ViewController;
 }  // namespace ui
 
-/// Toasts, loading spinners and alerts, the feedback of every screen. Class methods
-/// only; main thread only. The forms without a view use the view of
+/// Toasts, loading spinners, hints and alerts, the feedback of every screen. Class
+/// methods only; main thread only. The forms without a view use the view of
 /// UIUtils::currentViewController() and show nothing while there is none (the main tab
 /// bar is the root).
 class AlertUtils {
  public:
   static constexpr double kToastSeconds = 1;
   static constexpr double kLoadingSeconds = 10;
+  static constexpr double kHintSeconds = 2;
 
   using Handler = std::function<void()>;
 
@@ -35,10 +38,27 @@ class AlertUtils {
   // A spinner that goes by itself after 10 s unless hidden first.
   static void showLoadingWithMessage(const std::string& message, const std::shared_ptr<ui::View>& view);
   static void showLoadingWithMessage(const std::string& message);
-  // Hides every progress overlay of the view at once (spinners of UIViewController+HUD
-  // included) and removes them from it.
+  // Hides every progress overlay of the view at once (the controllers' remembered
+  // spinners included) and removes them from it.
   static void hideToastInView(const std::shared_ptr<ui::View>& view);
   static void hideToast();
+
+  // Shows a new spinner overlay with the hint over `view`, animated, and remembers it as
+  // the controller's spinner. A spinner remembered before is hidden at once and taken
+  // off its view first, so a second call never leaves a spinner on screen. Nothing for a
+  // null view.
+  static void showHudInView(ui::ViewController& controller, const std::shared_ptr<ui::View>& view,
+                            const std::string& hint);
+  // Hides the remembered spinner, animated; it stays remembered and in its view. Nothing
+  // when none is remembered.
+  static void hideHud(ui::ViewController& controller);
+  // The remembered spinner, or null. It lives as long as the controller or until replaced.
+  static std::shared_ptr<ui::ProgressOverlay> hud(const ui::ViewController& controller);
+
+  // A text-only hint on the application delegate's window for 2 s, 200 points below the
+  // centre on a 568-point-high screen, else 150, plus `yOffset`. It takes no touches.
+  // Nothing without a window.
+  static void showHint(const std::string& hint, float yOffset = 0);
 
   // An alert that slides in from the top with a first button (always) and, when
   // `otherButtonTitle` is given, a second one. A pressed button dismisses the alert,

@@ -1,6 +1,6 @@
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/AppUtils+Binding.hpp"
@@ -35,10 +35,10 @@ void getVelotrixWithDistriId(const base::Value& distributorId, std::function<voi
 }
 
 bool isGotoBinding() {
-  const base::Value userName = AppUtils::getUserName();
+  const base::Value userName = SessionStore::current().userName();
   // A phone the server sent as a number counts as bound too.
   if ((userName.isText() || userName.isNumber()) && !userName.description().empty()) { return false; }
-  auto binding = scenes::instantiate(scenes::kBindingPhone);
+  auto binding = openers().bindingPhone();
   if (!binding) { return true; }
   binding->setHidesBottomBarWhenPushed(true);
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(binding, /*animated=*/true); }

@@ -17,7 +17,7 @@ namespace Binding {
 void getVelotrixWithDistriId(const base::Value& distributorId, std::function<void(const base::Value& data)> block,
                              std::function<void(const std::string& message)> failure = {});
 // False when a phone is bound ("username" is a non-empty text): the caller goes on.
-// Otherwise pushes a new phone-binding screen (scenes::kBindingPhone) on the current tab
+// Otherwise pushes a new phone-binding screen (openers().bindingPhone) on the current tab
 // and answers true: the caller stops.
 bool isGotoBinding();
 

@@ -66,17 +66,6 @@ std::shared_ptr<PullToLoadMore> PullToLoadMore::create(const std::shared_ptr<ui:
   return view;
 }
 
-std::string PullToLoadMore::statusText(int state) const {
-  switch (state) {
-    case kArmed:
-      return "松开即可加载更多...";
-    case kLoading:
-      return "加载中...";
-    default:
-      return "上拉可以加载更多...";
-  }
-}
-
 double PullToLoadMore::scrollViewOffsetFromBottom(ui::ScrollView& scrollView) {
   const ui::Size bounds = scrollView.bounds().size;
   const double contentHeight = scrollView.contentSize().height;

@@ -55,10 +55,10 @@ class PullToLoadMore : public PullViewBase {
   float lastScrollHeight() const { return lastScrollHeight_; }
 
  private:
-  explicit PullToLoadMore(const ui::Rect& frame) : PullViewBase(frame) {}
+  explicit PullToLoadMore(const ui::Rect& frame)
+      : PullViewBase(frame, {"上拉可以加载更多...", "松开即可加载更多...", "加载中..."}) {}
 
   void scrollViewOffsetDidChange(ui::ScrollView& scrollView) override;
-  std::string statusText(int state) const override;
   std::optional<double> delegateLastUpdated() override;
   void askDelegateToLoad() override;
 

@@ -61,17 +61,6 @@ void PullToRefreshView::setShowColor(const ui::Color& color) {
   lastUpdatedLabel_->setTextColor(color);
 }
 
-std::string PullToRefreshView::statusText(int state) const {
-  switch (state) {
-    case kArmed:
-      return "松开即可刷新...";
-    case kLoading:
-      return "加载中...";
-    default:
-      return "下拉可以刷新...";
-  }
-}
-
 void PullToRefreshView::applyInset(int state) {
   applyTopInset(state);
 }

@@ -50,10 +50,10 @@ class PullToRefreshView : public PullViewBase {
   const std::shared_ptr<ui::ImageView>& backgroundView() const { return background_; }
 
  private:
-  explicit PullToRefreshView(const ui::Rect& frame) : PullViewBase(frame) {}
+  explicit PullToRefreshView(const ui::Rect& frame)
+      : PullViewBase(frame, {"下拉可以刷新...", "松开即可刷新...", "加载中..."}) {}
 
   void scrollViewOffsetDidChange(ui::ScrollView& scrollView) override;
-  std::string statusText(int state) const override;
   void applyInset(int state) override;
   std::optional<double> delegateLastUpdated() override;
   void askDelegateToLoad() override;

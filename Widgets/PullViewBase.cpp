@@ -13,6 +13,17 @@
 #include <algorithm>
 #include <cmath>
 
+const std::string& PullViewBase::statusText(int state) const {
+  switch (state) {
+    case kArmed:
+      return texts_.armed;
+    case kLoading:
+      return texts_.loading;
+    default:
+      return texts_.idle;
+  }
+}
+
 PullViewBase::~PullViewBase() {
   stopWatching();
 }

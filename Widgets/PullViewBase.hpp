@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace ui {
 class ActivityIndicator;
@@ -15,8 +16,8 @@ class ScrollView;
 
 /// What the list's pull-down header (PullToRefreshView) and pull-up footer
 /// (PullToLoadMore) share: the scroll view they watch, the state (0 idle, 1 armed,
-/// 2 loading), a status line, a last-update line, an arrow and a spinner. The
-/// subclasses lay these out, name the texts and react to the scroll view's offset.
+/// 2 loading), a status line with a text per state, a last-update line, an arrow and a
+/// spinner. The subclasses lay these out and react to the scroll view's offset.
 ///
 /// The scroll view is held weakly: the view is normally its subview, and a strong
 /// reference back would keep both alive for ever. Main thread only.
@@ -32,6 +33,13 @@ class PullViewBase : public ui::View {
   // Entering loading on release, and leaving it in finishedLoading.
   static constexpr double kStartSeconds = 0.2;
   static constexpr double kFinishSeconds = 0.3;
+
+  // The status line's text in each state.
+  struct Texts {
+    std::string idle;
+    std::string armed;
+    std::string loading;
+  };
 
   ~PullViewBase() override;
 
@@ -67,13 +75,13 @@ class PullViewBase : public ui::View {
   virtual void refreshLastUpdatedDate();
 
  protected:
-  explicit PullViewBase(const ui::Rect& frame) : ui::View(frame) {}
+  PullViewBase(const ui::Rect& frame, Texts texts) : ui::View(frame), texts_(std::move(texts)) {}
 
   // Starts watching `scrollView`; subclasses call it once they are made.
   void watch(const std::shared_ptr<ui::ScrollView>& scrollView);
   // Every set of the scroll view's content offset, while this view lives.
   virtual void scrollViewOffsetDidChange(ui::ScrollView& scrollView) = 0;
-  virtual std::string statusText(int state) const = 0;
+  const std::string& statusText(int state) const;
   // The state's effect on the scroll view's content inset; none unless overridden.
   virtual void applyInset(int state) { (void)state; }
   // The delegate's date for the last-update line, when it answers for one.
@@ -100,6 +108,7 @@ class PullViewBase : public ui::View {
  private:
   void stopWatching();
 
+  Texts texts_;
   int state_ = kIdle;
   double arrowTurn_ = 0;
   std::weak_ptr<ui::ScrollView> scrollView_;

@@ -1,9 +1,9 @@
 #include "Widgets/RVDealerDetailContact.hpp"
 
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/Openers.hpp"
 #include "AppCore/ParamPair.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/Button.hpp"
@@ -20,8 +20,7 @@ namespace {
 void dealerContactOpenChat(const std::shared_ptr<ui::NavigationController>& nav, const std::string& chatter,
                            const std::string& title, bool isGroup) {
   if (!nav) { return; }
-  auto chat = scenes::instantiate(scenes::kChat, scenes::kChatInitMessage,
-                                  base::Value::dictionary({{"chatter", chatter}, {"isGroup", isGroup}}));
+  auto chat = openers().chat(chatter, isGroup);
   if (!chat) { return; }
   chat->setTitle(title);
   chat->setHidesBottomBarWhenPushed(true);
@@ -90,7 +89,7 @@ void RVDealerDetailContact::clickedButtonAtIndex(ui::ActionSheet& sheet, long in
   auto host = host_.lock();
   if (!host) { return; }
   if (title == kGroupChoice) {
-    const base::Value ownNickName = AppUtils::getNickName();
+    const base::Value ownNickName = SessionStore::current().nickName();
     if (!ownNickName.isNil() && ParamPair::text(ownNickName) == carNickName_) {
       AlertUtils::showToastWithMessage("不能自己和自己聊", host->view());
       return;

@@ -7,7 +7,7 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/StatusBarStyle.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
+#include "Widgets/AlertUtils.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -84,11 +84,11 @@ void VXChooseViewController::viewDidLoad() {
 void VXChooseViewController::loadDataSource() {
   auto delegate = this->delegate();
   if (!delegate || !delegate->answersLoadDataSource()) { return; }
-  HUD::showHudInView(*this, view(), base::Bundle::localizedString("loadData"));
+  AlertUtils::showHudInView(*this, view(), base::Bundle::localizedString("loadData"));
   const base::Value records = delegate->viewControllerLoadDataSource(*this);
   const base::Value sections = sortRecords(records);
   for (const auto& section : sections.items()) { dataSource_.append(section); }
-  HUD::hideHud(*this);
+  AlertUtils::hideHud(*this);
   tableView()->reloadData();
 }
 

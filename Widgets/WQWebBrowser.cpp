@@ -61,16 +61,14 @@ void WQWebBrowser::UIInit() {
 void WQWebBrowser::webViewDidFinishLoad(ui::WebView& webView) {
   if (information_.contains("webtitle")) { return; }
   setTitle(webView.stringByEvaluatingJavaScriptFromString("document.title"));
-  if (DataUtils::tempDataForKey("webflag").isEmptyData() && !title().empty()) {
-    DataUtils::setTempData(title(), "webflag");
-  }
+  if (DataUtils::firstWebTitle().empty() && !title().empty()) { DataUtils::setFirstWebTitle(title()); }
 }
 
 void WQWebBrowser::didFailLoadWithError(ui::WebView& webView, const base::Error& error) {
   (void)webView;
   (void)error;
   // Online, the page's own failure is all the user sees.
-  if (!AppUtils::isNetworkReach()) { AlertUtils::showToastWithMessage("网络异常，请检查网络状况", view()); }
+  if (!DataUtils::isNetworkReachable()) { AlertUtils::showToastWithMessage("网络异常，请检查网络状况", view()); }
 }
 
 void WQWebBrowser::clickShare() {
@@ -84,7 +82,7 @@ void WQWebBrowser::onSharePlatformChosen(const sdk::SharePlatform& platform, sdk
   auto& content = APPManager::shareManager()->sharingService()->shareContent();
   if (platform == sdk::kShareWeChatTimeline || platform == sdk::kShareWeChatSession) {
     // The application delegate reads this when WeChat hands a URL back.
-    ComData::getTempData().set("weixinstate", "weixinshare");
+    ComData::handoffs().weChat = ComData::Handoffs::WeChat::share;
     auto& link = platform == sdk::kShareWeChatTimeline ? content.weChatTimeline : content.weChatSession;
     link.url = sharedLink();
   } else {

@@ -15,13 +15,12 @@
 ///   navigation bar opens the share sheet;
 /// - "webtitle" (present): the caller's title stays, else each finished load takes the
 ///   page's "document.title" as the screen's title.
-/// The first non-empty title the app sees is kept under "webflag" in the DataUtils
-/// temporary dictionary until someone clears it. A load that fails while the last
+/// The first non-empty title the app sees is kept as DataUtils::firstWebTitle() until
+/// someone clears it. A load that fails while the last
 /// reachability report says offline shows the toast "网络异常，请检查网络状况"; online,
 /// nothing. Sharing offers WeChat moments, WeChat chats and Weibo with the page's
 /// address followed by "&type=1" (nothing else changed); a WeChat choice leaves
-/// "weixinstate" = "weixinshare" in ComData's temporary dictionary for the WeChat
-/// hand-back. Main thread only.
+/// ComData::handoffs().weChat = share for the WeChat hand-back. Main thread only.
 class WQWebBrowser : public BaseController, public ui::WebViewDelegate, public sdk::ShareSheetObserver {
  public:
   static constexpr const char* kShareText = "路骁会分享";

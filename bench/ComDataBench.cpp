@@ -3,10 +3,10 @@
 // reply, status dispatch, success handler) against the same form POST started directly
 // on net::HttpTransport, in alternating rounds of the same run. The verdict is the ratio
 // of the median per-call times; the target is <= 1.15. Pin with taskset -c N.
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/DataUtils.hpp"
 #include "AppCore/HttpManager.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/UserDefaults.hpp"
@@ -105,8 +105,8 @@ int main() {
   if (!::mkdtemp(home.data())) { return 1; }
   base::Files::setHome(home);
   base::UserDefaults::resetStandardForTesting();
-  AppUtils::setUid("10086", "http://img/a.png", "abcdef0123", "1", "13800000000", "阿骁");
-  DataUtils::setTempData(true, "APPConfigKeyNetworkStatus");
+  SessionStore::current().setRecord("10086", "http://img/a.png", "abcdef0123", "1", "13800000000", "阿骁");
+  DataUtils::setNetworkStatus(true);
 
   net::test::FakeProductServer server;
   server.setWakesMainLoop(false);

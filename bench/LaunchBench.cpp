@@ -6,6 +6,10 @@
 // second argument runs interleaved with this one (before/after on a busy machine).
 // Medians over the runs; run it pinned:
 //   taskset -c 3 build-rel/bench_LaunchBench [runs] [other-velotrix]
+// Wall time on a shared machine is mostly noise; what launch costs is counted on the
+// program stopped at the guide's first frame, over a fresh home each time:
+//   valgrind --tool=callgrind velotrix --launch-timing=guide --home DIR   (instructions)
+//   perf stat -e page-faults velotrix --launch-timing=guide --home DIR    (page faults)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>

@@ -1,32 +1,41 @@
 // What a page of a long list costs as the list grows: a further page of car-mate talks, a
 // pull for chat history, a screen of the conversation list scrolled; each at a small and a
-// large list, on the screen fixtures (mock time, scripted transports answering pictures
-// with a 130 × 130 PNG, the in-process chat hub). Memory: the process's resident size after
-// scrolling a whole list (run one size per process: --benchmark_filter=.../200$).
+// large list, and one window frame of each screen, on the screen fixtures (mock time, scripted transports answering
+// pictures with a 130 × 130 PNG, the in-process chat hub). Memory: the process's resident size after scrolling a whole
+// list (run one size per process: --benchmark_filter=.../200$). And the main thread's time (the CPU column: the
+// benchmark thread's) for a long text a peer sends, into the open chat and into the conversation list, each drawn, and
+// for reading it whole.
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/DataUtils.hpp"
 #include "AppCore/HttpManager.hpp"
+#include "AppCore/SessionStore.hpp"
+#include "Chat/ChatFullTextViewController.hpp"
 #include "Chat/ChatViewController.hpp"
 #include "Chat/RVTalkListCtr.hpp"
 #include "Community/RVCarmateTalkCtr.hpp"
 #include "Platform/base/Environment.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/kit/KitTransport.hpp"
+#include "Platform/sdk/ChatBackend.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/NavigationController.hpp"
+#include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/Window.hpp"
+#include "Platform/ui/WindowRenderer.hpp"
 #include "tests/Platform/base/TempHome.hpp"
 #include "tests/support/ScriptedTransport.hpp"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,7 +66,7 @@ class Screen {
     picture.contentType = "image/png";
     picture.body = ui::Image::withColor(ui::Color::fromRGB(90, 140, 200), {130, 130})->pngData();
     images_->setAutoReply("http", picture);
-    DataUtils::setTempData(true, "APPConfigKeyNetworkStatus");
+    DataUtils::setNetworkStatus(true);
     window_ = ui::Window::create();
     nav_ = ui::NavigationController::create(ui::ViewController::create());
     window_->setRootViewController(nav_);
@@ -97,6 +106,22 @@ class Screen {
   std::shared_ptr<ui::NavigationController> nav_;
   std::shared_ptr<AppDelegate> appDelegate_;
 };
+
+// One window frame of the screen (drawn into the bitmap the window keeps), after the
+// table moved on by a few points; glibc's default allocator (no mallopt). The scroll and
+// what it starts (cells, pictures) are outside the timing: a frame is the drawing.
+void measureFrames(benchmark::State& state, Screen& screen, ui::TableView& table) {
+  ui::WindowRenderer renderer;
+  const double most = table.maximumContentOffset().y;
+  int frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    table.setContentOffset({0, std::fmod(static_cast<double>(++frame) * 7, std::max(1.0, most))});
+    screen.env_.runUntilIdle();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(renderer.drawFrame(*screen.window_));
+  }
+}
 
 // ---- car-mate talks
 
@@ -180,6 +205,13 @@ void BM_TalkScrollMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_TalkScrollMemory)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_TalkFrame(benchmark::State& state) {
+  TalkList list;
+  while (list.rows() < 200) { list.nextPage(); }
+  measureFrames(state, list.screen, *list.page->tableView());
+}
+BENCHMARK(BM_TalkFrame)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
 // ---- chat history
 
 struct Conversation {
@@ -189,7 +221,8 @@ struct Conversation {
   std::shared_ptr<sdk::ChatClient> peer;
   std::shared_ptr<ChatViewController> chat;
 
-  explicit Conversation(int messages) {
+  // The chat with `with` opened after `messages` from the peer.
+  explicit Conversation(int messages, const std::string& with = "peer") {
     for (const char* user : {"me", "peer"}) { hub->addAccount(user, "pw"); }
     me = sdk::ChatService::create(hub->connect(), screen.home_.dir() / "chat");
     screen.appDelegate_->setChatService(me);
@@ -197,7 +230,7 @@ struct Conversation {
     peer = sdk::ChatClient::create(hub->connect(), screen.home_.dir() / "peer");
     peer->signIn("peer", "pw", [](const auto&) {});
     screen.env_.runUntilIdle();
-    AppUtils::setUid("9001", "", "tk", "1", "13800000001", "测试车主");
+    SessionStore::current().setRecord("9001", "", "tk", "1", "13800000001", "测试车主");
     for (int i = 0; i < messages; ++i) {
       peer->postMessage(
           sdk::ChatMessage::create("me", sdk::ChatKind::Single,
@@ -209,9 +242,9 @@ struct Conversation {
       }
     }
     screen.env_.runUntilIdle();
-    chat = ChatViewController::create("peer", sdk::ChatKind::Single);
+    chat = ChatViewController::create(with, sdk::ChatKind::Single);
     screen.push(chat);
-    screen.replyOk("getPersionInfo", Value::dictionary({{"usernamehx", "peer"}, {"nickname", "老王"}}));
+    screen.replyOk("getPersionInfo", Value::dictionary({{"usernamehx", with}, {"nickname", "老王"}}));
   }
   void pull() {
     chat->slimeRefreshStartRefresh(*chat->slimeView());
@@ -226,9 +259,9 @@ constexpr int kPullsMeasured = 10 * 5;
 void BM_ChatHistoryPull(benchmark::State& state) {
   const auto shown = static_cast<size_t>(state.range(0));
   Conversation conversation(static_cast<int>(shown) + 20 * kPullsMeasured + 20);
-  while (conversation.chat->messages().size() < shown) { conversation.pull(); }
+  while (conversation.chat->rows()->messages().size() < shown) { conversation.pull(); }
   for (auto _ : state) { conversation.pull(); }
-  state.counters["shown"] = double(conversation.chat->messages().size());
+  state.counters["shown"] = double(conversation.chat->rows()->messages().size());
 }
 BENCHMARK(BM_ChatHistoryPull)
     ->Arg(20)
@@ -238,6 +271,90 @@ BENCHMARK(BM_ChatHistoryPull)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+
+// ---- a long text from a peer
+
+// About `bytes` of chat text: Chinese with some Latin, a link and an emoticon code, a line
+// break every few sentences.
+std::string longText(size_t bytes) {
+  const std::string sentence = "周末一起去自驾吧？We could leave at 8 [:D] 看看 http://127.0.0.1/car/42 的路线。";
+  std::string text;
+  for (int i = 0; text.size() < bytes; ++i) { text += i % 4 == 3 ? sentence + "\n" : sentence; }
+  return text;
+}
+
+/// A peer on a standard client: it sends what the chat server takes, past the length our
+/// own client refuses to send.
+struct StandardClient {
+  std::shared_ptr<sdk::ChatBackend> wire;
+
+  StandardClient(sdk::ChatHub& hub, Screen& screen) : wire(hub.connect()) {
+    hub.addAccount("far", "pw");
+    wire->signIn("far", "pw", [](const auto&) {});
+    screen.env_.runUntilIdle();
+  }
+  void send(const std::string& text) {
+    auto message = sdk::ChatMessage::create("me", sdk::ChatKind::Single, {sdk::ChatBody::textBody(text)},
+                                            Value::dictionary({{"nickname", "老王"}}));
+    wire->sendMessage(*message, [](const auto&) {});
+  }
+};
+
+// What is measured is our side: the chat client and its store, the screen's rows and the
+// window drawn.
+void receiveAndDraw(Screen& screen, StandardClient& peer, const std::string& text) {
+  peer.send(text);
+  screen.env_.runUntilIdle();
+  benchmark::DoNotOptimize(ui::Renderer::render(*screen.window_));
+}
+
+// A text of range(0) KB into the open chat.
+void BM_LongTextIntoTheOpenChat(benchmark::State& state) {
+  Conversation conversation(0, "far");
+  StandardClient peer(*conversation.hub, conversation.screen);
+  const std::string text = longText(static_cast<size_t>(state.range(0)) * 1024);
+  for (auto _ : state) { receiveAndDraw(conversation.screen, peer, text); }
+  state.counters["rows"] = double(conversation.chat->rows()->rows().size());
+}
+BENCHMARK(BM_LongTextIntoTheOpenChat)
+    ->Arg(1)
+    ->Arg(210)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// The whole of a range(0) KB text, as its bubble opens it: the screen pushed and drawn,
+// then scrolled to the end of what it shows (more joins) and drawn again.
+void BM_LongTextReadWhole(benchmark::State& state) {
+  Screen screen;
+  const std::string text = longText(static_cast<size_t>(state.range(0)) * 1024);
+  for (auto _ : state) {
+    auto whole = ChatFullTextViewController::create(text);
+    screen.push(whole);
+    benchmark::DoNotOptimize(ui::Renderer::render(*screen.window_));
+    auto& table = *whole->tableView();
+    screen.scrollTo(table, table.maximumContentOffset().y);
+    benchmark::DoNotOptimize(ui::Renderer::render(*screen.window_));
+    state.PauseTiming();
+    screen.nav_->popViewControllerAnimated(false);
+    screen.env_.runUntilIdle();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LongTextReadWhole)
+    ->Arg(210)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ChatFrame(benchmark::State& state) {
+  Conversation conversation(1000);
+  while (conversation.chat->rows()->messages().size() < 200) { conversation.pull(); }
+  measureFrames(state, conversation.screen, *conversation.chat->tableView());
+}
+BENCHMARK(BM_ChatFrame)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 // ---- conversation list
 
@@ -253,7 +370,7 @@ struct Conversations {
     screen.appDelegate_->setChatService(me);
     me->client()->signIn("me", "pw", [](const auto&) {});
     screen.env_.runUntilIdle();
-    AppUtils::setUid("9001", "", "tk", "1", "13800000001", "测试车主");
+    SessionStore::current().setRecord("9001", "", "tk", "1", "13800000001", "测试车主");
     for (int i = 0; i < count; ++i) {
       const std::string peer = "u" + std::to_string(i);
       me->client()->postMessage(sdk::ChatMessage::create(
@@ -285,6 +402,32 @@ BENCHMARK(BM_ConversationListPage)
     ->Arg(200)
     ->Arg(2000)
     ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// A text of range(0) KB shown as the last message of a conversation in the list.
+void BM_LongTextIntoTheConversationList(benchmark::State& state) {
+  Conversations conversations(1);
+  StandardClient peer(*conversations.hub, conversations.screen);
+  const std::string text = longText(static_cast<size_t>(state.range(0)) * 1024);
+  for (auto _ : state) { receiveAndDraw(conversations.screen, peer, text); }
+  state.counters["rows"] = double(conversations.list->tableView()->numberOfRowsInSection(0));
+}
+BENCHMARK(BM_LongTextIntoTheConversationList)
+    ->Arg(1)
+    ->Arg(210)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ConversationListFrame(benchmark::State& state) {
+  Conversations conversations(200);
+  measureFrames(state, conversations.screen, *conversations.list->tableView());
+}
+BENCHMARK(BM_ConversationListFrame)
+    ->Iterations(50)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);

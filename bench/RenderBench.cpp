@@ -90,6 +90,22 @@ void BM_LayOutAndRenderScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_LayOutAndRenderScreen)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// A screenshot as tests and automation take it: the same screen laid out and drawn, then
+// written to a PNG file. Target: at most twice BM_LayOutAndRenderScreen.
+void BM_Screenshot(benchmark::State& state) {
+  base::test::TaskEnvironment env;
+  auto screen = ListScreen::create();
+  auto file = std::filesystem::temp_directory_path() / "velotrix-bench-screenshot.png";
+  for (auto _ : state) {
+    screen->setNeedsLayout();
+    benchmark::DoNotOptimize(ui::Renderer::render(*screen, 2)->writePngFile(file));
+  }
+  std::error_code ec;
+  state.counters["KB"] = static_cast<double>(std::filesystem::file_size(file, ec)) / 1024;
+  std::filesystem::remove(file, ec);
+}
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
 // ---- A full screen to PNG: 320 x 568 points at 2x (640 x 1136 pixels), rendered once.
 
 ui::ImagePtr screenImage(double width, double height) {
@@ -220,6 +236,8 @@ constexpr NamedDeflate kDeflateVariants[] = {
     {"paeth_l1", {ui::png::Filter::paeth, 1}},
     {"adaptive_l1", {ui::png::Filter::adaptive, 1}},
     {"up_l0_stored", {ui::png::Filter::up, 0}},
+    {"up_runs", {ui::png::Filter::up, 0, true}},
+    {"none_runs", {ui::png::Filter::none, 0, true}},
     {"none_l2", {ui::png::Filter::none, 2}},
     {"none_l3", {ui::png::Filter::none, 3}},
     {"up_l2", {ui::png::Filter::up, 2}},

@@ -2,10 +2,12 @@
 
 #include "Platform/base/Environment.hpp"
 
+#include <unicode/brkiter.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
@@ -228,6 +230,23 @@ char16_t utf16UnitAt(std::string_view text, size_t index) {
     units += U16_LENGTH(c);
   }
   return 0;
+}
+
+size_t characterPrefixLength(std::string_view text, size_t maxCharacters) {
+  const int32_t length = icuLength(text);
+  UErrorCode status = U_ZERO_ERROR;
+  // One iterator a thread: making one reads ICU's rules (far more than a cut costs).
+  thread_local std::unique_ptr<icu::BreakIterator> characters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  icu::LocalUTextPointer utf8(utext_openUTF8(nullptr, text.data(), length, &status));
+  if (characters && U_SUCCESS(status)) { characters->setText(utf8.getAlias(), status); }
+  int32_t end = 0;
+  if (!characters || U_FAILURE(status)) {  // no ICU data: whole code points, never half of one
+    for (size_t n = 0; n < maxCharacters && end < length; ++n) { U8_FWD_1(text.data(), end, length); }
+  } else {
+    for (size_t n = 0; n < maxCharacters && end < length; ++n) { end = characters->next(); }
+  }
+  return end >= length ? text.size() : static_cast<size_t>(end);
 }
 
 std::string utf16Substring(std::string_view text, size_t location, size_t length) {

@@ -30,6 +30,12 @@ char16_t utf16UnitAt(std::string_view text, size_t index);
 // (0, index).
 std::string utf16Substring(std::string_view text, size_t location, size_t length = std::string_view::npos);
 
+// The size in bytes of the longest prefix holding at most `maxCharacters` characters as a
+// reader sees them (grapheme clusters: an emoji sequence, a letter with its marks, CR LF
+// each count one), so a cut there never splits one; text.size() when the whole text
+// fits. It reads the text only as far as the prefix.
+size_t characterPrefixLength(std::string_view text, size_t maxCharacters);
+
 // Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF.
 // Bytes read as text must pass this or be refused, never patched up.
 bool isValidUtf8(std::string_view bytes);

@@ -42,8 +42,10 @@ class ImageLoader {
   enum ErrorCode : int { kBadAddress = 100, kNotAnImage = 101 };
   static constexpr double kRequestTimeoutSeconds = 15;
   // Pixels kept decoded for the pictures recently shown (least recently used go first):
-  // a few screens' worth, so memory follows what is on screen, not what was scrolled past.
-  static constexpr std::size_t kDefaultMemoryLimitBytes = std::size_t{16} << 20;
+  // a few screens' worth (a hundred avatars, or a screen of photos), so memory follows
+  // what is on screen, not what was scrolled past. Pictures on screen are held by their
+  // views whatever the limit; one scrolled back to past it is read again from disk.
+  static constexpr std::size_t kDefaultMemoryLimitBytes = std::size_t{8} << 20;
 
   // The app's loader on the kit's shared HTTP transport and the shared disk cache, made on
   // first use.

@@ -288,7 +288,6 @@ std::shared_ptr<HttpTransport> HttpTransport::create() {
 }
 
 std::shared_ptr<HttpTransport> HttpTransport::create(Options options) {
-  initializeCurl();
   std::shared_ptr<HttpTransport> transport(new HttpTransport(options));
   // The worker parses replies: it must be gone before the program's statics are.
   base::registerStopBeforeExit(transport, [weak = std::weak_ptr<HttpTransport>(transport)] {
@@ -297,10 +296,7 @@ std::shared_ptr<HttpTransport> HttpTransport::create(Options options) {
   return transport;
 }
 
-HttpTransport::HttpTransport(Options options)
-    : options_(options),
-      pending_(std::make_shared<PendingTransfers>()),
-      worker_(curl().loaded ? std::make_unique<Worker>() : nullptr) {}
+HttpTransport::HttpTransport(Options options) : options_(options), pending_(std::make_shared<PendingTransfers>()) {}
 
 HttpTransport::~HttpTransport() {
   worker_.reset();   // nothing is on the wire after this
@@ -309,6 +305,7 @@ HttpTransport::~HttpTransport() {
 
 void HttpTransport::shutdown() {
   base::assertMainThread();
+  stopped_ = true;
   worker_.reset();
 }
 
@@ -320,7 +317,7 @@ TransferId HttpTransport::start(UrlRequest request, TransferHandlers handlers) {
     PendingTransfers::completeLater(pending_, id, base::Error{kTransferFailed, "no HTTP library: " + curl().error});
     return id;
   }
-  if (!worker_) {
+  if (stopped_) {
     PendingTransfers::completeLater(pending_, id, base::Error{kTransferTransportGone, "the transport has stopped"});
     return id;
   }
@@ -337,6 +334,7 @@ TransferId HttpTransport::start(UrlRequest request, TransferHandlers handlers) {
   job->request = std::move(request);
   job->reportsProgress = reportsProgress;
   job->book = pending_;
+  if (!worker_) { worker_ = std::make_unique<Worker>(); }
   worker_->add(std::move(job));
   return id;
 }

@@ -9,6 +9,8 @@ namespace net {
 
 /// The real transport: libcurl on one worker thread of its own (curl's multi interface),
 /// progress and completions posted to the main run loop. Connections are kept and reused.
+/// libcurl is opened and the worker started by the first transfer, not by create(): a
+/// launch makes its transport long before it sends anything, if it sends at all.
 /// Requests to loopback addresses never go through a proxy.
 class HttpTransport final : public Transport {
  public:
@@ -35,8 +37,8 @@ class HttpTransport final : public Transport {
   size_t pendingCount() const { return pending_->size(); }
   const Options& options() const { return options_; }
 
-  // Opens libcurl and does its process-wide set-up, once; create() calls it, programs
-  // that also use curl directly call it first, before starting threads. False when the
+  // Opens libcurl and does its process-wide set-up, once; the first transfer calls it,
+  // programs that also use curl directly call it first, before starting threads. False when the
   // library cannot be had: every transfer then fails with kTransferFailed.
   static bool initializeCurl();
 
@@ -46,7 +48,8 @@ class HttpTransport final : public Transport {
 
   Options options_;
   std::shared_ptr<PendingTransfers> pending_;
-  std::unique_ptr<Worker> worker_;
+  std::unique_ptr<Worker> worker_;  // from the first transfer on
+  bool stopped_ = false;
 };
 
 }  // namespace net

@@ -166,6 +166,17 @@ void SharingService::platformLogin(const SharePlatform& platform, Completion com
   LoginOutcome outcome;
   if (auto found = loginOutcomes_.find(platform); found != loginOutcomes_.end()) {
     outcome = found->second;
+  } else if (showsScreens_ && accountsSource_) {
+    auto source = std::move(accountsSource_);
+    accountsSource_ = nullptr;
+    source([weak = weak_from_this(), platform,
+            completion = std::move(completion)](std::vector<SocialAccount> accounts) mutable {
+      if (auto self = weak.lock()) {
+        self->setSocialAccounts(std::move(accounts));
+        self->platformLogin(platform, std::move(completion));
+      }
+    });
+    return;
   } else if (showsScreens_) {
     std::vector<std::string> titles;
     for (const auto& account : socialAccounts_) {

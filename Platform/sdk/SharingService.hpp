@@ -64,6 +64,11 @@ class SharingService : public std::enable_shared_from_this<SharingService> {
   void setShowsScreens(bool shows) { showsScreens_ = shows; }
   // The accounts an authorisation offers, whatever the platform.
   void setSocialAccounts(std::vector<SocialAccount> accounts) { socialAccounts_ = std::move(accounts); }
+  // Where those accounts come from when they must be fetched: asked once, when the first
+  // authorisation is about to show, which shows when `done` brings them (the run mode asks
+  // its server then, not at launch).
+  using AccountsSource = std::function<void(std::function<void(std::vector<SocialAccount>)> done)>;
+  void setSocialAccountsSource(AccountsSource source) { accountsSource_ = std::move(source); }
   const std::vector<SocialAccount>& socialAccounts() const { return socialAccounts_; }
   bool isAuthorisationShown() const;
   // Answers the waiting authorisation as the user would: the account with that user id
@@ -125,6 +130,7 @@ class SharingService : public std::enable_shared_from_this<SharingService> {
   std::vector<Share> shares_;
   bool showsScreens_ = false;
   std::vector<SocialAccount> socialAccounts_;
+  AccountsSource accountsSource_;
   std::shared_ptr<StandInSheet> sheetScreen_;
   // The authorisation on screen and whom it answers.
   std::shared_ptr<StandInSheet> loginScreen_;

@@ -76,8 +76,8 @@ class Image {
   // pixel is opaque, else RGBA; it decodes back to the same pixels.
   std::string jpegData(double quality) const;
   std::string pngData() const;
-  // The image as a PNG made for speed (screenshots: unfiltered rows, the fastest
-  // compression level) written to a file; false when encoding or writing fails.
+  // The image as a PNG made for speed (screenshots: a quick run coder rather than full
+  // compression) written to a file; false when encoding or writing fails.
   bool writePngFile(const std::filesystem::path& path) const;
 
   // The whole image drawn into a new image of exactly that many pixels (aspect not

@@ -4,11 +4,13 @@
 #include "Platform/base/TaskAndReply.hpp"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 namespace ui::pango {
 
@@ -18,7 +20,24 @@ struct GObjectUnref {
   void operator()(void* object) const { g_object_unref(object); }
 };
 
+// Fontconfig's own set-up (FcInit, which pango calls) also parses every configuration
+// template it ships, only to have their descriptions: most of what fonts cost at launch.
+// The configuration in effect is loaded here instead, from the same files, before any font
+// map needs it; FcInit then finds it in place. On any failure FcInit does it all as usual.
+void loadFontConfiguration() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    FcConfig* config = FcConfigCreate();
+    if (!config) { return; }
+    if (FcConfigParseAndLoad(config, nullptr, FcTrue) && FcConfigBuildFonts(config)) {
+      FcConfigSetCurrent(config);  // takes its own reference
+    }
+    FcConfigDestroy(config);
+  });
+}
+
 PangoContext* makeContext() {
+  loadFontConfiguration();
   PangoFontMap* map = pango_cairo_font_map_new();
   pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72);
   PangoContext* ctx = pango_font_map_create_context(map);

@@ -53,6 +53,41 @@ void rowToRgb(const uint32_t* in, int width, unsigned char* out) {
   }
 }
 
+// The "up" filter of an opaque row, straight from the pixels: each channel's difference
+// from the row above (`above` null for the first row) as R, G, B. Groups of four pixels
+// like those above (most of a screen) are zeros without converting anything.
+void rowUpToRgb(const uint32_t* in, const uint32_t* above, int width, unsigned char* out) {
+  constexpr uint32_t kHigh = 0x80808080u;
+  auto put = [&out](uint32_t p) {
+    out[0] = static_cast<unsigned char>(p >> 16);
+    out[1] = static_cast<unsigned char>(p >> 8);
+    out[2] = static_cast<unsigned char>(p);
+    out += 3;
+  };
+  if (!above) {
+    rowToRgb(in, width, out);
+    return;
+  }
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    if (std::memcmp(in + x, above + x, 16) == 0) {
+      std::memset(out, 0, 12);
+      out += 12;
+      continue;
+    }
+    for (int k = x; k < x + 4; ++k) {
+      const uint32_t a = in[k];
+      const uint32_t b = above[k];
+      put(((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh));  // byte by byte, no borrows between
+    }
+  }
+  for (; x < width; ++x) {
+    const uint32_t a = in[x];
+    const uint32_t b = above[x];
+    put(((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh));
+  }
+}
+
 // The same un-premultiplied, with alpha: R, G, B, A.
 void rowToRgba(const uint32_t* in, int width, unsigned char* out) {
   for (int x = 0; x < width; ++x) {
@@ -138,11 +173,323 @@ void putChunk(std::string& out, const char type[4], const unsigned char* data, s
   putBig32(out, libdeflate_crc32(0, out.data() + start, size + 4));
 }
 
+void putHeader(std::string& png, int width, int height, bool opaque) {
+  png.append("\x89PNG\r\n\x1a\n", 8);
+  unsigned char header[13] = {};
+  const uint32_t w = static_cast<uint32_t>(width);
+  const uint32_t h = static_cast<uint32_t>(height);
+  const unsigned char size[8] = {static_cast<unsigned char>(w >> 24), static_cast<unsigned char>(w >> 16),
+                                 static_cast<unsigned char>(w >> 8),  static_cast<unsigned char>(w),
+                                 static_cast<unsigned char>(h >> 24), static_cast<unsigned char>(h >> 16),
+                                 static_cast<unsigned char>(h >> 8),  static_cast<unsigned char>(h)};
+  std::memcpy(header, size, 8);
+  header[8] = 8;               // bits per channel
+  header[9] = opaque ? 2 : 6;  // colour type: RGB or RGBA
+  // compression, filter method and interlace stay 0
+  putChunk(png, "IHDR", header, sizeof header);
+}
+
+// Level 0: the rows as stored deflate blocks, each row converted into a small buffer and
+// copied straight into the file's bytes (no compressor pass, no image-sized buffer).
+// ---- The run coder: a zlib stream made for speed, for screenshots.
+//
+// UI screens are mostly flat colour. Filtered with "up", a row like the one above is all
+// zeros and a band of one colour repeats every pixel; so each byte either starts a run of
+// bytes equal to the byte one pixel (three bytes) back, written as one match, or is a
+// literal. One block with the fixed Huffman codes: no search, no tables to build. On a
+// screen it costs about a tenth of libdeflate's fastest level, for a file about half again
+// as large.
+
+struct Code {
+  uint64_t bits = 0;  // in the order they are written (Huffman codes already reversed)
+  unsigned length = 0;
+};
+
+uint32_t reversed(uint32_t code, unsigned length) {
+  uint32_t out = 0;
+  for (unsigned i = 0; i < length; ++i) { out |= ((code >> i) & 1u) << (length - 1 - i); }
+  return out;
+}
+
+// The fixed literal/length code of a symbol (0-287).
+Code fixedCode(unsigned symbol) {
+  if (symbol <= 143) { return {reversed(0x30 + symbol, 8), 8}; }
+  if (symbol <= 255) { return {reversed(0x190 + symbol - 144, 9), 9}; }
+  if (symbol <= 279) { return {reversed(symbol - 256, 7), 7}; }
+  return {reversed(0xC0 + symbol - 280, 8), 8};
+}
+
+// One pixel of RGB (screenshots are opaque); pictures with alpha come out right, only larger.
+constexpr unsigned kPixelDistance = 3;
+constexpr size_t kMaxMatch = 258;
+
+struct RunCodes {
+  Code literal[256];
+  Code match[kMaxMatch + 1];  // a match of that length at kPixelDistance, from 3
+  Code endOfBlock;
+
+  RunCodes() {
+    for (unsigned b = 0; b < 256; ++b) { literal[b] = fixedCode(b); }
+    endOfBlock = fixedCode(256);
+    static constexpr unsigned base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static constexpr unsigned extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    const Code distance{reversed(kPixelDistance - 1, 5), 5};  // distances 1-4 are codes 0-3
+    unsigned index = 0;
+    for (unsigned length = 3; length <= kMaxMatch; ++length) {
+      while (index + 1 < 29 && base[index + 1] <= length) { ++index; }
+      Code symbol = fixedCode(257 + index);
+      Code& m = match[length];
+      m.bits = symbol.bits | (uint64_t{length - base[index]} << symbol.length) |
+               (distance.bits << (symbol.length + extra[index]));
+      m.length = symbol.length + extra[index] + distance.length;
+    }
+  }
+};
+
+const RunCodes& runCodes() {
+  static const RunCodes codes;
+  return codes;
+}
+
+// Writes bits least significant first, whole 32-bit words at a time, into a buffer the
+// caller empties (take) as it likes; bits short of a word wait for the next.
+class BitSink {
+ public:
+  explicit BitSink(unsigned char* out) : start_(out), out_(out) {}
+  void put(const Code& code) {
+    bits_ |= code.bits << count_;
+    count_ += code.length;
+    if (count_ >= 32) {
+      const uint32_t word = static_cast<uint32_t>(bits_);
+      const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+                                      static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
+      std::memcpy(out_, bytes, 4);
+      out_ += 4;
+      bits_ >>= 32;
+      count_ -= 32;
+    }
+  }
+  // Pads the bits waiting to a whole byte and writes them.
+  void flush() {
+    while (count_ > 0) {
+      *out_++ = static_cast<unsigned char>(bits_);
+      bits_ >>= 8;
+      count_ = count_ > 8 ? count_ - 8 : 0;
+    }
+  }
+  // The bytes written since the last take; the buffer is then reused from its start.
+  size_t take() {
+    const size_t n = static_cast<size_t>(out_ - start_);
+    out_ = start_;
+    return n;
+  }
+
+ private:
+  unsigned char* start_;
+  unsigned char* out_;
+  uint64_t bits_ = 0;
+  unsigned count_ = 0;
+};
+
+// The Adler-32 checksum carried on over `n` zero bytes: the first sum stays, the second
+// grows by it n times.
+uint32_t adlerOfZeros(uint32_t adler, size_t n) {
+  constexpr uint64_t kModulus = 65521;
+  const uint64_t s1 = adler & 0xFFFF;
+  const uint64_t s2 = ((adler >> 16) + (n % kModulus) * s1) % kModulus;
+  return static_cast<uint32_t>((s2 << 16) | s1);
+}
+
+uint64_t load64(const unsigned char* p) {
+  uint64_t v = 0;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// Bit k set when byte k of the eight at `p` (in memory order) equals the byte
+// kPixelDistance before it.
+unsigned equalsBack(const unsigned char* p) {
+  uint64_t diff = load64(p) ^ load64(p - kPixelDistance);
+  if constexpr (std::endian::native == std::endian::big) { diff = __builtin_bswap64(diff); }
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t zero = ~(((diff & kLow7) + kLow7) | diff | kLow7);  // 0x80 in each byte that is 0
+  return static_cast<unsigned>(((zero >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+// The first position from `at` on (at least kPixelDistance) where three bytes in a row
+// equal those a pixel before: where a match is worth its code. `size` when there is none.
+size_t nextRun(const unsigned char* data, size_t at, size_t size) {
+  size_t i = std::max<size_t>(at, kPixelDistance);
+  for (; i + 8 <= size; i += 6) {  // six starts a step: each needs its next two bytes
+    const unsigned e = equalsBack(data + i);
+    if (const unsigned starts = e & (e >> 1) & (e >> 2) & 0x3Fu; starts != 0) {
+      return i + static_cast<size_t>(std::countr_zero(starts));
+    }
+  }
+  for (; i + 3 <= size; ++i) {
+    if (data[i] == data[i - 3] && data[i + 1] == data[i - 2] && data[i + 2] == data[i - 1]) { return i; }
+  }
+  return size;
+}
+
+// How many bytes from `at` on (at most kMaxMatch) equal the byte kPixelDistance before.
+size_t runAt(const unsigned char* data, size_t at, size_t size) {
+  const size_t most = std::min(kMaxMatch, size - at);
+  size_t length = 0;
+  while (length + 8 <= most) {
+    if (const uint64_t diff = load64(data + at + length) ^ load64(data + at + length - kPixelDistance); diff != 0) {
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
+      return length + static_cast<size_t>(bit) / 8;
+    }
+    length += 8;
+  }
+  while (length < most && data[at + length] == data[at + length - kPixelDistance]) { ++length; }
+  return length;
+}
+
+// Appends IDAT chunks to the file's bytes: a new chunk every kMaxChunk bytes of data,
+// each closed with its length and CRC.
+class IdatWriter {
+ public:
+  explicit IdatWriter(std::string& png) : png_(png) {}
+
+  void append(const unsigned char* data, size_t n) {
+    while (n > 0) {
+      if (!open_) { begin(); }
+      const size_t take = std::min(n, kMaxChunk - (png_.size() - dataStart_));
+      png_.append(reinterpret_cast<const char*>(data), take);
+      data += take;
+      n -= take;
+      if (png_.size() - dataStart_ == kMaxChunk) { close(); }
+    }
+  }
+  void finish() {
+    if (open_) { close(); }
+  }
+
+ private:
+  void begin() {
+    lengthAt_ = png_.size();
+    png_.append("\0\0\0\0IDAT", 8);
+    dataStart_ = png_.size();
+    open_ = true;
+  }
+  void close() {
+    const size_t size = png_.size() - dataStart_;
+    for (size_t i = 0; i < 4; ++i) { png_[lengthAt_ + i] = static_cast<char>(size >> (24 - 8 * i)); }
+    putBig32(png_, libdeflate_crc32(0, png_.data() + lengthAt_ + 4, size + 4));
+    open_ = false;
+  }
+
+  std::string& png_;
+  size_t lengthAt_ = 0;
+  size_t dataStart_ = 0;
+  bool open_ = false;
+};
+
+// Each row as it is filtered, coded straight into the file's bytes: no image-sized buffer
+// (fresh pages for a screen's worth of bytes cost more than coding it). Matches stay
+// within a row.
+std::string encodeWithRuns(const unsigned char* pixels, int stride, int width, int height, bool opaque, Filter filter) {
+  const RunCodes& codes = runCodes();
+  const size_t bpp = opaque ? 3 : 4;
+  const size_t rowBytes = static_cast<size_t>(width) * bpp;
+  if (filter == Filter::adaptive) { filter = Filter::up; }  // choosing per row is for the compressor
+  std::string png;
+  std::vector<unsigned char> rows;
+  try {
+    // This row, the one above (zeros above the first), the filtered row and its code (nine
+    // bits a byte at most, and the bits left from the row before).
+    rows.resize(rowBytes * 3 + 1 + (rowBytes + 1) * 9 / 8 + 16);
+    png.reserve((rowBytes + 1) * static_cast<size_t>(height) / 4 + 256);
+    putHeader(png, width, height, opaque);
+    IdatWriter idat(png);
+    unsigned char* cur = rows.data();
+    unsigned char* prev = cur + rowBytes;
+    unsigned char* filtered = prev + rowBytes;
+    BitSink sink(filtered + rowBytes + 1);
+    const unsigned char zlibHeader[2] = {0x78, 0x01};  // deflate, 32K window, fastest: a multiple of 31
+    idat.append(zlibHeader, 2);
+    sink.put(Code{0b011, 3});  // one block, the final one, fixed codes
+    uint32_t adler = 1;
+    const size_t size = rowBytes + 1;
+    for (int y = 0; y < height; ++y) {
+      const unsigned char* row = pixels + static_cast<size_t>(y) * stride;
+      if (filter == Filter::up && y > 0 && std::memcmp(row, row - stride, static_cast<size_t>(width) * 4) == 0) {
+        // A row like the one above (most of a screen): its filter byte, then zeros, which
+        // need neither converting nor looking at. The row above stays the one above.
+        const unsigned char up = 2;
+        adler = libdeflate_adler32(adler, &up, 1);
+        adler = adlerOfZeros(adler, rowBytes);
+        sink.put(codes.literal[up]);
+        size_t at = 1;
+        for (; at < std::min(size, size_t{1} + kPixelDistance); ++at) { sink.put(codes.literal[0]); }
+        while (at < size) {
+          const size_t length = std::min(kMaxMatch, size - at);
+          if (length < 3) {
+            for (; at < size; ++at) { sink.put(codes.literal[0]); }
+            break;
+          }
+          sink.put(codes.match[length]);
+          at += length;
+        }
+        idat.append(filtered + size, sink.take());
+        continue;
+      }
+      const auto* in = reinterpret_cast<const uint32_t*>(row);
+      if (opaque && filter == Filter::up) {
+        filtered[0] = 2;
+        rowUpToRgb(in, y > 0 ? reinterpret_cast<const uint32_t*>(row - stride) : nullptr, width, filtered + 1);
+      } else {
+        opaque ? rowToRgb(in, width, cur) : rowToRgba(in, width, cur);
+        filterRow(filter, cur, prev, rowBytes, bpp, filtered);
+        std::swap(cur, prev);
+      }
+      adler = libdeflate_adler32(adler, filtered, size);
+      size_t at = 0;
+      while (at < size) {
+        const size_t run = nextRun(filtered, at, size);
+        for (; at < run; ++at) { sink.put(codes.literal[filtered[at]]); }
+        if (at == size) { break; }
+        const size_t length = runAt(filtered, at, size);  // three at least
+        sink.put(codes.match[length]);
+        at += length;
+      }
+      idat.append(filtered + size, sink.take());
+    }
+    sink.put(codes.endOfBlock);
+    sink.flush();
+    idat.append(filtered + size, sink.take());
+    const unsigned char checksum[4] = {static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
+                                       static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
+    idat.append(checksum, 4);
+    idat.finish();
+    putChunk(png, "IEND", nullptr, 0);
+  } catch (const std::bad_alloc&) { return {}; }
+  return png;
+}
+
+std::string assemble(int width, int height, bool opaque, const unsigned char* zlib, size_t zlibSize) {
+  std::string png;
+  try {
+    png.reserve(zlibSize + zlibSize / kMaxChunk * 12 + 64);
+    putHeader(png, width, height, opaque);
+    for (size_t at = 0; at < zlibSize; at += kMaxChunk) {
+      putChunk(png, "IDAT", zlib + at, std::min(kMaxChunk, zlibSize - at));
+    }
+    putChunk(png, "IEND", nullptr, 0);
+  } catch (const std::bad_alloc&) { return {}; }
+  return png;
+}
+
 }  // namespace
 
 std::string encode(const unsigned char* pixels, int stride, int width, int height, const Options& options) {
   if (!pixels || width < 1 || height < 1 || stride < width * 4) { return {}; }
   const bool opaque = allOpaque(pixels, stride, width, height);
+  if (options.runCoder) { return encodeWithRuns(pixels, stride, width, height, opaque, options.filter); }
   const size_t bpp = opaque ? 3 : 4;
   const size_t rowBytes = static_cast<size_t>(width) * bpp;
 
@@ -196,29 +543,7 @@ std::string encode(const unsigned char* pixels, int stride, int width, int heigh
   if (!zlib) { return {}; }
   size_t zlibSize = libdeflate_zlib_compress(compressor.get(), filtered.get(), filteredSize, zlib.get(), bound);
   if (zlibSize == 0) { return {}; }
-
-  std::string png;
-  try {
-    png.reserve(zlibSize + zlibSize / kMaxChunk * 12 + 64);
-    png.append("\x89PNG\r\n\x1a\n", 8);
-    unsigned char header[13] = {};
-    const uint32_t w = static_cast<uint32_t>(width);
-    const uint32_t h = static_cast<uint32_t>(height);
-    const unsigned char size[8] = {static_cast<unsigned char>(w >> 24), static_cast<unsigned char>(w >> 16),
-                                   static_cast<unsigned char>(w >> 8),  static_cast<unsigned char>(w),
-                                   static_cast<unsigned char>(h >> 24), static_cast<unsigned char>(h >> 16),
-                                   static_cast<unsigned char>(h >> 8),  static_cast<unsigned char>(h)};
-    std::memcpy(header, size, 8);
-    header[8] = 8;               // bits per channel
-    header[9] = opaque ? 2 : 6;  // colour type: RGB or RGBA
-    // compression, filter method and interlace stay 0
-    putChunk(png, "IHDR", header, sizeof header);
-    for (size_t at = 0; at < zlibSize; at += kMaxChunk) {
-      putChunk(png, "IDAT", zlib.get() + at, std::min(kMaxChunk, zlibSize - at));
-    }
-    putChunk(png, "IEND", nullptr, 0);
-  } catch (const std::bad_alloc&) { return {}; }
-  return png;
+  return assemble(width, height, opaque, zlib.get(), zlibSize);
 }
 
 }  // namespace ui::png

@@ -13,12 +13,16 @@ enum class Filter { none, sub, up, paeth, adaptive };
 struct Options {
   Filter filter = Filter::adaptive;
   int level = 6;  // libdeflate's, 0 (stored) to 12
+  // Our run coder instead of libdeflate (the level is then unused): runs of bytes equal to
+  // the pixel before, and literals, in one block of fixed codes. With the "up" filter it
+  // codes a UI screen in a fraction of the time of libdeflate's fastest level.
+  bool runCoder = false;
 };
 
-// Screenshots for tests and automation: speed first. Unfiltered rows at the fastest
-// level; on UI screens (flat colour, rows repeating) this is even smaller than the
-// adaptive filter, which suits photos better.
-inline constexpr Options kFast{Filter::none, 1};
+// Screenshots for tests and automation: speed first. On a screen the run coder costs
+// less than drawing it (libdeflate's fastest level several times more), for a file about
+// half again as large.
+inline constexpr Options kFast{Filter::up, 0, true};
 // pngData(): the usual adaptive filter at a middle level, for any picture.
 inline constexpr Options kCompact{Filter::adaptive, 6};
 

@@ -102,6 +102,12 @@ std::vector<std::shared_ptr<base::Object>> SceneRegistry::loadNibNamed(std::stri
   auto it = registry().nibs.find(name);
   if (it == registry().nibs.end()) { return {}; }
   auto factory = it->second;  // the factory may load other files
+  return loadNib(factory, owner);
+}
+
+std::vector<std::shared_ptr<base::Object>> SceneRegistry::loadNib(const NibFactory& factory,
+                                                                  const std::shared_ptr<base::Object>& owner) {
+  if (!factory) { return {}; }
   auto objects = factory(owner);
   std::vector<std::shared_ptr<View>> views;
   for (auto& object : objects) {

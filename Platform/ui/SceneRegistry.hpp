@@ -88,6 +88,9 @@ class SceneRegistry {
   // (parents before their subviews).
   static std::vector<std::shared_ptr<base::Object>> loadNibNamed(std::string_view name,
                                                                  const std::shared_ptr<base::Object>& owner);
+  // The same for a file a class keeps to itself, loaded without registering it.
+  static std::vector<std::shared_ptr<base::Object>> loadNib(const NibFactory& factory,
+                                                            const std::shared_ptr<base::Object>& owner);
   // True for a view that an interface file made; false for views made in code (the
   // same as view.isFromInterfaceFile()).
   static bool isFromInterfaceFile(const View& view);

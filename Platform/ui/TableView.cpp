@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace ui {
 
@@ -326,7 +327,7 @@ double TableView::footerHeightFor(int section, TableViewDataSource* source, Tabl
   return has ? sectionFooterHeight_ : 0;
 }
 
-void TableView::rebuildLayout() {
+void TableView::rebuildLayout(const KnownHeights* known) {
   auto keep = self();
   rebuilding_ = true;
   auto source = dataSource();
@@ -345,7 +346,14 @@ void TableView::rebuildLayout() {
     layout_.appendSection(
         header, rows,
         [&](int row) {
-          return askHeights ? d->heightForRowAtIndexPath(*this, IndexPath{s, row}) : rowHeight_;
+          if (!askHeights) { return rowHeight_; }
+          if (known && static_cast<size_t>(s) < known->size()) {
+            const auto& heights = (*known)[static_cast<size_t>(s)];
+            if (static_cast<size_t>(row) < heights.size() && !std::isnan(heights[static_cast<size_t>(row)])) {
+              return heights[static_cast<size_t>(row)];
+            }
+          }
+          return d->heightForRowAtIndexPath(*this, IndexPath{s, row});
         },
         footer);
   }
@@ -467,7 +475,27 @@ void TableView::applyUpdate(TableUpdate update) {
   headerViews_.clear();
   footerViews_.clear();
 
-  rebuildLayout();
+  // Rows the update leaves in place keep their measured heights: only inserted and
+  // reloaded rows are measured, so a page added to a long list costs the page alone.
+  // An empty update (beginUpdates, endUpdates) measures every row again, as the
+  // original does: screens use it to take in changed heights.
+  KnownHeights known;
+  const auto oldCounts = layout_.rowCounts();
+  for (int s = 0; s < static_cast<int>(oldCounts.size()); ++s) {
+    for (int row = 0; row < oldCounts[static_cast<size_t>(s)]; ++row) {
+      auto moved = mapping.newIndexPath(IndexPath{s, row});
+      if (!moved) { continue; }
+      if (known.size() <= static_cast<size_t>(moved->section)) {
+        known.resize(static_cast<size_t>(moved->section) + 1);
+      }
+      auto& heights = known[static_cast<size_t>(moved->section)];
+      if (heights.size() <= static_cast<size_t>(moved->row)) {
+        heights.resize(static_cast<size_t>(moved->row) + 1, std::numeric_limits<double>::quiet_NaN());
+      }
+      heights[static_cast<size_t>(moved->row)] = layout_.rowSpan(IndexPath{s, row}).height;
+    }
+  }
+  rebuildLayout(update.empty() ? nullptr : &known);
   auto kept = visible_;
   for (auto& [path, cell] : kept) { configure(*cell, path); }
   clampOffsetToContent();

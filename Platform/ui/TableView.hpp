@@ -136,7 +136,10 @@ class TableViewDelegate : public ScrollViewDelegate {
 /// the original checks it: the counts the data source gives after it must equal the
 /// counts before plus insertions minus deletions. A failing update is a programming
 /// error: it is reported with the original's text to the failure handler (the default
-/// prints it and aborts) and the table then reloads.
+/// prints it and aborts) and the table then reloads. A row's height is asked once and
+/// kept: an update asks only for the rows it inserts or reloads (rows in inserted or
+/// reloaded sections included), so a page added to a long list costs that page; an
+/// empty update (beginUpdates then endUpdates) asks for every row again.
 ///
 /// Selection by the user (a finger lifted on a row, see TableViewCell) asks will-select,
 /// selects and tells did-select; in single selection it first deselects the other rows
@@ -308,7 +311,10 @@ class TableView : public ScrollView {
   void handleSwipe(const std::shared_ptr<SwipeGestureRecognizer>& swipe);
   bool canSwipeToDelete(const IndexPath& indexPath);
   void ensureLoaded();
-  void rebuildLayout();
+  // Row heights already measured, per section and row of the layout being built; NaN
+  // where the delegate must be asked.
+  using KnownHeights = std::vector<std::vector<double>>;
+  void rebuildLayout(const KnownHeights* known = nullptr);
   double headerHeightFor(int section, TableViewDataSource* source, TableViewDelegate* delegate);
   double footerHeightFor(int section, TableViewDataSource* source, TableViewDelegate* delegate);
   void applyUpdate(TableUpdate update);

@@ -88,19 +88,25 @@ void ViewController::setView(std::shared_ptr<View> view) {
 void ViewController::loadView() {
   std::string name = nibName_;
   if (name.empty() && SceneRegistry::hasNib(className())) { name = className(); }
-  if (!name.empty() && SceneRegistry::hasNib(name)) {
-    auto objects = SceneRegistry::loadNibNamed(name, shared_from_this());
-    if (!view_) {  // the file did not wire the owner's view: its first top-level view
-      for (auto& object : objects) {
-        if (auto view = std::dynamic_pointer_cast<View>(object)) {
-          setView(view);
-          break;
-        }
+  std::vector<std::shared_ptr<base::Object>> objects;
+  if (!name.empty()) { objects = SceneRegistry::loadNibNamed(name, shared_from_this()); }
+  adoptNibView(objects);
+}
+
+void ViewController::loadViewFromNib(const SceneRegistry::NibFactory& file) {
+  adoptNibView(SceneRegistry::loadNib(file, shared_from_this()));
+}
+
+void ViewController::adoptNibView(const std::vector<std::shared_ptr<base::Object>>& objects) {
+  if (!view_) {  // the file did not wire the owner's view: its first top-level view
+    for (const auto& object : objects) {
+      if (auto view = std::dynamic_pointer_cast<View>(object)) {
+        setView(view);
+        break;
       }
     }
-    if (view_) { return; }
   }
-  setView(View::create(Screen::mainScreen()->bounds()));
+  if (!view_) { setView(View::create(Screen::mainScreen()->bounds())); }
 }
 
 // ---- appearance

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ui/Responder.hpp"
+#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/StatusBarStyle.hpp"
 
 #include <functional>
@@ -203,6 +204,10 @@ class ViewController : public Responder {
   virtual void containerWillAppear(bool animated) { (void)animated; }
   virtual void containerDidAppear(bool animated) { (void)animated; }
   std::shared_ptr<ViewController> self();
+  // For a loadView of a class that keeps its interface file to itself: the file's view
+  // (the one it wires to the owner's view, else its first top-level view), else a plain
+  // view as big as the screen.
+  void loadViewFromNib(const SceneRegistry::NibFactory& file);
 
  private:
   friend class NavigationController;
@@ -211,6 +216,8 @@ class ViewController : public Responder {
   friend class SceneRegistry;
 
   void runLoadView();
+  // The view of a loaded file's objects (see loadViewFromNib), else a plain one.
+  void adoptNibView(const std::vector<std::shared_ptr<base::Object>>& objects);
   void dismissPresented(bool animated, std::function<void()> completion);
   // The controller presented last on top of this one (this one when none).
   std::shared_ptr<ViewController> topOfPresentedChain();

@@ -19,6 +19,7 @@
 #include <SDL2/SDL.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -37,6 +38,7 @@ namespace {
   X(SDL_DestroyRenderer)            \
   X(SDL_DestroyTexture)             \
   X(SDL_DestroyWindow)              \
+  X(SDL_GetDisplayUsableBounds)     \
   X(SDL_GetError)                   \
   X(SDL_GetMouseState)              \
   X(SDL_GetRendererOutputSize)      \
@@ -332,6 +334,15 @@ base::Result<std::unique_ptr<SdlWindowHost>> SdlWindowHost::open(const std::stri
   auto impl = std::make_unique<Impl>();
   impl->pointWidth = pointWidth;
   impl->pointHeight = pointHeight;
+  // A phone-tall window at scale 2 is taller than many displays (1136 pixels against a
+  // laptop's 1080): on a smaller desktop it is drawn smaller, title bar room left, so the
+  // tab bar and the keyboard stay within reach.
+  SDL_Rect usable{};
+  if (sdl().SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.w > 0) {
+    constexpr double kRoomForDecorations = 0.92;
+    scale =
+        std::min({scale, usable.h * kRoomForDecorations / pointHeight, usable.w * kRoomForDecorations / pointWidth});
+  }
   int pixelWidth = static_cast<int>(std::lround(pointWidth * scale));
   int pixelHeight = static_cast<int>(std::lround(pointHeight * scale));
   impl->window = sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth,

@@ -16,8 +16,9 @@ namespace ui {
 /// nothing of the app: it shows whatever window is key. Main thread only.
 class SdlWindowHost {
  public:
-  // Opens a window `pointWidth` × `pointHeight` points at `scale` pixels per point;
-  // fails (saying why) when there is no display.
+  // Opens a window `pointWidth` × `pointHeight` points at `scale` pixels per point, or
+  // fewer where the display is too small for that; fails (saying why) when there is no
+  // display.
   static base::Result<std::unique_ptr<SdlWindowHost>> open(const std::string& title, int pointWidth, int pointHeight,
                                                            double scale);
   ~SdlWindowHost();

@@ -3,7 +3,8 @@
 #include "Account/RVEditInfoCtr.hpp"
 #include "Account/RVNewProductContentCtr.hpp"
 #include "Account/RVSellProductTypeCtr.hpp"
-#include "AppCore/CityPicker.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/ImagePicker.hpp"
@@ -21,18 +22,18 @@
 
 namespace account::test {
 
-/// The merchant form as the app shows it (the scene "editInfoNav" as the window's root)
+/// The merchant form as the app shows it (in its navigation controller as the window's root)
 /// for a signed-in user, with a stand-in city list that records its block.
 class EditInfoTest : public MineTabTest {
  protected:
   EditInfoTest() {
-    RVEditInfoCtr::registerScenes();
-    AppUtils::setMyNameCity("长沙", "430100");
-    city_picker::setFactory([this](const base::Value& cityName, city_picker::PickedBlock picked) {
+    openers().editInfo = [] { return ui::NavigationController::create(RVEditInfoCtr::create()); };
+    SessionStore::current().setCity("长沙", "430100");
+    openers().cityPicker = [this](const base::Value& cityName, Openers::CityPicked picked) {
       cityListName_ = cityName;
       cityPicked_ = std::move(picked);
-      return std::static_pointer_cast<ui::ViewController>(BaseController::create());
-    });
+      return BaseController::create();
+    };
     appDelegate_->showEditInFor();
     env_.runUntilIdle();
     editNav_ = std::dynamic_pointer_cast<ui::NavigationController>(window_->rootViewController());
@@ -113,7 +114,7 @@ class EditInfoTest : public MineTabTest {
   std::shared_ptr<ui::NavigationController> editNav_;
   std::shared_ptr<RVEditInfoCtr> form_;
   base::Value cityListName_;
-  city_picker::PickedBlock cityPicked_;
+  Openers::CityPicked cityPicked_;
 };
 
 }  // namespace account::test

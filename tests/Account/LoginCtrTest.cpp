@@ -3,7 +3,7 @@
 #include "Account/RVRegisterCtr.hpp"
 #include "Account/RVforgetPwd.hpp"
 #include "AppCore/APPManager.hpp"
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/sdk/QQService.hpp"
 #include "Platform/sdk/WeChatApi.hpp"
 #include "Platform/ui/Button.hpp"
@@ -169,12 +169,12 @@ TEST_F(LoginCtrTest, ALoginSendsTheDigestThenStartsTheSession) {
                                         {"nickname", "小明"},
                                         {"usernamehx", kChatUser}})));
   EXPECT_EQ(hub_->signedInSessions(kChatUser), 1u);
-  EXPECT_TRUE(AppUtils::isLogin());
-  EXPECT_EQ(AppUtils::getUserName(), Value("13800000000"));  // the account that logged in
+  EXPECT_TRUE(SessionStore::current().isSignedIn());
+  EXPECT_EQ(SessionStore::current().userName(), Value("13800000000"));  // the account that logged in
   EXPECT_EQ(overlayText(login_->view()), "获取我的注册城市");
   ASSERT_TRUE(answer("behavior=downCity", 1, Value::dictionary({{"cityname", "上海"}, {"cityid", "310100"}})));
   EXPECT_TRUE(rootFirst()->isKindOfClass("TabBarController"));
-  EXPECT_EQ(AppUtils::getMyCityName(), Value("上海"));
+  EXPECT_EQ(SessionStore::current().cityName(), Value("上海"));
 }
 
 TEST_F(LoginCtrTest, ARefusedLoginToastsTheMessageAndKeepsTheForm) {
@@ -185,7 +185,7 @@ TEST_F(LoginCtrTest, ARefusedLoginToastsTheMessageAndKeepsTheForm) {
   EXPECT_EQ(overlayText(login_->view()), "密码错误");
   EXPECT_EQ(login_->phoneNm()->text(), "13800000000");
   EXPECT_EQ(login_->pwd()->text(), "secret1");
-  EXPECT_FALSE(AppUtils::isLogin());
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
   EXPECT_EQ(chat_->client()->calls().count("signIn"), 0u);
   env_.fastForwardBy(0.99);
   EXPECT_EQ(overlayText(login_->view()), "密码错误");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/kit/ImageDiskCache.hpp"
@@ -27,8 +28,8 @@ namespace account::test {
 class MineTabTest : public appcore::test::ScreenTest {
  protected:
   MineTabTest() {
-    AppUtils::setUid("10086", "http://img.test/stored.png", "tk-1", "1", "13800000000", "老王");
-    AppUtils::setLoginState(true);
+    SessionStore::current().setRecord("10086", "http://img.test/stored.png", "tk-1", "1", "13800000000", "老王");
+    SessionStore::current().setSignedIn(true);
     ui::ImageLoader::setSharedForTesting(ui::ImageLoader::create(images_, ui::ImageDiskCache::shared()));
   }
   ~MineTabTest() override {

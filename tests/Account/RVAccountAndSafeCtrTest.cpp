@@ -2,7 +2,8 @@
 
 #include "Account/EditItemVC.hpp"
 #include "Account/ModifyPwd.hpp"
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/TableViewCell.hpp"
 #include "Platform/ui/TextField.hpp"
@@ -22,13 +23,14 @@ using base::Value;
 class AccountAndSafeTest : public SignInTest {
  protected:
   AccountAndSafeTest() {
-    AppUtils::setUid(Value("10086"), Value(""), Value("tk-1"), Value("1"), Value("13800000000"), Value("老王"));
-    AppUtils::setLoginState(true);
-    AppUtils::setMyNameCity(Value("上海"), Value("2"));
-    ui::SceneRegistry::registerScene(scenes::kBindingPhone.storyboard, scenes::kBindingPhone.identifier, [this] {
+    SessionStore::current().setRecord(Value("10086"), Value(""), Value("tk-1"), Value("1"), Value("13800000000"),
+                                      Value("老王"));
+    SessionStore::current().setSignedIn(true);
+    SessionStore::current().setCity(Value("上海"), Value("2"));
+    openers().bindingPhone = [this] {
       ++bindingScreens_;
       return ui::ViewController::create();
-    });
+    };
     push(below_);
   }
 

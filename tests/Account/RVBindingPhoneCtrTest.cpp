@@ -1,6 +1,6 @@
 #include "Account/RVBindingPhoneCtr.hpp"
 
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/TextField.hpp"
@@ -23,8 +23,8 @@ class RVBindingPhoneCtrTest : public SignInTest {
   static constexpr const char* kNumber = "13800000111";
 
   RVBindingPhoneCtrTest() {
-    AppUtils::setLoginState(true);
-    AppUtils::setUid(Value("77"), Value(""), Value("tk77"), Value("1"), Value(""), Value("微信车友"));
+    SessionStore::current().setSignedIn(true);
+    SessionStore::current().setRecord(Value("77"), Value(""), Value("tk77"), Value("1"), Value(""), Value("微信车友"));
     push(below_);
     push(binding_);
   }

@@ -1,6 +1,7 @@
 #include "Account/RVEditInfoCtr.hpp"
 
 #include "AppCore/NormalToolKit.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/net/MultipartBody.hpp"
@@ -265,7 +266,7 @@ TEST_F(RVEditInfoCtrTest, SkippingShowsTheMainScreenAtOnceAndSendsNothing) {
   form_->jumpBt()->sendActionsForControlEvents(ui::ControlEvent::kTouchUpInside);
   EXPECT_TRUE(showsMainScreen());
   EXPECT_TRUE(transport_->started().empty());
-  EXPECT_TRUE(AppUtils::isLogin());
+  EXPECT_TRUE(SessionStore::current().isSignedIn());
 }
 
 TEST_F(RVEditInfoCtrTest, LogoutRunsTheUsersLogout) {
@@ -273,7 +274,7 @@ TEST_F(RVEditInfoCtrTest, LogoutRunsTheUsersLogout) {
   env_.runUntilIdle();  // no chat service here: the server is told at once
   EXPECT_EQ(overlayText(form_->view()), "成功退出");
   EXPECT_NE(transport_->findPending("behavior=logout"), std::nullopt);
-  EXPECT_FALSE(AppUtils::isLogin());
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
   EXPECT_TRUE(stored("tokenid").isMissing());
   env_.fastForwardBy(0.99);
   EXPECT_FALSE(showsMainScreen());

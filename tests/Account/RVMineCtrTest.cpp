@@ -5,7 +5,7 @@
 #include "Account/RVFeedBackViewController.hpp"
 #include "Account/RVSettingViewController.hpp"
 #include "AppCore/HttpManager.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
 #include "Platform/kit/ChoiceSheet.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/ui/Application.hpp"
@@ -13,7 +13,6 @@
 #include "Platform/ui/ImagePicker.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "tests/Account/MineTabFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -34,8 +33,7 @@ constexpr std::string_view kMineChangeCall = "modifyBgAndAvator";
 class RVMineCtrTest : public MineTabTest {
  protected:
   RVMineCtrTest() {
-    ui::SceneRegistry::registerScene(scenes::kMineOrders.storyboard, scenes::kMineOrders.identifier,
-                                     [] { return BaseController::create(); });
+    openers().mineOrders = [] { return BaseController::create(); };
     mine_ = RVMineCtr::create();
     push(mine_);
   }

@@ -43,7 +43,7 @@ class RVNewProductContentCtrTest : public EditInfoTest {
   Value twoBrands_ = brands({{"11", "奥迪"}, {"12", "宝马"}});
 };
 
-TEST_F(RVNewProductContentCtrTest, TheSegueOpensAnEmptyPickerAndTogglesNeedBrands) {
+TEST_F(RVNewProductContentCtrTest, TheContentButtonOpensAnEmptyPickerAndTogglesNeedBrands) {
   openPicker();
   EXPECT_EQ(picker()->title(), "经营内容");
   EXPECT_EQ(picker()->typeDict(), BusinessContent::create());

@@ -1,6 +1,6 @@
 #include "Account/RVRegisterCtr.hpp"
 
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/TextField.hpp"
@@ -176,9 +176,9 @@ TEST_F(RVRegisterCtrTest, RegistersInClearThenLogsInWithTheDigestAndAlwaysSignsI
             Value::dictionary({{"username", "13800000000"}, {"password", kDigest}}));
   ASSERT_TRUE(answer("behavior=login", 1, loginData()));
   EXPECT_EQ(hub_->signedInSessions(kChatUser), 1u);
-  EXPECT_TRUE(AppUtils::isLogin());
-  EXPECT_EQ(AppUtils::getUserName(), Value("13800000000"));
-  EXPECT_EQ(AppUtils::getNickName(), Value("新车主"));
+  EXPECT_TRUE(SessionStore::current().isSignedIn());
+  EXPECT_EQ(SessionStore::current().userName(), Value("13800000000"));
+  EXPECT_EQ(SessionStore::current().nickName(), Value("新车主"));
   ASSERT_TRUE(answer("behavior=downCity", 1, Value::dictionary({{"cityname", ""}})));
   EXPECT_EQ(rootFirst()->title(), "cities");
 }
@@ -203,7 +203,7 @@ TEST_F(RVRegisterCtrTest, ARefusedRegistrationToastsAndAFailedLoginLeavesTheOver
   ASSERT_TRUE(answer("behavior=clientreg", 1));
   ASSERT_TRUE(answer("behavior=login", 0, Value(), "登录失败"));
   EXPECT_EQ(overlayText(screen_->view()), "注册成功,\u00A0正在登录中");
-  EXPECT_FALSE(AppUtils::isLogin());
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
   env_.fastForwardBy(10.5);
   EXPECT_EQ(overlayText(screen_->view()), "");
 }

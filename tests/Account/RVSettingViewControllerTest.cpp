@@ -2,12 +2,12 @@
 
 #include "Account/RVAccountAndSafeCtr.hpp"
 #include "AppCore/DataUtils.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/kit/ImageDiskCache.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/Label.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "tests/Account/MineTabFixture.hpp"
 
@@ -31,7 +31,7 @@ class RVSettingViewControllerTest : public MineTabTest {
     appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
     appDelegate_->showMainCtr();  // a main screen to be replaced
     window_->setRootViewController(nav_);
-    AppUtils::setMyNameCity("长沙", "430100");
+    SessionStore::current().setCity("长沙", "430100");
     settings_ = RVSettingViewController::create();
     push(settings_);
   }
@@ -102,8 +102,7 @@ TEST_F(RVSettingViewControllerTest, AnEmptyCacheShowsZero) {
 }
 
 TEST_F(RVSettingViewControllerTest, TheAccountRowOpensAccountAndSecurity) {
-  ui::SceneRegistry::registerScene(scenes::kAccountAndSafe.storyboard, scenes::kAccountAndSafe.identifier,
-                                   [] { return RVAccountAndSafeCtr::create(); });
+  openers().accountAndSafe = [] { return RVAccountAndSafeCtr::create(); };
   ASSERT_TRUE(ui().tapText("账号与安全"));
   EXPECT_EQ(nav_->topViewController()->classInfo().name, std::string_view("RVAccountAndSafeCtr"));
 }
@@ -120,7 +119,7 @@ TEST_P(RVSettingViewControllerLogoutTest, LogoutEndsTheSessionAfterTheChatServic
   if (GetParam().chatFails) {
     hub_->failNext(sdk::ChatHub::Operation::SignOut, base::Error{sdk::kChatErrorNetwork, "offline"});
   }
-  if (GetParam().offline) { DataUtils::setTempData(false, "APPConfigKeyNetworkStatus"); }
+  if (GetParam().offline) { DataUtils::setNetworkStatus(false); }
   auto before = appDelegate_->mainTab();
   auto chat = appDelegate_->chatService()->client();
 
@@ -128,7 +127,7 @@ TEST_P(RVSettingViewControllerLogoutTest, LogoutEndsTheSessionAfterTheChatServic
   EXPECT_EQ(overlayText(settings_->view()), "退出中");
   EXPECT_EQ(chat->calls().count("logOff"), 1u);
   EXPECT_EQ(chat->calls().lastArguments("logOff")["unbindDeviceToken"], Value(true));
-  EXPECT_TRUE(AppUtils::isLogin());  // nothing more until the chat service answers
+  EXPECT_TRUE(SessionStore::current().isSignedIn());  // nothing more until the chat service answers
   EXPECT_TRUE(transport_->started().empty());
 
   env_.runUntilIdle();
@@ -143,7 +142,7 @@ TEST_P(RVSettingViewControllerLogoutTest, LogoutEndsTheSessionAfterTheChatServic
     replyFailure(id, "服务器错误");  // its handlers do nothing
   }
   EXPECT_EQ(overlayText(settings_->view()), "成功退出");
-  EXPECT_FALSE(AppUtils::isLogin());
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
   EXPECT_TRUE(stored("userid").isMissing());
   EXPECT_TRUE(stored("tokenid").isMissing());
   for (const char* kept : {"username", "nickname", "avator", "usertype", "mycityname10086", "mycityid10086"}) {

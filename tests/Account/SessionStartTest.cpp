@@ -1,7 +1,7 @@
 #include "Account/SessionStart.hpp"
 
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/BaseController.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Widgets/AlertUtils.hpp"
@@ -50,17 +50,17 @@ class SessionStartTest : public SignInTest {
 
 TEST_F(SessionStartTest, ASuccessfulChatSignInStoresTheSessionThenFetchesTheRegisteredCity) {
   passwordLogin().run();
-  EXPECT_FALSE(AppUtils::isLogin());  // nothing before the chat service answers
+  EXPECT_FALSE(SessionStore::current().isSignedIn());  // nothing before the chat service answers
   env_.runUntilIdle();
 
   EXPECT_EQ(hub_->signedInSessions(kChatUser), 1u);
-  EXPECT_TRUE(AppUtils::isLogin());
-  EXPECT_EQ(AppUtils::getPersonDic(), Value::dictionary({{"userid", "42"},
-                                                         {"avator", "/img/a.png"},
-                                                         {"tokenid", "tk-1"},
-                                                         {"usertype", 1},
-                                                         {"username", "13800000000"},
-                                                         {"nickname", "小明"}}));
+  EXPECT_TRUE(SessionStore::current().isSignedIn());
+  EXPECT_EQ(SessionStore::current().record(), Value::dictionary({{"userid", "42"},
+                                                                 {"avator", "/img/a.png"},
+                                                                 {"tokenid", "tk-1"},
+                                                                 {"usertype", 1},
+                                                                 {"username", "13800000000"},
+                                                                 {"nickname", "小明"}}));
   EXPECT_TRUE(chat_->client()->autoLoginEnabled());
   EXPECT_EQ(overlayText(screen_->view()), "获取我的注册城市");
   EXPECT_TRUE(pending("behavior=downCity"));
@@ -69,8 +69,8 @@ TEST_F(SessionStartTest, ASuccessfulChatSignInStoresTheSessionThenFetchesTheRegi
 TEST_F(SessionStartTest, AFailedChatSignInStoresNothingAndTheOverlayGoesAfterTenSeconds) {
   passwordLogin("WRONG").run();
   env_.runUntilIdle();
-  EXPECT_FALSE(AppUtils::isLogin());
-  EXPECT_TRUE(AppUtils::getUid().isMissing());
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
+  EXPECT_TRUE(SessionStore::current().userId().isMissing());
   EXPECT_FALSE(chat_->client()->autoLoginEnabled());
   EXPECT_FALSE(pending("behavior=downCity"));
   env_.fastForwardBy(9.9);
@@ -82,18 +82,18 @@ TEST_F(SessionStartTest, AFailedChatSignInStoresNothingAndTheOverlayGoesAfterTen
 TEST_F(SessionStartTest, AChatAccountAlreadySignedInIsTrustedByTheLoginButNotByTheRegistration) {
   signInElsewhereFirst();
   passwordLogin().run();
-  EXPECT_EQ(signIns(), 1u);          // only the one above
-  EXPECT_TRUE(AppUtils::isLogin());  // stored at once
+  EXPECT_EQ(signIns(), 1u);                           // only the one above
+  EXPECT_TRUE(SessionStore::current().isSignedIn());  // stored at once
   EXPECT_FALSE(chat_->client()->autoLoginEnabled());
   EXPECT_TRUE(pending("behavior=downCity"));
 
-  AppUtils::setLoginState(false);
+  SessionStore::current().setSignedIn(false);
   SessionStart::registration(loginInfo(), "13800000000", kDigest, screen_->view()).run();
-  EXPECT_FALSE(AppUtils::isLogin());
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
   env_.runUntilIdle();
   EXPECT_EQ(signIns(), 2u);
   EXPECT_EQ(hub_->signedInSessions(kChatUser), 1u);
-  EXPECT_TRUE(AppUtils::isLogin());
+  EXPECT_TRUE(SessionStore::current().isSignedIn());
   EXPECT_TRUE(chat_->client()->autoLoginEnabled());
 }
 
@@ -102,8 +102,8 @@ TEST_F(SessionStartTest, ASkippedSignInStoresAtOnce) {
   start.chatSignIn = SessionStart::ChatSignIn::skip;
   start.run();
   EXPECT_EQ(signIns(), 0u);
-  EXPECT_TRUE(AppUtils::isLogin());
-  EXPECT_EQ(AppUtils::getUserName(), Value("13800000000"));
+  EXPECT_TRUE(SessionStore::current().isSignedIn());
+  EXPECT_EQ(SessionStore::current().userName(), Value("13800000000"));
 }
 
 TEST_F(SessionStartTest, TheSessionCompletesWhenTheScreenHasGone) {
@@ -111,7 +111,7 @@ TEST_F(SessionStartTest, TheSessionCompletesWhenTheScreenHasGone) {
   nav_->popToRootViewControllerAnimated(false);
   screen_.reset();
   env_.runUntilIdle();
-  EXPECT_TRUE(AppUtils::isLogin());
+  EXPECT_TRUE(SessionStore::current().isSignedIn());
   ASSERT_TRUE(answer("behavior=downCity", 1, Value::dictionary({{"cityname", "北京"}, {"cityid", "110100"}})));
   EXPECT_TRUE(rootFirst()->isKindOfClass("TabBarController"));
 }
@@ -144,7 +144,7 @@ TEST_P(RegisteredCityTest, TheReplyDecidesTheNextRoot) {
   ASSERT_TRUE(answer("behavior=downCity", c.status, c.data, "没有注册城市"));
   auto first = rootFirst();
   EXPECT_TRUE(first->isKindOfClass(c.root) || first->title() == c.root) << first->className();
-  EXPECT_EQ(AppUtils::getMyCityName(), c.storedCity);
+  EXPECT_EQ(SessionStore::current().cityName(), c.storedCity);
   EXPECT_EQ(overlayText(screen_->view()), c.toast);
 }
 

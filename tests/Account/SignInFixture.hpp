@@ -2,7 +2,7 @@
 
 #include "Account/LoginCtr.hpp"
 #include "AppCore/HttpManager.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
@@ -10,7 +10,6 @@
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/support/Pictures.hpp"
 #include "tests/support/ScreenFixture.hpp"
@@ -27,7 +26,7 @@ namespace account::test {
 
 /// A screen test with what the sign-in screens (login, registration, recovery) talk to: a chat service on an
 /// in-process hub holding the account "hx13800000000" (its password the digest of
-/// "secret1"), the login scene, and a titled stand-in for the city list of another
+/// "secret1"), the login screen, and a titled stand-in for the city list of another
 /// library.
 class SignInTest : public appcore::test::ScreenTest {
  protected:
@@ -39,13 +38,12 @@ class SignInTest : public appcore::test::ScreenTest {
     hub_->addAccount(kChatUser, kDigest);
     chat_ = sdk::ChatService::create(hub_->connect(), home_.dir() / "chat");
     appDelegate_->setChatService(chat_);
-    ui::SceneRegistry::registerScene(scenes::kLogin.storyboard, scenes::kLogin.identifier,
-                                     [] { return LoginCtr::create(); });
-    ui::SceneRegistry::registerScene(scenes::kRegistrationCity.storyboard, scenes::kRegistrationCity.identifier, [] {
+    openers().login = [] { return LoginCtr::create(); };
+    openers().registrationCity = [] {
       auto screen = ui::ViewController::create();
       screen->setTitle("cities");
       return screen;
-    });
+    };
   }
 
   ~SignInTest() override {

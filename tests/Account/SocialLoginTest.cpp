@@ -1,8 +1,8 @@
 #include "Account/LoginCtr.hpp"
 #include "Account/ThirdPartRegisterCtr.hpp"
 #include "AppCore/APPManager.hpp"
-#include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/sdk/SharingService.hpp"
 #include "Platform/ui/Button.hpp"
 #include "tests/Account/SignInFixture.hpp"
@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace account::test {
 namespace {
@@ -57,17 +58,33 @@ class SocialChoiceTest : public SocialLoginTest, public testing::WithParamInterf
 
 TEST_P(SocialChoiceTest, TheChoiceNamesThePlatformAndOnlyWeChatSetsItsFlag) {
   const PlatformCase& c = GetParam();
-  ComData::getTempData().remove("weixinstate");
+  ComData::handoffs().weChat = ComData::Handoffs::WeChat::none;
   authorise(c.choice, c.platform);
   EXPECT_EQ(sentFields("behavior=thirdLogin", {"openid"}), Value::dictionary({{"openid", "qq-open-1"}}));
   EXPECT_EQ(overlayText(login_->view()), "请稍候");
-  EXPECT_EQ(ComData::getTempData()["weixinstate"], c.weixinState ? Value("weixin") : Value());
+  EXPECT_EQ(ComData::handoffs().weChat,
+            c.weixinState ? ComData::Handoffs::WeChat::login : ComData::Handoffs::WeChat::none);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, SocialChoiceTest,
                          testing::Values(PlatformCase{1, "qq", false}, PlatformCase{2, "wxsession", true},
                                          PlatformCase{3, "sina", false}, PlatformCase{0, "wxsession", true},
                                          PlatformCase{4, "wxsession", true}));
+
+// The hidden buttons' actions, sent by name, start their platforms' logins.
+TEST_F(SocialLoginTest, TheSocialActionsAreAnsweredByName) {
+  for (const auto& [message, platform] :
+       {std::pair{"qqLogin:", sdk::kShareQQ}, std::pair{"weixinLogin:", sdk::kShareWeChatSession},
+        std::pair{"weiboLogin:", sdk::kShareSina}}) {
+    sharing()->setLoginOutcome(platform, sdk::kShareCancelled);
+    ASSERT_TRUE(login_->answers(message)) << message;
+    login_->perform(message);
+    env_.runUntilIdle();
+    EXPECT_EQ(sharing()->calls().lastArguments("platformLogin")["platform"], Value(platform)) << message;
+    EXPECT_EQ(overlayText(login_->view()), "授权失败");
+    env_.fastForwardBy(2);
+  }
+}
 
 TEST_F(SocialLoginTest, AFailedOrEmptyAuthorisationToastsAndSendsNothing) {
   for (int code : {sdk::kShareCancelled, sdk::kShareFailed}) {
@@ -105,7 +122,7 @@ TEST_P(SocialServerLoginTest, StoresTheRepliedUserNameAndSignsInOnlyWithAPhoneAn
   ASSERT_TRUE(answer("behavior=thirdLogin", 1, loginData(c.userName)));
   EXPECT_EQ(signIns() - before, c.signIns);
   if (c.signIns) { EXPECT_EQ(hub_->signedInSessions("13800000222"), 1u); }  // with P upper-cased
-  EXPECT_TRUE(AppUtils::isLogin());
+  EXPECT_TRUE(SessionStore::current().isSignedIn());
   EXPECT_EQ(stored("username"), Value(c.userName));
   EXPECT_EQ(stored("userid"), Value("55"));
   EXPECT_EQ(overlayText(login_->view()), "获取我的注册城市");
@@ -119,7 +136,7 @@ TEST_F(SocialLoginTest, AChatFailureStoresNothing) {
   authorise();
   ASSERT_TRUE(answer("behavior=thirdLogin", 1, loginData("13800000333")));  // no such chat account
   EXPECT_EQ(signIns(), 1u);
-  EXPECT_FALSE(AppUtils::isLogin());
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
   EXPECT_EQ(overlayText(login_->view()), "请稍候");
 }
 
@@ -190,7 +207,7 @@ TEST_F(ThirdPartRegisterTest, TheTermsMustBeTickedThenItRegistersAndLogsInWithou
   ASSERT_TRUE(answer("behavior=thirdLogin", 1, loginData("13800000222")));
   EXPECT_EQ(signIns(), 0u);  // never on this road
   EXPECT_EQ(stored("username"), Value("13800000222"));
-  EXPECT_TRUE(AppUtils::isLogin());
+  EXPECT_TRUE(SessionStore::current().isSignedIn());
   // A refused city request with status -1 opens the city list without a toast.
   ASSERT_TRUE(answer("behavior=downCity", -1, Value(), "未设置城市"));
   EXPECT_EQ(rootFirst()->title(), "cities");

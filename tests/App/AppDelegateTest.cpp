@@ -1,5 +1,6 @@
 #include "Account/RVBindingPhoneCtr.hpp"
 #include "AppCore/AppDelegate+ChatService.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Platform/kit/PopupAlert.hpp"
@@ -48,30 +49,33 @@ TEST_F(AppDelegateTest, LoadManagerRegistersTheServicesOnce) {
 }
 
 TEST_F(AppDelegateTest, ReachabilityReportsAreStoredAsTheNetworkFlag) {
-  DataUtils::removeDataForKey("APPConfigKeyNetworkStatus");
+  DataUtils::setNetworkStatus(std::nullopt);
   watcher_->setReachableForTesting(false);
-  EXPECT_TRUE(DataUtils::tempDataForKey("APPConfigKeyNetworkStatus").isMissing());  // never inside the report
+  EXPECT_TRUE(!DataUtils::networkStatus());  // never inside the report
   env_.runUntilIdle();
-  EXPECT_EQ(DataUtils::tempDataForKey("APPConfigKeyNetworkStatus"), Value(false));
+  EXPECT_EQ(DataUtils::networkStatus(), false);
   watcher_->setReachableForTesting(true);
   env_.runUntilIdle();
-  EXPECT_EQ(DataUtils::tempDataForKey("APPConfigKeyNetworkStatus"), Value(true));
+  EXPECT_EQ(DataUtils::networkStatus(), true);
 }
+
+constexpr auto kNone = ComData::Handoffs::WeChat::none;
+constexpr auto kLogin = ComData::Handoffs::WeChat::login;
+constexpr auto kShare = ComData::Handoffs::WeChat::share;
 
 struct UrlCase {
   const char* name;
   const char* source;
-  Value weixinstate;    // before the hand-back
-  const char* service;  // "payment", "share" or "wechat"
-  Value stateAfter;
+  ComData::Handoffs::WeChat weChat;  // before the hand-back
+  const char* service;               // "payment", "share" or "wechat"
+  ComData::Handoffs::WeChat after;
 };
 
 class UrlRoutingTest : public AppDelegateTest, public testing::WithParamInterface<UrlCase> {};
 
 TEST_P(UrlRoutingTest, RoutesBySourceApplication) {
   const UrlCase& c = GetParam();
-  auto temp = ComData::getTempData();
-  temp.set("weixinstate", c.weixinstate);
+  ComData::handoffs().weChat = c.weChat;
   auto app = ui::Application::sharedApplication();
   const std::string url = std::string(APPManager::kWeChatAppId) + "://oauth?code=1";
   const bool handled = app->handleIncomingURL(url, c.source);
@@ -82,24 +86,22 @@ TEST_P(UrlRoutingTest, RoutesBySourceApplication) {
   EXPECT_EQ(paid, std::string(c.service) == "payment" ? 1u : 0u);
   EXPECT_EQ(shared, std::string(c.service) == "share" ? 1u : 0u);
   EXPECT_EQ(wechat, std::string(c.service) == "wechat" ? 1u : 0u);
-  EXPECT_EQ(ComData::getTempData()["weixinstate"], c.stateAfter);
+  EXPECT_EQ(ComData::handoffs().weChat, c.after);
   // The WeChat app id's scheme is one both social services recognise.
   EXPECT_TRUE(handled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, UrlRoutingTest,
-                         testing::Values(UrlCase{"AlipayFirst", "com.alipay.iphoneclient", "weixin", "payment",
-                                                 "weixin"},
-                                         UrlCase{"WeChatLogin", "com.tencent.xin", "weixin", "share", Value()},
-                                         UrlCase{"WeChatShare", "com.tencent.xin", "weixinshare", "share", Value()},
-                                         UrlCase{"WeChatOtherState", "com.tencent.xin", "other", "wechat", "other"},
-                                         UrlCase{"WeChatNoState", "com.tencent.xin", Value(), "wechat", Value()},
-                                         UrlCase{"CaseSensitive", "COM.TENCENT.XIN", "weixin", "share", "weixin"},
-                                         UrlCase{"NoSource", "", "weixin", "share", "weixin"}),
+                         testing::Values(UrlCase{"AlipayFirst", "com.alipay.iphoneclient", kLogin, "payment", kLogin},
+                                         UrlCase{"WeChatLogin", "com.tencent.xin", kLogin, "share", kNone},
+                                         UrlCase{"WeChatShare", "com.tencent.xin", kShare, "share", kNone},
+                                         UrlCase{"WeChatNoState", "com.tencent.xin", kNone, "wechat", kNone},
+                                         UrlCase{"CaseSensitive", "COM.TENCENT.XIN", kLogin, "share", kLogin},
+                                         UrlCase{"NoSource", "", kLogin, "share", kLogin}),
                          [](const testing::TestParamInfo<UrlCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AppDelegateTest, WeixinStateIsConsumedOnce) {
-  ComData::getTempData().set("weixinstate", "weixin");
+  ComData::handoffs().weChat = ComData::Handoffs::WeChat::login;
   auto app = ui::Application::sharedApplication();
   const std::string url = std::string(APPManager::kWeChatAppId) + "://oauth?code=1";
   app->handleIncomingURL(url, "com.tencent.xin");
@@ -177,7 +179,7 @@ TEST_F(AppDelegateTest, ComingBackToTheForegroundClearsTheIconAndRecountsTheMess
 
 TEST_F(AppDelegateTest, LoginElsewhereLogsOutKeepingEverySessionValueButIdAndToken) {
   storeSession("10086", "tk-1");
-  AppUtils::setMyNameCity("深圳", "440300");
+  SessionStore::current().setCity("深圳", "440300");
   auto before = appDelegate_->mainTab();
   appDelegate_->onLoggedInElsewhere();
   appDelegate_->onLoggedInElsewhere();
@@ -187,10 +189,10 @@ TEST_F(AppDelegateTest, LoginElsewhereLogsOutKeepingEverySessionValueButIdAndTok
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->title(), "温馨提示");
   EXPECT_EQ(alert->message(), "你的账号在另一台手机登录，请重新登录");
-  EXPECT_TRUE(AppUtils::isLogin());  // nothing happens before the button
+  EXPECT_TRUE(SessionStore::current().isSignedIn());  // nothing happens before the button
 
   ASSERT_TRUE(driver.pressAlertButton("重新登录"));
-  EXPECT_FALSE(AppUtils::isLogin());
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
   EXPECT_EQ(defaultsValue("islogin"), Value(false));
   EXPECT_TRUE(defaultsValue("userid").isMissing());
   EXPECT_TRUE(defaultsValue("tokenid").isMissing());
@@ -221,7 +223,7 @@ TEST_F(AppDelegateTest, RootOperationsReplaceTheWindowsRoot) {
   EXPECT_EQ(nav->viewControllers().front()->className(), "LoginCtr");
 
   storeSession();
-  AppUtils::setMyNameCity("杭州", "330100");
+  SessionStore::current().setCity("杭州", "330100");
   appDelegate_->showCityList();
   nav = std::dynamic_pointer_cast<ui::NavigationController>(root());
   ASSERT_TRUE(nav);
@@ -269,7 +271,7 @@ TEST_F(AppDelegateTest, PhoneBindingGateAsksOnlyWithoutABoundPhone) {
   auto home = std::dynamic_pointer_cast<ui::NavigationController>(appDelegate_->mainTab()->viewControllers()[0]);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.userName.description());
-    AppUtils::setUid("1", "", "t", "1", c.userName, "n");
+    SessionStore::current().setRecord("1", "", "t", "1", c.userName, "n");
     const size_t before = home->viewControllers().size();
     EXPECT_EQ(Binding::isGotoBinding(), c.goToBinding);
     ASSERT_EQ(home->viewControllers().size(), before + (c.goToBinding ? 1 : 0));

@@ -1,6 +1,7 @@
 #include "AppCore/AppDelegate+ChatService.hpp"
+#include "AppCore/MessageTab.hpp"
+#include "AppCore/Openers.hpp"
 #include "AppCore/PendingRequests.hpp"
-#include "AppCore/SceneNames.hpp"
 #include "Community/RVFriendListCtr.hpp"
 #include "Community/RVMessageCtr.hpp"
 #include "Platform/base/Bundle.hpp"
@@ -28,21 +29,21 @@ using net::test::ScriptedReply;
 constexpr const char* kProfileRoute = "/velotrix-web/commons/other/Setting.quenx?behavior=getPersionInfo";
 
 /// Stands in for the message tab's root screen: records the request counts it is told.
-class UnapplyCountProbe : public ui::ViewController {
+class UnapplyCountProbe : public ui::ViewController, public MessageTab {
  public:
   static std::shared_ptr<UnapplyCountProbe> create() {
     return std::shared_ptr<UnapplyCountProbe>(new UnapplyCountProbe());
+  }
+  void selectPage(long) override {}
+  void setUnapplyCount(long count) override {
+    counts.push_back(count);
+    if (onCount) { onCount(); }
   }
   std::vector<long long> counts;
   std::function<void()> onCount;
 
  private:
-  UnapplyCountProbe() {
-    answer(scenes::kSetUnapplyCount, [this](const Value& count) {
-      counts.push_back(count.integerValue());
-      if (onCount) { onCount(); }
-    });
-  }
+  UnapplyCountProbe() = default;
 };
 
 /// Stands in for the pending-request list: keeps each request as it was handed over.
@@ -71,8 +72,7 @@ class ChatServiceEventsTest : public LaunchTest {
     ASSERT_TRUE(appDelegate_->mainTab());
     messageRoot_ = messageNav()->viewControllers().front();
     messageNav()->setViewControllers({probe_});
-    ui::SceneRegistry::registerScene(scenes::kPendingRequests.storyboard, scenes::kPendingRequests.identifier,
-                                     [requests = requests_] { return requests; });
+    openers().pendingRequests = [requests = requests_] { return requests; };
     hub_->addAccount("me", "pw");
     hub_->addAccount("peer", "pw");
     client()->signIn("me", "pw", [](const auto&) {});

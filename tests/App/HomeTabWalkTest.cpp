@@ -1,5 +1,6 @@
 #include "App/RVTabbarCtr.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Catalogue/BasicMapAnnotation.hpp"
 #include "Catalogue/CallOutAnnotationVifew.hpp"
 #include "Catalogue/CalloutMapAnnotation.hpp"
@@ -12,7 +13,6 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "tests/App/LaunchFixture.hpp"
 
@@ -36,17 +36,16 @@ constexpr geo::Coordinate kWalkShanghai{31.2304, 121.4737};
 // it and keeps what it was opened with.
 class WalkProductList : public ui::ViewController {
  public:
-  static std::shared_ptr<WalkProductList> create() {
+  static std::shared_ptr<WalkProductList> create(ProductListQuery query) {
     auto list = std::shared_ptr<WalkProductList>(new WalkProductList());
     list->setTitle("RVProductListCtr");
+    list->query = std::move(query);
     return list;
   }
-  Value info;
+  ProductListQuery query;
 
  private:
-  WalkProductList() {
-    answer(scenes::kInitWithInfo, [this](const Value& value) { info = value; });
-  }
+  WalkProductList() = default;
 };
 
 Value walkDealer(const char* id, const char* name, int userType, double dLat, double dLon, const char* rate,
@@ -83,10 +82,10 @@ class HomeTabWalkTest : public LaunchTest {
  protected:
   HomeTabWalkTest() {
     geo::LocationProvider::system()->simulatePosition(kWalkShanghai);
-    ui::SceneRegistry::registerScene(scenes::kProductList.storyboard, scenes::kProductList.identifier, [this] {
-      productList_ = WalkProductList::create();
+    openers().productList = [this](const ProductListQuery& query) {
+      productList_ = WalkProductList::create(query);
       return productList_;
-    });
+    };
     dealers_ = Value::array({
         walkDealer("d1", "上海永达宝马4S店", 3, 0.012, 0.010, "4.5", "128", "上海市黄浦区中山南路1000号", "宝马"),
         walkDealer("d2", "上海大众汽车徐汇店", 2, -0.020, -0.015, "4", "56", "上海市徐汇区漕溪北路88号", "大众"),
@@ -151,7 +150,7 @@ class HomeTabWalkTest : public LaunchTest {
 
 TEST_F(HomeTabWalkTest, DealersAndMatesOnMapsAndInListsOpenTheirScreens) {
   storeSession();
-  AppUtils::setMyNameCity("上海", "310100");
+  SessionStore::current().setCity("上海", "310100");
   base::UserDefaults::standard().setObject("3", "isChoiceNeed");
   // The first placemark asks for the dealers; a tenth of a second later the "全部" page
   // of the mates asks for its rows twice.
@@ -193,9 +192,10 @@ TEST_F(HomeTabWalkTest, DealersAndMatesOnMapsAndInListsOpenTheirScreens) {
   ASSERT_TRUE(app.ui().tap(cell->contentButton()));
   env_.fastForwardBy(1);
   ASSERT_TRUE(productList_);
-  EXPECT_EQ(productList_->info,
-            Value::dictionary(
-                {{"distributorid", "d1"}, {"brandid", "0"}, {"reqtype", "0"}, {"disshopname", "上海永达宝马4S店"}}));
+  EXPECT_EQ(productList_->query.distributorId, Value("d1"));
+  EXPECT_EQ(productList_->query.brandId, Value("0"));
+  EXPECT_EQ(productList_->query.need, 0);
+  EXPECT_EQ(productList_->query.shopName, Value("上海永达宝马4S店"));
   ASSERT_TRUE(app.goBack());
   env_.fastForwardBy(1);
 
@@ -207,7 +207,7 @@ TEST_F(HomeTabWalkTest, DealersAndMatesOnMapsAndInListsOpenTheirScreens) {
   ASSERT_TRUE(app.ui().tapText("上海大众汽车徐汇店"));
   env_.fastForwardBy(1);
   ASSERT_TRUE(productList_);
-  EXPECT_EQ(productList_->info["distributorid"], Value("d2"));
+  EXPECT_EQ(productList_->query.distributorId, Value("d2"));
   ASSERT_TRUE(app.goBack());
   env_.fastForwardBy(1);
 
@@ -216,12 +216,12 @@ TEST_F(HomeTabWalkTest, DealersAndMatesOnMapsAndInListsOpenTheirScreens) {
   server_.queueReply(kWalkNearbyRoute, walkRows(mates_));
   const size_t before = nearbyRequests();
   ASSERT_TRUE(app.ui().tapText("附近团友"));
-  EXPECT_EQ(home->customerPages()->pageRows(0).size(), 4u);
+  EXPECT_EQ(home->nearby()->mates(3).size(), 4u);
   ASSERT_TRUE(nearbyAnswered(before + 1));
   EXPECT_EQ(nearbyRequests(), before + 1);
   EXPECT_EQ(lastNearby().field("usertype"), "0");
   EXPECT_EQ(lastNearby().field("reqtype"), "3");
-  EXPECT_EQ(home->customerPages()->pageRows(0).size(), 4u);
+  EXPECT_EQ(home->nearby()->mates(3).size(), 4u);
   shot(app, "home-mates-list");
 
   // A mate's row opens the profile.

@@ -2,6 +2,7 @@
 #include "App/FirstViewCtr.hpp"
 #include "App/RVTabbarCtr.hpp"
 #include "App/UserGuideCtr.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Platform/ui/Appearance.hpp"
@@ -146,7 +147,7 @@ TEST_F(LaunchTest, FirstLaunchShowsTheGuideAtOnceWithoutAServerCall) {
 
 TEST_F(LaunchTest, LaterLaunchShowsTheMainScreenAfterATenthOfASecond) {
   storeSession();
-  AppUtils::setMyNameCity("深圳", "440300");
+  SessionStore::current().setCity("深圳", "440300");
   launchAgain();
   env_.fastForwardBy(0.099);
   EXPECT_TRUE(rootAs<FirstViewCtr>(root()));
@@ -183,7 +184,7 @@ TEST_P(RegisteredCityTest, LoggedInUserWithoutACityGetsTheRegisteredOne) {
   if (auto nav = rootAs<ui::NavigationController>(root())) { first = nav->viewControllers().front(); }
   if (auto tabs = rootAs<ui::TabBarController>(root())) { first = tabs; }
   EXPECT_TRUE(first->isKindOfClass(c.expectedRoot)) << first->className();
-  EXPECT_EQ(AppUtils::getMyCityName(), c.storedCity);
+  EXPECT_EQ(SessionStore::current().cityName(), c.storedCity);
   if (auto cities = std::dynamic_pointer_cast<RVCityListCtr>(first)) { EXPECT_EQ(cities->selectType(), 1); }
 }
 
@@ -229,7 +230,7 @@ TEST_F(LaunchTest, LoggedOutOnlyTheHomeTabCanBeSelected) {
     env_.runUntilIdle();
   }
 
-  AppUtils::setLoginState(true);
+  SessionStore::current().setSignedIn(true);
   ASSERT_TRUE(driver.pickTab(RVTabbarCtr::kMine));
   EXPECT_EQ(tabs->selectedIndex(), RVTabbarCtr::kMine);
 }

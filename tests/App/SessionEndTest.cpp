@@ -1,5 +1,6 @@
 #include "AppCore/SessionEnd.hpp"
 
+#include "AppCore/SessionStore.hpp"
 #include "tests/App/LaunchFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -30,11 +31,11 @@ TEST_P(SessionEndTest, UserLogoutWaitsForTheChatLogOffThenShowsTheMainScreenOneS
 
   SessionEnd::userLogout().run();
   EXPECT_EQ(chat->calls().lastArguments("logOff")["unbindDeviceToken"], Value(true));
-  EXPECT_TRUE(AppUtils::isLogin());  // nothing more until the chat service answers
+  EXPECT_TRUE(SessionStore::current().isSignedIn());  // nothing more until the chat service answers
   EXPECT_EQ(defaultsValue("userid"), Value("10086"));
 
   env_.runUntilIdle();
-  EXPECT_FALSE(AppUtils::isLogin());
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
   EXPECT_TRUE(defaultsValue("userid").isMissing());
   EXPECT_TRUE(defaultsValue("tokenid").isMissing());
   for (const char* kept : {"username", "nickname", "avator", "usertype"}) {

@@ -1,4 +1,5 @@
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "tests/AppCore/AppCoreFixture.hpp"
 
@@ -16,100 +17,100 @@ class SessionTest : public AppCoreTest {
  protected:
   static base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
   static void logIn(Value uid) {
-    AppUtils::setUid(uid, "http://img/a.png", "tok-1", 1, "13800138000", "小路");
-    AppUtils::setLoginState(true);
+    SessionStore::current().setRecord(uid, "http://img/a.png", "tok-1", 1, "13800138000", "小路");
+    SessionStore::current().setSignedIn(true);
   }
 };
 
 TEST_F(SessionTest, StoresTheRecordAndRemovesKeysGivenNil) {
   logIn("1001");
-  EXPECT_EQ(AppUtils::getPersonDic(), Value::dictionary({{"userid", "1001"},
-                                                         {"avator", "http://img/a.png"},
-                                                         {"tokenid", "tok-1"},
-                                                         {"usertype", 1},
-                                                         {"username", "13800138000"},
-                                                         {"nickname", "小路"}}));
-  EXPECT_TRUE(AppUtils::isLogin());
+  EXPECT_EQ(SessionStore::current().record(), Value::dictionary({{"userid", "1001"},
+                                                                 {"avator", "http://img/a.png"},
+                                                                 {"tokenid", "tok-1"},
+                                                                 {"usertype", 1},
+                                                                 {"username", "13800138000"},
+                                                                 {"nickname", "小路"}}));
+  EXPECT_TRUE(SessionStore::current().isSignedIn());
 
-  AppUtils::setUid("1001", "http://img/a.png", "tok-2", 2, Value::null(), Value());
+  SessionStore::current().setRecord("1001", "http://img/a.png", "tok-2", 2, Value::null(), Value());
   EXPECT_FALSE(defaults().containsKey("nickname"));
   EXPECT_FALSE(defaults().containsKey("username"));
-  EXPECT_TRUE(AppUtils::getNickName().isMissing());
-  EXPECT_EQ(AppUtils::getTokenKey(), Value("tok-2"));
-  EXPECT_EQ(AppUtils::getUserType(), Value(2));
-  EXPECT_EQ(AppUtils::getAvator(), Value("http://img/a.png"));
+  EXPECT_TRUE(SessionStore::current().nickName().isMissing());
+  EXPECT_EQ(SessionStore::current().token(), Value("tok-2"));
+  EXPECT_EQ(SessionStore::current().userType(), Value(2));
+  EXPECT_EQ(SessionStore::current().avatar(), Value("http://img/a.png"));
   // A gap is left out of the record rather than stored as anything.
-  EXPECT_FALSE(AppUtils::getPersonDic().contains("nickname"));
-  EXPECT_EQ(AppUtils::getPersonDic().size(), 4u);
+  EXPECT_FALSE(SessionStore::current().record().contains("nickname"));
+  EXPECT_EQ(SessionStore::current().record().size(), 4u);
 }
 
 TEST_F(SessionTest, NothingStoredReadsAsLoggedOut) {
-  EXPECT_FALSE(AppUtils::isLogin());
-  EXPECT_TRUE(AppUtils::getUid().isMissing());
-  EXPECT_TRUE(AppUtils::getUserName().isMissing());
-  EXPECT_EQ(AppUtils::getPersonDic().size(), 0u);
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
+  EXPECT_TRUE(SessionStore::current().userId().isMissing());
+  EXPECT_TRUE(SessionStore::current().userName().isMissing());
+  EXPECT_EQ(SessionStore::current().record().size(), 0u);
 }
 
 TEST_F(SessionTest, ForcedLogoutKeepsEverythingButTheIdAndToken) {
   logIn("1001");
-  AppUtils::setMyNameCity("长沙", "430100");
+  SessionStore::current().setCity("长沙", "430100");
   AppUtils::setMyLantitudeDist("28.228000", "112.938800");
   // What the forced logouts do to the store.
-  AppUtils::setLoginState(false);
+  SessionStore::current().setSignedIn(false);
   defaults().removeObjectForKey("userid");
   defaults().removeObjectForKey("tokenid");
 
-  EXPECT_FALSE(AppUtils::isLogin());
-  EXPECT_EQ(AppUtils::getNickName(), Value("小路"));
-  EXPECT_EQ(AppUtils::getUserName(), Value("13800138000"));
-  EXPECT_EQ(AppUtils::getMyCityName(), Value(""));  // no user id: nobody's city
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
+  EXPECT_EQ(SessionStore::current().nickName(), Value("小路"));
+  EXPECT_EQ(SessionStore::current().userName(), Value("13800138000"));
+  EXPECT_EQ(SessionStore::current().cityName(), Value(""));  // no user id: nobody's city
   logIn("1001");
-  EXPECT_EQ(AppUtils::getMyCityName(), Value("长沙"));
+  EXPECT_EQ(SessionStore::current().cityName(), Value("长沙"));
   EXPECT_NEAR(AppUtils::LantitudeLongitudeDistLon(112.9388, 28.228), 0, 1e-6);
 }
 
 TEST_F(SessionTest, SurvivesARelaunch) {
   logIn(1001);
-  AppUtils::setMyNameCity("长沙", 430100);
+  SessionStore::current().setCity("长沙", 430100);
   base::UserDefaults::resetStandardForTesting();  // as a killed process: only what was written
   DataUtils::resetForTesting();
 
-  EXPECT_TRUE(AppUtils::isLogin());
-  EXPECT_EQ(AppUtils::getUid(), Value(1001));
-  EXPECT_EQ(AppUtils::getNickName(), Value("小路"));
-  EXPECT_EQ(AppUtils::getMyCityName(), Value("长沙"));
-  EXPECT_EQ(AppUtils::getMyCityId(), Value(430100));
+  EXPECT_TRUE(SessionStore::current().isSignedIn());
+  EXPECT_EQ(SessionStore::current().userId(), Value(1001));
+  EXPECT_EQ(SessionStore::current().nickName(), Value("小路"));
+  EXPECT_EQ(SessionStore::current().cityName(), Value("长沙"));
+  EXPECT_EQ(SessionStore::current().cityId(), Value(430100));
 }
 
 TEST_F(SessionTest, PerUserValuesAreKeyedByTheUserId) {
   logIn(7);  // a numeric id goes into the key as its "%@" text
-  AppUtils::setMyNameCity("北京", "110100");
-  AppUtils::setEditState("2");
+  SessionStore::current().setCity("北京", "110100");
+  SessionStore::current().setEditState("2");
   EXPECT_EQ(defaults().objectForKey("mycityname7"), Value("北京"));
   EXPECT_EQ(defaults().objectForKey("mycityid7"), Value("110100"));
   EXPECT_EQ(defaults().objectForKey("editState7"), Value("2"));
 
   logIn("8");
-  EXPECT_TRUE(AppUtils::getMyCityName().isMissing());  // logged in, nothing chosen yet
-  EXPECT_TRUE(AppUtils::getEditState().isMissing());
-  AppUtils::setMyNameCity("上海", "310100");
-  EXPECT_EQ(AppUtils::getMyCityName(), Value("上海"));
+  EXPECT_TRUE(SessionStore::current().cityName().isMissing());  // logged in, nothing chosen yet
+  EXPECT_TRUE(SessionStore::current().editState().isMissing());
+  SessionStore::current().setCity("上海", "310100");
+  EXPECT_EQ(SessionStore::current().cityName(), Value("上海"));
 
   logIn(7);
-  EXPECT_EQ(AppUtils::getMyCityName(), Value("北京"));
-  EXPECT_EQ(AppUtils::getMyCityId(), Value("110100"));
-  EXPECT_EQ(AppUtils::getEditState(), Value("2"));
+  EXPECT_EQ(SessionStore::current().cityName(), Value("北京"));
+  EXPECT_EQ(SessionStore::current().cityId(), Value("110100"));
+  EXPECT_EQ(SessionStore::current().editState(), Value("2"));
 }
 
 TEST_F(SessionTest, WithoutAUserIdPerUserSettersWriteNothing) {
   for (Value uid : {Value(), Value("")}) {
     SCOPED_TRACE(uid.description());
-    AppUtils::setUid(uid, Value(), Value(), Value(), Value(), Value());
-    AppUtils::setMyNameCity("深圳", "440300");
-    AppUtils::setEditState("1");
-    EXPECT_EQ(AppUtils::getMyCityName(), Value(""));
-    EXPECT_TRUE(AppUtils::getMyCityId().isMissing());
-    EXPECT_TRUE(AppUtils::getEditState().isMissing());
+    SessionStore::current().setRecord(uid, Value(), Value(), Value(), Value(), Value());
+    SessionStore::current().setCity("深圳", "440300");
+    SessionStore::current().setEditState("1");
+    EXPECT_EQ(SessionStore::current().cityName(), Value(""));
+    EXPECT_TRUE(SessionStore::current().cityId().isMissing());
+    EXPECT_TRUE(SessionStore::current().editState().isMissing());
   }
   for (const char* key : {"mycityname", "mycityname(null)", "mycityname<null>", "mycityid", "mycityid(null)",
                           "editState", "editState(null)"}) {

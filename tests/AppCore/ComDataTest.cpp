@@ -461,15 +461,14 @@ TEST_F(ComDataTest, UploadSendsOnePngPartPerImageAndTheSessionInTheQuery) {
   EXPECT_TRUE(emptyUpload.parts.empty());
 }
 
-TEST_F(ComDataTest, TempDataIsOneDictionaryForTheWholeProcess) {
-  Value first = ComData::getTempData();
-  EXPECT_EQ(first, Value::dictionary());
-  first.set("weixinstate", "weixin");
-  Value later = ComData::getTempData();
-  EXPECT_TRUE(later.isSameObject(first));
-  EXPECT_EQ(later["weixinstate"], Value("weixin"));
-  later.remove("weixinstate");
-  EXPECT_FALSE(ComData::getTempData().contains("weixinstate"));
+TEST_F(ComDataTest, HandoffsAreOneForTheWholeProcess) {
+  EXPECT_EQ(ComData::handoffs().weChat, ComData::Handoffs::WeChat::none);
+  EXPECT_FALSE(ComData::handoffs().refreshFriendList);
+  ComData::handoffs().weChat = ComData::Handoffs::WeChat::login;
+  EXPECT_EQ(&ComData::handoffs(), &ComData::handoffs());
+  EXPECT_EQ(ComData::handoffs().weChat, ComData::Handoffs::WeChat::login);
+  ComData::resetForTesting();  // a relaunch starts with none
+  EXPECT_EQ(ComData::handoffs().weChat, ComData::Handoffs::WeChat::none);
   EXPECT_EQ(ComData::shareInstance(), ComData::shareInstance());
 }
 

@@ -14,25 +14,22 @@ using base::Value;
 
 using DataUtilsTest = AppCoreTest;
 
-TEST_F(DataUtilsTest, TemporaryStoreIsSeparateFromTheDefaults) {
-  EXPECT_TRUE(DataUtils::tempDataForKey("APPConfigKeyNetworkStatus").isMissing());
-  EXPECT_FALSE(AppUtils::isNetworkReach());
+TEST_F(DataUtilsTest, ValuesNeverStoredStayOutOfTheDefaults) {
+  EXPECT_FALSE(DataUtils::networkStatus());
+  EXPECT_FALSE(DataUtils::isNetworkReachable());
 
-  DataUtils::setTempData(true, "APPConfigKeyNetworkStatus");
-  DataUtils::setTempData("1", "webflag");
-  EXPECT_TRUE(AppUtils::isNetworkReach());
+  DataUtils::setNetworkStatus(true);
+  DataUtils::setFirstWebTitle("活动");
+  EXPECT_TRUE(DataUtils::isNetworkReachable());
   EXPECT_FALSE(base::UserDefaults::standard().containsKey("webflag"));
+  EXPECT_FALSE(base::UserDefaults::standard().containsKey("APPConfigKeyNetworkStatus"));
 
-  DataUtils::setData("kept", "webflag");  // same key in the defaults
-  DataUtils::removeDataForKey("webflag");
-  EXPECT_TRUE(DataUtils::tempDataForKey("webflag").isMissing());
-  EXPECT_EQ(DataUtils::dataForKey("webflag"), Value("kept"));
-
-  DataUtils::setTempData(false, "APPConfigKeyNetworkStatus");
-  EXPECT_FALSE(AppUtils::isNetworkReach());
+  DataUtils::setNetworkStatus(false);
+  EXPECT_FALSE(DataUtils::isNetworkReachable());
 
   DataUtils::resetForTesting();  // a relaunch starts empty
-  EXPECT_TRUE(DataUtils::tempDataForKey("APPConfigKeyNetworkStatus").isMissing());
+  EXPECT_FALSE(DataUtils::networkStatus());
+  EXPECT_EQ(DataUtils::firstWebTitle(), "");
 }
 
 TEST_F(DataUtilsTest, PrivateDataStoresOnlyTheDigest) {

@@ -11,57 +11,6 @@ using base::Value;
 
 using FTest = AppCoreTest;
 
-constexpr double kMarch5th = 1709618820;  // 2024-03-05 14:07:00 Asia/Shanghai
-
-TEST_F(FTest, DateTextsUseTheirPatterns) {
-  struct Case {
-    std::string (*format)(double);
-    const char* expected;
-  };
-  for (Case c : {Case{F::yyyyFromDate, "2024"}, Case{F::mmFromDate, "03"}, Case{F::yyyyMMddFromDate, "2024-03-05"},
-                 Case{F::yyyyMMFromDate, "2024-03"}, Case{F::MMddFromDate, "07-05"} /* minute, day */,
-                 Case{F::ymdDate, "2024年03月05日"}, Case{F::hhmmDate, "14:07:00"},
-                 Case{F::ymdHHmmDate, "2024年03月05日 14:07:00"}}) {
-    SCOPED_TRACE(c.expected);
-    EXPECT_EQ(c.format(kMarch5th), c.expected);
-  }
-}
-
-TEST_F(FTest, ParsesOnlyTextsThatFit) {
-  EXPECT_EQ(F::yyyyMMddFromString("2024-03-05"), kMarch5th - (14 * 3600 + 7 * 60));
-  EXPECT_EQ(F::ymdHHmmFromString("2024年03月05日 14:07:00"), kMarch5th);
-  EXPECT_EQ(F::yyyyMMFromString("2024-03"), F::yyyyMMddFromString("2024-03-01"));
-  EXPECT_TRUE(F::hhmmFromString("14:07:00").has_value());
-  EXPECT_TRUE(F::ymdFromString("2024年03月05日").has_value());
-  EXPECT_TRUE(F::MMddFromString("07-05").has_value());
-  for (const char* bad : {"", "2024/03/05", "2024-03-05 10:00", "2024-02-30", "junk"}) {
-    SCOPED_TRACE(bad);
-    EXPECT_EQ(F::yyyyMMddFromString(bad), std::nullopt);
-  }
-  EXPECT_EQ(F::hhmmFromString("14:07:30"), std::nullopt);  // the pattern's seconds are a literal "00"
-}
-
-TEST_F(FTest, RelativeTimeComparesClockFields) {
-  env_.setWallNow(kJune1st2024Noon + 60 + 5);  // 2024-06-01 12:01:05
-  struct Case {
-    const char* time;
-    const char* expected;
-  };
-  for (Case c : {Case{"2024-06-01 12:01:00", "刚刚"}, Case{"2024-06-01 12:00:59", "1分钟前"},
-                 Case{"2024-06-01 11:59:00", "1小时前"} /* fields, not elapsed time */,
-                 Case{"2024-06-01 00:00:00", "12小时前"}, Case{"2024-05-31 23:59:00", "05-31 23:59"},
-                 Case{"2024-01-01 08:30:00", "01-01 08:30"}, Case{"2023-12-31 23:59:59", "2023-12-31"},
-                 Case{"2024-06-01 18:00:00", "刚刚"} /* later today */, Case{"2024-06-02 09:00:00", "06-02 09:00"}}) {
-    SCOPED_TRACE(c.time);
-    EXPECT_EQ(F::convertWithTimeStr(c.time, 1), c.expected);
-  }
-  env_.setWallNow(kJune1st2024Noon + 59 * 60);  // 12:59
-  EXPECT_EQ(F::convertWithTimeStr("2024-06-01 12:00:00", 1), "59分钟前");
-  EXPECT_EQ(F::convertWithTimeStr("2024-06-01 12:00:00", 2), std::nullopt);
-  EXPECT_EQ(F::convertWithTimeStr("yesterday", 1), std::nullopt);
-  EXPECT_EQ(F::convertWithTimeStr("", 1), std::nullopt);
-}
-
 TEST_F(FTest, MasksNumbers) {
   EXPECT_EQ(F::secureMobile("abcdefghijk"), "abc****hijk");
   EXPECT_EQ(F::secureMobile("13800138000"), "138****8000");

@@ -6,6 +6,7 @@
 #include "AppCore/HttpManager.hpp"
 #include "AppCore/HttpRequest.hpp"
 #include "AppCore/HttpResponse.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/net/HttpTransport.hpp"
 #include "Platform/ui/Application.hpp"
 #include "tests/AppCore/AppCoreFixture.hpp"
@@ -52,7 +53,7 @@ class ServerClientTest : public AppCoreTest {
     transport_ = net::HttpTransport::create();
     manager()->setTransport(transport_);
     manager()->setBaseUrl(HttpManager::baseUrlForServer(server_.baseUrl()));
-    DataUtils::setTempData(true, "APPConfigKeyNetworkStatus");
+    DataUtils::setNetworkStatus(true);
   }
   ~ServerClientTest() override {
     // A request still on the wire holds itself alive until its completion runs on the
@@ -69,8 +70,8 @@ class ServerClientTest : public AppCoreTest {
   static std::shared_ptr<ComData> comData() { return ComData::shareInstance(); }
 
   static void storeSession(const base::Value& uid = "10086", const base::Value& token = "tk-1") {
-    AppUtils::setUid(uid, "http://img/a.png", token, "1", "13800000000", "阿骁");
-    AppUtils::setLoginState(true);
+    SessionStore::current().setRecord(uid, "http://img/a.png", token, "1", "13800000000", "阿骁");
+    SessionStore::current().setSignedIn(true);
   }
 
   // Waits for the handlers of one request (real time: the transfer runs on a thread).

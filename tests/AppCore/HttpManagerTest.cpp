@@ -2,12 +2,13 @@
 
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/CommonParams.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/Device.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/ViewController.hpp"
 #include "Platform/ui/Window.hpp"
@@ -42,7 +43,7 @@ TEST_F(HttpManagerTest, OfflineFailsWith997BeforeTheOperationReturnsAndSendsNoth
   for (bool reported : {false, true}) {
     SCOPED_TRACE(reported ? "reported offline" : "not reported yet");
     DataUtils::resetForTesting();
-    if (reported) { DataUtils::setTempData(false, "APPConfigKeyNetworkStatus"); }
+    if (reported) { DataUtils::setNetworkStatus(false); }
     Outcome outcome;
     comData()->getCityListWithSuccess(outcome.success(), outcome.failure());
     EXPECT_EQ(outcome.failures, 1);  // already, inside the call
@@ -53,7 +54,7 @@ TEST_F(HttpManagerTest, OfflineFailsWith997BeforeTheOperationReturnsAndSendsNoth
   }
   env_.runUntilIdle();
 
-  DataUtils::setTempData(true, "APPConfigKeyNetworkStatus");
+  DataUtils::setNetworkStatus(true);
   Outcome online;
   comData()->getMyRegisterCityWithSuccess(online.success(), online.failure());
   ASSERT_TRUE(waitFor(online));
@@ -169,7 +170,7 @@ TEST_F(HttpManagerTest, RefusedConnectionFailsWith998AndKeepsTheExpiryState) {
 class SessionExpiryTest : public ServerClientTest {
  protected:
   SessionExpiryTest() {
-    ui::SceneRegistry::registerScene("Main", "tab", [] { return ui::TabBarController::create(); });
+    openers().mainTab = [] { return ui::TabBarController::create(); };
     window_ = ui::Window::create();
     window_->setRootViewController(ui::ViewController::create());
     window_->makeKeyAndVisible();
@@ -178,7 +179,7 @@ class SessionExpiryTest : public ServerClientTest {
     appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
     ui::Application::sharedApplication()->setDelegate(appDelegate_);
     storeSession();
-    AppUtils::setMyNameCity("深圳", "440300");
+    SessionStore::current().setCity("深圳", "440300");
     AppUtils::setMyLantitudeDist("22.5", "113.9");
     server_.setDefaultReply(ScriptedReply::json(Value::dictionary({{"status", -899}, {"msg", "登录超时"}})));
   }
@@ -241,7 +242,7 @@ TEST_F(SessionExpiryTest, OneAlertUntilAReplyWithAnotherStatusCompletes) {
   EXPECT_EQ(expiredOutcome.successes + expiredOutcome.failures, 0);  // −899 reaches no handler
   EXPECT_EQ(others.successes, 1);
   EXPECT_EQ(others.failures, 2);
-  EXPECT_TRUE(AppUtils::isLogin());  // nothing happens before the button
+  EXPECT_TRUE(SessionStore::current().isSignedIn());  // nothing happens before the button
 }
 
 TEST_F(SessionExpiryTest, TheAlertsButtonLogsOutOnThisDeviceAndShowsTheMainScreen) {
@@ -253,7 +254,7 @@ TEST_F(SessionExpiryTest, TheAlertsButtonLogsOutOnThisDeviceAndShowsTheMainScree
   env_.fastForwardBy(1);  // the alert's exit animation
 
   auto& defaults = base::UserDefaults::standard();
-  EXPECT_FALSE(AppUtils::isLogin());
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
   EXPECT_FALSE(defaults.containsKey("userid"));
   EXPECT_FALSE(defaults.containsKey("tokenid"));
   for (const char* kept : {"username", "nickname", "avator", "usertype", "mycityname10086", "mycityid10086",
@@ -347,7 +348,7 @@ TEST_F(HttpManagerTest, ACacheAdapterKeepsSuccessfulRepliesAndAnswersOffline) {
   ASSERT_EQ(cache->size(), 1u);
   EXPECT_EQ(cache->readObjWithId("/cached?uid=10086"), reply);
 
-  DataUtils::setTempData(false, "APPConfigKeyNetworkStatus");
+  DataUtils::setNetworkStatus(false);
   Outcome hit;
   Outcome miss;
   send("/cached", hit);

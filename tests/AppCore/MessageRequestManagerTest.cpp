@@ -13,7 +13,7 @@ namespace {
 
 using base::Value;
 
-// A screen that answers "clickNearMate:" (as the home tab does).
+// A screen that answers "clickNearMate:".
 class Listener : public base::Object {
  public:
   static std::shared_ptr<Listener> create(std::function<void(const Value&)> onClick = nullptr) {

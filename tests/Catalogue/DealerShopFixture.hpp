@@ -1,14 +1,15 @@
 #pragma once
 
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/NewsRowCell.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Platform/kit/KitTransport.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Platform/ui/TableViewCell.hpp"
 #include "tests/support/ScreenFixture.hpp"
@@ -23,34 +24,33 @@
 
 namespace catalogue::test {
 
-/// The chat screen as the catalogue opens it by scene: it keeps the conversation.
+/// The chat screen as the catalogue opens it: it keeps the conversation.
 class ChatRecorderCtr : public ui::ViewController {
  public:
-  static std::shared_ptr<ChatRecorderCtr> create() { return std::shared_ptr<ChatRecorderCtr>(new ChatRecorderCtr()); }
+  static std::shared_ptr<ChatRecorderCtr> create(std::string chatter, bool isGroup) {
+    auto screen = std::shared_ptr<ChatRecorderCtr>(new ChatRecorderCtr());
+    screen->chatter = std::move(chatter);
+    screen->isGroup = isGroup;
+    return screen;
+  }
   std::string chatter;
   bool isGroup = false;
 
  protected:
-  ChatRecorderCtr() {
-    answer(scenes::kChatInitMessage, [this](const base::Value& conversation) {
-      chatter = conversation["chatter"].text();
-      isGroup = conversation["isGroup"].boolValue();
-    });
-  }
+  ChatRecorderCtr() = default;
 };
 
-/// The community's news row as the shop loads it from its interface file: the title.
-class NewsRowCell : public ui::TableViewCell {
+/// The community's news row as the shop makes it: the title.
+class NewsRowStandIn : public ui::TableViewCell, public NewsRowCell {
  public:
-  static std::shared_ptr<NewsRowCell> create() { return std::shared_ptr<NewsRowCell>(new NewsRowCell()); }
+  static std::shared_ptr<NewsRowStandIn> create() { return std::shared_ptr<NewsRowStandIn>(new NewsRowStandIn()); }
+  void setData(const base::Value& row) override { textLabel()->setText(row["activityname"].text()); }
 
  protected:
-  NewsRowCell() : ui::TableViewCell(ui::TableViewCellStyle::defaultStyle, scenes::kMesInfoCellIdentifier) {
-    answer("setData:", [this](const base::Value& row) { textLabel()->setText(row["activityname"].text()); });
-  }
+  NewsRowStandIn() : ui::TableViewCell(ui::TableViewCellStyle::defaultStyle, NewsRowCell::kIdentifier) {}
 };
 
-/// A signed-in user with a bound phone inside the main tab bar's first tab, the scenes
+/// A signed-in user with a bound phone inside the main tab bar's first tab, the screens
 /// the catalogue opens, a chat service on an in-process hub, and pictures that never
 /// leave the process.
 class DealerShopTest : public appcore::test::ScreenWithImagesTest {
@@ -60,20 +60,20 @@ class DealerShopTest : public appcore::test::ScreenWithImagesTest {
     tab_->setViewControllers({nav_});
     window_->setRootViewController(tab_);
     appDelegate_->setMainTab(tab_);
-    ui::SceneRegistry::registerScene(scenes::kProductDetail.storyboard, scenes::kProductDetail.identifier,
-                                     [] { return ProductDetailCtr::create(); });
-    ui::SceneRegistry::registerScene(scenes::kChat.storyboard, scenes::kChat.identifier,
-                                     [] { return ChatRecorderCtr::create(); });
-    ui::SceneRegistry::registerScene(scenes::kBindingPhone.storyboard, scenes::kBindingPhone.identifier, [] {
+    openers().productDetail = [](const base::Value& product) {
+      auto detail = ProductDetailCtr::create();
+      detail->setInformation(product);
+      return detail;
+    };
+    openers().chat = [](const std::string& chatter, bool isGroup) { return ChatRecorderCtr::create(chatter, isGroup); };
+    openers().bindingPhone = [] {
       auto binding = ui::ViewController::create();
       binding->setTitle("RVBindingPhoneCtr");
       return binding;
-    });
-    ui::SceneRegistry::registerNib(scenes::kMesInfoCellNib, [](const auto&) {
-      return std::vector<std::shared_ptr<base::Object>>{NewsRowCell::create()};
-    });
-    AppUtils::setUid("7", "", "token7", "1", "13800000000", "小王");
-    AppUtils::setLoginState(true);
+    };
+    openers().newsRowCell = [] { return NewsRowStandIn::create(); };
+    SessionStore::current().setRecord("7", "", "token7", "1", "13800000000", "小王");
+    SessionStore::current().setSignedIn(true);
     hub_->addAccount("xiaowang", "pw");
     appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
     client()->signIn("xiaowang", "pw", [](const auto&) {});

@@ -3,6 +3,7 @@
 #include "AppCore/BaseController.hpp"
 #include "Catalogue/PriceChartHandlers.hpp"
 #include "Platform/kit/WebScriptCanvas.hpp"
+#include "Platform/kit/WebScriptHandlers.hpp"
 #include "Platform/kit/WebView.hpp"
 #include "Platform/ui/Renderer.hpp"
 #include "Platform/ui/Screen.hpp"
@@ -21,10 +22,14 @@
 namespace catalogue::test {
 
 /// A chart page as the product detail holds it: the only page of a segment container in a
-/// pushed screen, with the chart handlers registered as the app's scenes register them.
+/// pushed screen, with the chart handlers registered as the app's assembly registers them.
 class PriceChartTest : public appcore::test::ScreenTest {
  protected:
-  PriceChartTest() { PriceChartHandlers::registerHandlers(); }
+  PriceChartTest() {
+    ui::WebScriptHandlers::registerHandler("line.html", "load", &PriceChartHandlers::lineChart);
+    ui::WebScriptHandlers::registerHandler("columnss.html", "load", &PriceChartHandlers::columnChart);
+    ui::WebScriptHandlers::registerHandler("maintaince.html", "load", &PriceChartHandlers::maintainChart);
+  }
 
   // Screen and window `width` × `height` points (before hosting).
   void useScreen(double width, double height) {

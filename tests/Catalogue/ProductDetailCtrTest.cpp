@@ -1,6 +1,6 @@
 #include "Catalogue/ProductDetailCtr.hpp"
 
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Catalogue/RVProductDetailErrorInfoCtr.hpp"
 #include "Catalogue/RVProductDetailInsuranceCtr.hpp"
 #include "Catalogue/RVProductDetailMaintainCtr.hpp"
@@ -163,7 +163,7 @@ TEST_F(ProductDetailCtrTest, BuyNowHandsOneGroupWithOneLineToTheConfirmation) {
   auto confirm = recorderOnTop();
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->title(), "RVConfirmOrder");
-  const Value groups = confirm->confirmInput["arrData"];
+  const Value groups = confirm->shopGroups;
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups.at(0)["disshopname"], Value("深圳宝安奥迪4S店"));
   EXPECT_EQ(groups.at(0)["distributorid"], Value("1017"));
@@ -193,7 +193,7 @@ TEST_F(ProductDetailCtrTest, BuyNowLeavesMissingKeysOutAndStopsWithoutABoundPhon
   EXPECT_TRUE(group["productList"].at(0)["carurl"].isMissing());
   EXPECT_TRUE(group["productList"].at(0)["params"].isMissing());
 
-  AppUtils::setUid("7", "", "token7", "1", "", "小王");  // no phone bound
+  SessionStore::current().setRecord("7", "", "token7", "1", "", "小王");  // no phone bound
   ASSERT_TRUE(ui().tap(detail_->buyBt()));
   env_.runUntilIdle();
   EXPECT_EQ(nav_->topViewController()->title(), "RVBindingPhoneCtr");

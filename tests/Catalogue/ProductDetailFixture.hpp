@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/MessageTab.hpp"
+#include "AppCore/Openers.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Catalogue/RVProductDetailErrorInfoCtr.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "tests/Catalogue/DealerShopFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -14,38 +14,41 @@
 
 namespace catalogue::test {
 
-/// A screen of another subsystem as the product detail opens it by scene: it keeps what
-/// it was sent.
-class SceneRecorderCtr : public ui::ViewController {
+/// A screen of another subsystem as the product detail opens it: it keeps what it was
+/// given (the message tab's root takes page selections).
+class SceneRecorderCtr : public ui::ViewController, public MessageTab {
  public:
   static std::shared_ptr<SceneRecorderCtr> create(std::string title) {
     auto screen = std::shared_ptr<SceneRecorderCtr>(new SceneRecorderCtr());
     screen->setTitle(std::move(title));
     return screen;
   }
-  base::Value confirmInput;
+  void selectPage(long index) override { selectedPages.push_back(index); }
+  void setUnapplyCount(long) override {}
+
+  base::Value shopGroups;
   std::optional<bool> fromProduct;
   std::vector<long> selectedPages;
 
  protected:
-  SceneRecorderCtr() {
-    answer(scenes::kConfirmOrderInit, [this](const base::Value& input) { confirmInput = input; });
-    answer(scenes::kSetIsFromProduct, [this](const base::Value& flag) { fromProduct = flag.boolValue(); });
-    answer(scenes::kMessageSelectPage,
-           [this](const base::Value& index) { selectedPages.push_back(static_cast<long>(index.integerValue())); });
-  }
+  SceneRecorderCtr() = default;
 };
 
 /// The product detail pushed on the home tab of a signed-in user with a bound phone,
-/// with the confirmation, the cart and the report screen registered.
+/// with stand-ins for the confirmation and the cart.
 class ProductDetailTest : public DealerShopTest {
  protected:
   ProductDetailTest() {
-    ui::SceneRegistry::registerScene(scenes::kConfirmOrder.storyboard, scenes::kConfirmOrder.identifier,
-                                     [] { return SceneRecorderCtr::create("RVConfirmOrder"); });
-    ui::SceneRegistry::registerScene(scenes::kCart.storyboard, scenes::kCart.identifier,
-                                     [] { return SceneRecorderCtr::create("RVCartCtr"); });
-    RVProductDetailErrorInfoCtr::registerScenes();
+    openers().confirmOrder = [](const base::Value& groups) {
+      auto confirm = SceneRecorderCtr::create("RVConfirmOrder");
+      confirm->shopGroups = groups;
+      return confirm;
+    };
+    openers().cartFromProduct = [] {
+      auto cart = SceneRecorderCtr::create("RVCartCtr");
+      cart->fromProduct = true;
+      return cart;
+    };
   }
 
   static base::Value product(base::Value type = "0") {

@@ -1,8 +1,6 @@
 #include "Catalogue/RVBuyInfoView.hpp"
 
-#include "AppCore/SceneNames.hpp"
 #include "Platform/ui/Device.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/VisualEffectView.hpp"
 #include "tests/support/ScreenFixture.hpp"
 
@@ -78,17 +76,10 @@ TEST_F(RVBuyInfoViewTest, BlursFromVersionEightAndClosesOnlyByItsButton) {
   EXPECT_FALSE(view->superview());
 }
 
-TEST_F(RVBuyInfoViewTest, TheInterfaceFileGivesAnEmptyPopUpThatTakesItsListsByMessage) {
-  ui::SceneRegistry::registerNib(scenes::kBuyInfoNib, [](const auto&) {
-    return std::vector<std::shared_ptr<base::Object>>{RVBuyInfoView::create(Value::array(), Value::array())};
-  });
-  auto objects = ui::SceneRegistry::loadNibNamed(scenes::kBuyInfoNib, nullptr);
-  ASSERT_FALSE(objects.empty());
-  auto view = std::dynamic_pointer_cast<RVBuyInfoView>(objects.front());
-  ASSERT_TRUE(view);
+TEST_F(RVBuyInfoViewTest, AnEmptyPopUpIsBuiltAnewForTheListsItIsGivenLater) {
+  auto view = RVBuyInfoView::create(Value::array(), Value::array());
   const double empty = view->scrollView()->contentSize().height;
-  view->perform(scenes::kBuyInfoInit,
-                Value::dictionary({{"cu", buyInfoList({"到店礼"})}, {"hui", buyInfoList({"立减"})}}));
+  view->initWithInfoCu(buyInfoList({"到店礼"}), buyInfoList({"立减"}));
   EXPECT_GT(view->scrollView()->contentSize().height, empty);
   EXPECT_TRUE(ui::test::UiDriver(view).findByText("立减"));
 }

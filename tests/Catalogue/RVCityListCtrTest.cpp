@@ -1,7 +1,7 @@
 #include "Catalogue/RVCityListCtr.hpp"
 
 #include "AppCore/AppDelegate.hpp"
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/NavigationController.hpp"
@@ -211,8 +211,8 @@ TEST_F(RVCityListCtrTest, TypeOneBindsOnlyAfterConfirmationAndStaysOnFailure) {
   ASSERT_TRUE(id);
   transport_->replyJson(*id, Value::dictionary({{"status", 1}, {"data", ""}}));
   env_.runUntilIdle();
-  EXPECT_EQ(AppUtils::getMyCityName(), Value("长沙"));
-  EXPECT_EQ(AppUtils::getMyCityId(), Value(13));
+  EXPECT_EQ(SessionStore::current().cityName(), Value("长沙"));
+  EXPECT_EQ(SessionStore::current().cityId(), Value(13));
   EXPECT_EQ(window_->rootViewController(), std::shared_ptr<ui::ViewController>(appDelegate_->mainTab()));
 }
 

@@ -1,5 +1,6 @@
 #include "Catalogue/RVDealerDetailCtr.hpp"
 
+#include "AppCore/SessionStore.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Catalogue/RVDealerDetailHeadVIewCtr.hpp"
 #include "Catalogue/RVDealerDetailTableViewCell.hpp"
@@ -270,7 +271,7 @@ TEST_F(RVDealerDetailCtrTest, AFailedGroupSaysSoAndOpensNothing) {
 }
 
 TEST_F(RVDealerDetailCtrTest, ThePlatformContactCannotGroupWithHimselfButMayChat) {
-  AppUtils::setUid("7", "", "token7", "1", "13800000000", "小路");
+  SessionStore::current().setRecord("7", "", "token7", "1", "13800000000", "小路");
   openLoaded();
   contact();
   ASSERT_TRUE(driver().pressAlertButton("发起群聊"));

@@ -1,15 +1,13 @@
 #include "Catalogue/RVHomeCtr.hpp"
 
-#include "AppCore/AppUtils.hpp"
-#include "AppCore/ComData.hpp"
-#include "AppCore/MessageRequestManager.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/NearbyModel.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/geo/LocationProvider.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "tests/support/ScreenFixture.hpp"
 #include "tests/support/ScriptedTransport.hpp"
@@ -27,53 +25,50 @@ using net::test::ScriptedTransport;
 
 constexpr geo::Coordinate kHomeTestShanghai{31.2304, 121.4737};
 
-// The community's near-mates pages stand-in: records what the home tab asks of it.
-class RecordingMatePages : public ui::ViewController, public NearMatePages {
+// The community's near-mates pages stand-in: records what the home tab asks of the pages
+// and what it sets in their model.
+class RecordingMatePages : public ui::ViewController, public NearMatePages, public NearbyObserver {
  public:
-  static std::shared_ptr<RecordingMatePages> create() {
-    return std::shared_ptr<RecordingMatePages>(new RecordingMatePages());
+  static std::shared_ptr<RecordingMatePages> create(std::shared_ptr<NearbyModel> nearby) {
+    auto pages = std::shared_ptr<RecordingMatePages>(new RecordingMatePages());
+    pages->nearby = std::move(nearby);
+    pages->nearby->addObserver(pages);
+    return pages;
   }
-  void setDelegate(std::weak_ptr<RVNearMateMixListDelegate> d) override { delegate = std::move(d); }
-  void setNearTypeData(unsigned long need, const Value& rows) override {
-    filled.push_back(need);
-    rowsByPage[getIndexFrom(static_cast<long>(need))] = rows;
-  }
+  std::shared_ptr<ui::ViewController> viewController() override { return self(); }
   void selectPage(long index) override {
     selected = index;
     selections.push_back(index);
   }
   long selectedPage() const override { return selected; }
-  Value pageRows(long index) const override { return rowsByPage[index]; }
-  void setPageRows(long index, const Value& rows) override { rowsByPage[index] = rows; }
-  void finishPageLoading(long index) override { finished.push_back(index); }
+  void nearbyMatesChanged(unsigned long need) override { filled.push_back(need); }
+  void nearbyMatesLoaded(unsigned long need) override { finished.push_back(need); }
+  // The rows a page shows: the model's mates of its need.
+  Value rows(long page) const { return nearby->mates(static_cast<unsigned long>(getReqTypeFromIndex(page))); }
 
-  std::weak_ptr<RVNearMateMixListDelegate> delegate;
+  std::shared_ptr<NearbyModel> nearby;
   std::vector<unsigned long> filled;
   std::vector<long> selections;
-  std::vector<long> finished;
+  std::vector<unsigned long> finished;
   long selected = 0;
-  Value rowsByPage[4] = {Value::array(), Value::array(), Value::array(), Value::array()};
 
  private:
   RecordingMatePages() = default;
 };
 
-// A screen opened by name; keeps the message it was given.
+// A screen of another library's; keeps what its opener was given.
 class NamedScreen : public ui::ViewController {
  public:
-  static std::shared_ptr<NamedScreen> create(std::string title, const char* message) {
-    auto screen = std::shared_ptr<NamedScreen>(new NamedScreen(message));
+  static std::shared_ptr<NamedScreen> create(std::string title) {
+    auto screen = std::shared_ptr<NamedScreen>(new NamedScreen());
     screen->setTitle(std::move(title));
     return screen;
   }
   Value given;
+  ProductListQuery query;
 
  private:
-  explicit NamedScreen(const char* message) {
-    if (message) {
-      answer(message, [this](const Value& value) { given = value; });
-    }
-  }
+  NamedScreen() = default;
 };
 
 Value homeDealer(const char* id, int userType) {
@@ -92,13 +87,21 @@ Value homeMate(const char* id) {
 class RVHomeCtrTest : public appcore::test::ScreenTest {
  protected:
   RVHomeCtrTest() {
-    registerScene(scenes::kNearMateMixList, [this] {
-      pages_ = RecordingMatePages::create();
+    openers().nearMatePages = [this](std::shared_ptr<NearbyModel> nearby) {
+      pages_ = RecordingMatePages::create(std::move(nearby));
       return pages_;
-    });
-    registerScene(scenes::kLogin, [] { return NamedScreen::create("LoginCtr", nullptr); });
-    registerScene(scenes::kProductList, [] { return NamedScreen::create("RVProductListCtr", scenes::kInitWithInfo); });
-    registerScene(scenes::kPersonInfo, [] { return NamedScreen::create("PersonInfoCtr", scenes::kSetInformation); });
+    };
+    openers().login = [] { return NamedScreen::create("LoginCtr"); };
+    openers().productList = [](const ProductListQuery& query) {
+      auto list = NamedScreen::create("RVProductListCtr");
+      list->query = query;
+      return list;
+    };
+    openers().personInfo = [](const Value& mateInfo) {
+      auto person = NamedScreen::create("PersonInfoCtr");
+      person->given = mateInfo;
+      return person;
+    };
   }
 
   // A request still pending holds itself through its transfer's handlers: end each one
@@ -108,18 +111,15 @@ class RVHomeCtrTest : public appcore::test::ScreenTest {
     env_.runUntilIdle();
   }
 
-  static void registerScene(scenes::Name name, ui::SceneRegistry::SceneFactory factory) {
-    ui::SceneRegistry::registerScene(name.storyboard, name.identifier, std::move(factory));
-  }
   static void logIn(const char* userType = "1") {
-    AppUtils::setUid("10086", "", "tk", userType, "13800000000", "阿骁");
-    AppUtils::setLoginState(true);
+    SessionStore::current().setRecord("10086", "", "tk", userType, "13800000000", "阿骁");
+    SessionStore::current().setSignedIn(true);
   }
 
   // The home tab on screen, its maps given a fix in Shanghai, the first placemark handled.
   void showHome() {
     geo::LocationProvider::system()->simulatePosition(kHomeTestShanghai);
-    home_ = RVHomeCtr::create();
+    if (!home_) { home_ = RVHomeCtr::create(); }  // a test may have made it already
     push(home_);
     env_.fastForwardBy(0.2);
   }
@@ -175,17 +175,18 @@ TEST_F(RVHomeCtrTest, TheFirstPlacemarkUploadsThePositionOnceAndAsksForDealersOn
   EXPECT_EQ(field(nearby, "reqtype"), "1");
   EXPECT_EQ(field(nearby, "brandid"), "0");
   EXPECT_EQ(field(nearby, "usertype"), "1");
-  EXPECT_EQ(ComData::getTempData()["reqtype"], Value("1"));
+  EXPECT_EQ(home_->nearby()->need(), 1);
   EXPECT_EQ(base::UserDefaults::standard().objectForKey("mylatitude"), Value("31.230400"));
   EXPECT_EQ(toast(), "获取附近经销商");
 }
 
-TEST_F(RVHomeCtrTest, LoggedOutNoPositionGoesUpAndNoNeedStoredRemovesTheTemporaryOne) {
-  ComData::getTempData().set("reqtype", "2");
+TEST_F(RVHomeCtrTest, LoggedOutNoPositionGoesUpAndNoNeedStoredResetsTheNeed) {
+  home_ = RVHomeCtr::create();
+  home_->nearby()->setNeed(2);
   showHome();
   EXPECT_EQ(started("updateLocation"), 0u);
   ASSERT_EQ(started("getUserAndDis"), 1u);
-  EXPECT_FALSE(ComData::getTempData().contains("reqtype"));
+  EXPECT_EQ(home_->nearby()->need(), 0);
   EXPECT_EQ(field(*transport_->request(pending("getUserAndDis").front()), "reqtype"), "0");
 }
 
@@ -243,7 +244,7 @@ TEST_F(RVHomeCtrTest, AnEmptyReplyShowsTheKindsToastAndEmptiesPinsAndPages) {
   home_->getMateMixListWithType(2);
   answerAll("getUserAndDis", Value::array({homeMate("m")}));
   ASSERT_EQ(home_->sellerListViewCtr()->dataArr().size(), 2u);
-  ASSERT_EQ(pages_->rowsByPage[3].size(), 1u);
+  ASSERT_EQ(pages_->rows(3).size(), 1u);
   for (const Value& empty : empties) {
     SCOPED_TRACE(empty.description());
     home_->getSellerList();
@@ -258,7 +259,7 @@ TEST_F(RVHomeCtrTest, AnEmptyReplyShowsTheKindsToastAndEmptiesPinsAndPages) {
   home_->getMateMixListWithType(2);
   answerAll("getUserAndDis", Value(""));
   EXPECT_EQ(toast(), "附近没有相同需求团友");
-  EXPECT_EQ(pages_->rowsByPage[3].size(), 0u);
+  EXPECT_EQ(pages_->rows(3).size(), 0u);
   EXPECT_EQ(home_->customerMapViewCtr()->annotationList().size(), 0u);
 }
 
@@ -283,14 +284,14 @@ TEST_F(RVHomeCtrTest, BothPullLoadersEndOnSuccessAndOnFailure) {
     }
     env_.fastForwardBy(1);
     EXPECT_EQ(home_->sellerListViewCtr()->pullToRefresh()->state(), PullViewBase::kIdle);
-    EXPECT_EQ(pages_->finished, (std::vector<long>{2}));
+    EXPECT_EQ(pages_->finished, (std::vector<unsigned long>{1}));
   }
 }
 
 TEST_F(RVHomeCtrTest, TheDealerListsOwnPullDownIgnoresTheChosenNeedAndBrand) {
   showHome();
   answerAll("getUserAndDis", Value::array());
-  ComData::getTempData().set("reqtype", "1");
+  home_->nearby()->setNeed(1);
   home_->getSellerList();
   const net::UrlRequest& request = *transport_->request(pending("getUserAndDis").front());
   EXPECT_EQ(field(request, "reqtype"), "3");
@@ -302,20 +303,21 @@ TEST_F(RVHomeCtrTest, ADealerOpensItsProductListWithAnyNeedAsCarPurchase) {
   logIn();
   showHome();
   struct Case {
-    const char* need;
-    const char* sent;
-  } cases[] = {{"3", "0"}, {"1", "1"}, {"2", "2"}};
+    long need;
+    long sent;
+  } cases[] = {{3, 0}, {1, 1}, {2, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.need);
-    ComData::getTempData().set("reqtype", c.need);
+    home_->nearby()->setNeed(c.need);
     home_->clickSellerCallBack(homeDealer("d9", 2));
     auto list = std::dynamic_pointer_cast<NamedScreen>(top());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->title(), "RVProductListCtr");
     EXPECT_TRUE(list->hidesBottomBarWhenPushed());
-    EXPECT_EQ(
-        list->given,
-        Value::dictionary({{"distributorid", "d9"}, {"brandid", "0"}, {"reqtype", c.sent}, {"disshopname", "店d9"}}));
+    EXPECT_EQ(list->query.distributorId, Value("d9"));
+    EXPECT_EQ(list->query.brandId, Value("0"));
+    EXPECT_EQ(list->query.need, c.sent);
+    EXPECT_EQ(list->query.shopName, Value("店d9"));
     nav_->popViewControllerAnimated(false);
     env_.runUntilIdle();
   }
@@ -327,7 +329,7 @@ TEST_F(RVHomeCtrTest, LoggedOutTapsOnDealersAndMatesPushTheLoginScreen) {
       [&] { home_->clickSellerCallBack(homeDealer("d", 2)); },
       [&] { home_->clickMapAnnation(homeDealer("d", 3)); },
       [&] { home_->clickMapAnnation(homeMate("m")); },
-      [&] { MessageRequestManager::shareManager().executeMessage("clickNearMate:", homeMate("m")); },
+      [&] { home_->nearby()->tapMate(homeMate("m")); },
   };
   for (const auto& tap : taps) {
     tap();
@@ -342,7 +344,7 @@ TEST_F(RVHomeCtrTest, LoggedOutTapsOnDealersAndMatesPushTheLoginScreen) {
 TEST_F(RVHomeCtrTest, AMateOpensTheProfileOnlyWhenItMayBeSeen) {
   logIn();
   showHome();
-  MessageRequestManager::shareManager().executeMessage("clickNearMate:", homeMate("m7"));
+  home_->nearby()->tapMate(homeMate("m7"));
   auto ids = pending("getCarMateInfo");
   ASSERT_EQ(ids.size(), 1u);
   EXPECT_EQ(field(*transport_->request(ids.front()), "memberid"), "m7");
@@ -374,16 +376,16 @@ TEST_F(RVHomeCtrTest, SwitchingToTheListCopiesTheMapsRowsAndBack) {
 
   // The mates in the list: the page of the stored need takes the mate map's rows.
   home_->customerMapViewCtr()->resetAnnitations(Value::array({homeMate("m")}));
-  ComData::getTempData().set("reqtype", "2");
+  home_->nearby()->setNeed(2);
   ASSERT_TRUE(ui.tapText("附近团友"));
   EXPECT_EQ(home_->listScrollView()->contentOffset().x, home_->view()->bounds().width());
   EXPECT_EQ(pages_->selections, (std::vector<long>{3}));
-  EXPECT_EQ(pages_->rowsByPage[3].size(), 1u);
+  EXPECT_EQ(pages_->rows(3).size(), 1u);
   EXPECT_EQ(started("getUserAndDis"), 1u);  // nothing asked
 
   // Back on the map, the mate map shows the rows of the page the container shows.
   pages_->selected = 1;
-  pages_->rowsByPage[1] = Value::array({homeMate("x"), homeMate("y")});
+  home_->nearby()->setMates(0, Value::array({homeMate("x"), homeMate("y")}));  // page 1's need
   home_->navRightBtClick();  // the bar here also holds a back button, which narrows the title view
   EXPECT_TRUE(home_->isMapState());
   EXPECT_EQ(home_->mapScrollView()->contentOffset().x, home_->view()->bounds().width());
@@ -399,7 +401,7 @@ TEST_F(RVHomeCtrTest, AMerchantIsAskedAboutTheReviewUntilTheServerAnswersOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.userType);
     logIn(c.userType);
-    AppUtils::setEditState(c.editState ? Value(c.editState) : Value());
+    SessionStore::current().setEditState(c.editState ? Value(c.editState) : Value());
     const size_t before = started("informationAudit");
     auto home = RVHomeCtr::create();
     push(home);
@@ -409,7 +411,7 @@ TEST_F(RVHomeCtrTest, AMerchantIsAskedAboutTheReviewUntilTheServerAnswersOne) {
     EXPECT_EQ(started("informationAudit"), before + (c.asked ? 1 : 0));
     if (c.asked) {
       answerAll("informationAudit", Value(1));
-      EXPECT_EQ(AppUtils::getEditState(), Value("1"));
+      EXPECT_EQ(SessionStore::current().editState(), Value("1"));
     }
   }
 }

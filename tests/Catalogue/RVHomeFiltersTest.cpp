@@ -1,5 +1,5 @@
-#include "AppCore/ComData.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/NearbyModel.hpp"
+#include "AppCore/Openers.hpp"
 #include "AppCore/WQLocalManager.hpp"
 #include "Catalogue/RVAdView.hpp"
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
@@ -13,7 +13,6 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/support/AppDriver.hpp"
@@ -40,13 +39,9 @@ class HomeFilterMatePages : public ui::ViewController, public NearMatePages {
   static std::shared_ptr<HomeFilterMatePages> create() {
     return std::shared_ptr<HomeFilterMatePages>(new HomeFilterMatePages());
   }
-  void setDelegate(std::weak_ptr<RVNearMateMixListDelegate>) override {}
-  void setNearTypeData(unsigned long, const Value&) override {}
+  std::shared_ptr<ui::ViewController> viewController() override { return self(); }
   void selectPage(long index) override { selections.push_back(index); }
   long selectedPage() const override { return selections.empty() ? 0 : selections.back(); }
-  Value pageRows(long) const override { return Value::array(); }
-  void setPageRows(long, const Value&) override {}
-  void finishPageLoading(long) override {}
   std::vector<long> selections;
 
  private:
@@ -62,10 +57,10 @@ Value homeFilterAd(const char* url, const Value& link) {
 class RVHomeFiltersTest : public appcore::test::ScreenTest {
  protected:
   RVHomeFiltersTest() {
-    ui::SceneRegistry::registerScene(scenes::kNearMateMixList.storyboard, scenes::kNearMateMixList.identifier, [this] {
+    openers().nearMatePages = [this](std::shared_ptr<NearbyModel>) {
       pages_ = HomeFilterMatePages::create();
       return pages_;
-    });
+    };
   }
   void TearDown() override {
     for (auto id : transport_->pendingIds()) { transport_->fail(id, base::Error{7, "test over"}); }
@@ -208,7 +203,7 @@ TEST_F(RVHomeFiltersTest, ThePickedCityAsksAtItsCentreWithBrandZeroOrAtTheOwnPos
   showHome();
   for (auto id : pending("getUserAndDis")) { transport_->fail(id, base::Error{7, "x"}); }
   env_.runUntilIdle();
-  ComData::getTempData().set("reqtype", "2");
+  home_->nearby()->setNeed(2);
   home_->cityPicked("长沙");
   env_.runUntilIdle();
   auto ids = pending("getUserAndDis");
@@ -250,7 +245,7 @@ TEST_F(RVHomeFiltersTest, TheFilterStoresNeedAndBrandSwitchesTheListPageAndReloa
   ASSERT_TRUE(ui().tap(chooser->typeBtArr()[3]));  // 我要保养: need 2
   chooser->didSelectRowAtIndexPath(*chooser->table(), {1, 0});
   env_.runUntilIdle();
-  EXPECT_EQ(ComData::getTempData()["reqtype"], Value("2"));
+  EXPECT_EQ(home_->nearby()->need(), 2);
   EXPECT_EQ(home_->brandId(), Value("5"));
   ASSERT_TRUE(pages_);
   ASSERT_FALSE(pages_->selections.empty());
@@ -264,7 +259,7 @@ TEST_F(RVHomeFiltersTest, TheFilterStoresNeedAndBrandSwitchesTheListPageAndReloa
 TEST_F(RVHomeFiltersTest, BeforeTheFirstPlacemarkTheChoicesAreKeptButNothingIsAsked) {
   showHome(false);
   home_->choiceNeedDelegate(1);
-  EXPECT_EQ(ComData::getTempData()["reqtype"], Value("1"));
+  EXPECT_EQ(home_->nearby()->need(), 1);
   EXPECT_TRUE(pending("getUserAndDis").empty());
 }
 

@@ -16,9 +16,7 @@ using base::Value;
 class RVProductDetailErrorInfoCtrTest : public ProductDetailTest {
  protected:
   void openReport() {
-    report_ = std::dynamic_pointer_cast<RVProductDetailErrorInfoCtr>(ui::SceneRegistry::instantiateViewController(
-        RVProductDetailErrorInfoCtr::kStoryboard, RVProductDetailErrorInfoCtr::kIdentifier));
-    ASSERT_TRUE(report_);
+    report_ = RVProductDetailErrorInfoCtr::create();
     report_->setDistributorId("1017");
     push(report_);
   }

@@ -1,6 +1,12 @@
 #include "Chat/ChatViewController.hpp"
 
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
+#include "Chat/ChatComposer.hpp"
+#include "Chat/ChatFullTextViewController.hpp"
+#include "Chat/ChatLongText.hpp"
+#include "Chat/ChatMedia.hpp"
+#include "Chat/ChatServiceEvents.hpp"
+#include "Chat/ConvertToCommonEmoticonsHelper.hpp"
 #include "Chat/DXChatBarMoreView.hpp"
 #include "Chat/DXMessageToolBar.hpp"
 #include "Chat/MessageModel.hpp"
@@ -8,15 +14,18 @@
 #include "Chat/UIResponder+Router.hpp"
 #include "Chat/VXCDDeviceManager.hpp"
 #include "Chat/VXChatBaseBubbleView.hpp"
+#include "Chat/VXChatTextBubbleView.hpp"
 #include "Chat/VXChatViewCell.hpp"
 #include "Chat/VXVoiceConverter.hpp"
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/NotificationCenter.hpp"
+#include "Platform/base/Strings.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/kit/ChatInputTextView.hpp"
 #include "Platform/media/AudioBackend.hpp"
 #include "Platform/media/AudioSession.hpp"
+#include "Platform/sdk/ChatBackend.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
@@ -76,8 +85,8 @@ class ChatViewControllerTest : public appcore::test::ScreenWithImagesTest {
     third_ = sdk::ChatClient::create(hub_->connect(), home_.dir() / "third" / "account");
     signIn(*third_, kChatThird);
     peer_->addObserver(peerEar_);
-    AppUtils::setUid("9001", "http://127.0.0.1/static/avatar/9001.png", "sandbox-token-9001", "1", "13800000001",
-                     "测试车主");
+    SessionStore::current().setRecord("9001", "http://127.0.0.1/static/avatar/9001.png", "sandbox-token-9001", "1",
+                                      "13800000001", "测试车主");
   }
   ~ChatViewControllerTest() override {
     if (screen_ && nav_->topViewController() == screen_) { nav_->popViewControllerAnimated(false); }
@@ -123,11 +132,11 @@ class ChatViewControllerTest : public appcore::test::ScreenWithImagesTest {
   // The list as letters: "t" for a time row, "m" for a message.
   std::string shape() const {
     std::string out;
-    for (const auto& row : screen_->dataSource()) { out += std::holds_alternative<std::string>(row) ? 't' : 'm'; }
+    for (const auto& row : screen_->rows()->rows()) { out += std::holds_alternative<std::string>(row) ? 't' : 'm'; }
     return out;
   }
   std::shared_ptr<MessageModel> modelAt(size_t row) const {
-    const auto* model = std::get_if<std::shared_ptr<MessageModel>>(&screen_->dataSource().at(row));
+    const auto* model = std::get_if<std::shared_ptr<MessageModel>>(&screen_->rows()->rows().at(row));
     return model ? *model : nullptr;
   }
   std::shared_ptr<ui::TableViewCell> cellAt(size_t row) {
@@ -167,7 +176,7 @@ TEST_F(ChatViewControllerTest, ASingleChatAsksThePeersCardAndSendsItWithEveryLat
   EXPECT_EQ(shape(), "");  // a new conversation: nothing stored
 
   // Before the card: an empty extension, not none.
-  screen_->didSendText("早上好");
+  screen_->composer()->didSendText("早上好");
   env_.runUntilIdle();
   EXPECT_EQ(shape(), "tm");  // the first message is far from 1970
   EXPECT_TRUE(lastPeerMessage().ext.isDictionary());
@@ -177,8 +186,8 @@ TEST_F(ChatViewControllerTest, ASingleChatAsksThePeersCardAndSendsItWithEveryLat
                                                     {"nickname", "老客户"},
                                                     {"avator", "http://127.0.0.1/static/avatar/9004.png"}})));
   EXPECT_EQ(overlayText(screen_->view()), "");
-  screen_->didSendText("");  // nothing is sent
-  screen_->didSendText("车到了吗");
+  screen_->composer()->didSendText("");  // nothing is sent
+  screen_->composer()->didSendText("车到了吗");
   env_.runUntilIdle();
   EXPECT_EQ(shape(), "tmm");
   const Value& ext = lastPeerMessage().ext;
@@ -192,8 +201,8 @@ TEST_F(ChatViewControllerTest, ASingleChatAsksThePeersCardAndSendsItWithEveryLat
 
 TEST_F(ChatViewControllerTest, WhatIsTypedInTheToolBarGoesOutOnReturn) {
   open();
-  ASSERT_TRUE(ui().tap(screen_->chatToolBar()->inputTextView()));
-  EXPECT_TRUE(screen_->chatToolBar()->inputTextView()->isFirstResponder());
+  ASSERT_TRUE(ui().tap(screen_->composer()->chatToolBar()->inputTextView()));
+  EXPECT_TRUE(screen_->composer()->chatToolBar()->inputTextView()->isFirstResponder());
   ASSERT_TRUE(ui().type("今天下午3点到店\n"));
   env_.runUntilIdle();
   ASSERT_EQ(shape(), "tm");
@@ -201,7 +210,7 @@ TEST_F(ChatViewControllerTest, WhatIsTypedInTheToolBarGoesOutOnReturn) {
   EXPECT_EQ(lastPeerMessage().firstBody()->text, "今天下午3点到店");
   // A tap on the list closes the keyboard.
   ASSERT_TRUE(ui().tapAt(ui::Point(160, 400)));
-  EXPECT_FALSE(screen_->chatToolBar()->inputTextView()->isFirstResponder());
+  EXPECT_FALSE(screen_->composer()->chatToolBar()->inputTextView()->isFirstResponder());
 }
 
 TEST_F(ChatViewControllerTest, AFailedCardLeavesItsMessageInASpinnerAndTheExtensionEmpty) {
@@ -210,7 +219,7 @@ TEST_F(ChatViewControllerTest, AFailedCardLeavesItsMessageInASpinnerAndTheExtens
   EXPECT_EQ(overlayText(screen_->view()), "该用户不存在");
   env_.fastForwardBy(10);
   EXPECT_EQ(overlayText(screen_->view()), "");
-  screen_->didSendText("在吗");
+  screen_->composer()->didSendText("在吗");
   env_.runUntilIdle();
   EXPECT_EQ(lastPeerMessage().ext.size(), 0u);
 }
@@ -218,10 +227,10 @@ TEST_F(ChatViewControllerTest, AFailedCardLeavesItsMessageInASpinnerAndTheExtens
 TEST_F(ChatViewControllerTest, AGroupChatCarriesTheSenderKeysButTheTokenFromTheStart) {
   open("group-42", ChatKind::Group);
   EXPECT_TRUE(sent(kChatCard).empty());
-  Value expected = AppUtils::getPersonDic().deepCopy();
+  Value expected = SessionStore::current().record().deepCopy();
   expected.remove("tokenid");
-  EXPECT_EQ(screen_->extDic(), expected);
-  EXPECT_EQ(screen_->extDic().size(), 5u);
+  EXPECT_EQ(screen_->composer()->extDic(), expected);
+  EXPECT_EQ(screen_->composer()->extDic().size(), 5u);
 }
 
 TEST_F(ChatViewControllerTest, AGroupShowsWhoWroteEachReceivedMessageAndAcknowledgesNothing) {
@@ -238,7 +247,7 @@ TEST_F(ChatViewControllerTest, AGroupShowsWhoWroteEachReceivedMessageAndAcknowle
                                                           {ChatBody::textBody("周六上午十点店门口集合")},
                                                           Value::dictionary({{"nickname", "老客户"}, {"avator", ""}})));
   env_.runUntilIdle();
-  screen_->didSendText("收到，准时到");
+  screen_->composer()->didSendText("收到，准时到");
   env_.runUntilIdle();
   ASSERT_EQ(shape(), "tmm");
   EXPECT_EQ(modelAt(1)->nickName(), std::optional<std::string>("老客户"));
@@ -293,8 +302,8 @@ TEST_F(ChatViewControllerTest, AMessageStampedByAPeerWhoseClockRunsAheadIsStillL
   env_.runUntilIdle();
   open();
   EXPECT_EQ(shape(), "tm");
-  ASSERT_EQ(screen_->messages().size(), 1u);
-  EXPECT_GT(screen_->messages()[0]->timestamp, base::Clock::current().wallNow() * 1000 + 60 * 1000);
+  ASSERT_EQ(screen_->rows()->messages().size(), 1u);
+  EXPECT_GT(screen_->rows()->messages()[0]->timestamp, base::Clock::current().wallNow() * 1000 + 60 * 1000);
 }
 
 // A pull reads the twenty messages before the oldest one shown and formats only those:
@@ -311,27 +320,27 @@ TEST_F(ChatViewControllerTest, APullDownPutsTheTwentyEarlierMessagesInFront) {
     env_.fastForwardBy(1);
   }
   open();
-  ASSERT_EQ(screen_->messages().size(), 20u);
+  ASSERT_EQ(screen_->rows()->messages().size(), 20u);
   EXPECT_EQ(shape(), "t" + std::string(20, 'm'));
-  auto shown = screen_->dataSource();
+  auto shown = screen_->rows()->rows();
   const auto measured = VXChatViewCell::measuredRowCount();
 
   screen_->slimeRefreshStartRefresh(*screen_->slimeView());
   env_.runUntilIdle();
-  ASSERT_EQ(screen_->messages().size(), 40u);
+  ASSERT_EQ(screen_->rows()->messages().size(), 40u);
   EXPECT_EQ(shape(), "t" + std::string(40, 'm'));  // all within a minute: one time row
   EXPECT_EQ(VXChatViewCell::measuredRowCount() - measured, 20u);
-  for (size_t i = 1; i < shown.size(); ++i) { EXPECT_EQ(screen_->dataSource()[20 + i], shown[i]) << i; }
+  for (size_t i = 1; i < shown.size(); ++i) { EXPECT_EQ(screen_->rows()->rows()[20 + i], shown[i]) << i; }
   EXPECT_EQ(modelAt(1)->content(), "消息0");
 
   screen_->slimeRefreshStartRefresh(*screen_->slimeView());
   env_.runUntilIdle();
-  ASSERT_EQ(screen_->messages().size(), 45u);
+  ASSERT_EQ(screen_->rows()->messages().size(), 45u);
   EXPECT_EQ(shape(), "t" + std::string(5, 'm') + "t" + std::string(40, 'm'));  // two minutes apart
   EXPECT_EQ(modelAt(1)->content(), "早0");
   screen_->slimeRefreshStartRefresh(*screen_->slimeView());
   env_.runUntilIdle();
-  EXPECT_EQ(screen_->messages().size(), 45u);  // nothing earlier
+  EXPECT_EQ(screen_->rows()->messages().size(), 45u);  // nothing earlier
   EXPECT_EQ(screen_->tableView()->numberOfRowsInSection(0), 47);
 }
 
@@ -352,9 +361,77 @@ TEST_F(ChatViewControllerTest, ATextArrivingInTheShownSingleChatIsAcknowledgedAn
   EXPECT_EQ(screen_->conversation()->unreadMessagesCount(), 1);
   EXPECT_EQ(peerEar_->readAcks.size(), 1u);
   screen_->setIsInvisible(false);
+  EXPECT_TRUE(screen_->rows()->messages().back()->isReadAcked) << "acknowledged in the call, not after a worker";
   env_.runUntilIdle();
   EXPECT_EQ(peerEar_->readAcks.size(), 2u);
   EXPECT_EQ(screen_->conversation()->unreadMessagesCount(), 0);
+}
+
+// A standard client may send a text up to the chat server's stanza limit (256 KB), far
+// past what our tool bar sends. Its row lays out the same first part whatever the length;
+// a tap on the bubble opens the whole, laid out a piece or two at a time as it is read.
+TEST_F(ChatViewControllerTest, ALongTextShowsItsFirstPartAndTheWholeOnATap) {
+  const std::string standardClient = "vrq9005";
+  hub_->addAccount(standardClient, "pw");
+  auto wire = hub_->connect();
+  wire->signIn(standardClient, "pw", [](const auto&) {});
+  env_.runUntilIdle();
+  open(standardClient);
+  auto textOf = [](size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) { text += "周末一起去自驾吧？We could leave at 8 [:D] 走京藏高速。\n"; }
+    return text;
+  };
+  const size_t sizes[] = {20 * 1024, 210 * 1024, 256 * 1024};
+  for (size_t bytes : sizes) {
+    auto message =
+        sdk::ChatMessage::create(kChatMe, ChatKind::Single, {ChatBody::textBody(textOf(bytes))}, Value::dictionary({}));
+    wire->sendMessage(*message, [](const auto&) {});
+    env_.runUntilIdle();
+  }
+  ASSERT_EQ(shape(), "tmmm");
+  auto bubbleAt = [&](size_t row) {
+    auto cell = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(row));
+    return std::dynamic_pointer_cast<VXChatTextBubbleView>(cell ? cell->bubbleView() : nullptr);
+  };
+  ASSERT_TRUE(bubbleAt(1));
+  const std::string shown = bubbleAt(1)->textLabel()->attributedText()->string();
+  EXPECT_EQ(shown, std::string(modelAt(1)->bubbleContent()) + "…\n查看全文");
+  EXPECT_EQ(base::characterPrefixLength(shown, ChatLongText::kBubbleCharacters + 6), shown.size());
+  for (size_t row = 2; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(modelAt(row)->isCut());
+    EXPECT_EQ(bubbleAt(row)->textLabel()->attributedText()->string(), shown);
+    EXPECT_EQ(modelAt(row)->rowHeight(), modelAt(1)->rowHeight());
+  }
+
+  screen_->scrollViewToBottom(false);
+  picture("chat_long_text.png");
+
+  ASSERT_TRUE(ui().tap(bubbleAt(3)));
+  env_.fastForwardBy(1);
+  auto full = std::dynamic_pointer_cast<ChatFullTextViewController>(top());
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->text(), modelAt(3)->content());
+  EXPECT_LE(full->piecesShown(), 2u);
+  picture("chat_full_text.png");
+  auto& table = *full->tableView();
+  for (size_t steps = 0; !full->isComplete() && steps < 1000; ++steps) {
+    const size_t before = full->piecesShown();
+    table.setContentOffset(table.maximumContentOffset());
+    env_.runUntilIdle();
+    ASSERT_GT(full->piecesShown(), before);
+    ASSERT_LE(full->piecesShown() - before, 2u);
+  }
+  ASSERT_TRUE(full->isComplete());
+  std::string whole;
+  for (size_t i = 0; i < full->piecesShown(); ++i) {
+    const std::string_view piece = full->pieceAt(i);
+    EXPECT_EQ(base::characterPrefixLength(piece, ChatLongText::kPieceCharacters), piece.size()) << i;
+    whole += piece;
+  }
+  EXPECT_EQ(whole, ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(textOf(256 * 1024)));
+  EXPECT_EQ(table.numberOfRowsInSection(0), static_cast<int>(full->piecesShown()));
 }
 
 TEST_F(ChatViewControllerTest, ALinkTappedInABubbleOpensAndTheAvatarsTapIsIgnored) {
@@ -395,7 +472,7 @@ TEST_F(ChatViewControllerTest, LongPressOffersCopyForTextsAndDeleteTakesALoneTim
   ASSERT_TRUE(ui().longPress(cellAt(1)));
   EXPECT_TRUE(menu->performItem("删除"));
   EXPECT_EQ(shape(), "tm");  // its time row went with it
-  screen_->reloadData();
+  screen_->rows()->reformat();
   env_.runUntilIdle();
   EXPECT_EQ(shape(), "tm");  // and it does not come back
   EXPECT_EQ(screen_->conversation()->loadMessages(20, 0).size(), 1u);
@@ -413,7 +490,7 @@ TEST_F(ChatViewControllerTest, TappingAVoicePlaysItsWavThroughTheSpeakerUntilItE
 
   auto bubble = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1))->bubbleView();
   ASSERT_TRUE(ui().tap(bubble));
-  EXPECT_TRUE(screen_->isPlayingAudio());
+  EXPECT_TRUE(screen_->media()->isPlayingAudio());
   ASSERT_EQ(audio_->played().size(), 1u);
   EXPECT_EQ(audio_->played()[0].sampleCount, 16000u);
   EXPECT_EQ(audio_->played()[0].format.sampleRate, 8000);
@@ -424,15 +501,15 @@ TEST_F(ChatViewControllerTest, TappingAVoicePlaysItsWavThroughTheSpeakerUntilItE
   // Through the speaker; to the ear it moves to the receiver, and back.
   auto& session = media::AudioSession::sharedInstance();
   EXPECT_EQ(session.category(), media::AudioSession::Category::playback);
-  screen_->proximitySensorChanged(/*isCloseToUser=*/true);
+  screen_->media()->proximitySensorChanged(/*isCloseToUser=*/true);
   EXPECT_EQ(session.category(), media::AudioSession::Category::playAndRecord);
-  screen_->proximitySensorChanged(/*isCloseToUser=*/false);
+  screen_->media()->proximitySensorChanged(/*isCloseToUser=*/false);
   EXPECT_EQ(session.category(), media::AudioSession::Category::playback);
 
   env_.fastForwardBy(1.9);
-  EXPECT_TRUE(screen_->isPlayingAudio());
+  EXPECT_TRUE(screen_->media()->isPlayingAudio());
   env_.fastForwardBy(0.2);
-  EXPECT_FALSE(screen_->isPlayingAudio());
+  EXPECT_FALSE(screen_->media()->isPlayingAudio());
   EXPECT_FALSE(modelAt(1)->isPlaying());
   // Played once: stored in the message, so a rebuilt list keeps the dot away.
   EXPECT_TRUE(screen_->conversation()->loadMessages(1, 0).at(0)->ext["isPlayed"].boolValue());
@@ -497,7 +574,7 @@ TEST_F(ChatViewControllerTest, ASecondTapStopsTheVoiceAndAnotherVoiceTakesOver) 
   EXPECT_EQ(audio_->played().size(), 2u);
   ASSERT_TRUE(ui().tap(bubbleOf(2)));
   EXPECT_FALSE(modelAt(2)->isPlaying());
-  EXPECT_FALSE(screen_->isPlayingAudio());
+  EXPECT_FALSE(screen_->media()->isPlayingAudio());
   EXPECT_FALSE(VXCDDeviceManager::sharedInstance()->isPlaying());
 }
 
@@ -518,7 +595,7 @@ TEST_F(ChatViewControllerTest, ARecordedVoiceIsSentAndPlaysBackFromTheWavBesideI
     seconds = s;
   });
   ASSERT_TRUE(env_.runUntil([&] { return !amr.empty(); }));
-  screen_->sendAudioMessage(ChatBody::voiceBody(amr, "audio", static_cast<int>(seconds)));
+  screen_->composer()->sendAudioMessage(ChatBody::voiceBody(amr, "audio", static_cast<int>(seconds)));
   env_.runUntilIdle();
   ASSERT_EQ(shape(), "tm");
   EXPECT_TRUE(modelAt(1)->isSender());
@@ -535,7 +612,7 @@ TEST_F(ChatViewControllerTest, ARecordedVoiceIsSentAndPlaysBackFromTheWavBesideI
 TEST_F(ChatViewControllerTest, HoldingTheRecordButtonSendsAVoiceAndATapIsTooShort) {
   audio_->setMicrophoneSignal([](std::int64_t i) { return std::int16_t(i % 80 < 40 ? 12000 : -12000); });
   open();
-  auto bar = screen_->chatToolBar();
+  auto bar = screen_->composer()->chatToolBar();
   ASSERT_TRUE(ui().tap(bar->styleChangeButton()));  // to record mode
   auto record = bar->recordButton();
   ASSERT_FALSE(record->isHidden());
@@ -558,15 +635,15 @@ TEST_F(ChatViewControllerTest, HoldingTheRecordButtonSendsAVoiceAndATapIsTooShor
 
 TEST_F(ChatViewControllerTest, APictureFromTheAlbumIsSentAndTheScreenIsShownAgain) {
   open();
-  auto more = std::dynamic_pointer_cast<DXChatBarMoreView>(screen_->chatToolBar()->moreView());
+  auto more = std::dynamic_pointer_cast<DXChatBarMoreView>(screen_->composer()->chatToolBar()->moreView());
   ASSERT_TRUE(more);
-  ASSERT_TRUE(ui().tap(screen_->chatToolBar()->moreButton()));
+  ASSERT_TRUE(ui().tap(screen_->composer()->chatToolBar()->moreButton()));
   ASSERT_TRUE(ui().tap(more->photoButton()));
   env_.runUntilIdle();
-  ASSERT_TRUE(screen_->imagePicker());
+  ASSERT_TRUE(screen_->composer()->imagePicker());
   EXPECT_TRUE(base::UserDefaults::standard().boolForKey("isShowPicker"));
   EXPECT_TRUE(screen_->isInvisible());
-  ASSERT_TRUE(screen_->imagePicker()->pickLibraryPhoto(0));
+  ASSERT_TRUE(screen_->composer()->imagePicker()->pickLibraryPhoto(0));
   env_.fastForwardBy(1);
   EXPECT_FALSE(base::UserDefaults::standard().boolForKey("isShowPicker"));
   EXPECT_FALSE(screen_->isInvisible());
@@ -583,9 +660,10 @@ TEST_F(ChatViewControllerTest, AMovieThatCannotBeMadeMp4IsNotSentAndTheCameraFil
   voicetest::writeBytes(sample, "not a movie");
   ui::ImagePicker::setSampleMovie(sample);
   open();
-  screen_->moreViewTakePicAction(*std::dynamic_pointer_cast<DXChatBarMoreView>(screen_->chatToolBar()->moreView()));
+  screen_->composer()->moreViewTakePicAction(
+      *std::dynamic_pointer_cast<DXChatBarMoreView>(screen_->composer()->chatToolBar()->moreView()));
   env_.runUntilIdle();
-  auto picker = screen_->imagePicker();
+  auto picker = screen_->composer()->imagePicker();
   ASSERT_TRUE(picker);
   picker->setCameraCaptureMode(ui::ImagePickerCameraCaptureMode::video);
   ASSERT_TRUE(picker->startVideoCapture());
@@ -600,7 +678,7 @@ TEST_F(ChatViewControllerTest, AMovieThatCannotBeMadeMp4IsNotSentAndTheCameraFil
 TEST_F(ChatViewControllerTest, AFailedDeliveryOffersResendWhichSendsTheSameMessageAgain) {
   open();
   hub_->failNext(sdk::ChatHub::Operation::SendMessage, base::Error{sdk::kChatErrorServer, "down"});
-  screen_->didSendText("发不出去");
+  screen_->composer()->didSendText("发不出去");
   env_.runUntilIdle();
   ASSERT_EQ(shape(), "tm");
   EXPECT_EQ(modelAt(1)->message()->deliveryState, sdk::ChatDeliveryState::Failure);
@@ -618,7 +696,7 @@ TEST_F(ChatViewControllerTest, LeavingAnEmptyChatRemovesItsConversationAndKeepsO
   env_.runUntilIdle();
   EXPECT_EQ(service_->client()->openConversation(kChatPeer, ChatKind::Single, /*create=*/false), nullptr);
   open();
-  screen_->didSendText("留个言");
+  screen_->composer()->didSendText("留个言");
   env_.runUntilIdle();
   screen_->back();
   env_.runUntilIdle();
@@ -636,7 +714,7 @@ TEST_F(ChatViewControllerTest, AChatRoomJoinedTwiceIsRememberedOnceAndAKickPopsT
   EXPECT_TRUE(rooms.contains("room-7"));
   hub_->kickFromRoom("room-7", kChatMe);
   env_.runUntilIdle();
-  EXPECT_TRUE(screen_->isKicked());
+  EXPECT_TRUE(screen_->events()->isKicked());
   env_.fastForwardBy(1);
   EXPECT_NE(nav_->topViewController(), screen_);
 }
@@ -718,12 +796,12 @@ TEST_F(ChatViewControllerTest, PictureOfEveryKindOfMessage) {
   ASSERT_FALSE(ui::ImagePicker::libraryPhotos().empty());
   auto image = ui::Image::fromFile(ui::ImagePicker::libraryPhotos().front());
   ASSERT_TRUE(image.ok());
-  screen_->sendImageMessage(image.value());
-  screen_->didSendText("有的，周末到店试驾送保养一次😃");
-  screen_->sendAudioMessage(ChatBody::voiceBody(amrVoice("mine", 8000), "audio", 1));
+  screen_->composer()->sendImageMessage(image.value());
+  screen_->composer()->didSendText("有的，周末到店试驾送保养一次😃");
+  screen_->composer()->sendAudioMessage(ChatBody::voiceBody(amrVoice("mine", 8000), "audio", 1));
   const auto movie = home_.dir() / "voices" / "clip.mp4";
   voicetest::writeBytes(movie, std::string(2048, 'v'));
-  screen_->sendVideoMessage(
+  screen_->composer()->sendVideoMessage(
       ChatBody::videoBody(movie.string(), "video.mp4", ui::ImagePicker::libraryPhotos().front().string(), 8));
   env_.runUntilIdle();
   EXPECT_EQ(shape(), "tmmmtmmmm");

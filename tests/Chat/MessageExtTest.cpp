@@ -1,6 +1,6 @@
 #include "Chat/MessageExt.hpp"
 
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "tests/Platform/base/TempHome.hpp"
 
@@ -10,7 +10,9 @@ namespace {
 
 class MessageExtTest : public testing::Test {
  protected:
-  void signIn() { AppUtils::setUid(9001, "http://img.example.cn/a/9001.jpg", "tok-9001", 1, "13800000001", "老司机"); }
+  void signIn() {
+    SessionStore::current().setRecord(9001, "http://img.example.cn/a/9001.jpg", "tok-9001", 1, "13800000001", "老司机");
+  }
   base::test::TaskEnvironment env_;
   base::test::TempHome home_;
 };
@@ -36,7 +38,7 @@ TEST_F(MessageExtTest, SingleChatsAddThePeersAvatarAndNicknameFromItsProfile) {
   const base::Value ext = MessageExt::forSingleChat(reply);
   EXPECT_EQ(ext.size(), 7u);
   EXPECT_FALSE(ext.contains("tokenid"));
-  EXPECT_EQ(AppUtils::getTokenKey(), base::Value("tok-9001")) << "the session keeps its token";
+  EXPECT_EQ(SessionStore::current().token(), base::Value("tok-9001")) << "the session keeps its token";
   EXPECT_EQ(ext["toperson_avator"], base::Value("http://img.example.cn/a/9004.jpg"));
   EXPECT_EQ(ext["toperson_nickname"], base::Value("老客户"));
   EXPECT_EQ(ext["nickname"], base::Value("老司机"));

@@ -1,10 +1,10 @@
 #include "Chat/RVTalkListCtr.hpp"
 
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/Dates.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Chat/ChatListCell.hpp"
 #include "Chat/ChatViewController.hpp"
 #include "Chat/ConvertToCommonEmoticonsHelper.hpp"
-#include "Chat/NSDate+Category.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/sdk/ChatConversation.hpp"
 #include "Platform/sdk/ChatHub.hpp"
@@ -38,7 +38,7 @@ class RVTalkListCtrTest : public ScreenWithImagesTest {
     window_->setRootViewController(tabs_);
     appDelegate_->setMainTab(tabs_);
     appDelegate_->setChatService(me_);
-    AppUtils::setUid("9001", "", "tk", "1", kTalkListOwnPhone, "测试车主");
+    SessionStore::current().setRecord("9001", "", "tk", "1", kTalkListOwnPhone, "测试车主");
     for (const char* user : {"me", "peer", "p2"}) { hub_->addAccount(user, "pw"); }
     me_->registerClient("key", "cert", {});
     me_->client()->signIn("me", "pw", [](const auto&) {});
@@ -144,7 +144,7 @@ TEST_F(RVTalkListCtrTest, RowsAreNewestFirstAndNamedFromTheLastMessage) {
   EXPECT_EQ(own->imageURL(), std::optional<std::string>("http://img/xl.png"));
   EXPECT_EQ(own->detailMsg(), "明天见");
   EXPECT_FALSE(own->time().empty());
-  EXPECT_EQ(own->time(), Category::formattedTimeFromTimeInterval(list->dataSource()[1]->latestMessage()->timestamp));
+  EXPECT_EQ(own->time(), dates::formattedTimeFromTimeInterval(list->dataSource()[1]->latestMessage()->timestamp));
   auto received = cellAt(*list, 2);
   EXPECT_EQ(received->imageURL(), std::optional<std::string>("http://img/lw.png"));
   EXPECT_EQ(received->unreadCount(), 1);
@@ -166,7 +166,15 @@ TEST_F(RVTalkListCtrTest, SummaryTellsTheKindOfTheLastMessage) {
     sdk::ChatBody body;
     std::string summary;
   };
+  // A text of 210 KB: the row takes its first hundred characters (the emoticon code's four
+  // among them), the code made a face.
+  const auto& smile = ConvertToCommonEmoticonsHelper::table()[0];
+  std::string longText(smile.code);
+  std::string summary(smile.face);
+  for (int i = 0; i < 70 * 1024; ++i) { longText += "长"; }
+  for (int i = 0; i < 96; ++i) { summary += "长"; }
   const Case cases[] = {
+      {sdk::ChatBody::textBody(longText), summary},
       {sdk::ChatBody::imageBody("/tmp/a.jpg", "image.jpg"), base::Bundle::localizedString("message.image1")},
       {sdk::ChatBody::videoBody("/tmp/a.mp4", "video.mp4"), base::Bundle::localizedString("message.vidio1")},
       {sdk::ChatBody::locationBody(31.2, 121.4, "上海"), base::Bundle::localizedString("message.location1")},

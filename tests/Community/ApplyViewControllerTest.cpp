@@ -151,7 +151,7 @@ TEST_F(ApplyViewControllerTest, AcceptingAFriendRequestAddsTheFriendAndClosesAft
   EXPECT_TRUE(other->contactList().at(0).isPendingApproval) << "the chat server waits for the product server";
   ASSERT_TRUE(replyOk("addfriend"));
   EXPECT_EQ(overlayText(requests_->view()), "成功");
-  EXPECT_TRUE(ComData::getTempData()["refreshFriendList"].boolValue());
+  EXPECT_TRUE(ComData::handoffs().refreshFriendList);
   // The request ends on the chat server too: the requester has a friend, not a request sent.
   EXPECT_EQ(other->contactList(), (std::vector<sdk::ChatBuddy>{{"vrq9001", 1, false}}));
   env_.fastForwardBy(0.9);
@@ -167,7 +167,7 @@ TEST_F(ApplyViewControllerTest, AFailedAddShowsTheServersMessageWithTheEntryAlre
   ASSERT_TRUE(replyFail("addfriend", "该用户不存在"));
   EXPECT_EQ(overlayText(requests_->view()), "该用户不存在");
   EXPECT_TRUE(requests_->dataSource().items().empty());
-  EXPECT_FALSE(ComData::getTempData()["refreshFriendList"].boolValue());
+  EXPECT_FALSE(ComData::handoffs().refreshFriendList);
 }
 
 TEST_F(ApplyViewControllerTest, RejectingAFriendRequestTheServiceRefusesKeepsIt) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/NavigationBar.hpp"
 #include "Platform/ui/NavigationController.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "tests/support/ScreenFixture.hpp"
 
@@ -16,20 +16,20 @@
 
 namespace community::test {
 
-/// The chat screen as the message tab opens it by scene: it keeps its conversation.
+/// The chat screen as the message tab opens it: it keeps its conversation.
 class ChatRecorder : public ui::ViewController {
  public:
-  static std::shared_ptr<ChatRecorder> create() { return std::shared_ptr<ChatRecorder>(new ChatRecorder()); }
+  static std::shared_ptr<ChatRecorder> create(std::string chatter, bool isGroup) {
+    auto screen = std::shared_ptr<ChatRecorder>(new ChatRecorder());
+    screen->chatter = std::move(chatter);
+    screen->isGroup = isGroup;
+    return screen;
+  }
   std::string chatter;
   bool isGroup = false;
 
  protected:
-  ChatRecorder() {
-    answer(scenes::kChatInitMessage, [this](const base::Value& conversation) {
-      chatter = conversation["chatter"].text();
-      isGroup = conversation["isGroup"].boolValue();
-    });
-  }
+  ChatRecorder() = default;
 };
 
 /// The main screen as far as the message tab needs it: tab 1 (selected) is the screen
@@ -44,10 +44,9 @@ class MessageTabTest : public appcore::test::ScreenWithImagesTest {
     tab_->setSelectedIndex(1);
     window_->setRootViewController(tab_);
     appDelegate_->setMainTab(tab_);
-    ui::SceneRegistry::registerScene(scenes::kChat.storyboard, scenes::kChat.identifier,
-                                     [] { return ChatRecorder::create(); });
-    AppUtils::setUid("9001", "", "token9001", "1", "13800000001", "测试车主");
-    AppUtils::setLoginState(true);
+    openers().chat = [](const std::string& chatter, bool isGroup) { return ChatRecorder::create(chatter, isGroup); };
+    SessionStore::current().setRecord("9001", "", "token9001", "1", "13800000001", "测试车主");
+    SessionStore::current().setSignedIn(true);
     for (const char* name : {"vrq9001", "vrq9003", "vrq9004"}) { hub_->addAccount(name, "pw"); }
     appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
     appDelegate_->chatService()->client()->signIn("vrq9001", "pw", [](const auto&) {});

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/ui/AlertView.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "tests/support/ScreenFixture.hpp"
 
@@ -27,13 +27,13 @@ class PeopleTest : public appcore::test::ScreenWithImagesTest {
     tab_->setViewControllers({nav_});
     window_->setRootViewController(tab_);
     appDelegate_->setMainTab(tab_);
-    ui::SceneRegistry::registerScene(scenes::kBindingPhone.storyboard, scenes::kBindingPhone.identifier, [] {
+    openers().bindingPhone = [] {
       auto binding = ui::ViewController::create();
       binding->setTitle("RVBindingPhoneCtr");
       return binding;
-    });
-    AppUtils::setUid("7", "", "token7", "1", "13800000000", "小王");
-    AppUtils::setLoginState(true);
+    };
+    SessionStore::current().setRecord("7", "", "token7", "1", "13800000000", "小王");
+    SessionStore::current().setSignedIn(true);
     for (const char* name : {"me", "friend1", "stranger"}) { hub_->addAccount(name, "pw"); }
     appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
     client()->signIn("me", "pw", [](const auto&) {});

@@ -1,5 +1,6 @@
 #include "Community/PersonInfoCtr.hpp"
 
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/ImageView.hpp"
@@ -32,7 +33,7 @@ class PersonInfoScreenTest : public PeopleTest {
  protected:
   void open(const Value& info) {
     screen_ = PersonInfoCtr::create();
-    screen_->perform(scenes::kSetInformation, info);
+    screen_->setInformation(info);
     push(screen_);
   }
   void tapAdd() {
@@ -103,7 +104,7 @@ TEST_F(PersonInfoScreenTest, RefusalsComeFirstInTheirOrderAndSendNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    AppUtils::setUid("7", "", "token7", c.userType, c.phoneBound ? "13800000000" : "", "小王");
+    SessionStore::current().setRecord("7", "", "token7", c.userType, c.phoneBound ? "13800000000" : "", "小王");
     Value info = personMate();
     info.set(c.key, c.value);
     open(info);
@@ -117,7 +118,7 @@ TEST_F(PersonInfoScreenTest, RefusalsComeFirstInTheirOrderAndSendNothing) {
 }
 
 TEST_F(PersonInfoScreenTest, AnUnboundPhoneOpensTheBindingInstead) {
-  AppUtils::setUid("7", "", "token7", "1", "", "小王");
+  SessionStore::current().setRecord("7", "", "token7", "1", "", "小王");
   open(personMate());
   tapAdd();
   env_.fastForwardBy(1);

@@ -1,7 +1,7 @@
 #include "Community/RVCarmateTalkCtr.hpp"
 
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/BrandPicker.hpp"
+#include "AppCore/Openers.hpp"
 #include "Community/RVCarmateTalkCell.hpp"
 #include "Community/RVCarmateTalkDetailCtr.hpp"
 #include "Platform/ui/Font.hpp"
@@ -160,16 +160,16 @@ TEST_F(RVCarmateTalkCtrTest, EachSearchChangeFetchesHalfASecondLaterFromTheFirst
 
 TEST_F(RVCarmateTalkCtrTest, TheFilterChoiceSetsNeedAndBrandAndFetchesAtOnce) {
   std::shared_ptr<ui::ViewController> chooser;
-  brand_picker::PickedBlock picked;
+  Openers::BrandPicked picked;
   bool notAllBrand = true;
-  brand_picker::setFactory([&](unsigned long need, const Value& brandId, bool notAll, brand_picker::PickedBlock block) {
+  openers().brandPicker = [&](unsigned long need, const Value& brandId, bool notAll, Openers::BrandPicked block) {
     EXPECT_EQ(need, 3u);
     EXPECT_EQ(brandId, Value("0"));
     notAllBrand = notAll;
     picked = std::move(block);
     chooser = ui::ViewController::create();
     return chooser;
-  });
+  };
   ASSERT_TRUE(ui().tap(page_->filterBt()));
   EXPECT_EQ(top(), chooser);
   EXPECT_TRUE(chooser->hidesBottomBarWhenPushed());

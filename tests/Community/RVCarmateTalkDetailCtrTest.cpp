@@ -1,6 +1,7 @@
 #include "Community/RVCarmateTalkDetailCtr.hpp"
 
 #include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Community/CarMateTalkCommentListCell.hpp"
 #include "Community/RVEditView.hpp"
 #include "Platform/kit/PhotoViewer.hpp"
@@ -152,7 +153,7 @@ TEST_F(RVCarmateTalkDetailCtrTest, EachSuccessfulPraiseFlipsTheButtonAndRefreshe
 }
 
 TEST_F(RVCarmateTalkDetailCtrTest, AReplyReloadsTheCommentsAndTheHeaderATenthOfASecondLater) {
-  AppUtils::setUid("9001", "", "token", "1", "13800000001", "测试车主");
+  SessionStore::current().setRecord("9001", "", "token", "1", "13800000001", "测试车主");
   ASSERT_TRUE(replyOk(kDetailComments, comments(3)));
   ASSERT_TRUE(ui().tap(detail_->replayBt()));
   auto box = replyBox();
@@ -309,8 +310,8 @@ TEST_F(RVEditViewTest, TheCityBadgeFitsTheCityName) {
   open();
   EXPECT_EQ(box_->cityBt()->frame(), (ui::Rect(320 - 50, 166, 35, 22)));  // no user: no city
   box_->removeFromSuperview();
-  AppUtils::setUid("9001", "", "token", "1", "13800000001", "测试车主");
-  AppUtils::setMyNameCity("上海", "2");
+  SessionStore::current().setRecord("9001", "", "token", "1", "13800000001", "测试车主");
+  SessionStore::current().setCity("上海", "2");
   open();
   const double c = AppUtils::sizeWithFont(ui::Font::system(12), "上海").width;
   EXPECT_EQ(box_->cityBt()->frame(), (ui::Rect(320 - 35 - c - 15, 166, c + 35, 22)));

@@ -1,6 +1,7 @@
 #include "Community/RVFriendListCtr.hpp"
 
 #include "AppCore/ComData.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Community/ApplyViewController.hpp"
 #include "Community/RVFriendCell.hpp"
 #include "Community/RVMessageCtr.hpp"
@@ -27,7 +28,7 @@ class RVFriendListCtrTest : public community::test::MessageTabTest {
     showAsRoot(messages_);
     env_.fastForwardBy(WQSegmentCtr::kFirstReloadSeconds);
     // Selecting another page asks it twice: an empty list loads both times.
-    messages_->perform(scenes::kMessageSelectPage, 1);
+    messages_->selectPage(1);
     friends_ = messages_->friendListCtr();
     replyAllOk("getFriendList", rows);
     opened_ = sent("getFriendList").size();
@@ -171,13 +172,13 @@ TEST_F(RVFriendListCtrTest, ATapOpensASingleChatOrTheRequests) {
 }
 
 TEST_F(RVFriendListCtrTest, WithoutABoundPhoneATapOpensTheBinding) {
-  ui::SceneRegistry::registerScene(scenes::kBindingPhone.storyboard, scenes::kBindingPhone.identifier, [] {
+  openers().bindingPhone = [] {
     auto binding = ui::ViewController::create();
     binding->setTitle("RVBindingPhoneCtr");
     return binding;
-  });
+  };
   openFriends(friendRows(2));
-  AppUtils::setUid("9001", "", "token9001", "1", "", "测试车主");
+  SessionStore::current().setRecord("9001", "", "token9001", "1", "", "测试车主");
   ASSERT_TRUE(scroll_.tapRow(friends_->tableView(), {1, 0}));
   env_.runUntilIdle();
   EXPECT_EQ(top()->title(), "RVBindingPhoneCtr");
@@ -199,18 +200,18 @@ TEST_F(RVFriendListCtrTest, TheRequestCountShowsOnlyWhenSomethingIsPendingAndWid
   picture("friends-twelve-pending.png");
 
   // The chat set-up's recount through the message tab.
-  messages_->perform(scenes::kSetUnapplyCount, 0);
+  messages_->setUnapplyCount(0);
   EXPECT_TRUE(label->isHidden());
-  messages_->perform(scenes::kSetUnapplyCount, 3);
+  messages_->setUnapplyCount(3);
   EXPECT_FALSE(label->isHidden());
   EXPECT_EQ(label->text(), "3");
 }
 
 TEST_F(RVFriendListCtrTest, TheRefreshFlagReloadsOnceAndIsRemoved) {
   openFriends(friendRows(2));
-  ComData::getTempData().set("refreshFriendList", true);
+  ComData::handoffs().refreshFriendList = true;
   friends_->subReloadData();
-  EXPECT_FALSE(ComData::getTempData().contains("refreshFriendList"));
+  EXPECT_FALSE(ComData::handoffs().refreshFriendList);
   EXPECT_EQ(sentSinceOpen(), 1u);
   ASSERT_TRUE(replyOk("getFriendList", friendRows(3)));
   friends_->subReloadData();

@@ -68,9 +68,9 @@ TEST_F(RVMesInfoCellTest, ALongTimeShowsItsDateAndTheTopMarkFollowsIstop) {
   EXPECT_EQ(cell_->contentLabel()->text(), "");
 }
 
-TEST_F(RVMesInfoCellTest, TheRowArrivesByMessageAsAnotherLibraryHandsItAndItsPictureIsAskedFor) {
-  cell_->perform("setData:",
-                 Value::dictionary({{"activityname", "新车到店"}, {"activityimg", "http://img.test/n.jpg"}}));
+TEST_F(RVMesInfoCellTest, TheRowArrivesAsAnotherLibraryHandsItAndItsPictureIsAskedFor) {
+  std::shared_ptr<NewsRowCell> row = cell_;  // how the dealer shop sees the cell
+  row->setData(Value::dictionary({{"activityname", "新车到店"}, {"activityimg", "http://img.test/n.jpg"}}));
   env_.runUntilIdle();
   EXPECT_EQ(cell_->titleLabel()->text(), "新车到店");
   ASSERT_FALSE(images_->started().empty());

@@ -1,7 +1,7 @@
 #include "Community/RVMesInfoListCtr.hpp"
 
-#include "AppCore/BrandPicker.hpp"
 #include "AppCore/HttpManager.hpp"
+#include "AppCore/Openers.hpp"
 #include "Community/RVMesInfoCell.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Screen.hpp"
@@ -60,21 +60,21 @@ class ChooserStandIn : public ui::ViewController {
   static std::shared_ptr<ChooserStandIn> create() { return std::shared_ptr<ChooserStandIn>(new ChooserStandIn()); }
   unsigned long need = 0;
   Value brandId;
-  brand_picker::PickedBlock picked;
+  Openers::BrandPicked picked;
 };
 
 class RVMesInfoListCtrTest : public PeopleTest {
  protected:
   RVMesInfoListCtrTest() {
-    brand_picker::setFactory(
-        [this](unsigned long need, const Value& brandId, bool notAllBrand, brand_picker::PickedBlock picked) {
-          EXPECT_FALSE(notAllBrand);  // "不限品牌" stays on offer
-          chooser_ = ChooserStandIn::create();
-          chooser_->need = need;
-          chooser_->brandId = brandId;
-          chooser_->picked = std::move(picked);
-          return std::static_pointer_cast<ui::ViewController>(chooser_);
-        });
+    openers().brandPicker = [this](unsigned long need, const Value& brandId, bool notAllBrand,
+                                   Openers::BrandPicked picked) {
+      EXPECT_FALSE(notAllBrand);  // "不限品牌" stays on offer
+      chooser_ = ChooserStandIn::create();
+      chooser_->need = need;
+      chooser_->brandId = brandId;
+      chooser_->picked = std::move(picked);
+      return std::static_pointer_cast<ui::ViewController>(chooser_);
+    };
     push(host_);
     env_.fastForwardBy(WQSegmentCtr::kFirstReloadSeconds);
   }

@@ -1,6 +1,5 @@
 #include "Community/RVMessageCtr.hpp"
 
-#include "AppCore/SceneNames.hpp"
 #include "Community/ApplyViewController.hpp"
 #include "Community/RVCarmateTalkCtr.hpp"
 #include "Community/RVFriendListCtr.hpp"
@@ -71,7 +70,7 @@ TEST_F(RVMessageCtrTest, TheTabBadgeCountsPendingRequests) {
 
 TEST_F(RVMessageCtrTest, ComingBackReloadsThePageThatWasShowing) {
   open();
-  messages_->perform(scenes::kMessageSelectPage, 1);
+  messages_->selectPage(1);
   replyAllOk("getFriendList", Value::array());  // still empty
   const size_t before = sent("getFriendList").size();
   messages_->viewWillAppear(false);

@@ -1,8 +1,7 @@
 #include "Community/RVNearMateMixListCtr.hpp"
 
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/ComData.hpp"
-#include "AppCore/MessageRequestManager.hpp"
+#include "AppCore/NearbyModel.hpp"
 #include "Community/PersonInfoCtr.hpp"
 #include "Community/RVNearMateCell.hpp"
 #include "Platform/ui/ImageView.hpp"
@@ -19,22 +18,13 @@ namespace {
 
 using base::Value;
 
-class MateRowAsker : public RVNearMateMixListDelegate {
+// Hears the model as the home tab does: which needs the pages ask for, which rows are tapped.
+class MateRowAsker : public NearbyObserver {
  public:
-  void getMateMixListWithType(unsigned long need) override { asked.push_back(need); }
+  void nearbyMatesWanted(unsigned long need) override { asked.push_back(need); }
+  void nearbyMateTapped(const Value& row) override { tapped.push_back(row); }
   std::vector<unsigned long> asked;
-};
-
-// Hears the broadcast of a tapped row, as the home tab does.
-class MateTapListener : public base::Object {
- public:
-  static std::shared_ptr<MateTapListener> create() { return std::shared_ptr<MateTapListener>(new MateTapListener()); }
-  std::vector<Value> heard;
-
- private:
-  MateTapListener() {
-    answer("clickNearMate:", [this](const Value& row) { heard.push_back(row); });
-  }
+  std::vector<Value> tapped;
 };
 
 Value mateRow(const char* name) {
@@ -49,13 +39,14 @@ Value mateRow(const char* name) {
 class RVNearMateMixListCtrTest : public appcore::test::ScreenTest {
  protected:
   RVNearMateMixListCtrTest() {
-    pages_->setDelegate(asker_);
+    nearby_->addObserver(asker_);
     push(pages_);
   }
-  static Value reqType() { return ComData::getTempData()["reqtype"]; }
+  long reqType() const { return nearby_->need(); }
 
   std::shared_ptr<MateRowAsker> asker_ = std::make_shared<MateRowAsker>();
-  std::shared_ptr<RVNearMateMixListCtr> pages_ = RVNearMateMixListCtr::create();
+  std::shared_ptr<NearbyModel> nearby_ = NearbyModel::create();
+  std::shared_ptr<RVNearMateMixListCtr> pages_ = RVNearMateMixListCtr::create(nearby_);
 };
 
 TEST_F(RVNearMateMixListCtrTest, FourPagesTitledByNeedAndRowsGoToThePageOfTheirNeed) {
@@ -70,14 +61,16 @@ TEST_F(RVNearMateMixListCtrTest, FourPagesTitledByNeedAndRowsGoToThePageOfTheirN
   for (const auto& c : cases) {
     SCOPED_TRACE(c.need);
     Value rows = Value::array({mateRow("a"), mateRow("b")});
-    pages_->setNearTypeData(c.need, rows);
+    nearby_->setMates(c.need, rows);
     auto page = pages_->ctrArr()[c.page];
     EXPECT_TRUE(page->dataArr().isSameObject(rows));
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 2);
-    EXPECT_TRUE(pages_->pageRows(static_cast<long>(c.page)).isSameObject(rows));
+    EXPECT_TRUE(nearby_->mates(c.need).isSameObject(rows));
   }
-  pages_->setPageRows(9, Value::array());  // no such page
-  EXPECT_EQ(pages_->pageRows(9).size(), 0u);
+  nearby_->setMates(9, Value::array({mateRow("c")}));  // no such need
+  EXPECT_EQ(nearby_->mates(9).size(), 0u);
+  nearby_->setMates(0, Value("junk"));  // no list: an empty one
+  EXPECT_EQ(pages_->ctrArr()[1]->tableView()->numberOfRowsInSection(0), 0);
 }
 
 TEST_F(RVNearMateMixListCtrTest, TheAllPageAsksTwiceFirstOnceNextThenOnlyOnPullDown) {
@@ -85,23 +78,23 @@ TEST_F(RVNearMateMixListCtrTest, TheAllPageAsksTwiceFirstOnceNextThenOnlyOnPullD
   EXPECT_TRUE(asker_->asked.empty());
   env_.fastForwardBy(0.001);
   EXPECT_EQ(asker_->asked, (std::vector<unsigned long>{3, 3}));
-  EXPECT_EQ(reqType(), Value("3"));
+  EXPECT_EQ(reqType(), 3);
 
   struct Step {
     const char* title;
-    const char* reqType;
+    long reqType;
     std::vector<unsigned long> asked;
   } steps[] = {
-      {"我要车险", "1", {1}},  // first showing
-      {"全部", "3", {3}},      // second showing of "全部"
-      {"我要车险", "1", {}},   // written even when nothing is asked
-      {"全部", "3", {}},
+      {"我要车险", 1, {1}},  // first showing
+      {"全部", 3, {3}},      // second showing of "全部"
+      {"我要车险", 1, {}},   // written even when nothing is asked
+      {"全部", 3, {}},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.title);
     asker_->asked.clear();
     ASSERT_TRUE(ui().tapText(step.title));
-    EXPECT_EQ(reqType(), Value(step.reqType));
+    EXPECT_EQ(reqType(), step.reqType);
     EXPECT_EQ(asker_->asked, step.asked);
   }
   asker_->asked.clear();
@@ -114,24 +107,24 @@ TEST_F(RVNearMateMixListCtrTest, SelectingFromCodeShowsThePageAndEndsItsPullDown
   env_.fastForwardBy(0.1);
   pages_->selectPage(3);
   EXPECT_EQ(pages_->selectedPage(), 3);
-  EXPECT_EQ(reqType(), Value("2"));
+  EXPECT_EQ(reqType(), 2);
   auto page = pages_->ctrArr()[3];
   page->pullToRefresh()->setState(PullViewBase::kLoading);
-  pages_->finishPageLoading(3);
+  nearby_->finishLoading(1);  // another page's need
+  env_.fastForwardBy(1);
+  EXPECT_EQ(page->pullToRefresh()->state(), PullViewBase::kLoading);
+  nearby_->finishLoading(2);
   env_.fastForwardBy(1);
   EXPECT_EQ(page->pullToRefresh()->state(), PullViewBase::kIdle);
 }
 
-TEST_F(RVNearMateMixListCtrTest, ATappedRowIsBroadcastAsTheVeryRecordShown) {
-  auto listener = MateTapListener::create();
-  MessageRequestManager::shareManager().registerNotification(listener);
+TEST_F(RVNearMateMixListCtrTest, ATappedRowReachesTheModelAsTheVeryRecordShown) {
   env_.fastForwardBy(0.1);
   Value odd = Value::dictionary({{"nickname", "阿骁"}, {"whatever", Value::array({1, 2})}});
-  pages_->setNearTypeData(3, Value::array({mateRow("甲"), odd}));
+  nearby_->setMates(3, Value::array({mateRow("甲"), odd}));
   ASSERT_TRUE(ui().tapText("阿骁"));
-  ASSERT_EQ(listener->heard.size(), 1u);
-  EXPECT_TRUE(listener->heard[0].isSameObject(odd));
-  MessageRequestManager::shareManager().unregisterNotification(listener.get());
+  ASSERT_EQ(asker_->tapped.size(), 1u);
+  EXPECT_TRUE(asker_->tapped[0].isSameObject(odd));
 }
 
 TEST_F(RVNearMateMixListCtrTest, ARowShowsTheMateAndItsDistanceFromTheOwnPosition) {

@@ -2,7 +2,7 @@
 
 #include "AppCore/APPManager.hpp"
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/BrandPicker.hpp"
+#include "AppCore/Openers.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/kit/PhotoViewer.hpp"
 #include "Platform/kit/PopupAlert.hpp"
@@ -32,14 +32,13 @@ constexpr const char* kPublishUpload = "uploadimage";
 class RVPublishCarMateTalkCtrTest : public appcore::test::ScreenTest {
  protected:
   RVPublishCarMateTalkCtrTest() {
-    brand_picker::setFactory(
-        [this](unsigned long need, const Value& brandId, bool notAll, brand_picker::PickedBlock block) {
-          chooserNeed_ = need;
-          chooserBrand_ = brandId;
-          notAllBrand_ = notAll;
-          picked_ = std::move(block);
-          return ui::ViewController::create();
-        });
+    openers().brandPicker = [this](unsigned long need, const Value& brandId, bool notAll, Openers::BrandPicked block) {
+      chooserNeed_ = need;
+      chooserBrand_ = brandId;
+      notAllBrand_ = notAll;
+      picked_ = std::move(block);
+      return ui::ViewController::create();
+    };
     push(ui::ViewController::create());  // the opener
     opener_ = top();
     push(screen_);
@@ -72,7 +71,7 @@ class RVPublishCarMateTalkCtrTest : public appcore::test::ScreenTest {
   int published_ = 0;
   std::shared_ptr<RVPublishCarMateTalkCtr> screen_ = RVPublishCarMateTalkCtr::initWithBlock([this] { ++published_; });
   std::shared_ptr<ui::ViewController> opener_;
-  brand_picker::PickedBlock picked_;
+  Openers::BrandPicked picked_;
   unsigned long chooserNeed_ = 99;
   Value chooserBrand_;
   bool notAllBrand_ = false;

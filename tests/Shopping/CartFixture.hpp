@@ -1,10 +1,10 @@
 #pragma once
 
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/kit/KitTransport.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "tests/support/ScreenFixture.hpp"
 
@@ -18,22 +18,21 @@
 
 namespace shopping::test {
 
-/// The product detail as the shopping screens open it by scene: it keeps its record.
+/// The product detail as the shopping screens open it: it keeps its record.
 class ProductDetailRecorder : public ui::ViewController {
  public:
-  static std::shared_ptr<ProductDetailRecorder> create() {
-    return std::shared_ptr<ProductDetailRecorder>(new ProductDetailRecorder());
+  static std::shared_ptr<ProductDetailRecorder> create(base::Value record) {
+    auto screen = std::shared_ptr<ProductDetailRecorder>(new ProductDetailRecorder());
+    screen->information = std::move(record);
+    return screen;
   }
   base::Value information;
 
  protected:
-  ProductDetailRecorder() {
-    setTitle("ProductDetailCtr");
-    answer(scenes::kSetInformation, [this](const base::Value& record) { information = record; });
-  }
+  ProductDetailRecorder() { setTitle("ProductDetailCtr"); }
 };
 
-/// A signed-in user with a bound phone inside the main tab bar, the scenes the shopping
+/// A signed-in user with a bound phone inside the main tab bar, the screens the shopping
 /// screens open, and pictures that never leave the process.
 class CartScreenTest : public appcore::test::ScreenWithImagesTest {
  protected:
@@ -42,15 +41,14 @@ class CartScreenTest : public appcore::test::ScreenWithImagesTest {
     tab_->setViewControllers({nav_});
     window_->setRootViewController(tab_);
     appDelegate_->setMainTab(tab_);
-    ui::SceneRegistry::registerScene(scenes::kProductDetail.storyboard, scenes::kProductDetail.identifier,
-                                     [] { return ProductDetailRecorder::create(); });
-    ui::SceneRegistry::registerScene(scenes::kBindingPhone.storyboard, scenes::kBindingPhone.identifier, [] {
+    openers().productDetail = [](const base::Value& product) { return ProductDetailRecorder::create(product); };
+    openers().bindingPhone = [] {
       auto binding = ui::ViewController::create();
       binding->setTitle("RVBindingPhoneCtr");
       return binding;
-    });
-    AppUtils::setUid("9001", "", "token", "1", "13800000001", "测试车主");
-    AppUtils::setLoginState(true);
+    };
+    SessionStore::current().setRecord("9001", "", "token", "1", "13800000001", "测试车主");
+    SessionStore::current().setSignedIn(true);
     env_.runUntilIdle();
   }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/kit/KitTransport.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "tests/support/ScreenFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 
 namespace shopping::test {
 
-/// A screen of another subsystem, opened by scene name: it keeps what it was given.
+/// A screen opened through an opener: it keeps what it was given.
 class SceneRecorderCtr : public ui::ViewController {
  public:
   static std::shared_ptr<SceneRecorderCtr> create(std::string name) {
@@ -30,23 +30,26 @@ class SceneRecorderCtr : public ui::ViewController {
   std::string orderId;
 
  protected:
-  SceneRecorderCtr() {
-    answer(scenes::kSetInformation, [this](const base::Value& value) { information = value; });
-    answer(scenes::kSetOrderId, [this](const base::Value& value) { orderId = value.text(); });
-  }
+  SceneRecorderCtr() = default;
 };
 
-/// A signed-in user, the product detail and refund detail scenes as recorders, pictures
+/// A signed-in user, the product detail and refund detail as recorders, pictures
 /// that never leave the process, and helpers to answer the order requests by filter.
 class MineOrderTest : public appcore::test::ScreenWithImagesTest {
  protected:
   MineOrderTest() {
-    ui::SceneRegistry::registerScene(scenes::kProductDetail.storyboard, scenes::kProductDetail.identifier,
-                                     [] { return SceneRecorderCtr::create("ProductDetailCtr"); });
-    ui::SceneRegistry::registerScene(scenes::kRefundReqDetail.storyboard, scenes::kRefundReqDetail.identifier,
-                                     [] { return SceneRecorderCtr::create("RVRefundReqDetailCtr"); });
-    AppUtils::setUid("9001", "", "token9001", "1", "13800000001", "小王");
-    AppUtils::setLoginState(true);
+    openers().productDetail = [](const base::Value& product) {
+      auto detail = SceneRecorderCtr::create("ProductDetailCtr");
+      detail->information = product;
+      return detail;
+    };
+    openers().refundDetail = [](const std::string& orderId) {
+      auto detail = SceneRecorderCtr::create("RVRefundReqDetailCtr");
+      detail->orderId = orderId;
+      return detail;
+    };
+    SessionStore::current().setRecord("9001", "", "token9001", "1", "13800000001", "小王");
+    SessionStore::current().setSignedIn(true);
   }
 
   // `count` orders in `state` with ids from `firstId` downwards (newest first), maintenance

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "AppCore/AppUtils.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/Openers.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/kit/KitTransport.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
-#include "Platform/ui/SceneRegistry.hpp"
 #include "Platform/ui/TabBarController.hpp"
 #include "Shopping/RVRefundReqDetailCtr.hpp"
 #include "tests/support/ScreenFixture.hpp"
@@ -22,37 +22,39 @@
 
 namespace shopping::test {
 
-/// The chat screen as the order detail opens it by scene: it keeps the conversation.
+/// The chat screen as the order detail opens it: it keeps the conversation.
 class OrderChatRecorder : public ui::ViewController {
  public:
-  static std::shared_ptr<OrderChatRecorder> create() {
-    return std::shared_ptr<OrderChatRecorder>(new OrderChatRecorder());
+  static std::shared_ptr<OrderChatRecorder> create(std::string chatter, bool isGroup) {
+    auto screen = std::shared_ptr<OrderChatRecorder>(new OrderChatRecorder());
+    screen->chatter = std::move(chatter);
+    screen->isGroup = isGroup;
+    return screen;
   }
   std::string chatter;
   bool isGroup = false;
 
  protected:
-  OrderChatRecorder() {
-    answer(scenes::kChatInitMessage, [this](const base::Value& conversation) {
-      chatter = conversation["chatter"].text();
-      isGroup = conversation["isGroup"].boolValue();
-    });
-  }
+  OrderChatRecorder() = default;
 };
 
 /// The catalogue's group-buy pop-up as a stand-in view: it keeps what it was given.
 class BuyInfoRecorder : public ui::View {
  public:
-  static std::shared_ptr<BuyInfoRecorder> create() { return std::shared_ptr<BuyInfoRecorder>(new BuyInfoRecorder()); }
-  base::Value info;
+  static std::shared_ptr<BuyInfoRecorder> create(base::Value promotions, base::Value discounts) {
+    auto view = std::shared_ptr<BuyInfoRecorder>(new BuyInfoRecorder());
+    view->promotions = std::move(promotions);
+    view->discounts = std::move(discounts);
+    return view;
+  }
+  base::Value promotions;
+  base::Value discounts;
 
  protected:
-  BuyInfoRecorder() : ui::View(ui::Rect(0, 0, 320, 568)) {
-    answer("initWithInfoCu:AndHui:", [this](const base::Value& value) { info = value; });
-  }
+  BuyInfoRecorder() : ui::View(ui::Rect(0, 0, 320, 568)) {}
 };
 
-/// A signed-in member with a bound phone inside the main tab bar's first tab, the scenes
+/// A signed-in member with a bound phone inside the main tab bar's first tab, the screens
 /// the order screens open (chat, phone binding, refund detail), a chat service on an
 /// in-process hub, and pictures that never leave the process.
 class OrderScreensTest : public appcore::test::ScreenWithImagesTest {
@@ -62,15 +64,19 @@ class OrderScreensTest : public appcore::test::ScreenWithImagesTest {
     tab_->setViewControllers({nav_});
     window_->setRootViewController(tab_);
     appDelegate_->setMainTab(tab_);
-    ui::SceneRegistry::registerScene(scenes::kChat.storyboard, scenes::kChat.identifier,
-                                     [] { return OrderChatRecorder::create(); });
-    ui::SceneRegistry::registerScene(scenes::kBindingPhone.storyboard, scenes::kBindingPhone.identifier, [] {
+    openers().chat = [](const std::string& chatter, bool isGroup) {
+      return OrderChatRecorder::create(chatter, isGroup);
+    };
+    openers().bindingPhone = [] {
       auto binding = ui::ViewController::create();
       binding->setTitle("RVBindingPhoneCtr");
       return binding;
-    });
-    ui::SceneRegistry::registerScene(scenes::kRefundReqDetail.storyboard, scenes::kRefundReqDetail.identifier,
-                                     [] { return RVRefundReqDetailCtr::create(); });
+    };
+    openers().refundDetail = [](const std::string& orderId) {
+      auto detail = RVRefundReqDetailCtr::create();
+      detail->setOrderId(orderId);
+      return detail;
+    };
     signIn("1");
     hub_->addAccount("vrq9001", "pw");
     appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
@@ -79,14 +85,14 @@ class OrderScreensTest : public appcore::test::ScreenWithImagesTest {
   }
 
   static void signIn(const char* userType) {
-    AppUtils::setUid("9001", "", "token9001", userType, "13800000001", "测试车主");
-    AppUtils::setLoginState(true);
+    SessionStore::current().setRecord("9001", "", "token9001", userType, "13800000001", "测试车主");
+    SessionStore::current().setSignedIn(true);
   }
   void registerBuyInfo() {
-    ui::SceneRegistry::registerNib(scenes::kBuyInfoNib, [this](const auto&) {
-      buyInfo_ = BuyInfoRecorder::create();
-      return std::vector<std::shared_ptr<base::Object>>{buyInfo_};
-    });
+    openers().buyInfoPopup = [this](const base::Value& promotions, const base::Value& discounts) {
+      buyInfo_ = BuyInfoRecorder::create(promotions, discounts);
+      return buyInfo_;
+    };
   }
 
   std::shared_ptr<ui::TabBarController> tab_ = ui::TabBarController::create();

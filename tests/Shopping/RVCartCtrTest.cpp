@@ -1,6 +1,6 @@
 #include "Shopping/RVCartCtr.hpp"
 
-#include "AppCore/AppUtils.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/ui/IndexPath.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Shopping/RVConfirmOrder.hpp"
@@ -286,7 +286,7 @@ TEST_F(RVCartCtrTest, SettleNeedsASelectedLineAndABoundPhone) {
   toastGone();
 
   ASSERT_TRUE(tapLine(0, 1));
-  AppUtils::setUid("9001", "", "token", "1", "", "测试车主");  // no phone bound
+  SessionStore::current().setRecord("9001", "", "token", "1", "", "测试车主");  // no phone bound
   ASSERT_TRUE(ui().tapText("结算"));
   EXPECT_EQ(top()->title(), "RVBindingPhoneCtr");
   for (const auto& controller : nav_->viewControllers()) {
@@ -424,7 +424,7 @@ TEST_F(RVCartCtrTest, ALineTapOpensTheProductDetailWithOnePiece) {
 TEST_F(RVCartCtrTest, PushedFromAProductDetailItSitsWithoutTheTabBarAndSaysSoToTheConfirmation) {
   nav_->setViewControllers({ui::ViewController::create()});
   auto scene = RVCartCtr::create();
-  scene->perform(scenes::kSetIsFromProduct, Value(true));
+  scene->setIsFromProduct(true);  // as the product detail's opener makes it
   scene->setHidesBottomBarWhenPushed(true);
   screen_ = scene;
   push(screen_);

@@ -1,8 +1,7 @@
 #include "Shopping/RVConfirmOrder.hpp"
 
 #include "AppCore/APPManager.hpp"
-#include "AppCore/AppUtils.hpp"
-#include "AppCore/SceneNames.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/kit/ChoiceSheet.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/kit/ProgressOverlay.hpp"
@@ -121,8 +120,8 @@ class RVConfirmOrderTest : public appcore::test::ScreenTest {
     tab_->setViewControllers(tabs);
     window_->setRootViewController(tab_);
     appDelegate_->setMainTab(tab_);
-    AppUtils::setUid("7", "", "token7", "1", "13800000000", "小王");
-    AppUtils::setLoginState(true);
+    SessionStore::current().setRecord("7", "", "token7", "1", "13800000000", "小王");
+    SessionStore::current().setSignedIn(true);
     env_.runUntilIdle();
   }
 
@@ -423,10 +422,11 @@ TEST_F(RVConfirmOrderTest, TotalIsTheChargeOfEveryUnitInTheCartsFormat) {
     SCOPED_TRACE(total);
     EXPECT_EQ(RVConfirmOrder::totalText(groups), total);
   }
-  // Through the scene message other subsystems send.
+  // Through the message the automation channel's scene takes (a walk's pushScene).
   auto scene = RVConfirmOrder::initWithArrData(Value::array(), {});
   scene->loadViewIfNeeded();
-  scene->perform(scenes::kConfirmOrderInit, Value::dictionary({{"arrData", decimal}, {"price", "合计：288.50"}}));
+  scene->perform("initWithArrData:andPrice:initWithBlock:",
+                 Value::dictionary({{"arrData", decimal}, {"price", "合计：288.50"}}));
   EXPECT_EQ(scene->priceLbl()->text(), "合计：¥577.00");
 }
 

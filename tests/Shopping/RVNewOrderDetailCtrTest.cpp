@@ -270,7 +270,7 @@ TEST_F(RVNewOrderDetailCtrTest, ARefundOfAnOrderNoLongerListedStillMarksTheShare
   EXPECT_EQ(detail_->dataArr().at(0)["state"].integerValue(), 1);
 }
 
-TEST_F(RVNewOrderDetailCtrTest, TheBuyInformationPopUpNeedsBothListsAndARegisteredView) {
+TEST_F(RVNewOrderDetailCtrTest, TheBuyInformationPopUpNeedsBothListsAndItsOpener) {
   Value record = orderRecord("50150", "1", 1, "500", 1);
   record.set("promoteList", Value::array({Value::dictionary({{"labelContent", "到店送保养"}})}));
   record.set("discountLabel", Value::array({Value::dictionary({{"labelContent", "团购价再减2000"}})}));
@@ -280,7 +280,7 @@ TEST_F(RVNewOrderDetailCtrTest, TheBuyInformationPopUpNeedsBothListsAndARegister
   auto keyWindow = ui::Application::sharedApplication()->keyWindow();
   const size_t before = keyWindow->subviews().size();
 
-  cell(0)->clickBuyInfo();  // no pop-up registered: nothing
+  cell(0)->clickBuyInfo();  // no pop-up opener: nothing
   EXPECT_EQ(keyWindow->subviews().size(), before);
 
   registerBuyInfo();
@@ -289,8 +289,8 @@ TEST_F(RVNewOrderDetailCtrTest, TheBuyInformationPopUpNeedsBothListsAndARegister
   ASSERT_TRUE(ui().tap(cell(0)->buyInfoBlock()));
   ASSERT_TRUE(buyInfo_);
   EXPECT_EQ(buyInfo_->superview(), keyWindow);
-  EXPECT_EQ(buyInfo_->info["cu"].at(0)["labelContent"].text(), "到店送保养");
-  EXPECT_EQ(buyInfo_->info["hui"].at(0)["labelContent"].text(), "团购价再减2000");
+  EXPECT_EQ(buyInfo_->promotions.at(0)["labelContent"].text(), "到店送保养");
+  EXPECT_EQ(buyInfo_->discounts.at(0)["labelContent"].text(), "团购价再减2000");
 }
 
 TEST_F(RVNewOrderDetailCtrTest, TheGroupBuyConfirmationMarksTheOrderCompleted) {

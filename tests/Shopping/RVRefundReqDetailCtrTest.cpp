@@ -16,9 +16,8 @@ using base::Value;
 class RVRefundReqDetailCtrTest : public OrderScreensTest {
  protected:
   void open(const std::string& orderId = "50191") {
-    auto scene = scenes::instantiate(scenes::kRefundReqDetail, scenes::kSetOrderId, Value(orderId));
-    detail_ = std::dynamic_pointer_cast<RVRefundReqDetailCtr>(scene);
-    ASSERT_TRUE(detail_);
+    detail_ = RVRefundReqDetailCtr::create();
+    detail_->setOrderId(orderId);
     detail_->setHidesBottomBarWhenPushed(true);
     push(detail_);
   }

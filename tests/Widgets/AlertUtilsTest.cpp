@@ -5,7 +5,6 @@
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/TabBarController.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -109,7 +108,7 @@ TEST_F(AlertUtilsTest, DelayOfZeroOrLessStaysUntilHidden) {
 
 TEST_F(AlertUtilsTest, HideToastInViewAlsoTakesAwayTheScreensSpinner) {
   auto screen = TestScreen::create();
-  HUD::showHudInView(*screen, view_, "加载中");
+  AlertUtils::showHudInView(*screen, view_, "加载中");
   AlertUtils::hideToastInView(view_);
   EXPECT_TRUE(ProgressOverlay::allForView(*view_).empty());
 }

@@ -1,11 +1,8 @@
-#include "Platform/base/Dates.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/GestureRecognizer.hpp"
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "Platform/ui/TextLayout.hpp"
-#include "Widgets/NSDate+WQFramework.hpp"
-#include "Widgets/NSDateFormatter+Category.hpp"
 #include "Widgets/UIButton+UIButtonImageWithLable.hpp"
 #include "Widgets/UIViewController+DismissKeyboard.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
@@ -18,34 +15,6 @@
 
 namespace widgets::test {
 namespace {
-
-double localTime(int year, int month, int day, int hour, int minute, int second) {
-  base::DateComponents c{year, month, day, hour, minute, second};
-  return base::Calendar().dateFromComponents(c);
-}
-
-TEST(DateCategoryTest, FieldsOfADate) {
-  const double date = localTime(2015, 2, 1, 21, 7, 9);  // a Sunday
-  EXPECT_EQ(WQFramework::year(date), 2015);
-  EXPECT_EQ(WQFramework::month(date), 2);
-  EXPECT_EQ(WQFramework::day(date), 1);
-  EXPECT_EQ(WQFramework::hour(date), 21);
-  EXPECT_EQ(WQFramework::minute(date), 7);
-  EXPECT_EQ(WQFramework::second(date), 9);
-  EXPECT_EQ(WQFramework::weekday(date), 1);
-  EXPECT_EQ(WQFramework::weekday(localTime(2015, 2, 7, 12, 0, 0)), 7);
-  EXPECT_EQ(WQFramework::week(date), base::Calendar().components(date).weekOfYear);
-}
-
-TEST(DateCategoryTest, FormatterFactoriesMakeNewFormatters) {
-  EXPECT_EQ(Category::defaultDateFormatter().stringFromDate(localTime(2015, 3, 4, 5, 6, 7)), "2015-03-04 05:06:07");
-  EXPECT_EQ(Category::defaultDateFormatter().stringFromDate(localTime(2015, 12, 24, 23, 59, 0)), "2015-12-24 23:59:00");
-  auto a = Category::dateFormatterWithFormat("MM月dd日");
-  auto b = Category::dateFormatterWithFormat("MM月dd日");
-  a.setDateFormat("yyyy");
-  EXPECT_EQ(b.dateFormat(), "MM月dd日");
-  EXPECT_EQ(Category::dateFormatter().dateFormat(), "");
-}
 
 class DismissKeyboardTest : public WidgetsTest {};
 

@@ -4,7 +4,6 @@
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
-#include "Widgets/UIViewController+HUD.hpp"
 #include "tests/Widgets/WidgetsFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -32,8 +31,8 @@ TEST_F(FeedbackScreenshotTest, ToastSpinnerAndAlertTogether) {
                                                 WQFramework::themeTxtDarkColor(), ui::Font::system(15),
                                                 ui::TextAlignment::left));
 
-  HUD::showHudInView(*screen, list, "加载中");
-  HUD::showHint(*screen, "已复制到剪贴板");
+  AlertUtils::showHudInView(*screen, list, "加载中");
+  AlertUtils::showHint("已复制到剪贴板");
   AlertUtils::showAlert("温馨提示", "确定退出登录？", "取消", nullptr, "退出", nullptr);
   env_.fastForwardBy(ui::ProgressOverlay::kAnimationDuration);
 

@@ -52,7 +52,7 @@ class WQWebBrowserTest : public WidgetsTest {
     DataUtils::resetForTesting();
   }
 
-  static void setOnline(bool online) { DataUtils::setTempData(online, "APPConfigKeyNetworkStatus"); }
+  static void setOnline(bool online) { DataUtils::setNetworkStatus(online); }
 
   // Pushes a browser for `info` and waits for its first load to end.
   std::shared_ptr<WQWebBrowser> open(const Value& info) {
@@ -87,16 +87,16 @@ TEST_F(WQWebBrowserTest, LoadsWithAGetAndTakesThePagesTitle) {
   EXPECT_EQ(server_.request(0).path, "/activity");
   EXPECT_EQ(server_.request(0).query, "id=12");
   EXPECT_EQ(browser->title(), "春季团购");
-  EXPECT_EQ(DataUtils::tempDataForKey("webflag"), Value("春季团购"));
+  EXPECT_EQ(DataUtils::firstWebTitle(), "春季团购");
   EXPECT_EQ(browser->mainWeb()->frame(), ui::Rect(0, 0, 320, 504));
   EXPECT_EQ(browser->mainWeb()->superview(), browser->view());
   EXPECT_FALSE(browser->navigationItem()->rightBarButtonItem());
 
-  // The title follows the page the user moves to; "webflag" keeps the first one.
+  // The title follows the page the user moves to; the first web title stays.
   browser->mainWeb()->loadRequest(ui::WebRequest::get(server_.url("/news")));
   ASSERT_TRUE(settle(browser));
   EXPECT_EQ(browser->title(), "品牌资讯");
-  EXPECT_EQ(DataUtils::tempDataForKey("webflag"), Value("春季团购"));
+  EXPECT_EQ(DataUtils::firstWebTitle(), "春季团购");
 }
 
 TEST_F(WQWebBrowserTest, PostsTheGivenTextAsTheBody) {
@@ -115,29 +115,28 @@ TEST_F(WQWebBrowserTest, ACallersTitleStaysAndLeavesWebflagAlone) {
   delegate_ = launchWith(navigation_);
   ASSERT_TRUE(settle(screen));
   EXPECT_EQ(screen->title(), "活动详情");
-  EXPECT_TRUE(DataUtils::tempDataForKey("webflag").isMissing());
+  EXPECT_TRUE(DataUtils::firstWebTitle().empty());
 }
 
 TEST_F(WQWebBrowserTest, WebflagIsFilledOnlyWhenEmpty) {
   struct Case {
-    Value before;
-    Value after;
+    std::string before;
+    std::string after;
   };
-  const Case cases[] = {
-      {Value(), Value("春季团购")}, {Value(""), Value("春季团购")}, {Value("旧标题"), Value("旧标题")}};
+  const Case cases[] = {{"", "春季团购"}, {"旧标题", "旧标题"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.before.description());
-    DataUtils::setTempData(c.before, "webflag");
+    SCOPED_TRACE(c.before);
+    DataUtils::setFirstWebTitle(c.before);
     open(Value::dictionary({{"weburl", server_.url("/activity")}}));
-    EXPECT_EQ(DataUtils::tempDataForKey("webflag"), c.after);
-    DataUtils::removeDataForKey("webflag");
+    EXPECT_EQ(DataUtils::firstWebTitle(), c.after);
+    DataUtils::setFirstWebTitle("");
   }
 
   // A page without a title stores nothing.
   server_.setReply("/blank", ScriptedReply::text(200, "text/html", "<html><body>空</body></html>"));
   auto browser = open(Value::dictionary({{"weburl", server_.url("/blank")}}));
   EXPECT_EQ(browser->title(), "");
-  EXPECT_TRUE(DataUtils::tempDataForKey("webflag").isMissing());
+  EXPECT_TRUE(DataUtils::firstWebTitle().empty());
 }
 
 TEST_F(WQWebBrowserTest, AFailedLoadShowsTheNetworkToastOnlyWhileOffline) {
@@ -175,13 +174,13 @@ TEST_F(WQWebBrowserTest, ChoosingWeChatMarksTheHandBackAndSharesTheLinkWithTypeO
   const Case cases[] = {{sdk::kShareWeChatTimeline, true}, {sdk::kShareWeChatSession, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.platform);
-    ComData::getTempData().remove("weixinstate");
+    ComData::handoffs().weChat = ComData::Handoffs::WeChat::none;
     sharing().shareContent() = {};
     auto browser = open(Value::dictionary({{"weburl", server_.url("/activity?id=7")}, {"needShare", true}}));
     browser->clickShare();
     ASSERT_TRUE(sharing().chooseSharePlatform(c.platform, sdk::kShareSuccess));
     env_.runUntilIdle();
-    EXPECT_EQ(ComData::getTempData()["weixinstate"], Value("weixinshare"));
+    EXPECT_EQ(ComData::handoffs().weChat, ComData::Handoffs::WeChat::share);
     const std::string link = server_.url("/activity?id=7") + "&type=1";
     const auto& content = sharing().shareContent();
     EXPECT_EQ(content.weChatTimeline.url, c.timeline ? link : "");
@@ -219,7 +218,7 @@ TEST_F(WQWebBrowserTest, ChoosingWeiboPutsTheLinkInTheTextAndMarksNothing) {
   env_.runUntilIdle();
   ASSERT_EQ(sharing().shares().size(), 1u);
   EXPECT_EQ(sharing().shares()[0].data.text, "路骁会分享" + server_.url("/activity") + "&type=1");
-  EXPECT_TRUE(ComData::getTempData()["weixinstate"].isMissing());
+  EXPECT_EQ(ComData::handoffs().weChat, ComData::Handoffs::WeChat::none);
   EXPECT_FALSE(findText("分享成功"));  // a share that did not end with 200
 }
 

@@ -16,7 +16,7 @@ ScreenTest::ScreenTest() {
   base::Environment::setLocale("zh_CN");
   base::Environment::setTimeZone("Asia/Shanghai");
   HttpManager::shareManager()->setTransport(transport_);
-  DataUtils::setTempData(true, "APPConfigKeyNetworkStatus");  // the network is up
+  DataUtils::setNetworkStatus(true);  // the network is up
   window_ = ui::Window::create();
   nav_ = ui::NavigationController::create(ui::ViewController::create());
   window_->setRootViewController(nav_);

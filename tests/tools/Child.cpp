@@ -139,7 +139,8 @@ std::optional<int> Child::wait(double seconds) {
 void Child::terminate() {
   if (pid_ <= 0 || status_) { return; }
   kill(pid_, SIGTERM);
-  if (!wait(3)) {
+  // A sanitized process checks for leaks as it ends, which takes seconds on a busy machine.
+  if (!wait(30)) {
     kill(pid_, SIGKILL);
     wait(3);
   }

@@ -30,6 +30,7 @@ class Child {
   void closeInput();
   // Waits up to `seconds` for the exit; the exit status, or nullopt (still running).
   std::optional<int> wait(double seconds = 30);
+  // SIGTERM, then SIGKILL when it has not ended 30 s later.
   void terminate();
 
  private:

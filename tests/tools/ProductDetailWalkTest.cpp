@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 namespace {
@@ -105,8 +104,9 @@ TEST(ProductDetailWalkTest, BuyingAtOnceAsksForAPhoneFirst) {
                                                  .avatar = user.value("avator", "")});
   defaults["tokenid"] = user["tokenid"];
   defaults["isChoiceNeed"] = "0";
-  std::ofstream(s.dir() / "defaults.json") << defaults.dump();
-  ASSERT_TRUE(s.restartApp());
+  // Merged once the first app has ended: written earlier, the first app could take it in
+  // or not, as its start happened to race the write.
+  ASSERT_TRUE(s.restartApp(defaults));
 
   openProduct(s, "奔驰 E级 2024款");
   ASSERT_TRUE(s.waitFor("text", "意向金:¥1000.50"));

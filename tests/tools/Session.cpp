@@ -244,9 +244,34 @@ void Session::closeAdIfShown() {
   value({{"command", "tap"}, {"element", found["value"]["element"]}});
 }
 
+namespace {
+
+// The texts a person would see, top to bottom as the tree lists them.
+void collectShownTexts(const Session::Json& node, std::string& out) {
+  if (!node.is_object()) { return; }
+  if (node.value("visible", false) && node.contains("text")) { out += " | " + node["text"].get<std::string>(); }
+  if (node.contains("children")) {
+    for (const auto& child : node["children"]) { collectShownTexts(child, out); }
+  }
+}
+
+}  // namespace
+
 Session::Json Session::element(const std::string& by, const std::string& what, double timeout) {
   Json found = value({{"command", "wait"}, {"using", by}, {"value", what}, {"timeout", timeout}});
-  return found.is_object() ? found : Json();
+  if (found.is_object()) { return found; }
+  // What showed instead, so a failure on a loaded machine says where the app was.
+  Json tree = call({{"command", "source"}});
+  std::string shown;
+  if (tree.contains("value") && tree["value"].is_array()) {
+    for (const auto& root : tree["value"]) { collectShownTexts(root, shown); }
+  }
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string shot = std::string(test ? test->name() : "walk") + "-waited-in-vain";
+  call({{"command", "screenshot"}, {"path", shotPath(shot)}});
+  ADD_FAILURE() << "waiting for " << by << " \"" << what << "\"; on the screen:" << shown << " (picture "
+                << shotPath(shot) << ")";
+  return Json();
 }
 
 bool Session::appears(const std::string& by, const std::string& what, double timeout) {

@@ -34,6 +34,7 @@ std::shared_ptr<ui::View> findById(const std::shared_ptr<ui::View>& view, const 
 }
 
 long long mainNs = 0;
+bool stopAtGuide = false;
 
 enum class Stage { guide, tab };
 
@@ -48,6 +49,10 @@ void watch(Stage stage) {
   auto root = window ? window->rootViewController() : nullptr;
   if (stage == Stage::guide && std::dynamic_pointer_cast<UserGuideCtr>(root) && drawFrame(window)) {
     std::printf("guide %lld\n", nowNs());
+    if (stopAtGuide) {
+      std::fflush(stdout);
+      std::_Exit(0);
+    }
     if (auto start = std::dynamic_pointer_cast<ui::Control>(findById(root->view(), "start"))) {
       start->sendActionsForControlEvents(ui::ControlEvent::kTouchUpInside);
     }
@@ -65,7 +70,12 @@ void watch(Stage stage) {
 
 bool claim(int& argc, char** argv) {
   mainNs = nowNs();
-  if (argc < 2 || std::strcmp(argv[1], "--launch-timing") != 0) { return false; }
+  if (argc < 2) { return false; }
+  if (std::strcmp(argv[1], "--launch-timing=guide") == 0) {
+    stopAtGuide = true;
+  } else if (std::strcmp(argv[1], "--launch-timing") != 0) {
+    return false;
+  }
   for (int i = 1; i + 1 < argc; ++i) { argv[i] = argv[i + 1]; }
   --argc;
   return true;

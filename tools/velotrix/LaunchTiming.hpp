@@ -4,7 +4,9 @@
 // bench/LaunchBench. Kept apart from the program's own options.
 namespace launch_timing {
 
-// Whether argv[1] asks for launch timing; if so it is taken out of argv. Call first
+// Whether argv[1] asks for launch timing (`--launch-timing`, or `--launch-timing=guide` to
+// stop at the guide's first frame, for counting what launch itself costs, e.g. under
+// valgrind or perf stat); if so it is taken out of argv. Call first
 // thing in main: the time of the call is the "main" time.
 bool claim(int& argc, char** argv);
 

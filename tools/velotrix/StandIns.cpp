@@ -70,25 +70,28 @@ void enableScreens(const std::string& baseUrl) {
   services.sharingService()->setShowsScreens(true);
   services.qqService()->setInstalled(true);
   services.weChatApi()->setInstalled(true);
-  // The accounts come through the app's own transport, so the app is busy until they are in.
-  net::UrlRequest request;
-  request.url = baseUrl + kSocialAccountsPath;
-  request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-  net::TransferHandlers handlers;
-  handlers.completion = [sharing = std::weak_ptr(services.sharingService())](base::Result<net::UrlResponse> reply) {
-    auto service = sharing.lock();
-    if (!service || !reply.ok()) { return; }
-    auto parsed = base::Value::parseJson(reply.value().body);
-    if (!parsed.ok() || parsed.value()["status"].integerValue() != 1) { return; }
-    std::vector<sdk::SocialAccount> accounts;
-    const base::Value list = parsed.value()["data"];
-    for (const auto& entry : list.items()) {
-      if (!entry["openid"].isText() || entry["openid"].text().empty()) { continue; }
-      accounts.push_back({entry["openid"].text(), entry["nickname"].isText() ? entry["nickname"].text() : ""});
-    }
-    service->setSocialAccounts(std::move(accounts));
-  };
-  HttpManager::shareManager()->transport()->start(std::move(request), std::move(handlers));
+  // The accounts come through the app's own transport (so the app is busy until they are
+  // in) when the first authorisation is about to show: a launch sends nothing for them.
+  services.sharingService()->setSocialAccountsSource([url = baseUrl + kSocialAccountsPath](
+                                                         std::function<void(std::vector<sdk::SocialAccount>)> done) {
+    net::UrlRequest request;
+    request.url = url;
+    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    net::TransferHandlers handlers;
+    handlers.completion = [done = std::move(done)](base::Result<net::UrlResponse> reply) {
+      std::vector<sdk::SocialAccount> accounts;
+      auto parsed = reply.ok() ? base::Value::parseJson(reply.value().body) : base::Result<base::Value>(reply.error());
+      if (parsed.ok() && parsed.value()["status"].integerValue() == 1) {
+        const base::Value list = parsed.value()["data"];
+        for (const auto& entry : list.items()) {
+          if (!entry["openid"].isText() || entry["openid"].text().empty()) { continue; }
+          accounts.push_back({entry["openid"].text(), entry["nickname"].isText() ? entry["nickname"].text() : ""});
+        }
+      }
+      done(std::move(accounts));  // none when the server has none to give
+    };
+    HttpManager::shareManager()->transport()->start(std::move(request), std::move(handlers));
+  });
 }
 
 std::optional<Outcome> handle(const std::string& command, const Json& request) {

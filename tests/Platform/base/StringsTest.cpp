@@ -59,6 +59,33 @@ TEST_F(StringsTest, CutsUtf16RangesAndClampsThem) {
   EXPECT_EQ(utf16Substring("13812345678", 0, 3) + "****" + utf16Substring("13812345678", 7), "138****5678");
 }
 
+TEST_F(StringsTest, APrefixOfCharactersNeverSplitsOne) {
+  struct Case {
+    const char* text;
+    size_t maxCharacters;
+    size_t bytes;
+  };
+  const Case cases[] = {
+      {"abc", 2, 2},
+      {"abc", 3, 3},
+      {"abc", 9, 3},
+      {"abc", 0, 0},
+      {"", 4, 0},
+      {"北京欢迎你", 2, 6},
+      {"e\u0301x", 1, 3},                                      // a letter and its mark
+      {"\U0001F468\u200D\U0001F469\u200D\U0001F467x", 1, 18},  // one family emoji
+      {"\U0001F1E8\U0001F1F3\U0001F1FA\U0001F1F8", 1, 8},      // a flag, then another
+      {"\r\nx", 1, 2},
+      {"a\xFF"
+       "b",
+       2, 2},  // an invalid byte counts one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.maxCharacters));
+    EXPECT_EQ(characterPrefixLength(c.text, c.maxCharacters), c.bytes);
+  }
+}
+
 TEST_F(StringsTest, TrimsWhitespaceAndNewlines) {
   EXPECT_EQ(trimWhitespaceAndNewlines(" \t\n北京 \r\n"), "北京");
   EXPECT_EQ(trimWhitespaceAndNewlines("\u3000上海\u3000"), "上海");

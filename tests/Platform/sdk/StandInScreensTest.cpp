@@ -194,6 +194,34 @@ TEST_F(StandInScreensTest, TheShareSheetOffersThePlatformsAndTellsTheChoice) {
   EXPECT_TRUE(ui::Application::sharedApplication()->alerts().empty());
 }
 
+TEST_F(StandInScreensTest, TheAccountsAreFetchedOnceWhenTheFirstAuthorisationIsAboutToShow) {
+  sharing_->setShowsScreens(true);
+  int asked = 0;
+  std::function<void(std::vector<sdk::SocialAccount>)> answer;
+  sharing_->setSocialAccountsSource([&](std::function<void(std::vector<sdk::SocialAccount>)> done) {
+    ++asked;
+    answer = std::move(done);
+  });
+  std::vector<int> heard;
+  auto login = [&] {
+    sharing_->platformLogin(sdk::kShareQQ, [&heard](const sdk::ShareResponse& r) { heard.push_back(r.responseCode); });
+  };
+  login();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(sharing_->isAuthorisationShown()) << "not before the accounts are in";
+  answer({{"sandbox-qq-9101", "QQ车友"}});
+  ASSERT_TRUE(sharing_->isAuthorisationShown());
+  EXPECT_EQ(standInShown()->buttonTitles(), (std::vector<std::string>{"QQ车友（sandbox-qq-9101）", "取消"}));
+  ASSERT_TRUE(pressStandIn("QQ车友（sandbox-qq-9101）"));
+  env_.runUntilIdle();
+  login();  // the accounts are known now
+  EXPECT_TRUE(sharing_->isAuthorisationShown());
+  EXPECT_TRUE(sharing_->answerAuthorisation(std::nullopt));
+  env_.runUntilIdle();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(heard.size(), 2u);
+}
+
 TEST_F(StandInScreensTest, ASocialLoginShowsTheAccountsAndAnswersTheChoice) {
   sharing_->setShowsScreens(true);
   sharing_->setSocialAccounts({{"sandbox-qq-9101", "QQ车友"}, {"sandbox-wx-9102", "微信车友"}});

@@ -47,8 +47,9 @@ TEST(ImageTest, PngRoundTripKeepsPixelsAlphaAndSize) {
   EXPECT_TRUE(image->pixelAt(2, 1).isClear());
 }
 
-// Both PNG writers (pngData and the screenshot file), on an opaque photo-like image and
-// on one with every alpha level, decode back to exactly the same premultiplied pixels;
+// Both PNG writers (pngData and the screenshot file), on an opaque photo-like image, on
+// one with every alpha level, on a screen-like one and on narrow ones, decode back to
+// exactly the same premultiplied pixels;
 // opaque images are written as RGB (colour type 2), others as RGBA (6).
 TEST(ImageTest, PngWritersGiveBackTheExactPixels) {
   ImagePtr opaque = test::noisyImage(97, 61);  // odd sizes: rows end mid-word
@@ -65,6 +66,20 @@ TEST(ImageTest, PngWritersGiveBackTheExactPixels) {
     cairo_fill(cr);
   }
   ImagePtr translucent = context.image();
+  // A screen: flat bands wider than the longest match, rows repeating, a few pixels
+  // changing in a row otherwise like the one above, and text-like noise in a strip.
+  ImageContext screen({700, 40}, /*opaque=*/true, 1);
+  screen.fillRect({0, 0, 700, 40}, Color::white());
+  screen.fillRect({0, 10, 700, 5}, Color::fromRGB(40, 120, 200));
+  screen.fillRect({100, 20, 1, 1}, Color::fromRGB(250, 0, 0));
+  screen.fillRect({699, 21, 1, 1}, Color::fromRGB(0, 250, 0));
+  screen.drawImage(opaque, {300, 25, 97, 10});
+  auto narrow = [](int width) {  // rows shorter than a match reaches back
+    ImageContext c({static_cast<double>(width), 9}, /*opaque=*/true, 1);
+    c.fillRect({0, 0, static_cast<double>(width), 9}, Color::fromRGB(9, 9, 9));
+    c.fillRect({0, 4, 1, 2}, Color::fromRGB(200, 30, 30));
+    return c.image();
+  };
   auto file = std::filesystem::path(testing::TempDir()) / "image-test-writers.png";
 
   struct Case {
@@ -72,7 +87,9 @@ TEST(ImageTest, PngWritersGiveBackTheExactPixels) {
     ImagePtr image;
     char colourType;
   };
-  for (const Case& c : {Case{"opaque", opaque, 2}, Case{"translucent", translucent, 6}}) {
+  for (const Case& c :
+       {Case{"opaque", opaque, 2}, Case{"translucent", translucent, 6}, Case{"screen", screen.image(), 2},
+        Case{"one column", narrow(1), 2}, Case{"two columns", narrow(2), 2}}) {
     ASSERT_TRUE(c.image->writePngFile(file));
     for (const std::string& png : {c.image->pngData(), base::Files::readFile(file).value()}) {
       SCOPED_TRACE(c.name);
@@ -82,11 +99,13 @@ TEST(ImageTest, PngWritersGiveBackTheExactPixels) {
       ASSERT_TRUE(decoded.ok()) << decoded.error().text;
       cairo_surface_t* want = c.image->surface();
       cairo_surface_t* got = decoded.value()->surface();
-      ASSERT_EQ(decoded.value()->pixelWidth(), 97);
-      ASSERT_EQ(decoded.value()->pixelHeight(), 61);
-      for (int y = 0; y < 61; ++y) {
-        ASSERT_EQ(0, std::memcmp(cairo_image_surface_get_data(want) + y * cairo_image_surface_get_stride(want),
-                                 cairo_image_surface_get_data(got) + y * cairo_image_surface_get_stride(got), 97 * 4))
+      const int width = c.image->pixelWidth();
+      ASSERT_EQ(decoded.value()->pixelWidth(), width);
+      ASSERT_EQ(decoded.value()->pixelHeight(), c.image->pixelHeight());
+      for (int y = 0; y < c.image->pixelHeight(); ++y) {
+        ASSERT_EQ(0,
+                  std::memcmp(cairo_image_surface_get_data(want) + y * cairo_image_surface_get_stride(want),
+                              cairo_image_surface_get_data(got) + y * cairo_image_surface_get_stride(got), width * 4))
             << "row " << y;
       }
     }

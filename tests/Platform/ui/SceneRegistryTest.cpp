@@ -55,6 +55,22 @@ class BindingScreen : public ViewController {
   std::shared_ptr<Label> phoneLabel;  // an outlet
 };
 
+// A screen that keeps its interface file to itself: its first top-level view, never
+// registered by name.
+class PrivateFileScreen : public ViewController {
+ public:
+  static std::shared_ptr<PrivateFileScreen> create() {
+    return std::shared_ptr<PrivateFileScreen>(new PrivateFileScreen);
+  }
+  void loadView() override {
+    loadViewFromNib([](const std::shared_ptr<base::Object>&) {
+      auto root = View::create(Rect(0, 0, 320, 568));
+      root->addSubview(WakingLabel::create());
+      return std::vector<std::shared_ptr<base::Object>>{root};
+    });
+  }
+};
+
 class SceneRegistryTest : public testing::Test {
  protected:
   base::test::TaskEnvironment env_;
@@ -132,6 +148,20 @@ TEST_F(SceneRegistryTest, InterfaceFilesWireTheirOwnerAndMarkTheirViews) {
   // A controller without a file gets a plain view made in code.
   auto plain = ViewController::createWithNibName("missing");
   EXPECT_FALSE(SceneRegistry::isFromInterfaceFile(*plain->view()));
+}
+
+TEST_F(SceneRegistryTest, AFileAClassKeepsToItselfIsMarkedAndWokenLikeARegisteredOne) {
+  auto screen = PrivateFileScreen::create();
+  auto view = screen->view();
+  EXPECT_TRUE(SceneRegistry::isFromInterfaceFile(*view));
+  ASSERT_EQ(view->subviews().size(), 1u);
+  auto label = std::dynamic_pointer_cast<WakingLabel>(view->subviews().front());
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->awoken, 1);
+  EXPECT_TRUE(label->wokeFromFile);
+  EXPECT_FALSE(SceneRegistry::hasNib(screen->className()));
+  // No factory: nothing is loaded.
+  EXPECT_TRUE(SceneRegistry::loadNib({}, nullptr).empty());
 }
 
 TEST_F(SceneRegistryTest, InitialSceneIsTheOneSet) {

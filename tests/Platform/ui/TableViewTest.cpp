@@ -345,6 +345,82 @@ TEST_F(TableViewTest, RowHeightsComeFromTheDelegateWhenItAnswers) {
   EXPECT_EQ(table_->rectForRowAtIndexPath({0, 2}), Rect(0, 61, 320, 32));
 }
 
+TEST_F(TableViewTest, AnUpdateMeasuresOnlyTheRowsItInsertsOrReloads) {
+  auto rows = Rows::make(2, 1000);
+  std::vector<IndexPath> asked;
+  // A row's height follows its text, so a stale height would show in the rects.
+  rows->rowHeight = [&](const IndexPath& p) {
+    asked.push_back(p);
+    return 20.0 +
+           static_cast<double>(rows->sections[static_cast<size_t>(p.section)][static_cast<size_t>(p.row)].size());
+  };
+  use(rows);
+  EXPECT_EQ(asked.size(), 2000u);
+  auto heightOf = [&](const IndexPath& p) { return table_->rectForRowAtIndexPath(p).height(); };
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<IndexPath> measured;
+  };
+  const Case cases[] = {
+      {"a page appended",
+       [&] {
+         std::vector<IndexPath> added;
+         for (int i = 0; i < 10; ++i) {
+           rows->sections[0].push_back(fmt::format("page row {}", i));
+           added.push_back({0, 1000 + i});
+         }
+         table_->insertRowsAtIndexPaths(added, TableViewRowAnimation::none);
+       },
+       {{0, 1000}, {0, 1001}, {0, 1002}, {0, 1003}, {0, 1004}, {0, 1005}, {0, 1006}, {0, 1007}, {0, 1008}, {0, 1009}}},
+      {"older rows put in front",
+       [&] {
+         rows->sections[1].insert(rows->sections[1].begin(), {"older, longer text", "old"});
+         table_->insertRowsAtIndexPaths({{1, 0}, {1, 1}}, TableViewRowAnimation::top);
+       },
+       {{1, 0}, {1, 1}}},
+      {"a row deleted",
+       [&] {
+         rows->sections[0].erase(rows->sections[0].begin() + 3);
+         table_->deleteRowsAtIndexPaths({{0, 3}}, TableViewRowAnimation::fade);
+       },
+       {}},
+      {"a row reloaded with a longer text",
+       [&] {
+         rows->sections[0][5] = "a much longer text than before";
+         table_->reloadRowsAtIndexPaths({{0, 5}}, TableViewRowAnimation::none);
+       },
+       {{0, 5}}},
+      {"a section reloaded",
+       [&] {
+         rows->sections[1].resize(3);
+         table_->reloadSections({1}, TableViewRowAnimation::none);
+       },
+       {{1, 0}, {1, 1}, {1, 2}}},
+  };
+  for (const auto& c : cases) {
+    asked.clear();
+    c.change();
+    EXPECT_TRUE(failures_.empty()) << c.what;
+    EXPECT_EQ(asked, c.measured) << c.what;
+  }
+  EXPECT_DOUBLE_EQ(heightOf({0, 5}), 20 + 30);  // the reloaded row's new height
+  EXPECT_DOUBLE_EQ(heightOf({0, 4}), 20 + 7);   // "row 0.5", moved up by the delete, kept its own
+  EXPECT_DOUBLE_EQ(heightOf({1, 0}), 20 + 18);
+  double sum = 0;
+  for (int s = 0; s < 2; ++s) {
+    for (const auto& text : rows->sections[static_cast<size_t>(s)]) { sum += 20 + static_cast<double>(text.size()); }
+  }
+  EXPECT_DOUBLE_EQ(table_->contentSize().height, sum);
+
+  // An empty update measures everything again (screens use it to take in new heights).
+  asked.clear();
+  table_->beginUpdates();
+  table_->endUpdates();
+  EXPECT_EQ(asked.size(), 1009u + 3u);
+}
+
 TEST_F(TableViewTest, PlainSectionHeadersShowTitlesAndStayAtTheTop) {
   auto rows = Rows::make(3, 10);
   rows->headerTitles = {"A", "B", ""};

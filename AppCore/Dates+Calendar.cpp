@@ -1,15 +1,13 @@
-#include "Chat/NSDate+Category.hpp"
+#include "AppCore/Dates.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/Clock.hpp"
-#include "Platform/base/Dates.hpp"
-#include "Widgets/NSDateFormatter+Category.hpp"
 
 #include <fmt/format.h>
 
 #include <cmath>
 #include <string_view>
 
-namespace Category {
+namespace dates {
 
 namespace {
 
@@ -348,4 +346,4 @@ int year(double date) {
   return dateComponents(date).year;
 }
 
-}  // namespace Category
+}  // namespace dates

@@ -10,9 +10,7 @@
 
 namespace {
 
-// Keys spelt as stored files have them ("avator", "mylongtitude").
-constexpr const char* kSessionKeys[] = {"userid", "avator", "tokenid", "usertype", "username", "nickname"};
-constexpr const char* kIsLogin = "islogin";
+// Keys spelt as stored files have them ("mylongtitude").
 constexpr const char* kLatitude = "mylatitude";
 constexpr const char* kLongitude = "mylongtitude";
 
@@ -21,15 +19,6 @@ constexpr double kTwiceRadiusSquared = 81361263181538;  // 2R², m²
 
 base::UserDefaults& defaults() {
   return base::UserDefaults::standard();
-}
-
-// The key of a per-user value, or nothing while no user id is stored.
-std::optional<std::string> perUserKey(std::string_view format) {
-  base::Value uid = AppUtils::getUid();
-  if (uid.isNil()) { return std::nullopt; }
-  std::string id = uid.description();
-  if (id.empty()) { return std::nullopt; }
-  return base::stringWithFormat(format, {base::Value(id)});
 }
 
 // The polar angle of a latitude (radians). Southern latitudes take their true angle;
@@ -66,85 +55,6 @@ base::Value extremeNum(const base::Value& array, bool largest) {
 }
 
 }  // namespace
-
-void AppUtils::setUid(const base::Value& uid, const base::Value& avatar, const base::Value& tokenId,
-                      const base::Value& userType, const base::Value& userName, const base::Value& nickName) {
-  const base::Value* values[] = {&uid, &avatar, &tokenId, &userType, &userName, &nickName};
-  for (size_t i = 0; i < std::size(kSessionKeys); ++i) {
-    if (values[i]->isNil()) {
-      defaults().removeObjectForKey(kSessionKeys[i]);
-    } else {
-      defaults().setObject(*values[i], kSessionKeys[i]);
-    }
-  }
-  (void)defaults().synchronize();
-}
-
-base::Value AppUtils::getPersonDic() {
-  base::Value record = base::Value::dictionary();
-  for (const char* key : kSessionKeys) { record.set(key, defaults().objectForKey(key)); }
-  return record;
-}
-
-base::Value AppUtils::getUid() {
-  return defaults().objectForKey("userid");
-}
-base::Value AppUtils::getTokenKey() {
-  return defaults().objectForKey("tokenid");
-}
-base::Value AppUtils::getUserType() {
-  return defaults().objectForKey("usertype");
-}
-base::Value AppUtils::getUserName() {
-  return defaults().objectForKey("username");
-}
-base::Value AppUtils::getNickName() {
-  return defaults().objectForKey("nickname");
-}
-base::Value AppUtils::getAvator() {
-  return defaults().objectForKey("avator");
-}
-
-void AppUtils::setLoginState(bool isLogin) {
-  defaults().setBool(isLogin, kIsLogin);
-  (void)defaults().synchronize();
-}
-
-bool AppUtils::isLogin() {
-  return defaults().boolForKey(kIsLogin);
-}
-
-base::Value AppUtils::getMyCityName() {
-  auto key = perUserKey("mycityname%@");
-  if (!key) { return base::Value(""); }
-  return defaults().objectForKey(*key);
-}
-
-base::Value AppUtils::getMyCityId() {
-  auto key = perUserKey("mycityid%@");
-  return key ? defaults().objectForKey(*key) : base::Value();
-}
-
-void AppUtils::setMyNameCity(const base::Value& cityName, const base::Value& cityId) {
-  auto nameKey = perUserKey("mycityname%@");
-  auto idKey = perUserKey("mycityid%@");
-  if (!nameKey || !idKey) { return; }  // a city chosen before login belongs to no one
-  defaults().setObject(cityName, *nameKey);
-  defaults().setObject(cityId, *idKey);
-  (void)defaults().synchronize();
-}
-
-void AppUtils::setEditState(const base::Value& state) {
-  auto key = perUserKey("editState%@");
-  if (!key) { return; }
-  defaults().setObject(state, *key);
-  (void)defaults().synchronize();
-}
-
-base::Value AppUtils::getEditState() {
-  auto key = perUserKey("editState%@");
-  return key ? defaults().objectForKey(*key) : base::Value();
-}
 
 void AppUtils::setMyLantitudeDist(const base::Value& latitude, const base::Value& longitude) {
   defaults().setObject(latitude, kLatitude);
