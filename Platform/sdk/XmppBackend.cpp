@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -501,12 +502,12 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     std::uint64_t one = 1;
     if (wakeFd_ >= 0) { (void)!write(wakeFd_, &one, sizeof one); }
   }
-  // Sleeps until a task is posted, the server sends something, libstrophe can write what
-  // the socket did not take, or `ms` pass (-1: no limit). Whether the socket has
-  // something to read.
+  // Sleeps until a task is posted, the server sends something, the socket can take what
+  // it did not take before (ours, or libstrophe's), or `ms` pass (-1: no limit). Whether
+  // the socket is ready.
   bool waitForWork(int ms) {
     const int socket = phase_ == Phase::Idle ? -1 : xmppLoopSocket;
-    const bool backlog = socket >= 0 && xmpp_conn_send_queue_len(conn_) > 0;
+    const bool backlog = socket >= 0 && (!out_.empty() || xmpp_conn_send_queue_len(conn_) > 0);
     short events = static_cast<short>(POLLIN | (backlog || phase_ == Phase::Connecting ? POLLOUT : 0));
     pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {socket, events, 0}};
     if (poll(fds, 2, ms) <= 0) { return false; }
@@ -607,7 +608,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (phase_ != Phase::Idle) {
       smTaken(takenMark_.load());
       if (phase_ == Phase::Online && smCounting_ && smHandled() > smAnswered_) { smAnswer(); }
-      flushOut();
+      flushOut(/*closing=*/true);
       xmpp_disconnect(conn_);
       for (int i = 0; i < 20 && phase_ != Phase::Idle; ++i) { xmpp_run_once(ctx_, 10); }
     }
@@ -655,7 +656,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         if (smCounting_ && smHandled() > smAnswered_) { smAnswer(); }
         sendXml("<presence type='unavailable'/>");
       }
-      flushOut();
+      flushOut(/*closing=*/true);
       xmpp_disconnect(conn_);
     }
   }
@@ -698,10 +699,16 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       sendXml("<presence/>");
       collectingOffline_ = true;
       // The server answers the ping after it has pushed what it kept offline. A connection
-      // that ends first still hands over what arrived: the server has let go of it.
+      // that ends first still hands over what arrived: the server has let go of it. A
+      // sign-in ends with the answer, not before: until the server has taken the presence,
+      // what a peer sends goes to offline storage, so the account is not reachable yet.
+      const bool signingIn = signInReply_ != nullptr;
       sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
              [this](xmpp_stanza_t* answer) {
                collectingOffline_ = false;
+               if (auto reply = answer ? std::exchange(signInReply_, nullptr) : nullptr) {
+                 toMain([reply, session = ChatSession{user_, password_}](XmppBackend&) { reply(session); });
+               }
                if (!answer && offline_.empty()) { return; }
                toMain([batch = std::exchange(offline_, {})](XmppBackend& self) {
                  if (auto sink = self.sink_.lock()) { return sink->offlineMessagesReceived(batch); }
@@ -712,9 +719,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         joinRoom(room, [](base::Status) {});
       }
       rooms_.connected();
-      if (auto reply = std::exchange(signInReply_, nullptr)) {
-        toMain([reply, session = ChatSession{user_, password_}](XmppBackend&) { reply(session); });
-      } else {
+      if (!signingIn) {
         toSink([](ChatBackendSink& sink) { sink.connectionChanged(ConnectionState::Connected); });
       }
       for (auto& job : std::exchange(outbox_, {})) { job(true); }
@@ -740,10 +745,16 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (error && error->type == XMPP_SE_CONFLICT) {
       wanted_ = false;
       for (auto& job : std::exchange(outbox_, {})) { job(false); }
+      if (auto reply = std::exchange(signInReply_, nullptr)) {
+        toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed in elsewhere"}); });
+      }
       toSink([](ChatBackendSink& sink) { sink.loggedInElsewhere(); });
       return;
     }
     if (auto reply = std::exchange(signInReply_, nullptr)) {
+      if (!wanted_) {  // signed out before the sign-in ended
+        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); });
+      }
       if (!wasOnline) {
         // The server was there a moment ago (checked before connecting): it refused us.
         wanted_ = false;
@@ -767,19 +778,27 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (smOn_) { ++smSent_; }
   }
 
-  // What the pass queued, in one write straight to the socket while libstrophe has
-  // nothing of its own waiting (the stream is plain TCP: libstrophe would only copy it
-  // and write it a stanza at a time, one more poll each); what the socket does not take,
-  // and all of it while libstrophe has a backlog, goes to libstrophe to keep the order.
-  void flushOut() {
+  // What the pass queued, in one write straight to the socket (the stream is plain TCP:
+  // libstrophe would only copy it and write it a stanza at a time, one more poll each).
+  // What the socket does not take stays here, ahead of what later passes queue, until the
+  // socket is writable again: once a part of it went to libstrophe, nothing could tell
+  // when libstrophe has written the whole (its queue length leaves out an element it has
+  // begun), and a write of ours in between would land inside it. Before the stream is up,
+  // and when it closes, everything goes through libstrophe, which writes its own there.
+  void flushOut(bool closing = false) {
     if (out_.empty()) { return; }
-    size_t written = 0;
     if (phase_ == Phase::Online && xmppLoopSocket >= 0 && xmpp_conn_send_queue_len(conn_) == 0) {
       ssize_t n = ::send(xmppLoopSocket, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      // A refused write leaves the rest to libstrophe, which finds the error itself.
-      written = n > 0 ? static_cast<size_t>(n) : 0;
+      if (n > 0) {
+        out_.erase(0, static_cast<size_t>(n));
+      } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        closing = true;  // a refused write: libstrophe finds the error itself
+      }
+      if (!closing) { return; }
+    } else if (phase_ == Phase::Online && !closing) {
+      return;  // behind what libstrophe still has to write
     }
-    if (written < out_.size()) { xmpp_send_raw(conn_, out_.data() + written, out_.size() - written); }
+    if (!out_.empty()) { xmpp_send_raw(conn_, out_.data(), out_.size()); }
     out_.clear();
   }
 
@@ -877,11 +896,13 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   // The server asked for the count: answered once the app has kept what came before the
   // request (the server waits, and asks nothing more meanwhile), so that one answer does.
+  // The answer is owed before the app's latest word is read: a word that comes after it
+  // sees the debt and wakes the loop (messagesTaken), so none is missed while it sleeps.
   void smAsked() {
-    smTaken(takenMark_.load());
     smOwedUntil_ = smSeen_;
-    if (smHandled() >= smOwedUntil_) { return smAnswer(); }
     answerOwed_ = true;
+    smTaken(takenMark_.load());
+    if (answerOwed_ && smHandled() >= smOwedUntil_) { smAnswer(); }
   }
 
   // A message goes to the app: until it says it kept it, the count stops short of it. The
