@@ -10,6 +10,8 @@
 
 namespace sandbox {
 
+// Named per file, so that the files can share one compilation.
+namespace account_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -75,8 +77,10 @@ Reply logout(Call& call) {
 }
 
 }  // namespace
+}  // namespace account_ops
 
 void addAccountOperations(Operations& ops) {
+  using namespace account_ops;
   ops.add(std::string(kLogin) + "login", Access::open, login);
   ops.add(std::string(kLogin) + "logout", Access::open, logout);
 }

@@ -8,6 +8,8 @@
 
 namespace sandbox {
 
+// Named per file, so that the files can share one compilation.
+namespace friend_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -103,8 +105,10 @@ Reply deleteFriend(Call& call) {
 }
 
 }  // namespace
+}  // namespace friend_ops
 
 void addFriendOperations(Operations& ops) {
+  using namespace friend_ops;
   ops.add(std::string(kFriendList) + "getFriendList", Access::session, getFriendList);
   ops.add(std::string(kFriendList) + "addfriend", Access::session, addFriend);
   ops.add(std::string(kFriendList) + "delfriend", Access::session, deleteFriend);

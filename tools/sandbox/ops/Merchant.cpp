@@ -15,6 +15,8 @@
 
 namespace sandbox {
 
+// Named per file, so that the files can share one compilation.
+namespace merchant_ops {
 namespace {
 
 using json = nlohmann::json;
@@ -149,8 +151,10 @@ Reply fillInformation(Call& call) {
 }
 
 }  // namespace
+}  // namespace merchant_ops
 
 void addMerchantOperations(Operations& ops) {
+  using namespace merchant_ops;
   ops.add(std::string(kMerchantApi) + "fillInformation", Access::session, fillInformation);
 }
 

@@ -17,6 +17,8 @@
 
 namespace sandbox {
 
+// Named per file, so that the files can share one compilation.
+namespace payment_ops {
 namespace {
 
 using json = nlohmann::json;
@@ -296,8 +298,10 @@ Reply alipayNotify(Call& call) {
 }
 
 }  // namespace
+}  // namespace payment_ops
 
 void addPaymentOperations(Operations& ops) {
+  using namespace payment_ops;
   ops.add(std::string(kPayCarts) + "generateorder", Access::session, generateOrder);
   ops.add(std::string(kAlipay), Access::session, alipayRequest);
   ops.add(std::string(kAlipayNotify), Access::open, alipayNotify);

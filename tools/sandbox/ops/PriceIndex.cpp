@@ -14,6 +14,8 @@
 
 namespace sandbox {
 
+// Named per file, so that the files can share one compilation.
+namespace price_index_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -91,8 +93,10 @@ Reply carPriceIndex(Call& call) {
 }
 
 }  // namespace
+}  // namespace price_index_ops
 
 void addPriceIndexOperations(Operations& ops) {
+  using namespace price_index_ops;
   ops.add(std::string(kPriceIndexApi), Access::open, carPriceIndex);
 }
 

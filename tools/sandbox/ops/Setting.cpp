@@ -10,6 +10,8 @@
 
 namespace sandbox {
 
+// Named per file, so that the files can share one compilation.
+namespace setting_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -94,8 +96,10 @@ Reply feedback(Call& call) {
 }
 
 }  // namespace
+}  // namespace setting_ops
 
 void addSettingOperations(Operations& ops) {
+  using namespace setting_ops;
   ops.add(std::string(kUpload) + "uploadimage", Access::session, uploadImage);
   ops.add(std::string(kSetting) + "modifyBgAndAvator", Access::session, modifyBgAndAvator);
   ops.add(std::string(kSetting) + "feedback", Access::session, feedback);
