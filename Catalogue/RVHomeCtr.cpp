@@ -3,6 +3,7 @@
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/MateInfo.hpp"
 #include "AppCore/Openers.hpp"
 #include "AppCore/SessionStore.hpp"
 #include "AppCore/WQLocalManager.hpp"
@@ -383,7 +384,7 @@ void RVHomeCtr::goToPersonWithDict(const base::Value& row) {
 void RVHomeCtr::openPerson(const base::Value& reply) {
   AlertUtils::hideToastInView(view());
   base::Value info = reply["data"];
-  if (info["ischat"].integerValue() != 1) {
+  if (!MateInfo::canOpen(info)) {
     AlertUtils::showToastWithMessage("不能查看详细信息", view());
     return;
   }

@@ -3,7 +3,7 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/F.hpp"
-#include "Community/MateInfo.hpp"
+#include "AppCore/MateInfo.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Font.hpp"

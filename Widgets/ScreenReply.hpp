@@ -37,8 +37,16 @@ std::shared_ptr<ui::View> toastView(Screen& screen) {
 
 }  // namespace screen_reply
 
-// A failure that only takes the screen's loading toast away and says nothing, for the
-// operations whose failure the original kept quiet: `replyTo(this, &X::applyY, kQuietFailure)`.
+// The default failure: its message as a toast in the screen's view.
+struct ToastFailure {
+  template <class Screen>
+  void operator()(Screen& screen, const std::string& message) const {
+    AlertUtils::showToastWithMessage(message, screen_reply::toastView(screen));
+  }
+};
+
+// A failure that only takes the screen's loading toast away and says nothing:
+// `replyTo(this, &X::applyY, kQuietFailure)`.
 inline constexpr struct QuietFailure {
   template <class Screen>
   void operator()(Screen& screen, const std::string& /*message*/) const {
@@ -48,26 +56,12 @@ inline constexpr struct QuietFailure {
 
 // `onReply` is a member function of Screen taking the whole reply, or a callable taking
 // (Screen&, const base::Value& reply) where the reply needs more than the screen (a page
-// cursor, a generation). A failure toasts its message in the screen's view.
-template <class Screen, class OnReply>
-ScreenReply replyTo(Screen* screen, OnReply onReply) {
-  std::weak_ptr<Screen> weak = base::weakSelf(screen);
-  return {[weak, onReply = std::move(onReply)](const auto&, const base::Value& reply) {
-            if (auto shown = weak.lock()) { std::invoke(onReply, *shown, reply); }
-          },
-          [weak](const auto&, const std::string& message) {
-            if (auto shown = weak.lock()) {
-              AlertUtils::showToastWithMessage(message, screen_reply::toastView(*shown));
-            }
-          }};
-}
-
-// As above, with a failure that does more than the toast (finishing its pull views,
-// clearing a busy flag): `onFailure`, a member function or a callable taking
-// (Screen&, const std::string& message), runs instead of the toast and shows what it
-// wants.
-template <class Screen, class OnReply, class OnFailure>
-ScreenReply replyTo(Screen* screen, OnReply onReply, OnFailure onFailure) {
+// cursor, a generation). `onFailure`, a member function or a callable taking
+// (Screen&, const std::string& message), runs on a failure; the default toasts the
+// message. Either runs only while the screen lives: call this once the screen is made
+// (from its own methods), never from its constructor, where the screen cannot be held.
+template <class Screen, class OnReply, class OnFailure = ToastFailure>
+ScreenReply replyTo(Screen* screen, OnReply onReply, OnFailure onFailure = {}) {
   std::weak_ptr<Screen> weak = base::weakSelf(screen);
   return {[weak, onReply = std::move(onReply)](const auto&, const base::Value& reply) {
             if (auto shown = weak.lock()) { std::invoke(onReply, *shown, reply); }
