@@ -12,7 +12,6 @@
 
 namespace sandbox {
 
-// Named per file, so that the files can share one compilation.
 namespace activity_ops {
 namespace {
 

@@ -9,7 +9,6 @@
 
 namespace sandbox {
 
-// Named per file, so that the files can share one compilation.
 namespace cart_ops {
 namespace {
 

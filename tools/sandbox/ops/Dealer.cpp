@@ -34,7 +34,6 @@ std::string seriesOf(const std::string& name, std::int64_t type) {
   return words.empty() ? name : words[0];
 }
 
-// Named per file, so that the files can share one compilation.
 namespace dealer_ops {
 namespace {
 

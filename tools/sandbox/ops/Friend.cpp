@@ -8,7 +8,6 @@
 
 namespace sandbox {
 
-// Named per file, so that the files can share one compilation.
 namespace friend_ops {
 namespace {
 

@@ -11,7 +11,6 @@
 
 namespace sandbox {
 
-// Named per file, so that the files can share one compilation.
 namespace home_ops {
 namespace {
 

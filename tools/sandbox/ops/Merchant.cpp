@@ -15,7 +15,6 @@
 
 namespace sandbox {
 
-// Named per file, so that the files can share one compilation.
 namespace merchant_ops {
 namespace {
 

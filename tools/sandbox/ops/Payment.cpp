@@ -17,7 +17,6 @@
 
 namespace sandbox {
 
-// Named per file, so that the files can share one compilation.
 namespace payment_ops {
 namespace {
 

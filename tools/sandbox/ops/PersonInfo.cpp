@@ -7,7 +7,6 @@
 
 namespace sandbox {
 
-// Named per file, so that the files can share one compilation.
 namespace person_info_ops {
 namespace {
 

@@ -21,7 +21,6 @@
 
 namespace sandbox {
 
-// Named per file, so that the files can share one compilation.
 namespace profile_ops {
 namespace {
 

@@ -13,7 +13,6 @@
 
 namespace sandbox {
 
-// Named per file, so that the files can share one compilation.
 namespace register_ops {
 namespace {
 

@@ -10,7 +10,6 @@
 
 namespace sandbox {
 
-// Named per file, so that the files can share one compilation.
 namespace setting_ops {
 namespace {
 

@@ -14,7 +14,6 @@
 
 namespace sandbox {
 
-// Named per file, so that the files can share one compilation.
 namespace topic_ops {
 namespace {
 
