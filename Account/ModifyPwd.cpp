@@ -10,6 +10,7 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIButton+WQFramework.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 
@@ -110,19 +111,16 @@ bool ModifyPwd::checkData() {
 void ModifyPwd::submit() {
   if (!checkData()) { return; }
   AlertUtils::showToastWithMessage("密码修改中", view(), AlertUtils::kLoadingSeconds, /*beIndeter=*/true);
-  ComData::shareInstance()->modifyPwdWithOldPassWord(
-      base::Value(oldPwdField_->text()), base::Value(pwdField_->text()),
-      [weak = base::weakSelf(this)](const auto&, const base::Value&) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::showToastWithMessage("修改成功！", self->view());
-        base::RunLoop::main().postDelayed(kModifyPwdPopDelay, [weak] {
-          if (auto screen = weak.lock()) { screen->popToParentCtr(); }
-        });
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &ModifyPwd::modified);
+  ComData::shareInstance()->modifyPwdWithOldPassWord(base::Value(oldPwdField_->text()), base::Value(pwdField_->text()),
+                                                     onReply, onFailure);
+}
+
+void ModifyPwd::modified(const base::Value& /*reply*/) {
+  AlertUtils::showToastWithMessage("修改成功！", view());
+  base::RunLoop::main().postDelayed(kModifyPwdPopDelay, [weak = base::weakSelf(this)] {
+    if (auto screen = weak.lock()) { screen->popToParentCtr(); }
+  });
 }
 
 void ModifyPwd::textFieldReturn(ui::TextField&) {

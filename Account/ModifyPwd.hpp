@@ -38,6 +38,7 @@ class ModifyPwd : public BaseController {
   ModifyPwd();
 
  private:
+  void modified(const base::Value& reply);
   void initUI();
 
   std::shared_ptr<ui::TextField> oldPwdField_;

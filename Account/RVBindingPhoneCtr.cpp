@@ -17,6 +17,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 
 #include <fmt/format.h>
@@ -124,18 +125,12 @@ void RVBindingPhoneCtr::clickGetCode() {
     return;
   }
   AlertUtils::showToastWithMessage("正在发送验证码", view(), AlertUtils::kLoadingSeconds, /*beIndeter=*/true);
-  ComData::shareInstance()->getPhoneCodeWithBind(
-      base::Value(number),
-      [weak = base::weakSelf(this), number](const auto&, const base::Value&) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::showToastWithMessage(fmt::format("验证码已发送到{}", number), self->view(),
-                                         kBindingSentToastSeconds, /*beIndeter=*/false);
-        self->countdown_->start(self);
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, [number](RVBindingPhoneCtr& screen, const base::Value&) {
+    AlertUtils::showToastWithMessage(fmt::format("验证码已发送到{}", number), screen.view(), kBindingSentToastSeconds,
+                                     /*beIndeter=*/false);
+    screen.countdown_->start(base::weakSelf(&screen).lock());
+  });
+  ComData::shareInstance()->getPhoneCodeWithBind(base::Value(number), onReply, onFailure);
 }
 
 bool RVBindingPhoneCtr::checkData() {

@@ -19,6 +19,7 @@
 #include "Platform/ui/TextField.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/PictureSource.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIPlaceHolderTextView.hpp"
 
 #include <cstdint>
@@ -340,15 +341,10 @@ void RVEditInfoCtr::clickConfirm(const std::shared_ptr<ui::Button>&) {
   }
   const size_t count = images.size();
   AlertUtils::showToastWithMessage("上传资料中", view(), kUploadSpinnerSeconds, /*beIndeter=*/true);
+  auto [onReply, onFailure] = replyTo(
+      this, [count](RVEditInfoCtr& screen, const base::Value& reply) { screen.submit(reply, count); }, kQuietFailure);
   ComData::shareInstance()->uploadImgs(
-      std::move(images),
-      [weak = base::weakSelf(this), count](const auto&, const base::Value& reply) {
-        if (auto self = weak.lock()) { self->submit(reply, count); }
-      },
-      [](std::int64_t, std::int64_t) {},
-      [weak = base::weakSelf(this)](const auto&, const std::string&) {
-        if (auto self = weak.lock()) { AlertUtils::hideToastInView(self->view()); }
-      });
+      std::move(images), onReply, [](std::int64_t, std::int64_t) {}, onFailure);
 }
 
 void RVEditInfoCtr::submit(const base::Value& uploadReply, size_t pictureCount) {
@@ -365,21 +361,18 @@ void RVEditInfoCtr::submit(const base::Value& uploadReply, size_t pictureCount) 
     auto text = AppUtils::dataTransferToJson(value);
     return text ? base::Value(std::move(*text)) : base::Value();
   };
+  auto [onReply, onFailure] = replyTo(this, &RVEditInfoCtr::submitted);
   ComData::shareInstance()->verifymerregWithDistributorname(
       shopName_->text(), peopleName_->text(), productPhone_->text(), cityId_, address_->text(), introuduce_->text(),
-      json(sellDict_), json(shopIds), licenceId,
-      [weak = base::weakSelf(this)](const auto&, const base::Value&) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::showToastWithMessage("资料上传成功，正在审核中", self->view());
-        // The main screen comes even if the form is gone by then.
-        base::RunLoop::main().postDelayed(kMainScreenDelay, [] {
-          if (auto appDelegate = AppDelegate::delegate()) { appDelegate->showMainCtr(); }
-        });
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+      json(sellDict_), json(shopIds), licenceId, onReply, onFailure);
+}
+
+void RVEditInfoCtr::submitted(const base::Value& /*reply*/) {
+  AlertUtils::showToastWithMessage("资料上传成功，正在审核中", view());
+  // The main screen comes even if the form is gone by then.
+  base::RunLoop::main().postDelayed(kMainScreenDelay, [] {
+    if (auto appDelegate = AppDelegate::delegate()) { appDelegate->showMainCtr(); }
+  });
 }
 
 void RVEditInfoCtr::logout(const std::shared_ptr<ui::Button>&) {

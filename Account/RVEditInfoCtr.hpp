@@ -87,6 +87,7 @@ class RVEditInfoCtr : public BaseController, public ui::ImagePickerDelegate, pub
   RVEditInfoCtr();
 
  private:
+  void submitted(const base::Value& reply);
   // What the storyboard lays out: labels, fields and buttons in the scroll view.
   void buildForm();
   void styleForm();

@@ -7,6 +7,7 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIPlaceHolderTextView.hpp"
 
 std::shared_ptr<RVFeedBackViewController> RVFeedBackViewController::create() {
@@ -52,19 +53,15 @@ void RVFeedBackViewController::qureyPromt(const std::shared_ptr<ui::Button>&) {
     return;
   }
   AlertUtils::showLoadingWithMessage("请稍候..", view());
-  ComData::shareInstance()->upfeedbackWithContent(
-      content,
-      [weak = base::weakSelf(this)](const auto&, const base::Value&) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::showToastWithMessage("反馈成功", self->view());
-        base::RunLoop::main().postDelayed(kPopDelay, [weak] {
-          if (auto screen = weak.lock()) { screen->popToParent(); }
-        });
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& msg) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(msg, self->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVFeedBackViewController::sent);
+  ComData::shareInstance()->upfeedbackWithContent(content, onReply, onFailure);
+}
+
+void RVFeedBackViewController::sent(const base::Value& /*reply*/) {
+  AlertUtils::showToastWithMessage("反馈成功", view());
+  base::RunLoop::main().postDelayed(kPopDelay, [weak = base::weakSelf(this)] {
+    if (auto screen = weak.lock()) { screen->popToParent(); }
+  });
 }
 
 void RVFeedBackViewController::popToParent() {

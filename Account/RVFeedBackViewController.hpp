@@ -34,6 +34,7 @@ class RVFeedBackViewController : public BaseController, public ui::TextViewDeleg
   RVFeedBackViewController();
 
  private:
+  void sent(const base::Value& reply);
   void initUI();
 
   std::shared_ptr<UIPlaceHolderTextView> placeHolderTextView_;

@@ -19,6 +19,7 @@
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/PictureSource.hpp"
+#include "Widgets/ScreenReply.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -132,20 +133,16 @@ void RVMineCtr::initHeadView() {
 
 void RVMineCtr::loadData() {
   AlertUtils::showLoadingWithMessage("请稍候", view());
-  ComData::shareInstance()->getNearMateDetailInfoWithMateId(
-      SessionStore::current().userId(),
-      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::hideToastInView(self->view());
-        const base::Value data = reply["data"];
-        ui::ImageLoader::loadImage(self->imgHead_, data["avator"].description(), ui::Image::named("defaultAvator"));
-        ui::ImageLoader::loadImage(self->imgView_, data["bgurl"].description(), ui::Image::named("avatar_bg.jpg"));
-        self->lblName_->setText(SessionStore::current().nickName().description());
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& msg) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(msg, self->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVMineCtr::applyProfile);
+  ComData::shareInstance()->getNearMateDetailInfoWithMateId(SessionStore::current().userId(), onReply, onFailure);
+}
+
+void RVMineCtr::applyProfile(const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  const base::Value data = reply["data"];
+  ui::ImageLoader::loadImage(imgHead_, data["avator"].description(), ui::Image::named("defaultAvator"));
+  ui::ImageLoader::loadImage(imgView_, data["bgurl"].description(), ui::Image::named("avatar_bg.jpg"));
+  lblName_->setText(SessionStore::current().nickName().description());
 }
 
 void RVMineCtr::clickAvatar() {
@@ -181,15 +178,11 @@ void RVMineCtr::didFinishPickingMediaWithInfo(ui::ImagePicker& picker, const ui:
   AppUtils::imageHandleWithOriginalImage(NormalToolKit::reSizeImage(picked, kMineUploadSize), jpeg);
   const std::string type = currentImg_ == imgHead_ ? kMineAvatarChange : kMineBackgroundChange;
   AlertUtils::showToastWithMessage("上传头像", view(), kUploadSpinnerSeconds, /*beIndeter=*/true);
+  auto [onReply, onFailure] = replyTo(
+      this, [type, picked](RVMineCtr& screen, const base::Value& reply) { screen.changePicture(reply, type, picked); },
+      kQuietFailure);
   ComData::shareInstance()->uploadImgs(
-      {std::move(jpeg)},
-      [weak = base::weakSelf(this), type, picked](const auto&, const base::Value& reply) {
-        if (auto self = weak.lock()) { self->changePicture(reply, type, picked); }
-      },
-      [](std::int64_t, std::int64_t) {},
-      [weak = base::weakSelf(this)](const auto&, const std::string&) {
-        if (auto self = weak.lock()) { AlertUtils::hideToastInView(self->view()); }
-      });
+      {std::move(jpeg)}, onReply, [](std::int64_t, std::int64_t) {}, onFailure);
   picker.dismissViewControllerAnimated(/*animated=*/true);
 }
 
@@ -201,22 +194,19 @@ void RVMineCtr::changePicture(const base::Value& uploadReply, const std::string&
   }
   // The picture the pick was for, even if another tap chose the other one meanwhile.
   auto target = type == kMineAvatarChange ? imgHead_ : imgView_;
-  ComData::shareInstance()->uploadModifyavator(
-      *path, type,
-      [weak = base::weakSelf(this), target, picked, path = *path](const auto&, const base::Value&) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::showToastWithMessage("上传成功", self->view());
+  auto [onReply, onFailure] = replyTo(
+      this,
+      [target, picked, path = *path](RVMineCtr& screen, const base::Value&) {
+        AlertUtils::showToastWithMessage("上传成功", screen.view());
         target->setImage(picked);
-        if (target == self->imgHead_) {
+        if (target == screen.imgHead_) {
           auto& defaults = base::UserDefaults::standard();
           defaults.setObject(HttpManager::shareManager()->baseUrl() + "/" + path, "avator");
           (void)defaults.synchronize();
         }
       },
-      [weak = base::weakSelf(this)](const auto&, const std::string&) {
-        if (auto self = weak.lock()) { AlertUtils::hideToastInView(self->view()); }
-      });
+      kQuietFailure);
+  ComData::shareInstance()->uploadModifyavator(*path, type, onReply, onFailure);
 }
 
 void RVMineCtr::imagePickerControllerDidCancel(ui::ImagePicker& picker) {

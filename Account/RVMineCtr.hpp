@@ -73,6 +73,7 @@ class RVMineCtr : public BaseController,
   RVMineCtr();
 
  private:
+  void applyProfile(const base::Value& reply);
   void UIInit();
   void initData();
   void initHeadView();

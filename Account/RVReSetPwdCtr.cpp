@@ -10,6 +10,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 
 #include <fmt/format.h>
@@ -82,19 +83,16 @@ bool RVReSetPwdCtr::checkData() {
 void RVReSetPwdCtr::sureBtnClick() {
   if (!checkData()) { return; }
   AlertUtils::showLoadingWithMessage("重置密码中", view());
-  ComData::shareInstance()->pwdRestWithUserName(
-      base::Value(username_), base::Value(verifycode_), base::Value(pwdField_->text()),
-      [weak = base::weakSelf(this)](const auto&, const base::Value&) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::showToastWithMessage("请记牢您的密码哦", self->view());
-        base::RunLoop::main().postDelayed(kPopDelaySeconds, [weak] {
-          if (auto screen = weak.lock()) { screen->popToHomeCtr(); }
-        });
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVReSetPwdCtr::reset);
+  ComData::shareInstance()->pwdRestWithUserName(base::Value(username_), base::Value(verifycode_),
+                                                base::Value(pwdField_->text()), onReply, onFailure);
+}
+
+void RVReSetPwdCtr::reset(const base::Value& /*reply*/) {
+  AlertUtils::showToastWithMessage("请记牢您的密码哦", view());
+  base::RunLoop::main().postDelayed(kPopDelaySeconds, [weak = base::weakSelf(this)] {
+    if (auto screen = weak.lock()) { screen->popToHomeCtr(); }
+  });
 }
 
 void RVReSetPwdCtr::popToHomeCtr() {

@@ -40,6 +40,7 @@ class RVReSetPwdCtr : public BaseController {
   RVReSetPwdCtr();
 
  private:
+  void reset(const base::Value& reply);
   void UIInit();
 
   std::string username_;

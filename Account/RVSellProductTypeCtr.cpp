@@ -8,6 +8,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/RVSellTypeNameCell.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIUtils.hpp"
 
 #include <algorithm>
@@ -108,18 +109,14 @@ void RVSellProductTypeCtr::loadData() {
 
 void RVSellProductTypeCtr::getData() {
   AlertUtils::showLoadingWithMessage("请稍侯", view());
-  ComData::shareInstance()->getBrandlistWithKeyword(
-      base::Value(""),
-      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::hideToastInView(self->view());
-        self->dataArr_ = self->handleArray(reply["data"]);
-        self->tableView_->reloadData();
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVSellProductTypeCtr::applyBrands);
+  ComData::shareInstance()->getBrandlistWithKeyword(base::Value(""), onReply, onFailure);
+}
+
+void RVSellProductTypeCtr::applyBrands(const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  dataArr_ = handleArray(reply["data"]);
+  tableView_->reloadData();
 }
 
 base::Value RVSellProductTypeCtr::handleArray(const base::Value& records) {

@@ -62,6 +62,7 @@ class RVSellProductTypeCtr : public BaseController, public ui::TableViewDataSour
   RVSellProductTypeCtr(base::Value information, SelectBlock block);
 
  private:
+  void applyBrands(const base::Value& reply);
   std::int64_t type() const { return information_["type"].integerValue(); }
 
   base::Value information_;

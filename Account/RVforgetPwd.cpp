@@ -10,6 +10,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TextField.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 
 #include <fmt/format.h>
@@ -82,17 +83,12 @@ void RVforgetPwd::clickGetCode() {
     return;
   }
   AlertUtils::showToastWithMessage("正在发送验证码", view());
+  auto [onReply, onFailure] = replyTo(this, [number](RVforgetPwd& screen, const base::Value&) {
+    AlertUtils::showToastWithMessage(fmt::format("验证码已发送到{}", number), screen.view());
+    screen.countdown_->start(base::weakSelf(&screen).lock());
+  });
   ComData::shareInstance()->getLoginCodeOrResetPassWordWhitUserName(
-      base::Value(number), base::Value(fmt::format("{}", kForgetCodeType)),
-      [weak = base::weakSelf(this), number](const auto&, const base::Value&) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::showToastWithMessage(fmt::format("验证码已发送到{}", number), self->view());
-        self->countdown_->start(self);
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+      base::Value(number), base::Value(fmt::format("{}", kForgetCodeType)), onReply, onFailure);
 }
 
 void RVforgetPwd::chooseBtnClick(const std::shared_ptr<ui::Button>& sender) {

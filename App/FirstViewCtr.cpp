@@ -12,6 +12,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 
 namespace {
 
@@ -71,11 +72,11 @@ void FirstViewCtr::nextCtrl() {
   AlertUtils::showLoadingWithMessage("获取我的注册城市", view());
   // The handlers route through the delegate; the screen is only needed for the toast,
   // and a screen already replaced must not route a second time.
-  ComData::shareInstance()->getMyRegisterCityWithSuccess(
-      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
-        auto self = weak.lock();
+  auto [onReply, onFailure] = replyTo(
+      this,
+      [](FirstViewCtr&, const base::Value& reply) {
         auto appDelegate = AppDelegate::delegate();
-        if (!self || !appDelegate) { return; }
+        if (!appDelegate) { return; }
         base::Value data = reply["data"];
         std::string name = registeredCityName(data);
         if (name.empty()) {
@@ -85,11 +86,11 @@ void FirstViewCtr::nextCtrl() {
         SessionStore::current().setCity(name, data["cityid"]);
         appDelegate->showMainCtr();
       },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        auto self = weak.lock();
+      [](FirstViewCtr& screen, const std::string& message) {
         auto appDelegate = AppDelegate::delegate();
-        if (!self || !appDelegate) { return; }
-        AlertUtils::showToastWithMessage(message, self->view());
+        if (!appDelegate) { return; }
+        AlertUtils::showToastWithMessage(message, screen.view());
         appDelegate->showLoginView();
       });
+  ComData::shareInstance()->getMyRegisterCityWithSuccess(onReply, onFailure);
 }

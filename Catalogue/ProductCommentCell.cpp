@@ -2,6 +2,7 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ParamPair.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
@@ -53,10 +54,11 @@ double ProductCommentCell::textHeight() const {
 
 void ProductCommentCell::setData(const base::Value& row) {
   mutdic_ = row;
-  ui::ImageLoader::loadImage(avatar_, ParamPair::text(row["avator"]), ui::Image::named("defaultAvator"));
-  name_->setText(ParamPair::text(row["nickname"]));
-  content_->setText(ParamPair::text(row["content"]));
-  const std::string created = ParamPair::text(row["createtime"]);
+  const ProductCommentRecord comment = ProductCommentRecord::from(row);
+  ui::ImageLoader::loadImage(avatar_, comment.avatar, ui::Image::named("defaultAvator"));
+  name_->setText(comment.nickname);
+  content_->setText(comment.content);
+  const std::string& created = comment.createTime;
   time_->setText(created.size() <= 10 ? created : created.substr(0, 10));
   const double h = AppUtils::getsize(content_->text(), kTextWidth, kCommentTextSize).height;
   content_->setFrame(ui::Rect(kCommentTextX, kCommentTextY, kTextWidth, kCollapsedTextHeight));
@@ -64,7 +66,7 @@ void ProductCommentCell::setData(const base::Value& row) {
 }
 
 void ProductCommentCell::placeContent(double height) {
-  const bool expanded = mutdic_["click"].integerValue() == 1;
+  const bool expanded = ProductCommentRecord::from(mutdic_).expanded;
   content_->setFrame(ui::Rect(kCommentTextX, kCommentTextY, kTextWidth, expanded ? height : kCollapsedTextHeight));
   showAll_->setImage(ui::Image::named(expanded ? "ic_arrow_red_up" : "ic_arrow_black_down"));
   Position::setHeight(*this, Position::bottom(*content_) + 5);

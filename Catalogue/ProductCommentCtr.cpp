@@ -1,11 +1,13 @@
 #include "Catalogue/ProductCommentCtr.hpp"
 
 #include "AppCore/ComData.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
 
@@ -36,22 +38,18 @@ void ProductCommentCtr::refreshData() {
 
 void ProductCommentCtr::loadMoreData() {
   if (dataArr_.size() == 0) { return; }
-  startid_ = dataArr_.at(dataArr_.size() - 1)["productcommentid"].text();
+  startid_ = ProductCommentRecord::from(dataArr_.at(dataArr_.size() - 1)).commentId;
   getData();
 }
 
 void ProductCommentCtr::getData() {
   AlertUtils::showLoadingWithMessage("加载中", view());
   const std::string cursor = startid_;
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getProductCommentWihtProductId(
-      information_["productid"], information_["distributorid"], cursor, kPageSize,
-      [self, cursor](const auto&, const base::Value& reply) {
-        if (auto page = self.lock()) { page->applyComments(cursor, reply); }
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto page = self.lock()) { AlertUtils::showToastWithMessage(message, page->view()); }
-      });
+  auto [onReply, onFailure] =
+      replyTo(this, [cursor](ProductCommentCtr& page, const base::Value& reply) { page.applyComments(cursor, reply); });
+  const ProductRecord product = ProductRecord::from(information_);
+  ComData::shareInstance()->getProductCommentWihtProductId(product.productId, product.distributorId, cursor, kPageSize,
+                                                           onReply, onFailure);
 }
 
 void ProductCommentCtr::applyComments(const std::string& cursor, const base::Value& reply) {
@@ -61,12 +59,12 @@ void ProductCommentCtr::applyComments(const std::string& cursor, const base::Val
   if (cursor == "0") { dataArr_ = base::Value::array(); }
   for (const auto& row : rows.items()) {
     base::Value copy = row.deepCopy();
-    copy.set("click", "0");
+    copy.set(ProductCommentRecord::kClick, "0");
     dataArr_.append(copy);
   }
 }
 
 void ProductCommentCtr::clickCommentShow(const base::Value& row) {
   base::Value shared = row;  // the list's own row, changed in place
-  shared.set("click", row["click"].integerValue() == 1 ? "0" : "1");
+  shared.set(ProductCommentRecord::kClick, ProductCommentRecord::from(row).expanded ? "0" : "1");
 }

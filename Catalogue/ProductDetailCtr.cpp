@@ -24,6 +24,7 @@
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/AppUtils+Binding.hpp"
 #include "Widgets/RVDealerDetailContact.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIButton+WQFramework.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
@@ -89,6 +90,11 @@ ProductDetailCtr::ProductDetailCtr() {
   answer("setInformation:", [this](const base::Value& information) { setInformation(information); });
 }
 
+void ProductDetailCtr::setInformation(base::Value information) {
+  information_ = std::move(information);
+  product_ = ProductRecord::from(information_);
+}
+
 void ProductDetailCtr::viewDidLoad() {
   BaseController::viewDidLoad();
   UIAndDataInit();
@@ -118,9 +124,8 @@ void ProductDetailCtr::UIAndDataInit() {
   buildBottomBar(width, barTop);
   mainScroll_->setContentSize(ui::Size{width, mainScroll_->frame().height() + kScrollRange + 1});
 
-  base::Value pageInfo = base::Value::dictionary({{"scrollh", kPageScrollh},
-                                                  {"productid", information_["productid"]},
-                                                  {"distributorid", information_["distributorid"]}});
+  base::Value pageInfo = base::Value::dictionary(
+      {{"scrollh", kPageScrollh}, {"productid", product_.productId}, {"distributorid", product_.distributorId}});
   productPriceCtr_ = RVProductDetailPriceCtr::initWithInfor(pageInfo);
   productInsuranceCtr_ = RVProductDetailInsuranceCtr::initWithInfor(pageInfo);
   productMaintainCtr_ = RVProductDetailMaintainCtr::initWithInfor(pageInfo);
@@ -137,7 +142,7 @@ void ProductDetailCtr::UIAndDataInit() {
   mainScroll_->addSubview(segmentCtr_->view());
 
   // A need outside 0–2 (or none) opens on the car price, like page 0.
-  const auto type = information_["producttype"].integerValue();
+  const auto type = product_.productType;
   reqType_ = type >= 0 && type <= 2 ? static_cast<unsigned long>(type) : 0;
   segmentCtr_->setSelect(static_cast<long>(reqType_));
 }
@@ -148,20 +153,18 @@ void ProductDetailCtr::buildHeader(double width) {
   productDetailImg_->setContentMode(ui::ContentMode::scaleAspectFill);
   productDetailImg_->setClipsToBounds(true);
   mainScroll_->addSubview(productDetailImg_);
-  ui::ImageLoader::loadImage(productDetailImg_, ParamPair::text(information_["carurl"]),
+  ui::ImageLoader::loadImage(productDetailImg_, ParamPair::text(product_.carUrl),
                              ui::Image::named("default_picture_crossbeam"));
   auto titleRow = ui::View::create(ui::Rect(0, 180, width, 52));
   titleRow->setBackgroundColor(ui::Color::white());
   mainScroll_->addSubview(titleRow);
   productName_ =
-      WQFramework::createWithFrame(ui::Rect(15, 4, width - 30, 24), ParamPair::text(information_["productname"]),
+      WQFramework::createWithFrame(ui::Rect(15, 4, width - 30, 24), ParamPair::text(product_.productName),
                                    WQFramework::themeTxtDarkColor(), ui::Font::system(16), ui::TextAlignment::left);
   titleRow->addSubview(productName_);
-  const base::Value guide =
-      ParamPair::text(information_["price"]).empty() ? information_["carprice"] : information_["price"];
-  price_ =
-      WQFramework::createWithFrame(ui::Rect(15, 28, width - 120, 20), "厂商指导价：" + ParamPair::text(guide),
-                                   WQFramework::themeTxtGrayColor(), ui::Font::system(12), ui::TextAlignment::left);
+  price_ = WQFramework::createWithFrame(
+      ui::Rect(15, 28, width - 120, 20), "厂商指导价：" + ParamPair::text(product_.guidePrice),
+      WQFramework::themeTxtGrayColor(), ui::Font::system(12), ui::TextAlignment::left);
   titleRow->addSubview(price_);
   buyInfoButton_ = ui::Button::create(ui::Rect(width - 95, 26, 80, 24));
   buyInfoButton_->setTitle("购买说明");
@@ -232,45 +235,35 @@ void ProductDetailCtr::selectFeedback(const base::Value& record, RVProductDetail
   if (shown < 0 || static_cast<size_t>(shown) >= pages.size() || pages[static_cast<size_t>(shown)].get() != &sender) {
     return;
   }
-  const bool present = !record.isNil();
-  if (present) { reqType_ = static_cast<unsigned long>(shown); }
+  const ProductOfferRecord offer = ProductOfferRecord::from(record);
+  if (offer.present) { reqType_ = static_cast<unsigned long>(shown); }
   selectDict_ = record;
-  const base::Value chatName = record["usernamehx"];
-  contact_->setDealer(present && !chatName.isNil() ? std::optional(ParamPair::text(chatName)) : std::nullopt,
-                      ParamPair::text(record["chief"]));
-  // Stock without a sale product or a deposit cannot be put in the cart: sold out.
-  const bool buyable = present && record["extra"].integerValue() != 0 &&
-                       !ParamPair::text(record["saleproductid"]).empty() &&
-                       !ParamPair::text(record["intention"]).empty();
+  contact_->setDealer(offer.chatName, offer.chief);
+  const bool buyable = offer.buyable();
   if (buyable) {
-    intention_ = record["intention"];
-    sellProductId_ = record["saleproductid"];
+    intention_ = offer.intention;
+    sellProductId_ = offer.saleProductId;
   }
   setBuyable(buyable);
 }
 
 void ProductDetailCtr::clickTalk() {
-  contact_->clickTalk(information_["distributorid"]);
+  contact_->clickTalk(product_.distributorId);
 }
 
 void ProductDetailCtr::dealerDetailBtnClick() {
   auto shop = RVDealerDetailCtr::create();
-  shop->setDistributorid(information_["distributorid"]);
+  shop->setDistributorid(product_.distributorId);
   shop->setReqType(reqType_);
   if (auto nav = navigationController()) { nav->pushViewController(shop, /*animated=*/true); }
 }
 
 void ProductDetailCtr::clickAddCart() {
   AlertUtils::showLoadingWithMessage("正在加入购物车", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->addShopCarWithSaleProductid(
-      sellProductId_, intention_,
-      [self](const auto&, const base::Value&) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage("加入成功", screen->view()); }
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage(message, screen->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, [](ProductDetailCtr& screen, const base::Value&) {
+    AlertUtils::showToastWithMessage("加入成功", screen.view());
+  });
+  ComData::shareInstance()->addShopCarWithSaleProductid(sellProductId_, intention_, onReply, onFailure);
 }
 
 base::Value ProductDetailCtr::buyGroup() const {
@@ -278,17 +271,18 @@ base::Value ProductDetailCtr::buyGroup() const {
   auto put = [](base::Value& into, const char* key, const base::Value& value) {
     if (!value.isNil()) { into.set(key, value); }  // a missing value is left out
   };
-  put(line, "intention", selectDict_["intention"]);
-  put(line, "carurl", information_["carurl"]);
+  const ProductOfferRecord offer = ProductOfferRecord::from(selectDict_);
+  put(line, "intention", offer.intention);
+  put(line, "carurl", product_.carUrl);
   line.set("amount", "1");
   line.set("producttype", std::to_string(reqType_));
   put(line, "saleproductid", sellProductId_);
-  put(line, "params", selectDict_["deparam"]["params"]);
-  put(line, "productname", information_["productname"]);
-  put(line, "productid", information_["productid"]);
+  put(line, "params", offer.params);
+  put(line, "productname", product_.productName);
+  put(line, "productid", product_.productId);
   base::Value group = base::Value::dictionary();
-  put(group, "disshopname", information_["disshopname"]);
-  put(group, "distributorid", information_["distributorid"]);
+  put(group, "disshopname", product_.disShopName);
+  put(group, "distributorid", product_.distributorId);
   base::Value lines = base::Value::array();
   lines.append(line);
   group.set("productList", lines);
@@ -412,20 +406,19 @@ void ProductDetailCtr::clickedButtonAtIndex(ui::ActionSheet& sheet, long index) 
   if (sheet.tag() != kErrorSheetTag || index < 0 || index > kDetailOtherReason) { return; }  // cancel
   if (index == kDetailOtherReason) {
     auto report = RVProductDetailErrorInfoCtr::create();
-    report->setDistributorId(information_["distributorid"]);
+    report->setDistributorId(product_.distributorId);
     if (auto nav = navigationController()) { nav->pushViewController(report, /*animated=*/true); }
     return;
   }
   AlertUtils::showLoadingWithMessage("上传中", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->postProductDetailErrorWithSellerId(
-      information_["distributorid"], kDetailErrorReasons[index],
-      [self](const auto&, const base::Value&) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage("上传错误信息成功", screen->view()); }
+  auto [onReply, onFailure] = replyTo(
+      this,
+      [](ProductDetailCtr& screen, const base::Value&) {
+        AlertUtils::showToastWithMessage("上传错误信息成功", screen.view());
       },
-      [self](const auto&, const std::string&) {
-        if (auto screen = self.lock()) { AlertUtils::hideToastInView(screen->view()); }
-      });
+      kQuietFailure);
+  ComData::shareInstance()->postProductDetailErrorWithSellerId(product_.distributorId, kDetailErrorReasons[index],
+                                                               onReply, onFailure);
 }
 
 void ProductDetailCtr::willPresentActionSheet(ui::ActionSheet& sheet) {

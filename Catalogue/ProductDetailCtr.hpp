@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppCore/BaseController.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Catalogue/RVProductDetailPage.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/ui/ActionSheet.hpp"
@@ -49,7 +50,7 @@ class ProductDetailCtr : public BaseController,
 
   // The ProductRecord, kept by reference; set before the screen is shown (also by the
   // message "setInformation:", for the automation channel's pushScene).
-  void setInformation(base::Value information) { information_ = std::move(information); }
+  void setInformation(base::Value information);
   const base::Value& information() const { return information_; }
   // The page on show, which is the need (0 car price, 1 insurance, 2 maintenance).
   unsigned long reqType() const { return reqType_; }
@@ -123,6 +124,7 @@ class ProductDetailCtr : public BaseController,
   void openMessages();
 
   base::Value information_;
+  ProductRecord product_;  // information_ as read once
   unsigned long reqType_ = 0;
   base::Value selectDict_;
   base::Value intention_;

@@ -3,9 +3,11 @@
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
 #include "Catalogue/ProductParamerterCell.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Catalogue/RVProductScrollHandOff.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 
 std::shared_ptr<ProductParamerterCtr> ProductParamerterCtr::initWithInfor(base::Value information) {
   return std::shared_ptr<ProductParamerterCtr>(new ProductParamerterCtr(std::move(information)));
@@ -37,22 +39,18 @@ void ProductParamerterCtr::refreshData() {
 
 void ProductParamerterCtr::getData() {
   AlertUtils::showLoadingWithMessage("请稍候", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getProductParamsWithProduct(
-      information_["productid"],
-      [self](const auto&, const base::Value& reply) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        AlertUtils::hideToastInView(screen->view());
-        const base::Value rows = reply["data"];
-        if (!rows.isArray() || rows.size() == 0) { return; }  // asked again next time
-        screen->dataArr_ = base::Value(rows.items());
-        if (screen->tableView_) { screen->tableView_->reloadData(); }
-        screen->isLoad_ = true;
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage(message, screen->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &ProductParamerterCtr::applyParams);
+  ComData::shareInstance()->getProductParamsWithProduct(ProductRecord::from(information_).productId, onReply,
+                                                        onFailure);
+}
+
+void ProductParamerterCtr::applyParams(const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  const base::Value rows = reply["data"];
+  if (!rows.isArray() || rows.size() == 0) { return; }  // asked again next time
+  dataArr_ = base::Value(rows.items());
+  if (tableView_) { tableView_->reloadData(); }
+  isLoad_ = true;
 }
 
 int ProductParamerterCtr::numberOfRowsInSection(ui::TableView&, int) {

@@ -39,6 +39,7 @@ class ProductParamerterCtr : public BaseController, public ui::TableViewDataSour
   explicit ProductParamerterCtr(base::Value information) : information_(std::move(information)) {}
 
  private:
+  void applyParams(const base::Value& reply);
   base::Value information_;
   std::shared_ptr<ui::TableView> tableView_;
   base::Value dataArr_ = base::Value::array();

@@ -1,5 +1,6 @@
 #include "Catalogue/RVAdView.hpp"
 
+#include "Catalogue/AdRecord.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Action.hpp"
 #include "Platform/ui/Button.hpp"
@@ -27,7 +28,7 @@ RVAdView::RVAdView(const base::Value& adArr)
 RVAdView::~RVAdView() = default;
 
 bool RVAdView::hasLink(const base::Value& record) {
-  const base::Value link = record["adsurllink"];
+  const base::Value link = AdRecord::from(record).link;
   return !link.isNil() && !(link.isText() && link.text().empty());
 }
 
@@ -59,7 +60,7 @@ void RVAdView::build() {
     auto image = ui::ImageView::create(
         ui::Rect(static_cast<double>(i) * w + kImageInset, kImageTop, w - 2 * kImageInset, kImageHeight));
     image->setTag(static_cast<int>(i));
-    const base::Value url = record["adsurls"];
+    const base::Value url = AdRecord::from(record).imageUrl;
     ui::ImageLoader::loadImage(image, url.isNil() ? std::string() : url.description());
     if (hasLink(record)) {
       image->setUserInteractionEnabled(true);
@@ -103,7 +104,7 @@ void RVAdView::clickImg(const std::shared_ptr<ui::TapGestureRecognizer>& sender)
   if (!image || image->tag() < 0 || static_cast<size_t>(image->tag()) >= adArr_.size()) { return; }
   const base::Value record = adArr_.at(static_cast<size_t>(image->tag()));
   auto keep = std::static_pointer_cast<RVAdView>(shared_from_this());
-  auto browser = WQWebBrowser::create(base::Value::dictionary({{"weburl", record["adsurllink"]}}));
+  auto browser = WQWebBrowser::create(base::Value::dictionary({{"weburl", AdRecord::from(record).link}}));
   end();
   browser->setHidesBottomBarWhenPushed(true);
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(browser, /*animated=*/true); }

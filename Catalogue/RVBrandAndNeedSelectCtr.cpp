@@ -1,6 +1,7 @@
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
 
 #include "AppCore/ComData.hpp"
+#include "Catalogue/PickerRecords.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Action.hpp"
@@ -15,6 +16,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TableViewCell.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/SearchField.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
@@ -51,16 +53,13 @@ class RVBrandRowCell : public ui::TableViewCell {
   const base::ClassInfo& classInfo() const override { return kClass; }
 
   void setData(const base::Value& record) {
-    nameLabel_->setText(record["brandname"].isNil() ? std::string() : record["brandname"].description());
-    const bool hasLogo = record.contains("brandurl");
+    const BrandRecord brand = BrandRecord::from(record);
+    nameLabel_->setText(brand.nameText);
+    const bool hasLogo = brand.logoUrl.has_value();
     ui::Rect frame = nameLabel_->frame();
     nameLabel_->setFrame(ui::Rect(hasLogo ? 58 : 15, frame.minY(), frame.width(), frame.height()));
     typeImg_->setHidden(!hasLogo);
-    if (hasLogo) {
-      const base::Value url = record["brandurl"];
-      ui::ImageLoader::loadImage(typeImg_, url.isNil() ? std::string() : url.description(),
-                                 ui::Image::named("defaultAvator"));
-    }
+    if (hasLogo) { ui::ImageLoader::loadImage(typeImg_, *brand.logoUrl, ui::Image::named("defaultAvator")); }
   }
   const std::shared_ptr<ui::Label>& nameLabel() const { return nameLabel_; }
   const std::shared_ptr<ui::ImageView>& typeImg() const { return typeImg_; }
@@ -191,26 +190,22 @@ void RVBrandAndNeedSelectCtr::UIInit() {
 
 void RVBrandAndNeedSelectCtr::loadData() {
   AlertUtils::showLoadingWithMessage("请稍侯", view());
-  ComData::shareInstance()->getBrandlistWithKeyword(
-      "",
-      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::hideToastInView(self->view());
-        const base::Value data = reply["data"];
-        self->dataArr_ = self->handleArray(data.isArray() ? data : base::Value::array());
-        self->table_->reloadData();
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVBrandAndNeedSelectCtr::applyBrands);
+  ComData::shareInstance()->getBrandlistWithKeyword("", onReply, onFailure);
+}
+
+void RVBrandAndNeedSelectCtr::applyBrands(const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  const base::Value data = reply["data"];
+  dataArr_ = handleArray(data.isArray() ? data : base::Value::array());
+  table_->reloadData();
 }
 
 base::Value RVBrandAndNeedSelectCtr::handleArray(const base::Value& brands) {
   std::vector<std::pair<std::string, base::Value>> keyed;
   for (const base::Value& brand : brands.items()) {
     if (!brand.isDictionary()) { continue; }
-    std::optional<std::string> key = RVCityListCtr::sortKeyForName(brand["brandname"]);
+    std::optional<std::string> key = RVCityListCtr::sortKeyForName(BrandRecord::from(brand).name);
     if (!key) { continue; }
     base::Value copy = base::Value(base::Value::Dictionary(brand.entries()));
     copy.set("name", *key);
@@ -358,7 +353,7 @@ void RVBrandAndNeedSelectCtr::textFieldChange() {
   if (!keyword.empty()) {
     for (const base::Value& section : dataArr_.items()) {
       for (const base::Value& brand : section.items()) {
-        const base::Value name = brand["brandname"];
+        const base::Value name = BrandRecord::from(brand).name;
         if (name.isText() && name.text().find(keyword) != std::string::npos) { found.append(brand); }
       }
     }

@@ -90,6 +90,7 @@ class RVBrandAndNeedSelectCtr : public BaseController, public ui::TableViewDataS
   RVBrandAndNeedSelectCtr(unsigned long reqType, base::Value brandId, SelectBlock block);
 
  private:
+  void applyBrands(const base::Value& reply);
   void markType(long index);
   base::Value recordAt(ui::TableView& tableView, const ui::IndexPath& indexPath) const;
 

@@ -2,6 +2,7 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ParamPair.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Device.hpp"
 #include "Platform/ui/Font.hpp"
@@ -26,7 +27,7 @@ std::shared_ptr<ui::Label> buyInfoBadge(const char* text, double y, const ui::Co
 
 // One long text at (x, y) in `width`; answers the y below it.
 double buyInfoText(ui::View& into, const base::Value& entry, double x, double y, double width) {
-  const std::string text = ParamPair::text(entry["labelContent"]);
+  const std::string text = PromotionRecord::from(entry).content;
   const double height = AppUtils::getsize(text, width, kBuyInfoTextSize).height;
   auto label = VerticallyAlignedLabel::create(ui::Rect(x, y, width, height));
   label->setText(text);

@@ -4,6 +4,7 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/SessionStore.hpp"
+#include "Catalogue/PickerRecords.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/ui/Action.hpp"
 #include "Platform/ui/Application.hpp"
@@ -15,6 +16,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TableViewCell.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/WQImageUtils.hpp"
 
@@ -118,27 +120,24 @@ void RVCityListCtr::loadData() {
   for (char c = 'A'; c <= 'Z'; ++c) { nameIndex_.emplace_back(1, c); }
   nameIndex_.emplace_back("#");
   AlertUtils::showLoadingWithMessage("加载数据", view());
-  ComData::shareInstance()->getCityListWithSuccess(
-      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::hideToastInView(self->view());
-        if (!self->needHandle_) { return; }
-        const base::Value data = reply["data"];
-        self->dataArr_ = self->handleArray(cityListPart(data, 1));
-        self->hotCityDataArr_ = cityListPart(data, 0);
-        self->tableView_->reloadData();
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVCityListCtr::applyCities);
+  ComData::shareInstance()->getCityListWithSuccess(onReply, onFailure);
+}
+
+void RVCityListCtr::applyCities(const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  if (!needHandle_) { return; }
+  const base::Value data = reply["data"];
+  dataArr_ = handleArray(cityListPart(data, 1));
+  hotCityDataArr_ = cityListPart(data, 0);
+  tableView_->reloadData();
 }
 
 base::Value RVCityListCtr::handleArray(const base::Value& cities) {
   std::vector<std::pair<std::string, base::Value>> keyed;
   for (const base::Value& city : cities.items()) {
     if (!city.isDictionary()) { continue; }
-    std::optional<std::string> key = sortKeyForName(city["cityname"]);
+    std::optional<std::string> key = sortKeyForName(CityRecord::from(city).name);
     if (!key) { continue; }
     base::Value copy = base::Value(base::Value::Dictionary(city.entries()));
     copy.set("city_pinyin", *key);
@@ -217,7 +216,7 @@ std::shared_ptr<ui::TableViewCell> RVCityListCtr::cellForRowAtIndexPath(ui::Tabl
       auto button = ui::Button::create(ui::Rect((i % 3) * 101 + 16, (i / 3) * 40 + 35, 85, 30));
       button->setTag(i);
       button->setBackgroundColor(ui::Color::white());
-      button->setTitle(cityListShown(hotCityDataArr_.at(static_cast<size_t>(i))["cityname"]));
+      button->setTitle(cityListShown(CityRecord::from(hotCityDataArr_.at(static_cast<size_t>(i))).name));
       button->setTitleColor(WQFramework::themeTxtDarkColor());
       button->titleLabel()->setFont(ui::Font::system(13));
       button->layer().setBorderWidth(1);
@@ -238,7 +237,7 @@ std::shared_ptr<ui::TableViewCell> RVCityListCtr::cellForRowAtIndexPath(ui::Tabl
       isResults(tableView)
           ? resultDataArr_.at(static_cast<size_t>(indexPath.row))
           : dataArr_.at(static_cast<size_t>(indexPath.section - 1)).at(static_cast<size_t>(indexPath.row));
-  cell->textLabel()->setText(cityListShown(city["cityname"]));
+  cell->textLabel()->setText(cityListShown(CityRecord::from(city).name));
   cell->textLabel()->setTextColor(WQFramework::themeTxtDarkColor());
   cell->textLabel()->setFont(ui::Font::system(13));
   return cell;
@@ -305,24 +304,22 @@ void RVCityListCtr::pick(const base::Value& city) {
     alert->show();
     return;
   }
-  if (cityBlock_) { cityBlock_(city["cityname"], city["cityid"]); }
+  if (cityBlock_) {
+    const CityRecord picked = CityRecord::from(city);
+    cityBlock_(picked.name, picked.id);
+  }
   if (auto nav = navigationController()) { nav->popViewControllerAnimated(true); }
 }
 
 void RVCityListCtr::bindCity(const base::Value& city) {
   AlertUtils::showLoadingWithMessage("绑定注册城市", view());
-  ComData::shareInstance()->customerRegisterWithCityId(
-      city["cityid"],
-      [weak = base::weakSelf(this), city](const auto&, const base::Value&) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::hideToastInView(self->view());
-        SessionStore::current().setCity(city["cityname"], city["cityid"]);
-        if (auto delegate = AppDelegate::delegate()) { delegate->showMainCtr(); }
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+  const CityRecord bound = CityRecord::from(city);
+  auto [onReply, onFailure] = replyTo(this, [bound](RVCityListCtr& screen, const base::Value&) {
+    AlertUtils::hideToastInView(screen.view());
+    SessionStore::current().setCity(bound.name, bound.id);
+    if (auto delegate = AppDelegate::delegate()) { delegate->showMainCtr(); }
+  });
+  ComData::shareInstance()->customerRegisterWithCityId(bound.id, onReply, onFailure);
 }
 
 void RVCityListCtr::clickCancle() {
@@ -356,7 +353,7 @@ bool RVCityListCtr::shouldReloadTableForSearchString(ui::SearchDisplayController
   base::Value found = base::Value::array();
   for (const base::Value& section : dataArr_.items()) {
     for (const base::Value& city : section.items()) {
-      const base::Value name = city["cityname"];
+      const base::Value name = CityRecord::from(city).name;
       if (name.isText() && name.text().find(text) != std::string::npos) { found.append(city); }
     }
   }

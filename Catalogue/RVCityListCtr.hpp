@@ -95,6 +95,7 @@ class RVCityListCtr : public BaseController,
   RVCityListCtr(std::int64_t selectType, base::Value cityName);
 
  private:
+  void applyCities(const base::Value& reply);
   bool isResults(const ui::TableView& tableView) const;
   void pick(const base::Value& city);
   void bindCity(const base::Value& city);

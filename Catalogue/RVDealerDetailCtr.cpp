@@ -5,6 +5,7 @@
 #include "AppCore/NewsRowCell.hpp"
 #include "AppCore/Openers.hpp"
 #include "AppCore/ParamPair.hpp"
+#include "Catalogue/DealerRecord.hpp"
 #include "Catalogue/RVDealerDetailHeadVIewCtr.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
@@ -13,6 +14,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/RVDealerDetailContact.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIButton+WQFramework.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
@@ -101,26 +103,19 @@ void RVDealerDetailCtr::UIInit() {
 
 void RVDealerDetailCtr::dataInit() {
   AlertUtils::showLoadingWithMessage("加载中", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getSellerDetailWithSellerId(
-      distributorid_, "0", std::to_string(reqType_),
-      [self](const auto&, const base::Value& reply) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        AlertUtils::hideToastInView(screen->view());
-        const base::Value dealer = reply["data"];
-        screen->dataDic_ = dealer;
-        const base::Value chatName = dealer["usernamehx"];
-        screen->contact_->setDealer(chatName.isNil() ? std::nullopt : std::optional(ParamPair::text(chatName)),
-                                    ParamPair::text(dealer["chief"]));
-        screen->ctr_->setData(dealer);
-        screen->brandLabel_->setText(ParamPair::text(dealer["brandname"]));
-        ui::ImageLoader::loadImage(screen->brandImg_, ParamPair::text(dealer["brandurl"]),
-                                   ui::Image::named("defaultAvator"));
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage(message, screen->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVDealerDetailCtr::applyDealer);
+  ComData::shareInstance()->getSellerDetailWithSellerId(distributorid_, "0", std::to_string(reqType_), onReply,
+                                                        onFailure);
+}
+
+void RVDealerDetailCtr::applyDealer(const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  dataDic_ = reply["data"];
+  const DealerRecord dealer = DealerRecord::from(dataDic_);
+  contact_->setDealer(dealer.chatName, dealer.chief);
+  ctr_->setData(dealer);
+  brandLabel_->setText(dealer.brandName);
+  ui::ImageLoader::loadImage(brandImg_, dealer.brandUrl, ui::Image::named("defaultAvator"));
 }
 
 void RVDealerDetailCtr::loadData() {
@@ -140,18 +135,15 @@ void RVDealerDetailCtr::loadMoreData() {
 void RVDealerDetailCtr::getData() {
   AlertUtils::showLoadingWithMessage("请稍侯", view());
   const std::string cursor = startid_;
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getSellerInfoActivityWithDisId(
-      distributorid_, cursor, kPageSize,
-      [self, cursor](const auto&, const base::Value& reply) {
-        if (auto screen = self.lock()) { screen->applyNews(cursor, reply); }
-      },
-      [self](const auto&, const std::string& message) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        AlertUtils::showToastWithMessage(message, screen->view());
-        screen->pullToLoadMore_->finishedLoading();
-      });
+  auto [onReply, onFailure] = replyTo(
+      this, [cursor](RVDealerDetailCtr& screen, const base::Value& reply) { screen.applyNews(cursor, reply); },
+      &RVDealerDetailCtr::newsFailed);
+  ComData::shareInstance()->getSellerInfoActivityWithDisId(distributorid_, cursor, kPageSize, onReply, onFailure);
+}
+
+void RVDealerDetailCtr::newsFailed(const std::string& message) {
+  AlertUtils::showToastWithMessage(message, view());
+  pullToLoadMore_->finishedLoading();
 }
 
 void RVDealerDetailCtr::applyNews(const std::string& cursor, const base::Value& reply) {
@@ -189,7 +181,7 @@ std::shared_ptr<ui::TableViewCell> RVDealerDetailCtr::cellForRowAtIndexPath(ui::
 
 void RVDealerDetailCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
   tableView.deselectRowAtIndexPath(indexPath, /*animated=*/true);
-  const base::Value link = dataArr_.at(static_cast<size_t>(indexPath.row))["jumpurl"];
+  const base::Value link = DealerNewsRecord::from(dataArr_.at(static_cast<size_t>(indexPath.row))).link;
   if (link.isEmptyData()) { return; }  // no page to open
   auto browser = WQWebBrowser::create(base::Value::dictionary({{"weburl", link}, {"needShare", true}}));
   browser->setHidesBottomBarWhenPushed(true);

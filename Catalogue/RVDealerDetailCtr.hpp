@@ -73,6 +73,8 @@ class RVDealerDetailCtr : public BaseController,
   RVDealerDetailCtr() = default;
 
  private:
+  void applyDealer(const base::Value& reply);
+  void newsFailed(const std::string& message);
   void applyNews(const std::string& cursor, const base::Value& reply);
 
   base::Value distributorid_;

@@ -2,6 +2,7 @@
 
 #include "AppCore/ParamPair.hpp"
 #include "AppCore/SessionStore.hpp"
+#include "Catalogue/DealerRecord.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
@@ -73,14 +74,14 @@ void RVDealerDetailHeadVIewCtr::viewDidLoad() {
   view()->setBackgroundColor(ui::Color::white());
 }
 
-void RVDealerDetailHeadVIewCtr::setData(const base::Value& dealer) {
+void RVDealerDetailHeadVIewCtr::setData(const DealerRecord& dealer) {
   loadViewIfNeeded();
-  vipFlag()->setHidden(dealer["usertype"].integerValue() != kDealerHeadVipType);
-  companyName()->setText(ParamPair::text(dealer["distributorname"]));
-  address()->setText(ParamPair::text(dealer["address"]));
-  phoneNum()->setText(ParamPair::text(dealer["phone"]));
-  manager()->setText(ParamPair::text(dealer["chief"]));
+  vipFlag()->setHidden(dealer.userType != kDealerHeadVipType);
+  companyName()->setText(dealer.distributorName);
+  address()->setText(dealer.address);
+  phoneNum()->setText(dealer.phone);
+  manager()->setText(dealer.chief);
   const bool ownShop = isInMine_ && SessionStore::current().userType().integerValue() == kDealerHeadMerchantType;
-  ui::ImageLoader::loadImage(headimage(), ParamPair::text(dealer["shopimageurl"]),
+  ui::ImageLoader::loadImage(headimage(), dealer.shopImageUrl,
                              ui::Image::named(ownShop ? "vrqdefaultbg.jpg" : "sellerdefaulbg.jpg"));
 }

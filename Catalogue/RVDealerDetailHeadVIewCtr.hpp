@@ -7,6 +7,8 @@
 
 #include <memory>
 
+struct DealerRecord;
+
 /// The header of a dealer's shop: the shop picture, name, address, phone, person in
 /// charge and, for VIP dealers, the VIP mark. Its view comes from the interface file of
 /// the same name; the shop screen places it and fills it with the dealer record.
@@ -26,7 +28,7 @@ class RVDealerDetailHeadVIewCtr : public ui::ViewController {
   // Fills the header from a dealer record; may be called again with another record.
   // Missing or null values show as empty texts; without "shopimageurl" the placeholder
   // picture stays.
-  void setData(const base::Value& dealer);
+  void setData(const DealerRecord& dealer);
 
   bool isInMine() const { return isInMine_; }
   void setIsInMine(bool inMine) { isInMine_ = inMine; }

@@ -1,5 +1,6 @@
 #include "Catalogue/RVDealerDetailTableViewCell.hpp"
 
+#include "Catalogue/DealerRecord.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
@@ -37,14 +38,14 @@ void RVDealerDetailTableViewCell::setData(const base::Value& brands) {
   const size_t count = brands.size();
   strip->setContentSize(ui::Size{static_cast<double>(count) * kBrandWidth, 50});
   for (size_t i = 0; i < count; ++i) {
-    const base::Value brand = brands.at(i);
+    const DealerBrandRecord brand = DealerBrandRecord::from(brands.at(i));
     const double x = 10 + kBrandWidth * static_cast<double>(i);
     auto logo = ui::ImageView::create(ui::Rect(x, 15, 60, 60));
     logo->setBackgroundColor(ui::Color::clear());
-    ui::ImageLoader::loadImage(logo, brand["iurl"].text(), ui::Image::named("default_picture_crossbeam"));
+    ui::ImageLoader::loadImage(logo, brand.logoUrl, ui::Image::named("default_picture_crossbeam"));
     auto name = ui::Label::create(ui::Rect(x, 80, 60, 15));
     name->setTextAlignment(ui::TextAlignment::center);
-    name->setText(brand["brandname"].isNil() ? std::string() : brand["brandname"].description());
+    name->setText(brand.name);
     name->setFont(ui::Font::system(14));
     name->setTextColor(ui::Color::darkGray());
     strip->addSubview(logo);

@@ -3,9 +3,13 @@
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/MateInfo.hpp"
 #include "AppCore/Openers.hpp"
 #include "AppCore/SessionStore.hpp"
 #include "AppCore/WQLocalManager.hpp"
+#include "Catalogue/AdRecord.hpp"
+#include "Catalogue/NearbyRecord.hpp"
+#include "Catalogue/PickerRecords.hpp"
 #include "Catalogue/RVAdView.hpp"
 #include "Catalogue/RVBrandAndNeedSelectCtr.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
@@ -26,6 +30,7 @@
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 
 #include <fmt/format.h>
@@ -207,11 +212,8 @@ void RVHomeCtr::Mylocation(Location& /*location*/, const geo::Placemark& address
   navLeftBt_->setTitle(address.locality);
   if (SessionStore::current().isSignedIn()) {
     AlertUtils::showLoadingWithMessage("上传地理位置", view());
-    ComData::shareInstance()->uploadLocationWithLat(
-        latitude_, longtitude_, [](const auto&, const base::Value&) {},
-        [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-          if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-        });
+    auto [onReply, onFailure] = replyTo(this, [](RVHomeCtr&, const base::Value&) {});
+    ComData::shareInstance()->uploadLocationWithLat(latitude_, longtitude_, onReply, onFailure);
   }
   isGetMylocation_ = true;
   AppUtils::setMyLantitudeDist(latitude_, longtitude_);
@@ -236,26 +238,24 @@ void RVHomeCtr::getNearMateListWithType(int kind, const base::Value& longitude, 
   if (longitude.isNil() && latitude.isNil()) { return; }
   const bool dealers = kind == kDealers;
   AlertUtils::showLoadingWithMessage(dealers ? "获取附近经销商" : "获取附近团友", view());
-  ComData::shareInstance()->getUserAndDisWithLongtitude(
-      longitude, latitude, static_cast<int>(need), brandId, dealers ? kDealers : kMates,
-      [weak = base::weakSelf(this), kind, need](const auto&, const base::Value& reply) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::hideToastInView(self->view());
+  auto [onReply, onFailure] = replyTo(
+      this,
+      [kind, need](RVHomeCtr& screen, const base::Value& reply) {
+        AlertUtils::hideToastInView(screen.view());
         base::Value data = reply["data"];
         base::Value rows = data.isEmptyData() || !data.isArray() ? base::Value::array() : data;
         if (rows.size() == 0) {
-          AlertUtils::showToastWithMessage(kind == kDealers ? "附近没有经销商" : "附近没有相同需求团友", self->view());
+          AlertUtils::showToastWithMessage(kind == kDealers ? "附近没有经销商" : "附近没有相同需求团友", screen.view());
         }
-        self->applyNearbyRows(kind, need, rows);
-        self->finishLoaders(need);
+        screen.applyNearbyRows(kind, need, rows);
+        screen.finishLoaders(need);
       },
-      [weak = base::weakSelf(this), need](const auto&, const std::string& message) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::showToastWithMessage(message, self->view());
-        self->finishLoaders(need);
+      [need](RVHomeCtr& screen, const std::string& message) {
+        AlertUtils::showToastWithMessage(message, screen.view());
+        screen.finishLoaders(need);
       });
+  ComData::shareInstance()->getUserAndDisWithLongtitude(longitude, latitude, static_cast<int>(need), brandId,
+                                                        dealers ? kDealers : kMates, onReply, onFailure);
 }
 
 void RVHomeCtr::applyNearbyRows(int kind, long need, const base::Value& rows) {
@@ -341,7 +341,7 @@ void RVHomeCtr::segmentValueChange(const std::shared_ptr<ui::Button>& sender) {
 // ---- opening dealers and mates
 
 void RVHomeCtr::clickMapAnnation(const base::Value& row) {
-  if (row["usertype"].integerValue() == 1) {
+  if (NearbyRecord::from(row).isMate()) {
     goToPersonWithDict(row);
   } else {
     clickSellerWithDict(row);
@@ -363,8 +363,9 @@ void RVHomeCtr::clickSellerWithDict(const base::Value& row) {
   }
   // The product list knows no "any need": it opens on car purchase.
   const long need = currentNeed();
+  const NearbyRecord dealer = NearbyRecord::from(row);
   auto list =
-      openers().productList(ProductListQuery{row["distributorid"], brandId_, need == 3 ? 0 : need, row["disshopname"]});
+      openers().productList(ProductListQuery{dealer.distributorId, brandId_, need == 3 ? 0 : need, dealer.disShopName});
   if (!list) { return; }
   list->setHidesBottomBarWhenPushed(true);
   push(list);
@@ -376,25 +377,21 @@ void RVHomeCtr::goToPersonWithDict(const base::Value& row) {
     return;
   }
   AlertUtils::showLoadingWithMessage("请稍候", view());
-  ComData::shareInstance()->getNearMateDetailInfoWithMateId(
-      row["userid"],
-      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::hideToastInView(self->view());
-        base::Value info = reply["data"];
-        if (info["ischat"].integerValue() != 1) {
-          AlertUtils::showToastWithMessage("不能查看详细信息", self->view());
-          return;
-        }
-        auto person = openers().personInfo(info);
-        if (!person) { return; }
-        person->setHidesBottomBarWhenPushed(true);
-        self->push(person);
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVHomeCtr::openPerson);
+  ComData::shareInstance()->getNearMateDetailInfoWithMateId(NearbyRecord::from(row).userId, onReply, onFailure);
+}
+
+void RVHomeCtr::openPerson(const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  base::Value info = reply["data"];
+  if (!MateInfo::canOpen(info)) {
+    AlertUtils::showToastWithMessage("不能查看详细信息", view());
+    return;
+  }
+  auto person = openers().personInfo(info);
+  if (!person) { return; }
+  person->setHidesBottomBarWhenPushed(true);
+  push(person);
 }
 
 void RVHomeCtr::pushLogin() {
@@ -477,7 +474,7 @@ void RVHomeCtr::clickFilter() {
         auto self = weak.lock();
         if (!self) { return; }
         self->nearby_->setNeed(static_cast<long>(need));
-        self->brandId_ = brand["brandid"];
+        self->brandId_ = BrandRecord::from(brand).id;
         if (!self->isMapState_ && self->customerPages_) {
           self->customerPages_->selectPage(NearMatePages::getIndexFrom(static_cast<long>(need)));
         }
@@ -510,35 +507,33 @@ void RVHomeCtr::choiceNeedDelegate(unsigned long need) {
 // ---- advertising
 
 void RVHomeCtr::getAdInfo() {
-  ComData::shareInstance()->gethomeAdInfo(
-      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
-        if (auto self = weak.lock()) { self->infoTxt_->setText(homeShown(reply["data"]["adsContent"])); }
+  auto [onReply, onFailure] = replyTo(
+      this,
+      [](RVHomeCtr& screen, const base::Value& reply) {
+        screen.infoTxt_->setText(homeShown(AdRecord::from(reply["data"]).content));
       },
-      [](const auto&, const std::string&) {});
+      [](RVHomeCtr&, const std::string&) {});  // the ad line stays as it was
+  ComData::shareInstance()->gethomeAdInfo(onReply, onFailure);
 }
 
 void RVHomeCtr::getAdPhoto() {
   AlertUtils::showLoadingWithMessage("请稍后", view());
-  ComData::shareInstance()->getAdImgWithType(
-      0,
-      [weak = base::weakSelf(this)](const auto&, const base::Value& reply) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::hideToastInView(self->view());
-        const base::Value list = reply["data"];
-        if (!list.isArray() || list.size() == 0) { return; }
-        std::string joined;
-        for (const base::Value& record : list.items()) { joined += homeShown(record["adsurls"]); }
-        base::UserDefaults& defaults = base::UserDefaults::standard();
-        const base::Value stored = defaults.objectForKey(kHomeAdsKey);
-        if (!(stored.isText() && stored.text() == joined)) {
-          auto app = ui::Application::sharedApplication();
-          if (auto window = app ? app->keyWindow() : nullptr) { window->addSubview(RVAdView::create(list)); }
-        }
-        defaults.setObject(joined, kHomeAdsKey);
-        defaults.synchronize();
-      },
-      [weak = base::weakSelf(this)](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVHomeCtr::applyAdPhotos);
+  ComData::shareInstance()->getAdImgWithType(0, onReply, onFailure);
+}
+
+void RVHomeCtr::applyAdPhotos(const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  const base::Value list = reply["data"];
+  if (!list.isArray() || list.size() == 0) { return; }
+  std::string joined;
+  for (const base::Value& record : list.items()) { joined += homeShown(AdRecord::from(record).imageUrl); }
+  base::UserDefaults& defaults = base::UserDefaults::standard();
+  const base::Value stored = defaults.objectForKey(kHomeAdsKey);
+  if (!(stored.isText() && stored.text() == joined)) {
+    auto app = ui::Application::sharedApplication();
+    if (auto window = app ? app->keyWindow() : nullptr) { window->addSubview(RVAdView::create(list)); }
+  }
+  defaults.setObject(joined, kHomeAdsKey);
+  defaults.synchronize();
 }

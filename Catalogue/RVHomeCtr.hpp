@@ -121,6 +121,8 @@ class RVHomeCtr : public BaseController,
   RVHomeCtr();
 
  private:
+  void openPerson(const base::Value& reply);
+  void applyAdPhotos(const base::Value& reply);
   // The need of the requests (the model's).
   long currentNeed() const;
   // The mates list a request's rows go to: the need of the page getIndexFrom gives it

@@ -1,6 +1,7 @@
 #include "Catalogue/RVMapCell.hpp"
 
 #include "AppCore/NearbyRow.hpp"
+#include "Catalogue/NearbyRecord.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Action.hpp"
 #include "Platform/ui/Button.hpp"
@@ -52,20 +53,20 @@ void RVMapCell::build() {
 }
 
 void RVMapCell::setData(const base::Value& row) {
-  using NearbyRow::labelText;
   dict_ = row;
+  const NearbyRecord record = NearbyRecord::from(row);
   ui::ImagePtr placeholder = ui::Image::named("defaultAvator");
-  if (row["usertype"].integerValue() == 1) {
+  if (record.isMate()) {
     vipFlg_->setHidden(true);
-    name_->setText(labelText(row["nickname"]));
-    ui::ImageLoader::loadImage(avatar_, labelText(row["avator"]), placeholder);
-    brandName_->setText(labelText(row["reqbrandname"]));
+    name_->setText(record.nickname);
+    ui::ImageLoader::loadImage(avatar_, record.avatar, placeholder);
+    brandName_->setText(record.reqBrandName);
   } else {
-    name_->setText(labelText(row["disshopname"]));
-    ui::ImageLoader::loadImage(avatar_, labelText(row["level1url"]), placeholder);
+    name_->setText(NearbyRow::labelText(record.disShopName));
+    ui::ImageLoader::loadImage(avatar_, record.level1Url, placeholder);
     // A dealer without brands shows no brand line.
-    brandName_->setText(labelText(row["level2"].at(0)["level2name"]));
-    vipFlg_->setHidden(row["usertype"].integerValue() == 2);
+    brandName_->setText(record.firstBrandName);
+    vipFlg_->setHidden(record.userType == NearbyRecord::kDealer);
   }
   distance_->setText(NearbyRow::distanceText(row));
 }

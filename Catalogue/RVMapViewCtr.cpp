@@ -4,6 +4,7 @@
 #include "Catalogue/BasicMapAnnotation.hpp"
 #include "Catalogue/CallOutAnnotationVifew.hpp"
 #include "Catalogue/CalloutMapAnnotation.hpp"
+#include "Catalogue/NearbyRecord.hpp"
 #include "Platform/base/Clock.hpp"
 #include "Platform/geo/MapRegion.hpp"
 #include "Platform/kit/ImageLoader.hpp"
@@ -25,10 +26,10 @@ std::string mapPageDegrees(double degrees) {
 }
 
 const char* mapPinImageName(const base::Value& row) {
-  switch (row["usertype"].integerValue()) {
-    case 1:
+  switch (NearbyRecord::from(row).userType) {
+    case NearbyRecord::kMate:
       return "normal_customer_pin";
-    case 2:
+    case NearbyRecord::kDealer:
       return "normal_pin";
     default:
       return "vip_pin";
@@ -79,7 +80,8 @@ void RVMapViewCtr::setAnnotionsWithList(const base::Value& rows) {
   calloutAnnotation_.reset();
   canReload_ = true;
   for (const auto& row : rows.items()) {
-    auto pin = BasicMapAnnotation::create(row["latitude"].doubleValue(), row["longtitude"].doubleValue());
+    const NearbyRecord place = NearbyRecord::from(row);
+    auto pin = BasicMapAnnotation::create(place.latitude, place.longitude);
     pin->setData(row);
     mapView_->addAnnotation(pin);
   }

@@ -1,6 +1,7 @@
 #include "Catalogue/RVNearSellerCell.hpp"
 
 #include "AppCore/NearbyRow.hpp"
+#include "Catalogue/NearbyRecord.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Color.hpp"
@@ -63,14 +64,14 @@ void RVNearSellerCell::build() {
 }
 
 void RVNearSellerCell::setData(const base::Value& row) {
-  using NearbyRow::labelText;
-  vipFlag_->setHidden(row["usertype"].integerValue() != 3);
-  ui::ImageLoader::loadImage(brandImg_, labelText(row["level1url"]), ui::Image::named("defaultAvator"));
-  distrName_->setText(base::stringWithFormat("%@", {row["disshopname"]}));
-  startWithRate(row["disstarrate"].integerValue());
-  starPoint_->setText(base::stringWithFormat("%@分", {row["disstarrate"]}));
-  payNum_->setText(base::stringWithFormat("%@人支付", {row["hadpay"]}));
-  address_->setText(base::stringWithFormat("%@", {row["disaddress"]}));
+  const NearbyRecord dealer = NearbyRecord::from(row);
+  vipFlag_->setHidden(dealer.userType != NearbyRecord::kVipDealer);
+  ui::ImageLoader::loadImage(brandImg_, dealer.level1Url, ui::Image::named("defaultAvator"));
+  distrName_->setText(base::stringWithFormat("%@", {dealer.disShopName}));
+  startWithRate(dealer.starRate.integerValue());
+  starPoint_->setText(base::stringWithFormat("%@分", {dealer.starRate}));
+  payNum_->setText(base::stringWithFormat("%@人支付", {dealer.hadPay}));
+  address_->setText(base::stringWithFormat("%@", {dealer.disAddress}));
   address_->setVerticalAlignment(0);
   distant_->setText(NearbyRow::distanceText(row));
 }

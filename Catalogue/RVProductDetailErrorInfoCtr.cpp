@@ -5,6 +5,7 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIButton+WQFramework.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 
@@ -35,20 +36,15 @@ void RVProductDetailErrorInfoCtr::postError() {
     return;
   }
   AlertUtils::showLoadingWithMessage("上传中", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->postProductDetailErrorWithSellerId(
-      distributorId_, text,
-      [self](const auto&, const base::Value&) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        AlertUtils::showToastWithMessage("上传错误信息成功", screen->view());
-        base::RunLoop::main().postDelayed(kCloseDelaySeconds, [self] {
-          if (auto later = self.lock()) { later->popToParent(); }
-        });
-      },
-      [self](const auto&, const std::string&) {
-        if (auto screen = self.lock()) { AlertUtils::hideToastInView(screen->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVProductDetailErrorInfoCtr::posted, kQuietFailure);
+  ComData::shareInstance()->postProductDetailErrorWithSellerId(distributorId_, text, onReply, onFailure);
+}
+
+void RVProductDetailErrorInfoCtr::posted(const base::Value& /*reply*/) {
+  AlertUtils::showToastWithMessage("上传错误信息成功", view());
+  base::RunLoop::main().postDelayed(kCloseDelaySeconds, [self = base::weakSelf(this)] {
+    if (auto later = self.lock()) { later->popToParent(); }
+  });
 }
 
 void RVProductDetailErrorInfoCtr::popToParent() {

@@ -38,6 +38,7 @@ class RVProductDetailErrorInfoCtr : public BaseController {
   RVProductDetailErrorInfoCtr() = default;
 
  private:
+  void posted(const base::Value& reply);
   base::Value distributorId_;
   std::shared_ptr<UIPlaceHolderTextView> errorContentTextView_;
   std::shared_ptr<ui::Button> sendButton_;

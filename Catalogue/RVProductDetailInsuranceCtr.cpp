@@ -1,6 +1,7 @@
 #include "Catalogue/RVProductDetailInsuranceCtr.hpp"
 
 #include "Catalogue/ProductCommentCtr.hpp"
+#include "Catalogue/ProductRecord.hpp"
 
 #include <utility>
 
@@ -29,6 +30,6 @@ std::vector<std::shared_ptr<ui::ViewController>> RVProductDetailInsuranceCtr::ma
 }
 
 void RVProductDetailInsuranceCtr::applyToSubPages(const base::Value& record) {
-  const base::Value index = record["insuranceIndex"];
+  const base::Value index = ProductOfferRecord::from(record).insuranceIndex;
   if (index.size() > 0 && productInsurancePriceCtr_) { productInsurancePriceCtr_->setInsuranceData(index); }
 }

@@ -4,6 +4,7 @@
 #include "AppCore/ParamPair.hpp"
 #include "Catalogue/PriceChartHandlers.hpp"
 #include "Catalogue/PriceChartPage.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
@@ -100,11 +101,7 @@ void RVProductDetailInsurancePriceCtr::UIInitWithFrame(const ui::Rect& frame) {
 
 void RVProductDetailInsurancePriceCtr::setInsuranceData(const base::Value& record) {
   insuranceData_ = record;
-  base::Value money = base::Value::array();
-  for (const char* key : {"price0", "price1", "price2"}) {
-    if (record[key].size() > 0) { money.append(record[key]); }
-  }
-  dataDic_ = base::Value::dictionary({{"insuranceType", record["basic"]}, {"insuranceMoney", money}});
+  index_ = InsuranceIndexRecord::from(record);
   if (lineChart_) { PriceChartPage::loadChartPage(*lineChart_, "columnss"); }
 }
 
@@ -116,14 +113,14 @@ void RVProductDetailInsurancePriceCtr::showSet(int set, bool recolour) {
     }
   }
   // Server lists are read within bounds: a missing set shows no text.
-  const std::string text = ParamPair::text(dataDic_["insuranceType"].at(static_cast<size_t>(set)));
+  const std::string text = ParamPair::text(index_.basic.at(static_cast<size_t>(set)));
   insuranceLabel_->setText(text);
   const double w = ui::Screen::mainScreen()->bounds().width();
   const double needed = AppUtils::getsize(text, w - 80, 11).height;
   const double height = needed < kInsuranceBoxHeight ? kInsuranceBoxHeight : needed + 10;
   Position::setHeight(*mainBg_, height);
   Position::setHeight(*insuranceLabel_, height);
-  const base::Value money = dataDic_["insuranceMoney"];
+  const base::Value money = index_.prices;
   if (money.size() == 3) {
     lineChart_->stringByEvaluatingJavaScriptFromString(
         fmt::format("load({});", AppUtils::dataTransferToJson(money.at(static_cast<size_t>(set))).value_or("")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppCore/BaseController.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/kit/WebView.hpp"
 #include "Platform/ui/Label.hpp"
@@ -37,8 +38,6 @@ class RVProductDetailInsurancePriceCtr : public BaseController, public ui::WebVi
   // The set a slider value stands for: below 0.5 → 0, below 1.5 → 1, else 2.
   static int snapToSet(double value);
 
-  // {"insuranceType": the record's "basic", "insuranceMoney": its non-empty price lists}.
-  const base::Value& dataDic() const { return dataDic_; }
   const base::Value& information() const { return information_; }
   const std::vector<std::shared_ptr<ui::Label>>& typeInsuranceArr() const { return typeInsuranceArr_; }
   const std::shared_ptr<WQSlider>& slider() const { return slider_; }
@@ -55,7 +54,7 @@ class RVProductDetailInsurancePriceCtr : public BaseController, public ui::WebVi
 
   base::Value information_;
   base::Value insuranceData_;
-  base::Value dataDic_ = base::Value::dictionary();
+  InsuranceIndexRecord index_;  // the last index set; none at first
   std::vector<std::shared_ptr<ui::Label>> typeInsuranceArr_;
   std::shared_ptr<WQSlider> slider_;
   std::shared_ptr<ui::View> mainBg_;

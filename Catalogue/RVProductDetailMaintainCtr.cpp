@@ -2,6 +2,7 @@
 
 #include "AppCore/ParamPair.hpp"
 #include "Catalogue/ProductCommentCtr.hpp"
+#include "Catalogue/ProductRecord.hpp"
 
 #include <utility>
 
@@ -30,8 +31,8 @@ std::vector<std::shared_ptr<ui::ViewController>> RVProductDetailMaintainCtr::mak
 }
 
 void RVProductDetailMaintainCtr::applyToSubPages(const base::Value& record) {
-  const base::Value rows = record["maintainIndex"];
-  if (rows.size() == 0 || !productMaintainPriceCtr_) { return; }
-  productMaintainPriceCtr_->setDistanceArr(rows, ParamPair::text(record["max"]), ParamPair::text(record["min"]),
-                                           ParamPair::text(record["distance"]));
+  const ProductOfferRecord offer = ProductOfferRecord::from(record);
+  if (offer.maintainIndex.size() == 0 || !productMaintainPriceCtr_) { return; }
+  productMaintainPriceCtr_->setDistanceArr(offer.maintainIndex, offer.maintainMax, offer.maintainMin,
+                                           offer.maintainDistance);
 }

@@ -3,6 +3,7 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ParamPair.hpp"
 #include "Catalogue/PriceChartPage.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/ImageView.hpp"
@@ -103,9 +104,9 @@ size_t RVProductDetailMaintainPriceCtr::snap() {
 
 void RVProductDetailMaintainPriceCtr::showStop(size_t stop) {
   // Server lists are read within bounds: a missing row shows empty texts.
-  const base::Value row = dataArr_.at(stop);
-  distanLabel_->setText(fmt::format("行驶公里数：{}公里", ParamPair::text(row["km"])));
-  maintainLabel_->setText(ParamPair::text(row["bytype"]));
+  const MaintainStopRecord row = MaintainStopRecord::from(dataArr_.at(stop));
+  distanLabel_->setText(fmt::format("行驶公里数：{}公里", ParamPair::text(row.km)));
+  maintainLabel_->setText(row.byType);
 }
 
 void RVProductDetailMaintainPriceCtr::chartStop(size_t stop) {
@@ -113,7 +114,7 @@ void RVProductDetailMaintainPriceCtr::chartStop(size_t stop) {
   base::Value mileages = base::Value::array();
   for (const auto& row : dataArr_.items()) {
     names.append("");
-    const base::Value km = row["km"];
+    const base::Value km = MaintainStopRecord::from(row).km;
     mileages.append(km.isNil() ? base::Value("") : km);
   }
   lineChart_->stringByEvaluatingJavaScriptFromString(

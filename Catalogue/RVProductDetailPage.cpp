@@ -2,6 +2,7 @@
 
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Catalogue/RVBuyInfoView.hpp"
 #include "Catalogue/RVProductScrollHandOff.hpp"
 #include "Platform/ui/Application.hpp"
@@ -14,6 +15,7 @@
 #include "Platform/ui/TextLayout.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
@@ -69,7 +71,7 @@ std::string RVProductDetailPage::joinTitles(const base::Value& list) {
   if (!list.isArray()) { return joined; }
   bool first = true;
   for (const auto& entry : list.items()) {
-    joined += (first ? "" : "、") + ParamPair::text(entry["labelTitle"]);
+    joined += (first ? "" : "、") + PromotionRecord::from(entry).title;
     first = false;
   }
   return joined;
@@ -159,24 +161,24 @@ void RVProductDetailPage::subReloadData() {
 
 void RVProductDetailPage::loadData() {
   AlertUtils::showLoadingWithMessage("加载中", pageKeyWindow());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getProductDetailWithSellerId(
-      information_["distributorid"], information_["productid"], std::to_string(family_.need),
-      [self](const auto&, const base::Value& reply) {
-        auto page = self.lock();
-        if (!page) { return; }
-        AlertUtils::hideToastInView(pageKeyWindow());
-        page->dataDict_ = reply["data"];
-        page->updateUIWithData(page->dataDict_);
-        page->applyToSubPages(page->dataDict_);
-        page->report();
-      },
-      [self](const auto&, const std::string& message) {
-        auto page = self.lock();
-        if (!page) { return; }
-        if (page->family_.reportsOnFailure) { page->report(); }
-        AlertUtils::showToastWithMessage(message, pageKeyWindow());
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVProductDetailPage::applyDetail, &RVProductDetailPage::detailFailed);
+  const ProductRecord product = ProductRecord::from(information_);
+  ComData::shareInstance()->getProductDetailWithSellerId(product.distributorId, product.productId,
+                                                         std::to_string(family_.need), onReply, onFailure);
+}
+
+void RVProductDetailPage::applyDetail(const base::Value& reply) {
+  AlertUtils::hideToastInView(pageKeyWindow());
+  dataDict_ = reply["data"];
+  updateUIWithData(dataDict_);
+  applyToSubPages(dataDict_);
+  report();
+}
+
+// The page's toasts go to the window: the page is a part of the detail screen's scroll view.
+void RVProductDetailPage::detailFailed(const std::string& message) {
+  if (family_.reportsOnFailure) { report(); }
+  AlertUtils::showToastWithMessage(message, pageKeyWindow());
 }
 
 void RVProductDetailPage::report() {
@@ -203,22 +205,22 @@ void RVProductDetailPage::placeBuyPercent() {
 
 void RVProductDetailPage::updateUIWithData(const base::Value& record) {
   if (!intentionLabel_) { return; }  // not laid out yet
-  intentionLabel_->setText(pageFill(family_.intentionFormat, record["intention"]));
-  buyPercentLabel_->setText(pageFill("已抢%@", record["hadsoldpercent"]));
-  buyPercentProgress_->setProgress(static_cast<double>(record["hadsoldpercent"].integerValue()) / 100,
+  const ProductOfferRecord offer = ProductOfferRecord::from(record);
+  intentionLabel_->setText(pageFill(family_.intentionFormat, offer.intention));
+  buyPercentLabel_->setText(pageFill("已抢%@", offer.hadSoldPercent));
+  buyPercentProgress_->setProgress(static_cast<double>(offer.hadSoldPercent.integerValue()) / 100,
                                    /*animated=*/true);
-  buyNumLabel_->setText(pageFill("已团%@笔", record["hadsold"]));
+  buyNumLabel_->setText(pageFill("已团%@笔", offer.hadSold));
   placeBuyPercent();
-  const std::string title = ParamPair::text(record["teambuyTitle"]);
-  adInfo_->setText(title.empty() ? kNoTeamBuy : title);
-  const std::string discounts = joinTitles(record["discountLabel"]);
+  adInfo_->setText(offer.teamBuyTitle.empty() ? kNoTeamBuy : offer.teamBuyTitle);
+  const std::string discounts = joinTitles(offer.discountLabel);
   huiInfoLabel_->setText(discounts.empty() ? kNoDiscount : discounts);
-  const std::string promotions = joinTitles(record["promoteList"]);
+  const std::string promotions = joinTitles(offer.promoteList);
   cuInfoLabel_->setText(promotions.empty() ? kNoPromotion : promotions);
 }
 
 void RVProductDetailPage::clickAdInfo() {
-  const std::string link = ParamPair::text(dataDict_["teambuyUrl"]);
+  const std::string link = ProductOfferRecord::from(dataDict_).teamBuyUrl;
   if (link.empty()) { return; }
   auto browser = WQWebBrowser::create(base::Value::dictionary({{"weburl", link}}));
   if (auto nav = UIUtils::currentNavCtr()) { nav->pushViewController(browser, /*animated=*/true); }
@@ -226,8 +228,9 @@ void RVProductDetailPage::clickAdInfo() {
 
 void RVProductDetailPage::clickBuyInfo() {
   if (dataDict_.isNil()) { return; }
-  const base::Value promotions = dataDict_["promoteList"];
-  const base::Value discounts = dataDict_["discountLabel"];
+  const ProductOfferRecord offer = ProductOfferRecord::from(dataDict_);
+  const base::Value promotions = offer.promoteList;
+  const base::Value discounts = offer.discountLabel;
   const bool hasPromotions = promotions.isArray() && promotions.size() > 0;
   const bool hasDiscounts = discounts.isArray() && discounts.size() > 0;
   const bool show = family_.popUpNeedsBothLists ? (hasPromotions && hasDiscounts) : (hasPromotions || hasDiscounts);

@@ -93,6 +93,8 @@ class RVProductDetailPage : public BaseController, public ui::ScrollViewDelegate
   virtual void applyToSubPages(const base::Value& record) { (void)record; }
 
  private:
+  void applyDetail(const base::Value& reply);
+  void detailFailed(const std::string& message);
   void report();
   // Widens the sold-share column to its text, moving the bar and the count after it.
   void placeBuyPercent();

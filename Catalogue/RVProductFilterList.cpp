@@ -3,6 +3,7 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Screen.hpp"
@@ -89,13 +90,13 @@ std::shared_ptr<ui::TableViewCell> RVProductFilterList::cellForRowAtIndexPath(ui
                                                                               const ui::IndexPath& indexPath) {
   auto cell = tableView.dequeueReusableCellWithIdentifier(kFilterCellIdentifier);
   if (!cell) { cell = ui::TableViewCell::create(ui::TableViewCellStyle::defaultStyle, kFilterCellIdentifier); }
-  cell->textLabel()->setText(ParamPair::text(dataArr_.at(static_cast<size_t>(indexPath.row))["cartypename"]));
+  cell->textLabel()->setText(CarTypeRecord::from(dataArr_.at(static_cast<size_t>(indexPath.row))).name);
   cell->textLabel()->setFont(ui::Font::system(14));
   return cell;
 }
 
 void RVProductFilterList::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
-  const std::string carTypeId = ParamPair::text(dataArr_.at(static_cast<size_t>(indexPath.row))["cartypeid"]);
+  const std::string carTypeId = CarTypeRecord::from(dataArr_.at(static_cast<size_t>(indexPath.row))).id;
   auto weak = base::weakSelf(this);
   slide(ui::Screen::mainScreen()->bounds().width(), [weak, carTypeId](bool) {
     auto self = weak.lock();

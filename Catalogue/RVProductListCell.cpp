@@ -1,6 +1,7 @@
 #include "Catalogue/RVProductListCell.hpp"
 
 #include "AppCore/ParamPair.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
@@ -51,9 +52,9 @@ void RVProductListCell::awakeFromNib() {
 }
 
 void RVProductListCell::setData(const base::Value& product) {
-  ui::ImageLoader::loadImage(carPic_, ParamPair::text(product["carurl"]),
-                             ui::Image::named("default_picture_crossbeam"));
-  price_->setText(ParamPair::text(product["intention"]));
-  title_->setText(ParamPair::text(product["productname"]));
+  const ProductRecord record = ProductRecord::from(product);
+  ui::ImageLoader::loadImage(carPic_, ParamPair::text(record.carUrl), ui::Image::named("default_picture_crossbeam"));
+  price_->setText(record.intention);
+  title_->setText(ParamPair::text(record.productName));
   ProductParamBox::fill(*contentV_, product, ":");
 }

@@ -3,6 +3,8 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
+#include "Catalogue/AdRecord.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Catalogue/RVProductFilterList.hpp"
 #include "Catalogue/RVProductListCell.hpp"
 #include "Platform/kit/ImageLoader.hpp"
@@ -14,6 +16,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/WQWebBrowser.hpp"
 
 #include <cmath>
@@ -146,7 +149,7 @@ void RVProductListCtr::loadMoreData() {
     pullToLoadMore_->finishedLoading();  // nothing to continue from
     return;
   }
-  startid_ = ParamPair::text(dataArr_.at(dataArr_.size() - 1)["saleproductid"]);
+  startid_ = ParamPair::text(ProductRecord::from(dataArr_.at(dataArr_.size() - 1)).saleProductId);
   getData();
 }
 
@@ -155,18 +158,18 @@ void RVProductListCtr::getData() {
   const std::string cursor = startid_;
   if (cursor == kProductListFirstPage) { ++firstPageGeneration_; }
   const std::uint64_t generation = firstPageGeneration_;
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getProductListWithDistributorid(
-      information_["distributorid"], carTypeId_, cursor, kPageSize, reqType_.intValue(),
-      [self, cursor, generation](const auto&, const base::Value& reply) {
-        if (auto screen = self.lock()) { screen->applyPage(cursor, generation, reply); }
+  auto [onReply, onFailure] = replyTo(
+      this,
+      [cursor, generation](RVProductListCtr& screen, const base::Value& reply) {
+        screen.applyPage(cursor, generation, reply);
       },
-      [self, generation](const auto&, const std::string& message) {
-        auto screen = self.lock();
-        if (!screen || generation != screen->firstPageGeneration_) { return; }
-        AlertUtils::showToastWithMessage(message, screen->view());
-        screen->finishLoaders();
+      [generation](RVProductListCtr& screen, const std::string& message) {
+        if (generation != screen.firstPageGeneration_) { return; }
+        AlertUtils::showToastWithMessage(message, screen.view());
+        screen.finishLoaders();
       });
+  ComData::shareInstance()->getProductListWithDistributorid(ProductRecord::from(information_).distributorId, carTypeId_,
+                                                            cursor, kPageSize, reqType_.intValue(), onReply, onFailure);
 }
 
 void RVProductListCtr::applyPage(const std::string& cursor, std::uint64_t generation, const base::Value& reply) {
@@ -188,7 +191,8 @@ void RVProductListCtr::applyPage(const std::string& cursor, std::uint64_t genera
   // A later page continues the rows only from the row it was asked after; a second
   // reply for the same cursor finds them continued already.
   const bool continuesRows =
-      dataArr_.size() > 0 && ParamPair::text(dataArr_.at(dataArr_.size() - 1)["saleproductid"]) == cursor;
+      dataArr_.size() > 0 &&
+      ParamPair::text(ProductRecord::from(dataArr_.at(dataArr_.size() - 1)).saleProductId) == cursor;
   if (hasRows && continuesRows) {
     for (const auto& row : rows.items()) { dataArr_.append(row); }
     tableView_->reloadData();
@@ -200,47 +204,42 @@ void RVProductListCtr::applyPage(const std::string& cursor, std::uint64_t genera
 // --- Banner ----------------------------------------------------------------------
 
 void RVProductListCtr::getAdData() {
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getAdImgWithType(
-      1,
-      [self](const auto&, const base::Value& reply) {
-        auto screen = self.lock();
-        if (!screen || !screen->headScrollView_->superview()) { return; }  // gone, or the banner closed
-        const base::Value data = reply["data"];
-        screen->imgDataArr_ = data.isArray() ? data : base::Value::array();
-        const double width = screen->headScrollView_->frame().width();
-        const size_t count = screen->imgDataArr_.size();
-        screen->headScrollView_->setContentSize(ui::Size{width * static_cast<double>(count), kBannerHeight});
-        for (size_t i = 0; i < count; ++i) {
-          const base::Value ad = screen->imgDataArr_.at(i);
-          auto image = ui::ImageView::create(ui::Rect(width * static_cast<double>(i), 0, width, kBannerHeight));
-          image->setTag(static_cast<int>(i));
-          if (!ad["adsurls"].isEmptyData()) {
-            ui::ImageLoader::loadImage(image, ad["adsurls"].description(),
-                                       ui::Image::named("default_picture_crossbeam"));
-          }
-          if (!ad["adsurllink"].isEmptyData()) {
-            image->setUserInteractionEnabled(true);
-            image->addGestureRecognizer(
-                ui::TapGestureRecognizer::create(screen, "clickImg:", &RVProductListCtr::clickImg));
-          }
-          screen->headScrollView_->addSubview(image);
-        }
-        if (!screen->pageControl_) {
-          screen->pageControl_ = ui::PageDots::create(ui::Rect(0, 50, width, 20));
-          screen->pageControl_->setCurrentPageIndicatorTintColor(ui::Color::fromRGB(222, 222, 222));
-          screen->pageControl_->setPageIndicatorTintColor(ui::Color::white());
-          screen->view()->addSubview(screen->pageControl_);
-        }
-        screen->pageControl_->setNumberOfPages(static_cast<long>(count));
-        screen->pageControl_->setCurrentPage(0);
-        screen->pageControl_->setHidden(count == 0);
-        screen->bannerRuns_ = true;
-        screen->scheduleBannerAdvance();
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage(message, screen->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVProductListCtr::applyBanner);
+  ComData::shareInstance()->getAdImgWithType(1, onReply, onFailure);
+}
+
+void RVProductListCtr::applyBanner(const base::Value& reply) {
+  if (!headScrollView_->superview()) { return; }  // the banner closed
+  const base::Value data = reply["data"];
+  imgDataArr_ = data.isArray() ? data : base::Value::array();
+  const double width = headScrollView_->frame().width();
+  const size_t count = imgDataArr_.size();
+  headScrollView_->setContentSize(ui::Size{width * static_cast<double>(count), kBannerHeight});
+  auto self = base::weakSelf(this).lock();
+  for (size_t i = 0; i < count; ++i) {
+    const AdRecord ad = AdRecord::from(imgDataArr_.at(i));
+    auto image = ui::ImageView::create(ui::Rect(width * static_cast<double>(i), 0, width, kBannerHeight));
+    image->setTag(static_cast<int>(i));
+    if (!ad.imageUrl.isEmptyData()) {
+      ui::ImageLoader::loadImage(image, ad.imageUrl.description(), ui::Image::named("default_picture_crossbeam"));
+    }
+    if (!ad.link.isEmptyData()) {
+      image->setUserInteractionEnabled(true);
+      image->addGestureRecognizer(ui::TapGestureRecognizer::create(self, "clickImg:", &RVProductListCtr::clickImg));
+    }
+    headScrollView_->addSubview(image);
+  }
+  if (!pageControl_) {
+    pageControl_ = ui::PageDots::create(ui::Rect(0, 50, width, 20));
+    pageControl_->setCurrentPageIndicatorTintColor(ui::Color::fromRGB(222, 222, 222));
+    pageControl_->setPageIndicatorTintColor(ui::Color::white());
+    view()->addSubview(pageControl_);
+  }
+  pageControl_->setNumberOfPages(static_cast<long>(count));
+  pageControl_->setCurrentPage(0);
+  pageControl_->setHidden(count == 0);
+  bannerRuns_ = true;
+  scheduleBannerAdvance();
 }
 
 void RVProductListCtr::scheduleBannerAdvance() {
@@ -279,7 +278,7 @@ void RVProductListCtr::clickImg(const std::shared_ptr<ui::TapGestureRecognizer>&
   auto tapped = sender ? sender->view() : nullptr;
   if (!tapped) { return; }
   const base::Value ad = imgDataArr_.at(static_cast<size_t>(tapped->tag()));
-  auto browser = WQWebBrowser::create(base::Value::dictionary({{"weburl", ad["adsurllink"]}}));
+  auto browser = WQWebBrowser::create(base::Value::dictionary({{"weburl", AdRecord::from(ad).link}}));
   if (auto nav = navigationController()) { nav->pushViewController(browser, /*animated=*/true); }
 }
 
@@ -313,7 +312,7 @@ void RVProductListCtr::rightItemClick() {
     preV_->setBackgroundColor(ui::Color::fromWhite(0, 0.8));
   }
   view()->addSubview(preV_);
-  filterList_ = RVProductFilterList::create(information_["distributorid"], reqType_);
+  filterList_ = RVProductFilterList::create(ProductRecord::from(information_).distributorId, reqType_);
   view()->addSubview(filterList_);
   filterList_->setSelectFilterB([self = base::weakSelf(this)](const std::string& carTypeId) {
     auto screen = self.lock();
@@ -351,8 +350,9 @@ void RVProductListCtr::didSelectRowAtIndexPath(ui::TableView& tableView, const u
   base::Value product = dataArr_.at(static_cast<size_t>(indexPath.section)).deepCopy();
   if (!product.isDictionary()) { product = base::Value::dictionary(); }
   product.set("amount", "1");
-  product.set("distributorid", information_["distributorid"]);
-  product.set("disshopname", information_["disshopname"]);
+  const ProductRecord dealer = ProductRecord::from(information_);  // the dealer the list shows
+  product.set("distributorid", dealer.distributorId);
+  product.set("disshopname", dealer.disShopName);
   auto detail = openers().productDetail(product);
   if (!detail) { return; }
   if (auto nav = navigationController()) { nav->pushViewController(detail, /*animated=*/true); }

@@ -97,6 +97,7 @@ class RVProductListCtr : public BaseController,
   explicit RVProductListCtr(base::Value information);
 
  private:
+  void applyBanner(const base::Value& reply);
   void buildLoaders();
   void finishLoaders();
   void scheduleBannerAdvance();

@@ -5,6 +5,7 @@
 #include "AppCore/Dates.hpp"
 #include "AppCore/F.hpp"
 #include "Catalogue/PriceChartPage.hpp"
+#include "Catalogue/ProductRecord.hpp"
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Dates.hpp"
 #include "Platform/ui/Application.hpp"
@@ -14,6 +15,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
 #include "Widgets/UIView+Position.hpp"
@@ -178,20 +180,16 @@ void RVProductPirceIndexCtr::loadMonthData() {
 
 void RVProductPirceIndexCtr::getDataArrWithDate(double date) {
   AlertUtils::showLoadingWithMessage("加载中", view());
-  auto weak = base::weakSelf(this);
+  auto [onReply, onFailure] = replyTo(this, &RVProductPirceIndexCtr::applyPrices);
+  const ProductRecord product = ProductRecord::from(information_);
   ComData::shareInstance()->getProductPriceWithProductId(
-      information_["productid"], information_["distributorid"], dates::yyyyFromDate(date), dates::mmFromDate(date),
-      [weak](const auto&, const base::Value& reply) {
-        auto page = weak.lock();
-        if (!page) { return; }
-        AlertUtils::hideToastInView(page->view());
-        const base::Value list = reply["data"]["priceindex"];
-        page->dataArr_ = list.isArray() && list.size() > 0 ? list : base::Value::array();
-        page->dataHandle();
-      },
-      [weak](const auto&, const std::string& message) {
-        if (auto page = weak.lock()) { AlertUtils::showToastWithMessage(message, page->view()); }
-      });
+      product.productId, product.distributorId, dates::yyyyFromDate(date), dates::mmFromDate(date), onReply, onFailure);
+}
+
+void RVProductPirceIndexCtr::applyPrices(const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  dataArr_ = PricePointRecord::listIn(reply);
+  dataHandle();
 }
 
 void RVProductPirceIndexCtr::dataHandle() {
@@ -199,10 +197,11 @@ void RVProductPirceIndexCtr::dataHandle() {
   base::Value prices = base::Value::array();
   std::vector<std::string> seen;
   for (const auto& record : dataArr_.items()) {
-    const base::Value price = record["price"];
+    const PricePointRecord point = PricePointRecord::from(record);
+    const base::Value& price = point.price;
     if (price.isNil()) { continue; }
     // A day that cannot be written cannot be charted either.
-    auto day = dates::strFormatToYMD(record["date"].text());
+    auto day = dates::strFormatToYMD(point.date);
     if (!day || std::find(seen.begin(), seen.end(), *day) != seen.end()) { continue; }
     seen.push_back(*day);
     days.append(*day);

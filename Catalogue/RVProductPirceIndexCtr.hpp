@@ -67,6 +67,7 @@ class RVProductPirceIndexCtr : public BaseController, public ui::WebViewDelegate
   RVProductPirceIndexCtr() = default;
 
  private:
+  void applyPrices(const base::Value& reply);
   void buildPicker();
   void hidePicker();
 

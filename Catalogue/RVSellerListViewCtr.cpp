@@ -1,6 +1,7 @@
 #include "Catalogue/RVSellerListViewCtr.hpp"
 
 #include "AppCore/AppUtils.hpp"
+#include "Catalogue/NearbyRecord.hpp"
 #include "Catalogue/RVNearSellerCell.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
@@ -35,7 +36,7 @@ void RVSellerListViewCtr::UIInit() {
 
 void RVSellerListViewCtr::loadMoreData() {
   if (dataArr_.size() == 0) { return; }
-  startid_ = dataArr_.at(dataArr_.size() - 1)["distributorid"];
+  startid_ = NearbyRecord::from(dataArr_.at(dataArr_.size() - 1)).distributorId;
   getData();
 }
 

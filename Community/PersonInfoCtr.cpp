@@ -2,9 +2,9 @@
 
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/F.hpp"
+#include "AppCore/MateInfo.hpp"
 #include "AppCore/SessionStore.hpp"
 #include "Community/BuddyRequest.hpp"
-#include "Community/MateInfo.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Button.hpp"

@@ -15,6 +15,7 @@
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/SearchField.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
@@ -142,18 +143,18 @@ void RVCarmateTalkCtr::getData() {
   AlertUtils::showLoadingWithMessage("请稍侯", view());
   const std::string cursor = startid_;
   const std::uint64_t generation = ++fetchGeneration_;
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getTopicInfoWithstartId(
-      cursor, kPageSize, static_cast<int>(reqType_), brandId_, keyword_,
-      [self, cursor, generation](const auto&, const base::Value& reply) {
-        if (auto page = self.lock()) { page->applyPage(cursor, generation, reply); }
+  auto [onReply, onFailure] = replyTo(
+      this,
+      [cursor, generation](RVCarmateTalkCtr& page, const base::Value& reply) {
+        page.applyPage(cursor, generation, reply);
       },
-      [self, generation](const auto&, const std::string& message) {
-        auto page = self.lock();
-        if (!page || generation != page->fetchGeneration_) { return; }
-        AlertUtils::showToastWithMessage(message, page->view());
-        page->finishLoaders();
+      [generation](RVCarmateTalkCtr& page, const std::string& message) {
+        if (generation != page.fetchGeneration_) { return; }
+        AlertUtils::showToastWithMessage(message, page.view());
+        page.finishLoaders();
       });
+  ComData::shareInstance()->getTopicInfoWithstartId(cursor, kPageSize, static_cast<int>(reqType_), brandId_, keyword_,
+                                                    onReply, onFailure);
 }
 
 void RVCarmateTalkCtr::applyPage(const std::string& cursor, std::uint64_t generation, const base::Value& reply) {

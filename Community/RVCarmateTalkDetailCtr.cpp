@@ -18,6 +18,7 @@
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIImage+WQFramework.hpp"
 #include "Widgets/UIViewController+NavigationItem.hpp"
@@ -232,37 +233,27 @@ void RVCarmateTalkDetailCtr::back() {
 
 void RVCarmateTalkDetailCtr::clickPraise() {
   AlertUtils::showLoadingWithMessage("请稍候", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->putPriaseWithTopicId(
-      dict_["carmatetopicid"],
-      [self](const auto&, const base::Value&) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        screen->praiseBt_->setSelected(!screen->praiseBt_->isSelected());
-        AlertUtils::hideToastInView(screen->view());
-        screen->updateData();
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage(message, screen->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVCarmateTalkDetailCtr::praised);
+  ComData::shareInstance()->putPriaseWithTopicId(dict_["carmatetopicid"], onReply, onFailure);
+}
+
+void RVCarmateTalkDetailCtr::praised(const base::Value& /*reply*/) {
+  praiseBt_->setSelected(!praiseBt_->isSelected());
+  AlertUtils::hideToastInView(view());
+  updateData();
 }
 
 void RVCarmateTalkDetailCtr::updateData() {
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getTopicInfoDetailWithTopicId(
-      dict_["carmatetopicid"],
-      [self](const auto&, const base::Value& reply) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        AlertUtils::hideToastInView(screen->view());
-        const base::Value data = reply["data"];
-        if (!data.isDictionary()) { return; }  // keep the header of the record we have
-        screen->dict_ = data.deepCopy();
-        screen->UIUpdate(screen->dict_);
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage(message, screen->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVCarmateTalkDetailCtr::applyTalk);
+  ComData::shareInstance()->getTopicInfoDetailWithTopicId(dict_["carmatetopicid"], onReply, onFailure);
+}
+
+void RVCarmateTalkDetailCtr::applyTalk(const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  const base::Value data = reply["data"];
+  if (!data.isDictionary()) { return; }  // keep the header of the record we have
+  dict_ = data.deepCopy();
+  UIUpdate(dict_);
 }
 
 void RVCarmateTalkDetailCtr::clickReplay() {
@@ -277,21 +268,16 @@ void RVCarmateTalkDetailCtr::clickReplay() {
 
 void RVCarmateTalkDetailCtr::sendClickContent(const std::string& content) {
   AlertUtils::showLoadingWithMessage("请稍候", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->commentWithTopicId(
-      dict_["carmatetopicid"], content,
-      [self](const auto&, const base::Value&) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        AlertUtils::hideToastInView(screen->view());
-        screen->getCommentData();
-        base::RunLoop::main().postDelayed(kUpdateDelaySeconds, [self] {
-          if (auto later = self.lock()) { later->updateData(); }
-        });
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage(message, screen->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVCarmateTalkDetailCtr::commented);
+  ComData::shareInstance()->commentWithTopicId(dict_["carmatetopicid"], content, onReply, onFailure);
+}
+
+void RVCarmateTalkDetailCtr::commented(const base::Value& /*reply*/) {
+  AlertUtils::hideToastInView(view());
+  getCommentData();
+  base::RunLoop::main().postDelayed(kUpdateDelaySeconds, [self = base::weakSelf(this)] {
+    if (auto later = self.lock()) { later->updateData(); }
+  });
 }
 
 void RVCarmateTalkDetailCtr::tapPhoto(const std::shared_ptr<ui::GestureRecognizer>& sender) {
@@ -324,33 +310,30 @@ void RVCarmateTalkDetailCtr::PullToLoadMoreViewShouldRefresh(PullToLoadMore& /*v
 void RVCarmateTalkDetailCtr::getData() {
   AlertUtils::showLoadingWithMessage("请稍侯", view());
   const std::string cursor = startid_;
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getCommentListWithTopicId(
-      dict_["carmatetopicid"], cursor, kPageSize,
-      [self, cursor](const auto&, const base::Value& reply) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        const base::Value data = reply["data"];
-        const bool hasRows = data.isArray() && data.size() > 0;
-        if (cursor == kTalkDetailFirstPage) {
-          screen->dataArr_ = hasRows ? data.deepCopy() : base::Value::array();
-          screen->tableView_->reloadData();
-        } else if (hasRows) {
-          for (const auto& row : data.items()) { screen->dataArr_.append(row); }
-          screen->tableView_->reloadData();
-        }
-        screen->pullToLoadMore_->finishedLoading();
-        AlertUtils::hideToastInView(screen->view());
-        if (cursor != kTalkDetailFirstPage && !hasRows) {
-          AlertUtils::showToastWithMessage("没有数据", screen->view());
-        }
-      },
-      [self](const auto&, const std::string& message) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        AlertUtils::showToastWithMessage(message, screen->view());
-        screen->pullToLoadMore_->finishedLoading();
-      });
+  auto [onReply, onFailure] = replyTo(
+      this, [cursor](RVCarmateTalkDetailCtr& screen, const base::Value& reply) { screen.applyComments(cursor, reply); },
+      &RVCarmateTalkDetailCtr::commentsFailed);
+  ComData::shareInstance()->getCommentListWithTopicId(dict_["carmatetopicid"], cursor, kPageSize, onReply, onFailure);
+}
+
+void RVCarmateTalkDetailCtr::applyComments(const std::string& cursor, const base::Value& reply) {
+  const base::Value data = reply["data"];
+  const bool hasRows = data.isArray() && data.size() > 0;
+  if (cursor == kTalkDetailFirstPage) {
+    dataArr_ = hasRows ? data.deepCopy() : base::Value::array();
+    tableView_->reloadData();
+  } else if (hasRows) {
+    for (const auto& row : data.items()) { dataArr_.append(row); }
+    tableView_->reloadData();
+  }
+  pullToLoadMore_->finishedLoading();
+  AlertUtils::hideToastInView(view());
+  if (cursor != kTalkDetailFirstPage && !hasRows) { AlertUtils::showToastWithMessage("没有数据", view()); }
+}
+
+void RVCarmateTalkDetailCtr::commentsFailed(const std::string& message) {
+  AlertUtils::showToastWithMessage(message, view());
+  pullToLoadMore_->finishedLoading();
 }
 
 int RVCarmateTalkDetailCtr::numberOfRowsInSection(ui::TableView& /*tableView*/, int /*section*/) {

@@ -91,6 +91,11 @@ class RVCarmateTalkDetailCtr : public BaseController,
   explicit RVCarmateTalkDetailCtr(base::Value record) : dict_(std::move(record)) {}
 
  private:
+  void praised(const base::Value& reply);
+  void applyTalk(const base::Value& reply);
+  void commented(const base::Value& reply);
+  void applyComments(const std::string& cursor, const base::Value& reply);
+  void commentsFailed(const std::string& message);
   void UIInit();
   void UIUpdate(const base::Value& record);
   void loadMoreData();

@@ -20,6 +20,7 @@
 #include "Platform/ui/TextLayout.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/AppUtils+Binding.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/SearchField.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
@@ -169,35 +170,34 @@ void RVFriendListCtr::refreshData() {
 
 void RVFriendListCtr::getData() {
   AlertUtils::showLoadingWithMessage("请稍侯", view());
-  auto weak = base::weakSelf(this);
   const std::string keyword = searchTextField_ ? searchTextField_->text() : std::string();
   const std::string start = startid_;
-  ComData::shareInstance()->getFriendListWithKeyWord(
-      keyword, start, kPageSize,
-      [weak, start](const auto&, const base::Value& reply) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::hideToastInView(self->view());
-        base::Value page = reply["data"];
-        if (page.isEmptyData() || page.description().empty() || !page.isArray()) { page = base::Value::array(); }
-        if (start == "0") {
-          self->dataArr_ = handlerArr(page);
-          self->tableView_->reloadData();
-        } else if (page.size() > 0) {
-          const base::Value copies = handlerArr(page);
-          for (const auto& row : copies.items()) { self->dataArr_.append(row); }
-          self->tableView_->reloadData();
-        } else {
-          AlertUtils::showToastWithMessage("没有更多数据了", self->view());
-        }
-        self->finishLoaders();
-      },
-      [weak](const auto&, const std::string& message) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::showToastWithMessage(message, self->view());
-        self->finishLoaders();
-      });
+  auto [onReply, onFailure] = replyTo(
+      this, [start](RVFriendListCtr& screen, const base::Value& reply) { screen.applyPage(start, reply); },
+      &RVFriendListCtr::pageFailed);
+  ComData::shareInstance()->getFriendListWithKeyWord(keyword, start, kPageSize, onReply, onFailure);
+}
+
+void RVFriendListCtr::applyPage(const std::string& start, const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  base::Value page = reply["data"];
+  if (page.isEmptyData() || page.description().empty() || !page.isArray()) { page = base::Value::array(); }
+  if (start == "0") {
+    dataArr_ = handlerArr(page);
+    tableView_->reloadData();
+  } else if (page.size() > 0) {
+    const base::Value copies = handlerArr(page);
+    for (const auto& row : copies.items()) { dataArr_.append(row); }
+    tableView_->reloadData();
+  } else {
+    AlertUtils::showToastWithMessage("没有更多数据了", view());
+  }
+  finishLoaders();
+}
+
+void RVFriendListCtr::pageFailed(const std::string& message) {
+  AlertUtils::showToastWithMessage(message, view());
+  finishLoaders();
 }
 
 void RVFriendListCtr::finishLoaders() {
@@ -306,28 +306,24 @@ void RVFriendListCtr::commitEditingStyle(ui::TableView& /*tableView*/, ui::Table
 
 void RVFriendListCtr::deleteFriend(const base::Value& row) {
   AlertUtils::showLoadingWithMessage("正在删除好友", view());
-  auto weak = base::weakSelf(this);
-  ComData::shareInstance()->deleteFriendWithFriendId(
-      row[FriendRecord::kFriendId],
-      [weak, row](const auto&, const base::Value&) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::hideToastInView(self->view());
-        // The row by identity: a reload while the request was out may have moved it.
-        auto& rows = self->dataArr_.mutableItems();
-        auto it = std::find_if(rows.begin(), rows.end(), [&](const base::Value& r) { return r.isSameObject(row); });
-        if (it == rows.end()) { return; }
-        const int index = static_cast<int>(it - rows.begin());
-        rows.erase(it);
-        if (!rows.empty()) {
-          self->tableView_->deleteRowsAtIndexPaths({ui::IndexPath{1, index}}, ui::TableViewRowAnimation::fade);
-        } else {
-          self->tableView_->reloadData();
-        }
-      },
-      [weak](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+  auto [onReply, onFailure] =
+      replyTo(this, [row](RVFriendListCtr& screen, const base::Value&) { screen.friendDeleted(row); });
+  ComData::shareInstance()->deleteFriendWithFriendId(row[FriendRecord::kFriendId], onReply, onFailure);
+}
+
+void RVFriendListCtr::friendDeleted(const base::Value& row) {
+  AlertUtils::hideToastInView(view());
+  // The row by identity: a reload while the request was out may have moved it.
+  auto& rows = dataArr_.mutableItems();
+  auto it = std::find_if(rows.begin(), rows.end(), [&](const base::Value& r) { return r.isSameObject(row); });
+  if (it == rows.end()) { return; }
+  const int index = static_cast<int>(it - rows.begin());
+  rows.erase(it);
+  if (!rows.empty()) {
+    tableView_->deleteRowsAtIndexPaths({ui::IndexPath{1, index}}, ui::TableViewRowAnimation::fade);
+  } else {
+    tableView_->reloadData();
+  }
 }
 
 double RVFriendListCtr::heightForRowAtIndexPath(ui::TableView& /*tableView*/, const ui::IndexPath& /*indexPath*/) {

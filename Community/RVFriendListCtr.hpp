@@ -96,6 +96,9 @@ class RVFriendListCtr : public BaseController,
   void PullToLoadMoreViewShouldRefresh(PullToLoadMore& view) override;
 
  private:
+  void applyPage(const std::string& start, const base::Value& reply);
+  void pageFailed(const std::string& message);
+  void friendDeleted(const base::Value& row);
   RVFriendListCtr() = default;
   void finishLoaders();
   void deleteFriend(const base::Value& row);

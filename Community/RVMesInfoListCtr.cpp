@@ -17,6 +17,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/SearchField.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
@@ -142,25 +143,25 @@ void RVMesInfoListCtr::getData() {
   // The reply is applied to the rows as they are then; "startid" says whether it is a
   // first page (several requests may be in flight, one per keystroke).
   const std::string cursor = startid_;
-  std::weak_ptr<RVMesInfoListCtr> weak = std::static_pointer_cast<RVMesInfoListCtr>(shared_from_this());
-  ComData::shareInstance()->getActivityInfoWithstartId(
-      cursor, kPageSize, static_cast<int>(reqType_), brandId_, keyword_,
-      [weak, cursor](const auto&, const base::Value& reply) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        if (cursor == "0") { self->dataArr_ = base::Value::array(); }
-        const base::Value rows = reply["data"];
-        for (const auto& row : rows.items()) { self->dataArr_.append(row); }
-        if (self->tableView_) { self->tableView_->reloadData(); }
-        self->finishLoaders();
-        AlertUtils::hideToastInView(self->view());
-      },
-      [weak](const auto&, const std::string& message) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::showToastWithMessage(message, self->view());
-        self->finishLoaders();
-      });
+  auto [onReply, onFailure] = replyTo(
+      this, [cursor](RVMesInfoListCtr& screen, const base::Value& reply) { screen.applyPage(cursor, reply); },
+      &RVMesInfoListCtr::pageFailed);
+  ComData::shareInstance()->getActivityInfoWithstartId(cursor, kPageSize, static_cast<int>(reqType_), brandId_,
+                                                       keyword_, onReply, onFailure);
+}
+
+void RVMesInfoListCtr::applyPage(const std::string& cursor, const base::Value& reply) {
+  if (cursor == "0") { dataArr_ = base::Value::array(); }
+  const base::Value rows = reply["data"];
+  for (const auto& row : rows.items()) { dataArr_.append(row); }
+  if (tableView_) { tableView_->reloadData(); }
+  finishLoaders();
+  AlertUtils::hideToastInView(view());
+}
+
+void RVMesInfoListCtr::pageFailed(const std::string& message) {
+  AlertUtils::showToastWithMessage(message, view());
+  finishLoaders();
 }
 
 void RVMesInfoListCtr::finishLoaders() {

@@ -83,6 +83,8 @@ class RVMesInfoListCtr : public BaseController,
   RVMesInfoListCtr(unsigned long need, std::string brandId);
 
  private:
+  void applyPage(const std::string& cursor, const base::Value& reply);
+  void pageFailed(const std::string& message);
   void finishLoaders();
 
   unsigned long reqType_;

@@ -3,7 +3,7 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/F.hpp"
-#include "Community/MateInfo.hpp"
+#include "AppCore/MateInfo.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Font.hpp"
@@ -12,6 +12,7 @@
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 
 namespace {
@@ -97,20 +98,15 @@ void RVNearMateDetailCtr::viewDidLoad() {
 
 void RVNearMateDetailCtr::getData() {
   AlertUtils::showLoadingWithMessage("请稍候", view());
-  std::weak_ptr<RVNearMateDetailCtr> weak = std::static_pointer_cast<RVNearMateDetailCtr>(shared_from_this());
-  ComData::shareInstance()->getNearMateDetailInfoWithMateId(
-      information_["userid"],
-      [weak](const auto&, const base::Value& reply) {
-        auto self = weak.lock();
-        if (!self) { return; }
-        AlertUtils::hideToastInView(self->view());
-        self->dataArr_ = reply["data"].isDictionary() ? reply["data"] : base::Value::dictionary();
-        self->setRequirement();
-        self->fillProfile();
-      },
-      [weak](const auto&, const std::string& message) {
-        if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVNearMateDetailCtr::applyProfile);
+  ComData::shareInstance()->getNearMateDetailInfoWithMateId(information_["userid"], onReply, onFailure);
+}
+
+void RVNearMateDetailCtr::applyProfile(const base::Value& reply) {
+  AlertUtils::hideToastInView(view());
+  dataArr_ = reply["data"].isDictionary() ? reply["data"] : base::Value::dictionary();
+  setRequirement();
+  fillProfile();
 }
 
 void RVNearMateDetailCtr::setRequirement() {

@@ -48,6 +48,7 @@ class RVNearMateDetailCtr : public ui::ViewController {
   explicit RVNearMateDetailCtr(const base::Value& info);
 
  private:
+  void applyProfile(const base::Value& reply);
   // The interface file's views and outlets.
   void loadInterface();
   // The avatar, name, phone and brand from the fetched profile.

@@ -19,6 +19,7 @@
 #include "Platform/ui/Touch.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/PictureSource.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIButton+WQFramework.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
@@ -331,37 +332,29 @@ void RVPublishCarMateTalkCtr::clickPublish() {
     publish(base::Value::array());
     return;
   }
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->uploadImgs(
-      photoArray_,
-      [self](const auto&, const base::Value& reply) {
-        auto screen = self.lock();
-        if (!screen) { return; }
+  auto [onReply, onFailure] = replyTo(
+      this,
+      [](RVPublishCarMateTalkCtr& screen, const base::Value& reply) {
         base::Value ids = base::Value::array();
         for (const auto& record : reply["data"].items()) { ids.append(record["id"]); }
-        screen->publish(ids);
+        screen.publish(ids);
       },
-      [](auto&&...) {},
-      [self](const auto&, const std::string&) {
-        if (auto screen = self.lock()) { AlertUtils::hideToastInView(screen->view()); }
-      });
+      kQuietFailure);
+  ComData::shareInstance()->uploadImgs(
+      photoArray_, onReply, [](auto&&...) {}, onFailure);
 }
 
 void RVPublishCarMateTalkCtr::publish(const base::Value& imageIds) {
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->publishVelotrixTopic(
-      content_->text(), imageIds, static_cast<int>(reqType_), brandId_,
-      [self](const auto&, const base::Value&) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        AlertUtils::showToastWithMessage("发布成功", screen->view());
-        base::RunLoop::main().postDelayed(kAfterPublishSeconds, [self] {
-          if (auto later = self.lock()) { later->successHandle(); }
-        });
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage(message, screen->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVPublishCarMateTalkCtr::published);
+  ComData::shareInstance()->publishVelotrixTopic(content_->text(), imageIds, static_cast<int>(reqType_), brandId_,
+                                                 onReply, onFailure);
+}
+
+void RVPublishCarMateTalkCtr::published(const base::Value& /*reply*/) {
+  AlertUtils::showToastWithMessage("发布成功", view());
+  base::RunLoop::main().postDelayed(kAfterPublishSeconds, [self = base::weakSelf(this)] {
+    if (auto later = self.lock()) { later->successHandle(); }
+  });
 }
 
 void RVPublishCarMateTalkCtr::successHandle() {

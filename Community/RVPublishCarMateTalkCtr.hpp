@@ -80,6 +80,7 @@ class RVPublishCarMateTalkCtr : public BaseController,
   explicit RVPublishCarMateTalkCtr(Block block);
 
  private:
+  void published(const base::Value& reply);
   void UIInit();
   void takePicker(ui::ImagePickerSourceType source);
   bool refuseSeventhPhoto();

@@ -12,6 +12,7 @@
 #include "Shopping/ShopRecords.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/AppUtils+Binding.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/WQButton.hpp"
 
 #include <utility>
@@ -131,14 +132,9 @@ void RVCartCtr::UIInit() {
 
 void RVCartCtr::loadData() {
   AlertUtils::showLoadingWithMessage("加载数据中", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getShopCartListSuccess(
-      [self](const auto&, const base::Value& reply) {
-        if (auto screen = self.lock()) { screen->applyCart(reply["data"]); }
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage(message, screen->view()); }
-      });
+  auto [onReply, onFailure] =
+      replyTo(this, [](RVCartCtr& screen, const base::Value& reply) { screen.applyCart(reply["data"]); });
+  ComData::shareInstance()->getShopCartListSuccess(onReply, onFailure);
 }
 
 void RVCartCtr::applyCart(const base::Value& data) {
@@ -242,18 +238,11 @@ void RVCartCtr::resetStatuCallBack(base::Value statuses) {
 
 void RVCartCtr::deleteStatuCallBack(const base::Value& group, const base::Value& line) {
   AlertUtils::showLoadingWithMessage("删除中", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->deleteGoodsWithCartId(
-      line[ShopItemRecord::kCartsId],
-      [self, group, line](const auto&, const base::Value&) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        AlertUtils::showToastWithMessage("删除成功", screen->view());
-        screen->removeLine(group, line);
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage(message, screen->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, [group, line](RVCartCtr& screen, const base::Value&) {
+    AlertUtils::showToastWithMessage("删除成功", screen.view());
+    screen.removeLine(group, line);
+  });
+  ComData::shareInstance()->deleteGoodsWithCartId(line[ShopItemRecord::kCartsId], onReply, onFailure);
 }
 
 void RVCartCtr::removeLine(const base::Value& group, const base::Value& line) {

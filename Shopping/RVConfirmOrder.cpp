@@ -16,6 +16,7 @@
 #include "Shopping/RVNewOrderDetailCtr.hpp"
 #include "Shopping/WQConfirmShopCarTableViewCell.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIUtils.hpp"
 #include "Widgets/UIView+Position.hpp"
 
@@ -176,35 +177,32 @@ void RVConfirmOrder::calAction() {
 void RVConfirmOrder::generateOrders() {
   generating_ = true;
   AlertUtils::showLoadingWithMessage("请稍等", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->generateOrderWithData(
-      AppUtils::dataTransferToJson(arrData_).value_or(""), buyType(),
-      [self](const std::shared_ptr<HttpRequest>&, const base::Value& reply) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        screen->generating_ = false;
-        const base::Value data = reply["data"];
-        // No ids is no order: paying an empty list could only fail later.
-        if (data.isEmptyData()) {
-          const std::string msg = ParamPair::text(reply["msg"]);
-          if (msg.empty()) {
-            AlertUtils::hideToastInView(screen->view());
-          } else {
-            AlertUtils::showToastWithMessage(msg, screen->view());
-          }
-          return;
-        }
-        AlertUtils::hideToastInView(screen->view());
-        screen->isGernegateOrder_ = true;
-        screen->orderIdArr_ = data.isArray() ? data : base::Value::array({data});
-        screen->showPaySheet();
-      },
-      [self](const std::shared_ptr<HttpRequest>&, const std::string& msg) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        screen->generating_ = false;
-        AlertUtils::showToastWithMessage(msg, screen->view());
+  auto [onReply, onFailure] =
+      replyTo(this, &RVConfirmOrder::ordersGenerated, [](RVConfirmOrder& screen, const std::string& msg) {
+        screen.generating_ = false;
+        AlertUtils::showToastWithMessage(msg, screen.view());
       });
+  ComData::shareInstance()->generateOrderWithData(AppUtils::dataTransferToJson(arrData_).value_or(""), buyType(),
+                                                  onReply, onFailure);
+}
+
+void RVConfirmOrder::ordersGenerated(const base::Value& reply) {
+  generating_ = false;
+  const base::Value data = reply["data"];
+  // No ids is no order: paying an empty list could only fail later.
+  if (data.isEmptyData()) {
+    const std::string msg = ParamPair::text(reply["msg"]);
+    if (msg.empty()) {
+      AlertUtils::hideToastInView(view());
+    } else {
+      AlertUtils::showToastWithMessage(msg, view());
+    }
+    return;
+  }
+  AlertUtils::hideToastInView(view());
+  isGernegateOrder_ = true;
+  orderIdArr_ = data.isArray() ? data : base::Value::array({data});
+  showPaySheet();
 }
 
 void RVConfirmOrder::showPaySheet() {
@@ -221,35 +219,31 @@ void RVConfirmOrder::payWithAlipay() {
   if (fetchingPayUrl_) { return; }
   fetchingPayUrl_ = true;
   AlertUtils::showLoadingWithMessage("请稍候", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getAliPayUrlWithOrderIdArr(
-      *orderIdArr_,
-      [self](const std::shared_ptr<HttpRequest>&, const base::Value& reply) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        screen->fetchingPayUrl_ = false;
-        const base::Value data = reply["data"];
-        // Without an order string there is nothing to pay: say so instead of starting a
-        // payment bound to fail.
-        if (!data.isText() || data.text().empty()) {
-          const std::string msg = ParamPair::text(reply["msg"]);
-          AlertUtils::showToastWithMessage(msg.empty() ? "获取支付信息失败" : msg, screen->view());
-          return;
-        }
-        AlertUtils::hideToastInView(screen->view());
-        APPManager::shareManager()->paymentService()->submitPayment(data.text(), kPaymentScheme,
-                                                                    [self](const base::Value& result) {
-                                                                      if (auto screen = self.lock()) {
-                                                                        screen->paymentFinished(result);
-                                                                      }
-                                                                    });
-      },
-      [self](const std::shared_ptr<HttpRequest>&, const std::string& msg) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        screen->fetchingPayUrl_ = false;
-        AlertUtils::showToastWithMessage(msg, screen->view());
+  auto [onReply, onFailure] =
+      replyTo(this, &RVConfirmOrder::payUrlReceived, [](RVConfirmOrder& screen, const std::string& msg) {
+        screen.fetchingPayUrl_ = false;
+        AlertUtils::showToastWithMessage(msg, screen.view());
       });
+  ComData::shareInstance()->getAliPayUrlWithOrderIdArr(*orderIdArr_, onReply, onFailure);
+}
+
+void RVConfirmOrder::payUrlReceived(const base::Value& reply) {
+  fetchingPayUrl_ = false;
+  const base::Value data = reply["data"];
+  // Without an order string there is nothing to pay: say so instead of starting a
+  // payment bound to fail.
+  if (!data.isText() || data.text().empty()) {
+    const std::string msg = ParamPair::text(reply["msg"]);
+    AlertUtils::showToastWithMessage(msg.empty() ? "获取支付信息失败" : msg, view());
+    return;
+  }
+  AlertUtils::hideToastInView(view());
+  APPManager::shareManager()->paymentService()->submitPayment(data.text(), kPaymentScheme,
+                                                              [self = base::weakSelf(this)](const base::Value& result) {
+                                                                if (auto screen = self.lock()) {
+                                                                  screen->paymentFinished(result);
+                                                                }
+                                                              });
 }
 
 void RVConfirmOrder::paymentFinished(const base::Value& result) {

@@ -82,6 +82,8 @@ class RVConfirmOrder : public BaseController,
   RVConfirmOrder();
 
  private:
+  void ordersGenerated(const base::Value& reply);
+  void payUrlReceived(const base::Value& reply);
   // The ids of the first group's lines when every one carries "ordersid"; none otherwise.
   std::optional<base::Value> existingOrderIds() const;
   void generateOrders();

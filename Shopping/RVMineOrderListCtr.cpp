@@ -13,6 +13,7 @@
 #include "Shopping/RVOrderCommentCtr.hpp"
 #include "Shopping/RVRefundReqCtr.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 
 #include <utility>
 
@@ -94,21 +95,20 @@ void RVMineOrderListCtr::getData() {
   const std::string startId = startid_;
   if (startId == kFirstPage) { ++firstPageGeneration_; }
   const std::uint64_t generation = firstPageGeneration_;
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getMyOrderWithStartId(
-      startId, kPageSize, static_cast<int>(orderState_),
-      [self, startId, generation](const auto&, const base::Value& reply) {
-        if (auto page = self.lock()) { page->applyPage(startId, generation, reply); }
+  auto [onReply, onFailure] = replyTo(
+      this,
+      [startId, generation](RVMineOrderListCtr& page, const base::Value& reply) {
+        page.applyPage(startId, generation, reply);
       },
-      [self, startId, generation](const auto&, const std::string& message) {
-        auto page = self.lock();
-        if (!page) { return; }
+      [startId, generation](RVMineOrderListCtr& page, const std::string& message) {
         // A superseded first page says nothing over the newer request's overlay.
-        if (startId != kFirstPage || generation == page->firstPageGeneration_) {
-          AlertUtils::showToastWithMessage(message, page->view());
+        if (startId != kFirstPage || generation == page.firstPageGeneration_) {
+          AlertUtils::showToastWithMessage(message, page.view());
         }
-        page->finishLoaders();
+        page.finishLoaders();
       });
+  ComData::shareInstance()->getMyOrderWithStartId(startId, kPageSize, static_cast<int>(orderState_), onReply,
+                                                  onFailure);
 }
 
 void RVMineOrderListCtr::applyPage(const std::string& startId, std::uint64_t generation, const base::Value& reply) {
@@ -209,18 +209,11 @@ bool RVMineOrderListCtr::answersRequest(Request request) const {
 
 void RVMineOrderListCtr::clickCancelCallBack(const base::Value& record) {
   AlertUtils::showLoadingWithMessage("取消中", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->delMyOrderWithOrderId(
-      record[OrderRecord::kOrdersId],
-      [self, record](const auto&, const base::Value&) {
-        auto page = self.lock();
-        if (!page) { return; }
-        AlertUtils::hideToastInView(page->view());
-        page->removeRecord(record);
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto page = self.lock()) { AlertUtils::showToastWithMessage(message, page->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, [record](RVMineOrderListCtr& page, const base::Value&) {
+    AlertUtils::hideToastInView(page.view());
+    page.removeRecord(record);
+  });
+  ComData::shareInstance()->delMyOrderWithOrderId(record[OrderRecord::kOrdersId], onReply, onFailure);
 }
 
 void RVMineOrderListCtr::clickPayCallBack(const base::Value& record) {
@@ -297,25 +290,19 @@ void RVMineOrderListCtr::clickedButtonAtIndex(ui::AlertView& alert, long index) 
 void RVMineOrderListCtr::confirmGroupBuy(const std::string& password) {
   AlertUtils::showLoadingWithMessage("请稍候", view());
   base::Value record = sucMutDic_;
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->groupbuyOrderSucOrderId(
-      record[OrderRecord::kOrdersId], password,
-      [self, record](const auto&, const base::Value&) mutable {
-        auto page = self.lock();
-        if (!page) { return; }
-        AlertUtils::showToastWithMessage("团购成功", page->view());
-        if (page->orderState_ == kMineOrderFilterAll) {
-          page->resetPagesAfterChange();
-          record.set(OrderRecord::kState, "4");
-          page->reloadRecord(record);
-        } else if (page->orderState_ == kMineOrderFilterPaid) {
-          page->resetPagesAfterChange();
-          page->removeRecord(record);
-        }
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto page = self.lock()) { AlertUtils::showToastWithMessage(message, page->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, [record](RVMineOrderListCtr& page, const base::Value&) {
+    AlertUtils::showToastWithMessage("团购成功", page.view());
+    if (page.orderState_ == kMineOrderFilterAll) {
+      page.resetPagesAfterChange();
+      base::Value shared = record;  // the listed order itself, changed in place
+      shared.set(OrderRecord::kState, "4");
+      page.reloadRecord(shared);
+    } else if (page.orderState_ == kMineOrderFilterPaid) {
+      page.resetPagesAfterChange();
+      page.removeRecord(record);
+    }
+  });
+  ComData::shareInstance()->groupbuyOrderSucOrderId(record[OrderRecord::kOrdersId], password, onReply, onFailure);
 }
 
 void RVMineOrderListCtr::resetPagesAfterChange() {

@@ -19,6 +19,7 @@
 #include "Shopping/RVRefundReqDetailCtr.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/RVDealerDetailContact.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
 #include "Widgets/UIUtils.hpp"
@@ -166,15 +167,8 @@ void RVNewOrderDetailCtr::loadData() {
   AlertUtils::showLoadingWithMessage("请稍候", view());
   base::Value ids = base::Value::array();
   for (const auto& id : orderIdArr_) { ids.append(id); }
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->getOrderDetailWithOrders(
-      ids,
-      [self](const auto&, const base::Value& reply) {
-        if (auto screen = self.lock()) { screen->applyDetail(reply); }
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage(message, screen->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, &RVNewOrderDetailCtr::applyDetail);
+  ComData::shareInstance()->getOrderDetailWithOrders(ids, onReply, onFailure);
 }
 
 void RVNewOrderDetailCtr::applyDetail(const base::Value& reply) {
@@ -270,18 +264,11 @@ void RVNewOrderDetailCtr::clickedButtonAtIndex(ui::AlertView& alert, long index)
   }
   AlertUtils::showLoadingWithMessage("请稍候", view());
   const base::Value record = sucMutDic_;
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->groupbuyOrderSucOrderId(
-      record["ordersid"], password,
-      [self, record](const auto&, const base::Value&) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        AlertUtils::showToastWithMessage("团购成功", screen->view());
-        screen->markRecord(record, "4");
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage(message, screen->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, [record](RVNewOrderDetailCtr& screen, const base::Value&) {
+    AlertUtils::showToastWithMessage("团购成功", screen.view());
+    screen.markRecord(record, "4");
+  });
+  ComData::shareInstance()->groupbuyOrderSucOrderId(record["ordersid"], password, onReply, onFailure);
 }
 
 int RVNewOrderDetailCtr::numberOfSectionsInTableView(ui::TableView&) {

@@ -6,6 +6,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/FormDone.hpp"
+#include "Widgets/ScreenReply.hpp"
 
 #include <utility>
 
@@ -76,18 +77,15 @@ void RVOrderCommentCtr::qureyPromt() {
   }
   sending_ = true;
   AlertUtils::showToastWithMessage("请稍候..", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->commentWithContent(
-      content, mutdic_["distributorid"], mutdic_["productid"],
-      [self](const auto&, const base::Value&) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        FormDone::toastThenPop(*screen, "评论成功", kCloseDelaySeconds);
+  auto [onReply, onFailure] = replyTo(
+      this,
+      [](RVOrderCommentCtr& screen, const base::Value&) {
+        FormDone::toastThenPop(screen, "评论成功", kCloseDelaySeconds);
       },
-      [self](const auto&, const std::string& message) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        screen->sending_ = false;
-        AlertUtils::showToastWithMessage(message, screen->view());
+      [](RVOrderCommentCtr& screen, const std::string& message) {
+        screen.sending_ = false;
+        AlertUtils::showToastWithMessage(message, screen.view());
       });
+  ComData::shareInstance()->commentWithContent(content, mutdic_["distributorid"], mutdic_["productid"], onReply,
+                                               onFailure);
 }

@@ -12,6 +12,7 @@
 #include "Widgets/AlertUtils.hpp"
 #include "Widgets/FormDone.hpp"
 #include "Widgets/ProductParamBox.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
 
@@ -273,23 +274,20 @@ void RVRefundReqCtr::refundReq() {
   }
   sending_ = true;
   AlertUtils::showLoadingWithMessage("请稍候", view());
-  auto self = base::weakSelf(this);
   const base::Value record = dict_;
-  ComData::shareInstance()->orderRefundReqWithOrderId(
-      record["ordersid"], lblNum_->text(), money, alipay ? "0" : "1", account, grounds,
-      [self](const auto&, const base::Value&) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        AlertUtils::hideToastInView(screen->view());
-        FormDone::toastThenPop(*screen, "申请退款成功", kCloseDelaySeconds);
-        if (screen->handleBlock_) { screen->handleBlock_(); }
+  auto [onReply, onFailure] = replyTo(
+      this,
+      [](RVRefundReqCtr& screen, const base::Value&) {
+        AlertUtils::hideToastInView(screen.view());
+        FormDone::toastThenPop(screen, "申请退款成功", kCloseDelaySeconds);
+        if (screen.handleBlock_) { screen.handleBlock_(); }
       },
-      [self](const auto&, const std::string& message) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        screen->sending_ = false;
-        AlertUtils::showToastWithMessage(message, screen->view());
+      [](RVRefundReqCtr& screen, const std::string& message) {
+        screen.sending_ = false;
+        AlertUtils::showToastWithMessage(message, screen.view());
       });
+  ComData::shareInstance()->orderRefundReqWithOrderId(record["ordersid"], lblNum_->text(), money, alipay ? "0" : "1",
+                                                      account, grounds, onReply, onFailure);
 }
 
 int RVRefundReqCtr::numberOfRowsInSection(ui::TableView&, int) {

@@ -6,6 +6,7 @@
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Screen.hpp"
 #include "Widgets/AlertUtils.hpp"
+#include "Widgets/ScreenReply.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
 
@@ -121,18 +122,11 @@ void RVRefundReqDetailCtr::buildScene() {
 
 void RVRefundReqDetailCtr::loadData() {
   AlertUtils::showLoadingWithMessage("请稍候", view());
-  auto self = base::weakSelf(this);
-  ComData::shareInstance()->orderRefundInfoWithOrderId(
-      orderId_,
-      [self](const auto&, const base::Value& reply) {
-        auto screen = self.lock();
-        if (!screen) { return; }
-        AlertUtils::hideToastInView(screen->view());
-        screen->UIUpdateWithData(reply["data"]);
-      },
-      [self](const auto&, const std::string& message) {
-        if (auto screen = self.lock()) { AlertUtils::showToastWithMessage(message, screen->view()); }
-      });
+  auto [onReply, onFailure] = replyTo(this, [](RVRefundReqDetailCtr& screen, const base::Value& reply) {
+    AlertUtils::hideToastInView(screen.view());
+    screen.UIUpdateWithData(reply["data"]);
+  });
+  ComData::shareInstance()->orderRefundInfoWithOrderId(orderId_, onReply, onFailure);
 }
 
 void RVRefundReqDetailCtr::UIUpdateWithData(const base::Value& data) {

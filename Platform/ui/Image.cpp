@@ -6,15 +6,17 @@
 #include "Platform/ui/PngEncoder.hpp"
 
 #include <cairo.h>
+#include <fcntl.h>
 #include <png.h>
 #include <turbojpeg.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -653,10 +655,22 @@ Color Image::pixelAt(int x, int y) const {
 bool Image::writePngFile(const std::filesystem::path& path) const {
   std::string bytes = encodePng(pixels_.get(), png::kFast);
   if (bytes.empty()) { return false; }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out.fail();
+  // Overwritten in place and then cut to length, not truncated first: ext4 starts writing
+  // back a file truncated to nothing as soon as it is closed, which costs more than coding
+  // the picture. A screenshot needs no protection against a crash halfway.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) { return false; }
+  bool ok = true;
+  for (size_t at = 0; ok && at < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n > 0) {
+      at += static_cast<size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      ok = false;
+    }
+  }
+  ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  return ::close(fd) == 0 && ok;
 }
 
 }  // namespace ui

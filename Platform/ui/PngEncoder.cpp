@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace ui::png {
@@ -189,16 +190,14 @@ void putHeader(std::string& png, int width, int height, bool opaque) {
   putChunk(png, "IHDR", header, sizeof header);
 }
 
-// Level 0: the rows as stored deflate blocks, each row converted into a small buffer and
-// copied straight into the file's bytes (no compressor pass, no image-sized buffer).
 // ---- The run coder: a zlib stream made for speed, for screenshots.
 //
 // UI screens are mostly flat colour. Filtered with "up", a row like the one above is all
 // zeros and a band of one colour repeats every pixel; so each byte either starts a run of
 // bytes equal to the byte one pixel (three bytes) back, written as one match, or is a
 // literal. One block with the fixed Huffman codes: no search, no tables to build. On a
-// screen it costs about a tenth of libdeflate's fastest level, for a file about half again
-// as large.
+// screen it costs a sixth of libdeflate's fastest level or of zlib's run-length strategy
+// at its fastest, for a file about half again as large.
 
 struct Code {
   uint64_t bits = 0;  // in the order they are written (Huffman codes already reversed)
@@ -253,30 +252,32 @@ const RunCodes& runCodes() {
   return codes;
 }
 
-// Writes bits least significant first, whole 32-bit words at a time, into a buffer the
-// caller empties (take) as it likes; bits short of a word wait for the next.
+// Writes bits least significant first into a buffer the caller empties (take) as it
+// likes. Each put stores eight bytes and keeps the bits short of a whole byte for the
+// next: no branch on the count, so runs of literals do not mispredict. A put may carry up
+// to kMaxPutBits; the buffer needs eight bytes to spare.
+constexpr unsigned kMaxPutBits = 56;
+
 class BitSink {
  public:
   explicit BitSink(unsigned char* out) : start_(out), out_(out) {}
   void put(const Code& code) {
     bits_ |= code.bits << count_;
     count_ += code.length;
-    if (count_ >= 32) {
-      const uint32_t word = static_cast<uint32_t>(bits_);
-      const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
-                                      static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
-      std::memcpy(out_, bytes, 4);
-      out_ += 4;
-      bits_ >>= 32;
-      count_ -= 32;
-    }
+    uint64_t word = bits_;
+    if constexpr (std::endian::native == std::endian::big) { word = __builtin_bswap64(word); }
+    std::memcpy(out_, &word, 8);
+    const unsigned bytes = count_ / 8;  // at most seven: count_ stays below 64
+    out_ += bytes;
+    bits_ >>= bytes * 8;
+    count_ %= 8;
   }
   // Pads the bits waiting to a whole byte and writes them.
   void flush() {
-    while (count_ > 0) {
+    if (count_ > 0) {
       *out_++ = static_cast<unsigned char>(bits_);
-      bits_ >>= 8;
-      count_ = count_ > 8 ? count_ - 8 : 0;
+      bits_ = 0;
+      count_ = 0;
     }
   }
   // The bytes written since the last take; the buffer is then reused from its start.
@@ -392,7 +393,10 @@ class IdatWriter {
 // Each row as it is filtered, coded straight into the file's bytes: no image-sized buffer
 // (fresh pages for a screen's worth of bytes cost more than coding it). Matches stay
 // within a row.
-std::string encodeWithRuns(const unsigned char* pixels, int stride, int width, int height, bool opaque, Filter filter) {
+// With `opaque` the pixels are taken to be opaque and checked row by row as they are coded
+// (a row like the one above needs no look): nothing when one is not.
+std::optional<std::string> encodeWithRuns(const unsigned char* pixels, int stride, int width, int height, bool opaque,
+                                          Filter filter) {
   const RunCodes& codes = runCodes();
   const size_t bpp = opaque ? 3 : 4;
   const size_t rowBytes = static_cast<size_t>(width) * bpp;
@@ -439,6 +443,7 @@ std::string encodeWithRuns(const unsigned char* pixels, int stride, int width, i
         continue;
       }
       const auto* in = reinterpret_cast<const uint32_t*>(row);
+      if (opaque && !allOpaque(row, stride, width, 1)) { return std::nullopt; }
       if (opaque && filter == Filter::up) {
         filtered[0] = 2;
         rowUpToRgb(in, y > 0 ? reinterpret_cast<const uint32_t*>(row - stride) : nullptr, width, filtered + 1);
@@ -451,7 +456,15 @@ std::string encodeWithRuns(const unsigned char* pixels, int stride, int width, i
       size_t at = 0;
       while (at < size) {
         const size_t run = nextRun(filtered, at, size);
-        for (; at < run; ++at) { sink.put(codes.literal[filtered[at]]); }
+        while (at < run) {  // up to six literals (nine bits at most each) in one put
+          Code batch;
+          for (const size_t end = std::min(run, at + kMaxPutBits / 9); at < end; ++at) {
+            const Code& c = codes.literal[filtered[at]];
+            batch.bits |= c.bits << batch.length;
+            batch.length += c.length;
+          }
+          sink.put(batch);
+        }
         if (at == size) { break; }
         const size_t length = runAt(filtered, at, size);  // three at least
         sink.put(codes.match[length]);
@@ -467,7 +480,7 @@ std::string encodeWithRuns(const unsigned char* pixels, int stride, int width, i
     idat.append(checksum, 4);
     idat.finish();
     putChunk(png, "IEND", nullptr, 0);
-  } catch (const std::bad_alloc&) { return {}; }
+  } catch (const std::bad_alloc&) { return std::string(); }
   return png;
 }
 
@@ -488,8 +501,12 @@ std::string assemble(int width, int height, bool opaque, const unsigned char* zl
 
 std::string encode(const unsigned char* pixels, int stride, int width, int height, const Options& options) {
   if (!pixels || width < 1 || height < 1 || stride < width * 4) { return {}; }
+  if (options.runCoder) {
+    // Screenshots are opaque: checking that on the way saves a pass over the pixels.
+    if (auto png = encodeWithRuns(pixels, stride, width, height, true, options.filter)) { return std::move(*png); }
+    return encodeWithRuns(pixels, stride, width, height, false, options.filter).value_or(std::string());
+  }
   const bool opaque = allOpaque(pixels, stride, width, height);
-  if (options.runCoder) { return encodeWithRuns(pixels, stride, width, height, opaque, options.filter); }
   const size_t bpp = opaque ? 3 : 4;
   const size_t rowBytes = static_cast<size_t>(width) * bpp;
 

@@ -20,8 +20,8 @@ struct Options {
 };
 
 // Screenshots for tests and automation: speed first. On a screen the run coder costs
-// less than drawing it (libdeflate's fastest level several times more), for a file about
-// half again as large.
+// less than drawing it (libdeflate's fastest level and zlib's run-length strategy four to
+// six times more), for a file about half again as large.
 inline constexpr Options kFast{Filter::up, 0, true};
 // pngData(): the usual adaptive filter at a middle level, for any picture.
 inline constexpr Options kCompact{Filter::adaptive, 6};

@@ -1,6 +1,7 @@
 #include "Catalogue/RVDealerDetailCtr.hpp"
 
 #include "AppCore/SessionStore.hpp"
+#include "Catalogue/DealerRecord.hpp"
 #include "Catalogue/ProductDetailCtr.hpp"
 #include "Catalogue/RVDealerDetailHeadVIewCtr.hpp"
 #include "Catalogue/RVDealerDetailTableViewCell.hpp"
@@ -113,7 +114,7 @@ TEST_F(RVDealerDetailCtrTest, OnlyAVipDealerShowsTheMark) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.userType.description());
     auto head = RVDealerDetailHeadVIewCtr::create();
-    head->setData(dealer(c.userType));
+    head->setData(DealerRecord::from(dealer(c.userType)));
     EXPECT_EQ(head->vipFlag()->isHidden(), !c.shown);
     EXPECT_EQ(head->view()->backgroundColor(), ui::Color::white());
   }

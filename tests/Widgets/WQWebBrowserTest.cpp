@@ -6,6 +6,8 @@
 #include "Platform/kit/KitTransport.hpp"
 #include "Platform/net/HttpTransport.hpp"
 #include "Platform/ui/BarButtonItem.hpp"
+#include "Platform/ui/Button.hpp"
+#include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationBar.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/NavigationItem.hpp"

@@ -48,8 +48,8 @@ TEST(ImageTest, PngRoundTripKeepsPixelsAlphaAndSize) {
 }
 
 // Both PNG writers (pngData and the screenshot file), on an opaque photo-like image, on
-// one with every alpha level, on a screen-like one and on narrow ones, decode back to
-// exactly the same premultiplied pixels;
+// one with every alpha level (opaque rows first, then translucent ones), on a screen-like
+// one and on narrow ones, decode back to exactly the same premultiplied pixels;
 // opaque images are written as RGB (colour type 2), others as RGBA (6).
 TEST(ImageTest, PngWritersGiveBackTheExactPixels) {
   ImagePtr opaque = test::noisyImage(97, 61);  // odd sizes: rows end mid-word
@@ -91,7 +91,10 @@ TEST(ImageTest, PngWritersGiveBackTheExactPixels) {
        {Case{"opaque", opaque, 2}, Case{"translucent", translucent, 6}, Case{"screen", screen.image(), 2},
         Case{"one column", narrow(1), 2}, Case{"two columns", narrow(2), 2}}) {
     ASSERT_TRUE(c.image->writePngFile(file));
-    for (const std::string& png : {c.image->pngData(), base::Files::readFile(file).value()}) {
+    const std::string written = base::Files::readFile(file).value();
+    // The file is rewritten in place: nothing of a longer picture before may follow.
+    EXPECT_EQ(written.find("IEND"), written.size() - 8) << c.name;
+    for (const std::string& png : {c.image->pngData(), written}) {
       SCOPED_TRACE(c.name);
       ASSERT_GT(png.size(), 26u);
       EXPECT_EQ(png[25], c.colourType);

@@ -11,7 +11,13 @@
 /// "username" (user name, a mobile number for phone accounts), "usernamehx" (chat user
 /// name; empty = account incomplete), "requirementtype" (the member's need),
 /// "requirementbatch" (the car brand text), "isfriend" (1 = already the user's friend).
+/// The home tab opens a profile from its map; the community shows it.
 namespace MateInfo {
+
+// "ischat" reads 1 (text or number): the member lets others open the profile.
+inline bool canOpen(const base::Value& info) {
+  return info["ischat"].integerValue() == 1;
+}
 
 // The profile's need text by "requirementtype" read as an integer (missing reads 0):
 // 0 "我要买车", 1 "我要买车险", 2 "我要保养", 3 "随便看看"; nothing for another value.
