@@ -10,6 +10,7 @@
 
 namespace sandbox {
 
+namespace account_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -75,8 +76,10 @@ Reply logout(Call& call) {
 }
 
 }  // namespace
+}  // namespace account_ops
 
 void addAccountOperations(Operations& ops) {
+  using namespace account_ops;
   ops.add(std::string(kLogin) + "login", Access::open, login);
   ops.add(std::string(kLogin) + "logout", Access::open, logout);
 }

@@ -12,6 +12,7 @@
 
 namespace sandbox {
 
+namespace activity_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -76,8 +77,10 @@ std::optional<std::string> activityPage(Call& call) {
 }
 
 }  // namespace
+}  // namespace activity_ops
 
 void addActivityOperations(Operations& ops) {
+  using namespace activity_ops;
   ops.add(std::string(kActivityInfo) + "getInfoList", Access::open, activityList);
   ops.addPage(std::string(kActivityPage), activityPage);
 }

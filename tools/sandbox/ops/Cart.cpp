@@ -9,6 +9,7 @@
 
 namespace sandbox {
 
+namespace cart_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -67,8 +68,10 @@ Reply delGoodShopCar(Call& call) {
 }
 
 }  // namespace
+}  // namespace cart_ops
 
 void addCartOperations(Operations& ops) {
+  using namespace cart_ops;
   ops.add(std::string(kCartApi) + "getCartsList", Access::session, getCartsList);
   ops.add(std::string(kCartApi) + "delgoodshopcar", Access::session, delGoodShopCar);
 }

@@ -34,6 +34,7 @@ std::string seriesOf(const std::string& name, std::int64_t type) {
   return words.empty() ? name : words[0];
 }
 
+namespace dealer_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -233,8 +234,10 @@ Reply velotrixContact(Call& call) {
 }
 
 }  // namespace
+}  // namespace dealer_ops
 
 std::optional<DealerNews> dealerNews(Database& db, const std::string& dealerId, int index) {
+  using namespace dealer_ops;
   static const char* const kTopics[] = {"新车到店，欢迎品鉴", "冬季关怀：保养工时八折", "周末试驾送好礼",
                                         "老客户转介绍有奖",   "金融购车零首付",         "延保服务限时优惠"};
   auto dealer = findDealer(db, dealerId);
@@ -248,6 +251,7 @@ std::optional<DealerNews> dealerNews(Database& db, const std::string& dealerId, 
 }
 
 void addDealerOperations(Operations& ops) {
+  using namespace dealer_ops;
   ops.add(dealerApi(kMerchant, "merchantInfo"), Access::open, merchantInfo);
   ops.add(dealerApi(kMerchant, "merchantInfoActivity"), Access::open, merchantInfoActivity);
   ops.add(dealerApi(kProductList, "getProductList"), Access::open, productList);

@@ -8,6 +8,7 @@
 
 namespace sandbox {
 
+namespace friend_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -103,8 +104,10 @@ Reply deleteFriend(Call& call) {
 }
 
 }  // namespace
+}  // namespace friend_ops
 
 void addFriendOperations(Operations& ops) {
+  using namespace friend_ops;
   ops.add(std::string(kFriendList) + "getFriendList", Access::session, getFriendList);
   ops.add(std::string(kFriendList) + "addfriend", Access::session, addFriend);
   ops.add(std::string(kFriendList) + "delfriend", Access::session, deleteFriend);

@@ -11,6 +11,7 @@
 
 namespace sandbox {
 
+namespace home_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -319,8 +320,10 @@ Reply nearPage(Call& call, Near kind, bool positionSent) {
 }
 
 }  // namespace
+}  // namespace home_ops
 
 void addHomeOperations(Operations& ops) {
+  using namespace home_ops;
   ops.add(api(kHome, "getCityList"), Access::open, cityList);
   ops.add(api(kHome, "uploadCity"), Access::session, uploadCity);
   ops.add(api(kHome, "downCity"), Access::session, downCity);

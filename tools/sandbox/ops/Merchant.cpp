@@ -15,6 +15,7 @@
 
 namespace sandbox {
 
+namespace merchant_ops {
 namespace {
 
 using json = nlohmann::json;
@@ -149,8 +150,10 @@ Reply fillInformation(Call& call) {
 }
 
 }  // namespace
+}  // namespace merchant_ops
 
 void addMerchantOperations(Operations& ops) {
+  using namespace merchant_ops;
   ops.add(std::string(kMerchantApi) + "fillInformation", Access::session, fillInformation);
 }
 

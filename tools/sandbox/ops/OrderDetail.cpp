@@ -15,6 +15,7 @@
 
 namespace sandbox {
 
+namespace order_detail_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -204,8 +205,10 @@ Reply commenting(Call& call) {
 }
 
 }  // namespace
+}  // namespace order_detail_ops
 
 void addOrderDetailOperations(Operations& ops) {
+  using namespace order_detail_ops;
   ops.add(detailApi("getorderdetail"), Access::session, orderDetail);
   ops.add(detailApi("refund"), Access::session, refund);
   ops.add(detailApi("getRefundInfo"), Access::session, refundInfo);

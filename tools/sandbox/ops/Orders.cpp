@@ -14,6 +14,7 @@
 
 namespace sandbox {
 
+namespace orders_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -143,8 +144,10 @@ Reply tradeState(Call& call) {
 }
 
 }  // namespace
+}  // namespace orders_ops
 
 void addOrdersOperations(Operations& ops) {
+  using namespace orders_ops;
   ops.add(ordersApi("getOrdersList"), Access::session, ordersList);
   ops.add(ordersApi("delOrder"), Access::session, delOrder);
   ops.add(ordersApi("tradestate"), Access::session, tradeState);

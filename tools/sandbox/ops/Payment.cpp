@@ -17,6 +17,7 @@
 
 namespace sandbox {
 
+namespace payment_ops {
 namespace {
 
 using json = nlohmann::json;
@@ -296,8 +297,10 @@ Reply alipayNotify(Call& call) {
 }
 
 }  // namespace
+}  // namespace payment_ops
 
 void addPaymentOperations(Operations& ops) {
+  using namespace payment_ops;
   ops.add(std::string(kPayCarts) + "generateorder", Access::session, generateOrder);
   ops.add(std::string(kAlipay), Access::session, alipayRequest);
   ops.add(std::string(kAlipayNotify), Access::open, alipayNotify);

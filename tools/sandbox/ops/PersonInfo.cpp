@@ -7,6 +7,7 @@
 
 namespace sandbox {
 
+namespace person_info_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -39,8 +40,10 @@ Reply getPersionInfo(Call& call) {
 }
 
 }  // namespace
+}  // namespace person_info_ops
 
 void addPersonInfoOperations(Operations& ops) {
+  using namespace person_info_ops;
   ops.add(std::string(kPersonInfoApi), Access::session, getPersionInfo);
 }
 

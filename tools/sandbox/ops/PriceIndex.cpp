@@ -14,6 +14,7 @@
 
 namespace sandbox {
 
+namespace price_index_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -91,8 +92,10 @@ Reply carPriceIndex(Call& call) {
 }
 
 }  // namespace
+}  // namespace price_index_ops
 
 void addPriceIndexOperations(Operations& ops) {
+  using namespace price_index_ops;
   ops.add(std::string(kPriceIndexApi), Access::open, carPriceIndex);
 }
 

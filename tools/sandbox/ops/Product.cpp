@@ -17,6 +17,7 @@
 
 namespace sandbox {
 
+namespace product_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -316,8 +317,10 @@ std::optional<std::string> teamBuyPage(Call& call) {
 }
 
 }  // namespace
+}  // namespace product_ops
 
 void addProductOperations(Operations& ops) {
+  using namespace product_ops;
   ops.add(productApi(kDetailService, "getProductDetail"), Access::open, productDetail);
   ops.add(productApi(kDetailService, "getCarParam"), Access::open, carParams);
   ops.add(productApi(kDetailService, "pushAppErrorMsg"), Access::open, errorReport);

@@ -21,6 +21,7 @@
 
 namespace sandbox {
 
+namespace profile_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -263,8 +264,10 @@ Reply thirdReg(Call& call) {
 }
 
 }  // namespace
+}  // namespace profile_ops
 
 void addProfileOperations(Operations& ops) {
+  using namespace profile_ops;
   ops.add(std::string(kProfileThird) + "getBindCode", Access::session, getBindCode);
   ops.add(std::string(kProfileThird) + "bindWithPhone", Access::session, bindWithPhone);
   ops.add(std::string(kProfileAlter) + "alterpwd", Access::session, alterPwd);

@@ -13,6 +13,7 @@
 
 namespace sandbox {
 
+namespace register_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -152,8 +153,10 @@ Reply sentCodes(Call& call) {
 }
 
 }  // namespace
+}  // namespace register_ops
 
 void addRegisterOperations(Operations& ops) {
+  using namespace register_ops;
   ops.add(std::string(kRegister) + "getregistercode", Access::open, requestCode);
   ops.add(std::string(kRegister) + "clientreg", Access::open, clientReg);
   ops.add(std::string(kAlter) + "forgotpwd", Access::open, forgotPwd);

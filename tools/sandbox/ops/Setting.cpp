@@ -10,6 +10,7 @@
 
 namespace sandbox {
 
+namespace setting_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -94,8 +95,10 @@ Reply feedback(Call& call) {
 }
 
 }  // namespace
+}  // namespace setting_ops
 
 void addSettingOperations(Operations& ops) {
+  using namespace setting_ops;
   ops.add(std::string(kUpload) + "uploadimage", Access::session, uploadImage);
   ops.add(std::string(kSetting) + "modifyBgAndAvator", Access::session, modifyBgAndAvator);
   ops.add(std::string(kSetting) + "feedback", Access::session, feedback);

@@ -14,6 +14,7 @@
 
 namespace sandbox {
 
+namespace topic_ops {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -269,8 +270,10 @@ Reply putInfo(Call& call) {
 }
 
 }  // namespace
+}  // namespace topic_ops
 
 void addTopicOperations(Operations& ops) {
+  using namespace topic_ops;
   ops.add(std::string(kTopic) + "getInfoList", Access::open, getInfoList);
   ops.add(std::string(kTopic) + "getDetails", Access::open, getDetails);
   ops.add(std::string(kTopic) + "putPraise", Access::session, putPraise);
