@@ -56,10 +56,14 @@ void rowToRgb(const uint32_t* in, int width, unsigned char* out) {
 
 // The "up" filter of an opaque row, straight from the pixels: each channel's difference
 // from the row above (`above` null for the first row) as R, G, B. Groups of four pixels
-// like those above (most of a screen) are zeros without converting anything.
-void rowUpToRgb(const uint32_t* in, const uint32_t* above, int width, unsigned char* out) {
+// like those above (most of a screen) are zeros without converting anything. False when
+// a pixel is not opaque (those like the opaque ones above need no look).
+bool rowUpToRgb(const uint32_t* in, const uint32_t* above, int width, unsigned char* out) {
   constexpr uint32_t kHigh = 0x80808080u;
-  auto put = [&out](uint32_t p) {
+  uint32_t all = 0xFF000000u;
+  auto put = [&out, &all](uint32_t a, uint32_t b) {
+    all &= a;
+    const uint32_t p = ((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh);  // byte by byte, no borrows between
     out[0] = static_cast<unsigned char>(p >> 16);
     out[1] = static_cast<unsigned char>(p >> 8);
     out[2] = static_cast<unsigned char>(p);
@@ -67,7 +71,7 @@ void rowUpToRgb(const uint32_t* in, const uint32_t* above, int width, unsigned c
   };
   if (!above) {
     rowToRgb(in, width, out);
-    return;
+    return allOpaque(reinterpret_cast<const unsigned char*>(in), width * 4, width, 1);
   }
   int x = 0;
   for (; x + 4 <= width; x += 4) {
@@ -76,17 +80,10 @@ void rowUpToRgb(const uint32_t* in, const uint32_t* above, int width, unsigned c
       out += 12;
       continue;
     }
-    for (int k = x; k < x + 4; ++k) {
-      const uint32_t a = in[k];
-      const uint32_t b = above[k];
-      put(((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh));  // byte by byte, no borrows between
-    }
+    for (int k = x; k < x + 4; ++k) { put(in[k], above[k]); }
   }
-  for (; x < width; ++x) {
-    const uint32_t a = in[x];
-    const uint32_t b = above[x];
-    put(((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh));
-  }
+  for (; x < width; ++x) { put(in[x], above[x]); }
+  return (all >> 24) == 0xFF;
 }
 
 // The same un-premultiplied, with alpha: R, G, B, A.
@@ -443,11 +440,13 @@ std::optional<std::string> encodeWithRuns(const unsigned char* pixels, int strid
         continue;
       }
       const auto* in = reinterpret_cast<const uint32_t*>(row);
-      if (opaque && !allOpaque(row, stride, width, 1)) { return std::nullopt; }
       if (opaque && filter == Filter::up) {
         filtered[0] = 2;
-        rowUpToRgb(in, y > 0 ? reinterpret_cast<const uint32_t*>(row - stride) : nullptr, width, filtered + 1);
+        if (!rowUpToRgb(in, y > 0 ? reinterpret_cast<const uint32_t*>(row - stride) : nullptr, width, filtered + 1)) {
+          return std::nullopt;
+        }
       } else {
+        if (opaque && !allOpaque(row, stride, width, 1)) { return std::nullopt; }
         opaque ? rowToRgb(in, width, cur) : rowToRgba(in, width, cur);
         filterRow(filter, cur, prev, rowBytes, bpp, filtered);
         std::swap(cur, prev);
