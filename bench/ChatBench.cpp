@@ -1,36 +1,49 @@
-// The chat service against a loopback Prosody started by tools/chat-server with message
-// archiving on (set CHAT_SERVER_ARCHIVE=0 to measure without), next to a bare libstrophe
-// client pair in the same run (both with delivery receipts and TCP_NODELAY): messages per
-// second with 100 in flight, and the serial round trip (post, then the peer's receipt), in
-// interleaved rounds (argument: how many, 5 by default) with medians, the client CPU and the
-// server CPU per message. The bare pair runs twice: with the smallest receipted message, and
-// with the message our client sends (body, extension with the time, receipt request, chat
-// marker), so that the server's share of the difference shows apart from the client's.
+// The chat service's cost per message against a bare libstrophe client pair that sends the
+// very stanza our client sends (body, extension with the time, receipt request, chat
+// marker) and answers it with a receipt, in the same run, against loopback Prosody servers
+// started by tools/chat-server: one with message archiving off, one with it on (the server
+// is most of the time per message when it archives, and hides the client's share then).
+//
+// For each, messages per second with 100 in flight and the serial round trip (post, then
+// the peer's receipt), in rounds that alternate which of the two goes first; medians of the
+// rounds and of ours against the bare pair round by round. Beside them, per message: the
+// client CPU (both ends: the whole process, every thread), the server's CPU, the system
+// calls of every thread (counted by the kernel's system-call tracepoint through
+// perf_event_open, which needs root or perf_event_paranoid <= 1; "n/a" otherwise) and the
+// waits the process went to sleep in (voluntary context switches). Which calls they are:
+// run one contender alone under strace by hand (its -f also counts the chat server the
+// bench starts, so take the bench's own threads from -ff's files):
+//   strace -ff -o /tmp/calls build/release/bench_ChatBench 1 ours   (or: bare)
 // Then loadMessages(20, before) on a 10,000-message conversation (target: under 5 ms).
-#include "Platform/base/TaskEnvironment.hpp"
+//
+//   bench_ChatBench [rounds, 5] [ours|bare: that one alone] ; CHAT_SERVER_ARCHIVE=0|1: one mode
+#include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatStore.hpp"
 #include "Platform/sdk/XmppBackend.hpp"
 
 #include <fmt/format.h>
+#include <linux/perf_event.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <strophe.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -44,13 +57,51 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// CPU seconds this process has used (every thread), to tell our cost from the server's.
-double processCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+// Counts the system calls of this process's threads made after it opens (every later
+// thread inherits it): open it before the clients start, after the servers have.
+class SyscallCounter {
+ public:
+  void open() {
+    std::ifstream idFile("/sys/kernel/tracing/events/raw_syscalls/sys_enter/id");
+    std::uint64_t id = 0;
+    if (!(idFile >> id)) { return; }
+    perf_event_attr attr{};
+    attr.type = PERF_TYPE_TRACEPOINT;
+    attr.size = sizeof attr;
+    attr.config = id;
+    attr.inherit = 1;
+    attr.sample_period = 0;
+    fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+  }
+  bool available() const { return fd_ >= 0; }
+  double count() const {
+    std::uint64_t value = 0;
+    if (fd_ < 0 || read(fd_, &value, sizeof value) != sizeof value) { return 0; }
+    return static_cast<double>(value);
+  }
+
+ private:
+  int fd_ = -1;
+};
+SyscallCounter syscalls;
+
+// What this process has used so far, every thread: CPU seconds, system calls, voluntary
+// context switches.
+struct Usage {
+  double cpu = 0;
+  double calls = 0;
+  double waits = 0;
+  static Usage now() {
+    Usage u;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    u.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    u.waits = static_cast<double>(usage.ru_nvcsw);
+    u.calls = syscalls.count();
+    return u;
+  }
+};
 
 // CPU seconds the server process has used, from /proc (0 when it cannot be read).
 double serverCpuSeconds(int pid) {
@@ -68,43 +119,64 @@ double serverCpuSeconds(int pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// One run's figures.
+// One run's figures; the costs are per message of the throughput part.
 struct Figures {
   double perSecond = 0;
   double roundTripMs = 0;
-  double clientCpuUs = 0;  // per message, both ends
-  double serverCpuUs = 0;  // per message
+  double clientCpuUs = 0;
+  double serverCpuUs = 0;
+  double calls = 0;
+  double waits = 0;
 };
 
+// Measures the throughput part: `run` sends kThroughputMessages and returns once every
+// receipt is back.
+Figures measureThroughput(int serverPid, const std::function<void()>& run) {
+  Figures figures;
+  auto start = Clock::now();
+  Usage before = Usage::now();
+  double serverBefore = serverCpuSeconds(serverPid);
+  run();
+  Usage after = Usage::now();
+  figures.perSecond = kThroughputMessages / secondsSince(start);
+  figures.clientCpuUs = (after.cpu - before.cpu) * 1e6 / kThroughputMessages;
+  figures.serverCpuUs = (serverCpuSeconds(serverPid) - serverBefore) * 1e6 / kThroughputMessages;
+  figures.calls = (after.calls - before.calls) / kThroughputMessages;
+  figures.waits = (after.waits - before.waits) / kThroughputMessages;
+  return figures;
+}
+
 struct BenchServer {
+  bool archive = false;
   std::filesystem::path dir;
+  std::filesystem::path script;
   int port = 0;
   int pid = 0;
-  bool start() {
+  bool start(bool withArchive) {
+    archive = withArchive;
     std::string pattern = (std::filesystem::temp_directory_path() / "chatbench.XXXXXX").string();
     if (!mkdtemp(pattern.data())) { return false; }
     dir = pattern;
-    auto script = std::filesystem::path(VRQ_RESOURCES_DIR).parent_path() / "tools" / "chat-server" / "chat-server";
-    const char* archive = std::getenv("CHAT_SERVER_ARCHIVE");
-    if (std::system(fmt::format("CHAT_SERVER_ARCHIVE={} '{}' start '{}' >/dev/null", archive ? archive : "1",
-                                script.string(), dir.string())
+    script = std::filesystem::path(VRQ_RESOURCES_DIR).parent_path() / "tools" / "chat-server" / "chat-server";
+    if (std::system(fmt::format("CHAT_SERVER_ARCHIVE={} '{}' start '{}' >/dev/null", archive ? 1 : 0, script.string(),
+                                dir.string())
                         .c_str()) != 0) {
       return false;
     }
     std::ifstream(dir / "ports") >> port;
     std::ifstream(dir / "server.pid") >> pid;
     for (const char* user : {"b1", "b2", "c1", "c2"}) {
-      std::system(fmt::format("'{}' register '{}' {} pw", script.string(), dir.string(), user).c_str());
+      if (std::system(fmt::format("'{}' register '{}' {} pw", script.string(), dir.string(), user).c_str()) != 0) {
+        return false;
+      }
     }
-    this->script = script;
     return port > 0;
   }
   void stop() {
-    std::system(fmt::format("'{}' stop '{}'", script.string(), dir.string()).c_str());
+    if (std::system(fmt::format("'{}' stop '{}'", script.string(), dir.string()).c_str()) != 0) { return; }
     std::error_code ignored;  // the server may still be removing its own files
     std::filesystem::remove_all(dir, ignored);
   }
-  std::filesystem::path script;
 };
 
 // ---- The bare pair: one thread, one context, two connections.
@@ -114,7 +186,7 @@ struct BarePair {
   xmpp_conn_t* receiver = nullptr;
   int connected = 0;
   int acked = 0;
-  bool ourStanza = false;  // the message our client sends, else the smallest receipted one
+  int receipts = 0;
 
   static int noDelay(xmpp_conn_t* conn, void* sock) {
     int one = 1;
@@ -139,10 +211,9 @@ struct BarePair {
     const char* id = xmpp_stanza_get_id(stanza);
     if (!id || !xmpp_stanza_get_child_by_name_and_ns(stanza, "request", "urn:xmpp:receipts")) { return 1; }
     std::string xml =
-        fmt::format("<message to='b1@localhost'><received xmlns='urn:xmpp:receipts' id='{}'/></message>", id);
-    xmpp_stanza_t* receipt = xmpp_stanza_new_from_string(self->ctx, xml.c_str());
-    xmpp_send(conn, receipt);
-    xmpp_stanza_release(receipt);
+        fmt::format("<message to='b1@localhost' id='rc{}'><received xmlns='urn:xmpp:receipts' id='{}'/></message>",
+                    ++self->receipts, id);
+    xmpp_send_raw(conn, xml.data(), xml.size());
     return 1;
   }
   xmpp_conn_t* connect(const char* jid, int port) {
@@ -155,48 +226,38 @@ struct BarePair {
     xmpp_connect_client(conn, "127.0.0.1", static_cast<unsigned short>(port), onConn, this);
     return conn;
   }
+  // The message our client sends for a text with its extension.
   void send(int n) {
-    std::string xml =
-        ourStanza ? fmt::format(
-                        "<message to='b2@localhost' type='chat' id='2ed04db778ce-6627ad1c0fbd3-{}'>"
-                        "<body>message {}</body><ext xmlns='urn:velotrix:chat:ext' ts='1767225600000'>{{}}</ext>"
-                        "<request xmlns='urn:xmpp:receipts'/><markable xmlns='urn:xmpp:chat-markers:0'/></message>",
-                        n, n)
-                  : fmt::format(
-                        "<message to='b2@localhost' type='chat' id='m{}'><body>message {}</body>"
-                        "<request xmlns='urn:xmpp:receipts'/></message>",
-                        n, n);
-    xmpp_stanza_t* m = xmpp_stanza_new_from_string(ctx, xml.c_str());
-    xmpp_send(sender, m);
-    xmpp_stanza_release(m);
+    std::string xml = fmt::format(
+        "<message to='b2@localhost' type='chat' id='2ed04db778ce-6627ad1c0fbd3-{}'>"
+        "<body>message {}</body><ext xmlns='urn:velotrix:chat:ext' ts='1767225600000'>"
+        "{{\"avator\":\"\",\"nickname\":\"测试车主\",\"username\":\"13800000001\"}}</ext>"
+        "<request xmlns='urn:xmpp:receipts'/><markable xmlns='urn:xmpp:chat-markers:0'/></message>",
+        n, n);
+    xmpp_send_raw(sender, xml.data(), xml.size());
   }
   void runUntil(const std::function<bool()>& done) {
     while (!done()) { xmpp_run_once(ctx, 1); }
   }
 };
 
-Figures benchBare(const BenchServer& server, bool ourStanza) {
-  xmpp_initialize();
-  Figures figures;
+Figures benchBare(const BenchServer& server) {
+  static bool initialized = (xmpp_initialize(), true);
+  (void)initialized;
   BarePair pair;
-  pair.ourStanza = ourStanza;
   pair.ctx = xmpp_ctx_new(nullptr, nullptr);
   pair.sender = pair.connect("b1@localhost/bench", server.port);
   pair.receiver = pair.connect("b2@localhost/bench", server.port);
   pair.runUntil([&] { return pair.connected == 2; });
   int sent = 0;
-  auto start = Clock::now();
-  double cpu = processCpuSeconds();
-  double serverCpu = serverCpuSeconds(server.pid);
-  pair.runUntil([&] {
-    while (sent < kThroughputMessages && sent - pair.acked < kInFlight) { pair.send(sent++); }
-    return pair.acked >= kThroughputMessages;
+  Figures figures = measureThroughput(server.pid, [&] {
+    pair.runUntil([&] {
+      while (sent < kThroughputMessages && sent - pair.acked < kInFlight) { pair.send(sent++); }
+      return pair.acked >= kThroughputMessages;
+    });
   });
-  figures.perSecond = kThroughputMessages / secondsSince(start);
-  figures.clientCpuUs = (processCpuSeconds() - cpu) * 1e6 / kThroughputMessages;
-  figures.serverCpuUs = (serverCpuSeconds(server.pid) - serverCpu) * 1e6 / kThroughputMessages;
   pair.acked = 0;
-  start = Clock::now();
+  auto start = Clock::now();
   for (int i = 0; i < kRoundTrips; ++i) {
     pair.send(100000 + i);
     pair.runUntil([&] { return pair.acked > i; });
@@ -211,16 +272,23 @@ Figures benchBare(const BenchServer& server, bool ourStanza) {
   return figures;
 }
 
+// Counts the sender's receipts; each may send the next message, as an app answers an
+// event.
 class BenchAcks : public sdk::ChatClientObserver {
  public:
-  void onDeliveryAck(const std::string&, const std::string&, const base::Status&) override { ++acked; }
+  void onDeliveryAck(const std::string&, const std::string&, const base::Status&) override {
+    ++acked;
+    if (next) { next(); }
+  }
   int acked = 0;
+  std::function<void()> next;
 };
 
-Figures benchOurs(const BenchServer& server) {
-  base::test::TaskEnvironment env;
-  Figures figures;
-  const auto& dir = server.dir;
+// Two of our clients on the main run loop as the app runs it (real time), each with its
+// store, as two phones would have; a fresh pair of stores each round.
+Figures benchOurs(const BenchServer& server, int round) {
+  auto& loop = base::RunLoop::main();
+  auto dir = server.dir / fmt::format("round{}", round);
   sdk::XmppServerConfig config;
   config.port = server.port;
   auto sender = sdk::ChatClient::create(sdk::createXmppBackend(config), dir / "c1" / "account.json");
@@ -230,30 +298,33 @@ Figures benchOurs(const BenchServer& server) {
   int signedIn = 0;
   sender->signIn("c1", "pw", [&](const auto& r) { signedIn += r.ok(); });
   receiver->signIn("c2", "pw", [&](const auto& r) { signedIn += r.ok(); });
-  env.runUntil([&] { return signedIn == 2; }, 10);
+  loop.runUntil([&] { return signedIn == 2; }, 10);
+  auto ext = base::Value::dictionary({{"username", "13800000001"}, {"nickname", "测试车主"}, {"avator", ""}});
   auto post = [&](int n) {
     sender->postMessage(sdk::ChatMessage::create("c2", sdk::ChatKind::Single,
-                                                 {sdk::ChatBody::textBody(fmt::format("message {}", n))},
-                                                 base::Value::dictionary()));
+                                                 {sdk::ChatBody::textBody(fmt::format("message {}", n))}, ext));
   };
   int sent = 0;
-  auto start = Clock::now();
-  double cpu = processCpuSeconds();
-  double serverCpu = serverCpuSeconds(server.pid);
-  while (acks->acked < kThroughputMessages) {
-    while (sent < kThroughputMessages && sent - acks->acked < kInFlight) { post(sent++); }
-    env.runUntil([&] { return sent - acks->acked < kInFlight || acks->acked >= kThroughputMessages; }, 30);
-  }
-  figures.perSecond = kThroughputMessages / secondsSince(start);
-  figures.clientCpuUs = (processCpuSeconds() - cpu) * 1e6 / kThroughputMessages;
-  figures.serverCpuUs = (serverCpuSeconds(server.pid) - serverCpu) * 1e6 / kThroughputMessages;
+  Figures figures = measureThroughput(server.pid, [&] {
+    acks->next = [&] {
+      if (sent < kThroughputMessages) { post(sent++); }
+    };
+    while (sent < kInFlight) { post(sent++); }
+    loop.runUntil([&] { return acks->acked >= kThroughputMessages; }, 60);
+  });
   acks->acked = 0;
-  start = Clock::now();
-  for (int i = 0; i < kRoundTrips; ++i) {
-    post(100000 + i);
-    env.runUntil([&] { return acks->acked > i; }, 10);
-  }
+  int trips = 0;
+  acks->next = [&] {
+    if (++trips < kRoundTrips) { post(100000 + trips); }
+  };
+  auto start = Clock::now();
+  post(100000);
+  loop.runUntil([&] { return acks->acked >= kRoundTrips; }, 60);
   figures.roundTripMs = secondsSince(start) * 1000.0 / kRoundTrips;
+  acks->next = nullptr;
+  sender.reset();
+  receiver.reset();
+  loop.runUntil([] { return false; }, 0.05);  // what the clients left behind
   return figures;
 }
 
@@ -285,58 +356,86 @@ void benchPaging(const std::filesystem::path& dir) {
 
 double chatBenchMedian(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+  if (v.empty()) { return 0; }
+  size_t mid = v.size() / 2;
+  return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
 }
 
-// The figures of several rounds of one contender, and ours relative to it round by round.
+// The rounds of one contender.
 struct Series {
-  std::vector<double> rates, trips, clientCpus, serverCpus, rateRatios, tripRatios;
-  void add(const Figures& f, const Figures& ours) {
-    rates.push_back(f.perSecond);
-    trips.push_back(f.roundTripMs);
-    clientCpus.push_back(f.clientCpuUs);
-    serverCpus.push_back(f.serverCpuUs);
-    rateRatios.push_back(ours.perSecond / f.perSecond);
-    tripRatios.push_back(ours.roundTripMs / f.roundTripMs);
+  std::vector<Figures> runs;
+  double median(double Figures::*field) const {
+    std::vector<double> v;
+    for (const auto& f : runs) { v.push_back(f.*field); }
+    return chatBenchMedian(v);
   }
   void print(const char* name) const {
-    std::printf("%-34s %5.0f messages/s, %.2f ms round trip; server %4.0f us, client %3.0f us per message\n", name,
-                chatBenchMedian(rates), chatBenchMedian(trips), chatBenchMedian(serverCpus),
-                chatBenchMedian(clientCpus));
+    std::printf(
+        "  %-26s %5.0f messages/s, %.2f ms round trip; per message: client CPU %3.0f us, server CPU %4.0f us, "
+        "%s system calls, %.1f waits\n",
+        name, median(&Figures::perSecond), median(&Figures::roundTripMs), median(&Figures::clientCpuUs),
+        median(&Figures::serverCpuUs),
+        syscalls.available() ? fmt::format("{:.1f}", median(&Figures::calls)).c_str() : "n/a", median(&Figures::waits));
   }
 };
 
+// Ours over the bare pair, round by round, then the median.
+double ratio(const Series& ours, const Series& bare, double Figures::*field) {
+  std::vector<double> v;
+  for (size_t i = 0; i < ours.runs.size() && i < bare.runs.size(); ++i) {
+    v.push_back(ours.runs[i].*field / bare.runs[i].*field);
+  }
+  return chatBenchMedian(v);
+}
+
 }  // namespace
 
-// Rounds of the two bare runs then ours, interleaved so all see the same machine; medians.
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  BenchServer server;
-  if (!server.start()) {
-    std::fprintf(stderr, "cannot start Prosody (tools/chat-server)\n");
-    return 1;
+  const std::string only = argc > 2 ? argv[2] : "";
+  std::vector<bool> modes = {false, true};
+  if (const char* archive = std::getenv("CHAT_SERVER_ARCHIVE")) { modes = {std::strcmp(archive, "1") == 0}; }
+  base::RunLoop::main();  // this thread is the main thread
+  // Both servers first: the system-call counter then counts none of their processes.
+  std::vector<BenchServer> servers(modes.size());
+  for (size_t i = 0; i < modes.size(); ++i) {
+    if (!servers[i].start(modes[i])) {
+      std::fprintf(stderr, "cannot start Prosody (tools/chat-server)\n");
+      return 1;
+    }
   }
-  Series bare, bareOurStanza, ours;
-  for (int round = 0; round < rounds; ++round) {
-    Figures b = benchBare(server, false);
-    Figures s = benchBare(server, true);
-    Figures o = benchOurs(server);
-    std::printf("round %d: bare %.0f msg/s %.2f ms, bare with our stanza %.0f msg/s %.2f ms, ours %.0f msg/s %.2f ms\n",
-                round + 1, b.perSecond, b.roundTripMs, s.perSecond, s.roundTripMs, o.perSecond, o.roundTripMs);
-    bare.add(b, o);
-    bareOurStanza.add(s, o);
-    ours.add(o, o);
+  syscalls.open();
+  for (auto& server : servers) {
+    const bool archive = server.archive;
+    Series bare, ours;
+    for (int round = 0; round < rounds; ++round) {
+      // The order alternates, so neither always meets the machine as the other left it.
+      bool bareFirst = round % 2 == 0;
+      for (int turn = 0; turn < 2; ++turn) {
+        bool bareTurn = (turn == 0) == bareFirst;
+        if (bareTurn && only != "ours") { bare.runs.push_back(benchBare(server)); }
+        if (!bareTurn && only != "bare") { ours.runs.push_back(benchOurs(server, round)); }
+      }
+      auto line = [](const std::vector<Figures>& runs) {
+        return runs.empty() ? std::string("-")
+                            : fmt::format("{:.0f} msg/s {:.2f} ms", runs.back().perSecond, runs.back().roundTripMs);
+      };
+      std::printf("archive %s, round %d (%s first): bare %s, ours %s\n", archive ? "on" : "off", round + 1,
+                  bareFirst ? "bare" : "ours", line(bare.runs).c_str(), line(ours.runs).c_str());
+    }
+    std::printf("archive %s: medians of %d rounds (%d messages, %d in flight; %d serial round trips)\n",
+                archive ? "on" : "off", rounds, kThroughputMessages, kInFlight, kRoundTrips);
+    if (!bare.runs.empty()) { bare.print("bare pair, our stanza:"); }
+    if (!ours.runs.empty()) { ours.print("ChatClient over XMPP:"); }
+    if (!bare.runs.empty() && !ours.runs.empty()) {
+      std::printf(
+          "  ours against the bare pair: %.2fx messages/s (target >= 0.90), %.2fx round trip (target <= 1.30), "
+          "%.2fx client CPU (target <= 2.00)\n",
+          ratio(ours, bare, &Figures::perSecond), ratio(ours, bare, &Figures::roundTripMs),
+          ratio(ours, bare, &Figures::clientCpuUs));
+    }
   }
-  std::printf("medians of %d rounds (%d messages, %d in flight; %d serial round trips):\n", rounds, kThroughputMessages,
-              kInFlight, kRoundTrips);
-  bare.print("bare pair, smallest message:");
-  bareOurStanza.print("bare pair, our client's message:");
-  ours.print("ChatClient over XMPP:");
-  std::printf("ours against the bare pair, smallest message: %.2fx messages/s, %.2fx round trip\n",
-              chatBenchMedian(bare.rateRatios), chatBenchMedian(bare.tripRatios));
-  std::printf("ours against the bare pair, our client's message: %.2fx messages/s, %.2fx round trip\n",
-              chatBenchMedian(bareOurStanza.rateRatios), chatBenchMedian(bareOurStanza.tripRatios));
-  benchPaging(server.dir);
-  server.stop();
+  if (!std::getenv("NO_PAGING")) { benchPaging(servers.back().dir); }
+  for (auto& server : servers) { server.stop(); }
   return 0;
 }

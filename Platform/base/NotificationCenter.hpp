@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace base {
 
@@ -60,20 +59,15 @@ class NotificationCenter {
 
  private:
   NotificationCenter() = default;
-  struct Entry {
+  // A registration is an observer under this key.
+  struct Key {
     std::string name;
-    std::weak_ptr<void> observer;
     std::weak_ptr<void> sender;
     bool hasSender = false;
-    std::shared_ptr<const Handler> handler;  // shared so a post can call it while the list changes
-    bool removed = false;
+    bool operator==(const Key& other) const;
   };
-  template <class Pred>
-  void removeIf(Pred pred);
-  void pruneIfIdle();
 
-  std::vector<Entry> entries_;
-  int postDepth_ = 0;  // entries are only erased when no post is running
+  KeyedCallbackList<Key, const Notification&> registrations_;
 };
 
 }  // namespace base

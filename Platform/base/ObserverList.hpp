@@ -9,9 +9,9 @@
 
 namespace base {
 
-// The one rule for every observer registry of the program (this list, CallbackList,
-// NotificationCenter, the scroll view's offset observers, MessageRequestManager, the run
-// loop's end-of-turn hooks):
+// The one rule for every observer registry of the program (this list, the callback lists
+// below and NotificationCenter on them, the scroll view's offset observers,
+// MessageRequestManager, the run loop's end-of-turn hooks):
 // - Observers are held weakly: one that died is skipped and dropped, never kept alive.
 // - Each observer is registered at most once (per name, where a registry has names):
 //   adding it again keeps the one registration in its place; a handler given again
@@ -59,6 +59,17 @@ class Subscription {
   std::shared_ptr<void> keep_;
 };
 
+namespace detail {
+
+// Same object: same shared_ptr owner (control block), however the pointer was cast, and
+// never a new object that happens to reuse a dead one's address.
+template <class A, class B>
+bool sameOwner(const A& a, const B& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
+
+}  // namespace detail
+
 /// Observers of type O, held weakly and told in order; see the rule above. Main-thread only
 /// (like everything that notifies). Not copyable: subscriptions point at this list.
 template <class O>
@@ -82,7 +93,7 @@ class ObserverList {
       auto s = state.lock();
       if (!s) { return; }
       for (auto& entry : s->entries) {
-        if (!entry.observer.owner_before(weak) && !weak.owner_before(entry.observer)) { entry = Entry{}; }
+        if (detail::sameOwner(entry.observer, weak)) { entry = Entry{}; }
       }
       s->prune();
     });
@@ -139,53 +150,66 @@ class ObserverList {
   std::shared_ptr<State> state_;
 };
 
-/// Handlers, each registered for an owner held weakly (one handler per owner) or for
-/// as long as a Subscription lives; follows the rule above.
-template <class... Args>
-class CallbackList {
+/// Handlers, each registered for an owner held weakly under a key (one handler per owner
+/// and key: the same owner however its pointer was cast) or for as long as a Subscription
+/// lives; follows the rule above. `Key` needs ==.
+template <class Key, class... Args>
+class KeyedCallbackList {
  public:
   using Handler = std::function<void(Args...)>;
 
-  CallbackList() : state_(std::make_shared<State>()) {}
-  CallbackList(const CallbackList&) = delete;
-  CallbackList& operator=(const CallbackList&) = delete;
+  KeyedCallbackList() : state_(std::make_shared<State>()) {}
+  KeyedCallbackList(const KeyedCallbackList&) = delete;
+  KeyedCallbackList& operator=(const KeyedCallbackList&) = delete;
 
-  // For `owner`; adding for the same owner again replaces its handler in place.
-  void add(const std::shared_ptr<const void>& owner, Handler handler) {
+  // For `owner` under `key`; adding for the same owner and key again replaces its handler
+  // in place.
+  void add(const std::shared_ptr<const void>& owner, Key key, Handler handler) {
     if (!owner || !handler) { return; }
     for (auto& entry : state_->entries) {
-      if (entry.raw == owner.get() && !entry.owner.expired()) {
+      if (detail::sameOwner(entry.owner, owner) && entry.key == key) {
         entry.handler = std::make_shared<Handler>(std::move(handler));  // a running notify holds the old one
         return;
       }
     }
-    state_->entries.push_back({owner, owner.get(), std::make_shared<Handler>(std::move(handler))});
+    state_->entries.push_back({owner, owner.get(), std::move(key), std::make_shared<Handler>(std::move(handler))});
   }
   // For as long as the returned subscription lives; each call is its own registration.
-  [[nodiscard]] Subscription add(Handler handler) {
+  [[nodiscard]] Subscription add(Key key, Handler handler) {
     if (!handler) { return {}; }
     auto owner = std::make_shared<char>();
-    add(owner, std::move(handler));
+    add(owner, std::move(key), std::move(handler));
     return Subscription(
         [state = std::weak_ptr<State>(state_), raw = owner.get()] {
           if (auto s = state.lock()) { s->remove(raw); }
         },
         owner);
   }
-  // By address, so an owner may remove itself from its destructor.
-  void remove(const void* owner) { state_->remove(owner); }
+  // Every key of the owner at this address, so an owner may remove itself from its destructor.
+  void remove(const void* owner) {
+    state_->removeIf([owner](const Entry& e) { return owner && e.raw == owner; });
+  }
+  // The owner's registrations whose key `matches` accepts; the owner found through any
+  // pointer to it.
+  template <class Pred>
+  void remove(const std::shared_ptr<const void>& owner, Pred matches) {
+    state_->removeIf([&](const Entry& e) { return detail::sameOwner(e.owner, owner) && matches(e.key); });
+  }
   size_t size() const {
     return static_cast<size_t>(std::count_if(state_->entries.begin(), state_->entries.end(),
                                              [](const Entry& e) { return !e.owner.expired(); }));
   }
   bool empty() const { return size() == 0; }
 
-  // The list may be destroyed by a handler (the walk holds its entries).
-  void notify(Args... args) {
+  // Calls the handlers whose key `wanted` accepts. The list may be destroyed by a handler
+  // (the walk holds its entries).
+  template <class Pred>
+  void notifyWhere(Pred wanted, Args... args) {
     auto state = state_;
     ++state->depth;
     for (size_t i = 0, end = state->entries.size(); i < end; ++i) {  // added now: heard next time
-      auto owner = state->entries[i].owner.lock();                   // kept alive while its handler runs
+      if (!wanted(std::as_const(state->entries[i].key))) { continue; }
+      auto owner = state->entries[i].owner.lock();  // kept alive while its handler runs
       if (!owner) { continue; }
       auto handler = state->entries[i].handler;  // the handler may replace itself
       (*handler)(args...);
@@ -193,25 +217,32 @@ class CallbackList {
     --state->depth;
     state->prune();
   }
+  void notify(Args... args) {
+    notifyWhere([](const Key&) { return true; }, args...);
+  }
 
  private:
   struct Entry {
     std::weak_ptr<const void> owner;
     const void* raw = nullptr;  // compared even after the owner is gone
+    Key key;
     std::shared_ptr<Handler> handler;
   };
   struct State {
     std::vector<Entry> entries;
     int depth = 0;
-    void remove(const void* owner) {
-      if (!owner) { return; }
+    template <class Pred>
+    void removeIf(Pred pred) {
       for (auto& entry : entries) {
-        if (entry.raw == owner) {
+        if (pred(std::as_const(entry))) {  // only marked: a running notify may be walking the entries
           entry.owner.reset();
           entry.raw = nullptr;
         }
       }
       prune();
+    }
+    void remove(const void* owner) {
+      removeIf([owner](const Entry& e) { return owner && e.raw == owner; });
     }
     void prune() {
       if (depth > 0) { return; }
@@ -224,6 +255,27 @@ class CallbackList {
     }
   };
   std::shared_ptr<State> state_;
+};
+
+struct NoKey {
+  bool operator==(const NoKey&) const = default;
+};
+
+/// Handlers, each registered for an owner held weakly (one handler per owner) or for
+/// as long as a Subscription lives; follows the rule above.
+template <class... Args>
+class CallbackList : public KeyedCallbackList<NoKey, Args...> {
+ public:
+  using Handler = typename KeyedCallbackList<NoKey, Args...>::Handler;
+
+  // For `owner`; adding for the same owner again replaces its handler in place.
+  void add(const std::shared_ptr<const void>& owner, Handler handler) {
+    KeyedCallbackList<NoKey, Args...>::add(owner, NoKey{}, std::move(handler));
+  }
+  // For as long as the returned subscription lives; each call is its own registration.
+  [[nodiscard]] Subscription add(Handler handler) {
+    return KeyedCallbackList<NoKey, Args...>::add(NoKey{}, std::move(handler));
+  }
 };
 
 }  // namespace base

@@ -43,6 +43,8 @@ class ChatBackendSink {
   virtual void roomMemberJoined(const ChatRoom& /*room*/, const std::string& /*username*/) {}
   virtual void roomMemberLeft(const ChatRoom& /*room*/, const std::string& /*username*/) {}
   virtual void kickedFromRoom(const ChatRoom& /*room*/, int /*reason*/) {}
+  // Runs `task` once what the events so far changed is kept (on disk): at once here.
+  virtual void whenKept(std::function<void()> task) { task(); }
 };
 
 /// A signed-in session: who, and the token that resumes it on the next launch.
@@ -96,6 +98,11 @@ class ChatBackend {
   virtual void sendMessage(const ChatMessage& message, Reply<ChatSendReceipt> reply) = 0;
   // Tells the sender that this account read the message.
   virtual base::Status sendReadAck(const ChatMessage& message) = 0;
+  // The app has kept (stored, or knowingly dropped) every message it was handed up to the
+  // one that carried `mark` (ChatMessage::wireMark, in the order handed). A backend whose
+  // server hands out again what a client has not acknowledged acknowledges only that far,
+  // so a message the app never kept (it quit or died first) comes again.
+  virtual void messagesTaken(std::uint64_t /*mark*/) {}
   // Fetches a file the server holds into `destination` (written whole or not at all).
   virtual void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) = 0;
 

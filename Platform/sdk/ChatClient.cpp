@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <utility>
 
 namespace sdk {
@@ -58,27 +59,38 @@ class ChatClient::Sink : public ChatBackendSink {
     }
   }
   void messageReceived(std::shared_ptr<ChatMessage> message) override {
-    auto client = storeClient();
+    auto client = client_.lock();
     if (!client || !message) { return; }
+    // Without a store nothing can be kept: taken as it came, or the server would hand it
+    // out again and again.
+    if (!client->store_) { return client->confirmKept(message->wireMark); }
     const ChatBody* body = message->firstBody();
     if (body && body->kind == ChatBodyKind::Command) {
       client->notifyLater([message](ChatClientObserver& o) { o.onCommandMessage(message); });
+      client->confirmKept(message->wireMark);
       return;
     }
     auto kept = client->receive(message);
+    client->confirmKept(message->wireMark);  // a copy dropped (already here, deleted) counts as kept
     if (!kept) { return; }
     client->notifyLater([kept](ChatClientObserver& o) { o.onMessage(kept); });
     client->unreadChanged();
   }
   void offlineMessagesReceived(std::vector<std::shared_ptr<ChatMessage>> messages) override {
-    auto client = storeClient();
+    auto client = client_.lock();
     if (!client) { return; }
+    std::uint64_t mark = 0;
+    for (const auto& message : messages) {
+      if (message) { mark = std::max(mark, message->wireMark); }
+    }
+    if (!client->store_) { return client->confirmKept(mark); }
     std::vector<std::shared_ptr<ChatMessage>> kept;
     for (const auto& message : messages) {
       const ChatBody* body = message ? message->firstBody() : nullptr;
       if (!message || (body && body->kind == ChatBodyKind::Command)) { continue; }
       if (auto stored = client->receive(message)) { kept.push_back(std::move(stored)); }
     }
+    client->confirmKept(mark);
     client->notifyLater([kept](ChatClientObserver& o) {
       o.onOfflineMessagesStarting();
       o.onOfflineMessages(kept);
@@ -89,7 +101,9 @@ class ChatClient::Sink : public ChatBackendSink {
   void deliveryAcked(const std::string& messageId, const std::string& peer, const base::Status& status) override {
     auto client = storeClient();
     if (!client) { return; }
-    // The stored row is marked in place; a message the app holds is marked too.
+    // The stored row is marked in place, also for a message sent in an earlier run; a
+    // message the app holds is marked too. Only a message of ours to that peer.
+    if (!client->store_->markDeliveryAcked(messageId, status.ok(), client->storeUser_, peer)) { return; }
     if (auto message = client->liveMessage(messageId)) {
       if (status.ok()) {
         message->isDeliveryAcked = true;
@@ -97,8 +111,12 @@ class ChatClient::Sink : public ChatBackendSink {
         message->deliveryState = ChatDeliveryState::Failure;
       }
     }
-    client->store_->markDeliveryAcked(messageId, status.ok());
     client->notifyLater([messageId, peer, status](ChatClientObserver& o) { o.onDeliveryAck(messageId, peer, status); });
+  }
+  void whenKept(std::function<void()> task) override {
+    auto client = client_.lock();
+    if (client && client->store_) { return client->store_->afterCommit(std::move(task)); }
+    task();
   }
   void readAcked(const ChatReceipt& receipt) override {
     auto client = storeClient();
@@ -478,9 +496,11 @@ void ChatClient::setContact(const ChatBuddy& buddy) {
 }
 
 void ChatClient::unreadChanged() {
-  // Runs on any thread (a conversation marked read on the chat screen's queue); several
-  // changes in one turn make one event.
-  base::RunLoop::main().postFromAnyThread([weak = weak_from_this()] {
+  // Runs on any thread (a conversation marked read on the chat screen's queue); the
+  // changes made before the event runs make one event.
+  if (unreadNoticePending_->exchange(true)) { return; }
+  base::RunLoop::main().postFromAnyThread([weak = weak_from_this(), pending = unreadNoticePending_] {
+    pending->store(false);
     auto self = weak.lock();
     if (!self) { return; }
     auto keep = self;
@@ -593,7 +613,9 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
   message->deliveryState = canSend ? ChatDeliveryState::Delivering : ChatDeliveryState::Failure;
   if (store_) { message->store = store_; }
   // Handed to the network first: the store write below then overlaps the send instead of
-  // delaying it. The reply comes in a later turn, after the write.
+  // delaying it. The reply comes in a later turn, after the write. The ext is serialised
+  // once for both.
+  if (!message->ext.isMissing()) { message->extJson = message->ext.toJson(); }
   if (canSend) { sendToBackend(message); }
   if (store_) {
     store_->saveMessage(*message);
@@ -601,6 +623,7 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
       conversation->setLatestMessage(message);
     }
   }
+  message->extJson.clear();
   if (canSend) { return; }
   base::Status status = !store_ || !account_ ? base::Error{kChatErrorNotLoggedIn, "not signed in"}
                         : tooLong            ? base::Error{kChatErrorTooLarge, "the text is too long to send"}
@@ -612,25 +635,15 @@ void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message) {
   keepLive(message);
   // Whichever comes first, the server's answer or the time-out, decides; an answer that
   // the message got through still counts after the time-out (the peer has it).
-  auto answered = std::make_shared<bool>(false);
   bool hasFile = std::any_of(message->bodies.begin(), message->bodies.end(), [](const auto& b) { return b.hasFile(); });
-  auto timeout = base::RunLoop::main().postDelayed(
-      hasFile ? kChatFileSendTimeout : kChatSendTimeout, [weak = weak_from_this(), message, answered] {
-        auto self = weak.lock();
-        if (*answered || message->deliveryState != ChatDeliveryState::Delivering) { return; }
-        message->deliveryState = ChatDeliveryState::Failure;
-        if (!self) { return; }
-        if (self->store_ && self->store_ == message->store.lock()) {
-          self->store_->setDeliveryState(message->messageId, message->deliveryState);
-        }
-        auto keep = self;
-        base::Status status = base::Error{kChatErrorNetwork, "the server did not take the message in time"};
-        self->observers_.notify([&](ChatClientObserver& o) { o.onMessageSent(message, status); });
-      });
-  auto handle = [weak = weak_from_this(), message, answered, timeout](const base::Result<ChatSendReceipt>& result) {
+  const std::uint64_t send = ++sendsMade_;
+  const double deadline = base::Clock::current().now() + (hasFile ? kChatFileSendTimeout : kChatSendTimeout);
+  pendingSends_[send] = PendingSend{message, deadline};
+  sendDeadlines_.insert({deadline, send});
+  scheduleSendDeadline();
+  auto handle = [weak = weak_from_this(), message, send](const base::Result<ChatSendReceipt>& result) {
     auto self = weak.lock();
-    *answered = true;
-    base::CancelHandle(timeout).cancel();  // copies share the handle
+    if (self) { self->forgetSend(send); }
     bool late = message->deliveryState != ChatDeliveryState::Delivering;
     if (late && (!result.ok() || message->deliveryState == ChatDeliveryState::Delivered)) { return; }
     base::Status status = base::Ok{};
@@ -667,6 +680,47 @@ void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message) {
                                                                             base::Result<ChatSendReceipt>(kCancelled)));
 }
 
+// One timer for every message on its way, at the earliest deadline: a burst of sends
+// leaves no task per message behind it (each holding its message) for the time-out's
+// length after it was answered.
+void ChatClient::scheduleSendDeadline() {
+  if (sendDeadlines_.empty()) { return; }
+  const double first = sendDeadlines_.begin()->first;
+  if (deadlineTimerDue_ <= first) { return; }  // one comes first already
+  deadlineTimer_.cancel();
+  deadlineTimerDue_ = first;
+  deadlineTimer_ =
+      base::RunLoop::main().postDelayed(std::max(0.0, first - base::Clock::current().now()), [weak = weak_from_this()] {
+        if (auto self = weak.lock()) { self->sendDeadlinesPassed(); }
+      });
+}
+
+void ChatClient::forgetSend(std::uint64_t send) {
+  auto it = pendingSends_.find(send);
+  if (it == pendingSends_.end()) { return; }
+  sendDeadlines_.erase({it->second.deadline, send});
+  pendingSends_.erase(it);
+}
+
+void ChatClient::sendDeadlinesPassed() {
+  auto keep = shared_from_this();
+  deadlineTimerDue_ = std::numeric_limits<double>::infinity();
+  const double now = base::Clock::current().now();
+  while (!sendDeadlines_.empty() && sendDeadlines_.begin()->first <= now) {
+    auto send = sendDeadlines_.begin()->second;
+    auto message = pendingSends_[send].message;
+    forgetSend(send);
+    if (!message || message->deliveryState != ChatDeliveryState::Delivering) { continue; }
+    message->deliveryState = ChatDeliveryState::Failure;
+    if (store_ && store_ == message->store.lock()) {
+      store_->setDeliveryState(message->messageId, message->deliveryState);
+    }
+    base::Status status = base::Error{kChatErrorNetwork, "the server did not take the message in time"};
+    observers_.notify([&](ChatClientObserver& o) { o.onMessageSent(message, status); });
+  }
+  scheduleSendDeadline();
+}
+
 std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessage>& incoming) {
   if (!store_ || incoming->from.empty()) { return nullptr; }
   auto message = std::make_shared<ChatMessage>(*incoming);  // ours now: the sender's object stays theirs
@@ -690,7 +744,10 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   }
   message->store = store_;
   auto known = openConversation(message->conversationId, message->kind, /*create=*/false);
-  if (!store_->insertMessage(*message)) { return nullptr; }  // a duplicate, or deleted here before
+  bool stored = store_->insertMessage(*message);  // the ext as it came, when it came as text
+  message->extJson.clear();
+  message->wireMark = 0;
+  if (!stored) { return nullptr; }  // a duplicate, or deleted here before
   if (known) {
     known->noteReceived(message);
   } else if (auto made = openConversation(message->conversationId, message->kind)) {
@@ -698,6 +755,21 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   }
   keepLive(message);
   return message;
+}
+
+void ChatClient::confirmKept(std::uint64_t mark) {
+  if (mark == 0) { return; }
+  // Once the store has it on disk: a message the app would lose with a crash before the
+  // commit comes again instead. One word to the backend per commit.
+  kept_->mark = std::max(kept_->mark, mark);
+  if (kept_->told) { return; }
+  kept_->told = true;
+  auto tell = [backend = std::weak_ptr<ChatBackend>(backend_), kept = kept_] {
+    kept->told = false;
+    if (auto live = backend.lock()) { live->messagesTaken(kept->mark); }
+  };
+  if (store_) { return store_->afterCommit(std::move(tell)); }
+  tell();
 }
 
 void ChatClient::keepLive(const std::shared_ptr<ChatMessage>& message) {

@@ -1,18 +1,22 @@
 #pragma once
 
 #include "Platform/base/ObserverList.hpp"
+#include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/ChatBackend.hpp"
 #include "Platform/sdk/ChatClientObserver.hpp"
 #include "Platform/sdk/ChatConversation.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
 #include "Platform/sdk/InvocationLog.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,8 +151,15 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void sendUnsent();
   void send(const std::shared_ptr<ChatMessage>& message);
   void sendToBackend(const std::shared_ptr<ChatMessage>& message);
+  // The messages on their way fail at their deadline when still unanswered.
+  void scheduleSendDeadline();
+  void forgetSend(std::uint64_t send);
+  void sendDeadlinesPassed();
   // Stores a received message; null when it is dropped (duplicate, deleted, malformed).
   std::shared_ptr<ChatMessage> receive(const std::shared_ptr<ChatMessage>& message);
+  // Tells the backend the messages handed up to `mark` are kept, once the store's commit
+  // holds them.
+  void confirmKept(std::uint64_t mark);
   void fetchFile(const std::shared_ptr<ChatMessage>& message, bool thumbnail, MessageCompletion completion);
   std::shared_ptr<ChatMessage> liveMessage(const std::string& messageId);  // held by the app, or null
   std::shared_ptr<ChatMessage> liveOrStored(const std::string& messageId);
@@ -178,10 +189,24 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   std::vector<ChatGroup> groups_;
   std::vector<ChatBuddy> contacts_;
   std::vector<std::shared_ptr<ChatMessage>> unsent_;  // found when the store opened, sent after sign-in
+  struct PendingSend {
+    std::shared_ptr<ChatMessage> message;
+    double deadline = 0;  // on the run loop's clock
+  };
+  struct Kept {
+    std::uint64_t mark = 0;  // the latest ChatMessage::wireMark kept
+    bool told = false;       // a word to the backend waits for the next commit
+  };
+  std::shared_ptr<Kept> kept_ = std::make_shared<Kept>();
+  std::map<std::uint64_t, PendingSend> pendingSends_;  // by send
+  std::set<std::pair<double, std::uint64_t>> sendDeadlines_;
+  std::uint64_t sendsMade_ = 0;
+  double deadlineTimerDue_ = std::numeric_limits<double>::infinity();
+  base::CancelHandle deadlineTimer_;
   // Messages handed to the app whose state may still change (sent, awaiting acks).
   std::map<std::string, std::weak_ptr<ChatMessage>> live_;
   size_t liveSweepAt_ = 256;
-  bool unreadNoticePending_ = false;
+  std::shared_ptr<std::atomic<bool>> unreadNoticePending_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace sdk

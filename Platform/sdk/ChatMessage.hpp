@@ -77,6 +77,12 @@ struct ChatMessage {
   std::vector<ChatBody> bodies;
   bool isEncrypted = false;
   base::Value ext;  // the app's extension dictionary; missing when none
+  // The same ext as JSON text, set only for the span of one send or one receipt (the
+  // service serialises it once for the store and the wire, and keeps a received one as it
+  // came); empty otherwise, and never taken for ext once the app has the message.
+  std::string extJson;
+  // How the backend that delivered it knows it again (ChatBackend::messagesTaken); 0: none.
+  std::uint64_t wireMark = 0;
 
   // Sent messages are created by the app; this makes one with a fresh id and the time now.
   static std::shared_ptr<ChatMessage> create(std::string to, ChatKind kind, std::vector<ChatBody> bodies,

@@ -1,13 +1,16 @@
 #include "Platform/sdk/ChatStore.hpp"
 
+#include "Platform/base/Clock.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/store/Statement.hpp"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace sdk {
 
@@ -19,11 +22,16 @@ ChatStoreBinding chatBind(base::Value value) {
   return {std::move(value), false};
 }
 
+// Version 2 of the file. A message row costs its table page and two index entries (by id,
+// by time) and, while unread, a third; its sequence is the row id, so no sequence table is
+// written beside it (a deleted newest row's number may come again: still after every row
+// kept, which is all the order by (ts, seq) needs).
+constexpr int kChatStoreVersion = 2;
 constexpr const char* kChatStoreSchema = R"sql(
 PRAGMA journal_mode=WAL;
 PRAGMA synchronous=NORMAL;
 CREATE TABLE IF NOT EXISTS messages(
-  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  seq INTEGER PRIMARY KEY,
   id TEXT NOT NULL UNIQUE,
   peer TEXT NOT NULL,
   kind INTEGER NOT NULL,
@@ -39,11 +47,42 @@ CREATE TABLE IF NOT EXISTS messages(
   bodies TEXT NOT NULL,
   ext TEXT);
 CREATE INDEX IF NOT EXISTS messagesByTime ON messages(peer, ts, seq);
-CREATE INDEX IF NOT EXISTS messagesUnread ON messages(peer, isRead);
+CREATE INDEX IF NOT EXISTS messagesUnreadOnly ON messages(peer) WHERE isRead = 0;
 CREATE TABLE IF NOT EXISTS deleted(id TEXT PRIMARY KEY) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS conversations(peer TEXT PRIMARY KEY, kind INTEGER NOT NULL, extras TEXT);
 CREATE TABLE IF NOT EXISTS groups(id TEXT PRIMARY KEY, subject TEXT NOT NULL, isPublic INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS contacts(username TEXT PRIMARY KEY, follow INTEGER NOT NULL, pending INTEGER NOT NULL);
+)sql";
+
+// A file of version 1 (its messages numbered by AUTOINCREMENT, every row in an unread
+// index) becomes version 2 in one transaction: the rows keep their numbers, so the order
+// of messages of the same time stays.
+constexpr const char* kChatStoreFromVersion1 = R"sql(
+BEGIN IMMEDIATE;
+ALTER TABLE messages RENAME TO messagesVersion1;
+DROP INDEX IF EXISTS messagesByTime;
+DROP INDEX IF EXISTS messagesUnread;
+CREATE TABLE messages(
+  seq INTEGER PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  peer TEXT NOT NULL,
+  kind INTEGER NOT NULL,
+  sender TEXT NOT NULL,
+  receiver TEXT NOT NULL,
+  ts INTEGER NOT NULL,
+  delivery INTEGER NOT NULL,
+  isRead INTEGER NOT NULL,
+  readAcked INTEGER NOT NULL,
+  deliveryAcked INTEGER NOT NULL,
+  groupSender TEXT NOT NULL,
+  encrypted INTEGER NOT NULL,
+  bodies TEXT NOT NULL,
+  ext TEXT);
+INSERT INTO messages SELECT seq, id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked,
+  groupSender, encrypted, bodies, ext FROM messagesVersion1;
+DROP TABLE messagesVersion1;
+DELETE FROM sqlite_sequence WHERE name IN ('messages', 'messagesVersion1');
+COMMIT;
 )sql";
 
 constexpr const char* kChatMessageColumns =
@@ -83,6 +122,11 @@ std::string chatBodiesJson(const std::vector<ChatBody>& bodies) {
 
 base::Value chatExtColumn(const base::Value& ext) {
   return ext.isMissing() ? base::Value::null() : base::Value(ext.toJson());
+}
+
+// A message's ext column: the text it carries for this write when it has one.
+base::Value chatExtColumn(const ChatMessage& message) {
+  return message.extJson.empty() ? chatExtColumn(message.ext) : base::Value(message.extJson);
 }
 
 // Moves the write-ahead log into the database, from a connection of its own, so that a
@@ -125,26 +169,56 @@ base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) { return store::databaseError(chatStore->db_, rc, "open chat store"); }
   sqlite3_busy_timeout(chatStore->db_, 2000);
-  char* error = nullptr;
-  rc = sqlite3_exec(chatStore->db_, kChatStoreSchema, nullptr, nullptr, &error);
-  if (rc != SQLITE_OK) {
+  auto run = [&](const char* sql) -> base::Status {
+    char* error = nullptr;
+    if (sqlite3_exec(chatStore->db_, sql, nullptr, nullptr, &error) == SQLITE_OK) { return base::Ok{}; }
     std::string text = error ? error : "schema";
     sqlite3_free(error);
+    sqlite3_exec(chatStore->db_, "ROLLBACK", nullptr, nullptr, nullptr);  // when one was open
     return base::Error{kChatErrorFile, "chat store: " + text};
+  };
+  if (chatStore->version() < kChatStoreVersion && chatStore->hasVersion1Messages()) {
+    if (auto migrated = run(kChatStoreFromVersion1); !migrated.ok()) { return migrated.error(); }
+  }
+  if (auto made = run(kChatStoreSchema); !made.ok()) { return made.error(); }
+  if (chatStore->version() != kChatStoreVersion) {
+    if (auto set = run(fmt::format("PRAGMA user_version={}", kChatStoreVersion).c_str()); !set.ok()) {
+      return set.error();
+    }
   }
   sqlite3_wal_hook(chatStore->db_, &ChatStore::walCommitted, chatStore.get());
   return chatStore;
 }
 
+int ChatStore::version() {
+  auto statement = store::Statement::prepare(db_, "PRAGMA user_version");
+  if (!statement.ok()) { return 0; }
+  auto row = statement.value().step();
+  return row.ok() && row.value() ? static_cast<int>(statement.value().integerAt(0)) : 0;
+}
+
+bool ChatStore::hasVersion1Messages() {
+  auto statement =
+      store::Statement::prepare(db_,
+                                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages' AND "
+                                "sql LIKE '%AUTOINCREMENT%'");
+  if (!statement.ok()) { return false; }
+  auto row = statement.value().step();
+  return row.ok() && row.value();
+}
+
 ChatStore::~ChatStore() {
   if (batchOpen_) { exec("COMMIT"); }
+  if (db_ && sqlite3_get_autocommit(db_) != 0) {
+    for (auto& task : std::exchange(afterCommit_, {})) { task(); }
+  }
   for (auto& [sql, stmt] : statements_) { sqlite3_finalize(stmt); }
   if (db_) { sqlite3_close_v2(db_); }
 }
 
 bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& values) {
   // Writes reuse their prepared statements: preparing a long statement costs more than
-  // running it.
+  // running it. The values outlive the step, so their texts are bound, not copied.
   auto& stmt = statements_[sql];
   if (!stmt) {
     if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
@@ -163,7 +237,7 @@ bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& value
     } else if (value.isReal()) {
       sqlite3_bind_double(stmt, index, value.doubleValue());
     } else if (value.isText()) {
-      sqlite3_bind_text64(stmt, index, value.text().data(), value.text().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      sqlite3_bind_text64(stmt, index, value.text().data(), value.text().size(), SQLITE_STATIC, SQLITE_UTF8);
     } else {
       sqlite3_bind_null(stmt, index);
     }
@@ -176,27 +250,62 @@ bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& value
 }
 
 bool ChatStore::joinBatch() {
+  ++writes_;
   if (!batchOpen_) {
     if (!base::isMainThread()) { return false; }
     exec("BEGIN");
     batchOpen_ = sqlite3_get_autocommit(db_) == 0;
+    batchOpenedAt_ = std::chrono::steady_clock::now();
   }
   if (batchOpen_ && !commitPosted_ && base::isMainThread()) {
     commitPosted_ = true;
-    base::RunLoop::main().post([weak = weak_from_this()] {
-      if (auto self = weak.lock()) { self->commitBatch(); }
-    });
+    postCommit(writes_, false);
   }
   return batchOpen_;
 }
 
+void ChatStore::postCommit(std::uint64_t writesBefore, bool yielded) {
+  base::RunLoop::main().post([weak = weak_from_this(), writesBefore, yielded] {
+    auto self = weak.lock();
+    if (!self) { return; }
+    // The batch waits behind the main thread's work due now (the events of what was just
+    // written go first), and while writes go on behind that (a burst of messages, their
+    // acknowledgements): one commit for the burst rather than one per turn, which writes
+    // each page it touched to the log once. It commits after a pass without writes, and
+    // never later than kBatchTime after the first write.
+    std::uint64_t writes = 0;
+    bool young = false;
+    {
+      std::lock_guard lock(self->mutex_);
+      writes = self->writes_;
+      young = std::chrono::steady_clock::now() - self->batchOpenedAt_ < kBatchTime;
+    }
+    const bool moreDue = base::RunLoop::main().nextDueTime() <= base::Clock::current().now();
+    if (moreDue && young && (writes != writesBefore || !yielded)) { return self->postCommit(writes, true); }
+    self->commitBatch();
+  });
+}
+
 void ChatStore::commitBatch() {
-  std::lock_guard lock(mutex_);
-  commitPosted_ = false;
-  if (!batchOpen_) { return; }
-  exec("COMMIT");
-  // Still open when the disk refused: the next write asks for another commit.
-  batchOpen_ = sqlite3_get_autocommit(db_) == 0;
+  std::vector<std::function<void()>> committed;
+  {
+    std::lock_guard lock(mutex_);
+    commitPosted_ = false;
+    if (!batchOpen_) { return; }
+    exec("COMMIT");
+    // Still open when the disk refused: the next write asks for another commit.
+    batchOpen_ = sqlite3_get_autocommit(db_) == 0;
+    if (!batchOpen_) { committed.swap(afterCommit_); }
+  }
+  for (auto& task : committed) { task(); }
+}
+
+void ChatStore::afterCommit(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (batchOpen_) { return afterCommit_.push_back(std::move(task)); }
+  }
+  task();
 }
 
 bool ChatStore::saveMessage(const ChatMessage& m) {
@@ -226,7 +335,7 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace) {
                             chatBind(m.from), chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)),
                             chatBind(static_cast<int>(m.deliveryState)), chatBind(m.isRead), chatBind(m.isReadAcked),
                             chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName), chatBind(m.isEncrypted),
-                            chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m.ext))});
+                            chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m))});
 }
 
 bool ChatStore::hasMessage(const std::string& messageId) {
@@ -356,12 +465,17 @@ bool ChatStore::markRead(const std::string& messageId, bool read) {
               {chatBind(read), chatBind(messageId), chatBind(read)});
 }
 
-bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered) {
+bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered, const std::string& sender,
+                                  const std::string& receiver) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  if (delivered) { return exec("UPDATE messages SET deliveryAcked = 1 WHERE id = ?", {chatBind(messageId)}); }
-  return exec("UPDATE messages SET delivery = ? WHERE id = ?",
-              {chatBind(static_cast<int>(ChatDeliveryState::Failure)), chatBind(messageId)});
+  if (delivered) {
+    return exec("UPDATE messages SET deliveryAcked = 1 WHERE id = ? AND sender = ? AND receiver = ?",
+                {chatBind(messageId), chatBind(sender), chatBind(receiver)});
+  }
+  return exec("UPDATE messages SET delivery = ? WHERE id = ? AND sender = ? AND receiver = ?",
+              {chatBind(static_cast<int>(ChatDeliveryState::Failure)), chatBind(messageId), chatBind(sender),
+               chatBind(receiver)});
 }
 
 bool ChatStore::setDeliveryState(const std::string& messageId, ChatDeliveryState state) {

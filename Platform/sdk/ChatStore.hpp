@@ -6,8 +6,10 @@
 #include "Platform/sdk/ChatTypes.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,12 +28,13 @@ namespace sdk {
 /// live in the folder beside it. Every call is safe from any thread (one lock around the
 /// connection); a page of messages reads one page through the (conversation, time) index.
 ///
-/// Writes made on the main thread within one turn of its run loop share one transaction,
-/// committed by a task posted behind that turn's work: a burst of incoming messages, sends
-/// and acknowledgements costs one commit, not one each. Reads see what is not committed
-/// yet; writes from other threads join an open batch or commit on their own; destroying
-/// the store commits what is open. The write-ahead log is checkpointed on a worker, never
-/// inside a commit.
+/// Writes made on the main thread share one transaction, committed by a task posted behind
+/// the turn's work, and behind whatever more work is due on the main thread by then (for at
+/// most kBatchTime): a burst of incoming messages, sends and acknowledgements costs one
+/// commit, not one each. Reads see what is not committed yet; writes from other threads
+/// join an open batch or commit on their own; destroying the store commits what is open.
+/// The write-ahead log is checkpointed on a worker, never inside a commit. Files of an
+/// earlier version are brought to this one as they open.
 class ChatStore : public std::enable_shared_from_this<ChatStore> {
  public:
   struct ConversationRow {
@@ -75,15 +78,21 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   bool markRead(const std::string& messageId, bool read);
   bool markAllRead(const std::string& peer);
   // The peer's acknowledgements, written in place (no read of the message): delivered
-  // marks it acknowledged, not delivered marks it failed. Whether a stored message
-  // (sent by `sender`, for the read one) was there to mark.
-  bool markDeliveryAcked(const std::string& messageId, bool delivered);
+  // marks it acknowledged, not delivered marks it failed. Whether a stored message sent by
+  // `sender` (to `receiver`, for the delivery one) was there to mark: an ack for another
+  // is forged or stale.
+  bool markDeliveryAcked(const std::string& messageId, bool delivered, const std::string& sender,
+                         const std::string& receiver);
   // The server's answer to a send, written in place: only the delivery state changes.
   bool setDeliveryState(const std::string& messageId, ChatDeliveryState state);
   bool markReadAcked(const std::string& messageId, const std::string& sender);
   bool updateExt(const std::string& messageId, const base::Value& ext);
   bool deleteMessage(const std::string& messageId);
   bool deleteAllMessages(const std::string& peer);
+
+  // Runs `task` (on this thread or the committing one) once what has been written so far
+  // is committed: at once when nothing waits for a commit.
+  void afterCommit(std::function<void()> task);
 
   void saveConversation(const ConversationRow& row);
   std::vector<ConversationRow> conversations();
@@ -96,15 +105,21 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
 
  private:
   ChatStore() = default;
+  // The file's schema version (PRAGMA user_version); whether it holds version 1's table.
+  int version();
+  bool hasVersion1Messages();
   bool writeMessage(const ChatMessage& message, bool replace);
   // Under mutex_: opens the turn's transaction when on the main thread; whether one is
   // open (statements that group themselves then run inside it).
   bool joinBatch();
+  // The batch's commit, behind the main thread's work due now.
+  void postCommit(std::uint64_t writesBefore, bool yielded);
   void commitBatch();
   bool exec(const char* sql, const std::vector<std::pair<base::Value, bool>>& values = {});
   // After each commit: queues a checkpoint on a worker once the log holds enough pages.
   static int walCommitted(void* context, sqlite3* db, const char* name, int pages);
   static constexpr int kCheckpointPages = 1000;
+  static constexpr std::chrono::milliseconds kBatchTime{20};
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
@@ -112,8 +127,11 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::filesystem::path filesDir_;
   std::filesystem::path path_;
   std::shared_ptr<std::atomic<bool>> checkpointQueued_ = std::make_shared<std::atomic<bool>>(false);
-  bool batchOpen_ = false;     // under mutex_
-  bool commitPosted_ = false;  // under mutex_
+  bool batchOpen_ = false;                               // under mutex_
+  bool commitPosted_ = false;                            // under mutex_
+  std::chrono::steady_clock::time_point batchOpenedAt_;  // under mutex_
+  std::uint64_t writes_ = 0;                             // under mutex_
+  std::vector<std::function<void()>> afterCommit_;       // under mutex_
 };
 
 }  // namespace sdk

@@ -18,6 +18,7 @@ namespace {
 #define VRQ_STROPHE_FUNCTIONS(X)          \
   X(xmpp_conn_new)                        \
   X(xmpp_conn_release)                    \
+  X(xmpp_conn_send_queue_len)             \
   X(xmpp_conn_set_flags)                  \
   X(xmpp_conn_set_jid)                    \
   X(xmpp_conn_set_pass)                   \
@@ -82,6 +83,9 @@ xmpp_conn_t* xmpp_conn_new(xmpp_ctx_t* ctx) {
 }
 int xmpp_conn_release(xmpp_conn_t* conn) {
   return sdk::strophe().xmpp_conn_release(conn);
+}
+int xmpp_conn_send_queue_len(const xmpp_conn_t* conn) {
+  return sdk::strophe().xmpp_conn_send_queue_len(conn);
 }
 int xmpp_conn_set_flags(xmpp_conn_t* conn, long flags) {
   return sdk::strophe().xmpp_conn_set_flags(conn, flags);

@@ -20,15 +20,18 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <list>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 namespace sdk {
@@ -313,8 +316,17 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     std::string xml = fmt::format("<message to='{}' type='chat' id='rd{}'><displayed xmlns='{}' id='{}'/></message>",
                                   xmppEscape(userJid(message.from)), newChatMessageId(), kXmppMarkersNs,
                                   xmppEscape(message.messageId));
-    post([this, xml] { sendWhenOnline(xml); });
+    post([this, xml] { sendKept(xml); });
     return base::Ok{};
+  }
+
+  void messagesTaken(std::uint64_t mark) override {
+    // Read by the loop's next pass; woken only when the server waits for the count.
+    std::uint64_t known = takenMark_.load();
+    while (mark > known && !takenMark_.compare_exchange_weak(known, mark)) {}
+    if (answerOwed_.load()) {
+      post([this] { smTaken(takenMark_.load()); });
+    }
   }
 
   void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) override {
@@ -477,23 +489,33 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   // ---- Thread hops.
   void post(Task task) {
+    bool first = false;
     {
       std::lock_guard lock(mutex_);
+      first = tasks_.empty();
       tasks_.push_back(std::move(task));
     }
-    wake();
+    // One wake-up for a burst: the loop takes every task posted before it runs them.
+    if (first) { wake(); }
   }
   void wake() {
     std::uint64_t one = 1;
     if (wakeFd_ >= 0) { (void)!write(wakeFd_, &one, sizeof one); }
   }
-  // Sleeps until a task is posted, the server sends something, or `ms` pass.
-  void waitForWork(int ms) {
-    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {phase_ == Phase::Idle ? -1 : xmppLoopSocket, POLLIN, 0}};
-    if (poll(fds, 2, ms) > 0 && (fds[0].revents & POLLIN)) {
+  // Sleeps until a task is posted, the server sends something, the socket can take what
+  // it did not take before (ours, or libstrophe's), or `ms` pass (-1: no limit). Whether
+  // the socket is ready.
+  bool waitForWork(int ms) {
+    const int socket = phase_ == Phase::Idle ? -1 : xmppLoopSocket;
+    const bool backlog = socket >= 0 && (!out_.empty() || xmpp_conn_send_queue_len(conn_) > 0);
+    short events = static_cast<short>(POLLIN | (backlog || phase_ == Phase::Connecting ? POLLOUT : 0));
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {socket, events, 0}};
+    if (poll(fds, 2, ms) <= 0) { return false; }
+    if (fds[0].revents & POLLIN) {
       std::uint64_t count = 0;
       (void)!read(wakeFd_, &count, sizeof count);
     }
+    return fds[1].revents != 0;
   }
   // From the loop thread, collected and handed over in one post after the pass has written
   // what it queued: a stanza (a receipt, a message) leaves before the main thread is woken,
@@ -519,6 +541,21 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       if (auto sink = self.sink_.lock()) { f(*sink); }
     });
   }
+  // An event the app writes down (a receipt, a read marker): the stanza counts as handled
+  // for the server once what the event changed is kept, as a message does.
+  template <class F>
+  void toSinkKept(F f) {
+    std::uint64_t mark = smHandOver();
+    toMain([f = std::move(f), mark](XmppBackend& self) mutable {
+      auto confirm = [weak = self.weak_from_this(), mark] {
+        if (auto backend = weak.lock()) { backend->messagesTaken(mark); }
+      };
+      auto sink = self.sink_.lock();
+      if (!sink) { return confirm(); }
+      f(*sink);
+      sink->whenKept(confirm);
+    });
+  }
 
   // ---- The loop thread.
   void loop() {
@@ -531,34 +568,47 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     xmpp_handler_add(conn_, &XmppBackend::onPresenceStanza, nullptr, "presence", nullptr, this);
     xmpp_handler_add(conn_, &XmppBackend::onIqStanza, nullptr, "iq", nullptr, this);
     xmpp_handler_add(conn_, &XmppBackend::onSmElement, kXmppSmNs, nullptr, nullptr, this);
+    bool socketReady = false;
     while (!stop_) {
       std::deque<Task> tasks;
       {
         std::lock_guard lock(mutex_);
         tasks.swap(tasks_);
       }
-      auto now = std::chrono::steady_clock::now();
-      if (!tasks.empty()) { lastActivity_ = now; }
       for (auto& task : tasks) { task(); }
+      smTaken(takenMark_.load());
+      auto now = std::chrono::steady_clock::now();
       if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(); }
-      // Sends what the tasks queued and handles what has arrived, without waiting (a pass
-      // whose handlers queued stanzas runs again: the next pass writes them); then sleeps
-      // on the wake descriptor and the socket, so neither a posted task nor a stanza waits
-      // for a time-out. While traffic flows the sleep is short: libstrophe keeps what the
-      // socket did not take, and a connection under way needs its connect completed,
-      // neither of which the wait sees.
-      for (std::uint64_t queued = ~sendsQueued_; queued != sendsQueued_;) {
-        smRequestAck();
-        queued = sendsQueued_;
-        xmpp_run_once(ctx_, 0);
-        // A stream that keeps the passes going still reaches the app.
-        if (forMain_.size() >= kMainBatch) { flushToMain(); }
-      }
+      // libstrophe reads (and connects, and writes what the socket did not take) only
+      // inside xmpp_run_once, which polls the socket again: it runs when the wait said the
+      // socket is ready, so a pass that only sends costs no poll of its own. Then what the
+      // pass queued leaves in one write, before the main thread hears of it.
+      if (phase_ != Phase::Idle && (socketReady || phase_ == Phase::Connecting)) { xmpp_run_once(ctx_, 0); }
+      smRequestAck();
+      flushOut();
       flushToMain();
-      bool busy = phase_ == Phase::Connecting || now - lastActivity_ < std::chrono::milliseconds(250);
-      waitForWork(busy ? 1 : 50);
+      // A connection under way is driven by libstrophe's own steps and timers.
+      int wait = phase_ == Phase::Connecting ? 1 : -1;
+      if (wanted_ && phase_ == Phase::Idle) {
+        auto due = std::chrono::duration_cast<std::chrono::milliseconds>(reconnectAt_ - now).count();
+        wait = static_cast<int>(std::clamp<long long>(due, 0, 4000));
+      }
+      socketReady = waitForWork(wait);
+    }
+    // What the app said it kept before it closed counts: the server need not hand it out
+    // again.
+    {
+      std::deque<Task> tasks;
+      {
+        std::lock_guard lock(mutex_);
+        tasks.swap(tasks_);
+      }
+      for (auto& task : tasks) { task(); }
     }
     if (phase_ != Phase::Idle) {
+      smTaken(takenMark_.load());
+      if (phase_ == Phase::Online && smCounting_ && smHandled() > smAnswered_) { smAnswer(); }
+      flushOut(/*closing=*/true);
       xmpp_disconnect(conn_);
       for (int i = 0; i < 20 && phase_ != Phase::Idle; ++i) { xmpp_run_once(ctx_, 10); }
     }
@@ -601,7 +651,12 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     smLetGo(/*resend=*/false);
     while (!sendQueue_.empty()) { sendNext(); }  // each fails at once: not signed in
     if (was && phase_ != Phase::Idle) {
-      if (phase_ == Phase::Online) { sendXml("<presence type='unavailable'/>"); }
+      if (phase_ == Phase::Online) {
+        smTaken(takenMark_.load());
+        if (smCounting_ && smHandled() > smAnswered_) { smAnswer(); }
+        sendXml("<presence type='unavailable'/>");
+      }
+      flushOut(/*closing=*/true);
       xmpp_disconnect(conn_);
     }
   }
@@ -630,6 +685,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   void connectionEvent(xmpp_conn_event_t event, xmpp_stream_error_t* error) {
     if (event == XMPP_CONN_CONNECT) {
       phase_ = Phase::Online;
+      ++connections_;
       backoff_ = 0.25;
       if (!wanted_) {  // signed out while connecting
         xmpp_disconnect(conn_);
@@ -643,22 +699,27 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       sendXml("<presence/>");
       collectingOffline_ = true;
       // The server answers the ping after it has pushed what it kept offline. A connection
-      // that ends first still hands over what arrived: the server has let go of it.
+      // that ends first still hands over what arrived: the server has let go of it. A
+      // sign-in ends with the answer, not before: until the server has taken the presence,
+      // what a peer sends goes to offline storage, so the account is not reachable yet.
+      const bool signingIn = signInReply_ != nullptr;
       sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
              [this](xmpp_stanza_t* answer) {
                collectingOffline_ = false;
+               if (auto reply = answer ? std::exchange(signInReply_, nullptr) : nullptr) {
+                 toMain([reply, session = ChatSession{user_, password_}](XmppBackend&) { reply(session); });
+               }
                if (!answer && offline_.empty()) { return; }
                toMain([batch = std::exchange(offline_, {})](XmppBackend& self) {
-                 if (auto sink = self.sink_.lock()) { sink->offlineMessagesReceived(batch); }
+                 if (auto sink = self.sink_.lock()) { return sink->offlineMessagesReceived(batch); }
+                 for (const auto& message : batch) { self.messagesTaken(message->wireMark); }
                });
              });
       for (const auto& room : std::exchange(joined_, {})) {
         joinRoom(room, [](base::Status) {});
       }
       rooms_.connected();
-      if (auto reply = std::exchange(signInReply_, nullptr)) {
-        toMain([reply, session = ChatSession{user_, password_}](XmppBackend&) { reply(session); });
-      } else {
+      if (!signingIn) {
         toSink([](ChatBackendSink& sink) { sink.connectionChanged(ConnectionState::Connected); });
       }
       for (auto& job : std::exchange(outbox_, {})) { job(true); }
@@ -667,6 +728,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (event != XMPP_CONN_DISCONNECT && event != XMPP_CONN_FAIL) { return; }
     bool wasOnline = phase_ == Phase::Online;
     phase_ = Phase::Idle;
+    out_.clear();  // written for the connection that ended
     collectingOffline_ = false;
     smOn_ = smCounting_ = false;
     occupants_.clear();
@@ -677,14 +739,22 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
     // What the server never acknowledged may not have reached it: sent again on the next
     // connection (a receiver keeps one copy per id), or failed when signed out.
-    smLetGo(/*resend=*/wanted_ && !(error && error->type == XMPP_SE_CONFLICT));
+    const bool resend = wanted_ && !(error && error->type == XMPP_SE_CONFLICT);
+    resendUnreceipted(resend);
+    smLetGo(resend);
     if (error && error->type == XMPP_SE_CONFLICT) {
       wanted_ = false;
       for (auto& job : std::exchange(outbox_, {})) { job(false); }
+      if (auto reply = std::exchange(signInReply_, nullptr)) {
+        toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed in elsewhere"}); });
+      }
       toSink([](ChatBackendSink& sink) { sink.loggedInElsewhere(); });
       return;
     }
     if (auto reply = std::exchange(signInReply_, nullptr)) {
+      if (!wanted_) {  // signed out before the sign-in ended
+        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); });
+      }
       if (!wasOnline) {
         // The server was there a moment ago (checked before connecting): it refused us.
         wanted_ = false;
@@ -704,18 +774,45 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   // `xml` is written by this file with every value escaped, so it goes out as it is:
   // parsing it into a stanza tree only to serialise it again cost more than the send.
   void sendXml(const std::string& xml) {
-    xmpp_send_raw(conn_, xml.data(), xml.size());
-    ++sendsQueued_;
+    out_ += xml;
     if (smOn_) { ++smSent_; }
+  }
+
+  // What the pass queued, in one write straight to the socket (the stream is plain TCP:
+  // libstrophe would only copy it and write it a stanza at a time, one more poll each).
+  // What the socket does not take stays here, ahead of what later passes queue, until the
+  // socket is writable again: once a part of it went to libstrophe, nothing could tell
+  // when libstrophe has written the whole (its queue length leaves out an element it has
+  // begun), and a write of ours in between would land inside it. Before the stream is up,
+  // and when it closes, everything goes through libstrophe, which writes its own there.
+  void flushOut(bool closing = false) {
+    if (out_.empty()) { return; }
+    if (phase_ == Phase::Online && xmppLoopSocket >= 0 && xmpp_conn_send_queue_len(conn_) == 0) {
+      ssize_t n = ::send(xmppLoopSocket, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        out_.erase(0, static_cast<size_t>(n));
+      } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        closing = true;  // a refused write: libstrophe finds the error itself
+      }
+      if (!closing) { return; }
+    } else if (phase_ == Phase::Online && !closing) {
+      return;  // behind what libstrophe still has to write
+    }
+    if (!out_.empty()) { xmpp_send_raw(conn_, out_.data(), out_.size()); }
+    out_.clear();
   }
 
   // ---- Stream management (XEP-0198): a message counts as delivered once the server says
   // it has handled it, not when the socket took it. Only acknowledgements are used, no
-  // resumption: a connection that ends sends the unacknowledged messages again.
+  // resumption: a connection that ends sends the unacknowledged messages (and receipts
+  // and read markers) again. The other way, the server hears a message acknowledged once
+  // the app has kept it (see messagesTaken): what the app never kept the server hands out
+  // again after the connection ends.
   struct SmSend {
     std::shared_ptr<ChatMessage> message;
     std::shared_ptr<ChatSendReceipt> receipt;
     Reply<ChatSendReceipt> reply;
+    std::string stanza;  // or a stanza sent again as it is (no message)
   };
 
   // Sent first on each connection: the server counts our stanzas from here, ours from its
@@ -723,8 +820,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   void smEnable() {
     smOn_ = true;
     smCounting_ = false;
-    smSent_ = smHandled_ = 0;
-    smAckWanted_ = false;
+    smSent_ = smSeen_ = smAnswered_ = 0;
+    smUntaken_.clear();
+    smAckWanted_ = smAsked_ = false;
+    answerOwed_ = false;
     sendNonza(fmt::format("<enable xmlns='{}'/>", kXmppSmNs));
   }
 
@@ -736,10 +835,12 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     smAckWanted_ = true;
   }
 
-  // One request per loop pass, after the pass's messages: a burst is acknowledged at once.
+  // After the pass's messages, one request at a time: the answer covers every message
+  // sent before the request, and those sent while it was out are asked for after it.
   void smRequestAck() {
-    if (!smAckWanted_ || phase_ != Phase::Online) { return; }
+    if (!smAckWanted_ || smAsked_ || phase_ != Phase::Online) { return; }
     smAckWanted_ = false;
+    smAsked_ = true;
     sendNonza(fmt::format("<r xmlns='{}'/>", kXmppSmNs));
   }
 
@@ -747,12 +848,16 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     while (!smWaiting_.empty() && smWaiting_.front().first <= handled) {
       auto send = std::move(smWaiting_.front().second);
       smWaiting_.pop_front();
-      send.reply(*send.receipt);
+      if (send.message) { send.reply(*send.receipt); }
     }
   }
 
   void smLetGo(bool resend) {
     for (auto& [count, send] : std::exchange(smWaiting_, {})) {
+      if (!send.message) {
+        if (resend) { sendKept(send.stanza); }
+        continue;
+      }
       if (!resend) {
         send.reply(base::Error{kChatErrorNotLoggedIn, "signed out"});
         continue;
@@ -761,10 +866,62 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
   }
 
-  void sendNonza(const std::string& xml) {
-    xmpp_send_raw(conn_, xml.data(), xml.size());
-    ++sendsQueued_;
+  // A stanza that must not be lost with the connection (a receipt, a read marker): kept
+  // until the server acknowledges it and sent again on the next connection, else. It asks
+  // for no acknowledgement of its own; the messages' requests cover it, or a backlog.
+  void sendKept(const std::string& xml) {
+    if (phase_ != Phase::Online) {
+      if (!wanted_) { return; }
+      outbox_.push_back([this, xml](bool online) {
+        if (online) { sendKept(xml); }
+      });
+      return;
+    }
+    sendXml(xml);
+    if (!smOn_) { return; }
+    smWaiting_.emplace_back(smSent_, SmSend{nullptr, nullptr, nullptr, xml});
+    constexpr size_t kKeptBacklog = 64;
+    if (smWaiting_.size() >= kKeptBacklog) { smAckWanted_ = true; }
   }
+
+  // What the server may count as handled: every stanza that came, up to the first message
+  // the app has not kept yet.
+  std::uint64_t smHandled() const { return smUntaken_.empty() ? smSeen_ : smUntaken_.front() - 1; }
+
+  void smAnswer() {
+    smAnswered_ = smHandled();
+    answerOwed_ = false;
+    sendNonza(fmt::format("<a xmlns='{}' h='{}'/>", kXmppSmNs, smAnswered_ & 0xFFFFFFFFu));
+  }
+
+  // The server asked for the count: answered once the app has kept what came before the
+  // request (the server waits, and asks nothing more meanwhile), so that one answer does.
+  // The answer is owed before the app's latest word is read: a word that comes after it
+  // sees the debt and wakes the loop (messagesTaken), so none is missed while it sleeps.
+  void smAsked() {
+    smOwedUntil_ = smSeen_;
+    answerOwed_ = true;
+    smTaken(takenMark_.load());
+    if (answerOwed_ && smHandled() >= smOwedUntil_) { smAnswer(); }
+  }
+
+  // A message goes to the app: until it says it kept it, the count stops short of it. The
+  // mark names the connection too, as counts start again with each.
+  std::uint64_t smHandOver() {
+    if (!smCounting_) { return 0; }
+    smUntaken_.push_back(smSeen_);
+    return (connections_ << 32) | (smSeen_ & 0xFFFFFFFFu);
+  }
+
+  void smTaken(std::uint64_t mark) {
+    if (mark >> 32 != connections_ || !smCounting_) { return; }  // a connection gone since
+    std::uint64_t seen = (smSeen_ & ~std::uint64_t{0xFFFFFFFFu}) | (mark & 0xFFFFFFFFu);
+    if (seen > smSeen_) { seen -= std::uint64_t{1} << 32; }
+    while (!smUntaken_.empty() && smUntaken_.front() <= seen) { smUntaken_.pop_front(); }
+    if (answerOwed_ && smHandled() >= smOwedUntil_) { smAnswer(); }
+  }
+
+  void sendNonza(const std::string& xml) { out_ += xml; }
 
   static int onSmElement(xmpp_conn_t*, xmpp_stanza_t* element, void* data) {
     static_cast<XmppBackend*>(data)->smElement(element);
@@ -781,7 +938,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       smOn_ = smCounting_ = false;
       smAcked(~std::uint64_t{0});
     } else if (what == "r") {
-      sendNonza(fmt::format("<a xmlns='{}' h='{}'/>", kXmppSmNs, smHandled_ & 0xFFFFFFFFu));
+      smAsked();
     } else if (what == "a") {
       const char* h = xmpp_stanza_get_attribute(element, "h");
       if (!h) { return; }
@@ -790,13 +947,15 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       std::uint64_t count = std::strtoull(h, nullptr, 10) & 0xFFFFFFFFu;
       std::uint64_t handled = (smSent_ & ~std::uint64_t{0xFFFFFFFFu}) | count;
       if (handled > smSent_) { handled -= std::uint64_t{1} << 32; }
+      smAsked_ = false;
       smAcked(handled);
+      if (!smWaiting_.empty()) { smAckWanted_ = true; }
     }
   }
 
   // Every stanza the server sends counts once we have its <enabled/>.
   void smCountIncoming() {
-    if (smCounting_) { ++smHandled_; }
+    if (smCounting_) { ++smSeen_; }
   }
 
   // Sends now when online, else when the connection is back; dropped after sign-out.
@@ -806,6 +965,43 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     outbox_.push_back([this, xml](bool online) {
       if (online) { sendXml(xml); }
     });
+  }
+
+  // ---- Receipts. A server that crashes loses what it had acknowledged but not passed on
+  // yet (it keeps that in memory): the messages, and the receipts for ours. Messages of
+  // the last kReceiptWindow still without a receipt when a connection ends are sent again
+  // on the next (the peer keeps one copy per id, and answers it with a receipt again).
+  void awaitReceipt(const std::string& id, std::string xml) {
+    auto now = std::chrono::steady_clock::now();
+    while (!unreceipted_.empty() && now - unreceipted_.front().sentAt > kReceiptWindow) {
+      unreceiptedById_.erase(unreceipted_.front().id);
+      unreceipted_.pop_front();
+    }
+    if (auto known = unreceiptedById_.find(id); known != unreceiptedById_.end()) {
+      unreceipted_.erase(known->second);  // sent again: it counts from now
+    }
+    unreceipted_.push_back(Unreceipted{id, std::move(xml), now});
+    unreceiptedById_[id] = std::prev(unreceipted_.end());
+  }
+
+  void receiptCame(const std::string& id) {
+    auto known = unreceiptedById_.find(id);
+    if (known == unreceiptedById_.end()) { return; }
+    unreceipted_.erase(known->second);
+    unreceiptedById_.erase(known);
+  }
+
+  // At the end of a connection: what the server acknowledged without a receipt coming
+  // back goes again first (the unacknowledged, sent again after it, follow in order).
+  void resendUnreceipted(bool resend) {
+    std::set<std::string> unacknowledged;
+    for (const auto& [count, send] : smWaiting_) {
+      if (send.message) { unacknowledged.insert(send.message->messageId); }
+    }
+    for (auto& entry : std::exchange(unreceipted_, {})) {
+      if (resend && !unacknowledged.contains(entry.id)) { sendKept(entry.xml); }
+    }
+    unreceiptedById_.clear();
   }
 
   // `xml` holds "{id}" where the request id goes; `done` gets the answer, or null when
@@ -970,13 +1166,22 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     auto name = std::filesystem::path(thumb ? "thumb.jpg" : (body.displayName.empty() ? "file" : body.displayName))
                     .filename()
                     .string();
-    auto afterSlot = [this, message, receipt, index, reply, path, bodyIndex, thumb](xmpp_stanza_t* result) {
+    // A file whose upload the end of the connection cut short is uploaded again once the
+    // connection is back (the server that went away may have lost the slot), as a message
+    // waits then: the messages after it wait behind it, so nothing overtakes it.
+    const std::uint64_t connection = connections_;
+    auto again = [this, message, receipt, index, reply] {
+      if (!wanted_) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
+      uploadBodies(message, receipt, index, reply);
+    };
+    auto afterSlot = [this, message, receipt, index, reply, path, bodyIndex, thumb, connection,
+                      again](xmpp_stanza_t* result) {
       xmpp_stanza_t* slot = result ? xmpp_stanza_get_child_by_name_and_ns(result, "slot", kXmppUploadNs) : nullptr;
       xmpp_stanza_t* put = slot ? xmpp_stanza_get_child_by_name(slot, "put") : nullptr;
       xmpp_stanza_t* get = slot ? xmpp_stanza_get_child_by_name(slot, "get") : nullptr;
       const char* putUrl = put ? xmpp_stanza_get_attribute(put, "url") : nullptr;
       const char* getUrl = get ? xmpp_stanza_get_attribute(get, "url") : nullptr;
-      if (!result) { return reply(base::Error{kChatErrorNetwork, "the connection ended"}); }
+      if (!result) { return again(); }
       if (!putUrl || !getUrl) { return reply(base::Error{kChatErrorTooLarge, "the server refused the file"}); }
       std::vector<std::string> headers{"Content-Type: application/octet-stream", "Expect:"};
       for (xmpp_stanza_t* h = xmpp_stanza_get_children(put); h; h = xmpp_stanza_get_next(h)) {
@@ -987,11 +1192,14 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       }
       std::string url = putUrl, address = getUrl;
       files_->async([this, weak = weak_from_this(), url, address, path, headers, message, receipt, index, reply,
-                     bodyIndex, thumb] {
+                     bodyIndex, thumb, connection, again] {
         auto status = xmppTransfer(url, path, /*upload=*/true, headers);
         auto self = weak.lock();
         if (!self) { return; }
-        self->post([this, status, address, message, receipt, index, reply, bodyIndex, thumb] {
+        self->post([this, status, address, message, receipt, index, reply, bodyIndex, thumb, connection, again] {
+          bool cutShort = !status.ok() && status.error().code == kChatErrorNetwork &&
+                          (phase_ != Phase::Online || connections_ != connection);
+          if (cutShort) { return again(); }
           if (!status.ok()) { return reply(status.error()); }
           (thumb ? receipt->thumbnailRemotePaths : receipt->remotePaths)[bodyIndex] = address;
           (thumb ? message->bodies[bodyIndex].thumbnailRemotePath : message->bodies[bodyIndex].remotePath) = address;
@@ -1014,9 +1222,13 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
                          Reply<ChatSendReceipt> reply) {
     auto send = [this, message, receipt, reply](bool online) {
       if (!online) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
-      sendXml(stanzaFor(*message));
-      if (message->kind == ChatKind::Single) { sentSingles_.insert(message->messageId); }
-      smAwaitAck(SmSend{message, receipt, reply});
+      std::string xml = stanzaFor(*message);
+      sendXml(xml);
+      if (message->kind == ChatKind::Single) {
+        sentSingles_.insert(message->messageId);
+        awaitReceipt(message->messageId, std::move(xml));
+      }
+      smAwaitAck(SmSend{message, receipt, reply, {}});
       sendWritten(message.get());
     };
     if (phase_ == Phase::Online) { return send(true); }
@@ -1050,7 +1262,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       meta += lone ? "/>" : ">" + xmppText(base::Value::dictionary({{"bodies", bodies}}).toJson()) + "</bodies>";
     }
     if (hasExt) {
-      meta += fmt::format("<ext xmlns='{}'{}>{}</ext>", kXmppExtNs, stamp, xmppText(message.ext.toJson()));
+      meta += fmt::format("<ext xmlns='{}'{}>{}</ext>", kXmppExtNs, stamp,
+                          xmppText(message.extJson.empty() ? message.ext.toJson() : message.extJson));
     }
     if (single) {
       extra += fmt::format("<request xmlns='{}'/><markable xmlns='{}'/>", kXmppReceiptsNs, kXmppMarkersNs);
@@ -1062,7 +1275,6 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   static int onMessageStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
     static_cast<XmppBackend*>(data)->smCountIncoming();
-    static_cast<XmppBackend*>(data)->lastActivity_ = std::chrono::steady_clock::now();
     static_cast<XmppBackend*>(data)->message(stanza);
     return 1;
   }
@@ -1078,7 +1290,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (type == "error") {
       if (sentSingles_.erase(id)) {
         std::string peer = sender;
-        toSink([id, peer](ChatBackendSink& sink) {
+        toSinkKept([id, peer](ChatBackendSink& sink) {
           sink.deliveryAcked(id, peer, base::Error{kChatErrorServer, "the server could not deliver it"});
         });
       }
@@ -1086,9 +1298,13 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
     if (auto* received = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", kXmppReceiptsNs)) {
       const char* ackId = xmpp_stanza_get_attribute(received, "id");
-      if (ackId && sentSingles_.erase(ackId)) {
+      // Also for a message sent in an earlier run: the app marks only one of its own to
+      // that peer.
+      if (ackId) {
+        receiptCame(ackId);
+        sentSingles_.erase(ackId);
         std::string acked = ackId;
-        toSink([acked, sender](ChatBackendSink& sink) { sink.deliveryAcked(acked, sender, base::Ok{}); });
+        toSinkKept([acked, sender](ChatBackendSink& sink) { sink.deliveryAcked(acked, sender, base::Ok{}); });
       }
       return;
     }
@@ -1096,7 +1312,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       const char* readId = xmpp_stanza_get_attribute(displayed, "id");
       if (readId && !sender.empty()) {
         ChatReceipt receipt{readId, sender};
-        toSink([receipt](ChatBackendSink& sink) { sink.readAcked(receipt); });
+        toSinkKept([receipt](ChatBackendSink& sink) { sink.readAcked(receipt); });
       }
       return;
     }
@@ -1105,9 +1321,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     // Nobody takes it in without a sink: unacknowledged, the sender sees it undelivered.
     if (!parsed || !hasSink_) { return; }
     if (type == "chat" && !id.empty() && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
-      sendXml(fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
-                          xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
+      sendKept(fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
+                           xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
     }
+    parsed->wireMark = smHandOver();
     bool delayed = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs) != nullptr;
     if (delayed && collectingOffline_) {
       offline_.push_back(parsed);
@@ -1115,7 +1332,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
     if (parsed->kind == ChatKind::Group) { rooms_.noteMessage(parsed->to, parsed->timestamp); }
     toMain([parsed](XmppBackend& self) {
-      if (auto sink = self.sink_.lock()) { sink->messageReceived(parsed); }
+      if (auto sink = self.sink_.lock()) { return sink->messageReceived(parsed); }
+      self.messagesTaken(parsed->wireMark);  // nobody to keep it any more
     });
   }
 
@@ -1184,7 +1402,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     std::string ext = xmppChildText(ctx_, stanza, "ext", kXmppExtNs);
     if (!ext.empty()) {
       auto value = base::Value::parseJson(ext);
-      if (value.ok()) { m->ext = value.value(); }  // not JSON: no extension, the message still shows
+      if (value.ok()) {  // not JSON: no extension, the message still shows
+        m->ext = value.value();
+        m->extJson = std::move(ext);  // stored as it came
+      }
     }
     return m;
   }
@@ -1202,10 +1423,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::shared_ptr<base::SerialQueue> files_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
-  static constexpr size_t kMainBatch = 32;
-  std::vector<Task> forMain_;      // the loop thread's, see toMain
-  int wakeFd_ = -1;                // an eventfd: posting a task writes it, the loop waits on it
-  std::uint64_t sendsQueued_ = 0;  // loop thread
+  std::vector<Task> forMain_;  // the loop thread's, see toMain
+  int wakeFd_ = -1;            // an eventfd: posting a task writes it, the loop waits on it
+  std::string out_;            // loop thread: what the pass sends, see flushOut
   std::mutex mutex_;
   std::deque<Task> tasks_;
 
@@ -1217,7 +1437,6 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::string user_, password_;
   Reply<ChatSession> signInReply_;
   std::chrono::steady_clock::time_point reconnectAt_;
-  std::chrono::steady_clock::time_point lastActivity_;
   double backoff_ = 0.25;
   bool collectingOffline_ = false;
   std::vector<std::shared_ptr<ChatMessage>> offline_;
@@ -1227,19 +1446,34 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::set<std::string> joined_;
   std::map<std::string, std::set<std::string>> occupants_;
   std::set<std::string> sentSingles_;
+  struct Unreceipted {
+    std::string id;
+    std::string xml;
+    std::chrono::steady_clock::time_point sentAt;
+  };
+  static constexpr std::chrono::seconds kReceiptWindow{30};
+  std::list<Unreceipted> unreceipted_;  // oldest first
+  std::unordered_map<std::string, std::list<Unreceipted>::iterator> unreceiptedById_;
   std::set<std::string> asked_;  // users we asked for friendship or follow
   // Stream management, loop thread: counting our stanzas (smOn_) and the server's
   // (smCounting_), and the messages waiting for the server's count to reach theirs.
   bool smOn_ = false;
   bool smCounting_ = false;
   bool smAckWanted_ = false;
+  bool smAsked_ = false;  // a request is out, its answer still to come
   std::uint64_t smSent_ = 0;
-  std::uint64_t smHandled_ = 0;
+  std::uint64_t smSeen_ = 0;                 // the server's stanzas since <enabled/>
+  std::deque<std::uint64_t> smUntaken_;      // of those, messages the app has not kept yet
+  std::uint64_t smAnswered_ = 0;             // the count last told the server
+  std::uint64_t smOwedUntil_ = 0;            // the server asked when this many had come
+  std::atomic<bool> answerOwed_{false};      // and waits for the app to keep them
+  std::atomic<std::uint64_t> takenMark_{0};  // the app's latest messagesTaken
   std::deque<std::pair<std::uint64_t, SmSend>> smWaiting_;
   std::deque<std::function<void()>> sendQueue_;
   bool sending_ = false;
   const ChatMessage* sendingMessage_ = nullptr;  // compared only: the queue's message in progress
   std::uint64_t nextId_ = 1;
+  std::uint64_t connections_ = 0;  // connections made so far
   std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
 };
 

@@ -160,9 +160,21 @@ bool Session::startChatServer() {
 }
 
 bool Session::restartApp(const Json& defaults) {
+  const bool stopped = stopApp();
+  return startApp(defaults) && stopped;
+}
+
+bool Session::stopApp() {
   if (!app_) { return false; }
   app_->closeInput();
-  EXPECT_EQ(app_->wait(30), std::optional<int>(0)) << "velotrix did not end cleanly";
+  const auto status = app_->wait(30);
+  EXPECT_EQ(status, std::optional<int>(0)) << "velotrix did not end cleanly";
+  app_.reset();
+  return status == std::optional<int>(0);
+}
+
+bool Session::startApp(const Json& defaults) {
+  if (app_) { return false; }
   auto argv = appArgs_;
   if (!defaults.is_null()) {
     std::ofstream(dir_ / "defaults.json") << defaults.dump();

@@ -83,6 +83,10 @@ class Session {
   // user reopening it; the first defaults are not merged again, `defaults` when given
   // are. False when it did not start.
   bool restartApp(const Json& defaults = nullptr);
+  // The two halves of restartApp, for what happens while the app is not running: the
+  // app quits as the user quits it (false when it did not end cleanly), and starts again.
+  bool stopApp();
+  bool startApp(const Json& defaults = nullptr);
   // The chat server the sessions share goes down, and comes back with its data.
   static bool stopChatServer();
   static bool startChatServer();

@@ -192,6 +192,40 @@ TEST(CallbackListTest, OwnerKeyedHandlersFollowTheSameRule) {
   EXPECT_TRUE(list.empty());
 }
 
+// Keys make one owner several registrations; each (owner, key) is still registered once.
+TEST(KeyedCallbackListTest, OneHandlerPerOwnerAndKeyFoundThroughAnyPointer) {
+  struct First {
+    virtual ~First() = default;
+    int x = 0;
+  };
+  struct Second {
+    virtual ~Second() = default;
+    int y = 0;
+  };
+  struct Both : First, Second {};
+  base::KeyedCallbackList<std::string, int> list;
+  Log log;
+  auto a = std::make_shared<Both>();
+  auto b = std::make_shared<int>();
+  std::shared_ptr<Second> aAsSecond = a;  // another address than the object's
+  list.add(a, "x", [&](int v) { log.push_back("a.x1:" + std::to_string(v)); });
+  list.add(b, "x", [&](int) { log.push_back("b.x"); });
+  list.add(a, "y", [&](int) { log.push_back("a.y"); });
+  list.add(aAsSecond, "x", [&](int v) { log.push_back("a.x2:" + std::to_string(v)); });  // replaces in place
+  list.notify(1);
+  list.notifyWhere([](const std::string& key) { return key == "x"; }, 2);
+  EXPECT_EQ(log, (Log{"a.x2:1", "b.x", "a.y", "a.x2:2", "b.x"}));
+  EXPECT_EQ(list.size(), 3u);
+
+  log.clear();
+  list.remove(aAsSecond, [](const std::string& key) { return key == "x"; });
+  list.notify(3);
+  EXPECT_EQ(log, (Log{"b.x", "a.y"}));
+  list.remove(b.get());  // by address: every key
+  list.remove(a, [](const std::string&) { return true; });
+  EXPECT_TRUE(list.empty());
+}
+
 TEST(CallbackListTest, HandlerResettingItsOwnSubscriptionFinishesItsCall) {
   base::CallbackList<> list;
   Log log;

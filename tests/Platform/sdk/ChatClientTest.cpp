@@ -1,5 +1,6 @@
 #include "Platform/sdk/ChatClient.hpp"
 
+#include "Platform/base/RunLoop.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -294,6 +296,26 @@ TEST_F(ChatClientTest, AutomaticLoginResumesTheKeptAccountOnTheNextLaunch) {
   env_.runUntilIdle();
   EXPECT_TRUE(fourthObserver->heard.empty());
   EXPECT_FALSE(fourth->client()->accountInfo());
+}
+
+// A burst of messages, answered, leaves nothing behind for the send time-out's length:
+// no task per message on the run loop, no message held (a phone sending fast would
+// otherwise hold every message of the last half minute).
+TEST_F(ChatClientTest, AnsweredSendsLeaveNothingBehind) {
+  auto service = launch();
+  auto& client = *service->client();
+  signIn(client, "alice", "PW1");
+  env_.runUntilIdle();
+  const size_t before = base::RunLoop::main().pendingCount();
+  std::vector<std::weak_ptr<sdk::ChatMessage>> sent;
+  for (int i = 0; i < 200; ++i) {
+    sent.push_back(
+        client.postMessage(sdk::ChatMessage::create("bob", sdk::ChatKind::Single, {sdk::ChatBody::textBody("burst")})));
+  }
+  env_.runUntilIdle();
+  sent.pop_back();  // the conversation keeps its latest message
+  for (const auto& message : sent) { EXPECT_TRUE(message.expired()); }
+  EXPECT_LE(base::RunLoop::main().pendingCount(), before + 1);  // the one deadline timer
 }
 
 TEST_F(ChatClientTest, CreateGroupAnswersWithTheNewGroup) {

@@ -341,7 +341,9 @@ TEST_P(ChatContractTest, ReadAndDeliveryAcksAndUnreadCounts) {
   EXPECT_TRUE(conversation->markAllRead());
   EXPECT_FALSE(conversation->markAllRead());
   EXPECT_EQ(conversation->unreadMessagesCount(), 0);
-  ASSERT_TRUE(waitFor([&] { return bob.observer->unreadChanges == changes + 2; }));
+  // The two changes of one turn make one event.
+  ASSERT_TRUE(waitFor([&] { return bob.observer->unreadChanges > changes; }));
+  EXPECT_EQ(bob.observer->unreadChanges, changes + 1);
 }
 
 TEST_P(ChatContractTest, OfflineMessagesArriveInOneBatchAfterSignIn) {
@@ -633,6 +635,80 @@ TEST_P(ChatContractTest, AStalledServerLeavesAMessageSendingUntilTheTimeOutThenF
       [&] { return bob.observer->messages.size() == 1 && message->deliveryState == ChatDeliveryState::Delivered; },
       30));
   EXPECT_EQ(bob.observer->messages[0]->bodies[0].text, "stalled");
+}
+
+// A picture whose upload the server's crash cut short (its upload slot asked for, never
+// answered) is uploaded once the server is back, and the text posted after it still
+// arrives after it: neither fails, nothing overtakes.
+TEST_P(ChatContractTest, APictureCutShortByACrashGoesOutOnceTheServerIsBackAheadOfWhatFollowed) {
+  if (server_->hub()) { GTEST_SKIP() << "the in-process hub neither uploads nor crashes"; }
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  ASSERT_TRUE(server_->stall(true));
+  auto picture =
+      post(alice, bob.user, {ChatBody::imageBody(writeFile("cut.png", std::string(5000, '\x02')), "image.jpg")});
+  post(alice, bob.user, {ChatBody::textBody("after the picture")});
+  bool synced = false;  // answered after the slot request went out
+  alice.client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
+  ASSERT_TRUE(waitFor([&] { return synced; }));
+  ASSERT_TRUE(server_->crash());
+  ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("disconnected"); }));
+  ASSERT_TRUE(server_->start());
+  ASSERT_TRUE(waitFor([&] { return alice.observer->sent.size() == 2; }, 30));
+  for (const auto& [message, code] : alice.observer->sent) { EXPECT_EQ(code, 0); }
+  EXPECT_EQ(picture->deliveryState, ChatDeliveryState::Delivered);
+  auto theirs = bob.client->openConversation(alice.user, ChatKind::Single);
+  ASSERT_TRUE(waitFor([&] { return theirs->loadMessages(10, 0).size() == 2; }, 30));
+  auto got = theirs->loadMessages(10, 0);
+  EXPECT_EQ(got[0]->bodies.at(0).kind, ChatBodyKind::Image);
+  EXPECT_FALSE(got[0]->bodies.at(0).remotePath.empty());
+  EXPECT_EQ(got[1]->bodies.at(0).text, "after the picture");
+}
+
+// A receipt that comes after the app started again (the peer was away when it was sent)
+// still marks the message of the earlier run.
+TEST_P(ChatContractTest, AReceiptForAMessageOfAnEarlierRunStillMarksIt) {
+  if (server_->hub()) { GTEST_SKIP() << "the in-process hub acknowledges at once or never"; }
+  auto& alice = device("alice");
+  auto& bob = device("bob", /*signIn=*/false);
+  auto message = post(alice, bob.user, {ChatBody::textBody("while you were away")});
+  ASSERT_TRUE(waitFor([&] { return message->deliveryState == ChatDeliveryState::Delivered; }));
+  const std::string user = alice.user;
+  alice.client.reset();  // quits before the receipt
+  signIn(bob);
+  ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("offlineFinished 1"); }));
+
+  auto client = sdk::ChatClient::create(server_->connect(), alice.dir / "account.json");
+  auto observer = std::make_shared<ContractObserver>();
+  client->addObserver(observer);
+  bool signedIn = false;
+  client->signIn(user, "pw-" + user, [&](const auto& r) { signedIn = r.ok(); });
+  ASSERT_TRUE(waitFor([&] { return signedIn && observer->deliveryAcks.size() == 1; }, 20));
+  EXPECT_EQ(observer->deliveryAcks[0], (std::pair<std::string, int>{message->messageId, 0}));
+  auto kept = client->openConversation(bob.user, ChatKind::Single)->loadMessages(1, 0);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0]->isDeliveryAcked);
+  client.reset();
+}
+
+// A read marker (as a receipt) written to a server that crashed before it read it goes
+// again on the next connection: the server never acknowledged it.
+TEST_P(ChatContractTest, AReadMarkerTheServerLostInACrashGoesAgain) {
+  if (server_->hub()) { GTEST_SKIP() << "the in-process hub does not crash"; }
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  auto message = post(alice, bob.user, {ChatBody::textBody("read me")});
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 1; }));
+  ASSERT_TRUE(server_->stall(true));
+  bob.client->acknowledgeRead(bob.observer->messages[0]);
+  bool synced = false;  // answered after the marker went out
+  bob.client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
+  ASSERT_TRUE(waitFor([&] { return synced; }));
+  ASSERT_TRUE(server_->crash());
+  ASSERT_TRUE(server_->start());
+  ASSERT_TRUE(waitFor([&] { return !alice.observer->readAcks.empty(); }, 30));
+  EXPECT_EQ(alice.observer->readAcks, std::vector<std::string>{message->messageId});
+  EXPECT_TRUE(message->isReadAcked);
 }
 
 // The longest text a message may carry, made of the character that costs most on the

@@ -58,7 +58,7 @@ class ChatStoreTest : public testing::Test {
 TEST_F(ChatStoreTest, WritesOfATurnCommitTogetherAtItsEnd) {
   auto store = sdk::ChatStore::open(dir_).value();
   for (const char* id : {"a", "b", "c"}) { EXPECT_TRUE(store->saveMessage(sent(id))); }
-  EXPECT_TRUE(store->markDeliveryAcked("b", true));
+  EXPECT_TRUE(store->markDeliveryAcked("b", true, "me", "peer"));
   EXPECT_NE(store->message("c"), nullptr);
   EXPECT_EQ(committedRows(), 0);
   env_.runUntilIdle();
@@ -94,26 +94,33 @@ TEST_F(ChatStoreTest, TheLogIsCheckpointedOnAWorkerNotInTheCommit) {
   EXPECT_GT(std::filesystem::file_size(database), 4u << 20);
 }
 
-// Acknowledgements mark the stored row in place; a read ack only for a message we sent.
+// Acknowledgements mark the stored row in place, and only a message we sent (a delivery
+// ack only from its receiver): one for another is forged or stale and marks nothing.
 TEST_F(ChatStoreTest, AcknowledgementsMarkTheStoredRow) {
   auto store = sdk::ChatStore::open(dir_).value();
   store->saveMessage(sent("mine"));
+  store->saveMessage(sent("failing"));
   auto theirs = sent("theirs");
   theirs.from = "peer";
+  theirs.to = "me";
   store->saveMessage(theirs);
 
   EXPECT_TRUE(store->markReadAcked("mine", "me"));
   EXPECT_FALSE(store->markReadAcked("theirs", "me"));
   EXPECT_FALSE(store->markReadAcked("unknown", "me"));
-  EXPECT_FALSE(store->markDeliveryAcked("unknown", true));
-  EXPECT_TRUE(store->markDeliveryAcked("theirs", false));
+  EXPECT_FALSE(store->markDeliveryAcked("unknown", true, "me", "peer"));
+  EXPECT_FALSE(store->markDeliveryAcked("theirs", false, "me", "peer"));
+  EXPECT_FALSE(store->markDeliveryAcked("mine", true, "me", "stranger"));
+  EXPECT_TRUE(store->markDeliveryAcked("mine", true, "me", "peer"));
+  EXPECT_TRUE(store->markDeliveryAcked("failing", false, "me", "peer"));
 
   auto mine = store->message("mine");
   EXPECT_TRUE(mine->isReadAcked);
-  EXPECT_FALSE(mine->isDeliveryAcked);
+  EXPECT_TRUE(mine->isDeliveryAcked);
   EXPECT_EQ(mine->bodies.at(0).text, "hello");
+  EXPECT_EQ(store->message("failing")->deliveryState, sdk::ChatDeliveryState::Failure);
   EXPECT_FALSE(store->message("theirs")->isReadAcked);
-  EXPECT_EQ(store->message("theirs")->deliveryState, sdk::ChatDeliveryState::Failure);
+  EXPECT_EQ(store->message("theirs")->deliveryState, sdk::ChatDeliveryState::Delivered);
 }
 
 }  // namespace
@@ -141,6 +148,72 @@ TEST_F(ChatStoreTest, APageBeforeAShownMessageTakesTheListsOrderAcrossEqualTimes
   EXPECT_EQ(ids(store->loadMessagesBefore("peer", 3, "m0", 1000)), "");
   EXPECT_EQ(ids(store->loadMessagesBefore("peer", 3, "gone", 2006)), "m3 m4 m5 ");
   EXPECT_EQ(ids(store->loadMessagesBefore("other", 3, "m4", 1000)), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A store written by the first version of the file (messages numbered by AUTOINCREMENT,
+// every row in the unread index) opens: its rows keep their order, unread counts and
+// states, and the file is the current version from then on, new rows after the old.
+TEST_F(ChatStoreTest, AFileOfTheFirstVersionOpensWithItsMessages) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "chat.sqlite").c_str(), &db), SQLITE_OK);
+  const char* version1 = R"sql(
+PRAGMA journal_mode=WAL;
+CREATE TABLE messages(seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, peer TEXT NOT NULL,
+  kind INTEGER NOT NULL, sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL,
+  isRead INTEGER NOT NULL, readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL,
+  encrypted INTEGER NOT NULL, bodies TEXT NOT NULL, ext TEXT);
+CREATE INDEX messagesByTime ON messages(peer, ts, seq);
+CREATE INDEX messagesUnread ON messages(peer, isRead);
+CREATE TABLE deleted(id TEXT PRIMARY KEY) WITHOUT ROWID;
+CREATE TABLE conversations(peer TEXT PRIMARY KEY, kind INTEGER NOT NULL, extras TEXT);
+INSERT INTO messages VALUES(7, 'late', 'peer', 0, 'peer', 'me', 1000, 2, 0, 0, 0, '', 0,
+  '[{"kind":0,"text":"second"}]', '{"nickname":"车友"}');
+INSERT INTO messages VALUES(3, 'early', 'peer', 0, 'peer', 'me', 1000, 2, 0, 0, 0, '', 0,
+  '[{"kind":0,"text":"first"}]', NULL);
+INSERT INTO messages VALUES(9, 'mine', 'peer', 0, 'me', 'peer', 900, 1, 1, 0, 0, '', 0,
+  '[{"kind":0,"text":"unsent"}]', NULL);
+INSERT INTO conversations VALUES('peer', 0, NULL);
+)sql";
+  ASSERT_EQ(sqlite3_exec(db, version1, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  auto store = sdk::ChatStore::open(dir_).value();
+  auto page = store->loadMessages("peer", 10, 0);
+  ASSERT_EQ(page.size(), 3u);
+  EXPECT_EQ(page[0]->messageId, "mine");
+  EXPECT_EQ(page[1]->bodies.at(0).text, "first");  // same time: stored order
+  EXPECT_EQ(page[2]->ext["nickname"].text(), "车友");
+  EXPECT_EQ(store->unreadCount("peer"), 2);
+  EXPECT_EQ(store->takeUnsent("me").size(), 1u);
+  EXPECT_EQ(store->conversations().size(), 1u);
+
+  auto newer = sent("newer");
+  newer.timestamp = 1000;
+  newer.isRead = false;
+  ASSERT_TRUE(store->saveMessage(newer));
+  EXPECT_EQ(store->loadMessages("peer", 1, 0).at(0)->messageId, "newer");
+  EXPECT_EQ(store->unreadCount("peer"), 3);
+  EXPECT_TRUE(store->markAllRead("peer"));
+  EXPECT_EQ(store->unreadCount("peer"), 0);
+  store.reset();
+
+  ASSERT_EQ(sqlite3_open((dir_ / "chat.sqlite").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT (SELECT user_version FROM pragma_user_version), "
+                               "(SELECT count(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%')",
+                               -1, &stmt, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 2);
+  EXPECT_EQ(sqlite3_column_int(stmt, 1), 0);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  EXPECT_EQ(sdk::ChatStore::open(dir_).value()->loadMessages("peer", 10, 0).size(), 4u);  // opens again as it is
 }
 
 }  // namespace

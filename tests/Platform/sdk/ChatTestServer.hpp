@@ -28,6 +28,9 @@ class ChatTestServer {
   // Stops the server, and starts it again with its data; false when it cannot.
   virtual bool stop() { return false; }
   virtual bool start() { return false; }
+  // Ends the server at once, as a crash does (a stalled one too); start() brings it back;
+  // false when it cannot.
+  virtual bool crash() { return false; }
   // A stalled server keeps its connections open and answers nothing until woken; false
   // when it cannot.
   virtual bool stall(bool /*stalled*/) { return false; }

@@ -6,12 +6,14 @@
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <strophe.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -218,6 +220,84 @@ TEST_F(XmppPeerTest, AReceiptLeavesAsTheMessageArrivesAndOnlyForOneTheAppTakes) 
     return rows;
   };
   EXPECT_TRUE(env_.runUntil([&] { return stored() == 1; }, 10));
+}
+
+// The server hears a message (or a receipt) acknowledged only once the app has kept it:
+// what reached the network thread (receipts for the messages are out, the server asked
+// for its count) but never the store, because the app quit first, comes again at the
+// next sign-in.
+TEST_F(XmppPeerTest, WhatTheAppNeverKeptComesAgainAfterItQuits) {
+  std::vector<std::string>& receipts = seen_;
+  start([](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    if (auto* r = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", "urn:xmpp:receipts")) {
+      static_cast<std::vector<std::string>*>(data)->push_back(xmpp_stanza_get_attribute(r, "id"));
+    }
+    return 1;
+  });
+  if (HasFatalFailure()) { return; }
+  auto mine = client_->postMessage(
+      sdk::ChatMessage::create(alice_, sdk::ChatKind::Single, {sdk::ChatBody::textBody("receipt me")}));
+  ASSERT_TRUE(env_.runUntil([&] { return mine->deliveryState == sdk::ChatDeliveryState::Delivered; }, 10));
+  // Alice's receipt for it, then more messages than the server lets go unacknowledged (it
+  // asks bob for his count on the way); bob's receipts for them say he read all of it.
+  raw_->send(fmt::format("<message to='{}@localhost' id='r1'><received xmlns='urn:xmpp:receipts' id='{}'/></message>",
+                         bob_, mine->messageId));
+  constexpr int kMessages = 12;
+  for (int i = 0; i < kMessages; ++i) {
+    raw_->send(
+        fmt::format("<message type='chat' to='{}@localhost' id='q{}'><body>quit {}</body>"
+                    "<request xmlns='urn:xmpp:receipts'/></message>",
+                    bob_, i, i));
+  }
+  // The app's run loop stands still: nothing reaches the store.
+  for (int i = 0; i < 800 && receipts.size() < kMessages; ++i) { raw_->pump(); }
+  ASSERT_EQ(receipts.size(), static_cast<size_t>(kMessages));
+  client_.reset();  // quits with all of it on its way to the store
+
+  client_ = sdk::ChatClient::create(server_->connect(), dir_ / "account.json");
+  bool signedIn = false;
+  client_->signIn(bob_, "pw", [&](const auto& r) { signedIn = r.ok(); });
+  ASSERT_TRUE(env_.runUntil([&] { return signedIn; }, 10));
+  auto conversation = client_->openConversation(alice_, sdk::ChatKind::Single);
+  EXPECT_TRUE(env_.runUntil([&] { return conversation->loadMessages(50, 0).size() == kMessages + 1; }, 10));
+  auto kept = conversation->loadMessages(50, 0);
+  ASSERT_EQ(kept.size(), static_cast<size_t>(kMessages + 1));
+  EXPECT_EQ(kept[0]->messageId, mine->messageId);
+  EXPECT_TRUE(kept[0]->isDeliveryAcked);
+  for (int i = 0; i < kMessages; ++i) { EXPECT_EQ(kept[i + 1]->bodies.at(0).text, fmt::format("quit {}", i)); }
+}
+
+// A server that crashes loses what it had acknowledged but not passed on (or the receipt
+// coming back): a message of ours still without a receipt when the connection ends goes
+// again once the server is back.
+TEST_F(XmppPeerTest, AMessageWithoutAReceiptGoesAgainAfterTheServerCrashed) {
+  std::vector<std::string>& ids = seen_;
+  auto collect = [](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    const char* id = xmpp_stanza_get_id(stanza);
+    if (id && xmpp_stanza_get_child_by_name(stanza, "body")) {
+      static_cast<std::vector<std::string>*>(data)->push_back(id);
+    }
+    return 1;
+  };
+  start(collect);
+  if (HasFatalFailure()) { return; }
+  // Alice's client sends no receipt: the message is acknowledged by the server only.
+  auto sent = client_->postMessage(
+      sdk::ChatMessage::create(alice_, sdk::ChatKind::Single, {sdk::ChatBody::textBody("lost in a crash?")}));
+  ASSERT_TRUE(env_.runUntil([&] { return sent->deliveryState == sdk::ChatDeliveryState::Delivered; }, 10));
+  for (int i = 0; i < 400 && ids.empty(); ++i) { raw_->pump(); }
+  ASSERT_EQ(ids, std::vector<std::string>{sent->messageId});
+  raw_.reset();
+  ASSERT_TRUE(server_->crash());
+  ASSERT_TRUE(server_->start());
+
+  // Alice comes back later: what was sent again waits for her offline.
+  raw_ = std::make_unique<RawXmppClient>(alice_ + "@localhost/raw", server_->port());
+  xmpp_handler_add(raw_->conn, collect, nullptr, "message", nullptr, &seen_);
+  ASSERT_TRUE(raw_->waitConnected());
+  raw_->send("<presence/>");
+  for (int i = 0; i < 2000 && ids.size() < 2; ++i) { raw_->pump(); }
+  EXPECT_EQ(ids, (std::vector<std::string>{sent->messageId, sent->messageId}));
 }
 
 // Stanzas leave as written, so text XML cannot carry (control characters, broken UTF-8)

@@ -57,9 +57,9 @@ struct XmppProsody {
     close(fd);
     return open;
   }
-  void stop() {
+  void stop(int signal = SIGTERM) {
     if (pid <= 0) { return; }
-    kill(pid, SIGTERM);
+    kill(pid, signal);
     waitpid(pid, nullptr, 0);
     pid = -1;
   }
@@ -117,6 +117,10 @@ class XmppTestServer : public ChatTestServer {
   }
   bool stop() override {
     xmppProsody()->stop();
+    return true;
+  }
+  bool crash() override {
+    xmppProsody()->stop(SIGKILL);
     return true;
   }
   bool stall(bool stalled) override {
