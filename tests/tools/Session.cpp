@@ -204,6 +204,10 @@ int Session::chatServerPort() {
   return SessionChatServer::shared().port();
 }
 
+std::filesystem::path Session::chatServerDir() {
+  return SessionChatServer::shared().dir();
+}
+
 Session::Json Session::raw(const std::string& line) {
   if (!app_ || !app_->writeLine(line)) { return Json{{"transport", "cannot write to velotrix"}}; }
   auto reply = app_->readLine(60);

@@ -74,6 +74,8 @@ class Session {
   const std::filesystem::path& dir() const { return dir_; }
   // The port of the local chat server the sessions of this binary share (0: not started).
   static int chatServerPort();
+  // Its folder (what the sandbox gets as VELOTRIX_CHAT_DIR).
+  static std::filesystem::path chatServerDir();
   int sandboxPort() const { return port_; }
   Child& app() { return *app_; }
 

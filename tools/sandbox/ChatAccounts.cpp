@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 extern char** environ;
@@ -21,6 +23,11 @@ bool createChatAccount(const std::string& usernamehx, const std::string& passwor
 }
 
 namespace {
+
+std::string upperCased(std::string text) {
+  for (char& c : text) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+  return text;
+}
 
 // Starts the chat server's "register" for one account; 0 when it could not start (or
 // there is no chat server to register with: then `skipped`).
@@ -36,8 +43,7 @@ pid_t startRegister(const std::string& usernamehx, const std::string& digestIn, 
   auto script = tool && *tool ? std::filesystem::path(tool)
                               : std::filesystem::path(VRQ_SANDBOX_FIXTURES).parent_path().parent_path() /
                                     "chat-server" / "chat-server";
-  std::string digest = digestIn;
-  for (char& c : digest) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+  std::string digest = upperCased(digestIn);
   // No shell: the names go to the script as they are.
   std::vector<std::string> args{script.string(), "register", dir, usernamehx, digest};
   std::vector<char*> argv;
@@ -54,9 +60,26 @@ bool succeeded(pid_t pid) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Whether the chat server's tool has registered the account with this password already
+// (it notes each one it registers): every sandbox start registers its fixture accounts,
+// and each registration starts a whole Prosody.
+bool alreadyRegistered(const std::string& usernamehx, const std::string& digest) {
+  const char* dir = getenv("VELOTRIX_CHAT_DIR");
+  const char* tool = getenv("VELOTRIX_CHAT_TOOL");
+  if (!dir || !*dir || (tool && *tool) || usernamehx.empty()) { return false; }
+  // The tool notes plain names only (lower-case letters and digits).
+  bool plainName = std::all_of(usernamehx.begin(), usernamehx.end(),
+                               [](unsigned char c) { return std::islower(c) || std::isdigit(c); });
+  if (!plainName) { return false; }
+  std::ifstream in(std::filesystem::path(dir) / "registered-accounts" / usernamehx, std::ios::binary);
+  std::string noted((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return in.is_open() && !noted.empty() && noted == upperCased(digest);
+}
+
 }  // namespace
 
 bool setChatPassword(const std::string& usernamehx, const std::string& digest) {
+  if (alreadyRegistered(usernamehx, digest)) { return true; }
   bool skipped = false;
   pid_t pid = startRegister(usernamehx, digest, skipped);
   if (skipped) { return true; }
