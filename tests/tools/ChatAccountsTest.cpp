@@ -74,10 +74,11 @@ bool signsIn(const std::string& user, const std::string& password) {
 TEST(ChatAccountsTest, TheChatServerTakesTheLastPasswordSet) {
   ASSERT_GT(Session::chatServerPort(), 0);
   setenv("VELOTRIX_CHAT_DIR", Session::chatServerDir().c_str(), 1);
-  const std::string first(32, 'A'), second(32, 'B');
+  // The third is no plain password: a plain name takes the longer road for it.
+  const std::string first(32, 'A'), second(32, 'B'), third = "CCCC-CCCC";
   // A plain name (written straight into the server's store) and one prosodyctl registers.
   for (const char* user : {"vrqaccounttest", "vrq.account_test"}) {
-    for (const std::string& password : {first, first, second, first}) {
+    for (const std::string& password : {first, first, second, first, third, first}) {
       ASSERT_TRUE(sandbox::setChatPassword(user, password)) << user;
       EXPECT_TRUE(signsIn(user, password)) << user << " " << password;
       EXPECT_FALSE(signsIn(user, password == first ? second : first)) << user << " " << password;
