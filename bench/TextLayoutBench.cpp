@@ -23,6 +23,17 @@ void BM_WrappedSize(benchmark::State& state) {
 }
 BENCHMARK(BM_WrappedSize);
 
+// A long text wrapped whole (a talk, a message opened in full), at 1× and 10× the length:
+// the cost should grow with the text, not with its square.
+void BM_WrappedLongText(benchmark::State& state) {
+  std::string text;
+  while (text.size() < static_cast<size_t>(state.range(0))) { text += kLong; }
+  ui::Font font = ui::Font::system(12);
+  for (auto _ : state) { benchmark::DoNotOptimize(ui::TextLayout::boundingSize(text, font, {213, 1e9})); }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_WrappedLongText)->Arg(21000)->Arg(210000)->Unit(benchmark::kMillisecond);
+
 void BM_LayoutAndDrawLabel(benchmark::State& state) {
   ui::ImageContext context({320, 568}, true, 2);
   ui::TextLayout::Options options;

@@ -37,6 +37,32 @@ size_t utf16Index(const std::string& text, size_t byteIndex) {
   return base::utf16Length(std::string_view(text).substr(0, std::min(byteIndex, text.size())));
 }
 
+// Converts between byte offsets and UTF-16 indexes asked for in increasing order (the
+// lines, the attribute runs), each from where the last stopped: a long text is counted
+// once, not once per line. Byte offsets are on character boundaries.
+class Utf16Cursor {
+ public:
+  explicit Utf16Cursor(std::string_view text) : text_(text) {}
+  size_t indexAt(size_t byte) {
+    byte = std::min(byte, text_.size());
+    if (byte < byte_) { byte_ = units_ = 0; }
+    units_ += base::utf16Length(text_.substr(byte_, byte - byte_));
+    byte_ = byte;
+    return units_;
+  }
+  size_t byteAt(size_t index) {
+    if (index < units_) { byte_ = units_ = 0; }
+    // An index inside a surrogate pair gives the pair's offset: count up to where it stopped.
+    indexAt(byte_ + base::utf16Offset(text_.substr(byte_), index - units_));
+    return byte_;
+  }
+
+ private:
+  std::string_view text_;
+  size_t byte_ = 0;
+  size_t units_ = 0;
+};
+
 guint16 channel(double v) {
   return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535));
 }
@@ -123,9 +149,10 @@ void TextLayout::build(const AttributedString& text, const Options& options) {
   insertColor(attrs, options.color, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
   // Words broken across lines get no hyphen, as on the phone.
   pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
+  Utf16Cursor runCursor(text_);
   for (const AttributedString::Run& run : text.runs()) {
-    auto start = static_cast<guint>(base::utf16Offset(text_, run.location));
-    auto end = static_cast<guint>(base::utf16Offset(text_, run.location + run.length));
+    auto start = static_cast<guint>(runCursor.byteAt(run.location));
+    auto end = static_cast<guint>(runCursor.byteAt(run.location + run.length));
     if (run.attributes.font) {
       PangoFontDescription* desc = pango::newDescription(*run.attributes.font);
       PangoAttribute* attr = pango_attr_font_desc_new(desc);
@@ -214,10 +241,13 @@ void TextLayout::readLines() {
     lines_.push_back(line);
   } while (pango_layout_iter_next_line(it));
   pango_layout_iter_free(it);
-  size_t total = base::utf16Length(text_);
+  Utf16Cursor lineCursor(text_);
   for (size_t i = 0; i < lines_.size(); ++i) {
-    lines_[i].location = utf16Index(text_, static_cast<size_t>(starts[i]));
-    size_t next = i + 1 < lines_.size() ? utf16Index(text_, static_cast<size_t>(starts[i + 1])) : total;
+    lines_[i].location = lineCursor.indexAt(static_cast<size_t>(starts[i]));
+  }
+  const size_t total = lineCursor.indexAt(text_.size());
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    size_t next = i + 1 < lines_.size() ? lines_[i + 1].location : total;
     lines_[i].length = next > lines_[i].location ? next - lines_[i].location : 0;
   }
 }

@@ -162,6 +162,14 @@ TEST(TextLayoutTest, RunsMeasureWithTheirOwnFonts) {
                     TextLayout::singleLineSize("¥128.00", Font::system(12)).width;
   EXPECT_NEAR(layout.size().width, expected, 0.05);
   EXPECT_NEAR(layout.size().height, Font::system(13).lineHeight(), 0.01);
+
+  // After an emoji (two UTF-16 units, four bytes) the runs still start where they say.
+  AttributedString tagged("😀合计：¥128.00");
+  tagged.setFont(0, 5, Font::system(13));
+  tagged.setFont(5, 100, Font::system(12));
+  double pieces = TextLayout::singleLineSize("😀合计：", Font::system(13)).width +
+                  TextLayout::singleLineSize("¥128.00", Font::system(12)).width;
+  EXPECT_NEAR(TextLayout(tagged, withFont(Font::system(30))).size().width, pieces, 0.05);
 }
 
 TEST(TextLayoutTest, CharacterIndexAtPointCountsUtf16) {
