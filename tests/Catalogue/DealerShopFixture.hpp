@@ -24,22 +24,6 @@
 
 namespace catalogue::test {
 
-/// The chat screen as the catalogue opens it: it keeps the conversation.
-class ChatRecorderCtr : public ui::ViewController {
- public:
-  static std::shared_ptr<ChatRecorderCtr> create(std::string chatter, bool isGroup) {
-    auto screen = std::shared_ptr<ChatRecorderCtr>(new ChatRecorderCtr());
-    screen->chatter = std::move(chatter);
-    screen->isGroup = isGroup;
-    return screen;
-  }
-  std::string chatter;
-  bool isGroup = false;
-
- protected:
-  ChatRecorderCtr() = default;
-};
-
 /// The community's news row as the shop makes it: the title.
 class NewsRowStandIn : public ui::TableViewCell, public NewsRowCell {
  public:
@@ -65,7 +49,9 @@ class DealerShopTest : public appcore::test::ScreenWithImagesTest {
       detail->setInformation(product);
       return detail;
     };
-    openers().chat = [](const std::string& chatter, bool isGroup) { return ChatRecorderCtr::create(chatter, isGroup); };
+    openers().chat = [](const std::string& chatter, bool isGroup) {
+      return appcore::test::ChatScreenRecorder::create(chatter, isGroup);
+    };
     openers().bindingPhone = [] {
       auto binding = ui::ViewController::create();
       binding->setTitle("RVBindingPhoneCtr");

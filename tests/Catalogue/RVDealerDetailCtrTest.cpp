@@ -72,7 +72,9 @@ class RVDealerDetailCtrTest : public DealerShopTest {
     ASSERT_TRUE(replyOk("getVelotrix", platformContact));
     ASSERT_TRUE(sheet());
   }
-  std::shared_ptr<ChatRecorderCtr> openedChat() const { return std::dynamic_pointer_cast<ChatRecorderCtr>(top()); }
+  std::shared_ptr<appcore::test::ChatScreenRecorder> openedChat() const {
+    return std::dynamic_pointer_cast<appcore::test::ChatScreenRecorder>(top());
+  }
 
   std::shared_ptr<RVDealerDetailCtr> shop_;
 };

@@ -16,22 +16,6 @@
 
 namespace community::test {
 
-/// The chat screen as the message tab opens it: it keeps its conversation.
-class ChatRecorder : public ui::ViewController {
- public:
-  static std::shared_ptr<ChatRecorder> create(std::string chatter, bool isGroup) {
-    auto screen = std::shared_ptr<ChatRecorder>(new ChatRecorder());
-    screen->chatter = std::move(chatter);
-    screen->isGroup = isGroup;
-    return screen;
-  }
-  std::string chatter;
-  bool isGroup = false;
-
- protected:
-  ChatRecorder() = default;
-};
-
 /// The main screen as far as the message tab needs it: tab 1 (selected) is the screen
 /// test's navigation controller; the test owner 9001 is signed in with a bound phone and
 /// as "vrq9001" on an in-process chat server that also knows "vrq9004" and "vrq9003".
@@ -44,7 +28,9 @@ class MessageTabTest : public appcore::test::ScreenWithImagesTest {
     tab_->setSelectedIndex(1);
     window_->setRootViewController(tab_);
     appDelegate_->setMainTab(tab_);
-    openers().chat = [](const std::string& chatter, bool isGroup) { return ChatRecorder::create(chatter, isGroup); };
+    openers().chat = [](const std::string& chatter, bool isGroup) {
+      return appcore::test::ChatScreenRecorder::create(chatter, isGroup);
+    };
     SessionStore::current().setRecord("9001", "", "token9001", "1", "13800000001", "测试车主");
     SessionStore::current().setSignedIn(true);
     for (const char* name : {"vrq9001", "vrq9003", "vrq9004"}) { hub_->addAccount(name, "pw"); }

@@ -157,7 +157,7 @@ TEST_F(RVFriendListCtrTest, ATapOpensASingleChatOrTheRequests) {
   openFriends(friendRows(2));
   ASSERT_TRUE(scroll_.tapRow(friends_->tableView(), {1, 0}));
   env_.runUntilIdle();
-  auto chat = std::dynamic_pointer_cast<community::test::ChatRecorder>(top());
+  auto chat = std::dynamic_pointer_cast<appcore::test::ChatScreenRecorder>(top());
   ASSERT_TRUE(chat);
   EXPECT_EQ(chat->chatter, "vrq9002");
   EXPECT_FALSE(chat->isGroup);

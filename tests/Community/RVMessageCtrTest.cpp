@@ -153,7 +153,7 @@ TEST_F(RVMessageCtrTest, ACreatedGroupOpensItsChatAndClearsTheMarks) {
   EXPECT_EQ(group.description, "临时会话组");
   EXPECT_EQ(group.welcomeMessage, "邀请您进入临时群聊");
   EXPECT_EQ(group.members, (std::vector<std::string>{"vrq9001", "vrq9004", "vrq9003"}));
-  auto chat = std::dynamic_pointer_cast<community::test::ChatRecorder>(top());
+  auto chat = std::dynamic_pointer_cast<appcore::test::ChatScreenRecorder>(top());
   ASSERT_TRUE(chat);
   EXPECT_EQ(chat->chatter, group.group.groupId);
   EXPECT_TRUE(chat->isGroup);

@@ -22,22 +22,6 @@
 
 namespace shopping::test {
 
-/// The chat screen as the order detail opens it: it keeps the conversation.
-class OrderChatRecorder : public ui::ViewController {
- public:
-  static std::shared_ptr<OrderChatRecorder> create(std::string chatter, bool isGroup) {
-    auto screen = std::shared_ptr<OrderChatRecorder>(new OrderChatRecorder());
-    screen->chatter = std::move(chatter);
-    screen->isGroup = isGroup;
-    return screen;
-  }
-  std::string chatter;
-  bool isGroup = false;
-
- protected:
-  OrderChatRecorder() = default;
-};
-
 /// The catalogue's group-buy pop-up as a stand-in view: it keeps what it was given.
 class BuyInfoRecorder : public ui::View {
  public:
@@ -65,7 +49,7 @@ class OrderScreensTest : public appcore::test::ScreenWithImagesTest {
     window_->setRootViewController(tab_);
     appDelegate_->setMainTab(tab_);
     openers().chat = [](const std::string& chatter, bool isGroup) {
-      return OrderChatRecorder::create(chatter, isGroup);
+      return appcore::test::ChatScreenRecorder::create(chatter, isGroup);
     };
     openers().bindingPhone = [] {
       auto binding = ui::ViewController::create();

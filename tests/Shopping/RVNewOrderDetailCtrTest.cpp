@@ -192,7 +192,7 @@ TEST_F(RVNewOrderDetailCtrTest, TheContactSheetAsksAboutTheFirstDealerAndNamesTh
     EXPECT_EQ(sheet()->tag(), 0);
     ASSERT_TRUE(driver().pressAlertButton(c.dealerButton));
     env_.runUntilIdle();
-    auto chat = std::dynamic_pointer_cast<OrderChatRecorder>(top());
+    auto chat = std::dynamic_pointer_cast<appcore::test::ChatScreenRecorder>(top());
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->chatter, "dealer1");
     EXPECT_EQ(chat->title(), "刘经理1");

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace appcore::test {
@@ -63,6 +64,23 @@ class ScreenTest : public testing::Test {
   std::shared_ptr<ui::NavigationController> nav_;
   std::shared_ptr<AppDelegate> appDelegate_;
   std::unique_ptr<ui::test::AppDriver> driver_;
+};
+
+/// The chat screen as a screen under test opens it (through `openers().chat`): it keeps
+/// whom it chats with, for the test to read.
+class ChatScreenRecorder : public ui::ViewController {
+ public:
+  static std::shared_ptr<ChatScreenRecorder> create(std::string chatter, bool isGroup) {
+    auto screen = std::shared_ptr<ChatScreenRecorder>(new ChatScreenRecorder());
+    screen->chatter = std::move(chatter);
+    screen->isGroup = isGroup;
+    return screen;
+  }
+  std::string chatter;
+  bool isGroup = false;
+
+ protected:
+  ChatScreenRecorder() = default;
 };
 
 /// A screen test whose pictures load through a second scripted transport (`images_`, the
