@@ -143,6 +143,21 @@ void chatStoreCheckpoint(const std::filesystem::path& path) {
   sqlite3_close_v2(db);
 }
 
+// Every row of a query, each made by `make` from the statement.
+template <class Row, class Make>
+std::vector<Row> chatReadRows(sqlite3* db, const char* sql, Make make) {
+  std::vector<Row> out;
+  auto statement = store::Statement::prepare(db, sql);
+  if (!statement.ok()) { return out; }
+  auto& s = statement.value();
+  for (;;) {
+    auto row = s.step();
+    if (!row.ok() || !row.value()) { break; }
+    out.push_back(make(s));
+  }
+  return out;
+}
+
 }  // namespace
 
 // Replaces SQLite's automatic checkpoint, which runs inside the commit that crosses the
@@ -555,56 +570,44 @@ void ChatStore::removeConversation(const std::string& peer, bool deleteMessages)
   exec("DELETE FROM conversations WHERE peer = ?", {chatBind(peer)});
 }
 
-void ChatStore::saveGroups(const std::vector<ChatGroup>& groups) {
+void ChatStore::replaceRows(const char* clear, const char* insert,
+                            const std::vector<std::vector<ChatStoreBinding>>& rows) {
   std::lock_guard lock(mutex_);
   const bool inBatch = joinBatch();
   if (!inBatch) { exec("BEGIN"); }
-  exec("DELETE FROM groups");
-  for (const auto& g : groups) {
-    exec("INSERT OR REPLACE INTO groups(id, subject, isPublic) VALUES(?,?,?)",
-         {chatBind(g.groupId), chatBind(g.subject), chatBind(g.isPublic)});
-  }
+  exec(clear);
+  for (const auto& row : rows) { exec(insert, row); }
   if (!inBatch) { exec("COMMIT"); }
+}
+
+void ChatStore::saveGroups(const std::vector<ChatGroup>& groups) {
+  std::vector<std::vector<ChatStoreBinding>> rows;
+  for (const auto& g : groups) { rows.push_back({chatBind(g.groupId), chatBind(g.subject), chatBind(g.isPublic)}); }
+  replaceRows("DELETE FROM groups", "INSERT OR REPLACE INTO groups(id, subject, isPublic) VALUES(?,?,?)", rows);
 }
 
 std::vector<ChatGroup> ChatStore::groups() {
-  std::vector<ChatGroup> out;
   std::lock_guard lock(mutex_);
-  auto statement = store::Statement::prepare(db_, "SELECT id, subject, isPublic FROM groups ORDER BY rowid");
-  if (!statement.ok()) { return out; }
-  auto& s = statement.value();
-  for (;;) {
-    auto row = s.step();
-    if (!row.ok() || !row.value()) { break; }
-    out.push_back(ChatGroup{s.textAt(0), s.textAt(1), s.integerAt(2) != 0});
-  }
-  return out;
+  return chatReadRows<ChatGroup>(db_, "SELECT id, subject, isPublic FROM groups ORDER BY rowid",
+                                 [](store::Statement& s) {
+                                   return ChatGroup{s.textAt(0), s.textAt(1), s.integerAt(2) != 0};
+                                 });
 }
 
 void ChatStore::saveContacts(const std::vector<ChatBuddy>& contacts) {
-  std::lock_guard lock(mutex_);
-  const bool inBatch = joinBatch();
-  if (!inBatch) { exec("BEGIN"); }
-  exec("DELETE FROM contacts");
+  std::vector<std::vector<ChatStoreBinding>> rows;
   for (const auto& c : contacts) {
-    exec("INSERT OR REPLACE INTO contacts(username, follow, pending) VALUES(?,?,?)",
-         {chatBind(c.username), chatBind(c.followState), chatBind(c.isPendingApproval)});
+    rows.push_back({chatBind(c.username), chatBind(c.followState), chatBind(c.isPendingApproval)});
   }
-  if (!inBatch) { exec("COMMIT"); }
+  replaceRows("DELETE FROM contacts", "INSERT OR REPLACE INTO contacts(username, follow, pending) VALUES(?,?,?)", rows);
 }
 
 std::vector<ChatBuddy> ChatStore::contacts() {
-  std::vector<ChatBuddy> out;
   std::lock_guard lock(mutex_);
-  auto statement = store::Statement::prepare(db_, "SELECT username, follow, pending FROM contacts ORDER BY rowid");
-  if (!statement.ok()) { return out; }
-  auto& s = statement.value();
-  for (;;) {
-    auto row = s.step();
-    if (!row.ok() || !row.value()) { break; }
-    out.push_back(ChatBuddy{s.textAt(0), static_cast<int>(s.integerAt(1)), s.integerAt(2) != 0});
-  }
-  return out;
+  return chatReadRows<ChatBuddy>(db_, "SELECT username, follow, pending FROM contacts ORDER BY rowid",
+                                 [](store::Statement& s) {
+                                   return ChatBuddy{s.textAt(0), static_cast<int>(s.integerAt(1)), s.integerAt(2) != 0};
+                                 });
 }
 
 }  // namespace sdk

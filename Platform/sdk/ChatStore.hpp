@@ -116,6 +116,10 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   void postCommit(std::uint64_t writesBefore, bool yielded);
   void commitBatch();
   bool exec(const char* sql, const std::vector<std::pair<base::Value, bool>>& values = {});
+  // Rewrites a small table whole (`clear`, then `insert` per row), in the open batch or in
+  // a transaction of its own.
+  void replaceRows(const char* clear, const char* insert,
+                   const std::vector<std::vector<std::pair<base::Value, bool>>>& rows);
   // After each commit: queues a checkpoint on a worker once the log holds enough pages.
   static int walCommitted(void* context, sqlite3* db, const char* name, int pages);
   static constexpr int kCheckpointPages = 1000;
