@@ -360,7 +360,11 @@ TEST_F(SandboxTest, AProductListPagesAfterTheLastProductAndFiltersByCarType) {
   json cars =
       post(api, {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", "0"}, {"offset", "1"}, {"type", "0"}});
   ASSERT_EQ(cars["data"].size(), 1u);
-  EXPECT_EQ(cars["data"][0]["params"].size(), 6u);
+  // A row's parameters are the car's own configuration, as its parameter page lists it.
+  json configuration = post("/commons/product/ProductDetail.quenx?behavior=getCarParam",
+                            {{"productid", cars["data"][0]["productid"].get<std::string>()}});
+  ASSERT_FALSE(configuration["data"].empty());
+  EXPECT_EQ(cars["data"][0]["params"], configuration["data"]);
   const std::string last = cars["data"][0]["saleproductid"];
   json next =
       post(api, {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", last}, {"offset", "10"}, {"type", "0"}});
