@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -47,6 +48,15 @@ constexpr std::string_view kProductDetail = "/commons/product/ProductDetail.quen
 constexpr std::string_view kBusyNewsDealer = "1001";
 constexpr int kBusyNewsCount = 23;
 constexpr int kNewsCount = 4;
+// The newest item's day, the last day the fixtures' other records reach; each older item a day before.
+constexpr std::chrono::year_month_day kNewestNewsDay{std::chrono::year{2026}, std::chrono::December,
+                                                     std::chrono::day{12}};
+
+std::string newsTime(int index) {
+  const std::chrono::year_month_day day{std::chrono::sys_days{kNewestNewsDay} - std::chrono::days{index}};
+  return fmt::format("{:04}-{:02}-{:02} 10:00:00", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                     static_cast<unsigned>(day.day()));
+}
 
 std::string dealerApi(std::string_view service, std::string_view behavior) {
   return std::string(service) + std::string(behavior);
@@ -180,7 +190,7 @@ Reply merchantInfoActivity(Call& call) {
     json row{{"activityid", fmt::format("{}{:03}", dealer->id, i + 1)},
              {"activityname", news->title},
              {"content", news->content},
-             {"createtime", fmt::format("2026-{:02}-{:02} 10:00:00", 12 - i / 28, 28 - i % 28)},
+             {"createtime", newsTime(static_cast<int>(i))},
              {"activityimg", call.baseUrl() + news->picture},
              {"istop", i == 0 ? "1" : "0"}};
     // Every fifth item is a notice without a page of its own.
@@ -254,7 +264,7 @@ std::optional<DealerNews> dealerNews(Database& db, const std::string& dealerId, 
   if (!dealer || index < 0 || index >= count) { return std::nullopt; }
   const char* topic = kTopics[index % 6];
   return DealerNews{fmt::format("{}·{}", dealer->name, topic),
-                    fmt::format("{}联系{}，电话{}。", topic, dealer->chief, dealer->phone), topic,
+                    fmt::format("{}。联系{}，电话{}。", topic, dealer->chief, dealer->phone), topic,
                     fmt::format("/static/news/{}-{}.jpg", dealer->id, index % 6),
                     fmt::format("/static/news/{}-{}.html", dealer->id, index + 1)};
 }
