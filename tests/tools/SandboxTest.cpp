@@ -489,6 +489,11 @@ TEST_F(SandboxRegisterTest, ARecoveryCodeSetsANewPassword) {
             0);
   // Login by the e-mail address of a fixture.
   EXPECT_EQ(login("dealer@example.com", "abc12345")["status"], 1);
+  // In any case: a keyboard capitalises the first letter of what is typed.
+  json mixed = login("Dealer@Example.COM", "abc12345");
+  EXPECT_EQ(mixed["status"], 1) << mixed.dump();
+  EXPECT_EQ(mixed["data"]["userid"], "9003");
+  EXPECT_EQ(login("Dealer@Example.COM", "abc12346")["status"], -1);
 }
 
 }  // namespace
