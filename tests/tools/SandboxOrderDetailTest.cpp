@@ -71,9 +71,10 @@ TEST_F(SandboxOrderDetailTest, ARefundIsCheckedFieldByField) {
     const char* field;
     const char* value;
   };
-  const Case cases[] = {{"count", "0"},        {"count", "4"},        {"money", "66666.67"}, {"money", "abc"},
-                        {"money", "33333.33"}, {"type", "2"},         {"accounts", ""},      {"grounds", "不想要了"},
-                        {"ordersid", "50113"}, {"ordersid", "50111"}, {"ordersid", "50199"}, {"ordersid", "x"}};
+  const Case cases[] = {{"count", "0"},          {"count", "4"},        {"money", "66666.67"}, {"money", "abc"},
+                        {"money", "33333.33"},   {"type", "2"},         {"accounts", ""},      {"accounts", " \t\n"},
+                        {"grounds", "不想要了"}, {"ordersid", "50113"}, {"ordersid", "50111"}, {"ordersid", "50199"},
+                        {"ordersid", "x"}};
   for (const Case& c : cases) {
     auto fields = goodRefund();
     fields[c.field] = c.value;
@@ -110,6 +111,19 @@ TEST_F(SandboxOrderDetailTest, TheFixtureRefundsStandAtStepsTwoAndThree) {
   EXPECT_EQ(post(kOrderDetailApi, {{"orders", "[\"50112\"]"}})["data"][0]["state"], 3);
   EXPECT_EQ(post(kOrderRefundInfoApi, {{"ordersid", "50104"}})["status"], 0);
   EXPECT_EQ(post(kOrderRefundInfoApi, {{"ordersid", "50111"}}, "9002")["status"], 0);
+}
+
+// Every account's orders: a refund requested or done has its refund to show, on the
+// payment's trade number; a refunded order's refund stands at the last step.
+TEST_F(SandboxOrderDetailTest, EveryFixtureOrderInRefundHasItsRefund) {
+  const auto orders = rows("SELECT ordersid, userid, state FROM orders WHERE state IN (2, 3)");
+  ASSERT_FALSE(orders.empty());
+  for (const auto& order : orders) {
+    json info = post(kOrderRefundInfoApi, {{"ordersid", order[0]}}, order[1]);
+    ASSERT_EQ(info["status"], 1) << order[0] << " " << info.dump();
+    EXPECT_FALSE(info["data"]["orderalipay"].get<std::string>().empty()) << order[0];
+    EXPECT_EQ(info["data"]["state"] == 2, order[2] == "3") << order[0];
+  }
 }
 
 TEST_F(SandboxOrderDetailTest, OnlyABoughtProductTakesAComment) {

@@ -1,6 +1,7 @@
 // The order detail, refunds and comments: the detail of some of the user's orders with
 // their dealer, product and parameters, the refund request of a paid order and its
 // progress, and the comment on a product the user bought.
+#include "Platform/base/Strings.hpp"
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
 #include "tools/sandbox/ops/Rows.hpp"
@@ -140,7 +141,8 @@ Reply refund(Call& call) {
   const std::string accounts = call.text("accounts", 64);
   const std::string grounds = call.text("grounds", 128);
   if (!call.valid()) { return call.invalid(); }
-  if (accounts.empty()) { return Reply::failed("请填写退款帐户"); }
+  // Blanks alone name no account to pay into.
+  if (base::trimWhitespaceAndNewlines(accounts).empty()) { return Reply::failed("请填写退款帐户"); }
   bool knownGrounds = false;
   for (auto g : kRefundGrounds) { knownGrounds = knownGrounds || g == grounds; }
   if (!knownGrounds) { return Reply::failed("退款原因不对"); }
