@@ -130,9 +130,13 @@ TEST_F(SandboxOrderDetailTest, OnlyABoughtProductTakesAComment) {
   const std::map<std::string, std::string> bought{
       {"commentcontent", "提车很顺利"}, {"productid", "20404"}, {"distributorid", "1010"}};
   EXPECT_EQ(post(kOrderCommentApi, bought)["status"], 1);
-  auto empty = bought;
-  empty["commentcontent"] = "";
-  EXPECT_EQ(post(kOrderCommentApi, empty)["status"], 0);
+  for (const char* blank : {"", " ", "\u3000\n\t"}) {
+    auto empty = bought;
+    empty["commentcontent"] = blank;
+    json reply = post(kOrderCommentApi, empty);
+    EXPECT_EQ(reply["status"], 0) << reply.dump();
+    EXPECT_EQ(reply["msg"], "内容不能为空");
+  }
   auto other = bought;
   other["productid"] = "20001";
   other["distributorid"] = "1001";

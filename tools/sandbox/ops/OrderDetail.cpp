@@ -190,7 +190,7 @@ Reply commenting(Call& call) {
   const std::string productId = call.id("productid");
   const std::string dealerId = call.id("distributorid");
   if (!call.valid()) { return call.invalid(); }
-  if (content.empty()) { return Reply::failed("内容不能为空"); }
+  if (base::trimWhitespaceAndNewlines(content).empty()) { return Reply::failed("内容不能为空"); }
   auto bought = call.db().query(
       "SELECT 1 FROM orders o JOIN products p USING (saleproductid) WHERE o.userid = ? AND p.productid = ? "
       "AND p.distributorid = ? AND o.state <> 0 LIMIT 1",
