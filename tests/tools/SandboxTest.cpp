@@ -595,6 +595,13 @@ TEST_F(SandboxTest, EveryAddressHandedOutAnswersAPictureOrAPage) {
   EXPECT_EQ(distinct.size(), pictures);
 }
 
+// A product picture is drawn from the first product at its address: one address shared
+// by two products shows the other's name on one of them.
+TEST_F(SandboxTest, EveryProductHasAPictureOfItsOwn) {
+  EXPECT_EQ(rows("SELECT carurl, group_concat(productname) FROM products GROUP BY carurl HAVING COUNT(*) > 1"),
+            (std::vector<std::vector<std::string>>{}));
+}
+
 // A page or picture that stands for nothing is an HTML 404, whatever is asked.
 TEST_F(SandboxTest, WhatDoesNotExistIsAnHtml404) {
   for (const char* path : {"/velotrix-web/static/ads/nothing.html", "/velotrix-web/static/brand/nothing.png",
