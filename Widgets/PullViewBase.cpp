@@ -126,7 +126,12 @@ void PullViewBase::followPullDown(ui::ScrollView& scrollView) {
 void PullViewBase::applyTopInset(int state) {
   auto scroll = scrollView();
   if (!scroll) { return; }
-  scroll->setContentInset(state == kLoading ? ui::EdgeInsets{kLoadingInset, 0, 0, 0} : ui::EdgeInsets{});
+  const bool loading = state == kLoading;
+  scroll->setContentInset(loading ? ui::EdgeInsets{kLoadingInset, 0, 0, 0} : ui::EdgeInsets{});
+  // The inset held the list open below the header; once it goes and no finger holds the
+  // list, the content closes over the header again.
+  const ui::Point offset = scroll->contentOffset();
+  if (!loading && !scroll->isDragging() && offset.y < 0) { scroll->setContentOffset({offset.x, 0}); }
 }
 
 void PullViewBase::endLoading() {

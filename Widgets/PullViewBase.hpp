@@ -95,7 +95,7 @@ class PullViewBase : public ui::View {
   // loading keeps a top inset of min(−y, 60) (none once y ≥ 0); released while armed it
   // starts loading. The header follows the content sideways.
   void followPullDown(ui::ScrollView& scrollView);
-  // A header's inset: 60 on top while loading, none otherwise.
+  // A header's inset: 60 on top while loading, none otherwise (the content then closes up).
   void applyTopInset(int state);
   // Only in state 2: back to state 0 inside a 0.3 s animation.
   void endLoading();

@@ -158,6 +158,7 @@ TEST_F(PullToRefreshViewTest, ReleasingArmedAsksOnceAndHoldsTheListSixtyPointsDo
   header_->finishedLoading();
   EXPECT_EQ(header_->state(), PullViewBase::kIdle);
   EXPECT_EQ(list_->contentInset(), EdgeInsets{});
+  EXPECT_EQ(list_->contentOffset(), Point(0, 0));  // the header is covered again
   EXPECT_FALSE(header_->activityView()->isAnimating());
   EXPECT_EQ(header_->arrowImage()->alpha(), 1);
   EXPECT_EQ(header_->lastUpdatedLabel()->text(), "最后更新时间: 2026年1月1日 08:01:05");
@@ -181,6 +182,19 @@ TEST_F(PullToRefreshViewTest, FinishedLoadingOutsideLoadingChangesNothing) {
   header_->finishedLoading();
   EXPECT_EQ(header_->state(), PullViewBase::kArmed);
   EXPECT_EQ(list_->contentInset(), (EdgeInsets{5, 0, 0, 0}));
+}
+
+TEST_F(PullToRefreshViewTest, AReplyWhileTheFingerHoldsTheListLeavesItWhereTheFingerHasIt) {
+  pull(*list_, {-70});
+  ASSERT_EQ(header_->state(), PullViewBase::kLoading);
+  ASSERT_TRUE(list_->beginDragging());
+  list_->dragToContentOffset({0, -40});
+  header_->finishedLoading();
+  EXPECT_EQ(header_->state(), PullViewBase::kIdle);
+  EXPECT_EQ(list_->contentOffset(), Point(0, -40));
+  list_->endDragging(false);
+  EXPECT_EQ(list_->contentOffset(), Point(0, 0));
+  EXPECT_EQ(recorder_->refreshes, 1);
 }
 
 TEST_F(PullToRefreshViewTest, DraggingWhileLoadingClosesTheGapAndReopensAtMostSixtyPoints) {
