@@ -3,6 +3,7 @@
 #include "AppCore/AppUtils.hpp"
 #include "AppCore/ComData.hpp"
 #include "AppCore/ParamPair.hpp"
+#include "Platform/base/Strings.hpp"
 #include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/Image.hpp"
@@ -249,7 +250,8 @@ void RVRefundReqCtr::selectMethod(bool alipay) {
 
 bool RVRefundReqCtr::checkData() {
   const auto& field = alipayBt_->isSelected() ? alipayField_ : wechatField_;
-  if (field->text().empty()) {
+  // Blanks alone name no account: the money would have nowhere to go.
+  if (base::trimWhitespaceAndNewlines(field->text()).empty()) {
     AlertUtils::showToastWithMessage("请填写退款帐户", view());
     return false;
   }

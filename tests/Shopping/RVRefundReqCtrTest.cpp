@@ -142,6 +142,11 @@ TEST_F(RVRefundReqCtrTest, OneMethodIsAlwaysSelectedAndItsAccountIsRequired) {
   env_.fastForwardBy(1);
   submit();
   EXPECT_EQ(overlayText(form_->view()), "请填写退款帐户");
+  env_.fastForwardBy(1.5);
+  form_->mainScrollView()->setContentOffset({0, 0});
+  typeAccount(form_->wechatField(), " \u3000 ");  // blanks only
+  submit();
+  EXPECT_EQ(overlayText(form_->view()), "请填写退款帐户");
   EXPECT_TRUE(sent("refund").empty());
   env_.fastForwardBy(1.5);
   form_->mainScrollView()->setContentOffset({0, 0});

@@ -71,9 +71,10 @@ TEST_F(SandboxOrderDetailTest, ARefundIsCheckedFieldByField) {
     const char* field;
     const char* value;
   };
-  const Case cases[] = {{"count", "0"},        {"count", "4"},        {"money", "66666.67"}, {"money", "abc"},
-                        {"money", "33333.33"}, {"type", "2"},         {"accounts", ""},      {"grounds", "不想要了"},
-                        {"ordersid", "50113"}, {"ordersid", "50111"}, {"ordersid", "50199"}, {"ordersid", "x"}};
+  const Case cases[] = {{"count", "0"},          {"count", "4"},        {"money", "66666.67"}, {"money", "abc"},
+                        {"money", "33333.33"},   {"type", "2"},         {"accounts", ""},      {"accounts", " \t\n"},
+                        {"grounds", "不想要了"}, {"ordersid", "50113"}, {"ordersid", "50111"}, {"ordersid", "50199"},
+                        {"ordersid", "x"}};
   for (const Case& c : cases) {
     auto fields = goodRefund();
     fields[c.field] = c.value;
@@ -112,13 +113,30 @@ TEST_F(SandboxOrderDetailTest, TheFixtureRefundsStandAtStepsTwoAndThree) {
   EXPECT_EQ(post(kOrderRefundInfoApi, {{"ordersid", "50111"}}, "9002")["status"], 0);
 }
 
+// Every account's orders: a refund requested or done has its refund to show, on the
+// payment's trade number; a refunded order's refund stands at the last step.
+TEST_F(SandboxOrderDetailTest, EveryFixtureOrderInRefundHasItsRefund) {
+  const auto orders = rows("SELECT ordersid, userid, state FROM orders WHERE state IN (2, 3)");
+  ASSERT_FALSE(orders.empty());
+  for (const auto& order : orders) {
+    json info = post(kOrderRefundInfoApi, {{"ordersid", order[0]}}, order[1]);
+    ASSERT_EQ(info["status"], 1) << order[0] << " " << info.dump();
+    EXPECT_FALSE(info["data"]["orderalipay"].get<std::string>().empty()) << order[0];
+    EXPECT_EQ(info["data"]["state"] == 2, order[2] == "3") << order[0];
+  }
+}
+
 TEST_F(SandboxOrderDetailTest, OnlyABoughtProductTakesAComment) {
   const std::map<std::string, std::string> bought{
       {"commentcontent", "提车很顺利"}, {"productid", "20404"}, {"distributorid", "1010"}};
   EXPECT_EQ(post(kOrderCommentApi, bought)["status"], 1);
-  auto empty = bought;
-  empty["commentcontent"] = "";
-  EXPECT_EQ(post(kOrderCommentApi, empty)["status"], 0);
+  for (const char* blank : {"", " ", "\u3000\n\t"}) {
+    auto empty = bought;
+    empty["commentcontent"] = blank;
+    json reply = post(kOrderCommentApi, empty);
+    EXPECT_EQ(reply["status"], 0) << reply.dump();
+    EXPECT_EQ(reply["msg"], "内容不能为空");
+  }
   auto other = bought;
   other["productid"] = "20001";
   other["distributorid"] = "1001";

@@ -500,6 +500,11 @@ TEST_F(SandboxRegisterTest, ARecoveryCodeSetsANewPassword) {
             0);
   // Login by the e-mail address of a fixture.
   EXPECT_EQ(login("dealer@example.com", "abc12345")["status"], 1);
+  // In any case: a keyboard capitalises the first letter of what is typed.
+  json mixed = login("Dealer@Example.COM", "abc12345");
+  EXPECT_EQ(mixed["status"], 1) << mixed.dump();
+  EXPECT_EQ(mixed["data"]["userid"], "9003");
+  EXPECT_EQ(login("Dealer@Example.COM", "abc12346")["status"], -1);
 }
 
 }  // namespace
@@ -599,6 +604,13 @@ TEST_F(SandboxTest, EveryAddressHandedOutAnswersAPictureOrAPage) {
   EXPECT_GT(pages, 0u);
   // Each stands for something of its own: no two addresses share a picture.
   EXPECT_EQ(distinct.size(), pictures);
+}
+
+// A product picture is drawn from the first product at its address: one address shared
+// by two products shows the other's name on one of them.
+TEST_F(SandboxTest, EveryProductHasAPictureOfItsOwn) {
+  EXPECT_EQ(rows("SELECT carurl, group_concat(productname) FROM products GROUP BY carurl HAVING COUNT(*) > 1"),
+            (std::vector<std::vector<std::string>>{}));
 }
 
 // A page or picture that stands for nothing is an HTML 404, whatever is asked.

@@ -1,6 +1,7 @@
 // The order detail, refunds and comments: the detail of some of the user's orders with
 // their dealer, product and parameters, the refund request of a paid order and its
 // progress, and the comment on a product the user bought.
+#include "Platform/base/Strings.hpp"
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
 #include "tools/sandbox/ops/Rows.hpp"
@@ -140,7 +141,8 @@ Reply refund(Call& call) {
   const std::string accounts = call.text("accounts", 64);
   const std::string grounds = call.text("grounds", 128);
   if (!call.valid()) { return call.invalid(); }
-  if (accounts.empty()) { return Reply::failed("请填写退款帐户"); }
+  // Blanks alone name no account to pay into.
+  if (base::trimWhitespaceAndNewlines(accounts).empty()) { return Reply::failed("请填写退款帐户"); }
   bool knownGrounds = false;
   for (auto g : kRefundGrounds) { knownGrounds = knownGrounds || g == grounds; }
   if (!knownGrounds) { return Reply::failed("退款原因不对"); }
@@ -188,7 +190,7 @@ Reply commenting(Call& call) {
   const std::string productId = call.id("productid");
   const std::string dealerId = call.id("distributorid");
   if (!call.valid()) { return call.invalid(); }
-  if (content.empty()) { return Reply::failed("内容不能为空"); }
+  if (base::trimWhitespaceAndNewlines(content).empty()) { return Reply::failed("内容不能为空"); }
   auto bought = call.db().query(
       "SELECT 1 FROM orders o JOIN products p USING (saleproductid) WHERE o.userid = ? AND p.productid = ? "
       "AND p.distributorid = ? AND o.state <> 0 LIMIT 1",
