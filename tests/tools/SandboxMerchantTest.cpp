@@ -98,6 +98,11 @@ TEST_F(SandboxMerchantTest, EveryFieldIsChecked) {
       {"distributorname", "", "商铺名称不能为空"},
       {"names", nullptr, "请求不完整"},
       {"phone", "", "联系电话不能为空"},
+      {"phone", "abc", "请输入正确的联系电话"},
+      {"phone", "123", "请输入正确的联系电话"},
+      {"phone", "1380000000112345678", "请输入正确的联系电话"},
+      {"distributorname", "   ", "商铺名称不能为空"},
+      {"names", " \n", "负责人姓名不能为空"},
       {"address", "", "商铺地址不能为空"},
       {"descripts", "", "店铺简介不能为空"},
       {"cityid", "999", "城市不存在"},
@@ -140,6 +145,13 @@ TEST_F(SandboxMerchantTest, EveryFieldIsChecked) {
   EXPECT_NE(post(kMerchantFill, fields).value("msg", "").find("不存在"), std::string::npos);
 
   EXPECT_EQ(post(kMerchantAudit, {})["data"], "0");  // nothing was stored
+
+  // A landline as people write it is a contact phone too.
+  for (const char* phone : {"021-58881234", "(021)5888 1234", "+86 138 0000 0001"}) {
+    fields = form();
+    fields["phone"] = phone;
+    EXPECT_EQ(post(kMerchantFill, fields)["status"], 1) << phone;
+  }
 }
 
 }  // namespace

@@ -41,9 +41,15 @@ Reply login(Call& call) {
                 username.empty() ? "缺少参数 username" : "参数 password 应为 32 位摘要");
   }
   if (!call.valid()) { return call.invalid(); }
+  // An e-mail address names its account in any case: a phone keyboard capitalises the
+  // first letter, and mail servers ignore the case of addresses.
+  const bool email = username.find('@') != std::string::npos;
   auto rows = call.db().query(
-      "SELECT userid, password, avator, usertype, nickname, usernamehx FROM accounts WHERE username = ? OR phone = ?",
-      {username, username});
+      email ? "SELECT userid, password, avator, usertype, nickname, usernamehx FROM accounts "
+              "WHERE lower(username) = lower(?)"
+            : "SELECT userid, password, avator, usertype, nickname, usernamehx FROM accounts "
+              "WHERE username = ? OR phone = ?",
+      email ? std::vector<Database::Param>{username} : std::vector<Database::Param>{username, username});
   if (!rows.ok() || rows.value().empty()) { return Reply::failed("用户名或密码错误", Reply::kDenied); }
   auto& r = rows.value()[0];
   // A password set by binding or a change is kept as "md5:" and its digest.

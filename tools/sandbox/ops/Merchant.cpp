@@ -90,6 +90,25 @@ std::optional<std::string> merchantCheckRange(Database& db, const std::string& t
   return std::nullopt;
 }
 
+// Nothing but blanks and line breaks (the form sends what was typed, spaces alone too).
+bool merchantBlank(const std::string& text) {
+  return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// A mobile or landline number as people write it: 7 to 15 digits, with "+", "-", blanks
+// and brackets between them ("021-58881234", "+86 138 0000 0001", "(021)58881234").
+bool merchantPhone(const std::string& text) {
+  size_t digits = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (std::string_view("+-() ").find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return digits >= 7 && digits <= 15;
+}
+
 bool merchantOwnsUpload(Database& db, const std::string& id, const std::string& user) {
   return merchantExists(db, "SELECT 1 FROM uploads WHERE id = ? AND userid = ?", {id, user});
 }
@@ -112,8 +131,9 @@ Reply fillInformation(Call& call) {
                                                               {"商铺地址", &address},
                                                               {"店铺简介", &descripts}};
   for (const auto& [label, value] : texts) {
-    if (value->empty()) { return Reply::failed(fmt::format("{}不能为空", label)); }
+    if (merchantBlank(*value)) { return Reply::failed(fmt::format("{}不能为空", label)); }
   }
+  if (!merchantPhone(phone)) { return Reply::failed("请输入正确的联系电话"); }
   if (!merchantExists(call.db(), "SELECT 1 FROM cities WHERE cityid = ?", {city})) {
     return Reply::failed("城市不存在");
   }
