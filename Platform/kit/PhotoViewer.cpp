@@ -90,13 +90,23 @@ void PhotoViewer::deleteCurrentPhoto() {
   auto keep = std::static_pointer_cast<PhotoViewer>(shared_from_this());
   const long index = current_;
   photos_.erase(photos_.begin() + index);
+  // Only that page goes: the others keep the pictures they show, since the delegate may
+  // drop the source views when told (a screen rebuilding its thumbnails does).
+  if (static_cast<size_t>(index) < pages_.size()) {
+    pages_[static_cast<size_t>(index)]->removeFromSuperview();
+    pages_.erase(pages_.begin() + index);
+  }
   if (auto delegate = delegate_.lock()) { delegate->photoBrowserDeleteWithIndex(*this, index); }
   if (photos_.empty()) {
     dismiss();
     return;
   }
   current_ = std::min(index, static_cast<long>(photos_.size()) - 1);
-  layoutPages();
+  if (pages_.size() == photos_.size()) {
+    placePages();
+  } else {
+    layoutPages();  // not laid out yet, or the delegate gave other photos
+  }
 }
 
 void PhotoViewer::layoutPages() {
@@ -123,7 +133,18 @@ void PhotoViewer::layoutPages() {
     paging_->addSubview(page);
     pages_.push_back(page);
   }
-  paging_->setContentSize({w * static_cast<double>(photos_.size()), area.height()});
+  current_ = target;
+  placePages();
+}
+
+void PhotoViewer::placePages() {
+  const Rect area = bounds();
+  const double w = area.width();
+  const long target = current_;  // moving the pages reports scrolls
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    pages_[i]->setFrame(Rect(w * static_cast<double>(i), 0, w, area.height()));
+  }
+  paging_->setContentSize({w * static_cast<double>(pages_.size()), area.height()});
   current_ = target;
   paging_->setContentOffset({w * static_cast<double>(target), 0});
   indexLabel_->setFrame(Rect(0, 24, w, 30));

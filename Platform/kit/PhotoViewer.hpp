@@ -81,6 +81,8 @@ class PhotoViewer : public View, public ScrollViewDelegate {
  private:
   void build();
   void layoutPages();
+  // Frames of the pages made, the offset of the current one and the controls.
+  void placePages();
   void updateIndexLabel();
 
   std::vector<PhotoViewerPhoto> photos_;

@@ -6,6 +6,7 @@
 #include "Platform/base/Value.hpp"
 #include "Platform/kit/PhotoViewer.hpp"
 #include "Platform/kit/PopupAlert.hpp"
+#include "Platform/kit/ZoomingPhotoPage.hpp"
 #include "Platform/sdk/SharingService.hpp"
 #include "Platform/ui/ImagePicker.hpp"
 #include "Platform/ui/Screen.hpp"
@@ -179,6 +180,9 @@ TEST_F(RVPublishCarMateTalkCtrTest, PhotosFillTheStripUpToSixAndLeaveThroughTheV
   viewer->deleteCurrentPhoto();
   EXPECT_EQ(screen_->photoArray().size(), 5u);
   EXPECT_EQ(screen_->photoView()->subviews().size(), 5u);
+  // The viewer still shows the five left, though the strip made new thumbnails.
+  ASSERT_EQ(viewer->pages().size(), 5u);
+  for (const auto& page : viewer->pages()) { EXPECT_TRUE(page->image()); }
 }
 
 TEST_F(RVPublishCarMateTalkCtrTest, ACameraShotIsAlsoSavedToTheAlbumAndTheLastDeleteEmptiesTheStrip) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,7 +21,9 @@ class RecordingViewerDelegate : public PhotoViewerDelegate {
   void photoBrowserDeleteWithIndex(PhotoViewer& viewer, long index) override {
     deleted.push_back(index);
     remaining.push_back(viewer.photos().size());
+    if (onDelete) { onDelete(); }
   }
+  std::function<void()> onDelete;
   std::vector<long> deleted;
   std::vector<size_t> remaining;
 };
@@ -92,6 +95,34 @@ TEST_F(PhotoViewerTest, DeleteTellsTheIndexShownAndTheLastOneClosesTheViewer) {
   EXPECT_TRUE(viewer->isShown());
   env_.fastForwardBy(0.01);
   EXPECT_FALSE(viewer->isShown());
+}
+
+// The publish screen rebuilds its thumbnails when told of a delete: the photos left keep
+// the pictures they show though their source views are gone.
+TEST_F(PhotoViewerTest, PhotosLeftAfterADeleteKeepTheirPicturesWhenTheSourceViewsGo) {
+  std::vector<ImagePtr> pictures;
+  for (const auto& thumb : thumbs_) { pictures.push_back(thumb->image()); }
+  auto viewer = shownAt(0, /*deleteEnabled=*/true);
+  delegate_->onDelete = [this] {
+    for (const auto& thumb : thumbs_) { thumb->removeFromSuperview(); }
+    thumbs_.clear();
+  };
+  ASSERT_TRUE(ui_.driver->ui().tapText("删除"));
+  ASSERT_EQ(viewer->pages().size(), 2u);
+  EXPECT_EQ(viewer->pages()[0]->image(), pictures[1]);
+  EXPECT_EQ(viewer->pages()[1]->image(), pictures[2]);
+  EXPECT_EQ(viewer->pages()[1]->frame().x(), 320);
+  EXPECT_EQ(viewer->pagingView()->contentSize().width, 640);
+  EXPECT_EQ(viewer->pagingView()->contentOffset().x, 0);
+  EXPECT_EQ(viewer->indexLabel()->text(), "1 / 2");
+
+  viewer->pagingView()->setContentOffset({320, 0});
+  viewer->deleteCurrentPhoto();
+  ASSERT_EQ(viewer->pages().size(), 1u);
+  EXPECT_EQ(viewer->pages()[0]->image(), pictures[1]);
+  EXPECT_EQ(viewer->pages()[0]->frame().x(), 0);
+  EXPECT_EQ(viewer->currentPhotoIndex(), 0);
+  EXPECT_TRUE(viewer->isShown());
 }
 
 TEST_F(PhotoViewerTest, ATapOnThePhotoClosesAndDeleteIsOffUnlessAsked) {
