@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -84,6 +85,26 @@ TEST_F(SandboxPriceIndexTest, MonthsBefore2014HaveNoRecords) {
   ASSERT_EQ(old["status"], 1) << old.dump();
   EXPECT_TRUE(old["data"]["priceindex"].empty());
   EXPECT_FALSE(month("2014", "01")["data"]["priceindex"].empty());
+}
+
+// A price is quoted once its day has come: nothing for the months ahead, and this month's
+// records stop at the server's now (Beijing time, as the records are written).
+TEST_F(SandboxPriceIndexTest, NoRecordLiesAfterNow) {
+  auto beijing = [](const char* format) {
+    const std::time_t now = std::time(nullptr) + 8 * 3600;
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, format, &parts);
+    return std::string(text);
+  };
+  json ahead = month("2999", "01");
+  ASSERT_EQ(ahead["status"], 1) << ahead.dump();
+  EXPECT_TRUE(ahead["data"]["priceindex"].empty());
+  json current = month(beijing("%Y"), beijing("%m"));
+  ASSERT_EQ(current["status"], 1) << current.dump();
+  const std::string now = beijing("%Y-%m-%d %H:%M:%S");
+  for (const auto& row : current["data"]["priceindex"]) { EXPECT_LE(row["date"].get<std::string>(), now); }
 }
 
 }  // namespace

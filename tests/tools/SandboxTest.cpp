@@ -353,6 +353,13 @@ TEST_F(SandboxTest, ADealersNewsPagesByRowCountTenTenThree) {
   EXPECT_EQ(first[0]["istop"], "1");
   EXPECT_FALSE(first[4].contains("jumpurl"));  // a notice without a page
   EXPECT_TRUE(first[0].contains("jumpurl"));
+  // Newest first, a day apart, none dated after the last day of the fixtures' other records.
+  EXPECT_EQ(first[0]["createtime"], "2026-12-12 10:00:00");
+  EXPECT_EQ(first[1]["createtime"], "2026-12-11 10:00:00");
+  json last = post(api, {{"distributorid", "1001"}, {"startid", "20"}, {"offset", "10"}})["data"];
+  ASSERT_EQ(last.size(), 3u);
+  EXPECT_EQ(last[2]["createtime"], "2026-11-20 10:00:00");
+  EXPECT_EQ(first[0]["content"], "新车到店，欢迎品鉴。联系刘经理，电话010-23857685。");
 }
 
 TEST_F(SandboxTest, AProductListPagesAfterTheLastProductAndFiltersByCarType) {
@@ -360,7 +367,11 @@ TEST_F(SandboxTest, AProductListPagesAfterTheLastProductAndFiltersByCarType) {
   json cars =
       post(api, {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", "0"}, {"offset", "1"}, {"type", "0"}});
   ASSERT_EQ(cars["data"].size(), 1u);
-  EXPECT_EQ(cars["data"][0]["params"].size(), 6u);
+  // A row's parameters are the car's own configuration, as its parameter page lists it.
+  json configuration = post("/commons/product/ProductDetail.quenx?behavior=getCarParam",
+                            {{"productid", cars["data"][0]["productid"].get<std::string>()}});
+  ASSERT_FALSE(configuration["data"].empty());
+  EXPECT_EQ(cars["data"][0]["params"], configuration["data"]);
   const std::string last = cars["data"][0]["saleproductid"];
   json next =
       post(api, {{"distributorid", "1001"}, {"cartypeid", "0"}, {"startid", last}, {"offset", "10"}, {"type", "0"}});

@@ -4,11 +4,13 @@
 // products, so every dealer has a believable shop.
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+#include "tools/sandbox/ops/Rows.hpp"
 #include "tools/sandbox/ops/Series.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -46,6 +48,15 @@ constexpr std::string_view kProductDetail = "/commons/product/ProductDetail.quen
 constexpr std::string_view kBusyNewsDealer = "1001";
 constexpr int kBusyNewsCount = 23;
 constexpr int kNewsCount = 4;
+// The newest item's day, the last day the fixtures' other records reach; each older item a day before.
+constexpr std::chrono::year_month_day kNewestNewsDay{std::chrono::year{2026}, std::chrono::December,
+                                                     std::chrono::day{12}};
+
+std::string newsTime(int index) {
+  const std::chrono::year_month_day day{std::chrono::sys_days{kNewestNewsDay} - std::chrono::days{index}};
+  return fmt::format("{:04}-{:02}-{:02} 10:00:00", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                     static_cast<unsigned>(day.day()));
+}
 
 std::string dealerApi(std::string_view service, std::string_view behavior) {
   return std::string(service) + std::string(behavior);
@@ -81,6 +92,34 @@ struct Product {
   std::string series;
 };
 
+// The parameters a product without a configuration on file shows in the list.
+json summaryParams(std::int64_t type, const std::string& name, const std::string& series) {
+  json params = json::array();
+  auto param = [&](std::string paramName, std::string value) {
+    params.push_back(json{{"deparamname", std::move(paramName)}, {"deparamvalue", std::move(value)}});
+  };
+  if (type == 0) {
+    param("排量", "2.0T");
+    param("变速箱", "8挡手自一体");
+    param("油耗", "6.8L/100km");
+    param("座位数", "5座");
+    param("驱动方式", "前置前驱");
+    param("颜色", "珍珠白");
+  } else if (type == 1) {
+    param("保险公司", name.substr(0, name.find(' ')));
+    param("险种", "交强险+商业全险");
+    param("有效期", "一年");
+  } else {
+    param("适用车型", series);
+    param("服务内容", "更换机油、机滤，检查刹车片、轮胎、灯光及底盘");
+    param("工时", "1小时");
+    param("质保", "3个月或5000公里");
+    param("预约", "提前一天");
+    param("地点", "本店售后");
+  }
+  return params;
+}
+
 // The dealer's products, ordered by sale id.
 std::vector<Product> dealerProducts(Database& db, const std::string& dealerId) {
   auto rows = db.query(
@@ -95,29 +134,9 @@ std::vector<Product> dealerProducts(Database& db, const std::string& dealerId) {
     Product p;
     p.saleId = Database::integer(r[0]);
     p.series = seriesOf(name, type);
-    json params = json::array();
-    auto param = [&](std::string paramName, std::string value) {
-      params.push_back(json{{"deparamname", std::move(paramName)}, {"deparamvalue", std::move(value)}});
-    };
-    if (type == 0) {
-      param("排量", "2.0T");
-      param("变速箱", "8挡手自一体");
-      param("油耗", "6.8L/100km");
-      param("座位数", "5座");
-      param("驱动方式", "前置前驱");
-      param("颜色", "珍珠白");
-    } else if (type == 1) {
-      param("保险公司", name.substr(0, name.find(' ')));
-      param("险种", "交强险+商业全险");
-      param("有效期", "一年");
-    } else {
-      param("适用车型", p.series);
-      param("服务内容", "更换机油、机滤，检查刹车片、轮胎、灯光及底盘");
-      param("工时", "1小时");
-      param("质保", "3个月或5000公里");
-      param("预约", "提前一天");
-      param("地点", "本店售后");
-    }
+    // A product whose configuration is on file lists that; the others get a plausible summary.
+    json params = productParamsRow(db, Database::text(r[1]));
+    if (params.empty()) { params = summaryParams(type, name, p.series); }
     p.row = json{{"saleproductid", Database::text(r[0])}, {"productid", Database::text(r[1])},
                  {"producttype", std::to_string(type)},   {"productname", name},
                  {"price", Database::text(r[4])},         {"carprice", Database::text(r[5])},
@@ -171,7 +190,7 @@ Reply merchantInfoActivity(Call& call) {
     json row{{"activityid", fmt::format("{}{:03}", dealer->id, i + 1)},
              {"activityname", news->title},
              {"content", news->content},
-             {"createtime", fmt::format("2026-{:02}-{:02} 10:00:00", 12 - i / 28, 28 - i % 28)},
+             {"createtime", newsTime(static_cast<int>(i))},
              {"activityimg", call.baseUrl() + news->picture},
              {"istop", i == 0 ? "1" : "0"}};
     // Every fifth item is a notice without a page of its own.
@@ -245,7 +264,7 @@ std::optional<DealerNews> dealerNews(Database& db, const std::string& dealerId, 
   if (!dealer || index < 0 || index >= count) { return std::nullopt; }
   const char* topic = kTopics[index % 6];
   return DealerNews{fmt::format("{}·{}", dealer->name, topic),
-                    fmt::format("{}联系{}，电话{}。", topic, dealer->chief, dealer->phone), topic,
+                    fmt::format("{}。联系{}，电话{}。", topic, dealer->chief, dealer->phone), topic,
                     fmt::format("/static/news/{}-{}.jpg", dealer->id, index % 6),
                     fmt::format("/static/news/{}-{}.html", dealer->id, index + 1)};
 }

@@ -1,9 +1,10 @@
 // The price index of a car at a dealer: a month of daily prices, made up from the product
 // and the month so the same question always gets the same answer. Prices wander around the
 // dealer's price within a few percent; some days have a second, later record; a few days
-// have none. Months before 2014 have no records.
+// have none. Months before 2014 have no records, nor has anything after now.
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+#include "tools/sandbox/ops/Rows.hpp"
 
 #include <fmt/format.h>
 
@@ -45,7 +46,8 @@ bool allDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-json priceSeries(std::int64_t productId, double basePrice, int year, int month) {
+// `now` is the server's time as its records write it ("yyyy-MM-dd HH:mm:ss"): no quote lies after it.
+json priceSeries(std::int64_t productId, double basePrice, int year, int month, const std::string& now) {
   json rows = json::array();
   if (year < kPriceIndexFirstYear) { return rows; }
   PriceIndexRandom random{static_cast<std::uint64_t>(productId) * 1000003u + static_cast<std::uint64_t>(year) * 12u +
@@ -59,11 +61,15 @@ json priceSeries(std::int64_t productId, double basePrice, int year, int month) 
     const double roll = random.unit();
     if (roll < 0.12) { continue; }  // no record that day
     const auto price = static_cast<std::int64_t>(std::llround(level / 100) * 100);
-    rows.push_back(json{{"price", price}, {"date", fmt::format("{:04}-{:02}-{:02} 10:00:00", year, month, day)}});
+    const std::string morning = fmt::format("{:04}-{:02}-{:02} 10:00:00", year, month, day);
+    if (morning > now) { break; }
+    rows.push_back(json{{"price", price}, {"date", morning}});
     if (roll > 0.85) {  // a second quote later that day
       const auto later =
           static_cast<std::int64_t>(std::llround(level * (1 + (random.unit() - 0.5) * 0.01) / 100) * 100);
-      rows.push_back(json{{"price", later}, {"date", fmt::format("{:04}-{:02}-{:02} 16:30:00", year, month, day)}});
+      const std::string afternoon = fmt::format("{:04}-{:02}-{:02} 16:30:00", year, month, day);
+      if (afternoon > now) { break; }
+      rows.push_back(json{{"price", later}, {"date", afternoon}});
     }
   }
   return rows;
@@ -87,8 +93,8 @@ Reply carPriceIndex(Call& call) {
   const auto& row = rows.value()[0];
   double basePrice = std::atof(Database::text(row[0]).c_str());
   if (basePrice <= 0) { basePrice = std::atof(Database::text(row[1]).c_str()); }
-  return Reply::ok(
-      json{{"priceindex", priceSeries(std::stoll(productId), basePrice, std::stoi(year), std::stoi(month))}});
+  return Reply::ok(json{{"priceindex", priceSeries(std::stoll(productId), basePrice, std::stoi(year), std::stoi(month),
+                                                   serverNowText())}});
 }
 
 }  // namespace
