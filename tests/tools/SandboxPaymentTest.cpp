@@ -206,4 +206,21 @@ TEST_F(SandboxPaymentTest, APaymentOrderNeedsTheUsersOwnDistinctWaitingOrders) {
   }
 }
 
+// A cancelled order's id is not handed out again: a confirmation still holding it must not
+// pay a newer order of something else under the old number.
+TEST_F(SandboxPaymentTest, ACancelledOrdersIdIsNeverGivenToANewOrder) {
+  const json oneCar = json::array(
+      {{{"distributorid", "1001"},
+        {"productList", json::array({{{"saleproductid", "30001"}, {"amount", "1"}, {"intention", "500"}}})}}});
+  json first = generate(oneCar, "1");
+  ASSERT_EQ(first["status"], 1) << first.dump();
+  const std::string cancelled = first["data"][0];
+  ASSERT_EQ(api("/commons/orders/MyOrders.quenx?behavior=delOrder", {{"ordersid", cancelled}})["status"], 1);
+  json second = generate(oneCar, "1");
+  ASSERT_EQ(second["status"], 1) << second.dump();
+  EXPECT_NE(second["data"][0], cancelled);
+  json pay = api(kPaymentRequest, {{"ordersid", json::array({cancelled}).dump()}, {"type", "android"}});
+  EXPECT_EQ(pay["status"], 0) << pay.dump();
+}
+
 }  // namespace

@@ -95,6 +95,12 @@ TEST_F(SandboxProfileTest, AFirstRegistrationWithoutRequirementOrBrandThenLogsIn
   json data = socialLogin("new-open");
   EXPECT_EQ(data["username"], "");
   EXPECT_EQ(data["nickname"], "一个很长很长很长的微");  // cut to ten units
+
+  // A cut never splits a character: an emoji across the tenth unit goes whole.
+  ASSERT_EQ(post(kProfileThirdReg, {{"openid", "emoji-open"}, {"nickname", "一二三四五六七八九😀"}})["status"], 1);
+  EXPECT_EQ(socialLogin("emoji-open")["nickname"], "一二三四五六七八九");
+  ASSERT_EQ(post(kProfileThirdReg, {{"openid", "emoji-fits"}, {"nickname", "一二三四五六七八😀车"}})["status"], 1);
+  EXPECT_EQ(socialLogin("emoji-fits")["nickname"], "一二三四五六七八😀");
 }
 
 TEST_F(SandboxProfileTest, BindingTakesTheLoggedCodeAndTheNumberThenLogsInWithThePassword) {

@@ -157,7 +157,11 @@ Reply generateOrder(Call& call) {
   json ids = json::array();
   const std::string created = serverNowText();
   for (const auto& order : orders) {
-    auto next = db.query("SELECT COALESCE(MAX(ordersid), 0) + 1 FROM orders");
+    // Past every id ever handed out, cancelled ones too: a payment still asked for a
+    // cancelled order must not reach a newer one under its number.
+    auto next = db.query(
+        "SELECT MAX(COALESCE((SELECT MAX(ordersid) FROM orders), 0), "
+        "COALESCE((SELECT CAST(value AS INTEGER) FROM settings WHERE key = 'lastordersid'), 0)) + 1");
     if (!next.ok() || next.value().empty()) {
       (void)db.exec("ROLLBACK");
       return Reply::failed("生成订单失败");
@@ -171,6 +175,11 @@ Reply generateOrder(Call& call) {
         (type == 0 &&
          !db.exec("DELETE FROM carts WHERE userid = ? AND saleproductid = ?", {call.userId(), order.saleProductId})
               .ok())) {
+      (void)db.exec("ROLLBACK");
+      return Reply::failed("生成订单失败");
+    }
+    if (!db.exec("INSERT OR REPLACE INTO settings (key, value) VALUES ('lastordersid', ?)", {std::to_string(id)})
+             .ok()) {
       (void)db.exec("ROLLBACK");
       return Reply::failed("生成订单失败");
     }

@@ -245,8 +245,9 @@ Reply thirdReg(Call& call) {
   auto known = db.query("SELECT userid FROM social WHERE openid = ?", {openId});
   if (!known.ok()) { return Reply::failed("注册失败，请稍后再试"); }
   if (!known.value().empty()) { return Reply::failed("该账号已注册"); }
-  // A platform name too long for a nickname is cut to its first ten characters.
-  if (base::utf16Length(nickname) > 10) { nickname = base::utf16Substring(nickname, 0, 10); }
+  // A platform name too long for a nickname keeps what fits in ten units, never half of a
+  // character (a surrogate pair across the cut goes whole).
+  if (base::utf16Length(nickname) > 10) { nickname.resize(base::utf16Offset(nickname, 10)); }
   if (nickname.empty()) { nickname = "车友"; }
   auto next = db.query("SELECT COALESCE(MAX(userid), 9000) + 1 FROM accounts");
   if (!next.ok() || next.value().empty()) { return Reply::failed("注册失败，请稍后再试"); }
