@@ -30,6 +30,15 @@ TEST_F(SandboxPersonInfoTest, AChatNameGivesItsOwnersNicknameAndWholeAvatarAddre
   ASSERT_EQ(dealer["status"], 1) << dealer.dump();
   EXPECT_FALSE(dealer["data"]["nickname"].get<std::string>().empty());
   EXPECT_EQ(dealer["data"]["avator"], "");
+
+  // The platform contact a dealer's contact sheet opens a chat with has its card too.
+  json contact =
+      postAs("9001", "/commons/product/ProductDetail.quenx?behavior=getVelotrix", {{"distributorid", "1010"}});
+  ASSERT_EQ(contact["status"], 1) << contact.dump();
+  json platform = postAs("9001", kPersonInfoOp, {{"usernamehx", contact["data"]["usernamehx"]}});
+  ASSERT_EQ(platform["status"], 1) << platform.dump();
+  EXPECT_EQ(platform["data"]["nickname"], contact["data"]["nickname"]);
+  EXPECT_EQ(platform["data"]["avator"], "");
 }
 
 TEST_F(SandboxPersonInfoTest, UnknownEmptyOrMissingNamesAndNoSessionFailWithAReason) {

@@ -249,7 +249,7 @@ Reply velotrixContact(Call& call) {
   if (!call.valid()) { return call.invalid(); }
   auto dealer = findDealer(call.db(), dealerId);
   if (!dealer) { return Reply::failed("商户不存在"); }
-  return Reply::ok(json{{"usernamehx", "vrqservice"}, {"nickname", "路骁会客服小路"}});
+  return Reply::ok(json{{"usernamehx", kPlatformContactChatName}, {"nickname", kPlatformContactNickname}});
 }
 
 }  // namespace

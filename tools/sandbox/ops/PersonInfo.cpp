@@ -2,6 +2,7 @@
 // screen puts on every message of a single chat.
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
+#include "tools/sandbox/ops/Rows.hpp"
 
 #include <string>
 
@@ -22,11 +23,15 @@ std::string personInfoPictureUrl(const Call& call, const std::string& stored) {
   return call.baseUrl() + (stored.front() == '/' ? "" : "/") + stored;
 }
 
-// Members first; a dealer's chat account shows the shop's name and no picture.
+// Members first; a dealer's chat account shows the shop's name and no picture, as does the
+// platform's own contact.
 Reply getPersionInfo(Call& call) {
   std::string name = call.text("usernamehx", kPersonInfoMaxName);
   if (!call.valid()) { return call.invalid(); }
   if (name.empty()) { return Reply::failed("聊天账号不能为空"); }
+  if (name == kPlatformContactChatName) {
+    return Reply::ok(json{{"usernamehx", name}, {"nickname", kPlatformContactNickname}, {"avator", ""}});
+  }
   auto rows = call.db().query(
       "SELECT nickname, avator FROM accounts WHERE usernamehx = ? "
       "UNION ALL SELECT disshopname, '' FROM dealers WHERE usernamehx = ? LIMIT 1",

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sandbox {
 
@@ -40,6 +41,11 @@ enum OrderJoinColumn : std::size_t {
 /// order list and the order detail read it; nothing for an unknown order, another user's,
 /// or a failed read.
 std::optional<Database::Row> orderJoinRow(Database& db, const Database::Param& orderId, const std::string& userId);
+
+/// The platform's own contact, who answers for every dealer beside the dealer itself:
+/// its chat user name and nickname.
+inline constexpr std::string_view kPlatformContactChatName = "vrqservice";
+inline constexpr std::string_view kPlatformContactNickname = "路骁会客服小路";
 
 /// Now as the app reads server times: Beijing time (the app's users are in China),
 /// "yyyy-MM-dd HH:mm:ss".
