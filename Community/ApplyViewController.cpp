@@ -59,6 +59,13 @@ void ApplyViewController::resetForTesting() {
 }
 
 base::Value ApplyViewController::dataSource() {
+  // The list is the signed-in chat account's: after a logout and another account's login
+  // in the same run it lists that account's requests, not the ones asked of the last.
+  if (loginUsername() != listedFor_) { refillFromStore(); }
+  return list();
+}
+
+base::Value ApplyViewController::list() {
   if (!dataSource_.isArray()) { dataSource_ = base::Value::array(); }
   return dataSource_;
 }
@@ -94,12 +101,13 @@ void ApplyViewController::loadDataSourceFromLocalDB() {
 }
 
 void ApplyViewController::refillFromStore() {
-  auto list = dataSource();
-  list.mutableItems().clear();
+  auto entries = list();
+  entries.mutableItems().clear();
   const std::string user = loginUsername();
+  listedFor_ = user;
   if (user.empty()) { return; }
   if (auto stored = InvitationManager::sharedInstance().applyEmtitiesWithloginUser(user)) {
-    for (const auto& entity : *stored) { list.append(entity.toValue()); }
+    for (const auto& entity : *stored) { entries.append(entity.toValue()); }
   }
   // Making the view refills the list itself, then the new table shows it.
   if (!isViewLoaded()) {

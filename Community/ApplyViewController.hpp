@@ -28,8 +28,9 @@ class ApplyViewController : public BaseController,
   static constexpr base::ClassInfo kClass{"ApplyViewController", &BaseController::kClass};
   const base::ClassInfo& classInfo() const override { return kClass; }
 
-  // The pending requests, an array of ApplyEntity dictionaries shared by reference
-  // (made empty on first use).
+  // The pending requests of the signed-in chat account, an array of ApplyEntity
+  // dictionaries shared by reference (made empty on first use; refilled from the store
+  // when another account has signed in since it was filled).
   base::Value dataSource() override;
   // Empties the list, then, when a chat account is signed in, lists its stored requests
   // (oldest first) and reloads the table. Without one the list stays empty and the
@@ -80,7 +81,11 @@ class ApplyViewController : public BaseController,
   void removeEntryAt(const ui::IndexPath& indexPath, const ApplyEntity& entity);
   void reloadTable();
 
+  // The list itself, made empty on first use.
+  base::Value list();
+
   base::Value dataSource_;
+  std::string listedFor_;  // the chat account whose requests the list holds
   std::shared_ptr<ui::TableView> tableView_;
   int loads_ = 0;
 };

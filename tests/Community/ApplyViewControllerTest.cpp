@@ -94,6 +94,34 @@ TEST_F(ApplyViewControllerTest, WithoutAChatAccountTheListStaysEmpty) {
   EXPECT_EQ(stored(), 1u);  // kept for the next login
 }
 
+// A logout and another account's login in the same run: the list, its count and its
+// table are the new account's, and the first account finds its own again.
+TEST_F(ApplyViewControllerTest, AnotherAccountSignedInListsItsOwnRequestsNotThoseOfTheOneBefore) {
+  auto signInAs = [this](const char* name) {
+    chat()->logOff(false, [](const auto&) {});
+    env_.runUntilIdle();
+    chat()->signIn(name, "pw", [](const auto&) {});
+    env_.runUntilIdle();
+  };
+  requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));
+  ASSERT_EQ(requests_->dataSource().size(), 1u);
+
+  signInAs("vrq9003");
+  EXPECT_TRUE(requests_->dataSource().items().empty());
+  EXPECT_EQ(requests_->tableView()->numberOfRowsInSection(0), 0);
+  requests_->addNewApply(friendRequestInfo("vrq9004", "也加你"));
+  EXPECT_EQ(listed(), std::vector<std::string>{"vrq9004:也加你"});
+  EXPECT_EQ(InvitationManager::sharedInstance()
+                .applyEmtitiesWithloginUser("vrq9003")
+                .value_or(std::vector<ApplyEntity>{})
+                .size(),
+            1u);
+  EXPECT_EQ(stored(), 1u);
+
+  signInAs("vrq9001");
+  EXPECT_EQ(listed(), std::vector<std::string>{"vrq9004:你好"});
+}
+
 TEST_F(ApplyViewControllerTest, RowsShowTheApplicantOrTheGroupNotice) {
   requests_->addNewApply(joinInfo("vrq9003", "g1", "周末自驾"));
   Value noNick = friendRequestInfo("vrq9004", "");

@@ -8,6 +8,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -96,6 +98,18 @@ TEST_F(SandboxProductTest, TheSpecialOffersAreWhereTheScreensExpectThem) {
   EXPECT_TRUE(promotionsOnly["insuranceIndex"]["price1"].empty());
   EXPECT_EQ(detail("1010", "20153", "2")["data"]["maintainIndex"].size(), 5u);
   EXPECT_EQ(detail("1010", "20152", "2")["data"]["maintainIndex"].size(), 6u);
+}
+
+// The doubled deposit of the discount is the deposit times two, to the fen.
+TEST_F(SandboxProductTest, TheDoubledDepositIsTwiceTheDeposit) {
+  for (const auto& [product, text] :
+       std::vector<std::pair<std::string, std::string>>{{"20150", "交意向金¥1000.50，到店购买抵¥2001。"},
+                                                        {"20401", "交意向金¥33333.33，到店购买抵¥66666.66。"},
+                                                        {"20033", "交意向金¥500，到店购买抵¥1000。"}}) {
+    json record = detail("1010", product, "0")["data"];
+    ASSERT_FALSE(record["discountLabel"].empty()) << product;
+    EXPECT_EQ(record["discountLabel"][0]["labelContent"], text) << product;
+  }
 }
 
 TEST_F(SandboxProductTest, BadDetailRequestsFailWithAMessage) {

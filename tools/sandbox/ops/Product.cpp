@@ -108,6 +108,11 @@ std::optional<std::int64_t> productCents(const std::string& text) {
   return text[0] == '-' ? -cents : cents;
 }
 
+// An amount in cents as the offers write yuan: whole yuan bare, otherwise with its two decimals.
+std::string yuanText(std::int64_t cents) {
+  return cents % 100 == 0 ? std::to_string(cents / 100) : fmt::format("{}.{:02}", cents / 100, cents % 100);
+}
+
 json titledList(std::initializer_list<std::pair<const char*, std::string>> entries) {
   json list = json::array();
   for (const auto& [title, content] : entries) {
@@ -223,7 +228,7 @@ Reply productDetail(Call& call) {
       offer->saleId == kPromotionsOnlyOffer
           ? json::array()
           : titledList({{"意向金翻倍", fmt::format("交意向金¥{}，到店购买抵¥{}。", offer->intention,
-                                                   productCents(offer->intention).value_or(0) * 2 / 100)},
+                                                   yuanText(productCents(offer->intention).value_or(0) * 2))},
                         {"老客户专享", "老客户凭原车行驶证再享额外优惠，详询门店。"}});
   if (offer->need == 1) { record["insuranceIndex"] = insuranceIndexOf(*offer); }
   if (offer->need == 2) { record["maintainIndex"] = maintainIndexOf(*offer, record); }
