@@ -92,9 +92,21 @@ struct MerchantBadCase {
   const char* msg;    // a part of the reply's "msg"
 };
 
+std::string merchantRepeat(const char* piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) { text += piece; }
+  return text;
+}
+
 TEST_F(SandboxMerchantTest, EveryFieldIsChecked) {
   const auto others = upload(1, "9003");
+  const std::string name31 = merchantRepeat("店", 31), person21 = merchantRepeat("王", 21);
+  const std::string address61 = merchantRepeat("路", 61), intro501 = merchantRepeat("介", 501);
   const MerchantBadCase cases[] = {
+      {"distributorname", name31.c_str(), "商铺名称最多 30 个字"},
+      {"names", person21.c_str(), "负责人姓名最多 20 个字"},
+      {"address", address61.c_str(), "商铺地址最多 60 个字"},
+      {"descripts", intro501.c_str(), "店铺简介最多 500 个字"},
       {"distributorname", "", "商铺名称不能为空"},
       {"names", nullptr, "请求不完整"},
       {"phone", "", "联系电话不能为空"},
@@ -145,6 +157,14 @@ TEST_F(SandboxMerchantTest, EveryFieldIsChecked) {
   EXPECT_NE(post(kMerchantFill, fields).value("msg", "").find("不存在"), std::string::npos);
 
   EXPECT_EQ(post(kMerchantAudit, {})["data"], "0");  // nothing was stored
+
+  // The longest texts pass.
+  fields = form();
+  fields["distributorname"] = merchantRepeat("店", 30);
+  fields["names"] = merchantRepeat("王", 20);
+  fields["address"] = merchantRepeat("路", 60);
+  fields["descripts"] = merchantRepeat("介", 500);
+  EXPECT_EQ(post(kMerchantFill, fields)["status"], 1);
 
   // A landline as people write it is a contact phone too.
   for (const char* phone : {"021-58881234", "(021)5888 1234", "+86 138 0000 0001"}) {

@@ -114,9 +114,10 @@ TEST_F(SandboxProfileTest, BindingTakesTheLoggedCodeAndTheNumberThenLogsInWithTh
   const std::string sent = code("13800000555");
   ASSERT_EQ(sent.size(), 6u);
   const std::string digest = appDigest("newpass1");
+  // A code mistyped too long is a wrong code to the user.
   EXPECT_EQ(
-      withSession(kProfileBind, {{"username", "13800000555"}, {"password", digest}, {"valicode", "999999x"}})["status"],
-      0);
+      withSession(kProfileBind, {{"username", "13800000555"}, {"password", digest}, {"valicode", "999999x"}})["msg"],
+      "验证码错误或已过期");
   EXPECT_EQ(
       withSession(kProfileBind, {{"username", "13800000555"}, {"password", "newpass1"}, {"valicode", sent}})["status"],
       0);  // not a digest

@@ -452,15 +452,22 @@ TEST_F(SandboxRegisterTest, ACodeRegistersTheNumberOnceAndItLogsInWithItsDigest)
   struct Refusal {
     const char* field;
     std::string value;
+    std::string msg = "";  // the reply's "msg" where it matters
   };
   const std::string wrongCode = code == "000000" ? "000001" : "000000";
   for (const Refusal& r :
-       {Refusal{"verifycode", wrongCode}, Refusal{"nickname", "一二三四五六七八九十一"}, Refusal{"nickname", ""},
-        Refusal{"password", "12345"}, Refusal{"password", "12345678901234567"}, Refusal{"invitacode", "42"}}) {
+       {Refusal{"verifycode", wrongCode, "验证码错误或已过期"},
+        // Mistyped too long: a wrong code or invitation, said as such.
+        Refusal{"verifycode", code + "7", "验证码错误或已过期"},
+        Refusal{"invitacode", "90019001900190019001", "邀请码无效"}, Refusal{"nickname", "一二三四五六七八九十一"},
+        Refusal{"nickname", ""}, Refusal{"password", "12345"}, Refusal{"password", "12345678901234567"},
+        Refusal{"invitacode", "42", "邀请码无效"}}) {
     SCOPED_TRACE(std::string(r.field) + "=" + r.value);
     Fields fields = good;
     fields[r.field] = r.value;
-    EXPECT_EQ(registerWith(fields)["status"], 0);
+    json reply = registerWith(fields);
+    EXPECT_EQ(reply["status"], 0);
+    if (!r.msg.empty()) { EXPECT_EQ(reply["msg"], r.msg); }
   }
   Fields invited = good;
   invited["invitacode"] = "9001";  // a member's user id

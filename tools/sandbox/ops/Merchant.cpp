@@ -1,6 +1,7 @@
 // The merchant information form: a merchant hands in the shop's information with the
 // ids of pictures it uploaded; the submission waits for review, which informationAudit
 // (ops/Home.cpp) reports.
+#include "Platform/base/Strings.hpp"
 #include "tools/sandbox/Database.hpp"
 #include "tools/sandbox/Operations.hpp"
 
@@ -24,8 +25,14 @@ constexpr std::string_view kMerchantApi = "/commons/product/Merchant.quenx?behav
 // The review state of a submission nobody has reviewed yet ("1" is approved).
 constexpr const char* kMerchantAwaitingReview = "2";
 constexpr size_t kMerchantMaxShopPhotos = 3;
-constexpr size_t kMerchantMaxText = 100;
-constexpr size_t kMerchantMaxIntroduction = 2000;
+// The longest texts, in characters (UTF-16 units, as the app counts); what is longer is
+// refused by the field's name, so the merchant knows which one to shorten.
+constexpr size_t kMerchantMaxName = 30;
+constexpr size_t kMerchantMaxPerson = 20;
+constexpr size_t kMerchantMaxAddress = 60;
+constexpr size_t kMerchantMaxIntroduction = 500;
+// A request's own bound on any one field, far above what the limits above let through.
+constexpr size_t kMerchantMaxBytes = 4000;
 constexpr size_t kMerchantMaxJson = 4000;
 
 double merchantNow() {
@@ -114,24 +121,32 @@ bool merchantOwnsUpload(Database& db, const std::string& id, const std::string& 
 }
 
 Reply fillInformation(Call& call) {
-  const std::string shop = call.text("distributorname", kMerchantMaxText);
-  const std::string names = call.text("names", kMerchantMaxText);
-  const std::string phone = call.text("phone", 32);
+  const std::string shop = call.text("distributorname", kMerchantMaxBytes);
+  const std::string names = call.text("names", kMerchantMaxBytes);
+  const std::string phone = call.text("phone", kMerchantMaxBytes);
   const std::string city = call.id("cityid");
-  const std::string address = call.text("address", kMerchantMaxText * 2);
-  const std::string descripts = call.text("descripts", kMerchantMaxIntroduction);
+  const std::string address = call.text("address", kMerchantMaxBytes);
+  const std::string descripts = call.text("descripts", kMerchantMaxBytes);
   const std::string range = call.text("operaterange", kMerchantMaxJson);
   const std::string shopImages = call.text("shopimageurl", kMerchantMaxJson);
   const std::string licence = call.id("licenseiurl");
   if (!call.valid()) { return call.invalid(); }
 
-  const std::pair<const char*, const std::string*> texts[] = {{"商铺名称", &shop},
-                                                              {"负责人姓名", &names},
-                                                              {"联系电话", &phone},
-                                                              {"商铺地址", &address},
-                                                              {"店铺简介", &descripts}};
-  for (const auto& [label, value] : texts) {
-    if (merchantBlank(*value)) { return Reply::failed(fmt::format("{}不能为空", label)); }
+  struct MerchantText {
+    const char* label;
+    const std::string* value;
+    size_t maxLength;  // 0: checked for its form instead
+  };
+  const MerchantText texts[] = {{"商铺名称", &shop, kMerchantMaxName},
+                                {"负责人姓名", &names, kMerchantMaxPerson},
+                                {"联系电话", &phone, 0},
+                                {"商铺地址", &address, kMerchantMaxAddress},
+                                {"店铺简介", &descripts, kMerchantMaxIntroduction}};
+  for (const auto& text : texts) {
+    if (merchantBlank(*text.value)) { return Reply::failed(fmt::format("{}不能为空", text.label)); }
+    if (text.maxLength > 0 && base::utf16Length(*text.value) > text.maxLength) {
+      return Reply::failed(fmt::format("{}最多 {} 个字", text.label, text.maxLength));
+    }
   }
   if (!merchantPhone(phone)) { return Reply::failed("请输入正确的联系电话"); }
   if (!merchantExists(call.db(), "SELECT 1 FROM cities WHERE cityid = ?", {city})) {

@@ -37,6 +37,8 @@ constexpr double kProfileSessionSeconds = 7 * 24 * 3600.0;
 constexpr std::string_view kProfileBindCode = "bind";
 constexpr std::string_view kProfileDigestPrefix = "md5:";
 constexpr int kProfileUnknownOpenId = -5;
+// Longer than any code: a mistyped one is answered as a wrong code.
+constexpr size_t kProfileTypedCodeBytes = 64;
 
 // The same table registration keeps its codes in, made on first use.
 constexpr const char* kProfileCodesTable =
@@ -117,7 +119,7 @@ void profileSetChatPassword(Database& db, const std::string& userId, const std::
 // The number becomes the account's phone, user name and chat user name (the app signs in
 // to chat as the bound number), the digest its password.
 Reply bindWithPhone(Call& call) {
-  std::string code = call.text("valicode", 6);
+  std::string code = call.text("valicode", kProfileTypedCodeBytes);
   std::string number = profileMobile(call);
   std::string digest = call.text("password", 32);
   if (call.valid() && !profileIsDigest(digest)) { call.reject("密码有误", "参数 password 应为 32 位摘要"); }

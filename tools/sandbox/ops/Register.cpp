@@ -26,6 +26,10 @@ constexpr std::string_view kForRegistration = "1";
 constexpr std::string_view kForRecovery = "2";
 
 // Codes live beside the fixtures' tables, made on first use.
+// Longer than any code or user id: what a person mistypes there is answered as a wrong
+// code or invitation, not as a request too long to read.
+constexpr size_t kTypedCodeBytes = 64;
+
 constexpr const char* kCodesTable =
     "CREATE TABLE IF NOT EXISTS codes (username TEXT NOT NULL, valicodetype TEXT NOT NULL, code TEXT NOT NULL, "
     "expires REAL NOT NULL, PRIMARY KEY (username, valicodetype))";
@@ -89,11 +93,11 @@ Reply requestCode(Call& call) {
 // The new account: the number is its user name, phone and chat user name. The password
 // is kept as typed, as the fixtures keep theirs (the login compares digests of it).
 Reply clientReg(Call& call) {
-  std::string code = call.text("verifycode", 6);
+  std::string code = call.text("verifycode", kTypedCodeBytes);
   std::string number = mobileField(call);
   std::string nickname = call.text("nickname", 64);
   std::string password = call.text("password", 64);
-  std::optional<std::string> invitation = call.optionalText("invitacode", 18);
+  std::optional<std::string> invitation = call.optionalText("invitacode", kTypedCodeBytes);
   const size_t nickLength = base::utf16Length(nickname);
   if (call.valid() && (nickLength < 1 || nickLength > 10)) { call.reject("昵称长度应为 1 到 10 位"); }
   passwordRules(call, password);
@@ -121,7 +125,7 @@ Reply clientReg(Call& call) {
 
 Reply forgotPwd(Call& call) {
   std::string number = mobileField(call);
-  std::string code = call.text("verifycode", 6);
+  std::string code = call.text("verifycode", kTypedCodeBytes);
   std::string password = call.text("password", 64);
   passwordRules(call, password);
   if (!call.valid()) { return call.invalid(); }
