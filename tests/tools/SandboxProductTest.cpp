@@ -100,6 +100,22 @@ TEST_F(SandboxProductTest, TheSpecialOffersAreWhereTheScreensExpectThem) {
   EXPECT_EQ(detail("1010", "20152", "2")["data"]["maintainIndex"].size(), 6u);
 }
 
+// The full cover of the offer's own insurer costs what the offer does; the other insurers
+// quote near it, and a smaller set costs less than a larger one at every insurer.
+TEST_F(SandboxProductTest, TheInsurancePricesAgreeWithTheOffer) {
+  json record = detail("1010", "20034", "1")["data"];  // 平安 全险套餐（GLC）, 4560.00 at this dealer
+  ASSERT_EQ(record["saleproductid"], "30036") << record.dump();
+  const json& index = record["insuranceIndex"];
+  EXPECT_EQ(index["price2"][1], 4560);
+  for (size_t insurer = 0; insurer < 3; ++insurer) {
+    SCOPED_TRACE(insurer);
+    const double full = index["price2"][insurer].get<double>();
+    EXPECT_NEAR(full, 4560, 4560 * 0.1);
+    EXPECT_LT(index["price1"][insurer].get<double>(), full);
+    EXPECT_LT(index["price0"][insurer].get<double>(), index["price1"][insurer].get<double>());
+  }
+}
+
 // The doubled deposit of the discount is the deposit times two, to the fen.
 TEST_F(SandboxProductTest, TheDoubledDepositIsTwiceTheDeposit) {
   for (const auto& [product, text] :

@@ -52,14 +52,16 @@ struct Offer {
   std::string name;
   std::string intention;
   std::int64_t extra = 0;
+  std::string dealerPrice;  // "carprice": what the dealer sells it for
 };
 
 constexpr const char* kOfferColumns =
-    "SELECT saleproductid, productid, distributorid, producttype, productname, intention, extra FROM products ";
+    "SELECT saleproductid, productid, distributorid, producttype, productname, intention, extra, carprice "
+    "FROM products ";
 
 Offer offerOf(const Database::Row& r) {
-  return Offer{Database::integer(r[0]), Database::text(r[1]), Database::text(r[2]),   Database::integer(r[3]),
-               Database::text(r[4]),    Database::text(r[5]), Database::integer(r[6])};
+  return Offer{Database::integer(r[0]), Database::text(r[1]), Database::text(r[2]),    Database::integer(r[3]),
+               Database::text(r[4]),    Database::text(r[5]), Database::integer(r[6]), Database::text(r[7])};
 }
 
 std::vector<Offer> queryOffers(Database& db, const std::string& where, const std::vector<Database::Param>& params) {
@@ -132,14 +134,23 @@ json paramsOf(Database& db, const std::string& productId) {
   return list;
 }
 
+// The insurers' yearly prices of the three cover sets, one per insurer of the chart's legend, in
+// its order. The full cover of the offer's own insurer is what the offer costs at this dealer;
+// the other insurers quote a few percent apart, and the smaller sets cost a share of the full one.
 json insuranceIndexOf(const Offer& offer) {
-  const double base = static_cast<double>(productCents(offer.intention).value_or(10000)) / 100 * 20 +
-                      static_cast<double>(offer.saleId % 13) * 50;
+  static const char* const kInsurers[kInsurersCharted] = {"人保", "平安", "太平洋"};
+  int own = 1;  // the middle one for an offer that names none of them
+  for (int insurer = 0; insurer < kInsurersCharted; ++insurer) {
+    if (offer.name.starts_with(kInsurers[insurer])) { own = insurer; }
+  }
+  const double full = static_cast<double>(productCents(offer.dealerPrice).value_or(0)) / 100;
+  const double base = full > 0 ? full
+                               : static_cast<double>(productCents(offer.intention).value_or(10000)) / 100 * 20 +
+                                     static_cast<double>(offer.saleId % 13) * 50;
   auto prices = [&](double factor) {
     json list = json::array();
-    // One price per insurer of the chart's legend, in its order (人保, 平安, 太平洋).
     for (int insurer = 0; insurer < kInsurersCharted; ++insurer) {
-      list.push_back(std::lround(base * factor + insurer * 120));
+      list.push_back(std::lround(base * factor * (1 + 0.04 * (insurer - own))));
     }
     return list;
   };
