@@ -59,8 +59,12 @@ std::shared_ptr<sdk::ChatClient> SessionStart::chatClient() {
 void SessionStart::run() const {
   base::assertMainThread();
   auto chat = chatClient();
+  // A chat session left from another account (the login screen shown while it was still up)
+  // gives way to this user's.
+  const bool signedInAsThisUser =
+      chat && chat->loggedIn() && chat->accountInfo() && chat->accountInfo()->username == chatUserName;
   const bool signIn =
-      chatSignIn == ChatSignIn::always || (chatSignIn == ChatSignIn::unlessSignedIn && !(chat && chat->loggedIn()));
+      chatSignIn == ChatSignIn::always || (chatSignIn == ChatSignIn::unlessSignedIn && !signedInAsThisUser);
   if (!signIn) {
     finish(/*signedIn=*/false);
     return;
