@@ -66,6 +66,10 @@ void SessionStart::run() const {
   const bool signIn =
       chatSignIn == ChatSignIn::always || (chatSignIn == ChatSignIn::unlessSignedIn && !signedInAsThisUser);
   if (!signIn) {
+    // A user without a chat account of their own must not go on in the last one's.
+    if (chatSignIn == ChatSignIn::skip && chat && chat->accountInfo()) {
+      chat->logOff(/*unbindDeviceToken=*/true, [](const auto&) {});
+    }
     finish(/*signedIn=*/false);
     return;
   }

@@ -112,13 +112,18 @@ TEST_F(SessionStartTest, AnotherAccountsChatSessionGivesWayToTheLogin) {
   EXPECT_TRUE(chat_->client()->autoLoginEnabled());
 }
 
-TEST_F(SessionStartTest, ASkippedSignInStoresAtOnce) {
+TEST_F(SessionStartTest, ASkippedSignInStoresAtOnceAndEndsAnotherAccountsChatSession) {
+  signInElsewhereFirst();
   SessionStart start = passwordLogin();
   start.chatSignIn = SessionStart::ChatSignIn::skip;
   start.run();
-  EXPECT_EQ(signIns(), 0u);
+  EXPECT_EQ(signIns(), 1u);  // only the one before
   EXPECT_TRUE(SessionStore::current().isSignedIn());
   EXPECT_EQ(SessionStore::current().userName(), Value("13800000000"));
+  env_.runUntilIdle();
+  EXPECT_FALSE(chat_->client()->loggedIn());
+  EXPECT_FALSE(chat_->client()->accountInfo());
+  EXPECT_EQ(hub_->signedInSessions("other"), 0u);
 }
 
 TEST_F(SessionStartTest, TheSessionCompletesWhenTheScreenHasGone) {
