@@ -2,6 +2,7 @@
 
 #include "Platform/base/ResetRegistry.hpp"
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
@@ -305,6 +306,13 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
 
   auto window = windowForPresentation();
   bool visible = presenter->isVisible();
+  // The keyboard does not stay over the presented screen, typing into a field it hides.
+  presenter->focusBeforePresenting_.reset();
+  auto focused = std::dynamic_pointer_cast<View>(Keyboard::firstResponder());
+  if (focused && presenter->view_ && focused->isDescendantOfView(presenter->view_.get()) &&
+      Keyboard::resignFocus(/*forced=*/true)) {
+    presenter->focusBeforePresenting_ = focused;
+  }
   controller->loadViewIfNeeded();
   controller->beingPresented_ = true;
   if (visible) {
@@ -366,6 +374,9 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
   }
   for (auto& c : chain) { c->presented_.reset(); }
   presented_.reset();
+  auto focused = focusBeforePresenting_.lock();
+  focusBeforePresenting_.reset();
+  if (focused && !Keyboard::firstResponder() && focused->window()) { focused->becomeFirstResponder(); }
   postCompletion(animated, std::move(completion));
 }
 

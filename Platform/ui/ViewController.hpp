@@ -251,6 +251,9 @@ class ViewController : public Responder {
   std::shared_ptr<ViewController> presented_;
   std::weak_ptr<ViewController> presenting_;
   bool lastPresentationAnimated_ = false;
+  // The field beneath that had the keyboard when this controller presented: it gets it
+  // back on the dismissal.
+  std::weak_ptr<View> focusBeforePresenting_;
 
   std::string storyboardName_;
   std::string storyboardIdentifier_;

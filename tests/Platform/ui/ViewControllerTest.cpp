@@ -2,10 +2,12 @@
 
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/ui/Application.hpp"
+#include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/TabBarItem.hpp"
+#include "Platform/ui/TextField.hpp"
 #include "Platform/ui/View.hpp"
 #include "Platform/ui/Window.hpp"
 #include "tests/Platform/ui/ControllerTestSupport.hpp"
@@ -117,6 +119,32 @@ TEST_F(ViewControllerTest, PresentAndDismissGiveThePresenterItsCallsBack) {
   EXPECT_EQ(dismissed, 0);
   env_.runUntilIdle();
   EXPECT_EQ(dismissed, 1);
+}
+
+// A screen presented over a field that has the keyboard is not covered by it (keys would
+// type into the field it hides); the field gets the keyboard back on the dismissal.
+TEST_F(ViewControllerTest, PresentingTakesTheKeyboardFromTheScreenBeneathUntilTheDismissal) {
+  auto root = ViewController::create();
+  auto window = shownWindow(root);
+  auto field = TextField::create(Rect(10, 100, 200, 30));
+  root->view()->addSubview(field);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  ASSERT_TRUE(Keyboard::isVisible());
+
+  auto modal = ViewController::create();
+  root->presentViewController(modal, false);
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_FALSE(Keyboard::isVisible());
+  modal->dismissViewControllerAnimated(false);
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_TRUE(Keyboard::isVisible());
+
+  // Without a focused field beneath, nothing takes the keyboard on the dismissal.
+  field->resignFirstResponder();
+  root->presentViewController(modal, false);
+  modal->dismissViewControllerAnimated(false);
+  EXPECT_FALSE(Keyboard::firstResponder());
+  Keyboard::resetForTesting();
 }
 
 TEST_F(ViewControllerTest, PresentingFromAChildUsesTheOutermostController) {
