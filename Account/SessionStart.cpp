@@ -59,9 +59,17 @@ std::shared_ptr<sdk::ChatClient> SessionStart::chatClient() {
 void SessionStart::run() const {
   base::assertMainThread();
   auto chat = chatClient();
+  // A chat session left from another account (the login screen shown while it was still up)
+  // gives way to this user's.
+  const bool signedInAsThisUser =
+      chat && chat->loggedIn() && chat->accountInfo() && chat->accountInfo()->username == chatUserName;
   const bool signIn =
-      chatSignIn == ChatSignIn::always || (chatSignIn == ChatSignIn::unlessSignedIn && !(chat && chat->loggedIn()));
+      chatSignIn == ChatSignIn::always || (chatSignIn == ChatSignIn::unlessSignedIn && !signedInAsThisUser);
   if (!signIn) {
+    // A user without a chat account of their own must not go on in the last one's.
+    if (chatSignIn == ChatSignIn::skip && chat && chat->accountInfo()) {
+      chat->logOff(/*unbindDeviceToken=*/true, [](const auto&) {});
+    }
     finish(/*signedIn=*/false);
     return;
   }

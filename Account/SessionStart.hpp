@@ -26,7 +26,8 @@ class View;
 /// Main thread only.
 struct SessionStart {
   enum class ChatSignIn {
-    unlessSignedIn,  // a chat account already signed in is trusted (password login)
+    unlessSignedIn,  // the same chat account already signed in is trusted (password login); another
+                     // one is not: its user would chat as someone else
     always,          // registration
     skip,            // a social account without a bound phone, its first registration
   };

@@ -79,8 +79,9 @@ TEST_F(SessionStartTest, AFailedChatSignInStoresNothingAndTheOverlayGoesAfterTen
   EXPECT_EQ(overlayText(screen_->view()), "");
 }
 
-TEST_F(SessionStartTest, AChatAccountAlreadySignedInIsTrustedByTheLoginButNotByTheRegistration) {
-  signInElsewhereFirst();
+TEST_F(SessionStartTest, TheLoginTrustsItsOwnChatSessionTheRegistrationNone) {
+  chat_->client()->signIn(kChatUser, kDigest, nullptr);
+  env_.runUntilIdle();
   passwordLogin().run();
   EXPECT_EQ(signIns(), 1u);                           // only the one above
   EXPECT_TRUE(SessionStore::current().isSignedIn());  // stored at once
@@ -92,18 +93,37 @@ TEST_F(SessionStartTest, AChatAccountAlreadySignedInIsTrustedByTheLoginButNotByT
   EXPECT_FALSE(SessionStore::current().isSignedIn());
   env_.runUntilIdle();
   EXPECT_EQ(signIns(), 2u);
+  EXPECT_TRUE(SessionStore::current().isSignedIn());
+  EXPECT_TRUE(chat_->client()->autoLoginEnabled());
+}
+
+// The login screen can come up while the last user's chat session still runs (its city
+// lookup failed at launch): the next user chats as themself, not as the one before.
+TEST_F(SessionStartTest, AnotherAccountsChatSessionGivesWayToTheLogin) {
+  signInElsewhereFirst();
+  passwordLogin().run();
+  EXPECT_FALSE(SessionStore::current().isSignedIn());  // not before the chat sign-in
+  env_.runUntilIdle();
+  EXPECT_EQ(signIns(), 2u);
+  ASSERT_TRUE(chat_->client()->accountInfo());
+  EXPECT_EQ(chat_->client()->accountInfo()->username, kChatUser);
   EXPECT_EQ(hub_->signedInSessions(kChatUser), 1u);
   EXPECT_TRUE(SessionStore::current().isSignedIn());
   EXPECT_TRUE(chat_->client()->autoLoginEnabled());
 }
 
-TEST_F(SessionStartTest, ASkippedSignInStoresAtOnce) {
+TEST_F(SessionStartTest, ASkippedSignInStoresAtOnceAndEndsAnotherAccountsChatSession) {
+  signInElsewhereFirst();
   SessionStart start = passwordLogin();
   start.chatSignIn = SessionStart::ChatSignIn::skip;
   start.run();
-  EXPECT_EQ(signIns(), 0u);
+  EXPECT_EQ(signIns(), 1u);  // only the one before
   EXPECT_TRUE(SessionStore::current().isSignedIn());
   EXPECT_EQ(SessionStore::current().userName(), Value("13800000000"));
+  env_.runUntilIdle();
+  EXPECT_FALSE(chat_->client()->loggedIn());
+  EXPECT_FALSE(chat_->client()->accountInfo());
+  EXPECT_EQ(hub_->signedInSessions("other"), 0u);
 }
 
 TEST_F(SessionStartTest, TheSessionCompletesWhenTheScreenHasGone) {

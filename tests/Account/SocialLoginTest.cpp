@@ -104,20 +104,21 @@ TEST_F(SocialLoginTest, AFailedOrEmptyAuthorisationToastsAndSendsNothing) {
 
 struct ServerLoginCase {
   const char* userName;
-  bool chatSignedIn;
-  size_t signIns;  // sign-ins by the road
+  const char* chatSignedInAs;  // a chat session up before the login, or null
+  size_t signIns;              // sign-ins by the road
 };
 
 class SocialServerLoginTest : public SocialLoginTest, public testing::WithParamInterface<ServerLoginCase> {};
 
 TEST_P(SocialServerLoginTest, StoresTheRepliedUserNameAndSignsInOnlyWithAPhoneAndNoChatAccount) {
   const ServerLoginCase& c = GetParam();
-  if (c.chatSignedIn) {
-    chat_->client()->signIn(kChatUser, kDigest, nullptr);
+  hub_->addAccount("13800000222", kDigest);
+  hub_->addAccount("other", kDigest);
+  if (c.chatSignedInAs) {
+    chat_->client()->signIn(c.chatSignedInAs, kDigest, nullptr);
     env_.runUntilIdle();
   }
   const size_t before = signIns();
-  hub_->addAccount("13800000222", kDigest);
   authorise();
   ASSERT_TRUE(answer("behavior=thirdLogin", 1, loginData(c.userName)));
   EXPECT_EQ(signIns() - before, c.signIns);
@@ -129,8 +130,9 @@ TEST_P(SocialServerLoginTest, StoresTheRepliedUserNameAndSignsInOnlyWithAPhoneAn
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, SocialServerLoginTest,
-                         testing::Values(ServerLoginCase{"13800000222", false, 1}, ServerLoginCase{"", false, 0},
-                                         ServerLoginCase{"13800000222", true, 0}));
+                         testing::Values(ServerLoginCase{"13800000222", nullptr, 1}, ServerLoginCase{"", nullptr, 0},
+                                         ServerLoginCase{"13800000222", "13800000222", 0},
+                                         ServerLoginCase{"13800000222", "other", 1}));
 
 TEST_F(SocialLoginTest, AChatFailureStoresNothing) {
   authorise();
