@@ -128,3 +128,26 @@ TEST(AutomationWalkTest, AnAlertButtonIsTappedAtItsReportedCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once the app says it is idle, the page it opened has come: a web page or a picture on
+// its way is a transfer as much as a call to the product server.
+TEST(AutomationWalkTest, IdleWaitsForTheAdsPageToCome) {
+  Session s(tools::test::signedInDefaults(tools::test::kTestOwnerCarNeed), {"--mock-time"}, {}, /*chat=*/false);
+  ASSERT_TRUE(s.ready());
+  bool shown = false;
+  for (int turn = 0; turn < 20 && !shown; ++turn) {
+    EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+    EXPECT_EQ(s.value({{"command", "idle"}}), true);
+    shown = s.call({{"command", "find"}, {"using", "id"}, {"value", "adCloseButton"}}).contains("value");
+  }
+  ASSERT_TRUE(shown) << "the home's ad never came";
+  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 160}, {"y", 280}}), true);
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.call({{"command", "find"}, {"using", "text"}, {"value", "本周末车展试驾"}}).contains("value"))
+      << "idle while the ad's page was still on its way";
+  EXPECT_TRUE(s.quit());
+}
+
+}  // namespace
