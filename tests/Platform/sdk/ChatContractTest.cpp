@@ -743,8 +743,11 @@ TEST_P(ChatContractTest, AMessageToAnUnknownUserEndsFailed) {
   env_.runUntilIdle();
   EXPECT_EQ(lost->deliveryState, ChatDeliveryState::Failure);
   for (const auto& [message, code] : alice.observer->sent) { EXPECT_TRUE(message != lost || code != 0); }
-  ASSERT_EQ(alice.observer->deliveryAcks.size(), 1u);
-  EXPECT_EQ(alice.observer->deliveryAcks[0].second, sdk::kChatErrorServer);
+  // The refusal itself comes as the message's delivery acknowledgement (bob's receipt
+  // for the second may come too).
+  const auto& acks = alice.observer->deliveryAcks;
+  EXPECT_NE(std::find(acks.begin(), acks.end(), std::pair<std::string, int>{lost->messageId, sdk::kChatErrorServer}),
+            acks.end());
   auto stored = alice.client->openConversation("nobody", ChatKind::Single)->loadMessages(1, 0);
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]->deliveryState, ChatDeliveryState::Failure);
