@@ -866,6 +866,18 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
   }
 
+  // A message the server refused (to a user it does not know) comes back as an error
+  // before the acknowledgement that counts it: that must not report it sent after all.
+  void smRefused(const std::string& id) {
+    auto refused = std::find_if(smWaiting_.begin(), smWaiting_.end(), [&](const auto& waiting) {
+      return waiting.second.message && waiting.second.message->messageId == id;
+    });
+    if (refused == smWaiting_.end()) { return; }
+    auto send = std::move(refused->second);
+    smWaiting_.erase(refused);
+    send.reply(base::Error{kChatErrorServer, "the server could not deliver it"});
+  }
+
   // A stanza that must not be lost with the connection (a receipt, a read marker): kept
   // until the server acknowledges it and sent again on the next connection, else. It asks
   // for no acknowledgement of its own; the messages' requests cover it, or a backlog.
@@ -1288,6 +1300,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (!from) { return; }
     std::string sender = xmppNode(from);
     if (type == "error") {
+      smRefused(id);
       if (sentSingles_.erase(id)) {
         std::string peer = sender;
         toSinkKept([id, peer](ChatBackendSink& sink) {

@@ -128,3 +128,45 @@ TEST(AutomationWalkTest, AnAlertButtonIsTappedAtItsReportedCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the source tree shows a node with this text as visible.
+bool shownInSource(const Json& node, const std::string& text) {
+  if (node.value("text", "") == text && node.value("visible", false)) { return true; }
+  if (!node.contains("children")) { return false; }
+  for (const auto& child : node["children"]) {
+    if (shownInSource(child, text)) { return true; }
+  }
+  return false;
+}
+
+// Once the app says it is idle, the page it opened has come: a web page or a picture on
+// its way is a transfer as much as a call to the product server. While the ad lies over
+// the home, the source tree calls the home's texts not visible, as find does.
+TEST(AutomationWalkTest, IdleWaitsForTheAdsPageToCome) {
+  Session s(tools::test::signedInDefaults(tools::test::kTestOwnerCarNeed), {"--mock-time"}, {}, /*chat=*/false);
+  ASSERT_TRUE(s.ready());
+  bool shown = false;
+  for (int turn = 0; turn < 20 && !shown; ++turn) {
+    EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
+    EXPECT_EQ(s.value({{"command", "idle"}}), true);
+    shown = s.call({{"command", "find"}, {"using", "id"}, {"value", "adCloseButton"}}).contains("value");
+  }
+  ASSERT_TRUE(shown) << "the home's ad never came";
+  Json under = s.value({{"command", "find"}, {"using", "text"}, {"value", "附近经销商"}});
+  ASSERT_TRUE(under.is_object());
+  EXPECT_FALSE(under["visible"]);
+  bool inSource = false;
+  for (const auto& root : s.value({{"command", "source"}})) {
+    inSource = inSource || shownInSource(root, "附近经销商");
+  }
+  EXPECT_FALSE(inSource) << "the source tree calls what the ad covers visible";
+  EXPECT_EQ(s.value({{"command", "tap"}, {"x", 160}, {"y", 280}}), true);
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.call({{"command", "find"}, {"using", "text"}, {"value", "本周末车展试驾"}}).contains("value"))
+      << "idle while the ad's page was still on its way";
+  EXPECT_TRUE(s.quit());
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -308,6 +309,46 @@ TEST_F(SandboxTest, NearbyListsAreAroundThePositionNearestFirst) {
                     {{"latitude", "0"}, {"longtitude", "-150"}, {"reqtype", "3"}, {"brandid", "0"}, {"usertype", "1"}});
   EXPECT_EQ(ocean["status"], 1);
   EXPECT_TRUE(ocean["data"].empty());
+}
+
+// A car mate signed in does not find himself among the car mates near him.
+TEST_F(SandboxTest, NearbyMatesLeaveOutTheMemberWhoAsks) {
+  json login = post("/commons/login/ClientLogin.quenx?behavior=login",
+                    {{"username", "13661825006"}, {"password", appDigest("123456")}});
+  ASSERT_EQ(login["status"], 1) << login.dump();
+  ASSERT_EQ(login["data"]["userid"], "5006");
+  const Fields session{{"userid", "5006"}, {"tokenid", login["data"]["tokenid"].get<std::string>()}};
+  auto ids = [](const json& rows) {
+    std::set<std::string> found;
+    for (const auto& row : rows) { found.insert(row["userid"].get<std::string>()); }
+    return found;
+  };
+  for (const auto& [api, own] :
+       std::vector<std::pair<std::string, Fields>>{{"/commons/home/Home.quenx?behavior=getUserAndDis",
+                                                    {{"latitude", "31.2304"},
+                                                     {"longtitude", "121.4737"},
+                                                     {"reqtype", "3"},
+                                                     {"brandid", "0"},
+                                                     {"usertype", "0"}}},
+                                                   {"/common/other/Home.quenx?behavior=nearfrilist",
+                                                    {{"latitude", "31.2304"},
+                                                     {"longtitude", "121.4737"},
+                                                     {"chooseid", "3"},
+                                                     {"brandtype", "0"},
+                                                     {"startid", "0"},
+                                                     {"offset", "50"}}}}) {
+    SCOPED_TRACE(api);
+    json anyone = post(api, own);
+    ASSERT_EQ(anyone["status"], 1) << anyone.dump();
+    EXPECT_TRUE(ids(anyone["data"]).count("5006"));  // others see him
+    Fields asked = own;
+    asked.insert(session.begin(), session.end());
+    json himself = post(api, asked);
+    ASSERT_EQ(himself["status"], 1) << himself.dump();
+    std::set<std::string> others = ids(anyone["data"]);
+    others.erase("5006");
+    EXPECT_EQ(ids(himself["data"]), others);
+  }
 }
 
 TEST_F(SandboxTest, PagingReturnsEveryRowOnce) {

@@ -94,6 +94,16 @@ bool isCovered(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::
   return hit != view && !hit->isDescendantOfView(view.get()) && !view->isDescendantOfView(hit.get());
 }
 
+// Marks the nodes of a source tree whose views lie under something else as not visible,
+// as find does: the tree and the views match child for child.
+void markCovered(Json& node, const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::Window>& window) {
+  if (node.value("visible", false) && isCovered(view, window)) { node["visible"] = false; }
+  if (!node.contains("children")) { return; }
+  auto& children = node["children"];
+  const auto& subviews = view->subviews();
+  for (size_t i = 0; i < subviews.size() && i < children.size(); ++i) { markCovered(children[i], subviews[i], window); }
+}
+
 // Moves the frames of a source tree by `origin`; `hidden` marks every node not visible.
 void placeOnScreen(Json& node, ui::Point origin, bool hidden) {
   if (node.contains("frame") && node["frame"].is_array() && node["frame"].size() == 4) {
@@ -541,6 +551,7 @@ void Automation::source(const Request& request) {
   for (auto& root : roots(window)) {
     Json node = Json::parse(ui::ViewQuery::source(*root).toJson(), nullptr, false);
     placeOnScreen(node, screenOrigin(root, window), /*hidden=*/dimmed && root == window);
+    markCovered(node, root, window);
     tree.push_back(std::move(node));
   }
   request.answer(tree);

@@ -7,6 +7,7 @@
 #include "AppCore/WQLocalManager.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/kit/KitTransport.hpp"
 #include "Platform/net/HttpTransport.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/sdk/XmppBackend.hpp"
@@ -137,11 +138,13 @@ int main(int argc, char** argv) {
       });
     }
   };
-  // Transfers to the product server, payment notices and chat requests keep the app busy
-  // until their replies are handled.
+  // Transfers to the product server, web pages and pictures, payment notices and chat
+  // requests keep the app busy until their replies are handled.
   auto busy = [chatBackend] {
-    auto transport = std::dynamic_pointer_cast<net::HttpTransport>(HttpManager::shareManager()->transport());
-    if (transport && transport->pendingCount() > 0) { return true; }
+    for (const auto& shared : {HttpManager::shareManager()->transport(), ui::kit::defaultTransport()}) {
+      auto transport = std::dynamic_pointer_cast<net::HttpTransport>(shared);
+      if (transport && transport->pendingCount() > 0) { return true; }
+    }
     if (APPManager::shareManager()->paymentService()->isNotifying()) { return true; }
     return *chatBackend && (*chatBackend)->hasWorkInFlight();
   };

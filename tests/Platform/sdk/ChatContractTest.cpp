@@ -728,6 +728,31 @@ TEST_P(ChatContractTest, TheLongestTextArrivesWholeAndALongerOneFailsAtOnce) {
   EXPECT_EQ(bob.observer->messages[0]->bodies[0].text, longest);
 }
 
+// A message to a user the server does not know ends failed, and the server's later count
+// of it does not make it sent.
+TEST_P(ChatContractTest, AMessageToAnUnknownUserEndsFailed) {
+  if (server_->hub()) { GTEST_SKIP() << "the in-process hub takes messages for any name"; }
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  auto lost = post(alice, "nobody", {ChatBody::textBody("anyone there?")});
+  auto after = post(alice, bob.user, {ChatBody::textBody("after it")});
+  // The second is counted by the server after the first: once it is sent, so is the
+  // count of the first.
+  ASSERT_TRUE(waitFor(
+      [&] { return after->deliveryState == ChatDeliveryState::Delivered && bob.observer->messages.size() == 1; }));
+  env_.runUntilIdle();
+  EXPECT_EQ(lost->deliveryState, ChatDeliveryState::Failure);
+  for (const auto& [message, code] : alice.observer->sent) { EXPECT_TRUE(message != lost || code != 0); }
+  // The refusal itself comes as the message's delivery acknowledgement (bob's receipt
+  // for the second may come too).
+  const auto& acks = alice.observer->deliveryAcks;
+  EXPECT_NE(std::find(acks.begin(), acks.end(), std::pair<std::string, int>{lost->messageId, sdk::kChatErrorServer}),
+            acks.end());
+  auto stored = alice.client->openConversation("nobody", ChatKind::Single)->loadMessages(1, 0);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]->deliveryState, ChatDeliveryState::Failure);
+}
+
 // A peer's clock a few minutes ahead is kept; a time far ahead is the arrival time, so the
 // message does not sort after everything to come.
 TEST_P(ChatContractTest, APeerTimeFarAheadIsTakenAsTheArrivalTime) {

@@ -94,12 +94,13 @@ json nearbyDealers(Database& db, Position at, std::int64_t need, std::int64_t br
   return nearestFirst(std::move(found));
 }
 
-// Car mates around a position, nearest first, with the need (3: any) and brand (0: any).
-json nearbyMates(Database& db, Position at, std::int64_t need, std::int64_t brand) {
+// Car mates around a position, nearest first, with the need (3: any) and brand (0: any);
+// never the member who asks (`self`, "" for nobody signed in).
+json nearbyMates(Database& db, Position at, std::int64_t need, std::int64_t brand, const std::string& self) {
   auto rows = db.query(
       "SELECT userid, nickname, avator, reqbrandname, latitude, longitude FROM mates "
-      "WHERE (? = 3 OR reqtype = ?) AND (? = 0 OR reqbrandid = ?)",
-      {need, need, brand, brand});
+      "WHERE (? = 3 OR reqtype = ?) AND (? = 0 OR reqbrandid = ?) AND CAST(userid AS TEXT) != ?",
+      {need, need, brand, brand, self});
   std::vector<std::pair<double, json>> found;
   if (!rows.ok()) { return json::array(); }
   for (auto& r : rows.value()) {
@@ -231,7 +232,8 @@ Reply userAndDis(Call& call) {
   std::int64_t brand = call.integer("brandid", 0, 999'999'999);
   std::int64_t kind = call.integer("usertype", 0, 1);
   if (!call.valid()) { return call.invalid(); }
-  return Reply::ok(kind == 1 ? nearbyDealers(call.db(), p, need, brand) : nearbyMates(call.db(), p, need, brand));
+  return Reply::ok(kind == 1 ? nearbyDealers(call.db(), p, need, brand)
+                             : nearbyMates(call.db(), p, need, brand, call.userId()));
 }
 
 // A member's profile as the profile screen shows it. "requirementtype" and
@@ -314,8 +316,8 @@ Reply nearPage(Call& call, Near kind, bool positionSent) {
   if (!call.valid()) { return call.invalid(); }
   if (!at) { at = userPosition(call.db(), call.userId()); }
   if (!at) { return Reply::failed("请先上传位置或绑定注册城市"); }
-  json all =
-      kind == Near::dealers ? nearbyDealers(call.db(), *at, need, brand) : nearbyMates(call.db(), *at, need, brand);
+  json all = kind == Near::dealers ? nearbyDealers(call.db(), *at, need, brand)
+                                   : nearbyMates(call.db(), *at, need, brand, call.userId());
   return Reply::ok(pageOf(all, page));
 }
 
