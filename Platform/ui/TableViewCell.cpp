@@ -2,6 +2,7 @@
 
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/ImageContext.hpp"
+#include "Platform/ui/PanGestureRecognizer.hpp"
 #include "Platform/ui/TableView.hpp"
 
 #include <algorithm>
@@ -445,11 +446,23 @@ void TableViewCell::touchesBegan(const std::vector<Touch>& touches, const Event&
     return;
   }
   touchDown_ = true;
+  touchStart_ = touches.empty() ? Point{} : touches.front().locationInView(this);
   table->cellTouchBegan(*this);
 }
 
 void TableViewCell::touchesMoved(const std::vector<Touch>& touches, const Event& event) {
-  if (!tableView()) { View::touchesMoved(touches, event); }
+  if (!tableView()) {
+    View::touchesMoved(touches, event);
+    return;
+  }
+  // A finger that travels (a sideways swipe the table does not scroll with) is no tap: the
+  // row neither stays highlighted nor is selected when it lifts.
+  if (!touchDown_ || touches.empty()) { return; }
+  const Point p = touches.front().locationInView(this);
+  if (std::hypot(p.x - touchStart_.x, p.y - touchStart_.y) > PanGestureRecognizer::kHysteresis) {
+    touchDown_ = false;
+    if (highlighted_) { setHighlighted(false, /*animated=*/false); }
+  }
 }
 
 void TableViewCell::touchesEnded(const std::vector<Touch>& touches, const Event& event) {

@@ -166,6 +166,7 @@ class TableViewCell : public View {
   TableViewCellEditingStyle editingStyle_ = TableViewCellEditingStyle::none;
   bool indentsWhileEditing_ = true;
   bool touchDown_ = false;
+  Point touchStart_;  // where the finger came down, in the cell: moved far, it is no tap
 };
 
 }  // namespace ui

@@ -332,6 +332,27 @@ TEST_F(TableViewTest, AFingerHighlightsTheRowAndADragCancelsIt) {
   EXPECT_TRUE(rows_->events.empty());
 }
 
+// A finger that moves sideways across a row (a swipe, not a tap) selects nothing, either
+// way, with swipe to delete offered or not.
+TEST_F(TableViewTest, ASidewaysDragAcrossARowSelectsNothing) {
+  for (bool commits : {false, true}) {
+    auto rows = Rows::make(1, 5);
+    rows->commits = commits;
+    use(rows);
+    for (double toX : {300.0, 20.0}) {
+      TouchDispatcher finger(root_);
+      ASSERT_TRUE(finger.touchDown({160, 110}));
+      finger.touchMove({(160 + toX) / 2, 111});
+      finger.touchMove({toX, 112});
+      finger.touchUp({toX, 112});
+      EXPECT_FALSE(table_->indexPathForSelectedRow()) << commits << " " << toX;
+      EXPECT_EQ(rows_->events, std::vector<std::string>{}) << commits << " " << toX;
+      if (table_->indexPathForDeleteConfirmation()) { table_->setEditing(false, false); }
+      rows_->events.clear();
+    }
+  }
+}
+
 TEST_F(TableViewTest, RowHeightsComeFromTheDelegateWhenItAnswers) {
   auto rows = Rows::make(1, 20);
   rows->rowHeight = [](const IndexPath& p) { return 30.0 + p.row; };
