@@ -33,6 +33,7 @@
 #include "Platform/ui/BarButtonItem.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Image.hpp"
+#include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/MenuController.hpp"
 #include "Platform/ui/NavigationBar.hpp"
 #include "Platform/ui/NavigationItem.hpp"
@@ -523,6 +524,9 @@ TEST_F(ChatViewControllerTest, AReceivedImageIsAcknowledgedOnlyOnceItsPictureIsO
   EXPECT_EQ(modelAt(1)->message()->firstBody()->thumbnailState, sdk::AttachmentState::Done);
   EXPECT_TRUE(peerEar_->readAcks.empty());  // shown is not opened
 
+  // Opened while typing: the keyboard does not stay over the picture.
+  auto input = screen_->composer()->chatToolBar()->inputTextView();
+  ASSERT_TRUE(ui().tap(input));
   auto bubble = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1))->bubbleView();
   ASSERT_TRUE(ui().tap(bubble));
   env_.runUntilIdle();
@@ -533,6 +537,10 @@ TEST_F(ChatViewControllerTest, AReceivedImageIsAcknowledgedOnlyOnceItsPictureIsO
   EXPECT_TRUE(browser->presentingViewController());
   EXPECT_EQ(MessageReadManager::defaultManager()->photos().size(), 1u);
   EXPECT_FALSE(screen_->isScrollToBottom());
+  EXPECT_FALSE(ui::Keyboard::isVisible());
+  EXPECT_FALSE(input->isFirstResponder());
+  browser->dismissViewControllerAnimated(false);
+  EXPECT_TRUE(input->isFirstResponder());  // back to typing
 }
 
 // A picture that arrives while the chat is open shows at once, not the failed-image
