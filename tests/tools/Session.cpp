@@ -196,6 +196,8 @@ bool Session::stopApp() {
 }
 
 bool Session::startApp(const Json& defaults) {
+  // After a quit() the ended app makes way; a running one stays the only one.
+  if (app_ && app_->wait(0)) { app_.reset(); }
   if (app_) { return false; }
   auto argv = appArgs_;
   if (!defaults.is_null()) {

@@ -84,7 +84,8 @@ class Session {
   // are. False when it did not start.
   bool restartApp(const Json& defaults = nullptr);
   // The two halves of restartApp, for what happens while the app is not running: the
-  // app quits as the user quits it (false when it did not end cleanly), and starts again.
+  // app quits as the user quits it (false when it did not end cleanly), and starts again
+  // (also after quit()).
   bool stopApp();
   bool startApp(const Json& defaults = nullptr);
   // The sandbox goes down as a server does (its database kept), and comes back on the
