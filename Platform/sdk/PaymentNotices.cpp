@@ -18,7 +18,7 @@ namespace sdk {
 
 namespace {
 
-using json = nlohmann::json;
+using NoticesJson = nlohmann::json;
 
 constexpr int kNoticesFileVersion = 1;
 
@@ -30,7 +30,7 @@ bool noticeAccepted(const base::Result<net::UrlResponse>& reply) {
   while (!body.empty() && std::isspace(static_cast<unsigned char>(body.back()))) { body.remove_suffix(1); }
   while (!body.empty() && std::isspace(static_cast<unsigned char>(body.front()))) { body.remove_prefix(1); }
   if (body == "success") { return true; }
-  const auto parsed = json::parse(body, nullptr, /*allow_exceptions=*/false);
+  const auto parsed = NoticesJson::parse(body, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded() || !parsed.is_object()) { return false; }
   const auto status = parsed.find("status");
   if (status == parsed.end()) { return false; }
@@ -38,16 +38,16 @@ bool noticeAccepted(const base::Result<net::UrlResponse>& reply) {
   return status->is_string() && status->get<std::string>() == "1";
 }
 
-void report(const std::filesystem::path& file, const std::string& problem) {
+void reportNotices(const std::filesystem::path& file, const std::string& problem) {
   std::fprintf(stderr, "velotrix: payment notices %s: %s\n", file.string().c_str(), problem.c_str());
 }
 
-std::string textOf(const json& object, const char* key) {
+std::string noticeText(const NoticesJson& object, const char* key) {
   const auto it = object.find(key);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-int integerOf(const json& object, const char* key) {
+int noticeInteger(const NoticesJson& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_number_integer()) { return -1; }
   const auto v = it->get<long long>();
@@ -74,23 +74,23 @@ void PaymentNotices::load() {
   if (!base::Files::exists(file_)) { return; }
   const auto text = base::Files::readFile(file_);
   if (!text.ok()) {
-    report(file_, "unreadable (" + text.error().text + ")");
+    reportNotices(file_, "unreadable (" + text.error().text + ")");
     return;
   }
-  const auto root = json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded() || !root.is_object() || integerOf(root, "version") != kNoticesFileVersion ||
+  const auto root = NoticesJson::parse(text.value(), nullptr, /*allow_exceptions=*/false);
+  if (root.is_discarded() || !root.is_object() || noticeInteger(root, "version") != kNoticesFileVersion ||
       !root.contains("notices") || !root["notices"].is_array()) {
-    report(file_, "corrupt (not a version 1 notices file)");
+    reportNotices(file_, "corrupt (not a version 1 notices file)");
     return;
   }
   for (const auto& item : root["notices"]) {
     if (!item.is_object()) { continue; }
-    Notice notice{textOf(item, "url"),       textOf(item, "out_trade_no"),    textOf(item, "trade_no"),
-                  textOf(item, "total_fee"), integerOf(item, "resultStatus"), integerOf(item, "attempts")};
+    Notice notice{noticeText(item, "url"),       noticeText(item, "out_trade_no"),    noticeText(item, "trade_no"),
+                  noticeText(item, "total_fee"), noticeInteger(item, "resultStatus"), noticeInteger(item, "attempts")};
     // One that cannot be sent or told apart from another is dropped, not sent forever.
     if (notice.url.empty() || notice.tradeNo.empty() || find(notice.tradeNo) || notice.resultStatus < 0 ||
         notice.attempts < 0 || notice.attempts >= kAttempts) {
-      report(file_, "dropped a notice that cannot be sent (" + notice.tradeNo + ")");
+      reportNotices(file_, "dropped a notice that cannot be sent (" + notice.tradeNo + ")");
       continue;
     }
     entries_.push_back(Entry{std::move(notice), false, {}, nullptr});
@@ -103,7 +103,7 @@ void PaymentNotices::load() {
 }
 
 base::Status PaymentNotices::save() const {
-  json list = json::array();
+  NoticesJson list = NoticesJson::array();
   for (const auto& entry : entries_) {
     const Notice& n = entry.notice;
     list.push_back({{"url", n.url},
@@ -113,8 +113,8 @@ base::Status PaymentNotices::save() const {
                     {"resultStatus", n.resultStatus},
                     {"attempts", n.attempts}});
   }
-  const json root{{"version", kNoticesFileVersion}, {"notices", std::move(list)}};
-  return base::Files::writeAtomically(file_, root.dump(2, ' ', false, json::error_handler_t::replace));
+  const NoticesJson root{{"version", kNoticesFileVersion}, {"notices", std::move(list)}};
+  return base::Files::writeAtomically(file_, root.dump(2, ' ', false, NoticesJson::error_handler_t::replace));
 }
 
 base::Status PaymentNotices::add(Notice notice, std::function<void()> firstDone) {
@@ -125,7 +125,7 @@ base::Status PaymentNotices::add(Notice notice, std::function<void()> firstDone)
   // On disk before anyone hears of the payment: the app may quit at any moment after.
   if (auto saved = save(); !saved.ok()) {
     entries_.pop_back();
-    report(file_, "not written (" + saved.error().text + ")");
+    reportNotices(file_, "not written (" + saved.error().text + ")");
     return saved;
   }
   send(tradeNo);
@@ -194,7 +194,7 @@ void PaymentNotices::sent(const std::string& tradeNo, bool accepted) {
   }
   // Should this write fail, the file keeps the notice as it was: it goes again at the next
   // launch, and the merchant takes a repeat as such.
-  if (auto saved = save(); !saved.ok()) { report(file_, "not written (" + saved.error().text + ")"); }
+  if (auto saved = save(); !saved.ok()) { reportNotices(file_, "not written (" + saved.error().text + ")"); }
   if (firstDone) { firstDone(); }
 }
 

@@ -27,13 +27,19 @@ Json noticeCartGroup() {
                                                      {"carurl", ""}}})}}});
 }
 
-// Whether the query's rows in the sandbox's database become `expected` within the walk's
-// time-out, looked at again each time the app has been idle.
+// The notices the payment service keeps under the app home (null when there is no file).
+Json noticesKept(Session& s) {
+  std::ifstream file(s.dir() / "home" / "Library" / "appdata" / "paymentnotices.json");
+  const Json kept = Json::parse(file, nullptr, /*allow_exceptions=*/false);
+  return kept.is_object() ? kept.value("notices", Json()) : Json();
+}
+
+// Whether the query's rows in the sandbox's database become `expected`, looked at every
+// fifth of a second for up to a minute (a launch on a loaded machine takes its time).
 bool noticeRowsBecome(Session& s, const std::string& sql, const Session::Rows& expected) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(tools::test::kWalkTimeout);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (s.rows(sql) != expected) {
     if (std::chrono::steady_clock::now() > deadline) { return false; }
-    s.idle();
     s.pause(0.2);
   }
   return true;
@@ -41,8 +47,8 @@ bool noticeRowsBecome(Session& s, const std::string& sql, const Session::Rows& e
 
 // The product server is down when the payment app answers 9000: the app says 支付成功 and
 // the user quits at once. Once the server and the app are back, the payment service's
-// notice reaches the server: the order is paid, with one trade number, and my orders
-// shows it paid instead of offering 付款 again. On real time against the sandbox.
+// notice reaches the server: the order is paid, with the payment's one trade number, and
+// my orders shows it paid instead of offering 付款 again. On real time against the sandbox.
 TEST(PaymentNoticeWalkTest, APaymentToldWhileTheServerIsDownReachesItAfterTheNextLaunch) {
   Session s(tools::test::signedInDefaults({.userId = "9101", .userName = "13800000101", .nickname = "QQ车友"}), {}, {},
             /*chat=*/false);
@@ -66,19 +72,23 @@ TEST(PaymentNoticeWalkTest, APaymentToldWhileTheServerIsDownReachesItAfterTheNex
   ASSERT_TRUE(s.waitFor("text", "确认支付"));
   const Session::Rows made = s.rows("SELECT ordersid FROM orders WHERE userid = 9101");
   ASSERT_EQ(made.size(), 1u);
-  const std::string order = "SELECT state, orderalipay != '' FROM orders WHERE ordersid = " + made[0][0];
+  const std::string order = "SELECT state, orderalipay FROM orders WHERE ordersid = " + made[0][0];
 
   // The server goes down; the payment app answers paid; the user quits on 支付成功.
   ASSERT_TRUE(s.stopSandbox());
   EXPECT_EQ(s.value({{"command", "payment"}, {"resultStatus", 9000}})["handedBack"], true);
   ASSERT_TRUE(s.waitFor("text", "支付成功"));
   ASSERT_TRUE(s.quit());
-  EXPECT_EQ(s.rows(order), (Session::Rows{{"0", "0"}}));
+  EXPECT_EQ(s.rows(order), (Session::Rows{{"0", ""}}));
+  // What the payment service has still to tell, with the payment's trade number.
+  const Json kept = noticesKept(s);
+  const std::string tradeNo = kept.size() == 1 ? kept[0].value("trade_no", "") : "";
+  EXPECT_FALSE(tradeNo.empty()) << kept.dump();
 
   ASSERT_TRUE(s.startSandbox());
   ASSERT_TRUE(s.startApp());
   ASSERT_TRUE(s.waitFor("class", "TabBar"));
-  EXPECT_TRUE(noticeRowsBecome(s, order, {{"1", "1"}})) << "the order is still " << Json(s.rows(order)).dump();
+  EXPECT_TRUE(noticeRowsBecome(s, order, {{"1", tradeNo}})) << "the order is still " << Json(s.rows(order)).dump();
 
   // My orders lists it paid (a refund may be asked for), with nothing to pay.
   ASSERT_TRUE(s.openTab(3));
@@ -90,10 +100,8 @@ TEST(PaymentNoticeWalkTest, APaymentToldWhileTheServerIsDownReachesItAfterTheNex
   EXPECT_EQ(s.call({{"command", "find"}, {"using", "text"}, {"value", "付款"}})["error"]["error"], "no such element");
   EXPECT_TRUE(s.screenshot("payment-notice-walk-orders"));
 
-  // Taken, so the payment service keeps nothing more to tell.
-  std::ifstream kept(s.dir() / "home" / "Library" / "appdata" / "paymentnotices.json");
-  const Json notices = Json::parse(kept, nullptr, /*allow_exceptions=*/false);
-  EXPECT_EQ(notices.is_object() ? notices.value("notices", Json()) : Json(), Json::array()) << notices.dump();
+  // Taken, so the payment service has nothing more to tell.
+  EXPECT_EQ(noticesKept(s), Json::array());
   EXPECT_TRUE(s.quit());
 }
 
