@@ -42,8 +42,12 @@ void APPManager::networkObserve() {
   if (reachability_) { reachability_->stop(); }
   reachability_ = testWatcher_ ? testWatcher_ : net::ReachabilityWatcher::create(reachabilityHost_, reachabilityPort_);
   // Every report, not only changes of our own making: the server client reads the flag
-  // before each request.
-  reachability_->start([](bool reachable) { DataUtils::setNetworkStatus(reachable); });
+  // before each request. The payment notices waiting for their next try go at once.
+  reachability_->start([payment = std::weak_ptr<sdk::PaymentService>(payment_)](bool reachable) {
+    DataUtils::setNetworkStatus(reachable);
+    auto service = payment.lock();
+    if (reachable && service) { service->resendNotices(); }
+  });
 }
 
 void APPManager::sharingServiceInit() {

@@ -1,21 +1,18 @@
 #include "Platform/sdk/PaymentService.hpp"
 
 #include "Platform/base/Clock.hpp"
+#include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
-#include "Platform/net/FormEncoding.hpp"
-#include "Platform/net/HttpTransport.hpp"
 #include "Platform/sdk/AppUrl.hpp"
 #include "Platform/sdk/StandInSheet.hpp"
 #include "Platform/ui/Application.hpp"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <random>
+#include <utility>
 
 namespace sdk {
 
@@ -28,53 +25,23 @@ std::optional<int> paymentStatusOf(std::string_view text) {
   return status;
 }
 
-// The merchant's server took the notice: "success" as payment services expect, or the
-// JSON reply of a server that answers {"status": 1} for done.
-bool noticeAccepted(const base::Result<net::UrlResponse>& reply) {
-  if (!reply.ok() || reply.value().status < 200 || reply.value().status > 299) { return false; }
-  std::string_view body = reply.value().body;
-  while (!body.empty() && std::isspace(static_cast<unsigned char>(body.back()))) { body.remove_suffix(1); }
-  while (!body.empty() && std::isspace(static_cast<unsigned char>(body.front()))) { body.remove_prefix(1); }
-  if (body == "success") { return true; }
-  const auto json = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded() || !json.is_object()) { return false; }
-  const auto status = json.find("status");
-  if (status == json.end()) { return false; }
-  if (status->is_number_integer()) { return status->get<long long>() == 1; }
-  return status->is_string() && status->get<std::string>() == "1";
-}
-
-// One notice, sent again after a growing wait until the merchant takes it. The first
-// send's end answers the app; the data is captured, so the service may go meanwhile.
-struct Notice : std::enable_shared_from_this<Notice> {
-  std::shared_ptr<net::Transport> transport;
-  net::UrlRequest request;
-  std::function<void()> firstDone;
-  std::shared_ptr<int> inFlight;
-  int attempts = 0;
-
-  void send() {
-    ++attempts;
-    ++*inFlight;
-    net::TransferHandlers handlers;
-    handlers.completion = [self = shared_from_this()](base::Result<net::UrlResponse> reply) {
-      --*self->inFlight;
-      const bool accepted = noticeAccepted(reply);
-      if (auto done = std::exchange(self->firstDone, nullptr)) { done(); }
-      if (accepted || self->attempts >= PaymentService::kNoticeAttempts) { return; }
-      const double wait = std::min(PaymentService::kLongestNoticeWaitSeconds,
-                                   PaymentService::kFirstNoticeRetrySeconds * std::ldexp(1.0, self->attempts - 1));
-      base::RunLoop::main().postDelayed(wait, [self] { self->send(); });
-    };
-    transport->start(request, std::move(handlers));
-  }
-};
-
 std::string yuan(const std::string& fee) {
   return fee.empty() ? std::string() : "￥" + fee;
 }
 
 }  // namespace
+
+std::shared_ptr<PaymentService> PaymentService::create() {
+  return createWithNoticeFile(defaultNoticeFile());
+}
+
+std::shared_ptr<PaymentService> PaymentService::createWithNoticeFile(std::filesystem::path file) {
+  return std::shared_ptr<PaymentService>(new PaymentService(PaymentNotices::create(std::move(file))));
+}
+
+std::filesystem::path PaymentService::defaultNoticeFile() {
+  return base::Files::libraryDir() / "appdata" / "paymentnotices.json";
+}
 
 PaymentService::~PaymentService() {
   if (pending_) { answerLater(std::move(pending_), result(kPaymentCancelled)); }
@@ -177,23 +144,15 @@ void PaymentService::finish(Callback callback, const std::string& orderString, i
     auto it = order.find(key);
     return it == order.end() ? std::string() : it->second;
   };
-  net::UrlRequest request;
-  request.url = notifyUrl->second;
-  request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-  request.body = net::formEncode({{"out_trade_no", field("out_trade_no")},
-                                  {"trade_no", newTradeNumber()},
-                                  {"total_fee", field("total_fee")},
-                                  {"resultStatus", std::to_string(status)}});
-  if (!transport_) { transport_ = net::HttpTransport::create(); }
+  PaymentNotices::Notice notice{notifyUrl->second, field("out_trade_no"), newTradeNumber(), field("total_fee"), status};
   // The answer waits for the first send, so the merchant knows before the app does.
-  auto notice = std::make_shared<Notice>();
-  notice->transport = transport_;
-  notice->request = std::move(request);
-  notice->inFlight = noticesInFlight_;
-  notice->firstDone = [callback = std::move(callback), paid = result(status)] {
-    if (callback) { callback(paid); }
+  auto paid = [callback, answer = result(status)] {
+    if (callback) { callback(answer); }
   };
-  notice->send();
+  if (!notices_->add(std::move(notice), std::move(paid)).ok()) {
+    // Not on record, so not taken: the app must not report a payment nobody will hear of.
+    answerLater(std::move(callback), result(kPaymentFailed));
+  }
 }
 
 std::map<std::string, std::string> PaymentService::parseOrderString(std::string_view order) {

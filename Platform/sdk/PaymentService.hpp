@@ -2,8 +2,10 @@
 
 #include "Platform/base/Value.hpp"
 #include "Platform/sdk/InvocationLog.hpp"
+#include "Platform/sdk/PaymentNotices.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,19 +42,24 @@ inline constexpr int kPaymentCancelled = 6001;
 /// the test's URL.
 ///
 /// Like the real service, a paid order is also reported to the merchant: when the order
-/// string (key="value" pairs joined by "&") names a "notify_url", a paid result posts the
-/// notice {"out_trade_no", "trade_no", "total_fee", "resultStatus"} there as a form, and
-/// the callback is answered once that first post has finished, whatever its outcome (the
-/// merchant's server is the judge of the payment; the app's result is a notice). Until
-/// the merchant accepts it (HTTP 2xx answering "success", or a JSON object whose
-/// "status" is 1) the notice is sent again, waiting twice as long each time, up to
-/// kNoticeAttempts sends. Trade numbers are random, so unique across processes and runs.
-/// Main-thread only.
+/// string (key="value" pairs joined by "&") names a "notify_url", a paid result stores
+/// the notice {"out_trade_no", "trade_no", "total_fee", "resultStatus"} in the service's
+/// queue of notices (PaymentNotices, a file under the app home), posts it there as a
+/// form, and answers the callback once that first post has finished, whatever its outcome
+/// (the merchant's server is the judge of the payment; the app's result is a notice). The
+/// queue goes on sending it after the app quits and comes back, until the merchant takes
+/// it. A payment whose notice cannot be stored is not taken: it is answered as failed
+/// (kPaymentFailed), and nothing is posted. Trade numbers are random, so unique across
+/// processes and runs. One service per app home at a time; main-thread only.
 class PaymentService {
  public:
   using Callback = std::function<void(const base::Value& result)>;
 
-  static std::shared_ptr<PaymentService> create() { return std::shared_ptr<PaymentService>(new PaymentService()); }
+  // The notices stored by an earlier run of the app go on from here, on a later turn.
+  static std::shared_ptr<PaymentService> create();
+  static std::shared_ptr<PaymentService> createWithNoticeFile(std::filesystem::path file);
+  // Where create() keeps the notices: <home>/Library/appdata/paymentnotices.json.
+  static std::filesystem::path defaultNoticeFile();
   ~PaymentService();
   PaymentService(const PaymentService&) = delete;
   PaymentService& operator=(const PaymentService&) = delete;
@@ -60,9 +67,6 @@ class PaymentService {
   void submitPayment(const std::string& orderString, const std::string& scheme, Callback callback);
   void processPaymentResult(const std::string& url, Callback standby);
 
-  static constexpr int kNoticeAttempts = 12;
-  static constexpr double kFirstNoticeRetrySeconds = 2;
-  static constexpr double kLongestNoticeWaitSeconds = 600;
   // The payment app's identifier as the system reports it when the app hands a result back.
   static constexpr const char* kPaymentAppSource = "com.alipay.iphoneclient";
 
@@ -81,22 +85,27 @@ class PaymentService {
   // result is handed back by URL. False when no payment waits.
   bool answerPendingPayment(int status);
   bool hasPendingPayment() const { return static_cast<bool>(pending_); }
-  // True while a paid payment's notice is on its way to the merchant (its answer waits).
-  bool isNotifying() const { return *noticesInFlight_ > 0; }
+  // True while a notice is on its way to the merchant (a payment's answer may wait for it).
+  bool isNotifying() const { return notices_->isSending(); }
+  // The network is back: the notices waiting for their next try go now.
+  void resendNotices() { notices_->resendNow(); }
+  const PaymentNotices& notices() const { return *notices_; }
   // The URL the payment app hands back for the waiting payment, with the current status:
   // "<scheme>://safepay/?resultStatus=<status>".
   std::string returnUrl() const { return returnUrl(resultStatus_); }
   std::string returnUrl(int status) const;
   const InvocationLog& calls() const { return calls_; }
   // The notices go through this transport (a libcurl one unless given).
-  void setTransportForTesting(std::shared_ptr<net::Transport> transport) { transport_ = std::move(transport); }
+  void setTransportForTesting(std::shared_ptr<net::Transport> transport) {
+    notices_->setTransport(std::move(transport));
+  }
 
   // The key="value" pairs of an order string; pairs without quotes are read to the next
   // "&". Malformed pieces are skipped.
   static std::map<std::string, std::string> parseOrderString(std::string_view order);
 
  private:
-  PaymentService() = default;
+  explicit PaymentService(std::shared_ptr<PaymentNotices> notices) : notices_(std::move(notices)) {}
   base::Value result(int status) const;
   static void answerLater(Callback callback, base::Value result);
   // Answers `callback` with `status`, after the notice when the payment is paid.
@@ -113,9 +122,7 @@ class PaymentService {
   bool appInstalled_ = true;
   bool showsScreen_ = false;
   std::shared_ptr<StandInSheet> screen_;
-  std::shared_ptr<net::Transport> transport_;
-  // Shared with the notices' completions, which may outlive the service.
-  std::shared_ptr<int> noticesInFlight_ = std::make_shared<int>(0);
+  std::shared_ptr<PaymentNotices> notices_;
 };
 
 }  // namespace sdk

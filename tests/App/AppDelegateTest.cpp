@@ -59,6 +59,29 @@ TEST_F(AppDelegateTest, ReachabilityReportsAreStoredAsTheNetworkFlag) {
   EXPECT_EQ(DataUtils::networkStatus(), true);
 }
 
+// A payment notice waiting for its next try goes as soon as the network is back.
+TEST_F(AppDelegateTest, TheNetworkComingBackSendsTheWaitingPaymentNotices) {
+  server_.queueReply("/notify", ScriptedReply::text(503, "text/plain", "busy"));
+  auto payment = services()->paymentService();
+  payment->presetResult(sdk::kPaymentPaid);
+  auto notices = [this] {
+    size_t count = 0;
+    for (const auto& request : server_.requests()) { count += request.path == "/notify" ? 1 : 0; }
+    return count;
+  };
+  bool heard = false;
+  payment->submitPayment(
+      "out_trade_no=\"VT9001-12\"&total_fee=\"500.00\"&notify_url=\"" + server_.url("/notify") + "\"", "veloTrix",
+      [&heard](const Value&) { heard = true; });
+  ASSERT_TRUE(env_.runUntil([&] { return heard && !payment->isNotifying(); }, 10));
+  watcher_->setReachableForTesting(false);
+  env_.runUntilIdle();
+  EXPECT_EQ(notices(), 1u);
+  watcher_->setReachableForTesting(true);
+  ASSERT_TRUE(env_.runUntil([&] { return notices() == 2 && !payment->isNotifying(); }, 10));
+  EXPECT_TRUE(payment->notices().notices().empty());
+}
+
 constexpr auto kNone = ComData::Handoffs::WeChat::none;
 constexpr auto kLogin = ComData::Handoffs::WeChat::login;
 constexpr auto kShare = ComData::Handoffs::WeChat::share;

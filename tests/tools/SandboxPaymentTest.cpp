@@ -180,6 +180,54 @@ TEST_F(SandboxPaymentTest, ASignedOrderIsPaidOnlyByANoticeOfItsTotal) {
   EXPECT_NE(again["msg"].get<std::string>().find("不是待付款订单"), std::string::npos) << again.dump();
 }
 
+// The payment service tells a payment until the merchant takes it, so a notice may come
+// again, or late after the order was paid another way: an order already paid takes it as
+// a repeat, keeping its first trade number, and the notice is taken.
+TEST_F(SandboxPaymentTest, ANoticeForAnOrderAlreadyPaidIsTakenAsARepeat) {
+  json generated = generate(twoDealers());
+  ASSERT_EQ(generated["status"], 1) << generated.dump();
+  const std::string first = generated["data"][0];
+  const std::string second = generated["data"][1];
+  // Two payment orders signed while both wait: both orders, and the first alone.
+  auto sign = [&](const json& ids) {
+    json reply = api(kPaymentRequest, {{"ordersid", ids.dump()}, {"type", "android"}});
+    EXPECT_EQ(reply["status"], 1) << reply.dump();
+    return pairs(reply.value("data", ""));
+  };
+  auto both = sign(json::array({first, second}));
+  auto alone = sign(json::array({first}));
+  const std::string base = "http://127.0.0.1:" + std::to_string(server_->port());
+  auto notice = [&](std::map<std::string, std::string>& order, const std::string& tradeNo) {
+    return post(order["notify_url"].substr(base.size()),
+                {{"out_trade_no", order["out_trade_no"]},
+                 {"trade_no", tradeNo},
+                 {"total_fee", order["total_fee"]},
+                 {"resultStatus", "9000"}},
+                /*session=*/false);
+  };
+  auto states = [&] { return rows("SELECT state, orderalipay FROM orders WHERE userid = 9101 ORDER BY ordersid"); };
+
+  EXPECT_EQ(notice(alone, "2026121222002")["status"], 1);
+  EXPECT_EQ(states(), (std::vector<std::vector<std::string>>{{"1", "2026121222002"}, {"0", ""}}));
+  // The payment of both, told late: the waiting order is paid by it, the paid one keeps its number.
+  EXPECT_EQ(notice(both, "2026121222001")["status"], 1);
+  const std::vector<std::vector<std::string>> paid{{"1", "2026121222002"}, {"1", "2026121222001"}};
+  EXPECT_EQ(states(), paid);
+  for (const char* tradeNo : {"2026121222001", "2026121222002", "2026121222003"}) {
+    SCOPED_TRACE(tradeNo);
+    EXPECT_EQ(notice(both, tradeNo)["status"], 1);
+    EXPECT_EQ(notice(alone, tradeNo)["status"], 1);
+    EXPECT_EQ(states(), paid);
+  }
+  // Still a repeat once the order has moved on.
+  ASSERT_EQ(api("/commons/orders/MyOrders.quenx?behavior=tradestate",
+                {{"ordersid", first}, {"password", "123456"}})["status"],
+            1);
+  EXPECT_EQ(notice(alone, "2026121222004")["status"], 1);
+  EXPECT_EQ(rows("SELECT state, orderalipay FROM orders WHERE ordersid = ?", {first}),
+            (std::vector<std::vector<std::string>>{{"4", "2026121222002"}}));
+}
+
 TEST_F(SandboxPaymentTest, APaymentOrderNeedsTheUsersOwnDistinctWaitingOrders) {
   json generated = generate(twoDealers());
   ASSERT_EQ(generated["status"], 1) << generated.dump();

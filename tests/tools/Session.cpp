@@ -126,6 +126,7 @@ Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::
     extraArgs.push_back("--chat");
     extraArgs.push_back(std::to_string(server.port()));
   }
+  sandboxEnv_ = env;
   sandbox_ = std::make_unique<Child>(
       std::vector<std::string>{VRQ_SANDBOX, "--quiet", "--db", (dir_ / "sandbox.sqlite").string()}, env);
   auto portLine = sandbox_->readLine(30);
@@ -151,6 +152,27 @@ Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::
   ready_ = port_ > 0 && app_->started();
 }
 
+bool Session::stopSandbox() {
+  if (!sandbox_) { return false; }
+  sandbox_->terminate();
+  const auto status = sandbox_->wait(30);
+  EXPECT_EQ(status, std::optional<int>(0)) << "the sandbox did not end cleanly";
+  sandbox_.reset();
+  return status == std::optional<int>(0);
+}
+
+bool Session::startSandbox() {
+  if (sandbox_ || port_ <= 0) { return false; }
+  // The same port: the app's server address and the payment orders' notify URLs name it.
+  sandbox_ = std::make_unique<Child>(
+      std::vector<std::string>{VRQ_SANDBOX, "--quiet", "--db", (dir_ / "sandbox.sqlite").string(), "--port",
+                               std::to_string(port_)},
+      sandboxEnv_);
+  auto portLine = sandbox_->readLine(30);
+  EXPECT_TRUE(portLine) << "the sandbox did not come back on port " << port_;
+  return portLine && std::atoi(portLine->c_str()) == port_;
+}
+
 bool Session::stopChatServer() {
   return SessionChatServer::shared().stop();
 }
@@ -174,6 +196,8 @@ bool Session::stopApp() {
 }
 
 bool Session::startApp(const Json& defaults) {
+  // After a quit() the ended app makes way; a running one stays the only one.
+  if (app_ && app_->wait(0)) { app_.reset(); }
   if (app_) { return false; }
   auto argv = appArgs_;
   if (!defaults.is_null()) {

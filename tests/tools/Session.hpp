@@ -84,9 +84,14 @@ class Session {
   // are. False when it did not start.
   bool restartApp(const Json& defaults = nullptr);
   // The two halves of restartApp, for what happens while the app is not running: the
-  // app quits as the user quits it (false when it did not end cleanly), and starts again.
+  // app quits as the user quits it (false when it did not end cleanly), and starts again
+  // (also after quit()).
   bool stopApp();
   bool startApp(const Json& defaults = nullptr);
+  // The sandbox goes down as a server does (its database kept), and comes back on the
+  // same port and database; false when it did not end cleanly or did not come back.
+  bool stopSandbox();
+  bool startSandbox();
   // The chat server the sessions share goes down, and comes back with its data.
   static bool stopChatServer();
   static bool startChatServer();
@@ -181,6 +186,7 @@ class Session {
  private:
   std::filesystem::path dir_;
   std::unique_ptr<Child> sandbox_;
+  std::map<std::string, std::string> sandboxEnv_;
   std::unique_ptr<Child> app_;
   std::vector<std::string> appArgs_;  // without the defaults
   std::map<std::string, std::string> env_;

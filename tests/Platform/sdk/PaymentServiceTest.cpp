@@ -1,6 +1,7 @@
 #include "Platform/sdk/PaymentService.hpp"
 
 #include "Platform/base/TaskEnvironment.hpp"
+#include "tests/Platform/base/TempHome.hpp"
 #include "tests/support/FakeProductServer.hpp"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ class PaymentServiceTest : public testing::Test {
   }
 
   base::test::TaskEnvironment env_;
+  base::test::TempHome home_;  // the payment notices are kept under it
   std::shared_ptr<sdk::PaymentService> payment_ = sdk::PaymentService::create();
   std::vector<std::string> heard_;
 };

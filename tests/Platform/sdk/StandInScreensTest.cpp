@@ -5,6 +5,7 @@
 #include "Platform/sdk/SharingService.hpp"
 #include "Platform/ui/ActionSheet.hpp"
 #include "Platform/ui/Application.hpp"
+#include "tests/Platform/base/TempHome.hpp"
 #include "tests/support/FakeProductServer.hpp"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ class StandInScreensTest : public testing::Test {
   }
 
   base::test::TaskEnvironment env_;
+  base::test::TempHome home_;  // the payment notices are kept under it
   std::shared_ptr<sdk::PaymentService> payment_ = sdk::PaymentService::create();
   std::shared_ptr<sdk::SharingService> sharing_ = sdk::SharingService::create();
   std::vector<std::string> heard_;

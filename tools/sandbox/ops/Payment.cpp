@@ -267,8 +267,10 @@ Reply alipayRequest(Call& call) {
 }
 
 // The payment service's notice: "resultStatus" 9000 pays the orders of "out_trade_no"
-// when "total_fee" is their total; "trade_no" is kept as their "orderalipay". A notice
-// sent again for paid orders is answered as before.
+// when "total_fee" is their total; "trade_no" is kept as their "orderalipay". The service
+// sends a notice until it is taken, so the same payment may be told more than once: an
+// order already past payment takes it as a repeat and keeps its state and first trade
+// number (paid once, charged once), and the notice is answered as taken.
 Reply alipayNotify(Call& call) {
   const std::string tradeNo = call.text("out_trade_no", 1024);
   const std::string alipayNo = call.text("trade_no", 64);
@@ -285,17 +287,11 @@ Reply alipayNotify(Call& call) {
   if (auto problem = paymentTotal(call.db(), user, ids, total, states)) { return Reply::failed(*problem); }
   const auto paid = paymentCents(json(fee));
   if (!paid || *paid != total) { return Reply::failed(fmt::format("金额不符（应为 {}）", paymentYuan(total))); }
-  for (size_t i = 0; i < ids.size(); ++i) {
-    if (states[i] == 0) { continue; }
-    auto trade = call.db().query("SELECT orderalipay FROM orders WHERE ordersid = ?", {ids[i]});
-    if (states[i] != 1 || !trade.ok() || trade.value().empty() || Database::text(trade.value()[0][0]) != alipayNo) {
-      return Reply::failed(fmt::format("订单 {} 不是待付款订单", ids[i]));
-    }
-  }
   auto& db = call.db();
   if (!db.exec("BEGIN").ok()) { return Reply::failed("更新订单失败"); }
-  for (const auto& id : ids) {
-    if (!db.exec("UPDATE orders SET state = 1, orderalipay = ? WHERE ordersid = ? AND state = 0", {alipayNo, id})
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (states[i] != 0) { continue; }  // a repeat for this one
+    if (!db.exec("UPDATE orders SET state = 1, orderalipay = ? WHERE ordersid = ? AND state = 0", {alipayNo, ids[i]})
              .ok()) {
       (void)db.exec("ROLLBACK");
       return Reply::failed("更新订单失败");
