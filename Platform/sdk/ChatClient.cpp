@@ -480,7 +480,7 @@ void ChatClient::sendUnsent() {
     auto message = liveMessage(kept->messageId);
     if (!message) { message = store_ ? store_->message(kept->messageId) : nullptr; }
     if (!message || message->deliveryState != ChatDeliveryState::Pending) { continue; }
-    send(message);
+    send(message, /*again=*/true);
   }
 }
 
@@ -587,14 +587,14 @@ std::shared_ptr<ChatMessage> ChatClient::postMessage(const std::shared_ptr<ChatM
   message->from = storeUser_;
   message->isRead = true;
   if (message->kind != ChatKind::Single) { message->groupSenderName = storeUser_; }
-  send(message);
+  send(message, /*again=*/false);
   return message;
 }
 
 std::shared_ptr<ChatMessage> ChatClient::repostMessage(const std::shared_ptr<ChatMessage>& message) {
   base::assertMainThread();
   if (!message) { return nullptr; }
-  send(message);
+  send(message, /*again=*/true);
   return message;
 }
 
@@ -603,7 +603,7 @@ size_t chatCharacters(std::string_view text) {
       std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
+void ChatClient::send(const std::shared_ptr<ChatMessage>& message, bool again) {
   // A text the server would refuse fails here, before it could end the connection.
   bool tooLong = std::any_of(message->bodies.begin(), message->bodies.end(), [](const ChatBody& b) {
     return b.kind == ChatBodyKind::Text && chatCharacters(b.text) > kChatTextLimit;
@@ -620,7 +620,13 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
   if (store_) {
     store_->saveMessage(*message);
     if (auto conversation = openConversation(message->conversationId, message->kind)) {
-      conversation->setLatestMessage(message);
+      // A message sent again keeps its time and its place in the store: the latest is the
+      // store's, which a message of the same time stored after it stays.
+      if (again) {
+        conversation->reload();
+      } else {
+        conversation->setLatestMessage(message);
+      }
     }
   }
   message->extJson.clear();

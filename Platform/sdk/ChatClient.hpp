@@ -149,7 +149,8 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void afterSignIn();
   // Sends what the store kept as unsent when it opened (see ChatStore::takeUnsent).
   void sendUnsent();
-  void send(const std::shared_ptr<ChatMessage>& message);
+  // `again`: the message is stored already (a resend, or unsent from an earlier run).
+  void send(const std::shared_ptr<ChatMessage>& message, bool again);
   void sendToBackend(const std::shared_ptr<ChatMessage>& message);
   // The messages on their way fail at their deadline when still unanswered.
   void scheduleSendDeadline();
