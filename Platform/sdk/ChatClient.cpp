@@ -63,15 +63,16 @@ class ChatClient::Sink : public ChatBackendSink {
     if (!client || !message) { return; }
     // Without a store nothing can be kept: taken as it came, or the server would hand it
     // out again and again.
-    if (!client->store_) { return client->confirmKept(message->wireMark); }
+    if (!client->store_) { return client->confirmKept(message->wireMark, /*keptHere=*/false); }
     const ChatBody* body = message->firstBody();
     if (body && body->kind == ChatBodyKind::Command) {
       client->notifyLater([message](ChatClientObserver& o) { o.onCommandMessage(message); });
-      client->confirmKept(message->wireMark);
+      client->confirmKept(message->wireMark, /*keptHere=*/true);
       return;
     }
-    auto kept = client->receive(message);
-    client->confirmKept(message->wireMark);  // a copy dropped (already here, deleted) counts as kept
+    bool had = false;
+    auto kept = client->receive(message, &had);
+    client->confirmKept(message->wireMark, kept || had);  // a copy of one already here counts as kept
     if (!kept) { return; }
     client->notifyLater([kept](ChatClientObserver& o) { o.onMessage(kept); });
     client->unreadChanged();
@@ -83,14 +84,17 @@ class ChatClient::Sink : public ChatBackendSink {
     for (const auto& message : messages) {
       if (message) { mark = std::max(mark, message->wireMark); }
     }
-    if (!client->store_) { return client->confirmKept(mark); }
+    if (!client->store_) { return client->confirmKept(mark, /*keptHere=*/false); }
     std::vector<std::shared_ptr<ChatMessage>> kept;
     for (const auto& message : messages) {
       const ChatBody* body = message ? message->firstBody() : nullptr;
       if (!message || (body && body->kind == ChatBodyKind::Command)) { continue; }
-      if (auto stored = client->receive(message)) { kept.push_back(std::move(stored)); }
+      bool had = false;
+      auto stored = client->receive(message, &had);
+      if (stored || had) { client->confirmKept(message->wireMark, /*keptHere=*/true); }
+      if (stored) { kept.push_back(std::move(stored)); }
     }
-    client->confirmKept(mark);
+    client->confirmKept(mark, /*keptHere=*/false);
     client->notifyLater([kept](ChatClientObserver& o) {
       o.onOfflineMessagesStarting();
       o.onOfflineMessages(kept);
@@ -727,7 +731,7 @@ void ChatClient::sendDeadlinesPassed() {
   scheduleSendDeadline();
 }
 
-std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessage>& incoming) {
+std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessage>& incoming, bool* had) {
   if (!store_ || incoming->from.empty()) { return nullptr; }
   auto message = std::make_shared<ChatMessage>(*incoming);  // ours now: the sender's object stays theirs
   message->ext = incoming->ext.deepCopy();                  // collections are shared by reference
@@ -753,7 +757,10 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   bool stored = store_->insertMessage(*message);  // the ext as it came, when it came as text
   message->extJson.clear();
   message->wireMark = 0;
-  if (!stored) { return nullptr; }  // a duplicate, or deleted here before
+  if (!stored) {  // a duplicate, or deleted here before
+    if (had) { *had = true; }
+    return nullptr;
+  }
   if (known) {
     known->noteReceived(message);
   } else if (auto made = openConversation(message->conversationId, message->kind)) {
@@ -763,16 +770,21 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   return message;
 }
 
-void ChatClient::confirmKept(std::uint64_t mark) {
+void ChatClient::confirmKept(std::uint64_t mark, bool keptHere) {
   if (mark == 0) { return; }
   // Once the store has it on disk: a message the app would lose with a crash before the
-  // commit comes again instead. One word to the backend per commit.
+  // commit comes again instead, and its sender hears nothing of it before. One word to the
+  // backend per commit.
   kept_->mark = std::max(kept_->mark, mark);
+  if (keptHere) { kept_->kept.push_back(mark); }
   if (kept_->told) { return; }
   kept_->told = true;
   auto tell = [backend = std::weak_ptr<ChatBackend>(backend_), kept = kept_] {
     kept->told = false;
-    if (auto live = backend.lock()) { live->messagesTaken(kept->mark); }
+    auto live = backend.lock();
+    if (!live) { return; }
+    live->messagesKept(kept->mark, std::exchange(kept->kept, {}));
+    live->messagesTaken(kept->mark);
   };
   if (store_) { return store_->afterCommit(std::move(tell)); }
   tell();
