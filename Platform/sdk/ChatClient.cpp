@@ -620,7 +620,15 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message, bool again) {
   // delaying it. The reply comes in a later turn, after the write. The ext is serialised
   // once for both.
   if (!message->ext.isMissing()) { message->extJson = message->ext.toJson(); }
-  if (canSend) { sendToBackend(message); }
+  if (canSend) {
+    // The server may still hold the earlier send, unanswered (a stall past the time-out):
+    // its answer decides again, rather than a second copy on the wire.
+    if (again && atBackend_.contains(message->messageId)) {
+      awaitAnswer(message);
+    } else {
+      sendToBackend(message);
+    }
+  }
   if (store_) {
     store_->saveMessage(*message);
     if (auto conversation = openConversation(message->conversationId, message->kind)) {
@@ -641,19 +649,30 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message, bool again) {
   notifyLater([message, status](ChatClientObserver& o) { o.onMessageSent(message, status); });
 }
 
-void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message) {
+std::uint64_t ChatClient::awaitAnswer(const std::shared_ptr<ChatMessage>& message) {
   keepLive(message);
-  // Whichever comes first, the server's answer or the time-out, decides; an answer that
-  // the message got through still counts after the time-out (the peer has it).
   bool hasFile = std::any_of(message->bodies.begin(), message->bodies.end(), [](const auto& b) { return b.hasFile(); });
   const std::uint64_t send = ++sendsMade_;
   const double deadline = base::Clock::current().now() + (hasFile ? kChatFileSendTimeout : kChatSendTimeout);
   pendingSends_[send] = PendingSend{message, deadline};
   sendDeadlines_.insert({deadline, send});
   scheduleSendDeadline();
+  return send;
+}
+
+void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message) {
+  // Whichever comes first, the server's answer or the time-out, decides; an answer that
+  // the message got through still counts after the time-out (the peer has it).
+  const std::uint64_t send = awaitAnswer(message);
+  ++atBackend_[message->messageId];
   auto handle = [weak = weak_from_this(), message, send](const base::Result<ChatSendReceipt>& result) {
     auto self = weak.lock();
-    if (self) { self->forgetSend(send); }
+    if (self) {
+      self->forgetSend(send);
+      if (auto it = self->atBackend_.find(message->messageId); it != self->atBackend_.end() && --it->second <= 0) {
+        self->atBackend_.erase(it);
+      }
+    }
     bool late = message->deliveryState != ChatDeliveryState::Delivering;
     if (late && (!result.ok() || message->deliveryState == ChatDeliveryState::Delivered)) { return; }
     base::Status status = base::Ok{};
@@ -887,7 +906,7 @@ void ChatClient::acknowledgeRead(const std::shared_ptr<ChatMessage>& message) {
     return;
   }
   if (!store_ || message->from == storeUser_) { return; }
-  auto stored = store_->message(message->messageId);
+  auto stored = store_->message(message->messageId, message->conversationId);
   if (!stored || stored->isReadAcked) {
     message->isReadAcked = message->isReadAcked || (stored && stored->isReadAcked);
     return;

@@ -152,6 +152,8 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   // `again`: the message is stored already (a resend, or unsent from an earlier run).
   void send(const std::shared_ptr<ChatMessage>& message, bool again);
   void sendToBackend(const std::shared_ptr<ChatMessage>& message);
+  // The message waits for an answer, until its deadline; answers the send's number.
+  std::uint64_t awaitAnswer(const std::shared_ptr<ChatMessage>& message);
   // The messages on their way fail at their deadline when still unanswered.
   void scheduleSendDeadline();
   void forgetSend(std::uint64_t send);
@@ -202,6 +204,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   };
   std::shared_ptr<Kept> kept_ = std::make_shared<Kept>();
   std::map<std::uint64_t, PendingSend> pendingSends_;  // by send
+  std::map<std::string, int> atBackend_;               // sends the backend has not answered yet, by message id
   std::set<std::pair<double, std::uint64_t>> sendDeadlines_;
   std::uint64_t sendsMade_ = 0;
   double deadlineTimerDue_ = std::numeric_limits<double>::infinity();

@@ -168,7 +168,8 @@ TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
     ::kill(app->pid(), SIGKILL);
     ASSERT_TRUE(app->wait(10).has_value());
     app.reset();
-    ASSERT_TRUE(peer.roundTrip());  // the receipts the server had from the app are here
+    // The receipts the server had from the app are here (behind what the peer still sends).
+    ASSERT_TRUE(peer.roundTrip(/*pumps=*/12000));
     const auto atKill = storedFrom(store, sender).first;
     const size_t receiptedAtKill = receipted.size();
     if (atKill.size() < static_cast<size_t>(count)) { ++caughtUncommitted; }
