@@ -103,6 +103,11 @@ class ChatBackend {
   // server hands out again what a client has not acknowledged acknowledges only that far,
   // so a message the app never kept (it quit or died first) comes again.
   virtual void messagesTaken(std::uint64_t /*mark*/) {}
+  // Of the messages handed up to the one that carried `mark`, the app keeps those whose
+  // marks are in `kept` (ascending; stored now or before, on disk by now) and dropped the
+  // rest. A backend whose senders ask to hear that a message arrived tells them now, and
+  // only of those kept.
+  virtual void messagesKept(std::uint64_t /*mark*/, std::vector<std::uint64_t> /*kept*/) {}
   // Fetches a file the server holds into `destination` (written whole or not at all).
   virtual void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) = 0;
 

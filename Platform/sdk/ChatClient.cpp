@@ -63,15 +63,16 @@ class ChatClient::Sink : public ChatBackendSink {
     if (!client || !message) { return; }
     // Without a store nothing can be kept: taken as it came, or the server would hand it
     // out again and again.
-    if (!client->store_) { return client->confirmKept(message->wireMark); }
+    if (!client->store_) { return client->confirmKept(message->wireMark, /*keptHere=*/false); }
     const ChatBody* body = message->firstBody();
     if (body && body->kind == ChatBodyKind::Command) {
       client->notifyLater([message](ChatClientObserver& o) { o.onCommandMessage(message); });
-      client->confirmKept(message->wireMark);
+      client->confirmKept(message->wireMark, /*keptHere=*/true);
       return;
     }
-    auto kept = client->receive(message);
-    client->confirmKept(message->wireMark);  // a copy dropped (already here, deleted) counts as kept
+    bool had = false;
+    auto kept = client->receive(message, &had);
+    client->confirmKept(message->wireMark, kept || had);  // a copy of one already here counts as kept
     if (!kept) { return; }
     client->notifyLater([kept](ChatClientObserver& o) { o.onMessage(kept); });
     client->unreadChanged();
@@ -83,14 +84,17 @@ class ChatClient::Sink : public ChatBackendSink {
     for (const auto& message : messages) {
       if (message) { mark = std::max(mark, message->wireMark); }
     }
-    if (!client->store_) { return client->confirmKept(mark); }
+    if (!client->store_) { return client->confirmKept(mark, /*keptHere=*/false); }
     std::vector<std::shared_ptr<ChatMessage>> kept;
     for (const auto& message : messages) {
       const ChatBody* body = message ? message->firstBody() : nullptr;
       if (!message || (body && body->kind == ChatBodyKind::Command)) { continue; }
-      if (auto stored = client->receive(message)) { kept.push_back(std::move(stored)); }
+      bool had = false;
+      auto stored = client->receive(message, &had);
+      if (stored || had) { client->confirmKept(message->wireMark, /*keptHere=*/true); }
+      if (stored) { kept.push_back(std::move(stored)); }
     }
-    client->confirmKept(mark);
+    client->confirmKept(mark, /*keptHere=*/false);
     client->notifyLater([kept](ChatClientObserver& o) {
       o.onOfflineMessagesStarting();
       o.onOfflineMessages(kept);
@@ -480,7 +484,7 @@ void ChatClient::sendUnsent() {
     auto message = liveMessage(kept->messageId);
     if (!message) { message = store_ ? store_->message(kept->messageId) : nullptr; }
     if (!message || message->deliveryState != ChatDeliveryState::Pending) { continue; }
-    send(message);
+    send(message, /*again=*/true);
   }
 }
 
@@ -587,14 +591,14 @@ std::shared_ptr<ChatMessage> ChatClient::postMessage(const std::shared_ptr<ChatM
   message->from = storeUser_;
   message->isRead = true;
   if (message->kind != ChatKind::Single) { message->groupSenderName = storeUser_; }
-  send(message);
+  send(message, /*again=*/false);
   return message;
 }
 
 std::shared_ptr<ChatMessage> ChatClient::repostMessage(const std::shared_ptr<ChatMessage>& message) {
   base::assertMainThread();
   if (!message) { return nullptr; }
-  send(message);
+  send(message, /*again=*/true);
   return message;
 }
 
@@ -603,7 +607,7 @@ size_t chatCharacters(std::string_view text) {
       std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
+void ChatClient::send(const std::shared_ptr<ChatMessage>& message, bool again) {
   // A text the server would refuse fails here, before it could end the connection.
   bool tooLong = std::any_of(message->bodies.begin(), message->bodies.end(), [](const ChatBody& b) {
     return b.kind == ChatBodyKind::Text && chatCharacters(b.text) > kChatTextLimit;
@@ -616,11 +620,25 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
   // delaying it. The reply comes in a later turn, after the write. The ext is serialised
   // once for both.
   if (!message->ext.isMissing()) { message->extJson = message->ext.toJson(); }
-  if (canSend) { sendToBackend(message); }
+  if (canSend) {
+    // The server may still hold the earlier send, unanswered (a stall past the time-out):
+    // its answer decides again, rather than a second copy on the wire.
+    if (again && atBackend_.contains(message->messageId)) {
+      awaitAnswer(message);
+    } else {
+      sendToBackend(message);
+    }
+  }
   if (store_) {
     store_->saveMessage(*message);
     if (auto conversation = openConversation(message->conversationId, message->kind)) {
-      conversation->setLatestMessage(message);
+      // A message sent again keeps its time and its place in the store: the latest is the
+      // store's, which a message of the same time stored after it stays.
+      if (again) {
+        conversation->reload();
+      } else {
+        conversation->setLatestMessage(message);
+      }
     }
   }
   message->extJson.clear();
@@ -631,19 +649,30 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message) {
   notifyLater([message, status](ChatClientObserver& o) { o.onMessageSent(message, status); });
 }
 
-void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message) {
+std::uint64_t ChatClient::awaitAnswer(const std::shared_ptr<ChatMessage>& message) {
   keepLive(message);
-  // Whichever comes first, the server's answer or the time-out, decides; an answer that
-  // the message got through still counts after the time-out (the peer has it).
   bool hasFile = std::any_of(message->bodies.begin(), message->bodies.end(), [](const auto& b) { return b.hasFile(); });
   const std::uint64_t send = ++sendsMade_;
   const double deadline = base::Clock::current().now() + (hasFile ? kChatFileSendTimeout : kChatSendTimeout);
   pendingSends_[send] = PendingSend{message, deadline};
   sendDeadlines_.insert({deadline, send});
   scheduleSendDeadline();
+  return send;
+}
+
+void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message) {
+  // Whichever comes first, the server's answer or the time-out, decides; an answer that
+  // the message got through still counts after the time-out (the peer has it).
+  const std::uint64_t send = awaitAnswer(message);
+  ++atBackend_[message->messageId];
   auto handle = [weak = weak_from_this(), message, send](const base::Result<ChatSendReceipt>& result) {
     auto self = weak.lock();
-    if (self) { self->forgetSend(send); }
+    if (self) {
+      self->forgetSend(send);
+      if (auto it = self->atBackend_.find(message->messageId); it != self->atBackend_.end() && --it->second <= 0) {
+        self->atBackend_.erase(it);
+      }
+    }
     bool late = message->deliveryState != ChatDeliveryState::Delivering;
     if (late && (!result.ok() || message->deliveryState == ChatDeliveryState::Delivered)) { return; }
     base::Status status = base::Ok{};
@@ -721,7 +750,7 @@ void ChatClient::sendDeadlinesPassed() {
   scheduleSendDeadline();
 }
 
-std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessage>& incoming) {
+std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessage>& incoming, bool* had) {
   if (!store_ || incoming->from.empty()) { return nullptr; }
   auto message = std::make_shared<ChatMessage>(*incoming);  // ours now: the sender's object stays theirs
   message->ext = incoming->ext.deepCopy();                  // collections are shared by reference
@@ -747,7 +776,10 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   bool stored = store_->insertMessage(*message);  // the ext as it came, when it came as text
   message->extJson.clear();
   message->wireMark = 0;
-  if (!stored) { return nullptr; }  // a duplicate, or deleted here before
+  if (!stored) {  // a duplicate, or deleted here before
+    if (had) { *had = true; }
+    return nullptr;
+  }
   if (known) {
     known->noteReceived(message);
   } else if (auto made = openConversation(message->conversationId, message->kind)) {
@@ -757,16 +789,21 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   return message;
 }
 
-void ChatClient::confirmKept(std::uint64_t mark) {
+void ChatClient::confirmKept(std::uint64_t mark, bool keptHere) {
   if (mark == 0) { return; }
   // Once the store has it on disk: a message the app would lose with a crash before the
-  // commit comes again instead. One word to the backend per commit.
+  // commit comes again instead, and its sender hears nothing of it before. One word to the
+  // backend per commit.
   kept_->mark = std::max(kept_->mark, mark);
+  if (keptHere) { kept_->kept.push_back(mark); }
   if (kept_->told) { return; }
   kept_->told = true;
   auto tell = [backend = std::weak_ptr<ChatBackend>(backend_), kept = kept_] {
     kept->told = false;
-    if (auto live = backend.lock()) { live->messagesTaken(kept->mark); }
+    auto live = backend.lock();
+    if (!live) { return; }
+    live->messagesKept(kept->mark, std::exchange(kept->kept, {}));
+    live->messagesTaken(kept->mark);
   };
   if (store_) { return store_->afterCommit(std::move(tell)); }
   tell();
@@ -869,7 +906,7 @@ void ChatClient::acknowledgeRead(const std::shared_ptr<ChatMessage>& message) {
     return;
   }
   if (!store_ || message->from == storeUser_) { return; }
-  auto stored = store_->message(message->messageId);
+  auto stored = store_->message(message->messageId, message->conversationId);
   if (!stored || stored->isReadAcked) {
     message->isReadAcked = message->isReadAcked || (stored && stored->isReadAcked);
     return;

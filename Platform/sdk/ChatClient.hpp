@@ -149,17 +149,21 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void afterSignIn();
   // Sends what the store kept as unsent when it opened (see ChatStore::takeUnsent).
   void sendUnsent();
-  void send(const std::shared_ptr<ChatMessage>& message);
+  // `again`: the message is stored already (a resend, or unsent from an earlier run).
+  void send(const std::shared_ptr<ChatMessage>& message, bool again);
   void sendToBackend(const std::shared_ptr<ChatMessage>& message);
+  // The message waits for an answer, until its deadline; answers the send's number.
+  std::uint64_t awaitAnswer(const std::shared_ptr<ChatMessage>& message);
   // The messages on their way fail at their deadline when still unanswered.
   void scheduleSendDeadline();
   void forgetSend(std::uint64_t send);
   void sendDeadlinesPassed();
   // Stores a received message; null when it is dropped (duplicate, deleted, malformed).
-  std::shared_ptr<ChatMessage> receive(const std::shared_ptr<ChatMessage>& message);
-  // Tells the backend the messages handed up to `mark` are kept, once the store's commit
-  // holds them.
-  void confirmKept(std::uint64_t mark);
+  // `had` is set when it was dropped as one stored (or deleted) here before.
+  std::shared_ptr<ChatMessage> receive(const std::shared_ptr<ChatMessage>& message, bool* had = nullptr);
+  // Tells the backend the messages handed up to `mark` are dealt with, and whether this one
+  // is kept (its sender may hear so), once the store's commit holds them.
+  void confirmKept(std::uint64_t mark, bool keptHere);
   void fetchFile(const std::shared_ptr<ChatMessage>& message, bool thumbnail, MessageCompletion completion);
   std::shared_ptr<ChatMessage> liveMessage(const std::string& messageId);  // held by the app, or null
   std::shared_ptr<ChatMessage> liveOrStored(const std::string& messageId);
@@ -194,11 +198,13 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
     double deadline = 0;  // on the run loop's clock
   };
   struct Kept {
-    std::uint64_t mark = 0;  // the latest ChatMessage::wireMark kept
-    bool told = false;       // a word to the backend waits for the next commit
+    std::uint64_t mark = 0;           // the latest ChatMessage::wireMark kept
+    bool told = false;                // a word to the backend waits for the next commit
+    std::vector<std::uint64_t> kept;  // marks of the messages kept since the last word
   };
   std::shared_ptr<Kept> kept_ = std::make_shared<Kept>();
   std::map<std::uint64_t, PendingSend> pendingSends_;  // by send
+  std::map<std::string, int> atBackend_;               // sends the backend has not answered yet, by message id
   std::set<std::pair<double, std::uint64_t>> sendDeadlines_;
   std::uint64_t sendsMade_ = 0;
   double deadlineTimerDue_ = std::numeric_limits<double>::infinity();

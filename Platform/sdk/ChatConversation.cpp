@@ -46,8 +46,8 @@ bool ChatConversation::markAllRead() {
 bool ChatConversation::markMessageRead(const std::string& messageId, bool read) {
   auto store = store_.lock();
   if (!store) { return false; }
-  auto message = store->message(messageId);
-  if (!message || message->conversationId != peer_ || !store->markRead(messageId, read)) { return false; }
+  auto message = store->message(messageId, peer_);
+  if (!message || !store->markRead(messageId, read, peer_)) { return false; }
   refresh(/*tell=*/true);
   return true;
 }
@@ -55,8 +55,8 @@ bool ChatConversation::markMessageRead(const std::string& messageId, bool read) 
 bool ChatConversation::deleteMessage(const std::string& messageId) {
   auto store = store_.lock();
   if (!store) { return false; }
-  auto message = store->message(messageId);
-  if (!message || message->conversationId != peer_ || !store->deleteMessage(messageId)) { return false; }
+  auto message = store->message(messageId, peer_);
+  if (!message || !store->deleteMessage(messageId, peer_)) { return false; }
   refresh(/*tell=*/!message->isRead);
   return true;
 }

@@ -22,17 +22,18 @@ ChatStoreBinding chatBind(base::Value value) {
   return {std::move(value), false};
 }
 
-// Version 2 of the file. A message row costs its table page and two index entries (by id,
-// by time) and, while unread, a third; its sequence is the row id, so no sequence table is
-// written beside it (a deleted newest row's number may come again: still after every row
-// kept, which is all the order by (ts, seq) needs).
-constexpr int kChatStoreVersion = 2;
+// Version 3 of the file. A message row costs its table page and two index entries (by id with
+// its sender and conversation, by time) and, while unread, a third; its sequence is the row
+// id, so no sequence table is written beside it (a deleted newest row's number may come again:
+// still after every row kept, which is all the order by (ts, seq) needs). An id is unique
+// only per sender (and conversation: a room's occupant): simple clients count 1, 2, 3.
+constexpr int kChatStoreVersion = 3;
 constexpr const char* kChatStoreSchema = R"sql(
 PRAGMA journal_mode=WAL;
 PRAGMA synchronous=NORMAL;
 CREATE TABLE IF NOT EXISTS messages(
   seq INTEGER PRIMARY KEY,
-  id TEXT NOT NULL UNIQUE,
+  id TEXT NOT NULL,
   peer TEXT NOT NULL,
   kind INTEGER NOT NULL,
   sender TEXT NOT NULL,
@@ -45,10 +46,12 @@ CREATE TABLE IF NOT EXISTS messages(
   groupSender TEXT NOT NULL,
   encrypted INTEGER NOT NULL,
   bodies TEXT NOT NULL,
-  ext TEXT);
+  ext TEXT,
+  UNIQUE(id, sender, peer));
 CREATE INDEX IF NOT EXISTS messagesByTime ON messages(peer, ts, seq);
 CREATE INDEX IF NOT EXISTS messagesUnreadOnly ON messages(peer) WHERE isRead = 0;
-CREATE TABLE IF NOT EXISTS deleted(id TEXT PRIMARY KEY) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
+  PRIMARY KEY(id, sender, peer)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS conversations(peer TEXT PRIMARY KEY, kind INTEGER NOT NULL, extras TEXT);
 CREATE TABLE IF NOT EXISTS groups(id TEXT PRIMARY KEY, subject TEXT NOT NULL, isPublic INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS contacts(username TEXT PRIMARY KEY, follow INTEGER NOT NULL, pending INTEGER NOT NULL);
@@ -82,6 +85,41 @@ INSERT INTO messages SELECT seq, id, peer, kind, sender, receiver, ts, delivery,
   groupSender, encrypted, bodies, ext FROM messagesVersion1;
 DROP TABLE messagesVersion1;
 DELETE FROM sqlite_sequence WHERE name IN ('messages', 'messagesVersion1');
+COMMIT;
+)sql";
+
+// Version 2 keyed messages and deletions by id alone: the rows keep their numbers, and a
+// deletion of then (sender and conversation unknown) stays one of that id from anyone.
+constexpr const char* kChatStoreFromVersion2 = R"sql(
+BEGIN IMMEDIATE;
+ALTER TABLE messages RENAME TO messagesVersion2;
+DROP INDEX IF EXISTS messagesByTime;
+DROP INDEX IF EXISTS messagesUnreadOnly;
+CREATE TABLE messages(
+  seq INTEGER PRIMARY KEY,
+  id TEXT NOT NULL,
+  peer TEXT NOT NULL,
+  kind INTEGER NOT NULL,
+  sender TEXT NOT NULL,
+  receiver TEXT NOT NULL,
+  ts INTEGER NOT NULL,
+  delivery INTEGER NOT NULL,
+  isRead INTEGER NOT NULL,
+  readAcked INTEGER NOT NULL,
+  deliveryAcked INTEGER NOT NULL,
+  groupSender TEXT NOT NULL,
+  encrypted INTEGER NOT NULL,
+  bodies TEXT NOT NULL,
+  ext TEXT,
+  UNIQUE(id, sender, peer));
+INSERT INTO messages SELECT seq, id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked,
+  groupSender, encrypted, bodies, ext FROM messagesVersion2;
+DROP TABLE messagesVersion2;
+ALTER TABLE deleted RENAME TO deletedVersion2;
+CREATE TABLE deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
+  PRIMARY KEY(id, sender, peer)) WITHOUT ROWID;
+INSERT INTO deleted SELECT id, '', '' FROM deletedVersion2;
+DROP TABLE deletedVersion2;
 COMMIT;
 )sql";
 
@@ -195,6 +233,9 @@ base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::
   if (chatStore->version() < kChatStoreVersion && chatStore->hasVersion1Messages()) {
     if (auto migrated = run(kChatStoreFromVersion1); !migrated.ok()) { return migrated.error(); }
   }
+  if (chatStore->version() < kChatStoreVersion && chatStore->hasMessagesKeyedById()) {
+    if (auto migrated = run(kChatStoreFromVersion2); !migrated.ok()) { return migrated.error(); }
+  }
   if (auto made = run(kChatStoreSchema); !made.ok()) { return made.error(); }
   if (chatStore->version() != kChatStoreVersion) {
     if (auto set = run(fmt::format("PRAGMA user_version={}", kChatStoreVersion).c_str()); !set.ok()) {
@@ -217,6 +258,15 @@ bool ChatStore::hasVersion1Messages() {
       store::Statement::prepare(db_,
                                 "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages' AND "
                                 "sql LIKE '%AUTOINCREMENT%'");
+  if (!statement.ok()) { return false; }
+  auto row = statement.value().step();
+  return row.ok() && row.value();
+}
+
+bool ChatStore::hasMessagesKeyedById() {
+  auto statement = store::Statement::prepare(db_,
+                                             "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages' "
+                                             "AND sql LIKE '%id TEXT NOT NULL UNIQUE%'");
   if (!statement.ok()) { return false; }
   auto row = statement.value().step();
   return row.ok() && row.value();
@@ -339,13 +389,14 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace) {
   std::string sql =
       "INSERT INTO messages(id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked, "
       "groupSender, encrypted, bodies, ext) SELECT ?,?,?,?,?,?,?,?,?,?,?,?,?,? "
-      "WHERE NOT EXISTS (SELECT 1 FROM deleted WHERE id = ?1) ";
-  sql += replace ? "ON CONFLICT(id) DO UPDATE SET peer=excluded.peer, kind=excluded.kind, sender=excluded.sender, "
+      "WHERE NOT EXISTS (SELECT 1 FROM deleted WHERE id = ?1 AND sender IN (?4, '') AND peer IN (?2, '')) ";
+  sql += replace ? "ON CONFLICT(id, sender, peer) DO UPDATE SET peer=excluded.peer, kind=excluded.kind, "
+                   "sender=excluded.sender, "
                    "receiver=excluded.receiver, ts=excluded.ts, delivery=excluded.delivery, isRead=excluded.isRead, "
                    "readAcked=excluded.readAcked, deliveryAcked=excluded.deliveryAcked, "
                    "groupSender=excluded.groupSender, encrypted=excluded.encrypted, bodies=excluded.bodies, "
                    "ext=excluded.ext"
-                 : "ON CONFLICT(id) DO NOTHING";
+                 : "ON CONFLICT(id, sender, peer) DO NOTHING";
   return exec(sql.c_str(), {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)),
                             chatBind(m.from), chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)),
                             chatBind(static_cast<int>(m.deliveryState)), chatBind(m.isRead), chatBind(m.isReadAcked),
@@ -367,13 +418,13 @@ bool ChatStore::wasDeleted(const std::string& messageId) {
   return row.ok() && row.value();
 }
 
-std::shared_ptr<ChatMessage> ChatStore::message(const std::string& messageId) {
+std::shared_ptr<ChatMessage> ChatStore::message(const std::string& messageId, const std::string& peer) {
   std::lock_guard lock(mutex_);
-  auto statement =
-      store::Statement::prepare(db_, std::string("SELECT ") + kChatMessageColumns + " FROM messages WHERE id = ?");
+  auto statement = store::Statement::prepare(
+      db_, std::string("SELECT ") + kChatMessageColumns + " FROM messages WHERE id = ?1 AND (?2 = '' OR peer = ?2)");
   if (!statement.ok()) { return nullptr; }
   auto& s = statement.value();
-  if (!s.bind({chatBind(messageId)}).ok()) { return nullptr; }
+  if (!s.bind({chatBind(messageId), chatBind(peer)}).ok()) { return nullptr; }
   auto row = s.step();
   if (!row.ok() || !row.value()) { return nullptr; }
   auto found = chatMessageFromRow(s);
@@ -473,11 +524,11 @@ int ChatStore::unreadCount(const std::string& peer) {
   return row.ok() && row.value() ? static_cast<int>(s.integerAt(0)) : 0;
 }
 
-bool ChatStore::markRead(const std::string& messageId, bool read) {
+bool ChatStore::markRead(const std::string& messageId, bool read, const std::string& peer) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  return exec("UPDATE messages SET isRead = ? WHERE id = ? AND isRead != ?",
-              {chatBind(read), chatBind(messageId), chatBind(read)});
+  return exec("UPDATE messages SET isRead = ?1 WHERE id = ?2 AND isRead != ?1 AND (?3 = '' OR peer = ?3)",
+              {chatBind(read), chatBind(messageId), chatBind(peer)});
 }
 
 bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered, const std::string& sender,
@@ -512,24 +563,29 @@ bool ChatStore::markAllRead(const std::string& peer) {
   return exec("UPDATE messages SET isRead = 1 WHERE peer = ? AND isRead = 0", {chatBind(peer)});
 }
 
-bool ChatStore::updateExt(const std::string& messageId, const base::Value& ext) {
+bool ChatStore::updateExt(const std::string& messageId, const base::Value& ext, const std::string& peer) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  return exec("UPDATE messages SET ext = ? WHERE id = ?", {chatBind(chatExtColumn(ext)), chatBind(messageId)});
+  return exec("UPDATE messages SET ext = ?1 WHERE id = ?2 AND (?3 = '' OR peer = ?3)",
+              {chatBind(chatExtColumn(ext)), chatBind(messageId), chatBind(peer)});
 }
 
-bool ChatStore::deleteMessage(const std::string& messageId) {
+bool ChatStore::deleteMessage(const std::string& messageId, const std::string& peer) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  exec("INSERT OR IGNORE INTO deleted(id) VALUES(?)", {chatBind(messageId)});
-  return exec("DELETE FROM messages WHERE id = ?", {chatBind(messageId)});
+  exec(
+      "INSERT OR IGNORE INTO deleted(id, sender, peer) SELECT id, sender, peer FROM messages "
+      "WHERE id = ?1 AND (?2 = '' OR peer = ?2)",
+      {chatBind(messageId), chatBind(peer)});
+  return exec("DELETE FROM messages WHERE id = ?1 AND (?2 = '' OR peer = ?2)", {chatBind(messageId), chatBind(peer)});
 }
 
 bool ChatStore::deleteAllMessages(const std::string& peer) {
   std::lock_guard lock(mutex_);
   const bool inBatch = joinBatch();
   if (!inBatch) { exec("BEGIN"); }
-  exec("INSERT OR IGNORE INTO deleted(id) SELECT id FROM messages WHERE peer = ?", {chatBind(peer)});
+  exec("INSERT OR IGNORE INTO deleted(id, sender, peer) SELECT id, sender, peer FROM messages WHERE peer = ?",
+       {chatBind(peer)});
   bool changed = exec("DELETE FROM messages WHERE peer = ?", {chatBind(peer)});
   if (!inBatch) { exec("COMMIT"); }
   return changed;

@@ -58,7 +58,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   bool insertMessage(const ChatMessage& message);
   bool hasMessage(const std::string& messageId);
   bool wasDeleted(const std::string& messageId);
-  std::shared_ptr<ChatMessage> message(const std::string& messageId);
+  // `peer` narrows to one conversation (an id is unique only per sender); empty: any.
+  std::shared_ptr<ChatMessage> message(const std::string& messageId, const std::string& peer = {});
   // The newest `count` messages of the conversation older than `beforeMs` (all when
   // beforeMs <= 0), oldest first; same-time messages in the order they were stored.
   std::vector<std::shared_ptr<ChatMessage>> loadMessages(const std::string& peer, int count, std::int64_t beforeMs);
@@ -75,7 +76,7 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::vector<std::shared_ptr<ChatMessage>> takeUnsent(const std::string& sender);
   int unreadCount(const std::string& peer);
   // Answers whether anything changed.
-  bool markRead(const std::string& messageId, bool read);
+  bool markRead(const std::string& messageId, bool read, const std::string& peer = {});
   bool markAllRead(const std::string& peer);
   // The peer's acknowledgements, written in place (no read of the message): delivered
   // marks it acknowledged, not delivered marks it failed. Whether a stored message sent by
@@ -86,8 +87,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // The server's answer to a send, written in place: only the delivery state changes.
   bool setDeliveryState(const std::string& messageId, ChatDeliveryState state);
   bool markReadAcked(const std::string& messageId, const std::string& sender);
-  bool updateExt(const std::string& messageId, const base::Value& ext);
-  bool deleteMessage(const std::string& messageId);
+  bool updateExt(const std::string& messageId, const base::Value& ext, const std::string& peer = {});
+  bool deleteMessage(const std::string& messageId, const std::string& peer = {});
   bool deleteAllMessages(const std::string& peer);
 
   // Runs `task` (on this thread or the committing one) once what has been written so far
@@ -108,6 +109,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // The file's schema version (PRAGMA user_version); whether it holds version 1's table.
   int version();
   bool hasVersion1Messages();
+  // Whether its messages are keyed by id alone (version 2).
+  bool hasMessagesKeyedById();
   bool writeMessage(const ChatMessage& message, bool replace);
   // Under mutex_: opens the turn's transaction when on the main thread; whether one is
   // open (statements that group themselves then run inside it).

@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -318,6 +319,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
                                   xmppEscape(message.messageId));
     post([this, xml] { sendKept(xml); });
     return base::Ok{};
+  }
+
+  void messagesKept(std::uint64_t mark, std::vector<std::uint64_t> kept) override {
+    post([this, mark, kept = std::move(kept)] { receiptsKept(mark, kept); });
   }
 
   void messagesTaken(std::uint64_t mark) override {
@@ -646,6 +651,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     joined_.clear();
     occupants_.clear();
     rooms_.signedOut();
+    receiptsHeld_.clear();
     asked_.clear();
     for (auto& job : std::exchange(outbox_, {})) { job(false); }
     smLetGo(/*resend=*/false);
@@ -712,7 +718,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
                if (!answer && offline_.empty()) { return; }
                toMain([batch = std::exchange(offline_, {})](XmppBackend& self) {
                  if (auto sink = self.sink_.lock()) { return sink->offlineMessagesReceived(batch); }
-                 for (const auto& message : batch) { self.messagesTaken(message->wireMark); }
+                 for (const auto& message : batch) {
+                   self.messagesKept(message->wireMark, {});
+                   self.messagesTaken(message->wireMark);
+                 }
                });
              });
       for (const auto& room : std::exchange(joined_, {})) {
@@ -898,7 +907,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   // What the server may count as handled: every stanza that came, up to the first message
   // the app has not kept yet.
-  std::uint64_t smHandled() const { return smUntaken_.empty() ? smSeen_ : smUntaken_.front() - 1; }
+  std::uint64_t smHandled() const { return smUntaken_.empty() ? smSeen_ : smUntaken_.front().second - 1; }
 
   void smAnswer() {
     smAnswered_ = smHandled();
@@ -917,20 +926,29 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (answerOwed_ && smHandled() >= smOwedUntil_) { smAnswer(); }
   }
 
-  // A message goes to the app: until it says it kept it, the count stops short of it. The
-  // mark names the connection too, as counts start again with each.
+  // A message goes to the app: until it says it kept it, the count stops short of it.
+  // Marks grow across connections (the count starts again with each): a word about a
+  // connection gone since is below everything the new one handed over.
   std::uint64_t smHandOver() {
-    if (!smCounting_) { return 0; }
-    smUntaken_.push_back(smSeen_);
-    return (connections_ << 32) | (smSeen_ & 0xFFFFFFFFu);
+    const std::uint64_t mark = ++handedOver_;
+    if (smCounting_) { smUntaken_.emplace_back(mark, smSeen_); }
+    return mark;
   }
 
   void smTaken(std::uint64_t mark) {
-    if (mark >> 32 != connections_ || !smCounting_) { return; }  // a connection gone since
-    std::uint64_t seen = (smSeen_ & ~std::uint64_t{0xFFFFFFFFu}) | (mark & 0xFFFFFFFFu);
-    if (seen > smSeen_) { seen -= std::uint64_t{1} << 32; }
-    while (!smUntaken_.empty() && smUntaken_.front() <= seen) { smUntaken_.pop_front(); }
+    if (!smCounting_) { return; }
+    while (!smUntaken_.empty() && smUntaken_.front().first <= mark) { smUntaken_.pop_front(); }
     if (answerOwed_ && smHandled() >= smOwedUntil_) { smAnswer(); }
+  }
+
+  // The app kept (on disk) the messages in `kept`, of those handed up to `mark`: their
+  // senders hear it now; the others it dropped get no receipt.
+  void receiptsKept(std::uint64_t mark, const std::vector<std::uint64_t>& kept) {
+    while (!receiptsHeld_.empty() && receiptsHeld_.front().first <= mark) {
+      auto [held, xml] = std::move(receiptsHeld_.front());
+      receiptsHeld_.pop_front();
+      if (std::binary_search(kept.begin(), kept.end(), held)) { sendKept(xml); }
+    }
   }
 
   void sendNonza(const std::string& xml) { out_ += xml; }
@@ -1333,11 +1351,12 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     auto parsed = parse(stanza, type, sender, id, from);
     // Nobody takes it in without a sink: unacknowledged, the sender sees it undelivered.
     if (!parsed || !hasSink_) { return; }
-    if (type == "chat" && !id.empty() && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
-      sendKept(fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
-                           xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
-    }
     parsed->wireMark = smHandOver();
+    if (type == "chat" && !id.empty() && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
+      receiptsHeld_.emplace_back(parsed->wireMark,
+                                 fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
+                                             xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
+    }
     bool delayed = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs) != nullptr;
     if (delayed && collectingOffline_) {
       offline_.push_back(parsed);
@@ -1346,7 +1365,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (parsed->kind == ChatKind::Group) { rooms_.noteMessage(parsed->to, parsed->timestamp); }
     toMain([parsed](XmppBackend& self) {
       if (auto sink = self.sink_.lock()) { return sink->messageReceived(parsed); }
-      self.messagesTaken(parsed->wireMark);  // nobody to keep it any more
+      self.messagesKept(parsed->wireMark, {});  // nobody to keep it any more
+      self.messagesTaken(parsed->wireMark);
     });
   }
 
@@ -1475,8 +1495,12 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   bool smAckWanted_ = false;
   bool smAsked_ = false;  // a request is out, its answer still to come
   std::uint64_t smSent_ = 0;
-  std::uint64_t smSeen_ = 0;                 // the server's stanzas since <enabled/>
-  std::deque<std::uint64_t> smUntaken_;      // of those, messages the app has not kept yet
+  std::uint64_t smSeen_ = 0;                                       // the server's stanzas since <enabled/>
+  std::uint64_t handedOver_ = 0;                                   // marks handed to the app so far
+  std::deque<std::pair<std::uint64_t, std::uint64_t>> smUntaken_;  // (mark, count) of messages not kept yet
+  // Receipts the senders asked for, by the mark of their message: they leave once the app
+  // has kept it, not as it arrives (a receipt tells the sender it need not send again).
+  std::deque<std::pair<std::uint64_t, std::string>> receiptsHeld_;
   std::uint64_t smAnswered_ = 0;             // the count last told the server
   std::uint64_t smOwedUntil_ = 0;            // the server asked when this many had come
   std::atomic<bool> answerOwed_{false};      // and waits for the app to keep them

@@ -318,6 +318,32 @@ TEST_F(ChatClientTest, AnsweredSendsLeaveNothingBehind) {
   EXPECT_LE(base::RunLoop::main().pendingCount(), before + 1);  // the one deadline timer
 }
 
+// A failed message sent again keeps its place among the others (its time and order in the
+// store): the conversation's last message stays the one the chat lists last, also when
+// both were sent in the same millisecond.
+TEST_F(ChatClientTest, AResentMessageLeavesTheLastMessageWhereTheChatListsIt) {
+  auto service = launch();
+  auto& client = *service->client();
+  signIn(client, "alice", "PW1");
+  hub_->setReachable(false);
+  auto first =
+      client.postMessage(sdk::ChatMessage::create("bob", sdk::ChatKind::Single, {sdk::ChatBody::textBody("1")}));
+  auto second =
+      client.postMessage(sdk::ChatMessage::create("bob", sdk::ChatKind::Single, {sdk::ChatBody::textBody("2")}));
+  env_.runUntilIdle();
+  ASSERT_EQ(first->deliveryState, sdk::ChatDeliveryState::Failure);
+  ASSERT_EQ(first->timestamp, second->timestamp);
+  client.repostMessage(first);
+  env_.runUntilIdle();
+  auto conversation = client.openConversation("bob", sdk::ChatKind::Single, /*create=*/false);
+  ASSERT_TRUE(conversation);
+  auto listed = conversation->loadMessages(10, 0);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed.back()->messageId, second->messageId);
+  ASSERT_TRUE(conversation->latestMessage());
+  EXPECT_EQ(conversation->latestMessage()->messageId, listed.back()->messageId);
+}
+
 TEST_F(ChatClientTest, CreateGroupAnswersWithTheNewGroup) {
   auto service = launch();
   auto& client = *service->client();

@@ -7,13 +7,16 @@
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
+#include "tests/Platform/sdk/RawXmppClient.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -637,6 +640,48 @@ TEST_P(ChatContractTest, AStalledServerLeavesAMessageSendingUntilTheTimeOutThenF
   EXPECT_EQ(bob.observer->messages[0]->bodies[0].text, "stalled");
 }
 
+// A message that showed failed after a long stall may still be with the server: the resend
+// the user taps meanwhile keeps its id and does not go out a second time while the first is
+// still unanswered, so once the server wakes the peer gets it once, and the sender hears it
+// sent once.
+TEST_P(ChatContractTest, AResendDuringAStallEndsDeliveredOnce) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  ASSERT_TRUE(server_->stall(true));
+  struct Wake {
+    sdk::test::ChatTestServer* server;
+    ~Wake() { server->stall(false); }
+  } wake{server_.get()};
+  auto message = post(alice, bob.user, {ChatBody::textBody("stalled, then resent")});
+  const std::string id = message->messageId;
+  bool synced = false;  // answered by the client's network thread after it wrote the message
+  alice.client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
+  ASSERT_TRUE(waitFor([&] { return synced; }));
+  env_.fastForwardBy(31);
+  ASSERT_EQ(message->deliveryState, ChatDeliveryState::Failure);
+  alice.client->repostMessage(message);
+  EXPECT_EQ(message->messageId, id);
+  synced = false;
+  alice.client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
+  ASSERT_TRUE(waitFor([&] { return synced; }));
+
+  ASSERT_TRUE(server_->stall(false));
+  ASSERT_TRUE(waitFor(
+      [&] { return !bob.observer->messages.empty() && message->deliveryState == ChatDeliveryState::Delivered; }, 30));
+  waitFor([] { return false; }, 1.0);  // whatever else the server had comes now
+  EXPECT_EQ(bob.observer->messages.size(), 1u);
+  EXPECT_EQ(texts(bob, alice.user, ChatKind::Single), std::vector<std::string>{"stalled, then resent"});
+  EXPECT_EQ(message->deliveryState, ChatDeliveryState::Delivered);
+  int delivered = 0;
+  for (const auto& [m, code] : alice.observer->sent) { delivered += code == 0 ? 1 : 0; }
+  EXPECT_EQ(delivered, 1);
+  // One stanza reached the peer, whose device answered it once.
+  EXPECT_EQ(alice.observer->deliveryAcks, (std::vector<std::pair<std::string, int>>{{id, 0}}));
+  auto mine = alice.client->openConversation(bob.user, ChatKind::Single)->loadMessages(10, 0);
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine[0]->deliveryState, ChatDeliveryState::Delivered);
+}
+
 // A picture whose upload the server's crash cut short (its upload slot asked for, never
 // answered) is uploaded once the server is back, and the text posted after it still
 // arrives after it: neither fails, nothing overtakes.
@@ -773,6 +818,73 @@ TEST_P(ChatContractTest, APeerTimeFarAheadIsTakenAsTheArrivalTime) {
   auto page = bob.client->openConversation(alice.user, ChatKind::Single)->loadMessages(10, 0);
   ASSERT_EQ(page.size(), 2u);
   EXPECT_EQ(page[1]->bodies[0].text, "five minutes fast");
+}
+
+// Ids are unique only per sender (simple clients and bots count 1, 2, 3): the same id from
+// two senders is two messages, each kept and receipted; the same id again from one sender is
+// a repeat, kept once.
+TEST_P(ChatContractTest, TheSameIdFromTwoSendersIsTwoMessages) {
+  auto& bob = device("bob");
+  const std::string alice = server_->uniqueName("alice"), carol = server_->uniqueName("carol");
+  const std::pair<std::string, std::string> sends[] = {
+      {alice, "from alice"}, {carol, "from carol"}, {alice, "alice again"}};
+  std::map<std::string, std::vector<std::string>> receipts;  // by sender
+  if (isHub()) {
+    server_->addAccount(alice, "pw-" + alice);
+    server_->addAccount(carol, "pw-" + carol);
+    std::map<std::string, ContractDevice*> senders{{alice, &device("alice", true, alice)},
+                                                   {carol, &device("carol", true, carol)}};
+    for (const auto& [who, text] : sends) {
+      auto message = ChatMessage::create(bob.user, ChatKind::Single, {ChatBody::textBody(text)});
+      message->messageId = "1";
+      senders[who]->client->postMessage(message);
+    }
+    ASSERT_TRUE(waitFor([&] {
+      return senders[alice]->observer->deliveryAcks.size() >= 1 && senders[carol]->observer->deliveryAcks.size() == 1;
+    }));
+    for (auto& [who, d] : senders) {
+      for (const auto& [id, code] : d->observer->deliveryAcks) { receipts[who].push_back(id); }
+    }
+  } else {
+    std::map<std::string, std::unique_ptr<sdk::test::RawXmppClient>> senders;
+    for (const auto& who : {alice, carol}) {
+      server_->addAccount(who, "pw");
+      senders[who] = std::make_unique<sdk::test::RawXmppClient>(who + "@localhost/raw", server_->port(), "pw");
+      ASSERT_TRUE(senders[who]->waitConnected());
+      xmpp_handler_add(
+          senders[who]->conn,
+          [](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+            xmpp_stanza_t* received = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", "urn:xmpp:receipts");
+            const char* id = received ? xmpp_stanza_get_attribute(received, "id") : nullptr;
+            if (id) { static_cast<std::vector<std::string>*>(data)->push_back(id); }
+            return 1;
+          },
+          nullptr, "message", nullptr, &receipts[who]);
+      senders[who]->send("<presence/>");
+    }
+    for (const auto& [who, text] : sends) {
+      senders[who]->send(
+          fmt::format("<message to='{}@localhost' type='chat' id='1'><body>{}</body>"
+                      "<request xmlns='urn:xmpp:receipts'/></message>",
+                      bob.user, text));
+      ASSERT_TRUE(senders[who]->roundTrip());
+    }
+    ASSERT_TRUE(waitFor([&] {
+      for (auto& [who, raw] : senders) { raw->pump(); }
+      return receipts[alice].size() >= 1 && receipts[carol].size() == 1;
+    }));
+    waitFor(
+        [&] {
+          for (auto& [who, raw] : senders) { raw->pump(); }
+          return false;
+        },
+        0.3);
+  }
+  EXPECT_EQ(texts(bob, alice, ChatKind::Single), std::vector<std::string>{"from alice"});
+  EXPECT_EQ(texts(bob, carol, ChatKind::Single), std::vector<std::string>{"from carol"});
+  EXPECT_EQ(bob.observer->messages.size(), 2u);
+  EXPECT_EQ(receipts[carol], std::vector<std::string>{"1"});
+  for (const auto& id : receipts[alice]) { EXPECT_EQ(id, "1"); }
 }
 
 TEST_P(ChatContractTest, PagesAreTheNewestBeforeAStampOldestFirst) {

@@ -177,6 +177,7 @@ INSERT INTO messages VALUES(3, 'early', 'peer', 0, 'peer', 'me', 1000, 2, 0, 0, 
 INSERT INTO messages VALUES(9, 'mine', 'peer', 0, 'me', 'peer', 900, 1, 1, 0, 0, '', 0,
   '[{"kind":0,"text":"unsent"}]', NULL);
 INSERT INTO conversations VALUES('peer', 0, NULL);
+INSERT INTO deleted VALUES('gone');
 )sql";
   ASSERT_EQ(sqlite3_exec(db, version1, nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
@@ -199,6 +200,12 @@ INSERT INTO conversations VALUES('peer', 0, NULL);
   EXPECT_EQ(store->unreadCount("peer"), 3);
   EXPECT_TRUE(store->markAllRead("peer"));
   EXPECT_EQ(store->unreadCount("peer"), 0);
+  // Ids are kept per sender now; what was deleted then stays deleted from anyone.
+  auto sameId = sent("late");
+  sameId.from = "other";
+  sameId.conversationId = "other";
+  EXPECT_TRUE(store->insertMessage(sameId));
+  EXPECT_FALSE(store->saveMessage(sent("gone")));
   store.reset();
 
   ASSERT_EQ(sqlite3_open((dir_ / "chat.sqlite").c_str(), &db), SQLITE_OK);
@@ -209,7 +216,7 @@ INSERT INTO conversations VALUES('peer', 0, NULL);
                                -1, &stmt, nullptr),
             SQLITE_OK);
   ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(stmt, 0), 2);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 3);
   EXPECT_EQ(sqlite3_column_int(stmt, 1), 0);
   sqlite3_finalize(stmt);
   sqlite3_close(db);

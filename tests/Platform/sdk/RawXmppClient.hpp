@@ -44,9 +44,9 @@ struct RawXmppClient {
     xmpp_stanza_release(stanza);
   }
   void pump() { xmpp_run_once(ctx, 5); }
-  // Sends a ping and pumps until the server answers it: what was sent before has been
-  // handled by then.
-  bool roundTrip() {
+  // Sends a ping and pumps until the server answers it (`pumps` turns of 5 ms at most):
+  // what was sent before has been handled by then.
+  bool roundTrip(int pumps = 400) {
     bool answered = false;
     xmpp_id_handler_add(
         conn,
@@ -56,7 +56,7 @@ struct RawXmppClient {
         },
         "rawping", &answered);
     send("<iq type='get' to='localhost' id='rawping'><ping xmlns='urn:xmpp:ping'/></iq>");
-    for (int i = 0; i < 400 && !answered; ++i) { pump(); }
+    for (int i = 0; i < pumps && !answered; ++i) { pump(); }
     return answered;
   }
 };

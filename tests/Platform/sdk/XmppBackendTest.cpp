@@ -181,9 +181,9 @@ TEST(XmppBackendTest, RequestsAreWorkInFlightUntilAnswered) {
   env.runUntilIdle();
 }
 
-// A receipt says the app has the message: it leaves from the network thread as the message
-// arrives, without waiting for the app's run loop, and only for a message the app takes in.
-TEST_F(XmppPeerTest, AReceiptLeavesAsTheMessageArrivesAndOnlyForOneTheAppTakes) {
+// A receipt tells the sender it need not send again: it leaves once the app's store holds
+// the message (not while it is only on its way there), and only for a message the app keeps.
+TEST_F(XmppPeerTest, AReceiptLeavesOnceTheMessageIsKeptAndOnlyForOneTheAppKeeps) {
   std::vector<std::string>& receipts = seen_;
   start([](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
     if (auto* r = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", "urn:xmpp:receipts")) {
@@ -199,10 +199,9 @@ TEST_F(XmppPeerTest, AReceiptLeavesAsTheMessageArrivesAndOnlyForOneTheAppTakes) 
              "<request xmlns='urn:xmpp:receipts'/></message>");
   raw_->send("<message type='chat' to='" + to + "' id='kept1'><body>keep me</body>" +
              "<request xmlns='urn:xmpp:receipts'/></message>");
-  // The app's run loop stands still meanwhile.
-  for (int i = 0; i < 400 && receipts.empty(); ++i) { raw_->pump(); }
-  for (int i = 0; i < 10; ++i) { raw_->pump(); }
-  EXPECT_EQ(receipts, std::vector<std::string>{"kept1"});
+  // The app's run loop stands still meanwhile: nothing is kept, no receipt comes.
+  for (int i = 0; i < 100; ++i) { raw_->pump(); }
+  EXPECT_TRUE(receipts.empty());
 
   auto stored = [&] {
     sqlite3* db = nullptr;
@@ -219,13 +218,20 @@ TEST_F(XmppPeerTest, AReceiptLeavesAsTheMessageArrivesAndOnlyForOneTheAppTakes) 
     sqlite3_close(db);
     return rows;
   };
-  EXPECT_TRUE(env_.runUntil([&] { return stored() == 1; }, 10));
+  EXPECT_TRUE(env_.runUntil(
+      [&] {
+        raw_->pump();
+        return stored() == 1 && !receipts.empty();
+      },
+      10));
+  for (int i = 0; i < 10; ++i) { raw_->pump(); }
+  EXPECT_EQ(receipts, std::vector<std::string>{"kept1"});
 }
 
-// The server hears a message (or a receipt) acknowledged only once the app has kept it:
-// what reached the network thread (receipts for the messages are out, the server asked
-// for its count) but never the store, because the app quit first, comes again at the
-// next sign-in.
+// The server hears a message (or a receipt) acknowledged only once the app has kept it,
+// and the sender gets no receipt before: what reached the network thread (the server asked
+// for its count) but never the store, because the app quit first, comes again at the next
+// sign-in, and is receipted then.
 TEST_F(XmppPeerTest, WhatTheAppNeverKeptComesAgainAfterItQuits) {
   std::vector<std::string>& receipts = seen_;
   start([](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
@@ -249,9 +255,9 @@ TEST_F(XmppPeerTest, WhatTheAppNeverKeptComesAgainAfterItQuits) {
                     "<request xmlns='urn:xmpp:receipts'/></message>",
                     bob_, i, i));
   }
-  // The app's run loop stands still: nothing reaches the store.
-  for (int i = 0; i < 800 && receipts.size() < kMessages; ++i) { raw_->pump(); }
-  ASSERT_EQ(receipts.size(), static_cast<size_t>(kMessages));
+  // The app's run loop stands still: nothing reaches the store, no receipt leaves.
+  for (int i = 0; i < 200; ++i) { raw_->pump(); }
+  ASSERT_TRUE(receipts.empty());
   client_.reset();  // quits with all of it on its way to the store
 
   client_ = sdk::ChatClient::create(server_->connect(), dir_ / "account.json");
@@ -265,6 +271,12 @@ TEST_F(XmppPeerTest, WhatTheAppNeverKeptComesAgainAfterItQuits) {
   EXPECT_EQ(kept[0]->messageId, mine->messageId);
   EXPECT_TRUE(kept[0]->isDeliveryAcked);
   for (int i = 0; i < kMessages; ++i) { EXPECT_EQ(kept[i + 1]->bodies.at(0).text, fmt::format("quit {}", i)); }
+  EXPECT_TRUE(env_.runUntil(
+      [&] {
+        raw_->pump();
+        return receipts.size() >= static_cast<size_t>(kMessages);
+      },
+      10));
 }
 
 // A server that crashes loses what it had acknowledged but not passed on (or the receipt

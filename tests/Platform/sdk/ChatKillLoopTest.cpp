@@ -1,0 +1,210 @@
+// The app killed (SIGKILL) at a random moment while a peer's messages arrive, over XMPP
+// against the test Prosody: the app is a child process (this binary again, running the
+// disabled receiver case), the peer a bare client here that asks for a receipt with each
+// message. A receipt or the server's acknowledgement that ran ahead of the store's commit
+// loses what the kill caught uncommitted: the server lets go of it and the peer believes it
+// delivered. After each kill the app starts again and must end with every message once,
+// and no message the peer had a receipt for may be missing from what the store held at the
+// kill.
+//
+// CI runs a few rounds; VRQ_KILL_ROUNDS and VRQ_KILL_MESSAGES run more by hand.
+
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/XmppBackend.hpp"
+#include "tests/Platform/sdk/ChatTestServer.hpp"
+#include "tests/Platform/sdk/RawXmppClient.hpp"
+#include "tests/tools/Child.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// What the screens cost the main thread for each message that arrives (a row formatted,
+// the conversation list reloaded), so that the app falls behind a fast peer as it does.
+constexpr std::chrono::microseconds kScreenWorkPerMessage{300};
+
+class BusyScreens : public sdk::ChatClientObserver {
+ public:
+  void onMessage(const std::shared_ptr<sdk::ChatMessage>&) override {
+    auto until = Steady::now() + kScreenWorkPerMessage;
+    while (Steady::now() < until) {}
+  }
+};
+
+int envNumber(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  return value && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+
+// The ids of the messages from `sender` that the store file holds (committed), and the
+// number of rows they fill.
+std::pair<std::set<std::string>, long> storedFrom(const std::filesystem::path& file, const std::string& sender) {
+  std::set<std::string> ids;
+  long rows = 0;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT id FROM messages WHERE sender = ?", -1, &stmt, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(stmt, 1, sender.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ids.insert(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        ++rows;
+      }
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return {ids, rows};
+}
+
+}  // namespace
+
+// The app: signs in and keeps what arrives until killed, or until its input closes.
+TEST(ChatKillLoop, DISABLED_Receiver) {
+  const char* dir = std::getenv("VRQ_KILL_DIR");
+  const char* user = std::getenv("VRQ_KILL_USER");
+  if (!dir || !user) { GTEST_SKIP() << "run by ChatKillLoop.EveryMessageOnceAcrossKills"; }
+  sdk::XmppServerConfig config;
+  config.port = envNumber("VRQ_KILL_PORT", 0);
+  auto client = sdk::ChatClient::create(sdk::createXmppBackend(config), std::filesystem::path(dir) / "account.json");
+  auto screens = std::make_shared<BusyScreens>();
+  client->addObserver(screens);
+  client->signIn(user, "pw", [](const base::Result<sdk::AccountInfo>& result) {
+    std::printf("%s\n", result.ok() ? "ready" : "failed");
+    std::fflush(stdout);
+  });
+  std::thread([] {
+    std::string line;
+    while (std::getline(std::cin, line)) {}
+    base::RunLoop::main().postFromAnyThread([] { base::RunLoop::main().quit(); });
+  }).detach();
+  base::RunLoop::main().run();
+  client.reset();
+  base::RunLoop::main().runUntil([] { return false; }, 0.2);  // the store commits, the connection closes
+  std::fflush(stdout);
+  _exit(0);  // the input reader may still wait
+}
+
+TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
+  auto server = sdk::test::makeXmppTestServer();
+  if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
+  const int rounds = envNumber("VRQ_KILL_ROUNDS", 2);
+  const int count = envNumber("VRQ_KILL_MESSAGES", 1500);
+  const unsigned seed = static_cast<unsigned>(envNumber("VRQ_KILL_SEED", static_cast<int>(std::random_device{}())));
+  std::mt19937 random(seed);
+  std::string pattern = (std::filesystem::temp_directory_path() / "chatkill.XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path root = pattern;
+  long lostTotal = 0, doubledTotal = 0, receiptedUnkeptTotal = 0, caughtUncommitted = 0;
+
+  for (int round = 0; round < rounds; ++round) {
+    const std::string sender = server->uniqueName("ksend");
+    const std::string receiver = server->uniqueName("krecv");
+    server->addAccount(sender, "pw");
+    server->addAccount(receiver, "pw");
+    const auto dir = root / std::to_string(round);
+    std::filesystem::create_directories(dir);
+    const auto store = dir / "users" / receiver / "chat.sqlite";
+
+    sdk::test::RawXmppClient peer(sender + "@localhost/peer", server->port(), "pw");
+    ASSERT_TRUE(peer.waitConnected());
+    std::set<std::string> receipted;
+    xmpp_handler_add(
+        peer.conn,
+        [](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+          xmpp_stanza_t* received = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", "urn:xmpp:receipts");
+          const char* id = received ? xmpp_stanza_get_attribute(received, "id") : nullptr;
+          if (id) { static_cast<std::set<std::string>*>(data)->insert(id); }
+          return 1;
+        },
+        nullptr, "message", nullptr, &receipted);
+    peer.send("<presence/>");  // receipts come to the bare address: an available session takes them
+
+    auto startApp = [&] {
+      auto app = std::make_unique<tools::test::Child>(
+          std::vector<std::string>{"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                                   "--gtest_filter=ChatKillLoop.DISABLED_Receiver"},
+          std::map<std::string, std::string>{{"VRQ_KILL_DIR", dir.string()},
+                                             {"VRQ_KILL_USER", receiver},
+                                             {"VRQ_KILL_PORT", std::to_string(server->port())}});
+      // gtest's own lines come first.
+      for (auto line = app->readLine(30); line; line = app->readLine(30)) {
+        if (*line == "ready" || *line == "failed") {
+          EXPECT_EQ(*line, "ready");
+          break;
+        }
+      }
+      return app;
+    };
+
+    auto app = startApp();
+    for (int i = 0; i < count; ++i) {
+      peer.send(
+          fmt::format("<message to='{}@localhost' type='chat' id='k{}'><body>{}</body>"
+                      "<request xmlns='urn:xmpp:receipts'/></message>",
+                      receiver, i, i));
+    }
+    // Killed somewhere while the messages arrive (the burst takes about a second here).
+    const auto killAt = Steady::now() + std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 1200)(random));
+    while (Steady::now() < killAt) { peer.pump(); }
+    ::kill(app->pid(), SIGKILL);
+    ASSERT_TRUE(app->wait(10).has_value());
+    app.reset();
+    // The receipts the server had from the app are here (behind what the peer still sends).
+    ASSERT_TRUE(peer.roundTrip(/*pumps=*/12000));
+    const auto atKill = storedFrom(store, sender).first;
+    const size_t receiptedAtKill = receipted.size();
+    if (atKill.size() < static_cast<size_t>(count)) { ++caughtUncommitted; }
+    long receiptedUnkept = 0;
+    for (const auto& id : receipted) { receiptedUnkept += atKill.contains(id) ? 0 : 1; }
+
+    app = startApp();
+    auto deadline = Steady::now() + std::chrono::seconds(60);
+    std::pair<std::set<std::string>, long> kept;
+    while (Steady::now() < deadline) {
+      for (int i = 0; i < 20; ++i) { peer.pump(); }
+      kept = storedFrom(store, sender);
+      if (kept.first.size() >= static_cast<size_t>(count) && receipted.size() >= static_cast<size_t>(count)) { break; }
+    }
+    app->closeInput();
+    EXPECT_EQ(app->wait(20), std::optional<int>(0));
+    kept = storedFrom(store, sender);
+    const long lost = count - static_cast<long>(kept.first.size());
+    const long doubled = kept.second - static_cast<long>(kept.first.size());
+    lostTotal += lost;
+    doubledTotal += doubled;
+    receiptedUnkeptTotal += receiptedUnkept;
+    std::printf(
+        "round %d: killed with %zu of %d kept, %zu receipted; %ld receipted but not kept; at the end %ld lost, "
+        "%ld doubled, %zu receipted\n",
+        round + 1, atKill.size(), count, receiptedAtKill, receiptedUnkept, lost, doubled, receipted.size());
+    std::fflush(stdout);
+  }
+  std::printf(
+      "kill loop (seed %u): %d rounds of %d messages, %ld caught uncommitted; %ld lost, %ld doubled, %ld "
+      "receipted before they were kept\n",
+      seed, rounds, count, caughtUncommitted, lostTotal, doubledTotal, receiptedUnkeptTotal);
+  EXPECT_EQ(lostTotal, 0);
+  EXPECT_EQ(doubledTotal, 0);
+  EXPECT_EQ(receiptedUnkeptTotal, 0);
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+}
