@@ -960,14 +960,14 @@ base::Status ChatClient::declineGroupInvitation(const std::string& groupId, cons
 
 base::Status ChatClient::queueAction(ChatAction action, StatusCompletion done) {
   // Kept for the account known here, also while the server is away: it goes after the
-  // next sign-in.
-  if (!account_ || !store_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
+  // next sign-in. Without a store (nothing kept on this device) only for this run.
+  if (!account_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
   for (auto& [row, queued] : actions_) {
     if (queued.action != action) { continue; }
     if (done) { queued.waiting.push_back(std::move(done)); }
     return base::Ok{};
   }
-  const std::int64_t row = store_->addAction(action);
+  const std::int64_t row = store_ ? store_->addAction(action) : -static_cast<std::int64_t>(++unstoredActions_);
   auto& queued = actions_[row];
   queued.action = std::move(action);
   if (done) { queued.waiting.push_back(std::move(done)); }
@@ -988,7 +988,7 @@ void ChatClient::sendAction(std::int64_t row) {
   auto handle = [weak = weak_from_this(), row,
                  store = std::weak_ptr<ChatStore>(store_)](const base::Result<base::Ok>& result) {
     auto self = weak.lock();
-    if (!self || !self->store_ || self->store_ != store.lock()) { return; }  // another account's now
+    if (!self || self->store_ != store.lock()) { return; }  // another account's now
     auto queued = self->actions_.find(row);
     if (queued == self->actions_.end()) { return; }
     const int code = result.ok() ? 0 : result.error().code;
@@ -998,7 +998,7 @@ void ChatClient::sendAction(std::int64_t row) {
     }
     auto waiting = std::move(queued->second.waiting);
     self->actions_.erase(queued);
-    self->store_->removeAction(row);
+    if (self->store_) { self->store_->removeAction(row); }
     base::Status status = result.ok() ? base::Status(base::Ok{}) : base::Status(result.error());
     auto keep = self;
     for (const auto& done : waiting) { done(status); }

@@ -210,6 +210,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
     bool onItsWay = false;
   };
   std::map<std::int64_t, QueuedAction> actions_;  // by the store's row, oldest first
+  std::uint64_t unstoredActions_ = 0;             // rows of those kept without a store
   struct PendingSend {
     std::shared_ptr<ChatMessage> message;
     double deadline = 0;  // on the run loop's clock

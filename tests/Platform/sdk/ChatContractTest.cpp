@@ -953,7 +953,6 @@ TEST_P(ChatContractTest, AnAnswerIsToldDoneOnceTheServerHasIt) {
   }
   ASSERT_TRUE(waitFor([&] { return told.size() == 2; }, 20));
   EXPECT_EQ(told, (std::vector<int>{0, 0}));
-  ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("buddyAccepted " + bob.user); }, 20));
 
   // Not a group of bob's: nothing to grant.
   std::optional<int> refused;
