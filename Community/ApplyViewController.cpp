@@ -174,6 +174,31 @@ void ApplyViewController::removeEntryAt(const ui::IndexPath& indexPath, const Ap
   reloadTable();
 }
 
+void ApplyViewController::unlistEntryAt(const ui::IndexPath& indexPath) {
+  dataSource().removeAt(static_cast<size_t>(indexPath.row));
+  reloadTable();
+}
+
+sdk::ChatClient::StatusCompletion ApplyViewController::whenAnswered(const ApplyEntity& entity, const char* failHint,
+                                                                    std::function<void()> then) {
+  // The stored request goes once the chat server has the answer: until then it would come
+  // back at the next launch, which sends the answer again. The account is the one the
+  // request was stored for, whoever is signed in by then.
+  return [weak = base::weakSelf(this), entity, user = loginUsername(), failHint,
+          then = std::move(then)](const base::Status& status) {
+    if (status.ok() || !failHint) {
+      InvitationManager::sharedInstance().removeInvitation(entity, user);
+      if (status.ok() && then) { then(); }
+      return;
+    }
+    AlertUtils::showHint(base::Bundle::localizedString(failHint));
+    auto self = weak.lock();
+    if (!self || self->listedFor_ != user) { return; }
+    self->list().insert(0, entity.toValue());  // kept, as the server has no answer
+    self->reloadTable();
+  };
+}
+
 void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& indexPath) {
   auto entity = entryAt(indexPath);
   if (!entity) { return; }
@@ -183,7 +208,8 @@ void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& ind
   const std::string applicant = applyText(entity->applicantUsername);
   if (style == ApplyStyle::joinApplication) {
     base::Status status =
-        client ? client->acceptJoinApplication(applyText(entity->groupId), applyText(entity->groupSubject), applicant)
+        client ? client->acceptJoinApplication(applyText(entity->groupId), applyText(entity->groupSubject), applicant,
+                                               whenAnswered(*entity, "acceptFail"))
                : base::Status(base::Error{sdk::kChatErrorNotLoggedIn, "not signed in"});
     AlertUtils::hideHud(*this);
     if (!status.ok()) {
@@ -193,19 +219,26 @@ void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& ind
   } else if (style == ApplyStyle::friendRequest) {
     AlertUtils::showLoadingWithMessage("接受中", view());
     auto weak = base::weakSelf(this);
+    // "成功" once the chat server has the approval too: the requester hears it from there.
+    auto succeeded = [weak] {
+      auto self = weak.lock();
+      if (!self) { return; }
+      AlertUtils::showToastWithMessage("成功", self->view());
+      ComData::handoffs().refreshFriendList = true;
+      base::RunLoop::main().postDelayed(kApplyPopDelaySeconds, [weak] {
+        if (auto later = weak.lock()) { later->popParent(); }
+      });
+    };
+    auto answered = whenAnswered(*entity, "acceptFail", succeeded);
     ComData::shareInstance()->addFriendWithFriendName(
         applicant,
-        [weak, applicant](const auto&, const base::Value&) {
+        [answered, applicant](const auto&, const base::Value&) {
           // The chat server ends the request too, or it hands it out again at every sign-in
           // and the requester's side never learns it was accepted.
-          if (auto chat = applyChatClient()) { (void)chat->acceptBuddyRequest(applicant); }
-          auto self = weak.lock();
-          if (!self) { return; }
-          AlertUtils::showToastWithMessage("成功", self->view());
-          ComData::handoffs().refreshFriendList = true;
-          base::RunLoop::main().postDelayed(kApplyPopDelaySeconds, [weak] {
-            if (auto later = weak.lock()) { later->popParent(); }
-          });
+          auto chat = applyChatClient();
+          base::Status status = chat ? chat->acceptBuddyRequest(applicant, answered)
+                                     : base::Status(base::Error{sdk::kChatErrorNotLoggedIn, "not signed in"});
+          if (!status.ok()) { answered(status); }
         },
         [weak](const auto&, const std::string& message) {
           if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
@@ -213,8 +246,9 @@ void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& ind
     AlertUtils::hideHud(*this);
   } else {
     AlertUtils::hideHud(*this);
+    return removeEntryAt(indexPath, *entity);  // nothing to send
   }
-  removeEntryAt(indexPath, *entity);
+  unlistEntryAt(indexPath);
 }
 
 void ApplyViewController::applyCellRefuseFriendAtIndexPath(const ui::IndexPath& indexPath) {
@@ -227,25 +261,30 @@ void ApplyViewController::applyCellRefuseFriendAtIndexPath(const ui::IndexPath& 
   const std::string groupId = applyText(entity->groupId);
   const std::string subject = applyText(entity->groupSubject);
   if (style == ApplyStyle::friendRequest) {
-    base::Status status = client ? client->declineBuddyRequest(applicant, "")
+    base::Status status = client ? client->declineBuddyRequest(applicant, "", whenAnswered(*entity, "rejectFail"))
                                  : base::Status(base::Error{sdk::kChatErrorNotLoggedIn, "not signed in"});
     AlertUtils::hideHud(*this);
     if (!status.ok()) {
       AlertUtils::showHint(base::Bundle::localizedString("rejectFail"));
       return;
     }
-  } else if (style == ApplyStyle::joinApplication) {
+  } else if (style == ApplyStyle::joinApplication || style == ApplyStyle::groupInvitation) {
     const std::string reason =
         base::stringWithFormat(base::Bundle::localizedString("group.beRefusedToJoin"), {base::Value(subject)});
-    if (client) { (void)client->declineJoinApplication(groupId, subject, applicant, reason); }
+    // Its outcome is not shown: the request goes whatever the server answers.
+    base::Status status = base::Error{sdk::kChatErrorNotLoggedIn, "not signed in"};
+    if (client && style == ApplyStyle::joinApplication) {
+      status = client->declineJoinApplication(groupId, subject, applicant, reason, whenAnswered(*entity, nullptr));
+    } else if (client) {
+      status = client->declineGroupInvitation(groupId, applicant, "", whenAnswered(*entity, nullptr));
+    }
     AlertUtils::hideHud(*this);
-  } else if (style == ApplyStyle::groupInvitation) {
-    if (client) { (void)client->declineGroupInvitation(groupId, applicant, ""); }
-    AlertUtils::hideHud(*this);
+    if (!status.ok()) { return removeEntryAt(indexPath, *entity); }
   } else {
     AlertUtils::hideHud(*this);
+    return removeEntryAt(indexPath, *entity);
   }
-  removeEntryAt(indexPath, *entity);
+  unlistEntryAt(indexPath);
 }
 
 void ApplyViewController::back() {

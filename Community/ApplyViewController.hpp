@@ -5,8 +5,10 @@
 #include "Community/ApplyEntity.hpp"
 #include "Community/ApplyFriendCell.hpp"
 #include "Platform/base/Value.hpp"
+#include "Platform/sdk/ChatClient.hpp"
 #include "Platform/ui/TableView.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -79,6 +81,13 @@ class ApplyViewController : public BaseController,
   std::optional<ApplyEntity> entryAt(const ui::IndexPath& indexPath);
   // Takes the row's entry out of the list and the store, and reloads the table.
   void removeEntryAt(const ui::IndexPath& indexPath, const ApplyEntity& entity);
+  // Takes it out of the list only: the store keeps it until the chat server has the answer.
+  void unlistEntryAt(const ui::IndexPath& indexPath);
+  // The chat answer's completion: the stored entry goes once the server has the answer
+  // (then `then` runs), or also on an error when there is no `failHint`; else the hint
+  // shows and the entry is listed again.
+  sdk::ChatClient::StatusCompletion whenAnswered(const ApplyEntity& entity, const char* failHint,
+                                                 std::function<void()> then = nullptr);
   void reloadTable();
 
   // The list itself, made empty on first use.

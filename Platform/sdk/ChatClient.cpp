@@ -55,6 +55,9 @@ class ChatClient::Sink : public ChatBackendSink {
   }
   void connectionChanged(ConnectionState state) override {
     if (auto client = signedInClient()) {
+      // Answers a server out of reach refused go now (a backend that reconnects by
+      // itself has kept them).
+      if (state == ConnectionState::Connected && client->loggedIn_) { client->sendActions(); }
       client->notifyLater([state](ChatClientObserver& o) { o.onConnectionChanged(state); });
     }
   }
@@ -132,6 +135,13 @@ class ChatClient::Sink : public ChatBackendSink {
   }
   void buddyRequested(const std::string& username, const std::string& message) override {
     if (auto client = storeClient()) {
+      // Answered here already, the answer still on its way (the server hands a request it
+      // has no answer to out again at each sign-in).
+      for (const auto& [row, queued] : client->actions_) {
+        const auto kind = queued.action.kind;
+        bool answer = kind == ChatAction::Kind::AcceptBuddy || kind == ChatAction::Kind::DeclineBuddy;
+        if (answer && queued.action.user == username) { return; }
+      }
       client->notifyLater([username, message](ChatClientObserver& o) { o.onBuddyRequest(username, message); });
     }
   }
@@ -430,6 +440,7 @@ void ChatClient::openStore(const std::string& username) {
   storeUser_ = username;
   // What an earlier run posted and never got out; sent again once signed in.
   unsent_ = store_->takeUnsent(username);
+  for (auto& [row, action] : store_->actions()) { actions_[row].action = std::move(action); }
   loadStore();
   // Before the sign-in goes out: groups are entered asking for what came after these.
   std::map<std::string, std::int64_t> marks;
@@ -442,6 +453,7 @@ void ChatClient::openStore(const std::string& username) {
 
 void ChatClient::closeStore() {
   unsent_.clear();
+  actions_.clear();
   store_.reset();
   storeUser_.clear();
   conversations_.clear();
@@ -466,6 +478,7 @@ void ChatClient::loadStore() {
 
 void ChatClient::afterSignIn() {
   sendUnsent();
+  sendActions();
   if (!contactAutoFetch_ || !store_) { return; }
   backend_->fetchContacts(postedOnce<base::Result<std::vector<ChatBuddy>>>(
       [weak = weak_from_this()](const base::Result<std::vector<ChatBuddy>>& result) {
@@ -954,34 +967,81 @@ void ChatClient::disbandGroup(const std::string& groupId, StatusCompletion compl
 }
 
 base::Status ChatClient::acceptJoinApplication(const std::string& groupId, const std::string& groupSubject,
-                                               const std::string& applicant) {
+                                               const std::string& applicant, StatusCompletion done) {
   base::assertMainThread();
   calls_.record("acceptJoinApplication",
                 base::Value::dictionary({{"groupId", groupId}, {"subject", groupSubject}, {"applicant", applicant}}));
-  if (!loggedIn_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
   if (groupId.empty() || applicant.empty()) { return base::Error{kChatErrorInvalidArgument, "group and applicant"}; }
-  return backend_->acceptJoinApplication(groupId, applicant);
+  return queueAction(ChatAction{ChatAction::Kind::AcceptJoin, groupId, applicant, {}}, std::move(done));
 }
 
 base::Status ChatClient::declineJoinApplication(const std::string& groupId, const std::string& groupSubject,
-                                                const std::string& applicant, const std::string& reason) {
+                                                const std::string& applicant, const std::string& reason,
+                                                StatusCompletion done) {
   base::assertMainThread();
   calls_.record("declineJoinApplication",
                 base::Value::dictionary(
                     {{"groupId", groupId}, {"subject", groupSubject}, {"applicant", applicant}, {"reason", reason}}));
-  if (!loggedIn_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
   if (groupId.empty() || applicant.empty()) { return base::Error{kChatErrorInvalidArgument, "group and applicant"}; }
-  return backend_->declineJoinApplication(groupId, applicant, reason);
+  return queueAction(ChatAction{ChatAction::Kind::DeclineJoin, groupId, applicant, reason}, std::move(done));
 }
 
 base::Status ChatClient::declineGroupInvitation(const std::string& groupId, const std::string& inviter,
-                                                const std::string& reason) {
+                                                const std::string& reason, StatusCompletion done) {
   base::assertMainThread();
   calls_.record("declineGroupInvitation",
                 base::Value::dictionary({{"groupId", groupId}, {"inviter", inviter}, {"reason", reason}}));
-  if (!loggedIn_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
   if (groupId.empty()) { return base::Error{kChatErrorInvalidArgument, "no group"}; }
-  return backend_->declineGroupInvitation(groupId, inviter, reason);
+  return queueAction(ChatAction{ChatAction::Kind::DeclineInvitation, groupId, inviter, reason}, std::move(done));
+}
+
+base::Status ChatClient::queueAction(ChatAction action, StatusCompletion done) {
+  // Kept for the account known here, also while the server is away: it goes after the
+  // next sign-in. Without a store (nothing kept on this device) only for this run.
+  if (!account_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
+  for (auto& [row, queued] : actions_) {
+    if (queued.action != action) { continue; }
+    if (done) { queued.waiting.push_back(std::move(done)); }
+    return base::Ok{};
+  }
+  const std::int64_t row = store_ ? store_->addAction(action) : -static_cast<std::int64_t>(++unstoredActions_);
+  auto& queued = actions_[row];
+  queued.action = std::move(action);
+  if (done) { queued.waiting.push_back(std::move(done)); }
+  if (loggedIn_) { sendAction(row); }
+  return base::Ok{};
+}
+
+void ChatClient::sendActions() {
+  for (auto& [row, queued] : actions_) {
+    if (!queued.onItsWay) { sendAction(row); }
+  }
+}
+
+void ChatClient::sendAction(std::int64_t row) {
+  auto it = actions_.find(row);
+  if (it == actions_.end()) { return; }
+  it->second.onItsWay = true;
+  auto handle = [weak = weak_from_this(), row,
+                 store = std::weak_ptr<ChatStore>(store_)](const base::Result<base::Ok>& result) {
+    auto self = weak.lock();
+    if (!self || self->store_ != store.lock()) { return; }  // another account's now
+    auto queued = self->actions_.find(row);
+    if (queued == self->actions_.end()) { return; }
+    const int code = result.ok() ? 0 : result.error().code;
+    if (code == kChatErrorNotLoggedIn || code == kChatErrorNetwork || code == kChatErrorCancelled) {
+      queued->second.onItsWay = false;  // kept: the next sign-in or connection sends it
+      return;
+    }
+    auto waiting = std::move(queued->second.waiting);
+    self->actions_.erase(queued);
+    if (self->store_) { self->store_->removeAction(row); }
+    base::Status status = result.ok() ? base::Status(base::Ok{}) : base::Status(result.error());
+    auto keep = self;
+    for (const auto& done : waiting) { done(status); }
+  };
+  backend_->perform(it->second.action,
+                    postedOnce<base::Result<base::Ok>>(std::move(handle), base::Result<base::Ok>(kCancelled)));
 }
 
 void ChatClient::joinChatRoom(const std::string& roomId, RoomCompletion completion) {
@@ -1022,22 +1082,21 @@ base::Status ChatClient::requestBuddy(const std::string& username, const std::st
   return status;
 }
 
-base::Status ChatClient::acceptBuddyRequest(const std::string& username) {
+base::Status ChatClient::acceptBuddyRequest(const std::string& username, StatusCompletion done) {
   base::assertMainThread();
   calls_.record("acceptBuddyRequest", base::Value::dictionary({{"username", username}}));
-  if (!loggedIn_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
   if (username.empty()) { return base::Error{kChatErrorInvalidArgument, "no one to accept"}; }
-  auto status = backend_->acceptBuddyRequest(username);
+  auto status = queueAction(ChatAction{ChatAction::Kind::AcceptBuddy, {}, username, {}}, std::move(done));
   if (status.ok()) { setContact(ChatBuddy{username, 1, false}); }
   return status;
 }
 
-base::Status ChatClient::declineBuddyRequest(const std::string& username, const std::string& reason) {
+base::Status ChatClient::declineBuddyRequest(const std::string& username, const std::string& reason,
+                                             StatusCompletion done) {
   base::assertMainThread();
   calls_.record("declineBuddyRequest", base::Value::dictionary({{"username", username}, {"reason", reason}}));
-  if (!loggedIn_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
   if (username.empty()) { return base::Error{kChatErrorInvalidArgument, "no one to decline"}; }
-  return backend_->declineBuddyRequest(username, reason);
+  return queueAction(ChatAction{ChatAction::Kind::DeclineBuddy, {}, username, reason}, std::move(done));
 }
 
 template <class F>

@@ -110,12 +110,21 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   // The server's list replaces knownGroups; onGroupListUpdated follows.
   void fetchMyGroups(GroupsCompletion completion);
   void disbandGroup(const std::string& groupId, StatusCompletion completion);
+  // Answers to requests (and acceptBuddyRequest, declineBuddyRequest below) are kept in the
+  // account's store until the server has them: one given while the server is away goes out
+  // when it is back, also after the app quit meanwhile. The status says at once whether it
+  // can be taken (an account is known, the arguments); `done`, when given, comes once the
+  // server has it, or with its error when it cannot be done there (kChatErrorNotFound: not
+  // the account's group, no such request), and never while it still waits (an app that
+  // quits first sends it in its next run without telling). The same answer given again
+  // while one waits goes out once; both are told.
   base::Status acceptJoinApplication(const std::string& groupId, const std::string& groupSubject,
-                                     const std::string& applicant);
+                                     const std::string& applicant, StatusCompletion done = nullptr);
   base::Status declineJoinApplication(const std::string& groupId, const std::string& groupSubject,
-                                      const std::string& applicant, const std::string& reason);
-  base::Status declineGroupInvitation(const std::string& groupId, const std::string& inviter,
-                                      const std::string& reason);
+                                      const std::string& applicant, const std::string& reason,
+                                      StatusCompletion done = nullptr);
+  base::Status declineGroupInvitation(const std::string& groupId, const std::string& inviter, const std::string& reason,
+                                      StatusCompletion done = nullptr);
 
   // --- Chat rooms. A second join answers kChatErrorAlreadyJoined with the room.
   void joinChatRoom(const std::string& roomId, RoomCompletion completion);
@@ -125,8 +134,9 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   std::vector<ChatBuddy> contactList() const { return contacts_; }
   // Answered at once: an error when not signed in or for an empty or own name.
   base::Status requestBuddy(const std::string& username, const std::string& message);
-  base::Status acceptBuddyRequest(const std::string& username);
-  base::Status declineBuddyRequest(const std::string& username, const std::string& reason);
+  base::Status acceptBuddyRequest(const std::string& username, StatusCompletion done = nullptr);
+  base::Status declineBuddyRequest(const std::string& username, const std::string& reason,
+                                   StatusCompletion done = nullptr);
 
   const InvocationLog& calls() const { return calls_; }
 
@@ -170,6 +180,11 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void keepLive(const std::shared_ptr<ChatMessage>& message);
   void unreadChanged();
   void setContact(const ChatBuddy& buddy);
+  // Keeps the answer and sends it when signed in (see acceptJoinApplication).
+  base::Status queueAction(ChatAction action, StatusCompletion done);
+  // Sends the kept answers not on their way yet, in the order given.
+  void sendActions();
+  void sendAction(std::int64_t row);
   template <class F>
   void notifyLater(F f);
 
@@ -193,6 +208,13 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   std::vector<ChatGroup> groups_;
   std::vector<ChatBuddy> contacts_;
   std::vector<std::shared_ptr<ChatMessage>> unsent_;  // found when the store opened, sent after sign-in
+  struct QueuedAction {
+    ChatAction action;
+    std::vector<StatusCompletion> waiting;
+    bool onItsWay = false;
+  };
+  std::map<std::int64_t, QueuedAction> actions_;  // by the store's row, oldest first
+  std::uint64_t unstoredActions_ = 0;             // rows of those kept without a store
   struct PendingSend {
     std::shared_ptr<ChatMessage> message;
     double deadline = 0;  // on the run loop's clock

@@ -207,7 +207,33 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
     reply(base::Ok{});
   }
 
-  base::Status acceptJoinApplication(const std::string& groupId, const std::string& applicant) override {
+  void perform(const ChatAction& action, Reply<base::Ok> reply) override {
+    auto hub = hub_.lock();
+    if (!hub) { return reply(gone()); }
+    if (!hub->reachable_) { return reply(base::Error{kChatErrorNetwork, "the chat server cannot be reached"}); }
+    if (username_.empty()) { return reply(chatHubNotSignedIn()); }
+    base::Status status = base::Ok{};
+    switch (action.kind) {
+      case ChatAction::Kind::AcceptBuddy:
+        status = acceptBuddyRequest(action.user);
+        break;
+      case ChatAction::Kind::DeclineBuddy:
+        status = declineBuddyRequest(action.user, action.text);
+        break;
+      case ChatAction::Kind::AcceptJoin:
+        status = acceptJoinApplication(action.groupId, action.user);
+        break;
+      case ChatAction::Kind::DeclineJoin:
+        status = declineJoinApplication(action.groupId, action.user, action.text);
+        break;
+      case ChatAction::Kind::DeclineInvitation:
+        status = declineGroupInvitation(action.groupId, action.user, action.text);
+        break;
+    }
+    reply(status.ok() ? base::Result<base::Ok>(base::Ok{}) : base::Result<base::Ok>(status.error()));
+  }
+
+  base::Status acceptJoinApplication(const std::string& groupId, const std::string& applicant) {
     auto hub = hub_.lock();
     if (!hub) { return gone(); }
     auto* group = hub->findGroup(groupId);
@@ -220,7 +246,7 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
   }
 
   base::Status declineJoinApplication(const std::string& groupId, const std::string& applicant,
-                                      const std::string& reason) override {
+                                      const std::string& reason) {
     auto hub = hub_.lock();
     if (!hub) { return gone(); }
     auto* group = hub->findGroup(groupId);
@@ -231,7 +257,7 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
     return base::Ok{};
   }
 
-  base::Status declineGroupInvitation(const std::string& groupId, const std::string&, const std::string&) override {
+  base::Status declineGroupInvitation(const std::string& groupId, const std::string&, const std::string&) {
     auto hub = hub_.lock();
     if (!hub) { return gone(); }
     auto* group = hub->findGroup(groupId);
@@ -287,7 +313,7 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
     return base::Ok{};
   }
 
-  base::Status acceptBuddyRequest(const std::string& username) override {
+  base::Status acceptBuddyRequest(const std::string& username) {
     auto hub = hub_.lock();
     if (!hub) { return gone(); }
     auto me = hub->accounts_.find(username_);
@@ -302,7 +328,7 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
     return base::Ok{};
   }
 
-  base::Status declineBuddyRequest(const std::string& username, const std::string&) override {
+  base::Status declineBuddyRequest(const std::string& username, const std::string&) {
     auto hub = hub_.lock();
     if (!hub) { return gone(); }
     auto me = hub->accounts_.find(username_);

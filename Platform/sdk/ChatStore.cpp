@@ -55,6 +55,8 @@ CREATE TABLE IF NOT EXISTS deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer 
 CREATE TABLE IF NOT EXISTS conversations(peer TEXT PRIMARY KEY, kind INTEGER NOT NULL, extras TEXT);
 CREATE TABLE IF NOT EXISTS groups(id TEXT PRIMARY KEY, subject TEXT NOT NULL, isPublic INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS contacts(username TEXT PRIMARY KEY, follow INTEGER NOT NULL, pending INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS actions(seq INTEGER PRIMARY KEY, kind INTEGER NOT NULL, groupId TEXT NOT NULL,
+  user TEXT NOT NULL, text TEXT NOT NULL);
 )sql";
 
 // A file of version 1 (its messages numbered by AUTOINCREMENT, every row in an unread
@@ -634,6 +636,34 @@ void ChatStore::replaceRows(const char* clear, const char* insert,
   exec(clear);
   for (const auto& row : rows) { exec(insert, row); }
   if (!inBatch) { exec("COMMIT"); }
+}
+
+std::int64_t ChatStore::addAction(const ChatAction& action) {
+  std::lock_guard lock(mutex_);
+  joinBatch();
+  exec("INSERT INTO actions(kind, groupId, user, text) VALUES(?,?,?,?)",
+       {chatBind(static_cast<int>(action.kind)), chatBind(action.groupId), chatBind(action.user),
+        chatBind(action.text)});
+  return sqlite3_last_insert_rowid(db_);
+}
+
+void ChatStore::removeAction(std::int64_t row) {
+  std::lock_guard lock(mutex_);
+  joinBatch();
+  exec("DELETE FROM actions WHERE seq = ?", {chatBind(static_cast<long long>(row))});
+}
+
+std::vector<std::pair<std::int64_t, ChatAction>> ChatStore::actions() {
+  std::lock_guard lock(mutex_);
+  return chatReadRows<std::pair<std::int64_t, ChatAction>>(
+      db_, "SELECT seq, kind, groupId, user, text FROM actions ORDER BY seq", [](store::Statement& s) {
+        ChatAction action;
+        action.kind = static_cast<ChatAction::Kind>(std::clamp<std::int64_t>(s.integerAt(1), 0, 4));
+        action.groupId = s.textAt(2);
+        action.user = s.textAt(3);
+        action.text = s.textAt(4);
+        return std::pair{s.integerAt(0), action};
+      });
 }
 
 void ChatStore::saveGroups(const std::vector<ChatGroup>& groups) {

@@ -2,6 +2,7 @@
 
 #include "Platform/base/Result.hpp"
 #include "Platform/base/Value.hpp"
+#include "Platform/sdk/ChatBackend.hpp"
 #include "Platform/sdk/ChatMessage.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
 
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -98,6 +100,12 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   void saveConversation(const ConversationRow& row);
   std::vector<ConversationRow> conversations();
   void removeConversation(const std::string& peer, bool deleteMessages);
+
+  // Roster and room answers waiting for the server (kept as posted messages are), oldest
+  // first, by their row number.
+  std::int64_t addAction(const ChatAction& action);
+  void removeAction(std::int64_t row);
+  std::vector<std::pair<std::int64_t, ChatAction>> actions();
 
   void saveGroups(const std::vector<ChatGroup>& groups);
   std::vector<ChatGroup> groups();

@@ -376,21 +376,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     });
   }
 
-  base::Status acceptJoinApplication(const std::string& groupId, const std::string& applicant) override {
-    post([this, groupId, applicant] { rooms_.acceptApplication(groupId, applicant); });
-    return base::Ok{};
-  }
-  base::Status declineJoinApplication(const std::string& groupId, const std::string& applicant,
-                                      const std::string& reason) override {
-    post([this, groupId, applicant, reason] { rooms_.declineApplication(groupId, applicant, reason); });
-    return base::Ok{};
-  }
-  base::Status declineGroupInvitation(const std::string& groupId, const std::string&, const std::string&) override {
-    post([this, groupId] {
-      leaveRoom(groupId);
-      rooms_.forget(groupId);
-    });
-    return base::Ok{};
+  void perform(const ChatAction& action, Reply<base::Ok> reply) override {
+    post([this, action, reply = tracked(std::move(reply))] { performWhenOnline(action, reply); });
   }
   void setGroupHistoryMarks(std::map<std::string, std::int64_t> marks) override {
     post([this, marks = std::move(marks)]() mutable { rooms_.setHistoryMarks(std::move(marks)); });
@@ -453,24 +440,6 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       asked_.insert(username);
       sendWhenOnline(xml);
     });
-    return base::Ok{};
-  }
-
-  // Friendship is both ways: our approval, and our own request, which the requester's
-  // client approves in turn (see buddyPresence).
-  base::Status acceptBuddyRequest(const std::string& username) override {
-    std::string jid = xmppEscape(userJid(username));
-    post([this, jid, username] {
-      asked_.insert(username);
-      sendWhenOnline(fmt::format("<presence to='{}' type='subscribed'/>", jid));
-      sendWhenOnline(fmt::format("<presence to='{}' type='subscribe'/>", jid));
-    });
-    return base::Ok{};
-  }
-
-  base::Status declineBuddyRequest(const std::string& username, const std::string&) override {
-    std::string xml = fmt::format("<presence to='{}' type='unsubscribed'/>", xmppEscape(userJid(username)));
-    post([this, xml] { sendWhenOnline(xml); });
     return base::Ok{};
   }
 
@@ -822,6 +791,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     std::shared_ptr<ChatSendReceipt> receipt;
     Reply<ChatSendReceipt> reply;
     std::string stanza;  // or a stanza sent again as it is (no message)
+    // or an answer: told true once counted, false when the connection ended first
+    std::function<void(bool counted)> action;
   };
 
   // Sent first on each connection: the server counts our stanzas from here, ours from its
@@ -858,11 +829,16 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       auto send = std::move(smWaiting_.front().second);
       smWaiting_.pop_front();
       if (send.message) { send.reply(*send.receipt); }
+      if (send.action) { send.action(true); }
     }
   }
 
   void smLetGo(bool resend) {
     for (auto& [count, send] : std::exchange(smWaiting_, {})) {
+      if (send.action) {
+        send.action(false);
+        continue;
+      }
       if (!send.message) {
         if (resend) { sendKept(send.stanza); }
         continue;
@@ -900,7 +876,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
     sendXml(xml);
     if (!smOn_) { return; }
-    smWaiting_.emplace_back(smSent_, SmSend{nullptr, nullptr, nullptr, xml});
+    smWaiting_.emplace_back(smSent_, SmSend{nullptr, nullptr, nullptr, xml, nullptr});
     constexpr size_t kKeptBacklog = 64;
     if (smWaiting_.size() >= kKeptBacklog) { smAckWanted_ = true; }
   }
@@ -986,6 +962,63 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   // Every stanza the server sends counts once we have its <enabled/>.
   void smCountIncoming() {
     if (smCounting_) { ++smSeen_; }
+  }
+
+  // ---- Roster and room answers: sent once online (a group's once this connection has
+  // read the bookmarks, so that a group of ours is known as ours), and answered once the
+  // server has counted them; a connection that ends first sends them again on the next.
+  void performWhenOnline(const ChatAction& action, const Reply<base::Ok>& reply) {
+    if (!wanted_) {
+      return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
+    }
+    if (phase_ != Phase::Online) {
+      outbox_.push_back([this, action, reply](bool) { performWhenOnline(action, reply); });
+      return;
+    }
+    const std::string jid = xmppEscape(userJid(action.user));
+    switch (action.kind) {
+      case ChatAction::Kind::AcceptBuddy:
+        // Friendship is both ways: our approval, and our own request, which the
+        // requester's client approves in turn (see buddyPresence).
+        asked_.insert(action.user);
+        sendXml(fmt::format("<presence to='{}' type='subscribed'/>", jid));
+        sendXml(fmt::format("<presence to='{}' type='subscribe'/>", jid));
+        return smAwaitAction(action, reply);
+      case ChatAction::Kind::DeclineBuddy:
+        sendXml(fmt::format("<presence to='{}' type='unsubscribed'/>", jid));
+        return smAwaitAction(action, reply);
+      case ChatAction::Kind::AcceptJoin:
+      case ChatAction::Kind::DeclineJoin:
+      case ChatAction::Kind::DeclineInvitation:
+        break;
+    }
+    rooms_.fetch(
+        [this, action, reply](const base::Result<std::vector<ChatGroup>>& listed) {
+          if (!wanted_ || phase_ != Phase::Online || !listed.ok()) { return performWhenOnline(action, reply); }
+          if (!groups_.contains(action.groupId)) {
+            return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotFound, "not a group of ours"}); });
+          }
+          if (action.kind == ChatAction::Kind::AcceptJoin) {
+            rooms_.acceptApplication(action.groupId, action.user);
+          } else if (action.kind == ChatAction::Kind::DeclineJoin) {
+            rooms_.declineApplication(action.groupId, action.user, action.text);
+          } else {
+            leaveRoom(action.groupId);
+            rooms_.forget(action.groupId);
+          }
+          smAwaitAction(action, reply);
+        },
+        /*online=*/true);
+  }
+
+  void smAwaitAction(const ChatAction& action, const Reply<base::Ok>& reply) {
+    auto told = [this, action, reply](bool counted) {
+      if (!counted) { return performWhenOnline(action, reply); }
+      toMain([reply](XmppBackend&) { reply(base::Ok{}); });
+    };
+    if (!smOn_) { return told(true); }
+    smWaiting_.emplace_back(smSent_, SmSend{nullptr, nullptr, nullptr, {}, std::move(told)});
+    smAckWanted_ = true;
   }
 
   // Sends now when online, else when the connection is back; dropped after sign-out.
@@ -1258,7 +1291,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         sentSingles_.insert(message->messageId);
         awaitReceipt(message->messageId, std::move(xml));
       }
-      smAwaitAck(SmSend{message, receipt, reply, {}});
+      smAwaitAck(SmSend{message, receipt, reply, {}, nullptr});
       sendWritten(message.get());
     };
     if (phase_ == Phase::Online) { return send(true); }

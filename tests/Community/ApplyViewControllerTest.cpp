@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 
 using base::Value;
@@ -169,16 +173,19 @@ TEST_F(ApplyViewControllerTest, AcceptingAFriendRequestAddsTheFriendAndClosesAft
   requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));
   push(requests_);
   ASSERT_TRUE(ui().tap(row(0)->addButton()));
-  // Gone from the list and the store at once, before the server answers.
+  // Gone from the list at once, before the server answers; stored until the chat server
+  // has the answer.
   EXPECT_TRUE(requests_->dataSource().items().empty());
-  EXPECT_EQ(stored(), 0u);
+  EXPECT_EQ(stored(), 1u);
   ASSERT_EQ(sent("addfriend").size(), 1u);
   EXPECT_EQ(field(sent("addfriend")[0], "friendusernamehx"), "vrq9004");
   EXPECT_EQ(overlayText(requests_->view()), "接受中");
 
   EXPECT_TRUE(other->contactList().at(0).isPendingApproval) << "the chat server waits for the product server";
   ASSERT_TRUE(replyOk("addfriend"));
+  env_.runUntilIdle();
   EXPECT_EQ(overlayText(requests_->view()), "成功");
+  EXPECT_EQ(stored(), 0u);
   EXPECT_TRUE(ComData::handoffs().refreshFriendList);
   // The request ends on the chat server too: the requester has a friend, not a request sent.
   EXPECT_EQ(other->contactList(), (std::vector<sdk::ChatBuddy>{{"vrq9001", 1, false}}));
@@ -195,6 +202,7 @@ TEST_F(ApplyViewControllerTest, AFailedAddShowsTheServersMessageWithTheEntryAlre
   ASSERT_TRUE(replyFail("addfriend", "该用户不存在"));
   EXPECT_EQ(overlayText(requests_->view()), "该用户不存在");
   EXPECT_TRUE(requests_->dataSource().items().empty());
+  EXPECT_EQ(stored(), 1u) << "nothing answered: listed again at the next login";
   EXPECT_FALSE(ComData::handoffs().refreshFriendList);
 }
 
@@ -202,6 +210,7 @@ TEST_F(ApplyViewControllerTest, RejectingAFriendRequestTheServiceRefusesKeepsIt)
   requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));  // never asked on the chat server
   push(requests_);
   ASSERT_TRUE(ui().tap(row(0)->refuseButton()));
+  env_.runUntilIdle();
   EXPECT_EQ(requests_->dataSource().size(), 1u);
   EXPECT_EQ(stored(), 1u);
   EXPECT_TRUE(ui().findByText(base::Bundle::localizedString("rejectFail")));
@@ -213,6 +222,7 @@ TEST_F(ApplyViewControllerTest, RejectingAFriendRequestTheServiceRefusesKeepsIt)
   ASSERT_TRUE(other->requestBuddy("vrq9001", "你好").ok());
   env_.runUntilIdle();
   ASSERT_TRUE(ui().tap(row(0)->refuseButton()));
+  env_.runUntilIdle();
   EXPECT_TRUE(requests_->dataSource().items().empty());
   EXPECT_EQ(stored(), 0u);
   EXPECT_TRUE(sent("addfriend").empty());
@@ -230,6 +240,7 @@ TEST_F(ApplyViewControllerTest, GroupRequestsAnswerTheChatServiceOnly) {
   // A join application to a group that is not ours: the service refuses, the row stays.
   requests_->addNewApply(joinInfo("vrq9004", "no-such-group", "周末自驾"));
   ASSERT_TRUE(ui().tap(row(0)->addButton()));
+  env_.runUntilIdle();
   EXPECT_EQ(requests_->dataSource().size(), 1u);
   EXPECT_TRUE(ui().findByText(base::Bundle::localizedString("acceptFail")));
 
@@ -240,6 +251,41 @@ TEST_F(ApplyViewControllerTest, GroupRequestsAnswerTheChatServiceOnly) {
   ASSERT_EQ(declined.size(), 1u);
   EXPECT_NE(declined[0].arguments["reason"].text().find("周末自驾"), std::string::npos);
   EXPECT_TRUE(sent("addfriend").empty());
+}
+
+// Answered while the chat server is away: the row goes, the stored request stays (the next
+// launch would list it again) until the server has the answer, and "成功" waits for it too.
+TEST_F(ApplyViewControllerTest, TheStoredRequestGoesOnlyOnceTheChatServerHasTheAnswer) {
+  auto other = sdk::ChatClient::create(hub_->connect(), home_.dir() / "other" / "account.json");
+  other->signIn("vrq9004", "pw", [](const auto&) {});
+  env_.runUntilIdle();
+  ASSERT_TRUE(other->requestBuddy("vrq9001", "你好").ok());
+  std::optional<sdk::ChatGroup> group;
+  chat()->createGroup("周末自驾", "", {}, "", {}, [&](const auto& made) { group = made.value(); });
+  env_.runUntilIdle();
+  ASSERT_TRUE(group);
+  requests_->addNewApply(joinInfo("vrq9003", group->groupId, group->subject));
+  requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));
+  push(requests_);
+  hub_->setReachable(false);
+  env_.runUntilIdle();
+
+  ASSERT_TRUE(ui().tap(row(1)->addButton()));  // the join application
+  ASSERT_TRUE(ui().tap(row(0)->addButton()));  // the friend request
+  ASSERT_TRUE(replyOk("addfriend"));
+  env_.runUntilIdle();
+  EXPECT_TRUE(requests_->dataSource().items().empty());
+  EXPECT_EQ(stored(), 2u);
+  EXPECT_NE(overlayText(requests_->view()), "成功");
+  EXPECT_FALSE(ui().findByText(base::Bundle::localizedString("acceptFail")));
+  EXPECT_EQ(hub_->groups().at(0).members, std::vector<std::string>{"vrq9001"});
+
+  hub_->setReachable(true);
+  env_.runUntilIdle();
+  EXPECT_EQ(stored(), 0u);
+  EXPECT_EQ(overlayText(requests_->view()), "成功");
+  EXPECT_EQ(hub_->groups().at(0).members, (std::vector<std::string>{"vrq9001", "vrq9003"}));
+  EXPECT_EQ(other->contactList(), (std::vector<sdk::ChatBuddy>{{"vrq9001", 1, false}}));
 }
 
 }  // namespace

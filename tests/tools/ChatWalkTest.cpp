@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,25 @@ bool chatWalkFindFriend(Session& s, const std::string& name) {
   Json scene{{"command", "pushScene"}, {"storyboard", "Community"}, {"identifier", "AddFriendViewController"}};
   return s.value(scene) == true && s.type("text", "输入要查找的好友账号", name) && s.tap("text", "查找") &&
          s.waitFor("text", "添加") && s.tap("text", "添加") && s.settle();
+}
+
+// The add-friend search for `name` until it answers that they are friends: the approval
+// comes from the other app through the chat server, and this app hears it when its own
+// connection delivers it, which on a loaded machine may be after the other app showed
+// "成功". Each miss closes the alert and the search. False (test failed) when it still
+// answers otherwise after the walk's time-out.
+bool chatWalkSearchUntilFriend(Session& s, const std::string& name) {
+  const std::string friends = "'" + name + "'已经是你的好友了";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(tools::test::kWalkTimeout);
+  for (;;) {
+    if (!chatWalkFindFriend(s, name)) { return false; }
+    if (s.appears("text", friends, 0)) { return true; }
+    EXPECT_EQ(s.value({{"command", "press"}, {"title", "确定"}}), true);
+    if (!s.back() || std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the search never said " << friends;
+      return false;
+    }
+  }
 }
 
 // Two apps on two homes, signed in as the test owner (vrq9001) and the returning
@@ -178,8 +198,7 @@ TEST(ChatWalkTest, AnAcceptedFriendRequestStaysAnsweredAfterBothAppsRestart) {
   EXPECT_FALSE(customer.appears("text", "接受", 0));
 
   // The owner hears the answer: a friend now.
-  ASSERT_TRUE(chatWalkFindFriend(owner, "vrq9004"));
-  EXPECT_TRUE(owner.waitFor("text", "'vrq9004'已经是你的好友了"));
+  ASSERT_TRUE(chatWalkSearchUntilFriend(owner, "vrq9004"));
   EXPECT_EQ(owner.value({{"command", "press"}, {"title", "确定"}}), true);
 
   // Both apps quit and start again; they sign in by themselves.

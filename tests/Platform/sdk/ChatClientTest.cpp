@@ -402,19 +402,11 @@ class HeldBackend : public sdk::ChatBackend {
   void download(const std::string&, const std::string&, Reply<base::Ok>) override {}
   void fetchMyGroups(Reply<std::vector<sdk::ChatGroup>>) override {}
   void disbandGroup(const std::string&, Reply<base::Ok>) override {}
-  base::Status acceptJoinApplication(const std::string&, const std::string&) override { return base::Ok{}; }
-  base::Status declineJoinApplication(const std::string&, const std::string&, const std::string&) override {
-    return base::Ok{};
-  }
-  base::Status declineGroupInvitation(const std::string&, const std::string&, const std::string&) override {
-    return base::Ok{};
-  }
+  void perform(const sdk::ChatAction&, Reply<base::Ok>) override {}
   void joinChatRoom(const std::string&, Reply<sdk::ChatRoom>) override {}
   void leaveChatRoom(const std::string&, Reply<base::Ok>) override {}
   void fetchContacts(Reply<std::vector<sdk::ChatBuddy>>) override {}
   base::Status requestBuddy(const std::string&, const std::string&) override { return base::Ok{}; }
-  base::Status acceptBuddyRequest(const std::string&) override { return base::Ok{}; }
-  base::Status declineBuddyRequest(const std::string&, const std::string&) override { return base::Ok{}; }
   std::vector<std::pair<std::string, Reply<sdk::ChatSession>>> signIns;
 };
 

@@ -978,6 +978,107 @@ TEST_P(ChatContractTest, AJoinApplicationReachesTheOwnerAndIsAnswered) {
   EXPECT_TRUE(carol.observer->messages.empty());
 }
 
+// Answers given while the server is away wait in the app's store, also across a quit, and
+// reach the server after the next sign-in (the owner's group answers once its groups are
+// known again): the requester is a friend, the applicants are let in and told no, the
+// declined group stays away, and no answered request comes back.
+TEST_P(ChatContractTest, AnswersGivenWhileTheServerIsAwayReachItAfterTheAppStartsAgain) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  auto& carol = device("carol");
+  auto& dave = device("dave");
+  ASSERT_TRUE(alice.client->requestBuddy(bob.user, "我是alice").ok());
+  ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("buddyRequest " + alice.user + " 我是alice"); }));
+  auto club = createGroup(alice, "车友会", {});
+  auto trip = createGroup(alice, "周末自驾", {bob.user});
+  ASSERT_FALSE(club.groupId.empty());
+  ASSERT_EQ(fetchGroups(bob), std::vector<sdk::ChatGroup>{trip});
+  server_->applyToJoin(alice.user, club.groupId, carol.user, "pw-" + carol.user, "我是carol");
+  server_->applyToJoin(alice.user, club.groupId, dave.user, "pw-" + dave.user, "我是dave");
+  ASSERT_TRUE(waitFor([&] {
+    return alice.observer->heardEvent("joinApplication " + club.groupId + " " + carol.user + " 我是carol") &&
+           alice.observer->heardEvent("joinApplication " + club.groupId + " " + dave.user + " 我是dave");
+  }));
+
+  auto* hub = server_->hub();
+  if (hub) {
+    hub->setReachable(false);
+  } else {
+    ASSERT_TRUE(server_->stop());
+    ASSERT_TRUE(waitFor(
+        [&] { return alice.observer->heardEvent("disconnected") && bob.observer->heardEvent("disconnected"); }));
+  }
+  EXPECT_TRUE(bob.client->acceptBuddyRequest(alice.user).ok());
+  EXPECT_TRUE(bob.client->declineGroupInvitation(trip.groupId, alice.user, "").ok());
+  EXPECT_TRUE(alice.client->acceptJoinApplication(club.groupId, club.subject, carol.user).ok());
+  EXPECT_TRUE(alice.client->declineJoinApplication(club.groupId, club.subject, dave.user, "人满了").ok());
+  waitFor([] { return false; }, 0.3);
+  for (auto* d : {&alice, &bob}) {  // both apps quit before the server is back
+    d->client.reset();
+    env_.runUntilIdle();
+  }
+  if (hub) {
+    hub->setReachable(true);
+  } else {
+    ASSERT_TRUE(server_->start());
+  }
+  relaunch(alice);
+  relaunch(bob);
+
+  ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("buddyAccepted " + bob.user); }, 20));
+  ASSERT_TRUE(waitFor([&] { return dave.observer->heardEvent("joinRefused 车友会 人满了"); }, 20));
+  std::vector<sdk::ChatGroup> listed;
+  for (int i = 0; i < 20 && listed.empty(); ++i) { listed = fetchGroups(carol); }
+  EXPECT_EQ(listed, std::vector<sdk::ChatGroup>{club});
+  EXPECT_TRUE(fetchGroups(dave).empty());
+  auto bobs = fetchGroups(bob);
+  for (int i = 0; i < 20 && !bobs.empty(); ++i) { bobs = fetchGroups(bob); }
+  EXPECT_TRUE(bobs.empty()) << "the declined group stays away";
+  EXPECT_EQ(bob.client->contactList(), (std::vector<sdk::ChatBuddy>{{alice.user, 1, false}}));
+  EXPECT_FALSE(bob.observer->heardEvent("buddyRequest " + alice.user + " 我是alice")) << "answered already";
+}
+
+// An answer is told done once the server has it, not before; one that cannot be done
+// there says so, and one that cannot be taken at all says so at once.
+TEST_P(ChatContractTest, AnAnswerIsToldDoneOnceTheServerHasIt) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  ASSERT_TRUE(alice.client->requestBuddy(bob.user, "我是alice").ok());
+  ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("buddyRequest " + alice.user + " 我是alice"); }));
+  auto* hub = server_->hub();
+  if (hub) {
+    hub->setReachable(false);
+  } else {
+    ASSERT_TRUE(server_->stop());
+    ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("disconnected"); }));
+  }
+  std::vector<int> told;
+  auto tell = [&](const base::Status& s) { told.push_back(s.ok() ? 0 : s.error().code); };
+  ASSERT_TRUE(bob.client->acceptBuddyRequest(alice.user, tell).ok());
+  ASSERT_TRUE(bob.client->acceptBuddyRequest(alice.user, tell).ok()) << "the same answer again";
+  waitFor([] { return false; }, 0.3);
+  EXPECT_TRUE(told.empty()) << "the server does not have it yet";
+  if (hub) {
+    hub->setReachable(true);
+  } else {
+    ASSERT_TRUE(server_->start());
+  }
+  ASSERT_TRUE(waitFor([&] { return told.size() == 2; }, 20));
+  EXPECT_EQ(told, (std::vector<int>{0, 0}));
+
+  // Not a group of bob's: nothing to grant.
+  std::optional<int> refused;
+  ASSERT_TRUE(bob.client
+                  ->acceptJoinApplication("g-none", "无", alice.user,
+                                          [&](const base::Status& s) { refused = s.ok() ? 0 : s.error().code; })
+                  .ok());
+  ASSERT_TRUE(waitFor([&] { return refused.has_value(); }, 20));
+  EXPECT_EQ(refused, sdk::kChatErrorNotFound);
+  auto& carol = device("carol", /*signIn=*/false);
+  EXPECT_EQ(carol.client->acceptBuddyRequest(alice.user).error().code, sdk::kChatErrorNotLoggedIn);
+  EXPECT_EQ(bob.client->declineBuddyRequest("", "").error().code, sdk::kChatErrorInvalidArgument);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ChatContractTest, testing::Values("hub", "xmpp"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
