@@ -16,9 +16,25 @@ namespace {
 constexpr double kPadding = 16;
 constexpr double kAlertButtonHeight = 44;
 constexpr double kFieldHeight = 25;
+// Between the field's border and its text (and placeholder and caret).
+constexpr double kFieldTextInset = 5;
 Color alertSeparator() {
   return Color::fromWhite(0, 0.2);
 }
+
+// The alert's input field: a plain field with a thin border, whose text keeps off it.
+class AlertTextField : public TextField {
+ public:
+  static std::shared_ptr<AlertTextField> create(const Rect& frame) {
+    return std::shared_ptr<AlertTextField>(new AlertTextField(frame));
+  }
+  Rect textRectForBounds(const Rect& bounds) const override {
+    return TextField::textRectForBounds(bounds).insetBy(kFieldTextInset, 0);
+  }
+
+ private:
+  explicit AlertTextField(const Rect& frame) : TextField(frame) {}
+};
 
 }  // namespace
 
@@ -53,7 +69,7 @@ void AlertView::setAlertViewStyle(AlertViewStyle style) {
   for (auto& field : fields_) { field->removeFromSuperview(); }
   fields_.clear();
   auto makeField = [this](bool secure, std::string placeholder) {
-    auto field = TextField::create(Rect(0, 0, kWidth - 2 * kPadding, kFieldHeight));
+    std::shared_ptr<TextField> field = AlertTextField::create(Rect(0, 0, kWidth - 2 * kPadding, kFieldHeight));
     field->setSecureTextEntry(secure);
     field->setPlaceholder(std::move(placeholder));
     field->setFont(Font::system(13));

@@ -5,6 +5,7 @@
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Keyboard.hpp"
+#include "Platform/ui/KeyboardPanel.hpp"
 #include "Platform/ui/ModalAlert.hpp"
 #include "Platform/ui/SwipeGestureRecognizer.hpp"
 #include "Platform/ui/TextField.hpp"
@@ -70,14 +71,13 @@ base::Status Driver::press(const std::shared_ptr<View>& view, const std::functio
   Point centre = view->convertPointToView(Point{b.midX(), b.midY()}, root_.get());
   Event probe;
   auto hit = root_->hitTest(centre, &probe);
+  // Frames as a script finds them: in screen points, not in the superview's coordinates.
+  const std::string where = view->className() + " at " + frameText(ViewQuery::frameOnScreen(*view));
   if (!hit) {
-    return failure(kNotInteractable, view->className() + " at " + frameText(view->frame()) +
-                                         " takes no touch at its centre (hidden, disabled, outside its parent or "
-                                         "not interactive)");
+    return failure(kNotInteractable,
+                   where + " takes no touch at its centre (hidden, disabled, outside its parent or not interactive)");
   }
-  if (!ViewQuery::isShown(*view)) {
-    return failure(kNotInteractable, view->className() + " at " + frameText(view->frame()) + " is hidden");
-  }
+  if (!ViewQuery::isShown(*view)) { return failure(kNotInteractable, where + " is hidden"); }
   // A view that takes no touches itself (a label in a cell) is tapped by touching what
   // holds it, as a finger on it would. Judged before the touch: the gesture may take
   // either view out of the tree.
@@ -88,12 +88,10 @@ base::Status Driver::press(const std::shared_ptr<View>& view, const std::functio
     }
   }
   bool covered = !fallsThrough && hit != view && !hit->isDescendantOfView(view.get());
-  std::string coveredBy = covered ? hit->className() + " " + frameText(hit->frame()) : std::string();
+  std::string coveredBy = covered ? hit->className() + " at " + frameText(ViewQuery::frameOnScreen(*hit)) : "";
   gesture(centre);  // delivered even when covered: the finger lands where it lands
   settle();
-  if (covered) {
-    return failure(kNotInteractable, "the finger landed on " + coveredBy + ", which covers " + view->className());
-  }
+  if (covered) { return failure(kNotInteractable, "the finger landed on " + coveredBy + ", which covers " + where); }
   return base::Ok{};
 }
 
@@ -165,12 +163,33 @@ base::Status Driver::drag(const std::shared_ptr<View>& view, Point from, Point t
 }
 
 base::Status Driver::type(std::string_view text) {
-  auto target = focus();
-  if (!target) { return failure(kNoSuchElement, "no text field or text view has the focus"); }
-  for (const auto& key : keystrokes(text)) {
-    target.insert(key);
+  if (!focus()) { return failure(kNoSuchElement, "no text field or text view has the focus"); }
+  const auto keys = keystrokes(text);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    // A return may have ended the editing (the keyboard went with it) or moved the focus
+    // on: what follows goes where a person's next keystroke would, or nowhere.
+    auto target = focus();
+    if (!target) {
+      std::string rest;
+      for (size_t j = i; j < keys.size(); ++j) { rest += keys[j]; }
+      return failure(kNotInteractable, fmt::format("the editing ended before \"{}\" was typed", rest));
+    }
+    target.insert(keys[i]);
     settle();
   }
+  return base::Ok{};
+}
+
+base::Status Driver::pressKeyAt(Point point) {
+  if (!KeyboardPanel::takesTouchAt(point)) {
+    return failure(kNotInteractable,
+                   fmt::format("the keyboard takes no touch at ({}, {})", number(point.x), number(point.y)));
+  }
+  const Rect frame = Keyboard::frame();
+  const auto press = KeyboardPanel::shared().pressAt(Point{point.x - frame.x(), point.y - frame.y()});
+  if (press.type) { return type(*press.type); }
+  if (press.deleteBackward) { return deleteBackward(); }
+  settle();  // shift or the page key: only the keys changed
   return base::Ok{};
 }
 

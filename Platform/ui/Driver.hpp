@@ -18,7 +18,7 @@ class View;
 /// a time and presses alert and sheet buttons by title. After each action it settles:
 /// by default the main run loop runs what is due now (the end-of-turn layout included),
 /// as the app's loop would. Screen tests, the automation channel and the window host
-/// share it. Failures say why, in words for people.
+/// share it. Failures say why, in words for people, with frames in screen points.
 class Driver {
  public:
   // The error codes of the failures.
@@ -52,11 +52,18 @@ class Driver {
   bool isTouching() const { return dispatcher_.isTouching(); }
 
   // Typing into the focus holder (a text field or text view): one keystroke per
-  // character, "\n" being the return key. Fails when nothing editable has the focus.
+  // character, "\n" being the return key. Each keystroke goes where the focus is when it
+  // is struck, so a return that ends the editing ends the typing: the rest is not typed
+  // and the call fails saying so. Fails when nothing editable has the focus.
   base::Status type(std::string_view text);
   base::Status deleteBackward(int count = 1);
   // Empties the focus holder's text, one backward delete per character.
   base::Status clear();
+
+  // A finger on the drawn keyboard at a point of the screen: presses the key there (shift
+  // and the page key change the keys) and types what it types into the focus holder.
+  // Fails when the keyboard takes no touch there (KeyboardPanel::takesTouchAt).
+  base::Status pressKeyAt(Point point);
 
   // Taps the button with that title on the newest alert or sheet that has one; fails
   // (and says what is on screen) when none has it or the button is disabled.

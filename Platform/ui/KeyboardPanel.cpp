@@ -1,10 +1,13 @@
 #include "Platform/ui/KeyboardPanel.hpp"
 
+#include "Platform/ui/Application.hpp"
 #include "Platform/ui/Color.hpp"
 #include "Platform/ui/Font.hpp"
 #include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/Keyboard.hpp"
+#include "Platform/ui/ModalAlert.hpp"
 #include "Platform/ui/TextLayout.hpp"
+#include "Platform/ui/View.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +42,20 @@ bool KeyboardPanel::drawsInput() {
 
 void KeyboardPanel::setDrawsInput(bool draws) {
   gDrawsInput = draws;
+}
+
+bool KeyboardPanel::isAboveAlerts() {
+  auto alerts = Application::sharedApplication()->alerts();
+  for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {
+    if (!(*it)->isModal()) { continue; }
+    auto focus = std::dynamic_pointer_cast<View>(Keyboard::firstResponder());
+    return focus && focus->isDescendantOfView(it->get());
+  }
+  return true;
+}
+
+bool KeyboardPanel::takesTouchAt(Point point) {
+  return Keyboard::isVisible() && drawsInput() && isAboveAlerts() && Keyboard::frame().contains(point);
 }
 
 KeyboardPanel& KeyboardPanel::shared() {

@@ -37,6 +37,13 @@ class KeyboardPanel {
   // run mode), so pictures of screens in tests stay as they were.
   static bool drawsInput();
   static void setDrawsInput(bool draws);
+  // Whether the keyboard lies over the alerts and sheets on screen: no modal one is up, or
+  // the newest modal one holds the focus (its own field is what the keys type into).
+  // Otherwise it lies under their dimming, out of reach.
+  static bool isAboveAlerts();
+  // Whether a touch at `point` (screen points) lands on the keyboard: it is up and drawn,
+  // over the alerts, and its frame holds the point.
+  static bool takesTouchAt(Point point);
 
   explicit KeyboardPanel(Size size);
   void setSize(Size size);

@@ -90,6 +90,26 @@ void TextView::scrollToCaret() {
   }
 }
 
+void TextView::setFrame(const Rect& frame) {
+  const Size old = bounds().size;
+  View::setFrame(frame);
+  fitOffsetToSize(old);
+}
+
+void TextView::setBounds(const Rect& bounds) {
+  const Size old = this->bounds().size;
+  View::setBounds(bounds);
+  fitOffsetToSize(old);
+}
+
+void TextView::fitOffsetToSize(Size oldSize) {
+  if (bounds().size == oldSize) { return; }
+  // Typing scrolls to the caret before the owner grows the view to the new height; the
+  // offset taken then would leave the first line cut and empty space below the last.
+  setContentOffsetY(offsetY_);
+  if (editing_) { scrollToCaret(); }
+}
+
 Size TextView::sizeThatFits(Size size) const {
   double width = size.width > 0 ? size.width : bounds().width();
   double textWidth = std::max(0.0, width - inset_.left - inset_.right - 2 * kLineFragmentPadding);

@@ -108,6 +108,10 @@ class TextView : public View {
   Rect caretRect() const;
   // The text's height in `size.width` plus the insets; the width stays.
   Size sizeThatFits(Size size) const override;
+  // A new size keeps the offset within the text (a view grown to hold all of its text
+  // shows it from the top) and, while editing, the caret in sight.
+  void setFrame(const Rect& frame) override;
+  void setBounds(const Rect& bounds) override;
 
   bool canBecomeFirstResponder() override;
   bool canResignFirstResponder() override;
@@ -129,6 +133,7 @@ class TextView : public View {
 
  private:
   bool replace(TextRange range, const std::string& text);
+  void fitOffsetToSize(Size oldSize);
   void post(std::string_view name);
   AttributedString content() const;
 

@@ -150,6 +150,18 @@ Rect ViewQuery::frameInRoot(const View& view, const View* root) {
   return Rect(origin.x, origin.y, b.width(), b.height());
 }
 
+Point ViewQuery::screenOrigin(const View& top) {
+  return top.isWindow() ? Point{0, 0} : top.frame().origin;
+}
+
+Rect ViewQuery::frameOnScreen(const View& view) {
+  std::shared_ptr<View> top = view.superview();
+  while (top && top->superview()) { top = top->superview(); }
+  const View& root = top ? *top : view;
+  const Point origin = screenOrigin(root);
+  return frameInRoot(view, &root).offsetBy(origin.x, origin.y);
+}
+
 std::string ViewQuery::dumpTree(const View& root) {
   std::string out;
   dump(root, 0, out);

@@ -46,6 +46,12 @@ class ViewQuery {
 
   // The view's frame in the coordinates of `root` (its window when root is null).
   static Rect frameInRoot(const View& view, const View* root);
+  // Where the coordinates of a tree's top view start on the screen: at the screen's origin
+  // for a window, at its frame's origin for an alert or sheet (laid out in screen points
+  // above the key window).
+  static Point screenOrigin(const View& top);
+  // The view's frame in screen points.
+  static Rect frameOnScreen(const View& view);
 
   // The tree as indented text, one view per line: class, frame and what it shows.
   static std::string dumpTree(const View& root);

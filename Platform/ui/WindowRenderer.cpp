@@ -44,6 +44,13 @@ double textWidth(const std::string& text, const Font& font) {
   return TextLayout::singleLineSize(text, font).width;
 }
 
+void drawKeyboard(ImageContext& context) {
+  auto& keyboard = KeyboardPanel::shared();
+  const Rect frame = Keyboard::frame();
+  keyboard.setSize(frame.size);
+  keyboard.draw(context, frame.origin);
+}
+
 // The window laid out and drawn over white into a context of its size.
 void drawWindow(Window& window, ImageContext& context) {
   Rect b = window.bounds();
@@ -52,12 +59,11 @@ void drawWindow(Window& window, ImageContext& context) {
   Renderer::renderInContext(window, context);
   auto app = Application::sharedApplication();
   if (!app->isStatusBarHidden()) { WindowRenderer::drawStatusBar(context, b.width(), app->effectiveStatusBarStyle()); }
-  if (Keyboard::isVisible() && KeyboardPanel::drawsInput()) {
-    auto& keyboard = KeyboardPanel::shared();
-    Rect frame = Keyboard::frame();
-    keyboard.setSize(frame.size);
-    keyboard.draw(context, frame.origin);
-  }
+  // The keyboard lies over an alert that types with it, and under the dimming of one that
+  // does not.
+  const bool keyboardShown = Keyboard::isVisible() && KeyboardPanel::drawsInput();
+  const bool keyboardOnTop = KeyboardPanel::isAboveAlerts();
+  if (keyboardShown && !keyboardOnTop) { drawKeyboard(context); }
   if (auto banner = app->banner()) { WindowRenderer::drawBanner(context, b.width(), banner->alertBody); }
   auto alerts = app->alerts();
   if (!alerts.empty()) {
@@ -72,6 +78,7 @@ void drawWindow(Window& window, ImageContext& context) {
       context.restoreState();
     }
   }
+  if (keyboardShown && keyboardOnTop) { drawKeyboard(context); }
   context.restoreState();
 }
 

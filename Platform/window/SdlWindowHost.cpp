@@ -172,17 +172,8 @@ struct SdlWindowHost::Impl {
 
   // A click on the keyboard presses the key under it; true when the keyboard took it.
   bool pressKey(Point point) {
-    if (!Keyboard::isVisible()) { return false; }
-    for (auto& alert : Application::sharedApplication()->alerts()) {
-      if (alert->isModal()) { return false; }
-    }
-    const Rect frame = Keyboard::frame();
-    if (!frame.contains(point)) { return false; }
-    auto press = KeyboardPanel::shared().pressAt(Point{point.x - frame.x(), point.y - frame.y()});
-    if (auto* k = keyboard()) {
-      if (press.type) { (void)k->type(*press.type); }
-      if (press.deleteBackward) { (void)k->deleteBackward(); }
-    }
+    if (!KeyboardPanel::takesTouchAt(point)) { return false; }
+    if (auto* k = keyboard()) { (void)k->pressKeyAt(point); }
     stale = true;  // shift and the page key change the keys
     return true;
   }

@@ -1,5 +1,7 @@
+#include "Platform/ui/KeyboardPanel.hpp"
 #include "tests/tools/Session.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -166,6 +168,92 @@ TEST(AutomationWalkTest, IdleWaitsForTheAdsPageToCome) {
   EXPECT_EQ(s.value({{"command", "idle"}}), true);
   EXPECT_TRUE(s.call({{"command", "find"}, {"using", "text"}, {"value", "本周末车展试驾"}}).contains("value"))
       << "idle while the ad's page was still on its way";
+  EXPECT_TRUE(s.quit());
+}
+
+}  // namespace
+
+namespace {
+
+// Where the key labelled `label` is drawn: the keyboard fills the bottom 216 points of the
+// 320 × 568 screen with its letters page.
+Json keyPoint(const std::string& label) {
+  const ui::KeyboardPanel keyboard(ui::Size{320, 216});
+  for (const auto& key : keyboard.keys()) {
+    if (key.label == label) { return Json{{"x", key.rect.midX()}, {"y", 568 - 216 + key.rect.midY()}}; }
+  }
+  ADD_FAILURE() << "no key " << label;
+  return Json{{"x", -1}, {"y", -1}};
+}
+
+// A finger on each key of `letters`, as a person types on the keyboard on screen.
+void tapKeys(Session& s, const std::string& letters) {
+  for (char letter : letters) {
+    Json tap = keyPoint(std::string(1, letter));
+    tap["command"] = "tap";
+    EXPECT_EQ(s.value(tap), true) << letter;
+  }
+}
+
+// On the add-friend search the keys of the drawn keyboard type into the search field and,
+// with the friend-request prompt up, into the prompt's field; a newline typed into the
+// one-line search field is its return key, which ends the editing: what follows is not
+// typed, and the channel says so.
+TEST(AutomationWalkTest, TheDrawnKeyboardTypesAndAReturnEndsTheTyping) {
+  Session s(tools::test::returningUser(), {"--mock-time"}, {}, /*chat=*/false);
+  ASSERT_TRUE(s.ready());
+  ASSERT_TRUE(s.settle());
+  s.closeAdIfShown();
+  Json scene{{"command", "pushScene"}, {"storyboard", "Community"}, {"identifier", "AddFriendViewController"}};
+  ASSERT_EQ(s.value(scene), true);
+  ASSERT_TRUE(s.settle());
+  Json field = s.element("text", "输入要查找的好友账号");
+  ASSERT_TRUE(field.is_object());
+  EXPECT_EQ(s.value({{"command", "tap"}, {"element", field["element"]}}), true);
+  tapKeys(s, "vrq");
+  EXPECT_TRUE(s.appears("text", "vrq", 1)) << "the keys typed nothing";
+
+  Json typed = s.call({{"command", "type"}, {"element", field["element"]}, {"text", "9004\nabc"}});
+  EXPECT_EQ(typed["error"]["error"], "element not interactable") << typed.dump();
+  EXPECT_NE(typed["error"].value("message", "").find("abc"), std::string::npos) << typed.dump();
+  EXPECT_TRUE(s.appears("text", "vrq9004", 1));
+  EXPECT_EQ(s.call({{"command", "type"}, {"text", "x"}})["error"]["error"], "no such element")
+      << "the return left the field editing";
+
+  // The prompt's field has the focus: the keys over the prompt's dimming type into it.
+  ASSERT_TRUE(s.tap("text", "查找"));
+  ASSERT_TRUE(s.waitFor("text", "添加"));
+  ASSERT_TRUE(s.tap("text", "添加"));
+  ASSERT_TRUE(s.settle());
+  ASSERT_TRUE(s.waitFor("text", "说点什么吧", 5));
+  tapKeys(s, "hi");
+  Json greeting = s.element("text", "hi", 1);
+  ASSERT_TRUE(greeting.is_object()) << "the keys typed nothing into the prompt";
+  EXPECT_GT(greeting["frame"][1].get<double>(), 150) << "the prompt's own field, in screen points";
+  EXPECT_EQ(s.value({{"command", "type"}, {"element", greeting["element"]}, {"text", "，周末见"}}), true);
+  EXPECT_TRUE(s.appears("text", "hi，周末见", 1));
+  EXPECT_TRUE(s.screenshot("automation-prompt-keyboard"));
+  EXPECT_EQ(s.value({{"command", "press"}, {"title", "取消"}}), true);
+  EXPECT_TRUE(s.quit());
+}
+
+// An element that takes no touch is reported with its frame in screen points, as find
+// gives it: the guide's start button lies on the last page, off the screen.
+TEST(AutomationWalkTest, ANotInteractableElementIsReportedWithItsFrameOnTheScreen) {
+  Session s(nullptr, {"--mock-time"}, {}, /*chat=*/false);
+  ASSERT_TRUE(s.ready());
+  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  Json start = s.value({{"command", "find"}, {"using", "id"}, {"value", "start"}});
+  ASSERT_TRUE(start.is_object());
+  ASSERT_FALSE(start["visible"]);
+  Json tapped = s.call({{"command", "tap"}, {"element", start["element"]}});
+  ASSERT_TRUE(tapped.contains("error")) << tapped.dump();
+  EXPECT_EQ(tapped["error"]["error"], "element not interactable");
+  const Json& f = start["frame"];
+  const std::string frame = fmt::format("({:g}, {:g}, {:g}, {:g})", f[0].get<double>(), f[1].get<double>(),
+                                        f[2].get<double>(), f[3].get<double>());
+  EXPECT_NE(tapped["error"]["message"].get<std::string>().find(frame), std::string::npos)
+      << tapped.dump() << " does not give " << frame;
   EXPECT_TRUE(s.quit());
 }
 

@@ -8,6 +8,7 @@
 #include "Platform/ui/Driver.hpp"
 #include "Platform/ui/Image.hpp"
 #include "Platform/ui/ImagePicker.hpp"
+#include "Platform/ui/KeyboardPanel.hpp"
 #include "Platform/ui/ModalAlert.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Platform/ui/SceneRegistry.hpp"
@@ -69,9 +70,8 @@ std::shared_ptr<ui::View> modalRoot() {
 }
 
 // Where a root's own coordinates start on the screen: an alert's frame, the window's origin.
-ui::Point screenOrigin(const std::shared_ptr<ui::View>& top, const std::shared_ptr<ui::Window>& window) {
-  if (!top || top == window) { return ui::Point{0, 0}; }
-  return ui::Point{top->frame().x(), top->frame().y()};
+ui::Point screenOrigin(const std::shared_ptr<ui::View>& top) {
+  return top ? ui::ViewQuery::screenOrigin(*top) : ui::Point{0, 0};
 }
 
 // Whether something lies over the view's centre: an alert or sheet over the window (a
@@ -81,7 +81,7 @@ bool isCovered(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::
   auto top = topOf(view);
   const ui::Rect b = view->bounds();
   const ui::Point local = view->convertPointToView(ui::Point{b.midX(), b.midY()}, top.get());
-  const ui::Point origin = screenOrigin(top, window);
+  const ui::Point origin = screenOrigin(top);
   const ui::Point onScreen{local.x + origin.x, local.y + origin.y};
   bool above = top == window;
   for (auto& alert : ui::Application::sharedApplication()->alerts()) {
@@ -281,7 +281,7 @@ Json Automation::describe(const std::shared_ptr<ui::View>& view) {
   }
   Json out = Json::parse(ui::ViewQuery::describe(*view, nullptr).toJson(), nullptr, false);
   // An alert's or sheet's views are placed in its own coordinates: the screen's are wanted.
-  placeOnScreen(out, screenOrigin(topOf(view), keyWindow()), /*hidden=*/false);
+  placeOnScreen(out, screenOrigin(topOf(view)), /*hidden=*/false);
   if (out.value("visible", false) && isCovered(view, keyWindow())) { out["visible"] = false; }
   out["element"] = handle;
   return out;
@@ -421,6 +421,8 @@ void Automation::tap(const Request& request) {
     if (!x || !y || !args.contains("x") || !args.contains("y")) {
       return request.fail({"invalid argument", "a point needs numbers \"x\" and \"y\""});
     }
+    // The keyboard lies over the window (and over an alert that types with it).
+    if (ui::KeyboardPanel::takesTouchAt(ui::Point{*x, *y})) { return request.act(driver().pressKeyAt({*x, *y})); }
     auto [target, at] = rootAt(ui::Point{*x, *y});
     if (!target) { return request.fail({"no such element", "no window on screen"}); }
     return request.act(target->tapAt(at));
@@ -460,7 +462,8 @@ void Automation::typeText(const Request& request) {
     Failure failure;
     auto view = element(request.args, failure);
     if (!view) { return request.fail(failure); }
-    auto tapped = driver().tap(view);  // focus it first, as a finger would
+    auto own = driverFor(view);                       // an alert's field is tapped on the alert
+    auto tapped = (own ? *own : driver()).tap(view);  // focus it first, as a finger would
     if (!tapped.ok()) { return request.act(tapped); }
   }
   auto text = request.args.find("text");
@@ -475,7 +478,8 @@ void Automation::clear(const Request& request) {
     Failure failure;
     auto view = element(request.args, failure);
     if (!view) { return request.fail(failure); }
-    auto tapped = driver().tap(view);
+    auto own = driverFor(view);
+    auto tapped = (own ? *own : driver()).tap(view);
     if (!tapped.ok()) { return request.act(tapped); }
   }
   request.act(driver().clear());
@@ -550,7 +554,7 @@ void Automation::source(const Request& request) {
   for (auto& alert : ui::Application::sharedApplication()->alerts()) { dimmed = dimmed || alert->dimsBackground(); }
   for (auto& root : roots(window)) {
     Json node = Json::parse(ui::ViewQuery::source(*root).toJson(), nullptr, false);
-    placeOnScreen(node, screenOrigin(root, window), /*hidden=*/dimmed && root == window);
+    placeOnScreen(node, screenOrigin(root), /*hidden=*/dimmed && root == window);
     markCovered(node, root, window);
     tree.push_back(std::move(node));
   }

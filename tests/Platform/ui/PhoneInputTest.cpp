@@ -1,6 +1,8 @@
 // What a person types with and taps: the keyboard drawn in its frame, the caret, a text
 // view that scrolls, the edit menu on screen and the notification banner.
 #include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/ui/ActionSheet.hpp"
+#include "Platform/ui/AlertView.hpp"
 #include "Platform/ui/Application.hpp"
 #include "Platform/ui/Driver.hpp"
 #include "Platform/ui/Keyboard.hpp"
@@ -11,8 +13,11 @@
 #include "Platform/ui/TextField.hpp"
 #include "Platform/ui/TextView.hpp"
 #include "Platform/ui/ViewController.hpp"
+#include "Platform/ui/ViewQuery.hpp"
 #include "Platform/ui/Window.hpp"
 #include "Platform/ui/WindowRenderer.hpp"
+#include "tests/support/Pictures.hpp"
+#include "tests/support/ReferencePicture.hpp"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -93,6 +98,71 @@ TEST_F(PhoneInputTest, TheKeyboardIsDrawnInItsFrameWhileUp) {
   EXPECT_EQ(pixelAt(image, Point{field->frame().minX(), field->frame().midY()}), Color::fromRGB(0, 122, 255));
   field->resignFirstResponder();
   EXPECT_EQ(pixelAt(WindowRenderer::render(*window_), inKeyboard), Color::white());
+}
+
+// The prompt that asks for a message: its field has the focus, so the keyboard lies over
+// the dimming and its keys type into the field, whose text keeps off its border. An
+// action sheet raised over a field of the window leaves the keyboard under its dimming,
+// out of reach.
+TEST_F(PhoneInputTest, AnAlertsFieldTypesWithTheKeyboardOverTheDimming) {
+  const Color keyboardGrey = Color::fromRGB(209, 213, 219);
+  const Point inKeyboard{160, 568 - 3};
+  auto alert = AlertView::create("", "说点什么吧", {}, "取消", {"确定"});
+  alert->setAlertViewStyle(AlertViewStyle::plainTextInput);
+  alert->show();
+  auto field = alert->textFieldAtIndex(0);
+  ASSERT_TRUE(field->isFirstResponder());
+  ASSERT_TRUE(Keyboard::isVisible());
+  EXPECT_EQ(pixelAt(WindowRenderer::render(*window_), inKeyboard), keyboardGrey) << "dimmed as if disabled";
+
+  // A finger on the keys "q", shift and "Q" types into the alert's field.
+  Driver driver(window_);
+  const Rect keys = Keyboard::frame();
+  auto keyCentre = [&](const std::string& label) {
+    for (const auto& key : KeyboardPanel::shared().keys()) {
+      if (key.label == label) { return Point{keys.x() + key.rect.midX(), keys.y() + key.rect.midY()}; }
+    }
+    ADD_FAILURE() << "no key " << label;
+    return Point{-100, -100};
+  };
+  EXPECT_TRUE(KeyboardPanel::takesTouchAt(keyCentre("q")));
+  EXPECT_TRUE(driver.pressKeyAt(keyCentre("q")).ok());
+  EXPECT_TRUE(driver.pressKeyAt(keyCentre("⇧")).ok());
+  EXPECT_TRUE(driver.pressKeyAt(keyCentre("Q")).ok());
+  EXPECT_EQ(field->text(), "qQ");
+  EXPECT_TRUE(field->isFirstResponder());
+
+  // The text starts a few points inside the field's border, not on it.
+  ASSERT_TRUE(driver.type("你好，周末一起去看车吧").ok());
+  auto image = WindowRenderer::render(*window_);
+  const Rect onScreen = ViewQuery::frameOnScreen(*field);
+  EXPECT_EQ(onScreen, field->frame().offsetBy(alert->frame().x(), alert->frame().y()));
+  double firstInk = onScreen.maxX();
+  for (double x = onScreen.minX() + 1; x < onScreen.maxX() && firstInk == onScreen.maxX(); x += 0.5) {
+    for (double y = onScreen.minY() + 2; y < onScreen.maxY() - 2; y += 0.5) {
+      if (pixelAt(image, Point{x, y}).r < 0.5) {
+        firstInk = x;
+        break;
+      }
+    }
+  }
+  EXPECT_GE(firstInk - onScreen.minX(), 4) << "the text touches the field's border";
+  EXPECT_LT(firstInk - onScreen.minX(), 10);
+  EXPECT_TRUE(test::writePicture(image, test::picturePath("ui-alert-prompt-keyboard.png")));
+  alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), /*animated=*/false);
+  env_.runUntilIdle();
+  EXPECT_FALSE(Keyboard::isVisible());
+
+  // A sheet over a focused field of the window: the keyboard stays under its dimming.
+  auto windowField = TextField::create(Rect(10, 100, 300, 30));
+  controller_->view()->addSubview(windowField);
+  ASSERT_TRUE(windowField->becomeFirstResponder());
+  auto sheet = ActionSheet::create("", {}, "取消", std::nullopt, {"拍照"});
+  sheet->showInView(controller_->view());
+  EXPECT_FALSE(KeyboardPanel::takesTouchAt(keyCentre("q")));
+  EXPECT_FALSE(driver.pressKeyAt(keyCentre("q")).ok());
+  EXPECT_EQ(windowField->text(), "");
+  EXPECT_NE(pixelAt(WindowRenderer::render(*window_), inKeyboard), keyboardGrey);
 }
 
 TEST_F(PhoneInputTest, ALongTextScrollsToTheCaretAndByDragAndWheel) {
