@@ -2,6 +2,7 @@
 
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/HttpManager.hpp"
 #include "AppCore/HttpRequest.hpp"
 #include "AppCore/HttpResponse.hpp"
 #include "AppCore/SessionStore.hpp"
@@ -112,6 +113,11 @@ void SessionStart::getCityHandle(std::weak_ptr<ui::View> view, std::optional<std
         sessionStartWithDelegate([](AppDelegate& app) { app.showMainCtr(); });
       },
       [view, cityListOnStatus](const std::shared_ptr<HttpRequest>& request, const std::string& message) {
+        // After −899 the expiry alert's logout shows the main screen: no other screen.
+        if (request && HttpManager::endedBySessionExpiry(*request)) {
+          if (auto shown = view.lock()) { AlertUtils::hideToastInView(shown); }
+          return;
+        }
         auto response = request ? request->response() : nullptr;
         if (cityListOnStatus && response && response->obj()["status"].integerValue() == *cityListOnStatus) {
           sessionStartWithDelegate([](AppDelegate& app) { app.showCityList(); });

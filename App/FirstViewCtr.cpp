@@ -3,6 +3,7 @@
 #include "App/UserGuideCtr.hpp"
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/HttpManager.hpp"
 #include "AppCore/SessionStore.hpp"
 #include "Platform/base/Object.hpp"
 #include "Platform/base/Strings.hpp"
@@ -72,7 +73,7 @@ void FirstViewCtr::nextCtrl() {
   AlertUtils::showLoadingWithMessage("获取我的注册城市", view());
   // The handlers route through the delegate; the screen is only needed for the toast,
   // and a screen already replaced must not route a second time.
-  auto [onReply, onFailure] = replyTo(
+  ScreenReply handlers = replyTo(
       this,
       [](FirstViewCtr&, const base::Value& reply) {
         auto appDelegate = AppDelegate::delegate();
@@ -92,5 +93,14 @@ void FirstViewCtr::nextCtrl() {
         AlertUtils::showToastWithMessage(message, screen.view());
         appDelegate->showLoginView();
       });
-  ComData::shareInstance()->getMyRegisterCityWithSuccess(onReply, onFailure);
+  // After −899 the expiry alert's logout shows the main screen: no login screen under it.
+  FailureBlock onFailure = [toLogin = std::move(handlers.failure), shown = std::weak_ptr<ui::View>(view())](
+                               const std::shared_ptr<HttpRequest>& request, const std::string& message) {
+    if (request && HttpManager::endedBySessionExpiry(*request)) {
+      if (auto view = shown.lock()) { AlertUtils::hideToastInView(view); }
+      return;
+    }
+    toLogin(request, message);
+  };
+  ComData::shareInstance()->getMyRegisterCityWithSuccess(handlers.success, onFailure);
 }

@@ -137,13 +137,23 @@ void HttpManager::replyReceived(const std::shared_ptr<HttpRequest>& request, con
     return;
   }
   if (response->code() == kSessionExpiredStatus) {
-    if (!goOnRequest_) { return; }  // its alert is up or was answered: drop quietly
-    goOnRequest_ = false;
-    showSessionExpiryAlert();
+    // One alert at a time: while one is up (or was answered) later ones stay quiet.
+    if (goOnRequest_) {
+      goOnRequest_ = false;
+      showSessionExpiryAlert();
+    }
+    // The alert is the message. The caller still hears that its request has ended, with
+    // no text to show, so that its loading toast goes.
+    if (auto failure = request->failure()) { failure(request, std::string()); }
     return;
   }
   goOnRequest_ = true;
   if (auto failure = request->failure()) { failure(request, response->msg()); }
+}
+
+bool HttpManager::endedBySessionExpiry(const HttpRequest& request) {
+  const auto& response = request.response();
+  return response && !response->isCache() && response->code() == kSessionExpiredStatus;
 }
 
 void HttpManager::transferFailed(const std::shared_ptr<HttpRequest>& request) {

@@ -19,8 +19,10 @@ class Transport;
 /// client's own failures: 997 "网络异常，请检查网络状况" while the reachability flag
 /// says offline or has not been reported (nothing is sent), 998 "连接超时，请稍后再试。"
 /// for every failed transfer, time-out or reply that is not a JSON object. The
-/// session-expiry status −899 calls no handler: it raises one alert whose button logs
-/// the user out on this device. Main-thread only.
+/// session-expiry status −899 raises one alert at a time, whose button logs the user out
+/// on this device, and ends the request with its failure handler and the empty text (the
+/// alert says it all; a toast of the empty text only takes the loading toast away).
+/// Main-thread only.
 class HttpManager : public std::enable_shared_from_this<HttpManager> {
  public:
   static constexpr int kNetworkUnreachableCode = 997;
@@ -50,8 +52,12 @@ class HttpManager : public std::enable_shared_from_this<HttpManager> {
 
   // Sends the request with a new HttpResponse. Offline, its failure handler runs before
   // post() returns (unless it has a cache adapter); otherwise exactly one handler runs
-  // on a later turn, or none for a −899 reply.
+  // on a later turn, also for a −899 reply.
   void post(const std::shared_ptr<HttpRequest>& request);
+  // Whether the request failed with −899: its session is over and the expiry alert's
+  // logout replaces the screens, so a failure handler should only tidy up (no message,
+  // no other screen).
+  static bool endedBySessionExpiry(const HttpRequest& request);
   // The offline road: the cache adapter's object when it has one, else the 997 failure.
   void fiterCacheData(const std::shared_ptr<HttpRequest>& request);
   // Hands a successful reply to the request's cache adapter, if any.

@@ -226,15 +226,24 @@ void ProductDetailCtr::setBuyable(bool buyable) {
   buyBt_->setUserInteractionEnabled(buyable);
 }
 
+bool ProductDetailCtr::isOnShow(const RVProductDetailPage& page) const {
+  if (!segmentCtr_) { return false; }
+  const long shown = segmentCtr_->segment()->lastSelectedIndex();
+  const auto& pages = segmentCtr_->subCtrs();
+  return shown >= 0 && static_cast<size_t>(shown) < pages.size() && pages[static_cast<size_t>(shown)].get() == &page;
+}
+
+void ProductDetailCtr::offerLoading(RVProductDetailPage& sender) {
+  if (!isOnShow(sender)) { return; }
+  setBuyable(false);
+  buyBt_->setTitle(kDetailBuyNow);  // grey, but not sold out: the offer is on its way
+}
+
 void ProductDetailCtr::selectFeedback(const base::Value& record, RVProductDetailPage& sender) {
   // A late reply of a page the user has left must not set the buttons, the sale product
   // or the need of the page on show.
-  if (!segmentCtr_) { return; }
+  if (!isOnShow(sender)) { return; }
   const long shown = segmentCtr_->segment()->lastSelectedIndex();
-  const auto& pages = segmentCtr_->subCtrs();
-  if (shown < 0 || static_cast<size_t>(shown) >= pages.size() || pages[static_cast<size_t>(shown)].get() != &sender) {
-    return;
-  }
   const ProductOfferRecord offer = ProductOfferRecord::from(record);
   if (offer.present) { reqType_ = static_cast<unsigned long>(shown); }
   selectDict_ = record;

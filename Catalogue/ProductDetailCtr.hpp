@@ -57,7 +57,11 @@ class ProductDetailCtr : public BaseController,
 
   void viewDidLoad() override;
 
+  // Buying follows the record of the page on show: an offer in stock lights both buy
+  // buttons; no record, or stock 0, greys them ("已抢光"). While that page is still
+  // loading, they are grey with "马上抢": nothing is sold under a tab before its offer shows.
   void selectFeedback(const base::Value& record, RVProductDetailPage& sender) override;
+  void offerLoading(RVProductDetailPage& sender) override;
 
   // Bottom bar.
   void clickTalk();
@@ -120,6 +124,8 @@ class ProductDetailCtr : public BaseController,
   void buildHeader(double width);
   void buildBottomBar(double width, double top);
   void setBuyable(bool buyable);
+  // Whether `page` is the page of the tab on show.
+  bool isOnShow(const RVProductDetailPage& page) const;
   void showErrorSheet();
   void openMessages();
 

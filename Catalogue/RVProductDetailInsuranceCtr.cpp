@@ -15,8 +15,7 @@ RVProductDetailInsuranceCtr::RVProductDetailInsuranceCtr(base::Value information
                                  .intentionFontSize = 13,
                                  .intentionWidth = 125,
                                  .buyPercentWidth = 50,
-                                 .popUpNeedsBothLists = false,
-                                 .reportsOnFailure = true},
+                                 .popUpNeedsBothLists = false},
                           std::move(information)) {}
 
 std::vector<std::string> RVProductDetailInsuranceCtr::subTitles() const {

@@ -16,8 +16,7 @@ RVProductDetailMaintainCtr::RVProductDetailMaintainCtr(base::Value information)
                                  .intentionFontSize = 13,
                                  .intentionWidth = 125,
                                  .buyPercentWidth = 50,
-                                 .popUpNeedsBothLists = false,
-                                 .reportsOnFailure = true},
+                                 .popUpNeedsBothLists = false},
                           std::move(information)) {}
 
 std::vector<std::string> RVProductDetailMaintainCtr::subTitles() const {

@@ -161,6 +161,7 @@ void RVProductDetailPage::subReloadData() {
 
 void RVProductDetailPage::loadData() {
   AlertUtils::showLoadingWithMessage("加载中", pageKeyWindow());
+  if (auto delegate = delegate_.lock()) { delegate->offerLoading(*this); }
   auto [onReply, onFailure] = replyTo(this, &RVProductDetailPage::applyDetail, &RVProductDetailPage::detailFailed);
   const ProductRecord product = ProductRecord::from(information_);
   ComData::shareInstance()->getProductDetailWithSellerId(product.distributorId, product.productId,
@@ -176,8 +177,10 @@ void RVProductDetailPage::applyDetail(const base::Value& reply) {
 }
 
 // The page's toasts go to the window: the page is a part of the detail screen's scroll view.
+// The kept record (or none) is reported, so that the detail never sells another page's
+// offer under a tab that has none.
 void RVProductDetailPage::detailFailed(const std::string& message) {
-  if (family_.reportsOnFailure) { report(); }
+  report();
   AlertUtils::showToastWithMessage(message, pageKeyWindow());
 }
 

@@ -19,6 +19,8 @@ class RVProductDetailPageDelegate {
  public:
   virtual ~RVProductDetailPageDelegate() = default;
   virtual void selectFeedback(const base::Value& record, RVProductDetailPage& sender) = 0;
+  // The page asks the server for its record: until it reports, it has no offer to show.
+  virtual void offerLoading(RVProductDetailPage& sender) { (void)sender; }
 };
 using RVProductDetailPriceDelegate = RVProductDetailPageDelegate;
 using RVProductDetailInsuranceDelegate = RVProductDetailPageDelegate;
@@ -27,7 +29,8 @@ using RVProductDetailMaintainDelegate = RVProductDetailPageDelegate;
 /// One need page of the product detail (car price, insurance, maintenance): the
 /// deposit, sold share and count, the group-buy row, the promotion and discount lines,
 /// and the product's sub-pages. It loads the detail record for its need the first time
-/// it becomes current, hands every record to its delegate and, until the detail
+/// it becomes current, hands every record to its delegate (after a failed load its kept
+/// record, or none) and, until the detail
 /// screen's header has scrolled away, passes its scrolling on to the detail screen.
 /// The three needs differ only in what Family holds and in the hooks below.
 class RVProductDetailPage : public BaseController, public ui::ScrollViewDelegate {
@@ -39,7 +42,6 @@ class RVProductDetailPage : public BaseController, public ui::ScrollViewDelegate
     double intentionWidth = 120;
     double buyPercentWidth = 55;
     bool popUpNeedsBothLists = true;
-    bool reportsOnFailure = false;
   };
 
   static constexpr base::ClassInfo kClass{"RVProductDetailPage", &BaseController::kClass};

@@ -14,8 +14,7 @@ RVProductDetailPriceCtr::RVProductDetailPriceCtr(base::Value information)
                                  .intentionFontSize = 12,
                                  .intentionWidth = 120,
                                  .buyPercentWidth = 55,
-                                 .popUpNeedsBothLists = true,
-                                 .reportsOnFailure = false},
+                                 .popUpNeedsBothLists = true},
                           std::move(information)) {}
 
 std::vector<std::string> RVProductDetailPriceCtr::subTitles() const {

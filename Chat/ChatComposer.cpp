@@ -1,6 +1,7 @@
 #include "Chat/ChatComposer.hpp"
 
 #include "AppCore/ComData.hpp"
+#include "AppCore/HttpManager.hpp"
 #include "Chat/ChatRowsModel.hpp"
 #include "Chat/ChatSendHelper.hpp"
 #include "Chat/ChatServiceAccess.hpp"
@@ -86,8 +87,15 @@ void ChatComposer::buildMessageExt() {
         AlertUtils::hideToastInView(shown->view());
         self->extDic_ = MessageExt::forSingleChat(reply);
       },
-      [weak = std::weak_ptr<ChatViewController>(screen)](const auto&, const std::string& message) {
-        if (auto shown = weak.lock()) { AlertUtils::showLoadingWithMessage(message, shown->view()); }
+      [weak = std::weak_ptr<ChatViewController>(screen)](const auto& request, const std::string& message) {
+        auto shown = weak.lock();
+        if (!shown) { return; }
+        // After −899 the expiry alert speaks; a spinner left under it would spin on.
+        if (request && HttpManager::endedBySessionExpiry(*request)) {
+          AlertUtils::hideToastInView(shown->view());
+          return;
+        }
+        AlertUtils::showLoadingWithMessage(message, shown->view());
       });
 }
 

@@ -57,6 +57,12 @@ void RVCarmateTalkDetailCtr::viewDidLoad() {
   BaseController::viewDidLoad();
   UIInit();
   getCommentData();
+  // A list row has no place and no praisers: the time line would read "1分钟前 " until
+  // some refresh. Quiet: the comments' loading toast is the screen's, and on a failure
+  // the row still shows.
+  auto [onReply, onFailure] =
+      replyTo(this, &RVCarmateTalkDetailCtr::applyOpeningTalk, [](RVCarmateTalkDetailCtr&, const std::string&) {});
+  ComData::shareInstance()->getTopicInfoDetailWithTopicId(dict_["carmatetopicid"], onReply, onFailure);
 }
 
 void RVCarmateTalkDetailCtr::UIInit() {
@@ -252,6 +258,14 @@ void RVCarmateTalkDetailCtr::applyTalk(const base::Value& reply) {
   AlertUtils::hideToastInView(view());
   const base::Value data = reply["data"];
   if (!data.isDictionary()) { return; }  // keep the header of the record we have
+  refreshed_ = true;
+  dict_ = data.deepCopy();
+  UIUpdate(dict_);
+}
+
+void RVCarmateTalkDetailCtr::applyOpeningTalk(const base::Value& reply) {
+  const base::Value data = reply["data"];
+  if (refreshed_ || !data.isDictionary()) { return; }
   dict_ = data.deepCopy();
   UIUpdate(dict_);
 }

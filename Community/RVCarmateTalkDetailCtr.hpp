@@ -65,6 +65,8 @@ class RVCarmateTalkDetailCtr : public BaseController,
   const std::shared_ptr<ui::Button>& praiseBt() const { return praiseBt_; }
   const std::shared_ptr<ui::Button>& replayBt() const { return replayBt_; }
 
+  // Draws the header from the list row at once and asks for the talk's detail, whose
+  // reply brings what a list row lacks (the place, the praisers) and redraws the header.
   void viewDidLoad() override;
   void back();
   void clickPraise();
@@ -93,6 +95,8 @@ class RVCarmateTalkDetailCtr : public BaseController,
  private:
   void praised(const base::Value& reply);
   void applyTalk(const base::Value& reply);
+  // The opening detail: applied unless a later refresh has answered first.
+  void applyOpeningTalk(const base::Value& reply);
   void commented(const base::Value& reply);
   void applyComments(const std::string& cursor, const base::Value& reply);
   void commentsFailed(const std::string& message);
@@ -104,6 +108,7 @@ class RVCarmateTalkDetailCtr : public BaseController,
 
   BackBlock backBlock_;
   base::Value dict_;
+  bool refreshed_ = false;  // a refresh after a praise or comment has been applied
   base::Value dataArr_ = base::Value::array();
   std::string startid_ = "0";
   std::shared_ptr<RVScrollView2> mainScroll_;

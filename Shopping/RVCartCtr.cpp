@@ -142,12 +142,22 @@ void RVCartCtr::applyCart(const base::Value& data) {
   dicStats_ = base::Value::dictionary();
   // Two groups of one dealer share the later one's status, as the reply is expected to
   // hold each dealer once.
+  bool adjusted = false;
   for (const auto& group : arrData_.items()) {
     dicStats_.set(ShopGroupRecord::distributorId(group), ShopGroupStatus::create(group));
+    for (const auto& line : group[ShopGroupRecord::kProductList].items()) {
+      const base::Value counts = line[ShopItemRecord::kCounts];
+      adjusted = adjusted || ShopItemStatus::amountWithinLimits(counts) != counts;
+    }
   }
   tabShop_->reloadData();
   reCalPrice();
-  AlertUtils::hideToastInView(view());
+  // A stored quantity no order takes is shown within the limits, and the cart says why.
+  if (adjusted) {
+    AlertUtils::showToastWithMessage(ShopItemStatus::kAmountRule, view());
+  } else {
+    AlertUtils::hideToastInView(view());
+  }
 }
 
 void RVCartCtr::reCalPrice() {

@@ -2,6 +2,11 @@
 
 #include "AppCore/ParamPair.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdint>
+
 namespace ShopGroupRecord {
 
 std::string distributorId(const base::Value& group) {
@@ -40,11 +45,18 @@ namespace ShopItemStatus {
 base::Value create(const base::Value& line) {
   base::Value status = base::Value::dictionary({{ShopItemRecord::kSaleProductId, line[ShopItemRecord::kSaleProductId]},
                                                 {ShopItemRecord::kIsSel, ShopRecord::kOff}});
-  // A line without a quantity reads as 0 pieces; one without a deposit as 0 yuan.
-  const base::Value counts = line[ShopItemRecord::kCounts];
-  status.set(ShopItemRecord::kAmount, counts.isNil() ? base::Value("0") : counts);
+  // A line without a deposit reads as 0 yuan.
+  status.set(ShopItemRecord::kAmount, amountWithinLimits(line[ShopItemRecord::kCounts]));
   status.set(ShopItemRecord::kIntention, line[ShopItemRecord::kIntention]);
   return status;
+}
+
+base::Value amountWithinLimits(const base::Value& counts) {
+  const std::int64_t n = counts.integerValue();
+  const std::int64_t within = std::clamp<std::int64_t>(n, kMinAmount, kMaxAmount);
+  const bool whole = counts.isInteger() || (counts.isText() && counts.text() == fmt::format("{}", n));
+  if (whole && within == n) { return counts; }
+  return base::Value(fmt::format("{}", within));
 }
 
 }  // namespace ShopItemStatus

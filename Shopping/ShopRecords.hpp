@@ -58,7 +58,17 @@ base::Value lineStatus(const base::Value& groupStatus, const std::string& salePr
 /// reply's "counts" as it came, after a change "%d" text) and "intention".
 namespace ShopItemStatus {
 
+// The quantities an order takes: whole numbers from 1 to 99. The cart keeps every
+// quantity within them and says so with kAmountRule (the server's own words).
+inline constexpr long long kMinAmount = 1;
+inline constexpr long long kMaxAmount = 99;
+inline constexpr const char* kAmountRule = "数量应为 1 到 99 的整数";
+
 base::Value create(const base::Value& line);
+// `counts` as it came when it is a whole number within the limits (a number or a text
+// of digits); otherwise the nearest one within them, as a "%d" text (missing, junk and
+// 0 give 1).
+base::Value amountWithinLimits(const base::Value& counts);
 
 }  // namespace ShopItemStatus
 

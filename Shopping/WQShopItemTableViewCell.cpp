@@ -9,6 +9,7 @@
 #include "Platform/ui/Screen.hpp"
 #include "Platform/ui/TapGestureRecognizer.hpp"
 #include "Shopping/ShopRecords.hpp"
+#include "Widgets/AlertUtils.hpp"
 #include "Widgets/ProductParamBox.hpp"
 #include "Widgets/UIColor+WQFramework.hpp"
 #include "Widgets/UILabel+WQFramework.hpp"
@@ -169,13 +170,19 @@ void WQShopItemTableViewCell::deleteShop(const std::shared_ptr<ui::GestureRecogn
 
 void WQShopItemTableViewCell::numAction(const std::shared_ptr<ui::Button>& sender) {
   auto keep = shared_from_this();
-  long long n = base::Value(lblNum_->text()).integerValue();
+  const long long shown = ShopItemStatus::amountWithinLimits(base::Value(lblNum_->text())).integerValue();
+  long long n = shown;
   if (sender == btnLeft_) {
-    if (n > 1) { --n; }
+    --n;
   } else if (sender == btnRight_) {
     ++n;
   } else {
     return;
+  }
+  // The stepper stops at the limits an order takes and says why.
+  if (n < ShopItemStatus::kMinAmount || n > ShopItemStatus::kMaxAmount) {
+    n = shown;
+    AlertUtils::showToastWithMessage(ShopItemStatus::kAmountRule, screenView());
   }
   const std::string amount = fmt::format("{}", n);
   const std::string id = ShopItemRecord::saleProductId(dicData_);
@@ -184,6 +191,13 @@ void WQShopItemTableViewCell::numAction(const std::shared_ptr<ui::Button>& sende
   }
   lblNum_->setText(amount);
   if (auto delegate = delegate_.lock()) { delegate->shopItemCallBack(dicStatus_); }
+}
+
+std::shared_ptr<ui::View> WQShopItemTableViewCell::screenView() const {
+  for (auto view = superview(); view; view = view->superview()) {
+    if (view->viewController()) { return view; }
+  }
+  return nullptr;
 }
 
 void WQShopItemTableViewCell::layoutSubviews() {

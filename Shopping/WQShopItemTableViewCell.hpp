@@ -41,7 +41,8 @@ class WQShopItemTableViewCell : public ui::TableViewCell {
   // cart's status dictionary. Nothing for a missing line.
   void loadCellData(base::Value line, base::Value group, base::Value statuses);
 
-  // "-" or "+" (at least 1, no maximum); reports the change even when "-" stays at 1.
+  // "-" or "+", within 1 to 99: at a limit the quantity stays and a toast in the cart
+  // says why. Reports the change even when the quantity stays.
   void numAction(const std::shared_ptr<ui::Button>& sender);
   // A tap on the selection picture flips the line's flag; on the delete picture asks
   // for the line's deletion.
@@ -74,6 +75,8 @@ class WQShopItemTableViewCell : public ui::TableViewCell {
   void build();
   base::Value groupStatus() const;
   void layoutParams();
+  // The view of the screen the row lies in (the cart's), for its toasts.
+  std::shared_ptr<ui::View> screenView() const;
 
   base::Value dicData_;
   base::Value dicShop_;

@@ -63,6 +63,7 @@ void AlertUtils::showToastWithMessage(const std::string& message, const std::sha
   base::assertMainThread();
   if (!view) { return; }
   hideToastInView(view);
+  if (message.empty() && !beIndeter) { return; }  // nothing to say: only the old toast goes
   auto overlay = ui::ProgressOverlay::showAddedTo(view, /*animated=*/true);
   overlay->setMode(beIndeter ? ui::ProgressOverlayMode::indeterminate : ui::ProgressOverlayMode::text);
   overlay->setLabelText(message);

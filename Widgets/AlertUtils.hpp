@@ -29,7 +29,9 @@ class AlertUtils {
   // Takes every progress overlay off the view at once (a view never shows two toasts),
   // then shows a new one, animated: a spinner when `beIndeter`, else the text alone.
   // It hides itself, animated, after `delay` seconds; with a delay of 0 or less it
-  // stays until the view's overlays are hidden. Nothing for a null view.
+  // stays until the view's overlays are hidden. A text toast of the empty text shows
+  // nothing (the failure of a request whose session expired has no text: its alert
+  // speaks). Nothing for a null view.
   static void showToastWithMessage(const std::string& message, const std::shared_ptr<ui::View>& view, double delay,
                                    bool beIndeter);
   // A text toast for 1 s.

@@ -239,7 +239,13 @@ TEST_F(SessionExpiryTest, OneAlertUntilAReplyWithAnotherStatusCompletes) {
   sendAll({expired}, expiredOutcome);
   EXPECT_EQ(expiryAlerts().size(), 3u);
 
-  EXPECT_EQ(expiredOutcome.successes + expiredOutcome.failures, 0);  // −899 reaches no handler
+  // Every −899 request ends once, in its failure handler with no text of its own: the
+  // alert speaks, the caller only takes its spinner away.
+  EXPECT_EQ(expiredOutcome.successes, 0);
+  EXPECT_EQ(expiredOutcome.failures, 6);
+  EXPECT_EQ(expiredOutcome.msg, "");
+  ASSERT_TRUE(expiredOutcome.request);
+  EXPECT_TRUE(HttpManager::endedBySessionExpiry(*expiredOutcome.request));
   EXPECT_EQ(others.successes, 1);
   EXPECT_EQ(others.failures, 2);
   EXPECT_TRUE(SessionStore::current().isSignedIn());  // nothing happens before the button
@@ -268,7 +274,8 @@ TEST_F(SessionExpiryTest, TheAlertsButtonLogsOutOnThisDeviceAndShowsTheMainScree
   EXPECT_TRUE(expiryAlerts().empty());
   EXPECT_FALSE(manager()->goOnRequest());  // still dropping −899 until another status
   EXPECT_EQ(server_.requestCount(), 1u);   // the server is not told
-  EXPECT_EQ(outcome.successes + outcome.failures, 0);
+  EXPECT_EQ(outcome.successes, 0);
+  EXPECT_EQ(outcome.failures, 1);
 }
 
 TEST_F(HttpManagerTest, UploadTimesOutAfterSixtySecondsOtherRequestsAfterTen) {

@@ -110,6 +110,40 @@ TEST_F(ProductDetailCtrTest, OnlyThePageOnShowSetsTheScreen) {
   EXPECT_EQ(detail_->reqType(), 2u);
 }
 
+TEST_F(ProductDetailCtrTest, ATabWithoutAnOfferSellsNothingUntilItsOfferShows) {
+  // A maintenance package: its own page sells, the car-price page has no offer for it.
+  open(product("2"));
+  env_.fastForwardBy(WQSegmentCtr::kFirstReloadSeconds);
+  ASSERT_TRUE(replyOffer(2, offer("m1")));
+  ASSERT_TRUE(replyDetail(0, Value::dictionary({{"status", 0}, {"msg", "该商户暂无此车型报价"}})));
+  ASSERT_TRUE(buyable());
+
+  // "车价" becomes current and asks again: nothing to buy while it loads...
+  select(0);
+  EXPECT_FALSE(buyable());
+  EXPECT_EQ(buyTitle(), "马上抢");
+  // ...nor once it has said it has no offer.
+  while (replyDetail(0, Value::dictionary({{"status", 0}, {"msg", "该商户暂无此车型报价"}}))) {}
+  EXPECT_FALSE(buyable());
+  EXPECT_EQ(buyTitle(), "已抢光");
+  env_.fastForwardBy(AlertUtils::kToastSeconds + 0.5);
+  (void)ui().tap(detail_->addCartBt());  // refused or not, it must send nothing
+  (void)ui().tap(detail_->buyBt());
+  env_.runUntilIdle();
+  EXPECT_TRUE(sent("addtoshopcar").empty());
+  EXPECT_FALSE(recorderOnTop());
+
+  // Back on "保养" its kept offer sells again, and a tab still loading sells nothing.
+  select(2);
+  EXPECT_TRUE(buyable());
+  EXPECT_EQ(detail_->sellProductId(), Value("m1"));
+  select(1);
+  EXPECT_FALSE(buyable());
+  ASSERT_TRUE(replyOffer(1, offer("i1")));
+  EXPECT_TRUE(buyable());
+  EXPECT_EQ(detail_->sellProductId(), Value("i1"));
+}
+
 TEST_F(ProductDetailCtrTest, BuyButtonsFollowTheStockSaleProductAndDeposit) {
   struct Case {
     const char* name;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace catalogue::test {
 namespace {
@@ -218,21 +219,16 @@ TEST_F(RVProductDetailPageTest, LoadsOnceThenReportsItsKeptRecordAgain) {
   EXPECT_EQ(reports_->senders.back(), page.get());
 }
 
-TEST_F(RVProductDetailPageTest, AFailedLoadReportsOnlyOnTheInsuranceAndMaintenancePages) {
-  struct Case {
-    const char* name;
-    Make make;
-    size_t reports;
-  };
-  const Case cases[] = {{"car", price, 0}, {"insurance", insurance, 1}, {"maintenance", maintenance, 1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+TEST_F(RVProductDetailPageTest, AFailedLoadReportsNoRecordOnEveryPage) {
+  const std::pair<const char*, Make> cases[] = {{"car", price}, {"insurance", insurance}, {"maintenance", maintenance}};
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
     reports_->records.clear();
-    auto page = laidOut(c.make);
+    auto page = laidOut(make);
     page->subReloadData();
     ASSERT_TRUE(failOffer(page->family().need));
-    ASSERT_EQ(reports_->records.size(), c.reports);
-    if (c.reports > 0) { EXPECT_TRUE(reports_->records.front().isNil()); }
+    ASSERT_EQ(reports_->records.size(), 1u);
+    EXPECT_TRUE(reports_->records.front().isNil());
     EXPECT_EQ(page->intentionLabel()->text(), "意向金");
   }
 }

@@ -61,7 +61,6 @@ class RVCarmateTalkDetailCtrTest : public appcore::test::ScreenWithImagesTest {
 };
 
 TEST_F(RVCarmateTalkDetailCtrTest, OpensOnTheListRowAndNumbersTheFloors) {
-  EXPECT_TRUE(sent(kDetailDetails).empty());
   EXPECT_EQ(detail_->title(), "车友话题");
   EXPECT_EQ(detail_->nameLb()->text(), "追风少年");
   EXPECT_EQ(detail_->mutilImgView()->subviews().size(), 5u);
@@ -108,15 +107,41 @@ TEST_F(RVCarmateTalkDetailCtrTest, OpensOnTheListRowAndNumbersTheFloors) {
   EXPECT_EQ(overlayText(detail_->view()), "没有数据");
 }
 
+TEST_F(RVCarmateTalkDetailCtrTest, TheTimeLineHasItsPlaceFromTheStart) {
+  // A list row has no place: the detail asks for the talk as it opens, quietly.
+  const std::string time = detail_->timeLabel()->text();
+  EXPECT_EQ(time.find("上海"), std::string::npos);
+  ASSERT_EQ(sent(kDetailDetails).size(), 1u);
+  EXPECT_EQ(field(sent(kDetailDetails)[0], "topicid"), "7");
+  EXPECT_EQ(overlayText(detail_->view()), "请稍侯");
+  Value full = talk("7", 5);
+  full.set("province", "");
+  full.set("cityname", "上海");
+  full.set("praise", Value::array({"http://img.test/praiser.png"}));
+  ASSERT_TRUE(replyOk(kDetailDetails, full));
+  EXPECT_EQ(detail_->timeLabel()->text(), time + "上海");
+  EXPECT_EQ(detail_->praiseView()->subviews().size(), 2u);  // the praiser and the count
+  EXPECT_EQ(overlayText(detail_->view()), "请稍侯");        // the comments still load
+  EXPECT_EQ(detail_->dict()["cityname"], Value("上海"));
+
+  // A failure leaves the row's header and says nothing over the comments' toast.
+  auto another = RVCarmateTalkDetailCtr::initWithInfo(talk("8"));
+  push(another);
+  ASSERT_TRUE(replyFail(kDetailDetails, "话题不存在"));
+  EXPECT_EQ(another->dict()["carmatetopicid"], Value("8"));
+  EXPECT_EQ(overlayText(another->view()), "请稍侯");
+}
+
 TEST_F(RVCarmateTalkDetailCtrTest, EachSuccessfulPraiseFlipsTheButtonAndRefreshesTheHeader) {
   ASSERT_TRUE(replyOk(kDetailComments, Value::array()));
+  ASSERT_TRUE(replyOk(kDetailDetails, row_));  // the opening detail
   EXPECT_FALSE(detail_->praiseBt()->isSelected());
   ASSERT_TRUE(ui().tap(detail_->praiseBt()));
   EXPECT_EQ(overlayText(detail_->view()), "请稍候");
   ASSERT_EQ(field(sent(kDetailPraise)[0], "topicid"), "7");
   ASSERT_TRUE(replyOk(kDetailPraise));
   EXPECT_TRUE(detail_->praiseBt()->isSelected());
-  ASSERT_EQ(sent(kDetailDetails).size(), 1u);
+  ASSERT_EQ(sent(kDetailDetails).size(), 2u);
 
   Value refreshed = talk("7", 5);
   refreshed.set("topiczan", "7");
@@ -142,19 +167,20 @@ TEST_F(RVCarmateTalkDetailCtrTest, EachSuccessfulPraiseFlipsTheButtonAndRefreshe
   ASSERT_TRUE(ui().tap(detail_->praiseBt()));
   ASSERT_TRUE(replyOk(kDetailPraise));
   EXPECT_FALSE(detail_->praiseBt()->isSelected());
-  EXPECT_EQ(sent(kDetailDetails).size(), 2u);
+  EXPECT_EQ(sent(kDetailDetails).size(), 3u);
 
   ASSERT_TRUE(replyOk(kDetailDetails, refreshed));
   ASSERT_TRUE(ui().tap(detail_->praiseBt()));
   ASSERT_TRUE(replyFail(kDetailPraise, "您已经赞过了"));
   EXPECT_FALSE(detail_->praiseBt()->isSelected());
   EXPECT_EQ(overlayText(detail_->view()), "您已经赞过了");
-  EXPECT_EQ(sent(kDetailDetails).size(), 2u);
+  EXPECT_EQ(sent(kDetailDetails).size(), 3u);
 }
 
 TEST_F(RVCarmateTalkDetailCtrTest, AReplyReloadsTheCommentsAndTheHeaderATenthOfASecondLater) {
   SessionStore::current().setRecord("9001", "", "token", "1", "13800000001", "测试车主");
   ASSERT_TRUE(replyOk(kDetailComments, comments(3)));
+  ASSERT_TRUE(replyOk(kDetailDetails, row_));  // the opening detail
   ASSERT_TRUE(ui().tap(detail_->replayBt()));
   auto box = replyBox();
   ASSERT_TRUE(box);
@@ -178,9 +204,9 @@ TEST_F(RVCarmateTalkDetailCtrTest, AReplyReloadsTheCommentsAndTheHeaderATenthOfA
   ASSERT_EQ(sent(kDetailComments).size(), 2u);
   EXPECT_EQ(field(sent(kDetailComments)[1], "startid"), "0");
   env_.fastForwardBy(0.05);
-  EXPECT_TRUE(sent(kDetailDetails).empty());
+  EXPECT_EQ(sent(kDetailDetails).size(), 1u);
   env_.fastForwardBy(0.05);
-  ASSERT_EQ(sent(kDetailDetails).size(), 1u);
+  ASSERT_EQ(sent(kDetailDetails).size(), 2u);
   Value refreshed = talk("7", 5);
   refreshed.set("topiccomnum", "4");
   ASSERT_TRUE(replyOk(kDetailDetails, refreshed));

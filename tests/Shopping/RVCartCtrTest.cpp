@@ -1,9 +1,12 @@
 #include "Shopping/RVCartCtr.hpp"
 
 #include "AppCore/SessionStore.hpp"
+#include "Platform/kit/ProgressOverlay.hpp"
+#include "Platform/ui/Application.hpp"
 #include "Platform/ui/IndexPath.hpp"
 #include "Platform/ui/NavigationController.hpp"
 #include "Shopping/RVConfirmOrder.hpp"
+#include "Shopping/ShopRecords.hpp"
 #include "Shopping/WQShopCarTableViewCell.hpp"
 #include "Shopping/WQShopItemTableViewCell.hpp"
 #include "Widgets/AlertUtils.hpp"
@@ -156,6 +159,26 @@ TEST_F(RVCartCtrTest, ALoadRebuildsEveryStatusFromTheReplyAndLeavesOutWhatCannot
   EXPECT_EQ(lineCell(0, 0)->lblMoney()->text(), "意向金:¥1000.5");
   groupCell(0);
   picture("cart-two-dealers.png");
+}
+
+TEST_F(RVCartCtrTest, AnExpiredSessionEndsTheLoadWithoutItsSpinnerUnderOneAlert) {
+  auto showing = [&] {
+    size_t count = 0;
+    for (const auto& overlay : ui::ProgressOverlay::allForView(*screen_->view())) { count += overlay->isShowing(); }
+    return count;
+  };
+  const Value expired = Value::dictionary({{"status", -899}, {"msg", "登录超时"}});
+  openTab(Value());
+  EXPECT_EQ(overlayText(screen_->view()), "加载数据中");
+  ASSERT_TRUE(reply("getCartsList", expired));
+  EXPECT_EQ(showing(), 0u);  // no spinner left, and no toast of its own under the alert
+  EXPECT_EQ(ui::Application::sharedApplication()->alerts().size(), 1u);
+  // Another request answered so while the alert is up: its spinner goes too, no second alert.
+  screen_->loadData();
+  ASSERT_TRUE(reply("getCartsList", expired));
+  EXPECT_EQ(showing(), 0u);
+  EXPECT_EQ(ui::Application::sharedApplication()->alerts().size(), 1u);
+  EXPECT_TRUE(screen_->arrData().size() == 0);
 }
 
 TEST_F(RVCartCtrTest, EmptyRepliesLeaveAnEmptyCartAndAFailureKeepsWhatWasShown) {
@@ -372,23 +395,49 @@ TEST_F(RVCartCtrTest, EditModeShowsTheStepperAndDeletePictureForThatGroupOnly) {
   EXPECT_EQ(childOf<ui::Button>(groupHeader(0))->currentTitle(), "编辑");
 }
 
-TEST_F(RVCartCtrTest, TheStepperStaysAtOneAndHasNoMaximum) {
+TEST_F(RVCartCtrTest, QuantitiesStayWithinOneToNinetyNineWhereverTheyChangeAndTheCartSaysWhy) {
+  // What the server stores may be more than an order takes: it shows within the limits.
   Value cart = twoDealers();
-  cart.at(0)["productList"].at(0).set("counts", "99");
+  cart.at(0)["productList"].at(0).set("counts", 152);
   openTab(cart);
+  EXPECT_EQ(overlayText(screen_->view()), "数量应为 1 到 99 的整数");
+  EXPECT_EQ(lineCell(0, 0)->lblNum()->text(), "99");
+  toastGone();
   ASSERT_TRUE(tapLine(0, 0));
+  EXPECT_EQ(total(), "合计：¥99049.50");
+
+  // "+" stops at 99 and "-" at 1, each saying why, and the change is still reported.
   ASSERT_TRUE(tapEdit(0));
   ASSERT_TRUE(ui().tap(lineCell(0, 0)->btnRight()));
-  EXPECT_EQ(lineCell(0, 0)->lblNum()->text(), "100");
-  EXPECT_EQ(screen_->dicStats()["1001"]["productList"].at(0)["amount"], Value("100"));
-  EXPECT_EQ(total(), "合计：¥100050.00");
+  EXPECT_EQ(lineCell(0, 0)->lblNum()->text(), "99");
+  EXPECT_EQ(screen_->dicStats()["1001"]["productList"].at(0)["amount"], Value("99"));
+  EXPECT_EQ(overlayText(screen_->view()), "数量应为 1 到 99 的整数");
+  EXPECT_EQ(total(), "合计：¥99049.50");
+  toastGone();
+  ASSERT_TRUE(ui().tap(lineCell(0, 0)->btnLeft()));
+  EXPECT_EQ(lineCell(0, 0)->lblNum()->text(), "98");
+  EXPECT_EQ(overlayText(screen_->view()), "");
 
   ASSERT_TRUE(tapEdit(1));
   ASSERT_TRUE(ui().tap(lineCell(1, 0)->btnLeft()));
   EXPECT_EQ(lineCell(1, 0)->lblNum()->text(), "1");
   EXPECT_EQ(screen_->dicStats()["1002"]["productList"].at(0)["amount"], Value("1"));
+  EXPECT_EQ(overlayText(screen_->view()), "数量应为 1 到 99 的整数");
   // Nothing about quantities reaches the server.
   EXPECT_EQ(transport_->started().size(), 1u);
+
+  // A quantity within the limits is kept as it came; anything else becomes the nearest.
+  struct Case {
+    Value counts;
+    Value amount;
+  };
+  const Case cases[] = {{1, 1},      {"99", "99"}, {99, 99},      {100, "99"},    {"152", "99"}, {0, "1"},
+                        {"-3", "1"}, {"2.5", "2"}, {"junk", "1"}, {Value(), "1"}, {"", "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counts.description());
+    EXPECT_EQ(ShopItemStatus::amountWithinLimits(c.counts), c.amount);
+    EXPECT_EQ(ShopItemStatus::amountWithinLimits(c.counts).isInteger(), c.amount.isInteger());
+  }
 }
 
 TEST_F(RVCartCtrTest, AMaintenanceLineShowsThreeParameterRowsAndOthersFour) {

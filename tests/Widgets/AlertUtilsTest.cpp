@@ -64,6 +64,19 @@ TEST_F(AlertUtilsTest, NextToastEndsThePreviousAtOnce) {
   EXPECT_EQ(onlyOverlay()->labelText(), "密码错误");
 }
 
+TEST_F(AlertUtilsTest, AToastWithoutTextOnlyEndsThePrevious) {
+  AlertUtils::showLoadingWithMessage("加载中", view_);
+  auto spinner = onlyOverlay();
+  ASSERT_TRUE(spinner);
+  AlertUtils::showToastWithMessage("", view_);
+  EXPECT_EQ(spinner->superview(), nullptr);
+  EXPECT_TRUE(ProgressOverlay::allForView(*view_).empty());
+  // A spinner needs no text.
+  AlertUtils::showLoadingWithMessage("", view_);
+  ASSERT_TRUE(onlyOverlay());
+  EXPECT_EQ(onlyOverlay()->mode(), ProgressOverlayMode::indeterminate);
+}
+
 struct TimedCase {
   const char* name;
   std::function<void(const std::shared_ptr<ui::View>&)> show;

@@ -154,4 +154,42 @@ TEST(ProductDetailWalkTest, AMaintenancePackageOpensOnItsPage) {
   EXPECT_TRUE(s.quit());
 }
 
+// A maintenance package whose dealer sells no car of its series: its "车价" tab has no
+// offer and sells nothing (the cart stays as it was), its own "保养" tab sells.
+TEST(ProductDetailWalkTest, ATabWithoutAnOfferSellsNothing) {
+  Session s(tools::test::signedInDefaults(tools::test::kTestOwner));
+  ASSERT_TRUE(s.ready());
+  s.settle();
+  s.closeAdIfShown();
+  const Json product{{"productid", "20085"},
+                     {"distributorid", "1023"},
+                     {"producttype", "2"},
+                     {"productname", "A4L 常规保养套餐"},
+                     {"disshopname", "杭州余杭奥迪4S店"},
+                     {"amount", "1"}};
+  ASSERT_EQ(s.value({{"command", "pushScene"},
+                     {"storyboard", "Main"},
+                     {"identifier", "ProductDetailCtr"},
+                     {"messages", Json::array({{{"name", "setInformation:"}, {"value", product}}})}}),
+            true);
+  ASSERT_TRUE(s.waitFor("text", "马上抢"));
+  s.settle();
+  ASSERT_TRUE(s.waitFor("text", "马上抢"));  // the package sells on its own tab
+
+  const auto cart = s.rows("SELECT COUNT(*), IFNULL(SUM(counts), 0) FROM carts");
+  ASSERT_TRUE(s.tapWhenUncovered("text", "车价"));
+  s.settle();
+  ASSERT_TRUE(s.waitFor("text", "已抢光"));
+  EXPECT_TRUE(s.screenshot("product-walk-no-offer"));
+  for (const char* button : {"加入购物车", "已抢光"}) {
+    Json found = s.onScreen("text", button);
+    ASSERT_TRUE(found.is_object()) << button;
+    s.call({{"command", "tap"}, {"element", found["element"]}});  // a grey button takes no touch
+  }
+  s.settle();
+  EXPECT_EQ(s.rows("SELECT COUNT(*), IFNULL(SUM(counts), 0) FROM carts"), cart);
+  EXPECT_TRUE(s.onScreen("text", "产品详情").is_object());  // no order confirmation either
+  EXPECT_TRUE(s.quit());
+}
+
 }  // namespace

@@ -186,6 +186,17 @@ TEST_F(SandboxProductTest, AddingToTheCartChecksTheOfferAndCountsRepeats) {
   EXPECT_EQ(post(kProductCartApi, {{"saleproductid", "30150"}, {"deposit", "1000.495"}})["status"], 1);
   EXPECT_EQ(cartCount("30150"), 3);
   EXPECT_EQ(cartCount("30153"), 0);
+  // A line holds no more than an order takes.
+  {
+    auto db = sandbox::Database::open((dir_ / "sandbox.sqlite").string());
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(db.value()->exec("UPDATE carts SET counts = 98 WHERE userid = 9001 AND saleproductid = 30150").ok());
+  }
+  EXPECT_EQ(post(kProductCartApi, {{"saleproductid", "30150"}, {"deposit", "1000.50"}})["status"], 1);
+  json full = post(kProductCartApi, {{"saleproductid", "30150"}, {"deposit", "1000.50"}});
+  EXPECT_EQ(full["status"], 0);
+  EXPECT_EQ(full["msg"], "购物车中该产品已达 99 件");
+  EXPECT_EQ(cartCount("30150"), 99);
   EXPECT_EQ(post(kProductCartApi, {{"saleproductid", "30150"}, {"deposit", "1000.50"}}, false)["status"], -899);
 }
 

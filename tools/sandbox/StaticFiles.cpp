@@ -256,13 +256,26 @@ void gear(cairo_t* cr, double cx, double cy, double size, const Rgb& c) {
   cairo_fill(cr);
 }
 
-// The name band along the bottom of a photo-like picture.
+// The part of a 4:3 photo-like picture that every screen showing it keeps. The product
+// detail's header is the screen's width and 180 points high, filled: on screens 320 to
+// 414 points wide it keeps only the rows from 21 % to 79 % of the height. The product
+// list (100 × 75) keeps it all; the activity rows (120 × 100, filled) keep the columns
+// from 5 % to 95 %. Other screens show these pictures whole.
+constexpr double kShownTop = 0.22;
+constexpr double kShownBottom = 0.78;
+constexpr double kShownLeft = 0.08;
+constexpr double kShownRight = 0.92;
+
+// The name band of a photo-like picture: across the picture at the bottom of the part
+// every screen shows, the words inside that part.
 void caption(cairo_t* cr, const std::string& title, double w, double h) {
   if (title.empty()) { return; }
+  constexpr double kBandTop = 0.6;
   cairo_set_source_rgba(cr, 0, 0, 0, 0.55);
-  cairo_rectangle(cr, 0, h * 0.8, w, h * 0.2);
+  cairo_rectangle(cr, 0, h * kBandTop, w, h * (kShownBottom - kBandTop));
   cairo_fill(cr);
-  words(cr, title, w * 0.04, h * 0.8, w * 0.92, h * 0.2, h * 0.1, Rgb{1, 1, 1});
+  words(cr, title, w * kShownLeft, h * kBandTop, w * (kShownRight - kShownLeft), h * (kShownBottom - kBandTop),
+        h * 0.09, Rgb{1, 1, 1});
 }
 
 void drawBrand(cairo_t* cr, double w, double h, const std::string& name, std::uint32_t seed) {
@@ -279,16 +292,18 @@ void drawBrand(cairo_t* cr, double w, double h, const std::string& name, std::ui
   words(cr, name, w * 0.16, h * 0.2, w * 0.68, h * 0.6, h * 0.26, c);
 }
 
+// The car, its road and the need's badge stand above the name band, inside the part
+// every screen shows.
 void drawCar(cairo_t* cr, double w, double h, const std::string& name, std::uint32_t seed, const std::string& kind) {
   sky(cr, h, seed);
-  const double horizon = h * 0.5;
+  const double horizon = h * 0.4;
   hills(cr, w, h, horizon, seed);
   set(cr, Rgb{0.55, 0.55, 0.57});
-  cairo_rectangle(cr, 0, h * 0.66, w, h * 0.14);
+  cairo_rectangle(cr, 0, h * 0.46, w, h * 0.14);
   cairo_fill(cr);
-  car(cr, w * 0.12, h * 0.76, w * 0.76, colourOf(seed, 0.42, 0.7), seed);
-  if (kind == "insurance") { shield(cr, w * 0.85, h * 0.2, h * 0.28, Rgb{0.1, 0.45, 0.85}); }
-  if (kind == "maintenance") { gear(cr, w * 0.85, h * 0.2, h * 0.26, Rgb{0.95, 0.55, 0.1}); }
+  car(cr, w * 0.12, h * 0.58, w * 0.62, colourOf(seed, 0.42, 0.7), seed);
+  if (kind == "insurance") { shield(cr, w * 0.84, h * 0.34, h * 0.2, Rgb{0.1, 0.45, 0.85}); }
+  if (kind == "maintenance") { gear(cr, w * 0.84, h * 0.34, h * 0.19, Rgb{0.95, 0.55, 0.1}); }
   caption(cr, name, w, h);
 }
 
@@ -361,17 +376,17 @@ void drawAd(cairo_t* cr, double w, double h, const std::string& title, std::uint
 void drawNews(cairo_t* cr, double w, double h, const std::string& title, std::uint32_t seed) {
   drawCar(cr, w, h, title, seed, "car");
   set(cr, Rgb{0.9, 0.15, 0.15});
-  roundedRect(cr, w * 0.04, h * 0.05, w * 0.22, h * 0.13, 6);
+  roundedRect(cr, w * 0.7, h * kShownTop + 4, w * 0.2, h * 0.12, 6);
   cairo_fill(cr);
-  words(cr, "资讯", w * 0.04, h * 0.05, w * 0.22, h * 0.13, h * 0.08, Rgb{1, 1, 1});
+  words(cr, "资讯", w * 0.7, h * kShownTop + 4, w * 0.2, h * 0.12, h * 0.08, Rgb{1, 1, 1});
 }
 
 void drawTalk(cairo_t* cr, double w, double h, const std::string& title, std::uint32_t seed) {
   sky(cr, h, seed);
-  const double horizon = h * 0.5;
+  const double horizon = h * 0.42;
   hills(cr, w, h, horizon, seed);
   road(cr, w, h, horizon);
-  car(cr, w * 0.06, h * 0.78, w * 0.4, colourOf(seed >> 2, 0.45, 0.7), seed);
+  car(cr, w * 0.06, h * 0.58, w * 0.4, colourOf(seed >> 2, 0.45, 0.7), seed);
   caption(cr, title, w, h);
 }
 

@@ -33,6 +33,8 @@ constexpr std::int64_t kNoMiddleCoverOffer = 30154;
 // The car whose parameters are not ready on the first ask (empty list), then are.
 constexpr std::string_view kLateParamsProduct = "20153";
 constexpr size_t kMaxErrorReportBytes = 20000;
+// The most pieces of one product an order takes (and so one cart line holds).
+constexpr std::int64_t kMaxCartCounts = 99;
 // The insurers the insurance chart's legend names.
 constexpr int kInsurersCharted = 3;
 
@@ -279,11 +281,15 @@ Reply addToCart(Call& call) {
   // A negative stock counts as in stock, as the app reads it.
   if (offer.extra == 0) { return Reply::failed("该产品已抢光"); }
   if (productCents(offer.intention) != depositCents) { return Reply::failed("意向金与产品不符"); }
-  auto existing =
-      call.db().query("SELECT cartsid FROM carts WHERE userid = ? AND saleproductid = ?", {call.userId(), saleId});
+  auto existing = call.db().query("SELECT cartsid, counts FROM carts WHERE userid = ? AND saleproductid = ?",
+                                  {call.userId(), saleId});
   if (!existing.ok()) { return Reply::failed("加入购物车失败"); }
   if (!existing.value().empty()) {
     const std::string cartId = Database::text(existing.value()[0][0]);
+    // No more than an order takes: the cart would hold what settling refuses.
+    if (Database::integer(existing.value()[0][1]) >= kMaxCartCounts) {
+      return Reply::failed(fmt::format("购物车中该产品已达 {} 件", kMaxCartCounts));
+    }
     if (!call.db().exec("UPDATE carts SET counts = counts + 1 WHERE cartsid = ?", {cartId}).ok()) {
       return Reply::failed("加入购物车失败");
     }
