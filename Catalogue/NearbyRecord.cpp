@@ -4,7 +4,7 @@
 
 NearbyRecord NearbyRecord::from(const base::Value& row) {
   NearbyRecord record;
-  record.userType = row["usertype"].integerValue();
+  record.userType = userTypeOf(row);
   record.userId = row["userid"];
   record.nickname = ParamPair::text(row["nickname"]);
   record.avatar = ParamPair::text(row["avator"]);
@@ -16,7 +16,19 @@ NearbyRecord NearbyRecord::from(const base::Value& row) {
   record.starRate = row["disstarrate"];
   record.hadPay = row["hadpay"];
   record.disAddress = row["disaddress"];
-  record.latitude = row["latitude"].doubleValue();
-  record.longitude = row["longtitude"].doubleValue();
+  record.latitude = latitudeOf(row);
+  record.longitude = longitudeOf(row);
   return record;
+}
+
+std::int64_t NearbyRecord::userTypeOf(const base::Value& row) {
+  return row["usertype"].integerValue();
+}
+
+double NearbyRecord::latitudeOf(const base::Value& row) {
+  return row["latitude"].doubleValue();
+}
+
+double NearbyRecord::longitudeOf(const base::Value& row) {
+  return row["longtitude"].doubleValue();
 }

@@ -14,6 +14,11 @@ struct NearbyRecord {
   static constexpr std::int64_t kVipDealer = 3;
 
   static NearbyRecord from(const base::Value& row);
+  // The fields a map pin needs, read as from() reads them, without the rest (a map may
+  // hold thousands of pins).
+  static std::int64_t userTypeOf(const base::Value& row);
+  static double latitudeOf(const base::Value& row);
+  static double longitudeOf(const base::Value& row);
 
   bool isMate() const { return userType == kMate; }
 

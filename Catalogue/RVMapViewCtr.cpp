@@ -25,16 +25,19 @@ std::string mapPageDegrees(double degrees) {
   return fmt::format("{:f}", degrees);
 }
 
-const char* mapPinImageName(const base::Value& row) {
-  switch (NearbyRecord::from(row).userType) {
+// The pin picture of a row's kind: 0 a mate's, 1 a dealer's, 2 a VIP dealer's.
+size_t mapPinKind(const base::Value& row) {
+  switch (NearbyRecord::userTypeOf(row)) {
     case NearbyRecord::kMate:
-      return "normal_customer_pin";
+      return 0;
     case NearbyRecord::kDealer:
-      return "normal_pin";
+      return 1;
     default:
-      return "vip_pin";
+      return 2;
   }
 }
+
+constexpr const char* kMapPinImageNames[] = {"normal_customer_pin", "normal_pin", "vip_pin"};
 
 }  // namespace
 
@@ -80,8 +83,7 @@ void RVMapViewCtr::setAnnotionsWithList(const base::Value& rows) {
   calloutAnnotation_.reset();
   canReload_ = true;
   for (const auto& row : rows.items()) {
-    const NearbyRecord place = NearbyRecord::from(row);
-    auto pin = BasicMapAnnotation::create(place.latitude, place.longitude);
+    auto pin = BasicMapAnnotation::create(NearbyRecord::latitudeOf(row), NearbyRecord::longitudeOf(row));
     pin->setData(row);
     mapView_->addAnnotation(pin);
   }
@@ -127,7 +129,10 @@ std::shared_ptr<geo::AnnotationView> RVMapViewCtr::viewForAnnotation(geo::MapVie
     auto view = map.dequeueReusableAnnotationView(kPinIdentifier);
     if (!view) { view = geo::AnnotationView::create(annotation, kPinIdentifier); }
     view->setCanShowCallout(false);
-    view->setImage(ui::Image::named(mapPinImageName(pin->data())));
+    // One picture per kind, held here: every pin of the kind shows the same one.
+    auto& image = pinImages_[mapPinKind(pin->data())];
+    if (!image) { image = ui::Image::named(kMapPinImageNames[mapPinKind(pin->data())]); }
+    view->setImage(image);
     return view;
   }
   return nullptr;  // the own position: the map's own mark

@@ -4,8 +4,10 @@
 #include "Catalogue/RVMapCell.hpp"
 #include "Platform/base/Value.hpp"
 #include "Platform/geo/MapView.hpp"
+#include "Platform/ui/Image.hpp"
 #include "Platform/ui/ViewController.hpp"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -100,6 +102,7 @@ class RVMapViewCtr : public ui::ViewController,
   base::Value annotationList_ = base::Value::array();
   std::shared_ptr<CalloutMapAnnotation> calloutAnnotation_;
   std::shared_ptr<Location> location_;
+  std::array<ui::ImagePtr, 3> pinImages_;  // by kind, taken when a pin of the kind first shows
   bool canReload_ = false;
   double timeInterVal1_ = 0;
   geo::Coordinate lastTimeCenterCoordinate_;

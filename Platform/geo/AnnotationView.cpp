@@ -2,6 +2,10 @@
 
 #include "Platform/ui/ImageContext.hpp"
 
+#include <cairo.h>
+
+#include <cmath>
+
 namespace geo {
 
 std::shared_ptr<AnnotationView> AnnotationView::create(AnnotationPtr annotation, std::string reuseIdentifier) {
@@ -42,7 +46,15 @@ void AnnotationView::setCenterOffset(ui::Point offset) {
 void AnnotationView::renderContent(ui::ImageContext& context) const {
   ui::Rect box = bounds();
   if (image_) {
-    context.drawImage(image_, box);
+    // Placed on whole device pixels the picture is copied as it is; a map full of pins at
+    // fractional points sent every one through the resampling path, many times slower.
+    cairo_t* cr = context.cairo();
+    double x = box.minX(), y = box.minY();
+    cairo_user_to_device(cr, &x, &y);
+    x = std::round(x);
+    y = std::round(y);
+    cairo_device_to_user(cr, &x, &y);
+    context.drawImage(image_, ui::Rect(x, y, box.width(), box.height()));
     return;
   }
   switch (look_) {

@@ -57,6 +57,7 @@ class SandboxServerTest : public testing::Test {
     options.database = dir_ / "sandbox.sqlite";
     options.fixtures = VRQ_SANDBOX_FIXTURES;
     options.log = [this](const std::string& line) { onLog(line); };
+    adjust(options);
     auto started = Server::start(options);
     ASSERT_TRUE(started.ok()) << started.error().text;
     server_ = std::move(started.value());
@@ -68,6 +69,8 @@ class SandboxServerTest : public testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
+  // Changes the server's options before it starts.
+  virtual void adjust(Server::Options& /*options*/) {}
   // Called on the server's threads.
   virtual void onLog(const std::string& /*line*/) {}
 

@@ -123,6 +123,8 @@ TEST_F(SandboxMerchantTest, EveryFieldIsChecked) {
       {"operaterange", "not json", "请求有误"},
       {"operaterange", R"({"batch":[],"insurancetype":[],"mantancetype":[]})", "至少选择一个"},
       {"operaterange", R"({"batch":["999"],"insurancetype":[],"mantancetype":[]})", "品牌 999 不存在"},
+      {"operaterange", R"({"batch":[18446744073709551615],"insurancetype":[],"mantancetype":[]})",
+       "品牌 18446744073709551615 不存在"},
       {"operaterange", R"({"batch":["1","1"],"insurancetype":[],"mantancetype":[]})", "请求有误"},
       {"operaterange", R"({"batch":["1","5"],"insurancetype":["1"],"mantancetype":[]})", "请求有误"},
       {"operaterange", R"({"batch":["1"],"insurancetype":[]})", "请求有误"},

@@ -116,6 +116,11 @@ TEST_F(SandboxPaymentTest, RefusesGroupsThatDoNotMatchTheShopAndChangesNothing) 
       {"a group without lines", noLines.dump(), "0", "没有商品"},
       {"another dealer's product", wrongDealer.dump(), "0", "不属于经销商"},
       {"unknown product", with("saleproductid", "39999").dump(), "0", "不属于经销商"},
+      // Named as sent, past what 64 signed bits hold too.
+      {"a product id past 2^63 - 1", with("saleproductid", 18446744073709551615u).dump(), "0",
+       "商品 18446744073709551615 不属于"},
+      {"a product id of 2^63", with("saleproductid", 9223372036854775808u).dump(), "0",
+       "商品 9223372036854775808 不属于"},
       {"no product", with("saleproductid", nullptr).dump(), "0", "请求有误"},
       {"zero", with("amount", "0").dump(), "0", "数量"},
       {"a fraction", with("amount", "1.5").dump(), "0", "数量"},

@@ -665,7 +665,9 @@ TEST_F(SandboxTest, EveryProductHasAPictureOfItsOwn) {
 TEST_F(SandboxTest, WhatDoesNotExistIsAnHtml404) {
   for (const char* path : {"/velotrix-web/static/ads/nothing.html", "/velotrix-web/static/brand/nothing.png",
                            "/velotrix-web/static/news/1001-99.html", "/velotrix-web/static/../sandbox.sqlite",
-                           "/velotrix-web/nothing", "/nothing", "/velotrix-web/upload/9001/0.png"}) {
+                           "/velotrix-web/nothing", "/nothing", "/velotrix-web/upload/9001/0.png",
+                           "/velotrix-web/static/news/1001--.jpg", "/velotrix-web/static/news/1001--.html",
+                           "/velotrix-web/static/news/1001-1-2.html", "/velotrix-web/static/news/-1.html"}) {
     SCOPED_TRACE(path);
     auto res = client_->Get(path);
     ASSERT_TRUE(res);

@@ -33,6 +33,24 @@ struct Reply {
   }
 };
 
+/// An id sent inside a JSON document: a whole number of at least 0, named as it was sent
+/// (even past what 64 signed bits hold), or a decimal text of up to 18 digits; none for
+/// anything else.
+template <class Json>
+std::optional<std::string> idInJson(const Json& value) {
+  if (value.is_number_unsigned()) { return std::to_string(value.template get<std::uint64_t>()); }
+  if (value.is_number_integer()) {
+    const auto n = value.template get<std::int64_t>();
+    return n >= 0 ? std::optional<std::string>(std::to_string(n)) : std::nullopt;
+  }
+  if (!value.is_string()) { return std::nullopt; }
+  const auto& text = value.template get_ref<const std::string&>();
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return text;
+}
+
 /// A file part of a multipart request.
 struct UploadedFile {
   std::string name;         // the part's name ("imgName0")

@@ -4,6 +4,7 @@
 #include "Platform/net/FormEncoding.hpp"
 #include "tools/sandbox/Call.hpp"
 #include "tools/sandbox/Database.hpp"
+#include "tools/sandbox/HeaderDeadlineServer.hpp"
 #include "tools/sandbox/Operations.hpp"
 #include "tools/sandbox/StaticFiles.hpp"
 #include "tools/sandbox/Store.hpp"
@@ -27,6 +28,7 @@ namespace {
 constexpr std::string_view kContextPath = "/velotrix-web";
 constexpr size_t kMaxBody = 1 << 20;
 constexpr size_t kMaxFields = 64;
+constexpr int kWorkers = 64;
 
 // Whether a failure's text shows a field or other word of the protocol (Latin letters):
 // the user reads Chinese.
@@ -74,8 +76,8 @@ struct Server::State {
   Operations operations;
   std::unique_ptr<Database> db;
   StaticFiles files;
-  std::mutex mutex;  // one request at a time touches the store
-  httplib::Server http;
+  std::mutex mutex;                                         // one request at a time touches the store
+  HeaderDeadlineServer http{std::chrono::milliseconds(0)};  // its timeout set from the options
   std::thread thread;
   std::thread chatAccounts;  // the car mates' chat accounts, made while serving
   std::atomic<bool> stopping{false};
@@ -285,6 +287,7 @@ base::Result<std::unique_ptr<Server>> Server::start(Options options) {
     });
   }
   state->operations = allOperations();
+  state->http.setHeaderTimeout(state->options.headerTimeout);
   state->http.set_payload_max_length(kMaxBody * 4);
   // No exception may leave a handler: httplib would answer 500.
   auto guarded = [raw = state.get()](const httplib::Request& req, httplib::Response& res, auto&& run) {
@@ -347,7 +350,7 @@ base::Result<std::unique_ptr<Server>> Server::start(Options options) {
   // A kept-alive connection holds a pool thread while it waits for its next request, and
   // the app keeps many open (requests, pictures, uploads): with the default eight, a
   // request on one more connection queued until some other connection's wait ran out.
-  state->http.new_task_queue = [] { return new httplib::ThreadPool(64); };
+  state->http.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   int port = state->options.port;
   if (port > 0) {
     if (!state->http.bind_to_port("127.0.0.1", port)) {
@@ -357,6 +360,7 @@ base::Result<std::unique_ptr<Server>> Server::start(Options options) {
     port = state->http.bind_to_any_port("127.0.0.1");
     if (port <= 0) { return base::Error{1, "cannot bind a port on 127.0.0.1"}; }
   }
+  if (!state->http.setListenBacklog(kWorkers)) { return base::Error{1, "cannot listen on 127.0.0.1"}; }
   state->port = port;
   state->thread = std::thread([raw = state.get()] { raw->http.listen_after_bind(); });
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

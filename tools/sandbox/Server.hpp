@@ -2,6 +2,7 @@
 
 #include "Platform/base/Result.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@ class Server {
     std::filesystem::path fixtures;
     int port = 0;                                 // 0: a free one
     std::function<void(const std::string&)> log;  // one line per problem and per request; stderr if empty
+    // A request's whole header must arrive within this of its first byte, or the
+    // connection is dropped.
+    std::chrono::milliseconds headerTimeout{10'000};
   };
 
   static base::Result<std::unique_ptr<Server>> start(Options options);

@@ -9,6 +9,7 @@
 #include <pango/pangocairo.h>
 #include <turbojpeg.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -531,8 +532,12 @@ std::optional<StaticFile> StaticFiles::find(Database& db, const std::string& pat
       return std::nullopt;
     }
     const std::string dealer = stem.substr(0, dash), number = stem.substr(dash + 1);
-    if (number.empty() || number.size() > 3 || dealer.empty()) { return std::nullopt; }
-    const int n = std::stoi(number);
+    // Both parts whole numbers: "1001--" or "1001-1-2" name nothing.
+    if (number.empty() || number.size() > 3 || dealer.empty() || number.find('-') != std::string::npos) {
+      return std::nullopt;
+    }
+    int n = 0;
+    std::from_chars(number.data(), number.data() + number.size(), n);
     if (html) {
       auto news = n >= 1 ? dealerNews(db, dealer, n - 1) : std::nullopt;
       if (!news) { return std::nullopt; }

@@ -39,24 +39,11 @@ double merchantNow() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// An id as the app sends it back: the text of a non-negative number, or the number.
-std::optional<std::string> merchantId(const json& value) {
-  if (value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
-    return std::to_string(value.get<std::int64_t>());
-  }
-  if (!value.is_string()) { return std::nullopt; }
-  std::string text = value.get<std::string>();
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  return text;
-}
-
 // A JSON list of distinct ids, or the problem.
 std::optional<std::string> merchantIdList(const json& list, const char* what, std::vector<std::string>& ids) {
   if (!list.is_array()) { return fmt::format("{} 应为编号列表", what); }
   for (const auto& item : list) {
-    auto id = merchantId(item);
+    auto id = idInJson(item);
     if (!id) { return fmt::format("{} 含有无效的编号", what); }
     if (std::find(ids.begin(), ids.end(), *id) != ids.end()) { return fmt::format("{} 含有重复的编号", what); }
     ids.push_back(*id);

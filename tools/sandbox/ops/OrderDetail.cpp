@@ -110,15 +110,8 @@ Reply orderDetail(Call& call) {
   if (ids.size() > kMaxDetailOrders) { return Reply::failed(fmt::format("一次最多 {} 个订单", kMaxDetailOrders)); }
   json records = json::array();
   for (const auto& id : ids) {
-    std::string orderId;
-    if (id.is_string()) {
-      orderId = id.get<std::string>();
-    } else if (id.is_number_integer()) {
-      orderId = std::to_string(id.get<std::int64_t>());
-    }
-    if (orderId.empty() || orderId.size() > 18 || orderId.find_first_not_of("0123456789") != std::string::npos) {
-      return Reply::refused("订单信息有误", "orders 须为订单号的列表");
-    }
+    const std::string orderId = idInJson(id).value_or("");
+    if (orderId.empty() || orderId.size() > 18) { return Reply::refused("订单信息有误", "orders 须为订单号的列表"); }
     auto record = detailRecord(call, orderId);
     if (!record) { return Reply::failed(fmt::format("订单 {} 不存在", orderId)); }
     records.push_back(std::move(*record));

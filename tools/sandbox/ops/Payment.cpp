@@ -77,19 +77,6 @@ std::string paymentYuan(std::int64_t cents) {
   return fmt::format("{}.{:02}", cents / 100, cents % 100);
 }
 
-// An id as the app sends it: a JSON number or a decimal text of up to 18 digits.
-std::optional<std::string> paymentId(const json& value) {
-  if (value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
-    return std::to_string(value.get<std::int64_t>());
-  }
-  if (!value.is_string()) { return std::nullopt; }
-  const std::string text = value.get<std::string>();
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  return text;
-}
-
 // A quantity: a whole number ≥ 1, as a JSON number or a decimal text.
 std::optional<std::int64_t> paymentAmount(const json& value) {
   std::int64_t n = 0;
@@ -126,7 +113,7 @@ Reply generateOrder(Call& call) {
   for (size_t g = 0; g < groups.size(); ++g) {
     const json& group = groups[g];
     if (!group.is_object()) { return Reply::failed(fmt::format("第 {} 组不是对象", g + 1)); }
-    const auto dealer = group.contains("distributorid") ? paymentId(group["distributorid"]) : std::nullopt;
+    const auto dealer = group.contains("distributorid") ? idInJson(group["distributorid"]) : std::nullopt;
     if (!dealer) { return Reply::refused("订单信息有误", fmt::format("第 {} 组缺少有效的 distributorid", g + 1)); }
     if (!group.contains("productList") || !group["productList"].is_array() || group["productList"].empty()) {
       return Reply::failed(fmt::format("第 {} 组没有商品", g + 1));
@@ -135,7 +122,7 @@ Reply generateOrder(Call& call) {
       const json& line = group["productList"][i];
       const std::string where = fmt::format("第 {} 组第 {} 件", g + 1, i + 1);
       if (!line.is_object()) { return Reply::failed(where + "不是对象"); }
-      const auto sale = line.contains("saleproductid") ? paymentId(line["saleproductid"]) : std::nullopt;
+      const auto sale = line.contains("saleproductid") ? idInJson(line["saleproductid"]) : std::nullopt;
       if (!sale) { return Reply::failed(where + "缺少有效的 saleproductid"); }
       auto rows = call.db().query("SELECT distributorid, intention FROM products WHERE saleproductid = ?", {*sale});
       if (!rows.ok()) { return Reply::failed("查询商品失败"); }
@@ -201,12 +188,12 @@ bool parseTradeNo(const std::string& tradeNo, std::string& user, std::vector<std
   const size_t dash = tradeNo.find('-');
   if (dash == std::string::npos) { return false; }
   user = tradeNo.substr(2, dash - 2);
-  if (!paymentId(json(user))) { return false; }
+  if (!idInJson(json(user))) { return false; }
   size_t at = dash + 1;
   while (at <= tradeNo.size()) {
     const size_t end = std::min(tradeNo.find('_', at), tradeNo.size());
     const std::string id = tradeNo.substr(at, end - at);
-    if (!paymentId(json(id))) { return false; }
+    if (!idInJson(json(id))) { return false; }
     ids.push_back(id);
     at = end + 1;
   }
@@ -245,7 +232,7 @@ Reply alipayRequest(Call& call) {
   std::vector<std::string> ids;
   std::set<std::string> seen;
   for (const auto& item : list) {
-    const auto id = paymentId(item);
+    const auto id = idInJson(item);
     if (!id) { return Reply::refused("订单信息有误", "ordersid 含有无效的订单号"); }
     if (!seen.insert(*id).second) { return Reply::failed(fmt::format("订单 {} 重复", *id)); }
     ids.push_back(*id);

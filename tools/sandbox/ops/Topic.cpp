@@ -249,8 +249,8 @@ Reply putInfo(Call& call) {
     std::string text;
     if (id.is_string()) {
       text = id.get<std::string>();
-    } else if (id.is_number_integer()) {
-      text = std::to_string(id.get<std::int64_t>());
+    } else if (auto number = idInJson(id)) {
+      text = *number;
     } else {
       return Reply::refused("图片信息有误", "topicimgarr 应为图片编号的 JSON 列表");
     }
