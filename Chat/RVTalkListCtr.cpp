@@ -167,10 +167,16 @@ void RVTalkListCtr::networkChanged(sdk::ConnectionState state) {
 std::vector<std::shared_ptr<sdk::ChatConversation>> RVTalkListCtr::loadDataSource() const {
   auto client = ChatServiceAccess::client();
   if (!client) { return {}; }
-  auto conversations = client->conversationList();
-  // Equal time stamps keep no particular order.
-  std::stable_sort(conversations.begin(), conversations.end(),
-                   [](const auto& a, const auto& b) { return talkListTimestamp(*a) > talkListTimestamp(*b); });
+  // Each time stamp read once, not at every comparison. Equal time stamps keep no
+  // particular order.
+  std::vector<std::pair<std::int64_t, std::shared_ptr<sdk::ChatConversation>>> keyed;
+  for (auto& conversation : client->conversationList()) {
+    keyed.emplace_back(talkListTimestamp(*conversation), std::move(conversation));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::shared_ptr<sdk::ChatConversation>> conversations;
+  conversations.reserve(keyed.size());
+  for (auto& [timestamp, conversation] : keyed) { conversations.push_back(std::move(conversation)); }
   return conversations;
 }
 

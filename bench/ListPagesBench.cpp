@@ -5,6 +5,12 @@
 // list (run one size per process: --benchmark_filter=.../200$). And the main thread's time (the CPU column: the
 // benchmark thread's) for a long text a peer sends, into the open chat and into the conversation list, each drawn, and
 // for reading it whole.
+//
+// Instruction counts, repeatable on a loaded machine: each measured step is a function of its own that callgrind
+// counts alone, e.g. for one pull at 9,000 messages shown:
+//   valgrind --tool=callgrind --toggle-collect='*measuredPull*' bench_ListPagesBench
+//     --benchmark_filter='BM_ChatHistoryPull/9000$'
+// then the total divided by the calls (callgrind_annotate --inclusive=yes shows both); measuredListOpen likewise.
 #include "AppCore/AppDelegate.hpp"
 #include "AppCore/DataUtils.hpp"
 #include "AppCore/HttpManager.hpp"
@@ -254,13 +260,18 @@ struct Conversation {
 
 constexpr int kPullsMeasured = 10 * 5;
 
+// Out of line, so that callgrind can count the pulls measured alone (--toggle-collect).
+[[gnu::noinline]] void measuredPull(Conversation& conversation) {
+  conversation.pull();
+}
+
 // One pull when range(0) messages are shown (the conversation holds enough for the pulls
 // measured after them).
 void BM_ChatHistoryPull(benchmark::State& state) {
   const auto shown = static_cast<size_t>(state.range(0));
   Conversation conversation(static_cast<int>(shown) + 20 * kPullsMeasured + 20);
   while (conversation.chat->rows()->messages().size() < shown) { conversation.pull(); }
-  for (auto _ : state) { conversation.pull(); }
+  for (auto _ : state) { measuredPull(conversation); }
   state.counters["shown"] = double(conversation.chat->rows()->messages().size());
 }
 BENCHMARK(BM_ChatHistoryPull)
@@ -364,7 +375,8 @@ struct Conversations {
   std::shared_ptr<sdk::ChatService> me;
   std::shared_ptr<RVTalkListCtr> list = RVTalkListCtr::create();
 
-  explicit Conversations(int count) {
+  // The list of `count` conversations opened, unless `open` is false.
+  explicit Conversations(int count, bool open = true) {
     hub->addAccount("me", "pw");
     me = sdk::ChatService::create(hub->connect(), screen.home_.dir() / "chat");
     screen.appDelegate_->setChatService(me);
@@ -381,11 +393,43 @@ struct Conversations {
                              {"toperson_avator", "http://img.test/u" + std::to_string(i) + ".png"}})));
     }
     screen.env_.runUntilIdle();
+    if (open) { this->open(); }
+  }
+  // What the message tab does for its first page: the page pushed and asked to load.
+  void open() {
     screen.push(list);
     list->subReloadData();
     screen.env_.runUntilIdle();
   }
 };
+
+[[gnu::noinline]] void measuredListOpen(Conversations& conversations) {
+  conversations.open();
+}
+
+// The conversation list of range(0) conversations opened: loaded, laid out and its first
+// screen of rows filled (one chat store; a new page each time, closed after).
+void BM_ConversationListOpen(benchmark::State& state) {
+  Conversations conversations(static_cast<int>(state.range(0)), /*open=*/false);
+  size_t rows = 0;
+  for (auto _ : state) {
+    measuredListOpen(conversations);
+    state.PauseTiming();
+    rows = conversations.list->dataSource().size();
+    conversations.screen.nav_->popViewControllerAnimated(false);
+    conversations.list = RVTalkListCtr::create();
+    conversations.screen.env_.runUntilIdle();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_ConversationListOpen)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 // One screen further down a list of range(0) conversations (from the top again at the end).
 void BM_ConversationListPage(benchmark::State& state) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace sdk {
@@ -532,12 +534,14 @@ void ChatClient::loadConversations(bool appendToChat) {
   calls_.record("loadConversations", base::Value::dictionary({{"appendToChat", appendToChat}}));
   if (!store_) { return; }
   std::vector<std::shared_ptr<ChatConversation>> loaded;
+  // Found by peer in one pass: a long list would otherwise be searched once per row.
+  std::unordered_map<std::string_view, std::shared_ptr<ChatConversation>> live;
+  live.reserve(conversations_.size());
+  for (const auto& c : conversations_) { live.emplace(c->peer(), c); }
   for (auto& row : store_->conversations()) {
-    auto existing = std::find_if(conversations_.begin(), conversations_.end(),
-                                 [&](const auto& c) { return c->peer() == row.peer; });
-    if (existing != conversations_.end()) {
-      (*existing)->reload();
-      loaded.push_back(*existing);
+    if (auto existing = live.find(row.peer); existing != live.end()) {
+      existing->second->reload();
+      loaded.push_back(existing->second);
       continue;
     }
     auto weak = weak_from_this();

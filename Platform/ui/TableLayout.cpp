@@ -19,20 +19,19 @@ void TableLayout::clear(double tableHeaderHeight) {
   contentHeight_ = tableHeaderHeight_;
 }
 
-void TableLayout::appendSection(double headerHeight, int rows, const std::function<double(int row)>& rowHeight,
-                                double footerHeight) {
+void TableLayout::appendSection(double headerHeight, const std::vector<double>& rowHeights, double footerHeight) {
   Section section;
   section.top = sectionsEnd_;
   section.headerHeight = nonNegative(headerHeight);
   section.footerHeight = nonNegative(footerHeight);
-  rows = std::max(0, rows);
-  section.rowTops.resize(static_cast<size_t>(rows) + 1);
+  const size_t rows = rowHeights.size();
+  section.rowTops.resize(rows + 1);
   double y = section.top + section.headerHeight;
-  for (int row = 0; row < rows; ++row) {
-    section.rowTops[static_cast<size_t>(row)] = y;
-    y += nonNegative(rowHeight(row));
+  for (size_t row = 0; row < rows; ++row) {
+    section.rowTops[row] = y;
+    y += nonNegative(rowHeights[row]);
   }
-  section.rowTops[static_cast<size_t>(rows)] = y;
+  section.rowTops[rows] = y;
   sectionsEnd_ = y + section.footerHeight;
   contentHeight_ = sectionsEnd_;
   sections_.push_back(std::move(section));
@@ -57,6 +56,12 @@ std::vector<int> TableLayout::rowCounts() const {
 bool TableLayout::contains(const IndexPath& path) const {
   return path.section >= 0 && path.section < numberOfSections() && path.row >= 0 &&
          path.row < numberOfRows(path.section);
+}
+
+void TableLayout::copyRowHeights(int section, int first, std::span<double> out) const {
+  const auto& tops = sections_.at(static_cast<size_t>(section)).rowTops;
+  const auto* from = &tops.at(static_cast<size_t>(first) + out.size()) - out.size();
+  for (size_t i = 0; i < out.size(); ++i) { out[i] = from[i + 1] - from[i]; }
 }
 
 TableLayout::Span TableLayout::rowSpan(const IndexPath& path) const {

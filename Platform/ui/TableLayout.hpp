@@ -2,8 +2,8 @@
 
 #include "Platform/ui/IndexPath.hpp"
 
-#include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ui {
@@ -22,8 +22,8 @@ class TableLayout {
 
   // Starts again, empty, with the table header's height above the sections.
   void clear(double tableHeaderHeight);
-  void appendSection(double headerHeight, int rows, const std::function<double(int row)>& rowHeight,
-                     double footerHeight);
+  // A section of rows of these heights.
+  void appendSection(double headerHeight, const std::vector<double>& rowHeights, double footerHeight);
   // Ends the sections with the table footer's height.
   void finish(double tableFooterHeight);
 
@@ -36,6 +36,9 @@ class TableLayout {
   double tableHeaderHeight() const { return tableHeaderHeight_; }
   // Where the table footer starts: the end of the last section.
   double tableFooterTop() const { return sectionsEnd_; }
+
+  // The heights of the section's rows from `first` on, as many as `out` holds (all in range).
+  void copyRowHeights(int section, int first, std::span<double> out) const;
 
   // Spans of parts; zero spans for paths out of range.
   Span rowSpan(const IndexPath& path) const;

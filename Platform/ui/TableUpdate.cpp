@@ -15,14 +15,28 @@ base::Error fail(std::string text) {
   return base::Error{kInconsistency, std::move(text)};
 }
 
+// How many of the ascending final positions `inserted` land at or before the row that is
+// at `r` once the removals are done: the j-th does when inserted[j] - j <= r. That
+// difference never falls (the positions are distinct), so the ones that do are a prefix.
+int insertedUpTo(int r, const std::vector<int>& inserted) {
+  size_t low = 0;
+  size_t high = inserted.size();
+  while (low < high) {
+    size_t mid = low + (high - low) / 2;
+    if (inserted[mid] - static_cast<int>(mid) <= r) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return static_cast<int>(low);
+}
+
 // Where index `i` lands after removing the ascending `removed` indexes and then
 // inserting the ascending `inserted` ones (final positions).
 int shift(int i, const std::vector<int>& removed, const std::vector<int>& inserted) {
   int r = i - static_cast<int>(std::lower_bound(removed.begin(), removed.end(), i) - removed.begin());
-  for (int at : inserted) {
-    if (at <= r) { ++r; }
-  }
-  return r;
+  return r + insertedUpTo(r, inserted);
 }
 
 }  // namespace
@@ -35,6 +49,36 @@ std::optional<IndexPath> TableUpdateMapping::newIndexPath(const IndexPath& old) 
   // Reloaded rows keep their places: only deletions and insertions move the others.
   int row = shift(old.row, section.deleted, inserted_[static_cast<size_t>(*section.newSection)]);
   return IndexPath{*section.newSection, row};
+}
+
+std::optional<int> TableUpdateMapping::newSection(int oldSection) const {
+  if (oldSection < 0 || oldSection >= static_cast<int>(old_.size())) { return std::nullopt; }
+  return old_[static_cast<size_t>(oldSection)].newSection;
+}
+
+std::vector<TableUpdateMapping::KeptRows> TableUpdateMapping::keptRows(int oldSection, int oldRows) const {
+  std::vector<KeptRows> runs;
+  auto to = newSection(oldSection);
+  if (!to) { return runs; }
+  const auto& section = old_[static_cast<size_t>(oldSection)];
+  const auto& inserted = inserted_[static_cast<size_t>(*to)];
+  auto gone = section.gone.begin();
+  int row = 0;
+  while (row < oldRows) {
+    while (gone != section.gone.end() && *gone < row) { ++gone; }
+    if (gone != section.gone.end() && *gone == row) {
+      ++row;
+      continue;
+    }
+    // The run ends at the next row that goes or the next row inserted after it.
+    const int newRow = shift(row, section.deleted, inserted);
+    int count = (gone != section.gone.end() ? std::min(*gone, oldRows) : oldRows) - row;
+    auto next = std::upper_bound(inserted.begin(), inserted.end(), newRow);
+    if (next != inserted.end()) { count = std::min(count, *next - newRow); }
+    runs.push_back({row, newRow, count});
+    row += count;
+  }
+  return runs;
 }
 
 base::Result<TableUpdateMapping> resolveTableUpdate(const TableUpdate& update, const std::vector<int>& oldRowCounts,

@@ -28,12 +28,28 @@ struct TableUpdate {
   }
 };
 
-/// Where the rows before an update are after it.
+/// Where the rows before an update are after it. Answers take time logarithmic in the
+/// rows changed, never linear in the rows of the table.
 class TableUpdateMapping {
  public:
   // The row's index path after the update; nullopt for a row that was deleted or
   // reloaded (alone or with its section).
   std::optional<IndexPath> newIndexPath(const IndexPath& old) const;
+
+  // Consecutive old rows that stay consecutive in their new section.
+  struct KeptRows {
+    int oldRow = 0;
+    int newRow = 0;
+    int count = 0;
+    bool operator==(const KeptRows&) const = default;
+  };
+  // The section the old section's rows are in after the update; nullopt when it was
+  // deleted or reloaded.
+  std::optional<int> newSection(int oldSection) const;
+  // The rows of the old section (of `oldRows` rows) that the update keeps, neither
+  // deleted nor reloaded, in order: as many runs as there are changes in the section,
+  // whatever its length. Empty when the section itself goes.
+  std::vector<KeptRows> keptRows(int oldSection, int oldRows) const;
 
  private:
   friend base::Result<TableUpdateMapping> resolveTableUpdate(const TableUpdate& update,

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <span>
 
 namespace ui {
 
@@ -327,7 +328,7 @@ double TableView::footerHeightFor(int section, TableViewDataSource* source, Tabl
   return has ? sectionFooterHeight_ : 0;
 }
 
-void TableView::rebuildLayout(const KnownHeights* known) {
+void TableView::rebuildLayout(KnownHeights* known) {
   auto keep = self();
   rebuilding_ = true;
   auto source = dataSource();
@@ -337,25 +338,25 @@ void TableView::rebuildLayout(const KnownHeights* known) {
   footerTitles_.assign(static_cast<size_t>(sections), std::string());
   layout_.clear(tableHeaderView_ ? tableHeaderView_->frame().height() : 0);
   bool askHeights = d && d->answersHeightForRowAtIndexPath();
+  constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
   for (int s = 0; s < sections; ++s) {
     int rows = std::max(0, source->numberOfRowsInSection(*this, s));
     headerTitles_[static_cast<size_t>(s)] = source->titleForHeaderInSection(*this, s);
     footerTitles_[static_cast<size_t>(s)] = source->titleForFooterInSection(*this, s);
     double header = headerHeightFor(s, source.get(), d.get());
     double footer = footerHeightFor(s, source.get(), d.get());
-    layout_.appendSection(
-        header, rows,
-        [&](int row) {
-          if (!askHeights) { return rowHeight_; }
-          if (known && static_cast<size_t>(s) < known->size()) {
-            const auto& heights = (*known)[static_cast<size_t>(s)];
-            if (static_cast<size_t>(row) < heights.size() && !std::isnan(heights[static_cast<size_t>(row)])) {
-              return heights[static_cast<size_t>(row)];
-            }
-          }
-          return d->heightForRowAtIndexPath(*this, IndexPath{s, row});
-        },
-        footer);
+    std::vector<double> heights;
+    if (!askHeights) {
+      heights.assign(static_cast<size_t>(rows), rowHeight_);
+    } else {
+      if (known && static_cast<size_t>(s) < known->size()) { heights = std::move((*known)[static_cast<size_t>(s)]); }
+      heights.resize(static_cast<size_t>(rows), kUnknown);
+      for (int row = 0; row < rows; ++row) {
+        auto& height = heights[static_cast<size_t>(row)];
+        if (std::isnan(height)) { height = d->heightForRowAtIndexPath(*this, IndexPath{s, row}); }
+      }
+    }
+    layout_.appendSection(header, heights, footer);
   }
   layout_.finish(tableFooterView_ ? tableFooterView_->frame().height() : 0);
   indexTitles_ = source ? source->sectionIndexTitlesForTableView(*this) : std::vector<std::string>{};
@@ -479,20 +480,18 @@ void TableView::applyUpdate(TableUpdate update) {
   // reloaded rows are measured, so a page added to a long list costs the page alone.
   // An empty update (beginUpdates, endUpdates) measures every row again, as the
   // original does: screens use it to take in changed heights.
-  KnownHeights known;
+  KnownHeights known(static_cast<size_t>(sections));
   const auto oldCounts = layout_.rowCounts();
-  for (int s = 0; s < static_cast<int>(oldCounts.size()); ++s) {
-    for (int row = 0; row < oldCounts[static_cast<size_t>(s)]; ++row) {
-      auto moved = mapping.newIndexPath(IndexPath{s, row});
-      if (!moved) { continue; }
-      if (known.size() <= static_cast<size_t>(moved->section)) {
-        known.resize(static_cast<size_t>(moved->section) + 1);
-      }
-      auto& heights = known[static_cast<size_t>(moved->section)];
-      if (heights.size() <= static_cast<size_t>(moved->row)) {
-        heights.resize(static_cast<size_t>(moved->row) + 1, std::numeric_limits<double>::quiet_NaN());
-      }
-      heights[static_cast<size_t>(moved->row)] = layout_.rowSpan(IndexPath{s, row}).height;
+  for (int s = 0; !update.empty() && s < static_cast<int>(oldCounts.size()); ++s) {
+    auto to = mapping.newSection(s);
+    if (!to) { continue; }
+    auto& heights = known[static_cast<size_t>(*to)];
+    for (const auto& run : mapping.keptRows(s, oldCounts[static_cast<size_t>(s)])) {
+      const auto end = static_cast<size_t>(run.newRow + run.count);
+      if (heights.size() < end) { heights.resize(end, std::numeric_limits<double>::quiet_NaN()); }
+      layout_.copyRowHeights(
+          s, run.oldRow,
+          std::span<double>(heights).subspan(static_cast<size_t>(run.newRow), static_cast<size_t>(run.count)));
     }
   }
   rebuildLayout(update.empty() ? nullptr : &known);

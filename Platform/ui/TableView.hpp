@@ -312,9 +312,9 @@ class TableView : public ScrollView {
   bool canSwipeToDelete(const IndexPath& indexPath);
   void ensureLoaded();
   // Row heights already measured, per section and row of the layout being built; NaN
-  // where the delegate must be asked.
+  // (or missing) where the delegate must be asked. The rebuild takes them over.
   using KnownHeights = std::vector<std::vector<double>>;
-  void rebuildLayout(const KnownHeights* known = nullptr);
+  void rebuildLayout(KnownHeights* known = nullptr);
   double headerHeightFor(int section, TableViewDataSource* source, TableViewDelegate* delegate);
   double footerHeightFor(int section, TableViewDataSource* source, TableViewDelegate* delegate);
   void applyUpdate(TableUpdate update);
