@@ -173,9 +173,9 @@ void XmppRooms::readBookmarks(xmpp_stanza_t* answer, bool legacy) {
       found.emplace_back(jid, attribute(c, "name"));
       char* text = nullptr;
       size_t length = 0;
-      if (!legacyRead_ || !xmpp_stanza_is_tag(c) || xmpp_stanza_to_text(c, &text, &length) != XMPP_EOK) { continue; }
-      const char* name = xmpp_stanza_get_name(c);
-      legacyList_.emplace_back(name && std::string_view(name) == "conference" ? jid : "", std::string(text, length));
+      const char* name = xmpp_stanza_get_name(c);  // none for text between the entries
+      if (!legacyRead_ || !name || xmpp_stanza_to_text(c, &text, &length) != XMPP_EOK) { continue; }
+      legacyList_.emplace_back(std::string_view(name) == "conference" ? jid : "", std::string(text, length));
       xmpp_free(link_.context(), text);
     }
     if (legacyRead_ && !legacyEdits_.empty()) { writeLegacyBookmarks(); }
