@@ -24,10 +24,6 @@ const base::Error kCancelled{kChatErrorCancelled, "the chat client went away bef
 constexpr double kChatSendTimeout = 30;
 constexpr double kChatFileSendTimeout = 120;
 
-// A peer's clock may run a little ahead; a time further ahead than this is taken as the
-// arrival time, so the message does not sort after everything to come.
-constexpr std::int64_t kChatFutureSlackMs = 10 * 60 * 1000;
-
 std::int64_t chatNowMs() {
   return static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
 }
@@ -773,8 +769,10 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   message->ext = incoming->ext.deepCopy();                  // collections are shared by reference
   // A client may send without an id: the message is kept under one of ours.
   if (message->messageId.empty()) { message->messageId = newChatMessageId(); }
+  // A peer's clock that runs ahead, by minutes or more, would show a time still to come and
+  // keep the message last after later ones: it is dated by its arrival here.
   auto arrived = chatNowMs();
-  if (message->timestamp <= 0 || message->timestamp > arrived + kChatFutureSlackMs) { message->timestamp = arrived; }
+  if (message->timestamp <= 0 || message->timestamp > arrived) { message->timestamp = arrived; }
   // The conversation is ours to name: the sender for a single chat, else the group or room.
   message->conversationId = message->kind == ChatKind::Single ? message->from : message->to;
   if (message->conversationId.empty() || message->conversationId == storeUser_) { return nullptr; }

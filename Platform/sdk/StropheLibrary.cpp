@@ -44,7 +44,8 @@ namespace {
   X(xmpp_stanza_get_name)                 \
   X(xmpp_stanza_get_next)                 \
   X(xmpp_stanza_get_text)                 \
-  X(xmpp_stanza_get_type)
+  X(xmpp_stanza_get_type)                 \
+  X(xmpp_stanza_to_text)
 
 struct StropheLibrary {
 #define VRQ_STROPHE_POINTER(name) decltype(&::name) name = nullptr;
@@ -166,6 +167,9 @@ char* xmpp_stanza_get_text(xmpp_stanza_t* stanza) {
 }
 const char* xmpp_stanza_get_type(xmpp_stanza_t* stanza) {
   return sdk::strophe().xmpp_stanza_get_type(stanza);
+}
+int xmpp_stanza_to_text(xmpp_stanza_t* stanza, char** buf, size_t* buflen) {
+  return sdk::strophe().xmpp_stanza_to_text(stanza, buf, buflen);
 }
 
 }  // extern "C"

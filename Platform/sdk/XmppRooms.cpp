@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace sdk {
@@ -83,8 +85,11 @@ void XmppRooms::setHistoryMarks(std::map<std::string, std::int64_t> marks) {
 }
 
 void XmppRooms::noteMessage(const std::string& room, std::int64_t timestamp) {
+  // As the app dates it: a sender's time ahead of ours is its arrival, or the next entry
+  // would ask only for what comes after that time to come.
+  auto now = static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
   auto& mark = marks_[room];
-  mark = std::max(mark, timestamp);
+  mark = std::max(mark, std::min(timestamp, now));
 }
 
 std::string XmppRooms::joinPresence(const std::string& room) const {
@@ -133,6 +138,8 @@ void XmppRooms::invite(const ChatGroup& group, const std::string& invitee, const
 void XmppRooms::connected() {
   synced_ = false;
   legacy_ = false;
+  legacyRead_ = false;
+  legacyList_.clear();
   pending_ = 1;  // the list itself
   link_.sendRequest(fmt::format("<iq type='get' id='{{id}}'><pubsub xmlns='{}'><items node='{}'/></pubsub></iq>",
                                 kPubsubNs, kBookmarksNs),
@@ -158,10 +165,20 @@ void XmppRooms::readBookmarks(xmpp_stanza_t* answer, bool legacy) {
   if (legacy) {
     xmpp_stanza_t* query = xmpp_stanza_get_child_by_ns(answer, "jabber:iq:private");
     xmpp_stanza_t* storage = query ? xmpp_stanza_get_child_by_ns(query, kLegacyBookmarksNs) : nullptr;
+    // Without the list as it is, nothing is written: a whole list from what this session
+    // knows would drop the rest.
+    legacyRead_ = !isError(answer);
     for (xmpp_stanza_t* c = storage ? xmpp_stanza_get_children(storage) : nullptr; c; c = xmpp_stanza_get_next(c)) {
       std::string jid = attribute(c, "jid");
       found.emplace_back(jid, attribute(c, "name"));
+      char* text = nullptr;
+      size_t length = 0;
+      const char* name = xmpp_stanza_get_name(c);  // none for text between the entries
+      if (!legacyRead_ || !name || xmpp_stanza_to_text(c, &text, &length) != XMPP_EOK) { continue; }
+      legacyList_.emplace_back(std::string_view(name) == "conference" ? jid : "", std::string(text, length));
+      xmpp_free(link_.context(), text);
     }
+    if (legacyRead_ && !legacyEdits_.empty()) { writeLegacyBookmarks(); }
   } else {
     xmpp_stanza_t* pubsub = xmpp_stanza_get_child_by_ns(answer, kPubsubNs);
     xmpp_stanza_t* items = pubsub ? xmpp_stanza_get_child_by_name(pubsub, "items") : nullptr;
@@ -229,12 +246,15 @@ void XmppRooms::signedOut() {
   marks_.clear();
   synced_ = false;
   pending_ = 0;
+  legacyRead_ = false;
+  legacyList_.clear();
+  legacyEdits_.clear();
   for (const auto& reply : std::exchange(waiting_, {})) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
 }
 
 void XmppRooms::remember(const ChatGroup& group) {
   groups_[group.groupId] = group;
-  if (legacy_) { return writeLegacyBookmarks(); }
+  if (legacy_) { return editLegacyBookmark(group.groupId, group); }
   link_.sendStanza(fmt::format(
       "<iq type='set' id='bm{}'><pubsub xmlns='{}'><publish node='{}'><item id='{}'>"
       "<conference xmlns='{}' name='{}' autojoin='true'><nick>{}</nick></conference></item></publish>"
@@ -252,20 +272,32 @@ void XmppRooms::remember(const ChatGroup& group) {
 void XmppRooms::forget(const std::string& room) {
   groups_.erase(room);
   marks_.erase(room);
-  if (legacy_) { return writeLegacyBookmarks(); }
+  if (legacy_) { return editLegacyBookmark(room, std::nullopt); }
   link_.sendStanza(
       fmt::format("<iq type='set' id='bm{}'><pubsub xmlns='{}'><retract node='{}' notify='true'>"
                   "<item id='{}'/></retract></pubsub></iq>",
                   nextId_++, kPubsubNs, kBookmarksNs, xmppEscape(roomJid(room))));
 }
 
+void XmppRooms::editLegacyBookmark(const std::string& room, std::optional<ChatGroup> group) {
+  legacyEdits_[room] = std::move(group);
+  if (legacyRead_) { writeLegacyBookmarks(); }
+}
+
 void XmppRooms::writeLegacyBookmarks() {
-  // The old list is one document: written whole each time.
-  std::string list;
-  for (const auto& [room, group] : groups_) {
-    list += fmt::format("<conference jid='{}' name='{}' autojoin='true'><nick>{}</nick></conference>",
-                        xmppEscape(roomJid(room)), xmppEscape(group.subject), xmppText(user_));
+  for (auto& [room, group] : std::exchange(legacyEdits_, {})) {
+    std::string jid = roomJid(room);
+    auto same = [&jid](const auto& entry) { return entry.first == jid; };
+    auto at = std::find_if(legacyList_.begin(), legacyList_.end(), same) - legacyList_.begin();
+    std::erase_if(legacyList_, same);
+    if (!group) { continue; }
+    at = std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(legacyList_.size()));
+    legacyList_.emplace(legacyList_.begin() + at, jid,
+                        fmt::format("<conference jid='{}' name='{}' autojoin='true'><nick>{}</nick></conference>",
+                                    xmppEscape(jid), xmppEscape(group->subject), xmppText(user_)));
   }
+  std::string list;
+  for (const auto& [jid, entry] : legacyList_) { list += entry; }
   link_.sendStanza(
       fmt::format("<iq type='set' id='bm{}'><query xmlns='jabber:iq:private'><storage xmlns='{}'>{}"
                   "</storage></query></iq>",

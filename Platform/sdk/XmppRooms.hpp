@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ class XmppRooms {
   std::string roomJid(const std::string& room) const { return room + "@" + conference_; }
   void readBookmarks(xmpp_stanza_t* answer, bool legacy);
   void answerWaiting();
+  // The older list is one document: a change to one room's entry is written with the rest
+  // as read from the server, once it has been read.
+  void editLegacyBookmark(const std::string& room, std::optional<ChatGroup> group);
   void writeLegacyBookmarks();
   void honourInvitation(const std::string& room, const std::string& name);
   void answerApplication(const std::string& room, const std::string& applicant, bool allow, const std::string& reason);
@@ -102,7 +106,12 @@ class XmppRooms {
   std::map<std::string, std::int64_t> marks_;
   bool synced_ = false;  // this connection has read the bookmarks
   bool legacy_ = false;  // the server keeps them in private storage
-  int pending_ = 0;      // lookups under way that may add groups
+  bool legacyRead_ = false;
+  // That list as read, entry by entry: the room's address (empty for what is no room) and
+  // the entry as the server gave it, so what this app did not change is written back as it was.
+  std::vector<std::pair<std::string, std::string>> legacyList_;
+  std::map<std::string, std::optional<ChatGroup>> legacyEdits_;  // by room, until the list is read
+  int pending_ = 0;                                              // lookups under way that may add groups
   std::vector<GroupsReply> waiting_;
   std::uint64_t nextId_ = 1;
 };

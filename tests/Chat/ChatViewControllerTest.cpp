@@ -295,6 +295,7 @@ TEST_F(ChatViewControllerTest, TimeRowsStandBetweenMessagesMoreThanAMinuteApart)
   }
 }
 
+// Listed at its arrival: a time still to come would show and keep it last.
 TEST_F(ChatViewControllerTest, AMessageStampedByAPeerWhoseClockRunsAheadIsStillListed) {
   auto early = sdk::ChatMessage::create(kChatMe, ChatKind::Single, {ChatBody::textBody("我的表快了五分钟")},
                                         Value::dictionary({}));
@@ -304,7 +305,7 @@ TEST_F(ChatViewControllerTest, AMessageStampedByAPeerWhoseClockRunsAheadIsStillL
   open();
   EXPECT_EQ(shape(), "tm");
   ASSERT_EQ(screen_->rows()->messages().size(), 1u);
-  EXPECT_GT(screen_->rows()->messages()[0]->timestamp, base::Clock::current().wallNow() * 1000 + 60 * 1000);
+  EXPECT_LE(screen_->rows()->messages()[0]->timestamp, base::Clock::current().wallNow() * 1000);
 }
 
 // A pull reads the twenty messages before the oldest one shown and formats only those:

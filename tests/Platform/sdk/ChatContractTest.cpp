@@ -14,6 +14,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -798,26 +799,47 @@ TEST_P(ChatContractTest, AMessageToAnUnknownUserEndsFailed) {
   EXPECT_EQ(stored[0]->deliveryState, ChatDeliveryState::Failure);
 }
 
-// A peer's clock a few minutes ahead is kept; a time far ahead is the arrival time, so the
-// message does not sort after everything to come.
-TEST_P(ChatContractTest, APeerTimeFarAheadIsTakenAsTheArrivalTime) {
+// A peer's clock that runs ahead, by minutes or by a year, must not date a message in the
+// future here: it is taken at its arrival, so it neither shows a time still to come nor
+// stays the conversation's last message after later ones. A time behind is kept.
+TEST_P(ChatContractTest, APeerTimeAheadIsTakenAsTheArrivalTime) {
   auto& alice = device("alice");
   auto& bob = device("bob");
   auto now = [] { return static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000); };
-  auto ahead = ChatMessage::create(bob.user, ChatKind::Single, {ChatBody::textBody("next year")});
-  ahead->timestamp = now() + 365LL * 24 * 3600 * 1000;
-  auto fast = ChatMessage::create(bob.user, ChatKind::Single, {ChatBody::textBody("five minutes fast")});
-  fast->timestamp = now() + 5 * 60 * 1000;
+  struct Case {
+    const char* text;
+    std::int64_t offset;  // from the sender's clock, ms
+  };
+  const Case cases[] = {{"next year", 365LL * 24 * 3600 * 1000},
+                        {"eight minutes fast", 8 * 60 * 1000},
+                        {"a second fast", 1000},
+                        {"five minutes slow", -5 * 60 * 1000}};
   std::int64_t before = now();
-  alice.client->postMessage(ahead);
-  alice.client->postMessage(fast);
-  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 2; }));
-  EXPECT_GE(bob.observer->messages[0]->timestamp, before);
-  EXPECT_LE(bob.observer->messages[0]->timestamp, now());
-  EXPECT_EQ(bob.observer->messages[1]->timestamp, fast->timestamp);
-  auto page = bob.client->openConversation(alice.user, ChatKind::Single)->loadMessages(10, 0);
-  ASSERT_EQ(page.size(), 2u);
-  EXPECT_EQ(page[1]->bodies[0].text, "five minutes fast");
+  std::vector<std::shared_ptr<ChatMessage>> sent;
+  for (const auto& c : cases) {
+    auto message = ChatMessage::create(bob.user, ChatKind::Single, {ChatBody::textBody(c.text)});
+    message->timestamp = now() + c.offset;
+    sent.push_back(alice.client->postMessage(message));
+  }
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == std::size(cases); }));
+  post(alice, bob.user, {ChatBody::textBody("later")});
+  ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == std::size(cases) + 1; }));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    const auto& got = bob.observer->messages[i];
+    if (cases[i].offset > 0) {
+      EXPECT_GE(got->timestamp, before);
+      EXPECT_LE(got->timestamp, now());
+    } else {
+      EXPECT_EQ(got->timestamp, sent[i]->timestamp);
+    }
+  }
+  auto conversation = bob.client->openConversation(alice.user, ChatKind::Single);
+  ASSERT_NE(conversation->latestMessage(), nullptr);
+  EXPECT_EQ(conversation->latestMessage()->bodies[0].text, "later");
+  auto page = conversation->loadMessages(10, 0);
+  ASSERT_EQ(page.size(), std::size(cases) + 1);
+  EXPECT_EQ(page.back()->bodies[0].text, "later");
 }
 
 // Ids are unique only per sender (simple clients and bots count 1, 2, 3): the same id from
@@ -944,6 +966,91 @@ TEST_P(ChatContractTest, GroupsOutlastARestartWithWhatWasSaidMeanwhile) {
   EXPECT_EQ(texts(bob, group.groupId, ChatKind::Group).back(), "back");
   waitFor([&] { return false; }, 0.3);
   EXPECT_EQ(texts(bob, group.groupId, ChatKind::Group).size(), 4u) << "nothing twice";
+}
+
+// A member's message stamped a year ahead hides nothing said after it: when the server
+// restarts, the app enters the group again asking for what came since its newest message
+// as dated here, and gets what was said before it was back.
+TEST_P(ChatContractTest, AGroupMessageStampedAheadHidesNothingSaidAfterAServerRestart) {
+  if (server_->hub()) { GTEST_SKIP() << "the in-process hub neither restarts nor keeps room history"; }
+  // The server compares the time asked from with its own clock.
+  env_.clock().setWallNow(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  auto group = createGroup(alice, "夜骑", {bob.user});
+  ASSERT_FALSE(group.groupId.empty());
+  ASSERT_EQ(fetchGroups(bob), std::vector<sdk::ChatGroup>{group});
+  auto ahead =
+      ChatMessage::create(group.groupId, ChatKind::Group, {ChatBody::textBody("next year")}, base::Value::dictionary());
+  ahead->timestamp = static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000) + 365LL * 24 * 3600 * 1000;
+  bob.client->postMessage(ahead);
+  ASSERT_TRUE(waitFor([&] { return alice.observer->messages.size() == 1; }));
+
+  alice.observer->heard.clear();
+  bob.observer->heard.clear();
+  ASSERT_TRUE(server_->stop());
+  ASSERT_TRUE(
+      waitFor([&] { return alice.observer->heardEvent("disconnected") && bob.observer->heardEvent("disconnected"); }));
+  // Alice's app is kept out (her password changes meanwhile) until bob has spoken.
+  server_->addAccount(alice.user, "held");
+  ASSERT_TRUE(server_->start());
+  ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("connected"); }, 20));
+  post(bob, group.groupId, {ChatBody::textBody("meanwhile")}, base::Value::dictionary(), ChatKind::Group);
+  ASSERT_TRUE(waitFor([&] { return bob.observer->sent.size() == 2; }, 20));
+  EXPECT_EQ(bob.observer->sent[1].second, 0);
+  server_->addAccount(alice.user, "pw-" + alice.user);
+  ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("connected"); }, 20));
+  EXPECT_TRUE(waitFor(
+      [&] {
+        auto said = texts(alice, group.groupId, ChatKind::Group);
+        return std::find(said.begin(), said.end(), "meanwhile") != said.end();
+      },
+      10));
+}
+
+// On a server that keeps bookmarks only in the older private list, a group the app makes
+// or disbands changes its own entry alone: a room of another service, a room the app could
+// not enter this time and whatever else the list holds stay as they were.
+TEST_P(ChatContractTest, ThePrivateBookmarkListKeepsTheEntriesTheAppDidNotChange) {
+  if (server_->hub()) { GTEST_SKIP() << "the in-process hub keeps no bookmarks"; }
+  server_ = server_->withPrivateBookmarksOnly();
+  if (!server_ || !server_->available()) { GTEST_SKIP() << "no such server on this machine"; }
+  auto& carol = device("carol");
+  auto closed = createGroup(carol, "只限会员", {});  // members only, and alice is none
+  ASSERT_FALSE(closed.groupId.empty());
+  auto& alice = device("alice", /*signIn=*/false);
+  sdk::test::RawXmppClient raw(alice.user + "@localhost/raw", server_->port(), "pw-" + alice.user);
+  ASSERT_TRUE(raw.waitConnected());
+  const std::string query = "<query xmlns='jabber:iq:private'><storage xmlns='storage:bookmarks'>";
+  const std::string foreign = "lounge@rooms.example.net";
+  const std::string closedJid = closed.groupId + "@conference.localhost";
+  const std::string link = "http://example.net/";
+  ASSERT_NE(raw.ask("<iq type='set' id='rawask'>" + query + "<conference jid='" + foreign +
+                    "' name='别处' autojoin='true'><nick>a</nick></conference><conference jid='" + closedJid +
+                    "' name='只限会员' autojoin='true'/><url name='站点' url='" + link + "'/></storage></query></iq>")
+                .find("result"),
+            std::string::npos);
+  auto listed = [&] { return raw.ask("<iq type='get' id='rawask'>" + query + "</storage></query></iq>"); };
+
+  signIn(alice);
+  EXPECT_TRUE(fetchGroups(alice).empty()) << "the members-only room let alice in";
+  auto made = createGroup(alice, "新群", {});
+  ASSERT_FALSE(made.groupId.empty());
+  const std::string madeJid = made.groupId + "@conference.localhost";
+  std::string list = listed();
+  for (const auto& entry : {foreign, closedJid, link, madeJid}) {
+    EXPECT_NE(list.find(entry), std::string::npos) << entry << " in " << list;
+  }
+
+  bool disbanded = false;
+  alice.client->disbandGroup(made.groupId, [&](const base::Status& status) { disbanded = status.ok(); });
+  ASSERT_TRUE(waitFor([&] { return disbanded; }));
+  fetchGroups(alice);  // a round trip after the list was written
+  list = listed();
+  for (const auto& entry : {foreign, closedJid, link}) {
+    EXPECT_NE(list.find(entry), std::string::npos) << entry << " in " << list;
+  }
+  EXPECT_EQ(list.find(madeJid), std::string::npos) << list;
 }
 
 // An application reaches the group's owner as the join-application event; accepting lets

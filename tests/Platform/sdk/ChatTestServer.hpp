@@ -36,6 +36,9 @@ class ChatTestServer {
   virtual bool stall(bool /*stalled*/) { return false; }
   // Where a real server takes clients (0 for the hub).
   virtual int port() const { return 0; }
+  // A server of the same kind that keeps bookmarks only in the older private-storage list
+  // (a second one, started on first use); null when there is none.
+  virtual std::unique_ptr<ChatTestServer> withPrivateBookmarksOnly() { return nullptr; }
   // A different user name per call, so tests sharing one server never meet.
   std::string uniqueName(const std::string& stem);
 };

@@ -44,6 +44,31 @@ struct RawXmppClient {
     xmpp_stanza_release(stanza);
   }
   void pump() { xmpp_run_once(ctx, 5); }
+  // Sends `xml`, an iq whose id is "rawask", and pumps until the server answers it: the
+  // answer as text, or empty when none came.
+  std::string ask(const std::string& xml) {
+    struct Answer {
+      xmpp_ctx_t* ctx;
+      std::string text;
+      bool came = false;
+    } answer{ctx, {}, false};
+    xmpp_handler take = [](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+      auto* a = static_cast<Answer*>(data);
+      char* text = nullptr;
+      size_t length = 0;
+      if (xmpp_stanza_to_text(stanza, &text, &length) == XMPP_EOK) {
+        a->text.assign(text, length);
+        xmpp_free(a->ctx, text);
+      }
+      a->came = true;
+      return 0;
+    };
+    xmpp_id_handler_add(conn, take, "rawask", &answer);
+    send(xml);
+    for (int i = 0; i < 400 && !answer.came; ++i) { pump(); }
+    if (!answer.came) { xmpp_id_handler_delete(conn, take, "rawask"); }
+    return answer.text;
+  }
   // Sends a ping and pumps until the server answers it (`pumps` turns of 5 ms at most):
   // what was sent before has been handled by then.
   bool roundTrip(int pumps = 400) {

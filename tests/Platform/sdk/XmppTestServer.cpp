@@ -16,24 +16,34 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace sdk::test {
 
 namespace {
 
-/// The one Prosody of this test binary: started by tools/chat-server on first use,
-/// stopped when the process exits.
+/// A Prosody of this test binary (the one most tests share, or the one keeping bookmarks
+/// in private storage only): started by tools/chat-server on first use, stopped when the
+/// process exits.
 struct XmppProsody {
   std::filesystem::path dir;
   std::filesystem::path script;
+  bool privateBookmarks = false;
   pid_t pid = -1;
   int c2s = 0;
   bool ok = false;
 
   bool launch() {
+    // Made before the fork: the child only calls exec.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) { env.emplace_back(*e); }
+    if (privateBookmarks) { env.emplace_back("CHAT_SERVER_BOOKMARKS=private"); }
+    std::vector<char*> envp;
+    for (auto& e : env) { envp.push_back(e.data()); }
+    envp.push_back(nullptr);
     pid = fork();
     if (pid == 0) {
-      execl(script.c_str(), script.c_str(), "run", dir.c_str(), static_cast<char*>(nullptr));
+      execle(script.c_str(), script.c_str(), "run", dir.c_str(), static_cast<char*>(nullptr), envp.data());
       _exit(127);
     }
     if (pid < 0) { return false; }
@@ -65,32 +75,41 @@ struct XmppProsody {
   }
 };
 
-XmppProsody* xmppProsody() {
-  static XmppProsody* prosody = [] {
-    auto* p = new XmppProsody();
-    p->script = std::filesystem::path(VRQ_RESOURCES_DIR).parent_path() / "tools" / "chat-server" / "chat-server";
-    if (std::system("command -v prosody >/dev/null 2>&1") != 0 || !std::filesystem::exists(p->script)) { return p; }
-    std::string pattern = (std::filesystem::temp_directory_path() / "prosody.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) { return p; }
-    p->dir = pattern;
-    p->ok = p->launch();
-    std::atexit([] {
-      auto* q = xmppProsody();
-      q->stop();
-      if (!q->dir.empty()) { std::filesystem::remove_all(q->dir); }
-    });
-    return p;
-  }();
+XmppProsody* startProsody(bool privateBookmarks, void (*atExit)()) {
+  auto* p = new XmppProsody();
+  p->privateBookmarks = privateBookmarks;
+  p->script = std::filesystem::path(VRQ_RESOURCES_DIR).parent_path() / "tools" / "chat-server" / "chat-server";
+  if (std::system("command -v prosody >/dev/null 2>&1") != 0 || !std::filesystem::exists(p->script)) { return p; }
+  std::string pattern = (std::filesystem::temp_directory_path() / "prosody.XXXXXX").string();
+  if (!mkdtemp(pattern.data())) { return p; }
+  p->dir = pattern;
+  p->ok = p->launch();
+  std::atexit(atExit);
+  return p;
+}
+
+void stopProsody(XmppProsody* p) {
+  p->stop();
+  if (!p->dir.empty()) { std::filesystem::remove_all(p->dir); }
+}
+
+XmppProsody* xmppProsody(bool privateBookmarks = false) {
+  if (privateBookmarks) {
+    static XmppProsody* prosody = startProsody(true, [] { stopProsody(xmppProsody(true)); });
+    return prosody;
+  }
+  static XmppProsody* prosody = startProsody(false, [] { stopProsody(xmppProsody(false)); });
   return prosody;
 }
 
 class XmppTestServer : public ChatTestServer {
  public:
+  explicit XmppTestServer(bool privateBookmarks = false) : privateBookmarks_(privateBookmarks) {}
   const char* name() const override { return "xmpp"; }
-  bool available() const override { return xmppProsody()->ok; }
-  int port() const override { return xmppProsody()->c2s; }
+  bool available() const override { return xmppProsody(privateBookmarks_)->ok; }
+  int port() const override { return xmppProsody(privateBookmarks_)->c2s; }
   void addAccount(const std::string& username, const std::string& password) override {
-    auto* p = xmppProsody();
+    auto* p = xmppProsody(privateBookmarks_);
     std::string command = fmt::format("prosodyctl --config '{}' register '{}' localhost '{}' >/dev/null 2>&1",
                                       (p->dir / "prosody.cfg.lua").string(), username, password);
     if (std::system(command.c_str()) != 0) { std::fprintf(stderr, "cannot register %s\n", username.c_str()); }
@@ -112,26 +131,32 @@ class XmppTestServer : public ChatTestServer {
   }
   std::shared_ptr<ChatBackend> connect() override {
     XmppServerConfig config;
-    config.port = xmppProsody()->c2s;
+    config.port = xmppProsody(privateBookmarks_)->c2s;
     return createXmppBackend(config);
   }
   bool stop() override {
-    xmppProsody()->stop();
+    xmppProsody(privateBookmarks_)->stop();
     return true;
   }
   bool crash() override {
-    xmppProsody()->stop(SIGKILL);
+    xmppProsody(privateBookmarks_)->stop(SIGKILL);
     return true;
   }
   bool stall(bool stalled) override {
-    auto* p = xmppProsody();
+    auto* p = xmppProsody(privateBookmarks_);
     return p->pid > 0 && kill(p->pid, stalled ? SIGSTOP : SIGCONT) == 0;
   }
   bool start() override {
-    auto* p = xmppProsody();
+    auto* p = xmppProsody(privateBookmarks_);
     p->ok = p->launch();
     return p->ok;
   }
+  std::unique_ptr<ChatTestServer> withPrivateBookmarksOnly() override {
+    return std::make_unique<XmppTestServer>(/*privateBookmarks=*/true);
+  }
+
+ private:
+  const bool privateBookmarks_;
 };
 
 }  // namespace
