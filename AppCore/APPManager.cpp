@@ -36,6 +36,8 @@ void APPManager::loadManager() {
   sharingServiceInit();
   weChatInit();
   TencentQQInit();
+  // The payment notices an earlier run could not deliver go on now.
+  payment_->resendNotices();
 }
 
 void APPManager::networkObserve() {

@@ -28,7 +28,8 @@ class APPManager {
   static const std::shared_ptr<APPManager>& shareManager();
 
   // Runs networkObserve, sharingServiceInit, weChatInit and TencentQQInit, in this
-  // order, on the first call only; later calls do nothing.
+  // order, then sends the payment notices an earlier run left, on the first call only;
+  // later calls do nothing.
   void loadManager();
   void networkObserve();
   void sharingServiceInit();

@@ -95,11 +95,6 @@ void PaymentNotices::load() {
     }
     entries_.push_back(Entry{std::move(notice), false, {}, nullptr});
   }
-  if (entries_.empty()) { return; }
-  // The payment service goes on where it stopped: each one is sent again now.
-  base::RunLoop::main().post([weak = weak_from_this()] {
-    if (auto self = weak.lock()) { self->resendNow(); }
-  });
 }
 
 base::Status PaymentNotices::save() const {

@@ -19,10 +19,10 @@ namespace sdk {
 /// is taken, so that a paid order is reported even when the app quits before the
 /// merchant's server is back. A notice is on disk before add() returns; it is sent at
 /// once, again after a growing wait while the merchant does not take it (HTTP 2xx
-/// answering "success", or a JSON object whose "status" is 1), at every load of the file
-/// (the next launch) and on resendNow() (the network is back), up to kAttempts sends in
-/// all, counted across launches, so a notice the merchant keeps refusing ends. A taken
-/// notice leaves the file and is not sent again. When the queue goes, its waits go with
+/// answering "success", or a JSON object whose "status" is 1), and on resendNow() (at
+/// launch, for what an earlier run left, and when the network is back), up to kAttempts
+/// sends in all, counted across launches, so a notice the merchant keeps refusing ends. A
+/// taken notice leaves the file and is not sent again. When the queue goes, its waits go with
 /// it; a send on its way still ends (its first-send callback runs and the file records
 /// the merchant's answer). One queue per file at a time. Main-thread only.
 class PaymentNotices : public std::enable_shared_from_this<PaymentNotices> {
@@ -41,7 +41,7 @@ class PaymentNotices : public std::enable_shared_from_this<PaymentNotices> {
   static constexpr double kLongestWaitSeconds = 600;
 
   // Reads what `file` holds (a missing file holds nothing; an unreadable or corrupt one is
-  // reported on standard error and read as empty) and sends it on a later turn.
+  // reported on standard error and read as empty). Nothing goes before resendNow().
   static std::shared_ptr<PaymentNotices> create(std::filesystem::path file);
   ~PaymentNotices();
   PaymentNotices(const PaymentNotices&) = delete;
@@ -56,7 +56,6 @@ class PaymentNotices : public std::enable_shared_from_this<PaymentNotices> {
   // What is stored, in the order paid.
   std::vector<Notice> notices() const;
   bool isSending() const { return sending_ > 0; }
-  const std::filesystem::path& file() const { return file_; }
   // The notices go through this transport (a libcurl one unless given).
   void setTransport(std::shared_ptr<net::Transport> transport) { transport_ = std::move(transport); }
 

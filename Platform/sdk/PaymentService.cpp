@@ -36,11 +36,16 @@ std::shared_ptr<PaymentService> PaymentService::create() {
 }
 
 std::shared_ptr<PaymentService> PaymentService::createWithNoticeFile(std::filesystem::path file) {
-  return std::shared_ptr<PaymentService>(new PaymentService(PaymentNotices::create(std::move(file))));
+  return std::shared_ptr<PaymentService>(new PaymentService(std::move(file)));
 }
 
 std::filesystem::path PaymentService::defaultNoticeFile() {
   return base::Files::libraryDir() / "appdata" / "paymentnotices.json";
+}
+
+PaymentNotices& PaymentService::noticeQueue() {
+  if (!notices_) { notices_ = PaymentNotices::create(noticeFile_); }
+  return *notices_;
 }
 
 PaymentService::~PaymentService() {
@@ -149,7 +154,7 @@ void PaymentService::finish(Callback callback, const std::string& orderString, i
   auto paid = [callback, answer = result(status)] {
     if (callback) { callback(answer); }
   };
-  if (!notices_->add(std::move(notice), std::move(paid)).ok()) {
+  if (!noticeQueue().add(std::move(notice), std::move(paid)).ok()) {
     // Not on record, so not taken: the app must not report a payment nobody will hear of.
     answerLater(std::move(callback), result(kPaymentFailed));
   }

@@ -55,10 +55,11 @@ class PaymentService {
  public:
   using Callback = std::function<void(const base::Value& result)>;
 
-  // The notices stored by an earlier run of the app go on from here, on a later turn.
+  // The notices are kept in defaultNoticeFile() of the home set at creation; the file is
+  // read on first need.
   static std::shared_ptr<PaymentService> create();
   static std::shared_ptr<PaymentService> createWithNoticeFile(std::filesystem::path file);
-  // Where create() keeps the notices: <home>/Library/appdata/paymentnotices.json.
+  // <home>/Library/appdata/paymentnotices.json.
   static std::filesystem::path defaultNoticeFile();
   ~PaymentService();
   PaymentService(const PaymentService&) = delete;
@@ -86,10 +87,11 @@ class PaymentService {
   bool answerPendingPayment(int status);
   bool hasPendingPayment() const { return static_cast<bool>(pending_); }
   // True while a notice is on its way to the merchant (a payment's answer may wait for it).
-  bool isNotifying() const { return notices_->isSending(); }
-  // The network is back: the notices waiting for their next try go now.
-  void resendNotices() { notices_->resendNow(); }
-  const PaymentNotices& notices() const { return *notices_; }
+  bool isNotifying() const { return notices_ && notices_->isSending(); }
+  // The notices waiting for their next try go now: at launch (those an earlier run of the
+  // app left) and when the network is back.
+  void resendNotices() { noticeQueue().resendNow(); }
+  const PaymentNotices& notices() { return noticeQueue(); }
   // The URL the payment app hands back for the waiting payment, with the current status:
   // "<scheme>://safepay/?resultStatus=<status>".
   std::string returnUrl() const { return returnUrl(resultStatus_); }
@@ -97,7 +99,7 @@ class PaymentService {
   const InvocationLog& calls() const { return calls_; }
   // The notices go through this transport (a libcurl one unless given).
   void setTransportForTesting(std::shared_ptr<net::Transport> transport) {
-    notices_->setTransport(std::move(transport));
+    noticeQueue().setTransport(std::move(transport));
   }
 
   // The key="value" pairs of an order string; pairs without quotes are read to the next
@@ -105,7 +107,8 @@ class PaymentService {
   static std::map<std::string, std::string> parseOrderString(std::string_view order);
 
  private:
-  explicit PaymentService(std::shared_ptr<PaymentNotices> notices) : notices_(std::move(notices)) {}
+  explicit PaymentService(std::filesystem::path noticeFile) : noticeFile_(std::move(noticeFile)) {}
+  PaymentNotices& noticeQueue();
   base::Value result(int status) const;
   static void answerLater(Callback callback, base::Value result);
   // Answers `callback` with `status`, after the notice when the payment is paid.
@@ -122,7 +125,8 @@ class PaymentService {
   bool appInstalled_ = true;
   bool showsScreen_ = false;
   std::shared_ptr<StandInSheet> screen_;
-  std::shared_ptr<PaymentNotices> notices_;
+  std::filesystem::path noticeFile_;
+  std::shared_ptr<PaymentNotices> notices_;  // made from noticeFile_ on first need
 };
 
 }  // namespace sdk

@@ -3,6 +3,7 @@
 #include "AppCore/SessionStore.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
+#include "Platform/base/Files.hpp"
 #include "Platform/kit/PopupAlert.hpp"
 #include "Platform/sdk/ChatMessage.hpp"
 #include "Platform/ui/AlertView.hpp"
@@ -14,6 +15,7 @@
 #include "tests/App/LaunchFixture.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>
@@ -79,6 +81,27 @@ TEST_F(AppDelegateTest, TheNetworkComingBackSendsTheWaitingPaymentNotices) {
   EXPECT_EQ(notices(), 1u);
   watcher_->setReachableForTesting(true);
   ASSERT_TRUE(env_.runUntil([&] { return notices() == 2 && !payment->isNotifying(); }, 10));
+  EXPECT_TRUE(payment->notices().notices().empty());
+}
+
+// A payment notice an earlier run of the app could not deliver goes at launch.
+TEST_F(LaunchTest, ThePaymentNoticesOfAnEarlierRunGoAtLaunch) {
+  const nlohmann::json kept{{"version", 1},
+                            {"notices", nlohmann::json::array({{{"url", server_.url("/notify")},
+                                                                {"out_trade_no", "VT9001-12"},
+                                                                {"trade_no", "20261213000001"},
+                                                                {"total_fee", "500.00"},
+                                                                {"resultStatus", 9000},
+                                                                {"attempts", 1}}})}};
+  ASSERT_TRUE(base::Files::writeAtomically(sdk::PaymentService::defaultNoticeFile(), kept.dump()).ok());
+  launchAgain();
+  auto payment = APPManager::shareManager()->paymentService();
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount() > 0 && !payment->isNotifying(); }, 10));
+  std::vector<std::string> sent;
+  for (const auto& request : server_.requests()) {
+    if (request.path == "/notify") { sent.push_back(request.field("trade_no")); }
+  }
+  EXPECT_EQ(sent, std::vector<std::string>{"20261213000001"});
   EXPECT_TRUE(payment->notices().notices().empty());
 }
 

@@ -76,6 +76,7 @@ TEST_F(PaymentNoticesTest, ANoticeIsOnDiskBeforeTheAppHearsAndGoesOnAfterTheNext
   ASSERT_EQ(merchant_.requestCount(), 1u);
 
   auto relaunched = sdk::PaymentService::create();
+  relaunched->resendNotices();  // as the app's launch does
   ASSERT_TRUE(env_.runUntil([&] { return merchant_.requestCount() == 2 && !relaunched->isNotifying(); }, 10));
   const auto resent = merchant_.request(1);
   EXPECT_EQ(resent.path, "/notify");
@@ -88,6 +89,7 @@ TEST_F(PaymentNoticesTest, ANoticeIsOnDiskBeforeTheAppHearsAndGoesOnAfterTheNext
   runOutTheWaits(*relaunched);
   relaunched.reset();
   auto later = sdk::PaymentService::create();
+  later->resendNotices();
   runOutTheWaits(*later);
   EXPECT_EQ(merchant_.requestCount(), 2u);
   EXPECT_EQ(heard_.size(), 1u);
@@ -111,12 +113,14 @@ TEST_F(PaymentNoticesTest, ANoticeTheMerchantKeepsRefusingEndsAfterItsAttemptsAc
 
   service.reset();  // the app quits; the next launch goes on counting
   service = sdk::PaymentService::create();
+  service->resendNotices();
   ASSERT_TRUE(env_.runUntil([&] { return merchant_.requestCount() == 4 && !service->isNotifying(); }, 10));
   runOutTheWaits(*service);
   EXPECT_EQ(merchant_.requestCount(), static_cast<size_t>(sdk::PaymentNotices::kAttempts));
   EXPECT_EQ(stored(), json::array());
   service.reset();
   service = sdk::PaymentService::create();
+  service->resendNotices();
   runOutTheWaits(*service);
   EXPECT_EQ(merchant_.requestCount(), static_cast<size_t>(sdk::PaymentNotices::kAttempts));
   const auto requests = merchant_.requests();
@@ -186,6 +190,7 @@ TEST_F(PaymentNoticesTest, ABrokenFileHoldsNothingToSend) {
     ASSERT_TRUE(base::Files::writeAtomically(sdk::PaymentService::defaultNoticeFile(), c.text).ok());
     const size_t before = merchant_.requestCount();
     auto service = sdk::PaymentService::create();
+    service->resendNotices();
     env_.runUntilIdle();
     EXPECT_TRUE(service->notices().notices().empty());
     EXPECT_EQ(merchant_.requestCount(), before);
