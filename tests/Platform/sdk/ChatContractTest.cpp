@@ -1134,6 +1134,8 @@ TEST_P(ChatContractTest, AnswersGivenWhileTheServerIsAwayReachItAfterTheAppStart
 
   ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("buddyAccepted " + bob.user); }, 20));
   ASSERT_TRUE(waitFor([&] { return dave.observer->heardEvent("joinRefused 车友会 人满了"); }, 20));
+  // Carol's own connection is back too (a fetch while away lists only what is known here).
+  ASSERT_TRUE(waitFor([&] { return carol.observer->heardEvent("connected"); }, 20));
   std::vector<sdk::ChatGroup> listed;
   for (int i = 0; i < 20 && listed.empty(); ++i) { listed = fetchGroups(carol); }
   EXPECT_EQ(listed, std::vector<sdk::ChatGroup>{club});
