@@ -1482,9 +1482,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   XmppRooms rooms_{*this, config_.domain, config_.conference};
   std::map<std::string, ChatGroup>& groups_ = rooms_.groups();  // the rooms' list, by room id
   std::weak_ptr<ChatBackendSink> sink_;                         // main thread
-  // Whether a sink takes messages in; the loop thread acknowledges on this (a receipt
-  // says the app has the message, as every client's does: it leaves when the message
-  // arrives, not after the app's next store commit two thread hops later).
+  // Whether a sink takes messages in: without one the loop thread hands nothing over, and
+  // holds no receipt (a receipt leaves only once the app has kept the message).
   std::atomic<bool> hasSink_{false};
   std::shared_ptr<base::SerialQueue> files_;
   std::thread thread_;

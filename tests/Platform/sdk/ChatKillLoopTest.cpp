@@ -14,11 +14,13 @@
 #include "Platform/sdk/XmppBackend.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
-#include "tests/tools/Child.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -27,10 +29,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -46,6 +52,93 @@ class BusyScreens : public sdk::ChatClientObserver {
     auto until = Steady::now() + kScreenWorkPerMessage;
     while (Steady::now() < until) {}
   }
+};
+
+// The app as a child process: this binary running the receiver case, its standard input a
+// pipe whose end tells it to quit, its standard output a pipe of lines.
+class App {
+ public:
+  explicit App(const std::map<std::string, std::string>& env) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) { return; }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; ++e) { entries.emplace_back(*e); }
+    for (const auto& [key, value] : env) { entries.push_back(key + "=" + value); }
+    std::vector<char*> envp, argv;
+    for (auto& e : entries) { envp.push_back(e.data()); }
+    envp.push_back(nullptr);
+    std::string args[] = {"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                          "--gtest_filter=ChatKillLoop.DISABLED_Receiver"};
+    for (auto& a : args) { argv.push_back(a.data()); }
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data()) != 0) { pid_ = -1; }
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+  }
+  ~App() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    closeInput();
+    if (out_ >= 0) { close(out_); }
+  }
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Reads lines until `line` comes (true), the output ends or `seconds` pass.
+  bool waitForLine(const std::string& line, double seconds) {
+    auto until = Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
+    for (;;) {
+      for (size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
+        bool found = buffer_.substr(0, end) == line;
+        buffer_.erase(0, end + 1);
+        if (found) { return true; }
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Steady::now()).count();
+      if (left <= 0) { return false; }
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left)) <= 0) { continue; }
+      char chunk[4096];
+      ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n <= 0) { return false; }
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  void kill() {
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  void closeInput() {
+    if (in_ >= 0) { close(in_); }
+    in_ = -1;
+  }
+  // The exit status once it has ended by itself, within `seconds`; -1 otherwise.
+  int wait(double seconds) {
+    for (auto until = Steady::now() + std::chrono::duration<double>(seconds); Steady::now() < until;) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // a process exit, not test logic
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string buffer_;
 };
 
 int envNumber(const char* name, int fallback) {
@@ -139,19 +232,11 @@ TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
     peer.send("<presence/>");  // receipts come to the bare address: an available session takes them
 
     auto startApp = [&] {
-      auto app = std::make_unique<tools::test::Child>(
-          std::vector<std::string>{"/proc/self/exe", "--gtest_also_run_disabled_tests",
-                                   "--gtest_filter=ChatKillLoop.DISABLED_Receiver"},
-          std::map<std::string, std::string>{{"VRQ_KILL_DIR", dir.string()},
-                                             {"VRQ_KILL_USER", receiver},
-                                             {"VRQ_KILL_PORT", std::to_string(server->port())}});
-      // gtest's own lines come first.
-      for (auto line = app->readLine(30); line; line = app->readLine(30)) {
-        if (*line == "ready" || *line == "failed") {
-          EXPECT_EQ(*line, "ready");
-          break;
-        }
-      }
+      auto app =
+          std::make_unique<App>(std::map<std::string, std::string>{{"VRQ_KILL_DIR", dir.string()},
+                                                                   {"VRQ_KILL_USER", receiver},
+                                                                   {"VRQ_KILL_PORT", std::to_string(server->port())}});
+      EXPECT_TRUE(app->waitForLine("ready", 30));  // after gtest's own lines
       return app;
     };
 
@@ -165,8 +250,7 @@ TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
     // Killed somewhere while the messages arrive (the burst takes about a second here).
     const auto killAt = Steady::now() + std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 1200)(random));
     while (Steady::now() < killAt) { peer.pump(); }
-    ::kill(app->pid(), SIGKILL);
-    ASSERT_TRUE(app->wait(10).has_value());
+    app->kill();
     app.reset();
     // The receipts the server had from the app are here (behind what the peer still sends).
     ASSERT_TRUE(peer.roundTrip(/*pumps=*/12000));
@@ -185,7 +269,7 @@ TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
       if (kept.first.size() >= static_cast<size_t>(count) && receipted.size() >= static_cast<size_t>(count)) { break; }
     }
     app->closeInput();
-    EXPECT_EQ(app->wait(20), std::optional<int>(0));
+    EXPECT_EQ(app->wait(20), 0);
     kept = storedFrom(store, sender);
     const long lost = count - static_cast<long>(kept.first.size());
     const long doubled = kept.second - static_cast<long>(kept.first.size());
