@@ -30,8 +30,9 @@ constexpr const char* kRoomField = "muc#register_roomjid";
 constexpr const char* kRoomNameField = "muc#roomconfig_roomname";
 // What a room keeps for members who were away, and what a group asks for at most.
 constexpr int kHistoryLength = 500;
-// Marks are the senders' times; the server compares its own: a device clock that runs
-// ahead must not hide messages (what comes twice is dropped by the store).
+// Marks are the senders' times, none later than their arrival here; the server compares
+// its own clock: a sender's clock behind it must not hide messages (what comes twice is
+// dropped by the store).
 constexpr std::int64_t kClockAllowanceMs = 5 * 60 * 1000;
 
 std::string isoTime(std::int64_t ms) {
