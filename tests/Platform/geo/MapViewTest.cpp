@@ -379,4 +379,30 @@ TEST_F(MapViewTest, RendersAGridWithPinsAtTheirPoints) {
   EXPECT_EQ(greyish, 46);
 }
 
+// A picture placed at a fractional point is drawn on whole device pixels as it is:
+// resampling it (half-covered pixels round its edges) made every pin of a crowded map
+// many times dearer to draw.
+TEST(AnnotationViewTest, APictureIsDrawnOnWholeDevicePixels) {
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    auto ground = ui::View::create(ui::Rect(0, 0, 20, 20));
+    auto view = AnnotationView::create(nullptr, "pin");
+    view->setImage(ui::Image::withColor(ui::Color::fromRGB(0, 0, 0), {4, 4}, scale));
+    view->setCenter({10.3, 9.8});
+    ground->addSubview(view);
+    auto image = ui::Renderer::render(*ground, scale);
+    ASSERT_TRUE(image);
+    int black = 0, between = 0;
+    for (int y = 0; y < image->pixelHeight(); ++y) {
+      for (int x = 0; x < image->pixelWidth(); ++x) {
+        const double level = image->pixelAt(x, y).r;
+        black += level < 0.01 ? 1 : 0;
+        between += level >= 0.01 && level <= 0.99 ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(black, static_cast<int>(16 * scale * scale));
+    EXPECT_EQ(between, 0);
+  }
+}
+
 }  // namespace
