@@ -119,43 +119,48 @@ bool makeMask(const Image& picture, PictureMask& mask) {
 }
 
 // Device pixels of a clip rectangle made opaque so far, as bit rows. Columns and rows
-// outside it read as covered: nothing drawn there shows.
+// outside it read as covered: nothing drawn there shows. Each row ends in a word of ones,
+// so a picture inside the columns reads and writes two neighbouring words unchecked.
 class Coverage {
  public:
   Coverage(int left, int top, int width, int height)
-      : left_(left), top_(top), height_(height), words_((width + 63) / 64) {
-    bits_.assign(static_cast<size_t>(words_) * static_cast<size_t>(height), 0);
-    if (width % 64 != 0) {
-      const std::uint64_t beyond = ~std::uint64_t{0} << (width % 64);
-      for (int y = 0; y < height; ++y) { bits_[static_cast<size_t>(y) * words_ + words_ - 1] = beyond; }
+      : left_(left), top_(top), height_(height), words_((width + 63) / 64), stride_(words_ + 1) {
+    bits_.assign(static_cast<size_t>(stride_) * static_cast<size_t>(height), 0);
+    const std::uint64_t beyond = width % 64 == 0 ? 0 : ~std::uint64_t{0} << (width % 64);
+    for (int y = 0; y < height; ++y) {
+      std::uint64_t* row = &bits_[static_cast<size_t>(y) * stride_];
+      row[words_ - 1] |= beyond;
+      row[words_] = ~std::uint64_t{0};
     }
   }
 
   // Whether every pixel the mask changes, with its top left at device pixel (x, y), is
   // covered already.
   bool covers(const PictureMask& mask, int x, int y) const {
-    for (int r = 0; r < mask.height; ++r) {
-      const long row = static_cast<long>(y) + r - top_;
-      if (row < 0 || row >= height_) { continue; }
-      const std::uint64_t* bits = &bits_[static_cast<size_t>(row) * words_];
+    const long start = static_cast<long>(x) - left_;
+    const long word = start >> 6;
+    const int shift = static_cast<int>(start & 63);
+    const bool inside = start >= 0 && word + mask.words <= words_;
+    for (int r = firstRow(y); r < endRow(mask, y); ++r) {
+      const std::uint64_t* bits = &bits_[static_cast<size_t>(y + r - top_) * stride_];
       const std::uint64_t* inked = &mask.inked[static_cast<size_t>(r) * mask.words];
       for (int j = 0; j < mask.words; ++j) {
-        if ((inked[j] & ~bitsAt(bits, static_cast<long>(x) - left_ + 64L * j)) != 0) { return false; }
+        const std::uint64_t covered = inside ? joined(bits, word + j, shift) : bitsAt(bits, start + 64L * j);
+        if ((inked[j] & ~covered) != 0) { return false; }
       }
     }
     return true;
   }
 
   void add(const PictureMask& mask, int x, int y) {
-    for (int r = 0; r < mask.height; ++r) {
-      const long row = static_cast<long>(y) + r - top_;
-      if (row < 0 || row >= height_) { continue; }
-      std::uint64_t* bits = &bits_[static_cast<size_t>(row) * words_];
+    const long start = static_cast<long>(x) - left_;
+    for (int r = firstRow(y); r < endRow(mask, y); ++r) {
+      std::uint64_t* bits = &bits_[static_cast<size_t>(y + r - top_) * stride_];
       const std::uint64_t* opaque = &mask.opaque[static_cast<size_t>(r) * mask.words];
       for (int j = 0; j < mask.words; ++j) {
-        const long start = static_cast<long>(x) - left_ + 64L * j;
-        const long word = start >> 6;
-        const int shift = static_cast<int>(start & 63);
+        const long at = start + 64L * j;
+        const long word = at >> 6;
+        const int shift = static_cast<int>(at & 63);
         if (word >= 0 && word < words_) { bits[word] |= opaque[j] << shift; }
         if (shift != 0 && word + 1 >= 0 && word + 1 < words_) { bits[word + 1] |= opaque[j] >> (64 - shift); }
       }
@@ -163,7 +168,15 @@ class Coverage {
   }
 
  private:
-  // The 64 bits of a row from column `start` on.
+  int firstRow(int y) const { return std::max(0, top_ - y); }
+  int endRow(const PictureMask& mask, int y) const {
+    return static_cast<int>(std::clamp(static_cast<long>(top_) + height_ - y, 0L, static_cast<long>(mask.height)));
+  }
+  // The 64 bits from bit `shift` of word `word` on; the next word must be there.
+  static std::uint64_t joined(const std::uint64_t* bits, long word, int shift) {
+    return shift == 0 ? bits[word] : (bits[word] >> shift) | (bits[word + 1] << (64 - shift));
+  }
+  // The same from any column, those outside reading as set.
   std::uint64_t bitsAt(const std::uint64_t* bits, long start) const {
     const long word = start >> 6;
     const int shift = static_cast<int>(start & 63);
@@ -176,6 +189,7 @@ class Coverage {
   int top_;
   int height_;
   int words_;
+  int stride_;
   std::vector<std::uint64_t> bits_;
 };
 
