@@ -43,6 +43,10 @@ void AnnotationView::setCenterOffset(ui::Point offset) {
   if (auto map = superview()) { map->setNeedsLayout(); }
 }
 
+const ui::Image* AnnotationView::pixelAlignedPicture() const {
+  return selected_ ? nullptr : image_.get();
+}
+
 void AnnotationView::renderContent(ui::ImageContext& context) const {
   ui::Rect box = bounds();
   if (image_) {

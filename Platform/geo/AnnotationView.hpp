@@ -40,6 +40,9 @@ class AnnotationView : public ui::View {
   virtual void prepareForReuse() {}
 
   void renderContent(ui::ImageContext& context) const override;
+  // The image, unless the view is selected. A subclass that draws more than the image in
+  // renderContent returns null.
+  const ui::Image* pixelAlignedPicture() const override;
 
  protected:
   AnnotationView(AnnotationPtr annotation, std::string reuseIdentifier);

@@ -291,6 +291,11 @@ void ImageContext::closePath() {
   cairo_close_path(cr_);
 }
 
+bool ImageContext::drawsAsIs() const {
+  const Style::State& s = style_->stack.back();
+  return s.alpha >= 1 && s.blend == BlendMode::normal && !s.shadow;
+}
+
 template <class Draw>
 void ImageContext::paint(Draw&& draw) {
   const Style::State& s = style_->top();

@@ -84,6 +84,8 @@ class ImageContext {
   // none). Approximated by a box blur.
   void setShadow(Size offset, double blur, std::optional<Color> color = std::nullopt);
   void clearShadow();
+  // Whether what is drawn lands as it is: alpha 1, the normal blend mode, no shadow.
+  bool drawsAsIs() const;
 
   // Paths: the current path is used up by fill, stroke and clip.
   void beginPath();

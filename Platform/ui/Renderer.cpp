@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <vector>
 
 namespace ui {
 
@@ -74,6 +76,243 @@ void paintShadow(cairo_t* cr, cairo_pattern_t* shape, const Layer& layer) {
 
 void drawTree(ImageContext& context, const View& view, bool root);
 
+// Views that show one picture on whole device pixels (map pins by the thousand, most of
+// them under others) are left out where pictures drawn above them already cover every
+// pixel they would change. Found front to back with a bitmap of the device pixels made
+// opaque so far; only where the result is the same pixel for pixel.
+
+// A picture's pixels as bit rows (bit k of word j: column 64 j + k): those it changes at
+// all, and those it makes opaque.
+struct PictureMask {
+  const Image* picture = nullptr;
+  int width = 0;
+  int height = 0;
+  int words = 0;
+  std::vector<std::uint64_t> inked;
+  std::vector<std::uint64_t> opaque;
+};
+
+bool makeMask(const Image& picture, PictureMask& mask) {
+  cairo_surface_t* surface = picture.surface();
+  if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) { return false; }
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  if (!data) { return false; }
+  const int stride = cairo_image_surface_get_stride(surface);
+  mask.picture = &picture;
+  mask.width = cairo_image_surface_get_width(surface);
+  mask.height = cairo_image_surface_get_height(surface);
+  mask.words = (mask.width + 63) / 64;
+  const size_t size = static_cast<size_t>(mask.words) * static_cast<size_t>(mask.height);
+  mask.inked.assign(size, 0);
+  mask.opaque.assign(size, 0);
+  for (int y = 0; y < mask.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < mask.width; ++x) {
+      const std::uint32_t alpha = row[x] >> 24;
+      const size_t word = static_cast<size_t>(y) * mask.words + x / 64;
+      const std::uint64_t bit = std::uint64_t{1} << (x % 64);
+      if (alpha > 0) { mask.inked[word] |= bit; }
+      if (alpha == 255) { mask.opaque[word] |= bit; }
+    }
+  }
+  return true;
+}
+
+// Device pixels of a clip rectangle made opaque so far, as bit rows. Columns and rows
+// outside it read as covered: nothing drawn there shows. Each row ends in a word of ones,
+// so a picture inside the columns reads and writes two neighbouring words unchecked.
+class Coverage {
+ public:
+  Coverage(int left, int top, int width, int height)
+      : left_(left), top_(top), height_(height), words_((width + 63) / 64), stride_(words_ + 1) {
+    bits_.assign(static_cast<size_t>(stride_) * static_cast<size_t>(height), 0);
+    const std::uint64_t beyond = width % 64 == 0 ? 0 : ~std::uint64_t{0} << (width % 64);
+    for (int y = 0; y < height; ++y) {
+      std::uint64_t* row = &bits_[static_cast<size_t>(y) * stride_];
+      row[words_ - 1] |= beyond;
+      row[words_] = ~std::uint64_t{0};
+    }
+  }
+
+  // Whether every pixel the mask changes, with its top left at device pixel (x, y), is
+  // covered already.
+  bool covers(const PictureMask& mask, int x, int y) const {
+    const long start = static_cast<long>(x) - left_;
+    const long word = start >> 6;
+    const int shift = static_cast<int>(start & 63);
+    const bool inside = start >= 0 && word + mask.words <= words_;
+    for (int r = firstRow(y); r < endRow(mask, y); ++r) {
+      const std::uint64_t* bits = &bits_[static_cast<size_t>(y + r - top_) * stride_];
+      const std::uint64_t* inked = &mask.inked[static_cast<size_t>(r) * mask.words];
+      for (int j = 0; j < mask.words; ++j) {
+        const std::uint64_t covered = inside ? joined(bits, word + j, shift) : bitsAt(bits, start + 64L * j);
+        if ((inked[j] & ~covered) != 0) { return false; }
+      }
+    }
+    return true;
+  }
+
+  void add(const PictureMask& mask, int x, int y) {
+    const long start = static_cast<long>(x) - left_;
+    for (int r = firstRow(y); r < endRow(mask, y); ++r) {
+      std::uint64_t* bits = &bits_[static_cast<size_t>(y + r - top_) * stride_];
+      const std::uint64_t* opaque = &mask.opaque[static_cast<size_t>(r) * mask.words];
+      for (int j = 0; j < mask.words; ++j) {
+        const long at = start + 64L * j;
+        const long word = at >> 6;
+        const int shift = static_cast<int>(at & 63);
+        if (word >= 0 && word < words_) { bits[word] |= opaque[j] << shift; }
+        if (shift != 0 && word + 1 >= 0 && word + 1 < words_) { bits[word + 1] |= opaque[j] >> (64 - shift); }
+      }
+    }
+  }
+
+ private:
+  int firstRow(int y) const { return std::max(0, top_ - y); }
+  int endRow(const PictureMask& mask, int y) const {
+    return static_cast<int>(std::clamp(static_cast<long>(top_) + height_ - y, 0L, static_cast<long>(mask.height)));
+  }
+  // The 64 bits from bit `shift` of word `word` on; the next word must be there.
+  static std::uint64_t joined(const std::uint64_t* bits, long word, int shift) {
+    return shift == 0 ? bits[word] : (bits[word] >> shift) | (bits[word + 1] << (64 - shift));
+  }
+  // The same from any column, those outside reading as set.
+  std::uint64_t bitsAt(const std::uint64_t* bits, long start) const {
+    const long word = start >> 6;
+    const int shift = static_cast<int>(start & 63);
+    auto at = [&](long i) { return i < 0 || i >= words_ ? ~std::uint64_t{0} : bits[i]; };
+    if (shift == 0) { return at(word); }
+    return (at(word) >> shift) | (at(word + 1) << (64 - shift));
+  }
+
+  int left_;
+  int top_;
+  int height_;
+  int words_;
+  int stride_;
+  std::vector<std::uint64_t> bits_;
+};
+
+// Whether a subview draws nothing but its picture, untouched by the view's own state.
+bool drawsOnlyPicture(const View& view) {
+  const Layer& layer = view.layer();
+  return !view.isHidden() && view.alpha() >= 1 && view.transform().isIdentity() && view.subviews().empty() &&
+         view.backgroundColor().isClear() && !layer.contents() && !view.drawnContents() && !layer.masksToBounds() &&
+         (layer.borderWidth() <= 0 || layer.borderColor().isClear()) &&
+         (layer.shadowOpacity() <= 0 || layer.shadowColor().isClear()) && !layer.mask();
+}
+
+// Which of `subviews`, drawn into the context as it is now, need not be drawn at all;
+// empty when none can be left out here.
+std::vector<bool> coveredSubviews(ImageContext& context, const std::vector<std::shared_ptr<View>>& subviews) {
+  if (subviews.size() < 2) { return {}; }
+  size_t candidates = 0;
+  for (const auto& subview : subviews) { candidates += subview->pixelAlignedPicture() ? 1 : 0; }
+  if (candidates < 2 || !context.drawsAsIs()) { return {}; }
+  cairo_t* cr = context.cairo();
+  // Pixels of the bitmap drawn into: user space through the matrix, then the bitmap's
+  // own scale and offset (a group's bitmap starts elsewhere).
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  auto toPixels = [&](double& x, double& y) {
+    cairo_user_to_device(cr, &x, &y);
+    x = x * scaleX + offsetX;
+    y = y * scaleY + offsetY;
+  };
+  // Pixels follow user space without turning: axes along the pixels' edges.
+  double xx = 1, yx = 0, xy = 0, yy = 1;
+  cairo_user_to_device_distance(cr, &xx, &yx);
+  cairo_user_to_device_distance(cr, &xy, &yy);
+  if (yx != 0 || xy != 0 || !(xx > 0) || !(yy > 0)) { return {}; }
+  xx *= scaleX;
+  yy *= scaleY;
+  // The clip must be whole pixels: a pixel cut by an edge mixes both layers.
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+  bool whole = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles > 0;
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (int i = 0; whole && i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = clip->rectangles[i];
+    double x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    toPixels(x0, y0);
+    toPixels(x1, y1);
+    left = std::min(left, std::floor(x0));
+    top = std::min(top, std::floor(y0));
+    right = std::max(right, std::ceil(x1));
+    bottom = std::max(bottom, std::ceil(y1));
+  }
+  cairo_rectangle_list_destroy(clip);
+  constexpr double kLimit = 1 << 20;
+  if (!whole || !(right > left) || !(bottom > top) || left < -kLimit || top < -kLimit || right > kLimit ||
+      bottom > kLimit) {
+    return {};
+  }
+
+  struct Placed {
+    const PictureMask* mask = nullptr;
+    int x = 0;
+    int y = 0;
+  };
+  std::vector<PictureMask> masks;
+  masks.reserve(candidates);
+  std::vector<Placed> placed(subviews.size());
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  for (size_t i = 0; i < subviews.size(); ++i) {
+    const View& view = *subviews[i];
+    const Image* picture = view.pixelAlignedPicture();
+    if (!picture || picture->isResizable() || picture->imageOrientation() != Image::Orientation::up ||
+        !drawsOnlyPicture(view)) {
+      continue;
+    }
+    Rect b = view.bounds();
+    Point c = view.center();
+    if (!finite(b) || !std::isfinite(c.x) || !std::isfinite(c.y) ||
+        std::abs(b.width() * xx - picture->pixelWidth()) > 1e-9 ||
+        std::abs(b.height() * yy - picture->pixelHeight()) > 1e-9) {
+      continue;
+    }
+    // Where the view puts the picture's top left: the same steps as drawing it, rounded
+    // where the view rounds it; it must land on a whole pixel.
+    cairo_translate(cr, c.x, c.y);
+    cairo_translate(cr, -b.midX(), -b.midY());
+    double x = b.minX(), y = b.minY();
+    cairo_user_to_device(cr, &x, &y);
+    cairo_set_matrix(cr, &matrix);
+    x = std::round(x) * scaleX + offsetX;
+    y = std::round(y) * scaleY + offsetY;
+    if (!(std::abs(x) < kLimit) || !(std::abs(y) < kLimit) || std::abs(x - std::round(x)) > 1e-9 ||
+        std::abs(y - std::round(y)) > 1e-9) {
+      continue;
+    }
+    x = std::round(x);
+    y = std::round(y);
+    auto known = std::find_if(masks.begin(), masks.end(), [&](const PictureMask& m) { return m.picture == picture; });
+    if (known == masks.end()) {
+      PictureMask mask;
+      if (!makeMask(*picture, mask)) { continue; }
+      masks.push_back(std::move(mask));
+      known = masks.end() - 1;
+    }
+    placed[i] = {&*known, static_cast<int>(x), static_cast<int>(y)};
+  }
+
+  const int x0 = static_cast<int>(left), y0 = static_cast<int>(top);
+  Coverage coverage(x0, y0, static_cast<int>(right) - x0, static_cast<int>(bottom) - y0);
+  std::vector<bool> covered(subviews.size(), false);
+  for (size_t i = subviews.size(); i-- > 0;) {
+    const Placed& p = placed[i];
+    if (!p.mask) { continue; }
+    if (coverage.covers(*p.mask, p.x, p.y)) {
+      covered[i] = true;
+    } else {
+      coverage.add(*p.mask, p.x, p.y);
+    }
+  }
+  return covered;
+}
+
 void drawBody(ImageContext& context, const View& view) {
   cairo_t* cr = context.cairo();
   const Layer& layer = view.layer();
@@ -99,7 +338,11 @@ void drawBody(ImageContext& context, const View& view) {
   cairo_save(cr);
   view.renderContent(context);
   cairo_restore(cr);
-  for (const auto& subview : view.subviews()) { drawTree(context, *subview, /*root=*/false); }
+  const auto& subviews = view.subviews();
+  std::vector<bool> covered = coveredSubviews(context, subviews);
+  for (size_t i = 0; i < subviews.size(); ++i) {
+    if (covered.empty() || !covered[i]) { drawTree(context, *subviews[i], /*root=*/false); }
+  }
   if (clip) { cairo_restore(cr); }
 
   double border = layer.borderWidth();

@@ -238,6 +238,11 @@ class View : public Responder {
   // in bounds coordinates after the background, the layer contents and the drawn
   // contents and before the subviews. currentContext() is the render target.
   virtual void renderContent(ImageContext& context) const { (void)context; }
+  // When renderContent draws one picture and nothing else, whole over the bounds with its
+  // top left moved to the nearest device pixel: that picture (null otherwise, and by
+  // default). The renderer then leaves the view out where views drawn above it already
+  // cover every pixel it would change.
+  virtual const Image* pixelAlignedPicture() const { return nullptr; }
 
   // Animations. The animations block runs at once, so the end state is there when the
   // call returns; the completion runs on the run loop after delay + duration with

@@ -1,7 +1,9 @@
 #include "Platform/geo/MapView.hpp"
 
 #include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/ui/GraphicsContext.hpp"
 #include "Platform/ui/Image.hpp"
+#include "Platform/ui/ImageContext.hpp"
 #include "Platform/ui/Renderer.hpp"
 #include "tests/support/UiDriver.hpp"
 
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -377,6 +380,149 @@ TEST_F(MapViewTest, RendersAGridWithPinsAtTheirPoints) {
     greyish += std::abs(ground.r - ground.g) < 0.05 && ground.r > 0.7 ? 1 : 0;
   }
   EXPECT_EQ(greyish, 46);
+}
+
+// A picture placed at a fractional point is drawn on whole device pixels as it is:
+// resampling it (half-covered pixels round its edges) made every pin of a crowded map
+// many times dearer to draw.
+TEST(AnnotationViewTest, APictureIsDrawnOnWholeDevicePixels) {
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    auto ground = ui::View::create(ui::Rect(0, 0, 20, 20));
+    auto view = AnnotationView::create(nullptr, "pin");
+    view->setImage(ui::Image::withColor(ui::Color::fromRGB(0, 0, 0), {4, 4}, scale));
+    view->setCenter({10.3, 9.8});
+    ground->addSubview(view);
+    auto image = ui::Renderer::render(*ground, scale);
+    ASSERT_TRUE(image);
+    int black = 0, between = 0;
+    for (int y = 0; y < image->pixelHeight(); ++y) {
+      for (int x = 0; x < image->pixelWidth(); ++x) {
+        const double level = image->pixelAt(x, y).r;
+        black += level < 0.01 ? 1 : 0;
+        between += level >= 0.01 && level <= 0.99 ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(black, static_cast<int>(16 * scale * scale));
+    EXPECT_EQ(between, 0);
+  }
+}
+
+// A pin that counts its draws and can keep its picture to itself, so that the renderer
+// draws it like any other view.
+class CountingPin : public AnnotationView {
+ public:
+  static std::shared_ptr<CountingPin> make(ui::ImagePtr image, bool offered) {
+    std::shared_ptr<CountingPin> pin(new CountingPin(offered));
+    pin->setImage(std::move(image));
+    return pin;
+  }
+  const ui::Image* pixelAlignedPicture() const override {
+    return offered_ ? AnnotationView::pixelAlignedPicture() : nullptr;
+  }
+  void renderContent(ui::ImageContext& context) const override {
+    ++draws;
+    AnnotationView::renderContent(context);
+  }
+  mutable int draws = 0;
+
+ private:
+  explicit CountingPin(bool offered) : AnnotationView(nullptr, "pin"), offered_(offered) {}
+  bool offered_;
+};
+
+// A pin's picture: a round head with soft edges on a see-through ground, and a stem.
+ui::ImagePtr roundPin(double scale, const ui::Color& color) {
+  ui::ImageContext context({13, 18}, /*opaque=*/false, scale);
+  context.setFillColor(color);
+  context.beginPath();
+  context.addEllipseInRect(ui::Rect(0, 0, 13, 13));
+  context.fillPath();
+  context.fillRect(ui::Rect(5.5, 10, 2, 8), ui::Color::fromRGBA(0.1, 0.1, 0.1, 0.7));
+  return ui::takeImage(context);
+}
+
+// Pins heaped many deep come out pixel for pixel as when every one is drawn, and those
+// under opaque parts of others are not drawn at all; where pixels cannot be matched one
+// to one (a rounded clip, a turned map) every pin is drawn.
+TEST(AnnotationViewTest, PinsHiddenUnderOthersAreLeftOutWithTheSamePicture) {
+  struct Case {
+    const char* name;
+    double scale;
+    double alpha;
+    double cornerRadius;
+    double turn;
+    bool leavesOut;
+  };
+  const Case cases[] = {
+      {"scale 2", 2, 1, 0, 0, true},        {"scale 1", 1, 1, 0, 0, true},   {"in a group", 2, 0.6, 0, 0, true},
+      {"rounded clip", 2, 1, 12, 0, false}, {"turned", 2, 1, 0, 0.3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ui::ImagePtr pictures[] = {roundPin(c.scale, ui::Color::fromRGB(220, 40, 40)),
+                                     roundPin(c.scale, ui::Color::fromRGB(40, 90, 220)),
+                                     ui::Image::withColor(ui::Color::fromRGB(30, 160, 60), {7, 9}, c.scale)};
+    struct Scene {
+      std::shared_ptr<ui::View> ground;
+      std::vector<std::shared_ptr<CountingPin>> pins;
+    };
+    auto build = [&](bool offered) {
+      Scene scene;
+      scene.ground = ui::View::create(ui::Rect(0, 0, 90, 70));
+      auto map = ui::View::create(ui::Rect(5, 5, 80, 60));
+      map->setBackgroundColor(ui::Color::fromRGB(235, 230, 220));
+      map->setAlpha(c.alpha);
+      map->layer().setCornerRadius(c.cornerRadius);
+      map->layer().setMasksToBounds(c.cornerRadius > 0);
+      map->setTransform(ui::AffineTransform::makeRotation(c.turn));
+      scene.ground->addSubview(map);
+      std::mt19937 random(11);
+      std::uniform_real_distribution<double> x(-5, 85), y(-5, 65);
+      for (int i = 0; i < 400; ++i) {
+        auto pin = CountingPin::make(pictures[i % 3], offered);
+        pin->setCenter({x(random), y(random)});
+        if (i == 390) { pin->setSelected(true); }
+        if (i == 391) { pin->setAlpha(0.5); }
+        if (i == 392) { pin->setTransform(ui::AffineTransform::makeScale(1.5, 1.5)); }
+        map->addSubview(pin);
+        scene.pins.push_back(pin);
+        if (i == 200) {
+          auto label = ui::View::create(ui::Rect(20, 20, 30, 10));
+          label->setBackgroundColor(ui::Color::fromRGBA(0, 0, 0, 0.3));
+          map->addSubview(label);
+        }
+      }
+      return scene;
+    };
+    auto drawn = [](const Scene& scene) {
+      int draws = 0;
+      for (const auto& pin : scene.pins) { draws += pin->draws; }
+      return draws;
+    };
+    Scene all = build(false), culled = build(true);
+    auto expected = ui::Renderer::render(*all.ground, c.scale);
+    auto image = ui::Renderer::render(*culled.ground, c.scale);
+    ASSERT_TRUE(expected && image);
+    ASSERT_EQ(image->pixelWidth(), expected->pixelWidth());
+    ASSERT_EQ(image->pixelHeight(), expected->pixelHeight());
+    int differing = 0;
+    for (int py = 0; py < image->pixelHeight(); ++py) {
+      for (int px = 0; px < image->pixelWidth(); ++px) {
+        ui::Color a = image->pixelAt(px, py), b = expected->pixelAt(px, py);
+        differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(drawn(all), 400);
+    if (c.leavesOut) {
+      EXPECT_LT(drawn(culled), 300);
+      // The ones that cannot be matched one to one are drawn whatever lies above them.
+      for (int i : {390, 391, 392}) { EXPECT_EQ(culled.pins[static_cast<size_t>(i)]->draws, 1) << i; }
+    } else {
+      EXPECT_EQ(drawn(culled), 400);
+    }
+  }
 }
 
 }  // namespace
