@@ -140,13 +140,23 @@ class Coverage {
     const long start = static_cast<long>(x) - left_;
     const long word = start >> 6;
     const int shift = static_cast<int>(start & 63);
-    const bool inside = start >= 0 && word + mask.words <= words_;
-    for (int r = firstRow(y); r < endRow(mask, y); ++r) {
-      const std::uint64_t* bits = &bits_[static_cast<size_t>(y + r - top_) * stride_];
-      const std::uint64_t* inked = &mask.inked[static_cast<size_t>(r) * mask.words];
+    const int first = firstRow(y), end = endRow(mask, y);
+    if (first >= end) { return true; }
+    const std::uint64_t* inked = mask.inked.data() + static_cast<size_t>(first) * mask.words;
+    const std::uint64_t* bits = bits_.data() + static_cast<size_t>(y + first - top_) * stride_;
+    if (start >= 0 && word + mask.words <= words_) {
+      // The common case, kept tight: thousands of pins a frame, most of them covered.
+      bits += word;
+      for (int r = first; r < end; ++r, bits += stride_, inked += mask.words) {
+        for (int j = 0; j < mask.words; ++j) {
+          if ((inked[j] & ~joined(bits + j, shift)) != 0) { return false; }
+        }
+      }
+      return true;
+    }
+    for (int r = first; r < end; ++r, bits += stride_, inked += mask.words) {
       for (int j = 0; j < mask.words; ++j) {
-        const std::uint64_t covered = inside ? joined(bits, word + j, shift) : bitsAt(bits, start + 64L * j);
-        if ((inked[j] & ~covered) != 0) { return false; }
+        if ((inked[j] & ~bitsAt(bits, start + 64L * j)) != 0) { return false; }
       }
     }
     return true;
@@ -154,10 +164,13 @@ class Coverage {
 
   void add(const PictureMask& mask, int x, int y) {
     const long start = static_cast<long>(x) - left_;
-    for (int r = firstRow(y); r < endRow(mask, y); ++r) {
-      std::uint64_t* bits = &bits_[static_cast<size_t>(y + r - top_) * stride_];
-      const std::uint64_t* opaque = &mask.opaque[static_cast<size_t>(r) * mask.words];
+    const int first = firstRow(y), end = endRow(mask, y);
+    if (first >= end) { return; }
+    const std::uint64_t* opaque = mask.opaque.data() + static_cast<size_t>(first) * mask.words;
+    std::uint64_t* bits = bits_.data() + static_cast<size_t>(y + first - top_) * stride_;
+    for (int r = first; r < end; ++r, bits += stride_, opaque += mask.words) {
       for (int j = 0; j < mask.words; ++j) {
+        if (opaque[j] == 0) { continue; }
         const long at = start + 64L * j;
         const long word = at >> 6;
         const int shift = static_cast<int>(at & 63);
@@ -172,9 +185,9 @@ class Coverage {
   int endRow(const PictureMask& mask, int y) const {
     return static_cast<int>(std::clamp(static_cast<long>(top_) + height_ - y, 0L, static_cast<long>(mask.height)));
   }
-  // The 64 bits from bit `shift` of word `word` on; the next word must be there.
-  static std::uint64_t joined(const std::uint64_t* bits, long word, int shift) {
-    return shift == 0 ? bits[word] : (bits[word] >> shift) | (bits[word + 1] << (64 - shift));
+  // The 64 bits from bit `shift` of `*bits` on; the next word must be there.
+  static std::uint64_t joined(const std::uint64_t* bits, int shift) {
+    return shift == 0 ? bits[0] : (bits[0] >> shift) | (bits[1] << (64 - shift));
   }
   // The same from any column, those outside reading as set.
   std::uint64_t bitsAt(const std::uint64_t* bits, long start) const {
