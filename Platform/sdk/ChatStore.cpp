@@ -275,7 +275,7 @@ bool ChatStore::hasMessagesKeyedById() {
 }
 
 ChatStore::~ChatStore() {
-  if (batchOpen_) { exec("COMMIT"); }
+  if (batchOpen_) { exec("COMMIT", {}, /*messages=*/false); }
   if (db_ && sqlite3_get_autocommit(db_) != 0) {
     for (auto& task : std::exchange(afterCommit_, {})) { task(); }
   }
@@ -344,7 +344,7 @@ bool ChatStore::joinBatch() {
   ++writes_;
   if (!batchOpen_) {
     if (!base::isMainThread()) { return false; }
-    exec("BEGIN");
+    exec("BEGIN", {}, /*messages=*/false);
     batchOpen_ = sqlite3_get_autocommit(db_) == 0;
     batchOpenedAt_ = std::chrono::steady_clock::now();
   }
@@ -383,7 +383,7 @@ void ChatStore::commitBatch() {
     std::lock_guard lock(mutex_);
     commitPosted_ = false;
     if (!batchOpen_) { return; }
-    exec("COMMIT");
+    exec("COMMIT", {}, /*messages=*/false);
     // Still open when the disk refused: the next write asks for another commit.
     batchOpen_ = sqlite3_get_autocommit(db_) == 0;
     if (!batchOpen_) { committed.swap(afterCommit_); }
@@ -614,11 +614,11 @@ bool ChatStore::deleteMessage(const std::string& messageId, const std::string& p
 bool ChatStore::deleteAllMessages(const std::string& peer) {
   std::lock_guard lock(mutex_);
   const bool inBatch = joinBatch();
-  if (!inBatch) { exec("BEGIN"); }
+  if (!inBatch) { exec("BEGIN", {}, /*messages=*/false); }
   exec("INSERT OR IGNORE INTO deleted(id, sender, peer) SELECT id, sender, peer FROM messages WHERE peer = ?",
        {chatBind(peer)}, /*messages=*/true, &peer);
   bool changed = exec("DELETE FROM messages WHERE peer = ?", {chatBind(peer)}, /*messages=*/true, &peer);
-  if (!inBatch) { exec("COMMIT"); }
+  if (!inBatch) { exec("COMMIT", {}, /*messages=*/false); }
   return changed;
 }
 
@@ -662,10 +662,10 @@ void ChatStore::replaceRows(const char* clear, const char* insert,
                             const std::vector<std::vector<ChatStoreBinding>>& rows) {
   std::lock_guard lock(mutex_);
   const bool inBatch = joinBatch();
-  if (!inBatch) { exec("BEGIN"); }
+  if (!inBatch) { exec("BEGIN", {}, /*messages=*/false); }
   exec(clear, {}, /*messages=*/false);
   for (const auto& row : rows) { exec(insert, row, /*messages=*/false); }
-  if (!inBatch) { exec("COMMIT"); }
+  if (!inBatch) { exec("COMMIT", {}, /*messages=*/false); }
 }
 
 std::int64_t ChatStore::addAction(const ChatAction& action) {
