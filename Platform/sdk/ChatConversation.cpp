@@ -83,11 +83,17 @@ std::vector<std::shared_ptr<ChatMessage>> ChatConversation::loadMessagesBefore(i
 }
 
 void ChatConversation::reload() {
+  if (auto store = store_.lock()) {
+    const std::uint64_t version = store->messagesVersion(peer_);
+    std::lock_guard lock(mutex_);
+    if (readAt_ != kUnread && readAt_ == version) { return; }
+  }
   refresh(/*tell=*/false);
 }
 
 void ChatConversation::setLatestMessage(std::shared_ptr<ChatMessage> message) {
   std::lock_guard lock(mutex_);
+  readAt_ = kUnread;
   if (!latest_ || !message || message->timestamp >= latest_->timestamp || message->messageId == latest_->messageId) {
     latest_ = std::move(message);
   }
@@ -95,6 +101,7 @@ void ChatConversation::setLatestMessage(std::shared_ptr<ChatMessage> message) {
 
 void ChatConversation::noteReceived(std::shared_ptr<ChatMessage> message) {
   std::lock_guard lock(mutex_);
+  readAt_ = kUnread;
   ++unread_;
   if (!latest_ || !message || message->timestamp >= latest_->timestamp) { latest_ = std::move(message); }
 }
@@ -102,6 +109,8 @@ void ChatConversation::noteReceived(std::shared_ptr<ChatMessage> message) {
 void ChatConversation::refresh(bool tell) {
   auto store = store_.lock();
   if (!store) { return; }
+  // Taken before the reads: a write between them leaves it behind, so the next reload reads.
+  const std::uint64_t version = store->messagesVersion(peer_);
   int unread = store->unreadCount(peer_);
   auto latest = store->latestMessage(peer_);
   int before = 0;
@@ -109,6 +118,7 @@ void ChatConversation::refresh(bool tell) {
     std::lock_guard lock(mutex_);
     before = unread_;
     unread_ = unread;
+    readAt_ = version;
     // The live object the app already holds stays the latest when it is the same message.
     if (!latest || !latest_ || latest_->messageId != latest->messageId) { latest_ = latest; }
   }

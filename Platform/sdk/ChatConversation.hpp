@@ -48,7 +48,8 @@ class ChatConversation {
   // the page of history before it. Reads one page from the store.
   std::vector<std::shared_ptr<ChatMessage>> loadMessagesBefore(int count, const ChatMessage& message) const;
 
-  // From the client: the store changed under this conversation.
+  // From the client: the store may have changed under this conversation. Reads it again
+  // unless neither its messages in the store nor this object moved since the last read.
   void reload();
   void setLatestMessage(std::shared_ptr<ChatMessage> message);
   // A new unread message was stored: counted and made the latest without reading the store.
@@ -67,6 +68,10 @@ class ChatConversation {
   mutable std::mutex mutex_;
   std::shared_ptr<ChatMessage> latest_;
   int unread_ = 0;
+  // The store's messagesVersion of this peer when unread_ and latest_ were last read as they stand;
+  // kUnread once either was changed without a read.
+  static constexpr std::uint64_t kUnread = ~std::uint64_t{0};
+  std::uint64_t readAt_ = kUnread;
   base::Value extras_;
 };
 

@@ -275,15 +275,33 @@ bool ChatStore::hasMessagesKeyedById() {
 }
 
 ChatStore::~ChatStore() {
-  if (batchOpen_) { exec("COMMIT"); }
+  if (batchOpen_) { exec("COMMIT", {}, /*messages=*/false); }
   if (db_ && sqlite3_get_autocommit(db_) != 0) {
     for (auto& task : std::exchange(afterCommit_, {})) { task(); }
   }
   for (auto& [sql, stmt] : statements_) { sqlite3_finalize(stmt); }
+  reads_.clear();
   if (db_) { sqlite3_close_v2(db_); }
 }
 
-bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& values) {
+ChatStore::Read ChatStore::read(const std::string& sql) {
+  auto found = reads_.find(sql);
+  if (found == reads_.end()) {
+    auto prepared = store::Statement::prepare(db_, sql);
+    if (!prepared.ok()) { return nullptr; }
+    found = reads_.emplace(sql, std::move(prepared.value())).first;
+  }
+  return Read(&found->second);
+}
+
+std::uint64_t ChatStore::messagesVersion(const std::string& peer) {
+  std::lock_guard lock(mutex_);
+  auto found = peerVersions_.find(peer);
+  return std::max(everyPeerAt_, found == peerVersions_.end() ? 0 : found->second);
+}
+
+bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& values, bool messages,
+                     const std::string* peer) {
   // Writes reuse their prepared statements: preparing a long statement costs more than
   // running it. The values outlive the step, so their texts are bound, not copied.
   auto& stmt = statements_[sql];
@@ -313,6 +331,12 @@ bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& value
   while (rc == SQLITE_ROW) { rc = sqlite3_step(stmt); }
   bool changed = rc == SQLITE_DONE && sqlite3_changes(db_) > 0;
   sqlite3_reset(stmt);
+  // An error may have rolled back the open batch, messages written in it included.
+  if (rc != SQLITE_DONE || (messages && changed && !peer)) {
+    everyPeerAt_ = ++versions_;
+  } else if (messages && changed) {
+    peerVersions_[*peer] = ++versions_;
+  }
   return changed;
 }
 
@@ -320,7 +344,7 @@ bool ChatStore::joinBatch() {
   ++writes_;
   if (!batchOpen_) {
     if (!base::isMainThread()) { return false; }
-    exec("BEGIN");
+    exec("BEGIN", {}, /*messages=*/false);
     batchOpen_ = sqlite3_get_autocommit(db_) == 0;
     batchOpenedAt_ = std::chrono::steady_clock::now();
   }
@@ -359,7 +383,7 @@ void ChatStore::commitBatch() {
     std::lock_guard lock(mutex_);
     commitPosted_ = false;
     if (!batchOpen_) { return; }
-    exec("COMMIT");
+    exec("COMMIT", {}, /*messages=*/false);
     // Still open when the disk refused: the next write asks for another commit.
     batchOpen_ = sqlite3_get_autocommit(db_) == 0;
     if (!batchOpen_) { committed.swap(afterCommit_); }
@@ -399,11 +423,13 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace) {
                    "groupSender=excluded.groupSender, encrypted=excluded.encrypted, bodies=excluded.bodies, "
                    "ext=excluded.ext"
                  : "ON CONFLICT(id, sender, peer) DO NOTHING";
-  return exec(sql.c_str(), {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)),
-                            chatBind(m.from), chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)),
-                            chatBind(static_cast<int>(m.deliveryState)), chatBind(m.isRead), chatBind(m.isReadAcked),
-                            chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName), chatBind(m.isEncrypted),
-                            chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m))});
+  return exec(
+      sql.c_str(),
+      {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
+       chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
+       chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
+       chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m))},
+      /*messages=*/true, &m.conversationId);
 }
 
 bool ChatStore::hasMessage(const std::string& messageId) {
@@ -451,23 +477,22 @@ std::vector<std::shared_ptr<ChatMessage>> ChatStore::loadMessagesBefore(const st
   long long anchorSeq = 0;
   bool anchored = false;
   if (!beforeId.empty()) {
-    auto anchor = store::Statement::prepare(db_, "SELECT ts, seq FROM messages WHERE id = ? AND peer = ?");
-    if (anchor.ok() && anchor.value().bind({chatBind(beforeId), chatBind(peer)}).ok()) {
-      auto row = anchor.value().step();
+    auto anchor = read("SELECT ts, seq FROM messages WHERE id = ? AND peer = ?");
+    if (anchor && anchor->bind({chatBind(beforeId), chatBind(peer)}).ok()) {
+      auto row = anchor->step();
       if (row.ok() && row.value()) {
-        anchorTs = anchor.value().integerAt(0);
-        anchorSeq = anchor.value().integerAt(1);
+        anchorTs = anchor->integerAt(0);
+        anchorSeq = anchor->integerAt(1);
         anchored = true;
       }
     }
   }
-  auto statement =
-      store::Statement::prepare(db_, std::string("SELECT ") + kChatMessageColumns +
-                                         (anchored ? " FROM messages WHERE peer = ?1 AND (ts, seq) < (?2, ?4)"
-                                                   : " FROM messages WHERE peer = ?1 AND (?2 <= 0 OR ts < ?2)") +
-                                         " ORDER BY ts DESC, seq DESC LIMIT ?3");
-  if (!statement.ok()) { return out; }
-  auto& s = statement.value();
+  auto statement = read(std::string("SELECT ") + kChatMessageColumns +
+                        (anchored ? " FROM messages WHERE peer = ?1 AND (ts, seq) < (?2, ?4)"
+                                  : " FROM messages WHERE peer = ?1 AND (?2 <= 0 OR ts < ?2)") +
+                        " ORDER BY ts DESC, seq DESC LIMIT ?3");
+  if (!statement) { return out; }
+  auto& s = *statement;
   std::vector<ChatStoreBinding> binds = {
       chatBind(peer), chatBind(anchored ? anchorTs : static_cast<long long>(beforeMs)), chatBind(count)};
   if (anchored) { binds.push_back(chatBind(anchorSeq)); }
@@ -518,9 +543,9 @@ std::shared_ptr<ChatMessage> ChatStore::latestMessage(const std::string& peer) {
 
 int ChatStore::unreadCount(const std::string& peer) {
   std::lock_guard lock(mutex_);
-  auto statement = store::Statement::prepare(db_, "SELECT COUNT(*) FROM messages WHERE peer = ? AND isRead = 0");
-  if (!statement.ok()) { return 0; }
-  auto& s = statement.value();
+  auto statement = read("SELECT COUNT(*) FROM messages WHERE peer = ? AND isRead = 0");
+  if (!statement) { return 0; }
+  auto& s = *statement;
   if (!s.bind({chatBind(peer)}).ok()) { return 0; }
   auto row = s.step();
   return row.ok() && row.value() ? static_cast<int>(s.integerAt(0)) : 0;
@@ -530,7 +555,7 @@ bool ChatStore::markRead(const std::string& messageId, bool read, const std::str
   std::lock_guard lock(mutex_);
   joinBatch();
   return exec("UPDATE messages SET isRead = ?1 WHERE id = ?2 AND isRead != ?1 AND (?3 = '' OR peer = ?3)",
-              {chatBind(read), chatBind(messageId), chatBind(peer)});
+              {chatBind(read), chatBind(messageId), chatBind(peer)}, /*messages=*/true, peer.empty() ? nullptr : &peer);
 }
 
 bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered, const std::string& sender,
@@ -539,37 +564,40 @@ bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered, 
   joinBatch();
   if (delivered) {
     return exec("UPDATE messages SET deliveryAcked = 1 WHERE id = ? AND sender = ? AND receiver = ?",
-                {chatBind(messageId), chatBind(sender), chatBind(receiver)});
+                {chatBind(messageId), chatBind(sender), chatBind(receiver)}, /*messages=*/false);
   }
   return exec("UPDATE messages SET delivery = ? WHERE id = ? AND sender = ? AND receiver = ?",
               {chatBind(static_cast<int>(ChatDeliveryState::Failure)), chatBind(messageId), chatBind(sender),
-               chatBind(receiver)});
+               chatBind(receiver)},
+              /*messages=*/false);
 }
 
 bool ChatStore::setDeliveryState(const std::string& messageId, ChatDeliveryState state) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  return exec("UPDATE messages SET delivery = ? WHERE id = ?",
-              {chatBind(static_cast<int>(state)), chatBind(messageId)});
+  return exec("UPDATE messages SET delivery = ? WHERE id = ?", {chatBind(static_cast<int>(state)), chatBind(messageId)},
+              /*messages=*/false);
 }
 
 bool ChatStore::markReadAcked(const std::string& messageId, const std::string& sender) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  return exec("UPDATE messages SET readAcked = 1 WHERE id = ? AND sender = ?", {chatBind(messageId), chatBind(sender)});
+  return exec("UPDATE messages SET readAcked = 1 WHERE id = ? AND sender = ?", {chatBind(messageId), chatBind(sender)},
+              /*messages=*/false);
 }
 
 bool ChatStore::markAllRead(const std::string& peer) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  return exec("UPDATE messages SET isRead = 1 WHERE peer = ? AND isRead = 0", {chatBind(peer)});
+  return exec("UPDATE messages SET isRead = 1 WHERE peer = ? AND isRead = 0", {chatBind(peer)}, /*messages=*/true,
+              &peer);
 }
 
 bool ChatStore::updateExt(const std::string& messageId, const base::Value& ext, const std::string& peer) {
   std::lock_guard lock(mutex_);
   joinBatch();
   return exec("UPDATE messages SET ext = ?1 WHERE id = ?2 AND (?3 = '' OR peer = ?3)",
-              {chatBind(chatExtColumn(ext)), chatBind(messageId), chatBind(peer)});
+              {chatBind(chatExtColumn(ext)), chatBind(messageId), chatBind(peer)}, /*messages=*/false);
 }
 
 bool ChatStore::deleteMessage(const std::string& messageId, const std::string& peer) {
@@ -578,18 +606,19 @@ bool ChatStore::deleteMessage(const std::string& messageId, const std::string& p
   exec(
       "INSERT OR IGNORE INTO deleted(id, sender, peer) SELECT id, sender, peer FROM messages "
       "WHERE id = ?1 AND (?2 = '' OR peer = ?2)",
-      {chatBind(messageId), chatBind(peer)});
-  return exec("DELETE FROM messages WHERE id = ?1 AND (?2 = '' OR peer = ?2)", {chatBind(messageId), chatBind(peer)});
+      {chatBind(messageId), chatBind(peer)}, /*messages=*/true, peer.empty() ? nullptr : &peer);
+  return exec("DELETE FROM messages WHERE id = ?1 AND (?2 = '' OR peer = ?2)", {chatBind(messageId), chatBind(peer)},
+              /*messages=*/true, peer.empty() ? nullptr : &peer);
 }
 
 bool ChatStore::deleteAllMessages(const std::string& peer) {
   std::lock_guard lock(mutex_);
   const bool inBatch = joinBatch();
-  if (!inBatch) { exec("BEGIN"); }
+  if (!inBatch) { exec("BEGIN", {}, /*messages=*/false); }
   exec("INSERT OR IGNORE INTO deleted(id, sender, peer) SELECT id, sender, peer FROM messages WHERE peer = ?",
-       {chatBind(peer)});
-  bool changed = exec("DELETE FROM messages WHERE peer = ?", {chatBind(peer)});
-  if (!inBatch) { exec("COMMIT"); }
+       {chatBind(peer)}, /*messages=*/true, &peer);
+  bool changed = exec("DELETE FROM messages WHERE peer = ?", {chatBind(peer)}, /*messages=*/true, &peer);
+  if (!inBatch) { exec("COMMIT", {}, /*messages=*/false); }
   return changed;
 }
 
@@ -597,7 +626,8 @@ void ChatStore::saveConversation(const ConversationRow& row) {
   std::lock_guard lock(mutex_);
   joinBatch();
   exec("INSERT OR REPLACE INTO conversations(peer, kind, extras) VALUES(?,?,?)",
-       {chatBind(row.peer), chatBind(static_cast<int>(row.kind)), chatBind(chatExtColumn(row.extras))});
+       {chatBind(row.peer), chatBind(static_cast<int>(row.kind)), chatBind(chatExtColumn(row.extras))},
+       /*messages=*/false);
 }
 
 std::vector<ChatStore::ConversationRow> ChatStore::conversations() {
@@ -625,32 +655,33 @@ void ChatStore::removeConversation(const std::string& peer, bool deleteMessages)
   if (deleteMessages) { deleteAllMessages(peer); }
   std::lock_guard lock(mutex_);
   joinBatch();
-  exec("DELETE FROM conversations WHERE peer = ?", {chatBind(peer)});
+  exec("DELETE FROM conversations WHERE peer = ?", {chatBind(peer)}, /*messages=*/false);
 }
 
 void ChatStore::replaceRows(const char* clear, const char* insert,
                             const std::vector<std::vector<ChatStoreBinding>>& rows) {
   std::lock_guard lock(mutex_);
   const bool inBatch = joinBatch();
-  if (!inBatch) { exec("BEGIN"); }
-  exec(clear);
-  for (const auto& row : rows) { exec(insert, row); }
-  if (!inBatch) { exec("COMMIT"); }
+  if (!inBatch) { exec("BEGIN", {}, /*messages=*/false); }
+  exec(clear, {}, /*messages=*/false);
+  for (const auto& row : rows) { exec(insert, row, /*messages=*/false); }
+  if (!inBatch) { exec("COMMIT", {}, /*messages=*/false); }
 }
 
 std::int64_t ChatStore::addAction(const ChatAction& action) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  exec("INSERT INTO actions(kind, groupId, user, text) VALUES(?,?,?,?)",
-       {chatBind(static_cast<int>(action.kind)), chatBind(action.groupId), chatBind(action.user),
-        chatBind(action.text)});
+  exec(
+      "INSERT INTO actions(kind, groupId, user, text) VALUES(?,?,?,?)",
+      {chatBind(static_cast<int>(action.kind)), chatBind(action.groupId), chatBind(action.user), chatBind(action.text)},
+      /*messages=*/false);
   return sqlite3_last_insert_rowid(db_);
 }
 
 void ChatStore::removeAction(std::int64_t row) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  exec("DELETE FROM actions WHERE seq = ?", {chatBind(static_cast<long long>(row))});
+  exec("DELETE FROM actions WHERE seq = ?", {chatBind(static_cast<long long>(row))}, /*messages=*/false);
 }
 
 std::vector<std::pair<std::int64_t, ChatAction>> ChatStore::actions() {

@@ -5,6 +5,7 @@
 #include "Platform/sdk/ChatBackend.hpp"
 #include "Platform/sdk/ChatMessage.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
+#include "Platform/store/Statement.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,12 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // so nothing keeps a "delivering" that no send of this process will end.
   std::vector<std::shared_ptr<ChatMessage>> takeUnsent(const std::string& sender);
   int unreadCount(const std::string& peer);
+  // Moves on with every write that may change `peer`'s unread count or which of its
+  // messages is the latest (a write by id alone or a failed one, which may have rolled the
+  // batch back, moves every peer's): equal values, the same count and latest message.
+  // Delivery states, acknowledgements, exts, conversation rows, groups, contacts and
+  // actions leave it.
+  std::uint64_t messagesVersion(const std::string& peer);
   // Answers whether anything changed.
   bool markRead(const std::string& messageId, bool read, const std::string& peer = {});
   bool markAllRead(const std::string& peer);
@@ -126,7 +134,17 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // The batch's commit, behind the main thread's work due now.
   void postCommit(std::uint64_t writesBefore, bool yielded);
   void commitBatch();
-  bool exec(const char* sql, const std::vector<std::pair<base::Value, bool>>& values = {});
+  struct ResetRead {
+    void operator()(store::Statement* statement) const { statement->reset(); }
+  };
+  using Read = std::unique_ptr<store::Statement, ResetRead>;
+  // Under mutex_: the query `sql`, prepared on its first read and kept (preparing costs more
+  // than a read by an index); the handle resets it when it goes. Null when it does not prepare.
+  Read read(const std::string& sql);
+  // `messages`: whether the statement may move messagesVersion when it changed rows; `peer`
+  // narrows that to one peer's (null: every peer's).
+  bool exec(const char* sql, const std::vector<std::pair<base::Value, bool>>& values = {}, bool messages = true,
+            const std::string* peer = nullptr);
   // Rewrites a small table whole (`clear`, then `insert` per row), in the open batch or in
   // a transaction of its own.
   void replaceRows(const char* clear, const char* insert,
@@ -139,14 +157,18 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
   std::map<std::string, sqlite3_stmt*> statements_;  // exec's prepared writes, by their text
+  std::map<std::string, store::Statement> reads_;    // read's prepared queries, by their text
   std::filesystem::path filesDir_;
   std::filesystem::path path_;
   std::shared_ptr<std::atomic<bool>> checkpointQueued_ = std::make_shared<std::atomic<bool>>(false);
-  bool batchOpen_ = false;                               // under mutex_
-  bool commitPosted_ = false;                            // under mutex_
-  std::chrono::steady_clock::time_point batchOpenedAt_;  // under mutex_
-  std::uint64_t writes_ = 0;                             // under mutex_
-  std::vector<std::function<void()>> afterCommit_;       // under mutex_
+  bool batchOpen_ = false;                                       // under mutex_
+  bool commitPosted_ = false;                                    // under mutex_
+  std::chrono::steady_clock::time_point batchOpenedAt_;          // under mutex_
+  std::uint64_t writes_ = 0;                                     // under mutex_
+  std::vector<std::function<void()>> afterCommit_;               // under mutex_
+  std::uint64_t versions_ = 0;                                   // under mutex_: the last handed out
+  std::uint64_t everyPeerAt_ = 0;                                // under mutex_
+  std::unordered_map<std::string, std::uint64_t> peerVersions_;  // under mutex_
 };
 
 }  // namespace sdk

@@ -63,6 +63,11 @@ base::Status Statement::run() {
   }
 }
 
+void Statement::reset() {
+  sqlite3_reset(stmt_.get());  // its code repeats the last step's, already reported
+  sqlite3_clear_bindings(stmt_.get());
+}
+
 std::int64_t Statement::integerAt(int column) const {
   return sqlite3_column_int64(stmt_.get(), column);
 }

@@ -31,6 +31,9 @@ class Statement {
   base::Result<bool> step();
   // Runs to completion, ignoring rows.
   base::Status run();
+  // Back to before the first step, its values unbound: ready to run again (and holding no
+  // read open meanwhile).
+  void reset();
 
   std::int64_t integerAt(int column) const;
   std::string textAt(int column) const;

@@ -2,15 +2,18 @@
 
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/sdk/ChatConversation.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -221,6 +224,70 @@ INSERT INTO deleted VALUES('gone');
   sqlite3_finalize(stmt);
   sqlite3_close(db);
   EXPECT_EQ(sdk::ChatStore::open(dir_).value()->loadMessages("peer", 10, 0).size(), 4u);  // opens again as it is
+}
+
+}  // namespace
+
+namespace {
+
+// A conversation read once and not changed since skips the store when the list loads
+// again; every write to the store that moves its unread count or latest message, made
+// behind its back (by id alone too, or from another thread), shows on the next load.
+TEST_F(ChatStoreTest, EveryWriteThatMovesAConversationShowsOnItsNextReload) {
+  auto store = sdk::ChatStore::open(dir_).value();
+  auto received = [](const std::string& peer, const std::string& id, long long ts, bool read) {
+    sdk::ChatMessage m;
+    m.messageId = id;
+    m.conversationId = peer;
+    m.from = peer;
+    m.to = "me";
+    m.timestamp = ts;
+    m.isRead = read;
+    m.bodies = {sdk::ChatBody::textBody(id)};
+    return m;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(sdk::ChatStore&, const std::string& peer)> write;
+    int unread;
+    const char* latest;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      {"new message", [&](auto& s, auto& p) { s.saveMessage(received(p, "new", 3000, false)); }, 2, "new"},
+      {"inserted message", [&](auto& s, auto& p) { s.insertMessage(received(p, "new", 3000, true)); }, 1, "new"},
+      {"stored copy replaced", [&](auto& s, auto& p) { s.saveMessage(received(p, "old", 4000, false)); }, 2, "old"},
+      {"read by id", [](auto& s, auto&) { s.markRead("unread", true); }, 0, "unread"},
+      {"read in the conversation", [](auto& s, auto& p) { s.markRead("unread", true, p); }, 0, "unread"},
+      {"unread by id", [](auto& s, auto&) { s.markRead("old", false); }, 2, "unread"},
+      {"all read", [](auto& s, auto& p) { s.markAllRead(p); }, 0, "unread"},
+      {"deleted by id", [](auto& s, auto&) { s.deleteMessage("unread"); }, 0, "old"},
+      {"deleted in the conversation", [](auto& s, auto& p) { s.deleteMessage("unread", p); }, 0, "old"},
+      {"all deleted", [](auto& s, auto& p) { s.deleteAllMessages(p); }, 0, ""},
+      {"conversation removed with its messages", [](auto& s, auto& p) { s.removeConversation(p, true); }, 0, ""},
+      {"written off the main thread",
+       [&](auto& s, auto& p) { std::thread([&] { s.saveMessage(received(p, "new", 3000, false)); }).join(); }, 2,
+       "new"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string peer = "p" + std::to_string(n++);
+    store->saveMessage(received(peer, "old", 1000, true));
+    store->saveMessage(received(peer, "unread", 2000, false));
+    auto conversation = sdk::ChatConversation::create(peer, sdk::ChatKind::Single, store);
+    env_.runUntilIdle();
+    conversation->reload();
+    auto shown = conversation->latestMessage();
+    conversation->reload();
+    EXPECT_EQ(conversation->latestMessage(), shown);  // the same live message
+
+    c.write(*store, peer);
+    conversation->reload();
+    EXPECT_EQ(conversation->unreadMessagesCount(), c.unread);
+    auto latest = conversation->latestMessage();
+    EXPECT_EQ(latest ? latest->messageId : "", c.latest);
+    env_.runUntilIdle();
+  }
 }
 
 }  // namespace
