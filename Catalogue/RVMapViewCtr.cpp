@@ -126,12 +126,15 @@ std::shared_ptr<geo::AnnotationView> RVMapViewCtr::viewForAnnotation(geo::MapVie
     return view;
   }
   if (auto pin = std::dynamic_pointer_cast<BasicMapAnnotation>(annotation)) {
-    auto view = map.dequeueReusableAnnotationView(kPinIdentifier);
-    if (!view) { view = geo::AnnotationView::create(annotation, kPinIdentifier); }
+    // Made once: asked for every pin, and too long to be kept without allocating.
+    static const std::string pinIdentifier(kPinIdentifier);
+    auto view = map.dequeueReusableAnnotationView(pinIdentifier);
+    if (!view) { view = geo::AnnotationView::create(annotation, pinIdentifier); }
     view->setCanShowCallout(false);
     // One picture per kind, held here: every pin of the kind shows the same one.
-    auto& image = pinImages_[mapPinKind(pin->data())];
-    if (!image) { image = ui::Image::named(kMapPinImageNames[mapPinKind(pin->data())]); }
+    const size_t kind = mapPinKind(pin->data());
+    auto& image = pinImages_[kind];
+    if (!image) { image = ui::Image::named(kMapPinImageNames[kind]); }
     view->setImage(image);
     return view;
   }
