@@ -307,12 +307,20 @@ void View::runPendingPasses() {
     auto batch = std::move(q.pending);
     q.pending.clear();
     std::vector<std::shared_ptr<View>> roots;
+    // Views marked together mostly share a superview (a map's thousands of pins): its
+    // root is looked up once. Nothing here changes the tree.
+    std::shared_ptr<View> lastSuper, lastTop;
     for (auto& weak : batch) {
       auto object = weak.lock();
       if (!object) { continue; }
       auto view = std::static_pointer_cast<View>(object);
       view->scheduled_ = false;
-      auto top = view->root();
+      auto super = view->superview();
+      if (!super || super != lastSuper) {
+        lastTop = view->root();
+        lastSuper = std::move(super);
+      }
+      const auto& top = lastTop;
       if (std::find(roots.begin(), roots.end(), top) == roots.end()) { roots.push_back(top); }
     }
     for (auto& top : roots) { top->layoutIfNeeded(); }
