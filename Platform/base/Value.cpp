@@ -130,6 +130,19 @@ std::int64_t integerValueOfText(std::string_view text) {
 }
 
 double doubleValueOfText(std::string_view text) {
+  // A sign and a digit start the same decimal from_chars reads, longest prefix and all:
+  // read it in one go.
+  size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) { ++i; }
+  size_t from = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '+') { from = i + 1; }  // from_chars takes no plus
+    ++i;
+  }
+  if (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    double value = 0;
+    if (std::from_chars(text.data() + from, text.data() + text.size(), value).ec == std::errc()) { return value; }
+  }
   auto prefix = numberPrefix(text, /*allowFraction=*/true);
   if (prefix.empty()) { return 0; }
   // from_chars rounds as strtod does but copies nothing and ignores the locale; rows of
