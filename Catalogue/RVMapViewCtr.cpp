@@ -114,17 +114,7 @@ void RVMapViewCtr::locationAddress(Location& location, const geo::Placemark& add
 
 std::shared_ptr<geo::AnnotationView> RVMapViewCtr::viewForAnnotation(geo::MapView& map,
                                                                      const geo::AnnotationPtr& annotation) {
-  if (auto callout = std::dynamic_pointer_cast<CalloutMapAnnotation>(annotation)) {
-    auto reused =
-        std::dynamic_pointer_cast<CallOutAnnotationVifew>(map.dequeueReusableAnnotationView(kCalloutIdentifier));
-    auto view = reused ? reused : CallOutAnnotationVifew::create(annotation, kCalloutIdentifier);
-    for (const auto& subview : view->contentView()->subviews()) { subview->removeFromSuperview(); }
-    auto cell = RVMapCell::create();
-    cell->setDelegate(base::weakSelf(this));
-    cell->setData(callout->data());
-    view->contentView()->addSubview(cell);
-    return view;
-  }
+  // Pins first: asked for thousands of times, the call-out once.
   if (auto pin = std::dynamic_pointer_cast<BasicMapAnnotation>(annotation)) {
     // Made once: asked for every pin, and too long to be kept without allocating.
     static const std::string pinIdentifier(kPinIdentifier);
@@ -136,6 +126,17 @@ std::shared_ptr<geo::AnnotationView> RVMapViewCtr::viewForAnnotation(geo::MapVie
     auto& image = pinImages_[kind];
     if (!image) { image = ui::Image::named(kMapPinImageNames[kind]); }
     view->setImage(image);
+    return view;
+  }
+  if (auto callout = std::dynamic_pointer_cast<CalloutMapAnnotation>(annotation)) {
+    auto reused =
+        std::dynamic_pointer_cast<CallOutAnnotationVifew>(map.dequeueReusableAnnotationView(kCalloutIdentifier));
+    auto view = reused ? reused : CallOutAnnotationVifew::create(annotation, kCalloutIdentifier);
+    for (const auto& subview : view->contentView()->subviews()) { subview->removeFromSuperview(); }
+    auto cell = RVMapCell::create();
+    cell->setDelegate(base::weakSelf(this));
+    cell->setData(callout->data());
+    view->contentView()->addSubview(cell);
     return view;
   }
   return nullptr;  // the own position: the map's own mark
