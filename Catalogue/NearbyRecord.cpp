@@ -2,6 +2,8 @@
 
 #include "AppCore/ParamPair.hpp"
 
+#include <string_view>
+
 NearbyRecord NearbyRecord::from(const base::Value& row) {
   NearbyRecord record;
   record.userType = userTypeOf(row);
@@ -21,14 +23,27 @@ NearbyRecord NearbyRecord::from(const base::Value& row) {
   return record;
 }
 
+namespace {
+
+// The field read where it is, not copied out: the map reads these for thousands of rows
+// and a coordinate's text is too long to copy without allocating.
+const base::Value& field(const base::Value& row, std::string_view key) {
+  static const base::Value missing;
+  const auto& entries = row.entries();
+  auto found = entries.find(key);
+  return found == entries.end() ? missing : found->second;
+}
+
+}  // namespace
+
 std::int64_t NearbyRecord::userTypeOf(const base::Value& row) {
-  return row["usertype"].integerValue();
+  return field(row, "usertype").integerValue();
 }
 
 double NearbyRecord::latitudeOf(const base::Value& row) {
-  return row["latitude"].doubleValue();
+  return field(row, "latitude").doubleValue();
 }
 
 double NearbyRecord::longitudeOf(const base::Value& row) {
-  return row["longtitude"].doubleValue();
+  return field(row, "longtitude").doubleValue();
 }

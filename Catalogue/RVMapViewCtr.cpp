@@ -114,6 +114,20 @@ void RVMapViewCtr::locationAddress(Location& location, const geo::Placemark& add
 
 std::shared_ptr<geo::AnnotationView> RVMapViewCtr::viewForAnnotation(geo::MapView& map,
                                                                      const geo::AnnotationPtr& annotation) {
+  // Pins first: asked for thousands of times, the call-out once.
+  if (auto pin = std::dynamic_pointer_cast<BasicMapAnnotation>(annotation)) {
+    // Made once: asked for every pin, and too long to be kept without allocating.
+    static const std::string pinIdentifier(kPinIdentifier);
+    auto view = map.dequeueReusableAnnotationView(pinIdentifier);
+    if (!view) { view = geo::AnnotationView::create(annotation, pinIdentifier); }
+    view->setCanShowCallout(false);
+    // One picture per kind, held here: every pin of the kind shows the same one.
+    const size_t kind = mapPinKind(pin->data());
+    auto& image = pinImages_[kind];
+    if (!image) { image = ui::Image::named(kMapPinImageNames[kind]); }
+    view->setImage(image);
+    return view;
+  }
   if (auto callout = std::dynamic_pointer_cast<CalloutMapAnnotation>(annotation)) {
     auto reused =
         std::dynamic_pointer_cast<CallOutAnnotationVifew>(map.dequeueReusableAnnotationView(kCalloutIdentifier));
@@ -123,16 +137,6 @@ std::shared_ptr<geo::AnnotationView> RVMapViewCtr::viewForAnnotation(geo::MapVie
     cell->setDelegate(base::weakSelf(this));
     cell->setData(callout->data());
     view->contentView()->addSubview(cell);
-    return view;
-  }
-  if (auto pin = std::dynamic_pointer_cast<BasicMapAnnotation>(annotation)) {
-    auto view = map.dequeueReusableAnnotationView(kPinIdentifier);
-    if (!view) { view = geo::AnnotationView::create(annotation, kPinIdentifier); }
-    view->setCanShowCallout(false);
-    // One picture per kind, held here: every pin of the kind shows the same one.
-    auto& image = pinImages_[mapPinKind(pin->data())];
-    if (!image) { image = ui::Image::named(kMapPinImageNames[mapPinKind(pin->data())]); }
-    view->setImage(image);
     return view;
   }
   return nullptr;  // the own position: the map's own mark

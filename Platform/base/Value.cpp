@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -129,9 +130,28 @@ std::int64_t integerValueOfText(std::string_view text) {
 }
 
 double doubleValueOfText(std::string_view text) {
+  // A sign and a digit start the same decimal from_chars reads, longest prefix and all:
+  // read it in one go.
+  size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) { ++i; }
+  size_t from = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '+') { from = i + 1; }  // from_chars takes no plus
+    ++i;
+  }
+  if (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    double value = 0;
+    if (std::from_chars(text.data() + from, text.data() + text.size(), value).ec == std::errc()) { return value; }
+  }
   auto prefix = numberPrefix(text, /*allowFraction=*/true);
   if (prefix.empty()) { return 0; }
-  std::string s(prefix);
+  // from_chars rounds as strtod does but copies nothing and ignores the locale; rows of
+  // thousands of coordinates are read this way.
+  std::string_view digits = prefix.front() == '+' ? prefix.substr(1) : prefix;
+  double value = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error == std::errc() && end == digits.data() + digits.size()) { return value; }
+  std::string s(prefix);  // out of range: strtod's infinity or zero
   return std::strtod(s.c_str(), nullptr);
 }
 

@@ -9,7 +9,12 @@
 namespace geo {
 
 std::shared_ptr<AnnotationView> AnnotationView::create(AnnotationPtr annotation, std::string reuseIdentifier) {
-  return std::shared_ptr<AnnotationView>(new AnnotationView(std::move(annotation), std::move(reuseIdentifier)));
+  // One allocation for the view and its count: a map may make thousands at once.
+  struct Made : AnnotationView {
+    Made(AnnotationPtr annotation, std::string reuseIdentifier)
+        : AnnotationView(std::move(annotation), std::move(reuseIdentifier)) {}
+  };
+  return std::make_shared<Made>(std::move(annotation), std::move(reuseIdentifier));
 }
 
 AnnotationView::AnnotationView(AnnotationPtr annotation, std::string reuseIdentifier)

@@ -121,6 +121,9 @@ bool makeMask(const Image& picture, PictureMask& mask) {
 // Device pixels of a clip rectangle made opaque so far, as bit rows. Columns and rows
 // outside it read as covered: nothing drawn there shows. Each row ends in a word of ones,
 // so a picture inside the columns reads and writes two neighbouring words unchecked.
+// Once pins pile up most of a pin lies on ground covered already, so each band of
+// kBand whole rows also records which of its words are all ones: a pin's rows there
+// need no reading.
 class Coverage {
  public:
   Coverage(int left, int top, int width, int height)
@@ -131,6 +134,10 @@ class Coverage {
       std::uint64_t* row = &bits_[static_cast<size_t>(y) * stride_];
       row[words_ - 1] |= beyond;
       row[words_] = ~std::uint64_t{0};
+    }
+    full_.assign(static_cast<size_t>(stride_) * static_cast<size_t>(height / kBand), 0);
+    for (int band = 0; band < height / kBand; ++band) {
+      for (int word = 0; word < stride_; ++word) { updateFull(band, word); }
     }
   }
 
@@ -147,10 +154,17 @@ class Coverage {
     if (start >= 0 && word + mask.words <= words_) {
       // The common case, kept tight: thousands of pins a frame, most of them covered.
       bits += word;
-      for (int r = first; r < end; ++r, bits += stride_, inked += mask.words) {
+      const int read = mask.words + (shift != 0 ? 1 : 0);  // words of a row the pin reads
+      int row = y + first - top_;
+      for (int r = first; r < end;) {
+        if (row % kBand == 0 && r + kBand <= end && bandFull(row / kBand, static_cast<int>(word), read)) {
+          r += kBand, row += kBand, bits += static_cast<size_t>(kBand) * stride_, inked += kBand * mask.words;
+          continue;
+        }
         for (int j = 0; j < mask.words; ++j) {
           if ((inked[j] & ~joined(bits + j, shift)) != 0) { return false; }
         }
+        ++r, ++row, bits += stride_, inked += mask.words;
       }
       return true;
     }
@@ -178,9 +192,31 @@ class Coverage {
         if (shift != 0 && word + 1 >= 0 && word + 1 < words_) { bits[word + 1] |= opaque[j] >> (64 - shift); }
       }
     }
+    const int firstBand = (y + first - top_) / kBand,
+              endBand = std::min(height_ / kBand, (y + end - top_ - 1) / kBand + 1);
+    const long firstWord = std::max(0L, start >> 6), endWord = std::min<long>(words_, (start >> 6) + mask.words + 1);
+    for (int band = firstBand; band < endBand; ++band) {
+      for (long word = firstWord; word < endWord; ++word) { updateFull(band, static_cast<int>(word)); }
+    }
   }
 
  private:
+  static constexpr int kBand = 8;
+
+  void updateFull(int band, int word) {
+    const std::uint64_t* bits = bits_.data() + static_cast<size_t>(band) * kBand * stride_ + word;
+    std::uint64_t all = ~std::uint64_t{0};
+    for (int r = 0; r < kBand; ++r, bits += stride_) { all &= *bits; }
+    full_[static_cast<size_t>(band) * stride_ + word] = all == ~std::uint64_t{0} ? 1 : 0;
+  }
+  // Whether the `count` words from `word` on are all ones in every row of the band.
+  bool bandFull(int band, int word, int count) const {
+    const unsigned char* full = full_.data() + static_cast<size_t>(band) * stride_ + word;
+    for (int k = 0; k < count; ++k) {
+      if (!full[k]) { return false; }
+    }
+    return true;
+  }
   int firstRow(int y) const { return std::max(0, top_ - y); }
   int endRow(const PictureMask& mask, int y) const {
     return static_cast<int>(std::clamp(static_cast<long>(top_) + height_ - y, 0L, static_cast<long>(mask.height)));
@@ -204,6 +240,7 @@ class Coverage {
   int words_;
   int stride_;
   std::vector<std::uint64_t> bits_;
+  std::vector<unsigned char> full_;  // per band of kBand rows, per word: all ones
 };
 
 // Whether a subview draws nothing but its picture, untouched by the view's own state.

@@ -201,7 +201,8 @@ void View::insertAt(const std::shared_ptr<View>& view, size_t index) {
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
     return;
   }
-  auto oldWindow = view->window();
+  // A view without a superview is its own root.
+  auto oldWindow = oldSuper ? view->window() : (view->isWindow() ? view : nullptr);
   auto newWindow = window();
   view->willMoveToSuperview(me);
   if (oldWindow != newWindow) { notifyWindowChange(*view, oldWindow, newWindow, /*after=*/false); }
@@ -306,12 +307,20 @@ void View::runPendingPasses() {
     auto batch = std::move(q.pending);
     q.pending.clear();
     std::vector<std::shared_ptr<View>> roots;
+    // Views marked together mostly share a superview (a map's thousands of pins): its
+    // root is looked up once. Nothing here changes the tree.
+    std::shared_ptr<View> lastSuper, lastTop;
     for (auto& weak : batch) {
       auto object = weak.lock();
       if (!object) { continue; }
       auto view = std::static_pointer_cast<View>(object);
       view->scheduled_ = false;
-      auto top = view->root();
+      auto super = view->superview();
+      if (!super || super != lastSuper) {
+        lastTop = view->root();
+        lastSuper = std::move(super);
+      }
+      const auto& top = lastTop;
       if (std::find(roots.begin(), roots.end(), top) == roots.end()) { roots.push_back(top); }
     }
     for (auto& top : roots) { top->layoutIfNeeded(); }
@@ -319,17 +328,22 @@ void View::runPendingPasses() {
   }
 }
 
+// A view marked already has its ancestors marked as well, or lies under a pass that
+// has yet to reach it: the walk up stops there. Adding thousands of subviews to one
+// view then walks up once, not once per subview.
 void View::markAncestorsNeedLayout() {
+  if (subtreeNeedsLayout_) { return; }
   std::shared_ptr<View> v = self();
-  while (v) {
+  while (v && !v->subtreeNeedsLayout_) {
     v->subtreeNeedsLayout_ = true;
     v = v->superview();
   }
 }
 
 void View::markAncestorsNeedDisplay() {
+  if (subtreeNeedsDisplay_) { return; }
   std::shared_ptr<View> v = self();
-  while (v) {
+  while (v && !v->subtreeNeedsDisplay_) {
     v->subtreeNeedsDisplay_ = true;
     v = v->superview();
   }

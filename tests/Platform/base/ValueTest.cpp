@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -58,7 +59,9 @@ TEST_P(DoubleValueTest, ReadsLeadingDecimal) {
 INSTANTIATE_TEST_SUITE_P(Values, DoubleValueTest,
                          testing::Values(DoubleCase{"8.1.2", 8.1}, DoubleCase{" -0.5x", -0.5}, DoubleCase{".5", 0.5},
                                          DoubleCase{"1e3", 1000}, DoubleCase{"12abc", 12}, DoubleCase{"abc", 0},
-                                         DoubleCase{"nan", 0}, DoubleCase{Value(3), 3}, DoubleCase{Value(), 0}));
+                                         DoubleCase{"nan", 0}, DoubleCase{Value(3), 3}, DoubleCase{Value(), 0},
+                                         DoubleCase{"+2.5", 2.5}, DoubleCase{"5.", 5}, DoubleCase{"1e999", HUGE_VAL},
+                                         DoubleCase{"-1e-999", 0}));
 
 struct TextCase {
   Value value;
