@@ -1,3 +1,4 @@
+#include "tests/tools/DecodedPng.hpp"
 #include "tools/sandbox/StaticFiles.hpp"
 
 #include <cairo.h>
@@ -12,24 +13,8 @@
 
 namespace {
 
-using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-
-Surface decodePng(const std::string& bytes) {
-  struct Reader {
-    const std::string* bytes;
-    size_t at = 0;
-  } reader{&bytes};
-  return Surface(cairo_image_surface_create_from_png_stream(
-                     [](void* closure, unsigned char* data, unsigned int length) {
-                       auto* r = static_cast<Reader*>(closure);
-                       if (r->at + length > r->bytes->size()) { return CAIRO_STATUS_READ_ERROR; }
-                       std::memcpy(data, r->bytes->data() + r->at, length);
-                       r->at += length;
-                       return CAIRO_STATUS_SUCCESS;
-                     },
-                     &reader),
-                 cairo_surface_destroy);
-}
+using sandbox::test::decodePng;
+using Surface = sandbox::test::PngSurface;
 
 struct Box {
   double left = 0, top = 0, right = 0, bottom = 0;  // picture pixels

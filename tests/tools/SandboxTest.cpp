@@ -1,5 +1,6 @@
 #include "Platform/crypto/Md5.hpp"
 #include "Platform/net/FormEncoding.hpp"
+#include "tests/tools/DecodedPng.hpp"
 #include "tests/tools/SandboxFixture.hpp"
 #include "tools/sandbox/Server.hpp"
 
@@ -562,23 +563,10 @@ namespace {
 // Whether the bytes are a PNG or JPEG picture that decodes, and its size.
 bool decodes(const std::string& bytes, int& width, int& height) {
   if (bytes.starts_with("\x89PNG")) {
-    struct Reader {
-      const std::string* bytes;
-      size_t at = 0;
-    } reader{&bytes};
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
-        [](void* closure, unsigned char* data, unsigned int length) {
-          auto* r = static_cast<Reader*>(closure);
-          if (r->at + length > r->bytes->size()) { return CAIRO_STATUS_READ_ERROR; }
-          std::memcpy(data, r->bytes->data() + r->at, length);
-          r->at += length;
-          return CAIRO_STATUS_SUCCESS;
-        },
-        &reader);
-    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    width = ok ? cairo_image_surface_get_width(surface) : 0;
-    height = ok ? cairo_image_surface_get_height(surface) : 0;
-    cairo_surface_destroy(surface);
+    const auto surface = sandbox::test::decodePng(bytes);
+    const bool ok = cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
+    width = ok ? cairo_image_surface_get_width(surface.get()) : 0;
+    height = ok ? cairo_image_surface_get_height(surface.get()) : 0;
     return ok;
   }
   tjhandle handle = tjInitDecompress();
