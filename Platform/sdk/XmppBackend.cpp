@@ -6,6 +6,7 @@
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/net/CurlLibrary.hpp"
+#include "Platform/sdk/XmppMemory.hpp"
 #include "Platform/sdk/XmppRooms.hpp"
 #include "Platform/sdk/XmppWire.hpp"
 
@@ -534,7 +535,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   // ---- The loop thread.
   void loop() {
     xmppLoopOwner = this;
-    ctx_ = xmpp_ctx_new(nullptr, nullptr);
+    XmppMemory memory;  // outlives the context: given back after it
+    ctx_ = xmpp_ctx_new(memory.table(), nullptr);
     conn_ = xmpp_conn_new(ctx_);
     xmpp_conn_set_flags(conn_, XMPP_CONN_FLAG_DISABLE_TLS | XMPP_CONN_FLAG_DISABLE_SM);
     xmpp_conn_set_sockopt_callback(conn_, xmppNoDelay);

@@ -1,6 +1,8 @@
 // What a hostile, broken or standard client can put on the wire, and what reaches the app
 // of it.
 
+#include "Platform/sdk/XmppBackend.hpp"
+
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
@@ -8,14 +10,19 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <strophe.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -177,6 +184,65 @@ TEST(XmppBackendTest, RequestsAreWorkInFlightUntilAnswered) {
   EXPECT_TRUE(backend->hasWorkInFlight());
   ASSERT_TRUE(env.runUntil([&] { return replies == 2; }, 10));
   EXPECT_FALSE(backend->hasWorkInFlight());
+  backend.reset();
+  env.runUntilIdle();
+}
+
+// A server that offers SCRAM and hangs up once the client has begun: the sign-in is cut
+// in the middle. Whatever the XMPP library kept for it is given back with its context
+// (the sanitized run reports anything left).
+TEST(XmppBackendTest, ASignInCutShortLeavesNothingBehind) {
+  base::test::TaskEnvironment env;
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), len), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  std::atomic<int> authsSeen = 0;
+  std::thread server([&] {
+    // The reachability probe connects and closes; the sign-in's connection gets the
+    // features. Both are served one after the other until a SCRAM start was seen.
+    while (authsSeen == 0) {
+      int fd = accept(listener, nullptr, nullptr);
+      if (fd < 0) { return; }
+      std::string in;
+      bool greeted = false;
+      char buffer[4096];
+      for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+        in.append(buffer, static_cast<size_t>(n));
+        if (!greeted && in.find("<stream:stream") != std::string::npos &&
+            in.find('>', in.find("<stream:stream")) != std::string::npos) {
+          greeted = true;
+          std::string features =
+              "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
+              "xmlns:stream='http://etherx.jabber.org/streams' id='cut' from='localhost' version='1.0'>"
+              "<stream:features><mechanisms xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>"
+              "<mechanism>SCRAM-SHA-1</mechanism></mechanisms></stream:features>";
+          ASSERT_EQ(write(fd, features.data(), features.size()), static_cast<ssize_t>(features.size()));
+        }
+        if (in.find("SCRAM-SHA-1") != std::string::npos && in.find("</auth>") != std::string::npos) {
+          ++authsSeen;
+          break;
+        }
+      }
+      close(fd);
+    }
+  });
+
+  sdk::XmppServerConfig config;
+  config.port = ntohs(addr.sin_port);
+  auto backend = sdk::createXmppBackend(config);
+  std::optional<int> code;
+  backend->signIn("cut", "pw", [&](base::Result<sdk::ChatSession> r) { code = r.ok() ? 0 : r.error().code; });
+  ASSERT_TRUE(env.runUntil([&] { return code.has_value(); }, 10));
+  EXPECT_EQ(*code, sdk::kChatErrorAuthentication);
+  server.join();
+  close(listener);
+  EXPECT_EQ(authsSeen, 1);
   backend.reset();
   env.runUntilIdle();
 }
