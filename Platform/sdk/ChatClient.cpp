@@ -455,6 +455,7 @@ void ChatClient::closeStore() {
   store_.reset();
   storeUser_.clear();
   conversations_.clear();
+  conversationsAt_ = kConversationsUnread;
   groups_.clear();
   contacts_.clear();
   live_.clear();
@@ -529,25 +530,39 @@ void ChatClient::loadConversations(bool appendToChat) {
   base::assertMainThread();
   calls_.record("loadConversations", base::Value::dictionary({{"appendToChat", appendToChat}}));
   if (!store_) { return; }
+  if (conversationsAt_ != kConversationsUnread && conversationsAt_ == store_->conversationsVersion()) {
+    // The rows are the list as it stands (every change since the last read was made here).
+    for (const auto& c : conversations_) { c->reload(); }
+    return;
+  }
+  std::uint64_t version = 0;
+  auto rows = store_->conversations(&version);
   std::vector<std::shared_ptr<ChatConversation>> loaded;
   // Found by peer in one pass: a long list would otherwise be searched once per row.
   std::unordered_map<std::string_view, std::shared_ptr<ChatConversation>> live;
   live.reserve(conversations_.size());
   for (const auto& c : conversations_) { live.emplace(c->peer(), c); }
-  for (auto& row : store_->conversations()) {
+  for (auto& row : rows) {
     if (auto existing = live.find(row.peer); existing != live.end()) {
       existing->second->reload();
       loaded.push_back(existing->second);
       continue;
     }
     auto weak = weak_from_this();
-    auto conversation = ChatConversation::create(row.peer, row.kind, store_, [weak] {
-      if (auto self = weak.lock()) { self->unreadChanged(); }
-    });
-    if (!row.extras.isMissing()) { conversation->setExtras(row.extras); }
-    loaded.push_back(std::move(conversation));
+    loaded.push_back(ChatConversation::create(
+        row.peer, row.kind, store_,
+        [weak] {
+          if (auto self = weak.lock()) { self->unreadChanged(); }
+        },
+        std::move(row.extras)));
   }
   conversations_ = std::move(loaded);
+  conversationsAt_ = version;
+}
+
+void ChatClient::followConversations(std::uint64_t before, std::uint64_t after, bool failed) {
+  const bool same = conversationsAt_ != kConversationsUnread && conversationsAt_ == before && !failed;
+  conversationsAt_ = same ? after : kConversationsUnread;
 }
 
 std::shared_ptr<ChatConversation> ChatClient::openConversation(const std::string& peer, ChatKind kind, bool create) {
@@ -556,7 +571,10 @@ std::shared_ptr<ChatConversation> ChatClient::openConversation(const std::string
     if (c->peer() == peer) { return c; }
   }
   if (!create || peer.empty() || !store_) { return nullptr; }
-  store_->saveConversation({peer, kind, {}});
+  // Not among the rows when the list is theirs: the store appends it, as the list does below.
+  ChatStore::Step step;
+  if (!store_->saveConversation({peer, kind, {}}, &step)) { step.failed = true; }
+  followConversations(step.before, step.after, step.failed);
   // Called on any thread by a conversation; the weak client makes it safe after log-off.
   auto conversation = ChatConversation::create(peer, kind, store_, [weak = weak_from_this()] {
     if (auto self = weak.lock()) { self->unreadChanged(); }
@@ -585,7 +603,10 @@ void ChatClient::removeConversations(const std::vector<std::string>& peers, bool
       unreadGone = unreadGone || (*it)->unreadMessagesCount() > 0;
       conversations_.erase(it);
     }
-    store_->removeConversation(peer, deleteMessages);
+    // Among the rows exactly when in the list, when the list is theirs.
+    ChatStore::Step step;
+    store_->removeConversation(peer, deleteMessages, &step);
+    followConversations(step.before, step.after, step.failed);
   }
   if (unreadGone) { unreadChanged(); }
 }
@@ -643,11 +664,17 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message, bool again) {
     }
   }
   if (store_) {
-    store_->saveMessage(*message);
+    // A new message is a new row, which the conversation can take on without reading the
+    // store; a message with an id stored already replaces that row.
+    ChatStore::Step step;
+    const bool inserted = !again && store_->insertMessage(*message, &step);
+    if (!inserted) { store_->saveMessage(*message); }
     if (auto conversation = openConversation(message->conversationId, message->kind)) {
       // A message sent again keeps its time and its place in the store: the latest is the
       // store's, which a message of the same time stored after it stays.
-      if (again) {
+      if (inserted) {
+        conversation->noteInserted(message, step.before, step.after);
+      } else if (again) {
         conversation->reload();
       } else {
         conversation->setLatestMessage(message);
@@ -788,17 +815,16 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   }
   message->store = store_;
   auto known = openConversation(message->conversationId, message->kind, /*create=*/false);
-  bool stored = store_->insertMessage(*message);  // the ext as it came, when it came as text
+  ChatStore::Step step;
+  bool stored = store_->insertMessage(*message, &step);  // the ext as it came, when it came as text
   message->extJson.clear();
   message->wireMark = 0;
   if (!stored) {  // a duplicate, or deleted here before
     if (had) { *had = true; }
     return nullptr;
   }
-  if (known) {
-    known->noteReceived(message);
-  } else if (auto made = openConversation(message->conversationId, message->kind)) {
-    made->setLatestMessage(message);  // made from the store: the message is counted already
+  if (auto conversation = known ? known : openConversation(message->conversationId, message->kind)) {
+    conversation->noteInserted(message, step.before, step.after);  // one made from the store has it already
   }
   keepLive(message);
   return message;

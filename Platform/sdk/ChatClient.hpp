@@ -79,7 +79,9 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   // --- Conversations. Kept per account; empty while no account is known.
   // Every conversation known, also those opened after the last load.
   std::vector<std::shared_ptr<ChatConversation>> conversationList() const { return conversations_; }
-  // Re-reads the conversations from the store. `appendToChat` is accepted and changes nothing.
+  // Brings the conversations up to the store: what changed there since they were read is
+  // read again (what this client wrote it took on as it wrote it). `appendToChat` is
+  // accepted and changes nothing.
   void loadConversations(bool appendToChat = false);
   // The conversation with the peer; made (and kept) when absent and `create` is set,
   // null otherwise or for an empty peer or with no account.
@@ -179,6 +181,9 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   std::shared_ptr<ChatMessage> liveOrStored(const std::string& messageId);
   void keepLive(const std::shared_ptr<ChatMessage>& message);
   void unreadChanged();
+  // After a write of the client's own to the conversation rows (its ChatStore::Step), which
+  // conversations_ took on likewise: whether the rows are still the list as it stands.
+  void followConversations(std::uint64_t before, std::uint64_t after, bool failed);
   void setContact(const ChatBuddy& buddy);
   // Keeps the answer and sends it when signed in (see acceptJoinApplication).
   base::Status queueAction(ChatAction action, StatusCompletion done);
@@ -205,6 +210,10 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   std::shared_ptr<ChatStore> store_;
   std::string storeUser_;
   std::vector<std::shared_ptr<ChatConversation>> conversations_;
+  // The store's conversationsVersion at which its rows are conversations_, in order (a load
+  // reads none while it holds); kConversationsUnread when unknown.
+  static constexpr std::uint64_t kConversationsUnread = ~std::uint64_t{0};
+  std::uint64_t conversationsAt_ = kConversationsUnread;
   std::vector<ChatGroup> groups_;
   std::vector<ChatBuddy> contacts_;
   std::vector<std::shared_ptr<ChatMessage>> unsent_;  // found when the store opened, sent after sign-in

@@ -6,9 +6,9 @@ namespace sdk {
 
 std::shared_ptr<ChatConversation> ChatConversation::create(std::string peer, ChatKind kind,
                                                            std::weak_ptr<ChatStore> store,
-                                                           std::function<void()> unreadChanged) {
+                                                           std::function<void()> unreadChanged, base::Value extras) {
   std::shared_ptr<ChatConversation> conversation(
-      new ChatConversation(std::move(peer), kind, std::move(store), std::move(unreadChanged)));
+      new ChatConversation(std::move(peer), kind, std::move(store), std::move(unreadChanged), std::move(extras)));
   conversation->refresh(/*tell=*/false);
   return conversation;
 }
@@ -94,35 +94,49 @@ void ChatConversation::reload() {
 void ChatConversation::setLatestMessage(std::shared_ptr<ChatMessage> message) {
   std::lock_guard lock(mutex_);
   readAt_ = kUnread;
-  if (!latest_ || !message || message->timestamp >= latest_->timestamp || message->messageId == latest_->messageId) {
+  if (!latest_ || !message || message->timestamp >= latestTime_ || message->messageId == latest_->messageId) {
+    latestTime_ = message ? message->timestamp : 0;
     latest_ = std::move(message);
   }
 }
 
-void ChatConversation::noteReceived(std::shared_ptr<ChatMessage> message) {
+void ChatConversation::noteInserted(std::shared_ptr<ChatMessage> message, std::uint64_t before, std::uint64_t after) {
+  if (!message) { return; }
   std::lock_guard lock(mutex_);
-  readAt_ = kUnread;
-  ++unread_;
-  if (!latest_ || !message || message->timestamp >= latest_->timestamp) { latest_ = std::move(message); }
+  if (readAt_ != kUnread && readAt_ == after) {
+    // Read since the write: counted already; the live object stands for the stored copy.
+    if (latest_ && latest_->messageId == message->messageId && latest_->from == message->from) {
+      latest_ = std::move(message);
+    }
+    return;
+  }
+  // A new row is the last of the conversation (the store numbers rows in the order they
+  // come): the newest unless an older time.
+  readAt_ = readAt_ != kUnread && readAt_ == before && before != after ? after : kUnread;
+  if (!message->isRead) { ++unread_; }
+  if (!latest_ || message->timestamp >= latestTime_) {
+    latestTime_ = message->timestamp;
+    latest_ = std::move(message);
+  }
 }
 
 void ChatConversation::refresh(bool tell) {
   auto store = store_.lock();
   if (!store) { return; }
-  // Taken before the reads: a write between them leaves it behind, so the next reload reads.
-  const std::uint64_t version = store->messagesVersion(peer_);
-  int unread = store->unreadCount(peer_);
-  auto latest = store->latestMessage(peer_);
+  // The version with what was read under it, so a write of the client's own between the
+  // two is never counted twice (see noteInserted).
+  auto read = store->conversationState(peer_);
   int before = 0;
   {
     std::lock_guard lock(mutex_);
     before = unread_;
-    unread_ = unread;
-    readAt_ = version;
+    unread_ = read.unread;
+    readAt_ = read.version;
     // The live object the app already holds stays the latest when it is the same message.
-    if (!latest || !latest_ || latest_->messageId != latest->messageId) { latest_ = latest; }
+    if (!read.latest || !latest_ || latest_->messageId != read.latest->messageId) { latest_ = read.latest; }
+    latestTime_ = read.latest ? read.latest->timestamp : 0;
   }
-  if (tell && before != unread && unreadChanged_) { unreadChanged_(); }
+  if (tell && before != read.unread && unreadChanged_) { unreadChanged_(); }
 }
 
 }  // namespace sdk

@@ -22,9 +22,10 @@ class ChatStore;
 class ChatConversation {
  public:
   // A conversation over `store`; `unreadChanged` runs (on any thread) after a call here
-  // changed the unread count. Without a store it holds nothing.
+  // changed the unread count. Without a store it holds nothing. `extras`: as the store
+  // keeps them (not written again).
   static std::shared_ptr<ChatConversation> create(std::string peer, ChatKind kind, std::weak_ptr<ChatStore> store = {},
-                                                  std::function<void()> unreadChanged = {});
+                                                  std::function<void()> unreadChanged = {}, base::Value extras = {});
 
   const std::string& peer() const { return peer_; }
   ChatKind kind() const { return kind_; }
@@ -51,13 +52,23 @@ class ChatConversation {
   // From the client: the store may have changed under this conversation. Reads it again
   // unless neither its messages in the store nor this object moved since the last read.
   void reload();
+  // Made the latest (unless an older one), without reading the store; the next reload reads it.
   void setLatestMessage(std::shared_ptr<ChatMessage> message);
-  // A new unread message was stored: counted and made the latest without reading the store.
-  void noteReceived(std::shared_ptr<ChatMessage> message);
+  // The client stored `message` as a new row here (ChatStore::insertMessage), the write
+  // moving the store's messagesVersion of this peer from `before` to `after`: counted when
+  // unread and made the latest unless a later one is, without reading the store. That is
+  // what the store then holds, so a conversation read as of `before` counts as read as of
+  // `after`, and one read as of `after` has it already.
+  void noteInserted(std::shared_ptr<ChatMessage> message, std::uint64_t before, std::uint64_t after);
 
  private:
-  ChatConversation(std::string peer, ChatKind kind, std::weak_ptr<ChatStore> store, std::function<void()> unreadChanged)
-      : peer_(std::move(peer)), kind_(kind), store_(std::move(store)), unreadChanged_(std::move(unreadChanged)) {}
+  ChatConversation(std::string peer, ChatKind kind, std::weak_ptr<ChatStore> store, std::function<void()> unreadChanged,
+                   base::Value extras)
+      : peer_(std::move(peer)),
+        kind_(kind),
+        store_(std::move(store)),
+        unreadChanged_(std::move(unreadChanged)),
+        extras_(std::move(extras)) {}
   // Re-reads the unread count and the newest message; tells the client when the count moved.
   void refresh(bool tell);
 
@@ -67,6 +78,7 @@ class ChatConversation {
   const std::function<void()> unreadChanged_;
   mutable std::mutex mutex_;
   std::shared_ptr<ChatMessage> latest_;
+  std::int64_t latestTime_ = 0;  // latest_'s time in the store (the app may change the object's)
   int unread_ = 0;
   // The store's messagesVersion of this peer when unread_ and latest_ were last read as they stand;
   // kUnread once either was changed without a read.

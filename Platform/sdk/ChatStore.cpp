@@ -275,7 +275,7 @@ bool ChatStore::hasMessagesKeyedById() {
 }
 
 ChatStore::~ChatStore() {
-  if (batchOpen_) { exec("COMMIT", {}, /*messages=*/false); }
+  if (batchOpen_) { exec("COMMIT", {}, Moves::kNothing); }
   if (db_ && sqlite3_get_autocommit(db_) != 0) {
     for (auto& task : std::exchange(afterCommit_, {})) { task(); }
   }
@@ -296,11 +296,20 @@ ChatStore::Read ChatStore::read(const std::string& sql) {
 
 std::uint64_t ChatStore::messagesVersion(const std::string& peer) {
   std::lock_guard lock(mutex_);
+  return messagesVersionLocked(peer);
+}
+
+std::uint64_t ChatStore::messagesVersionLocked(const std::string& peer) const {
   auto found = peerVersions_.find(peer);
   return std::max(everyPeerAt_, found == peerVersions_.end() ? 0 : found->second);
 }
 
-bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& values, bool messages,
+std::uint64_t ChatStore::conversationsVersion() {
+  std::lock_guard lock(mutex_);
+  return conversationsAt_;
+}
+
+bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& values, Moves moves,
                      const std::string* peer) {
   // Writes reuse their prepared statements: preparing a long statement costs more than
   // running it. The values outlive the step, so their texts are bound, not copied.
@@ -309,6 +318,9 @@ bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& value
     if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
       sqlite3_finalize(stmt);
       stmt = nullptr;
+      // Counted as a failed write: whoever mirrors it must not take it as done.
+      failed_ = true;
+      everyPeerAt_ = conversationsAt_ = ++versions_;
       return false;
     }
   }
@@ -331,10 +343,15 @@ bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& value
   while (rc == SQLITE_ROW) { rc = sqlite3_step(stmt); }
   bool changed = rc == SQLITE_DONE && sqlite3_changes(db_) > 0;
   sqlite3_reset(stmt);
-  // An error may have rolled back the open batch, messages written in it included.
-  if (rc != SQLITE_DONE || (messages && changed && !peer)) {
+  // An error may have rolled back the open batch, messages and rows written in it included.
+  failed_ = rc != SQLITE_DONE;
+  if (failed_) {
+    everyPeerAt_ = conversationsAt_ = ++versions_;
+  } else if (changed && moves == Moves::kConversations) {
+    conversationsAt_ = ++versions_;
+  } else if (changed && moves == Moves::kMessages && !peer) {
     everyPeerAt_ = ++versions_;
-  } else if (messages && changed) {
+  } else if (changed && moves == Moves::kMessages) {
     peerVersions_[*peer] = ++versions_;
   }
   return changed;
@@ -344,7 +361,7 @@ bool ChatStore::joinBatch() {
   ++writes_;
   if (!batchOpen_) {
     if (!base::isMainThread()) { return false; }
-    exec("BEGIN", {}, /*messages=*/false);
+    exec("BEGIN", {}, Moves::kNothing);
     batchOpen_ = sqlite3_get_autocommit(db_) == 0;
     batchOpenedAt_ = std::chrono::steady_clock::now();
   }
@@ -383,7 +400,7 @@ void ChatStore::commitBatch() {
     std::lock_guard lock(mutex_);
     commitPosted_ = false;
     if (!batchOpen_) { return; }
-    exec("COMMIT", {}, /*messages=*/false);
+    exec("COMMIT", {}, Moves::kNothing);
     // Still open when the disk refused: the next write asks for another commit.
     batchOpen_ = sqlite3_get_autocommit(db_) == 0;
     if (!batchOpen_) { committed.swap(afterCommit_); }
@@ -400,16 +417,17 @@ void ChatStore::afterCommit(std::function<void()> task) {
 }
 
 bool ChatStore::saveMessage(const ChatMessage& m) {
-  return writeMessage(m, /*replace=*/true);
+  return writeMessage(m, /*replace=*/true, nullptr);
 }
 
-bool ChatStore::insertMessage(const ChatMessage& m) {
-  return writeMessage(m, /*replace=*/false);
+bool ChatStore::insertMessage(const ChatMessage& m, Step* step) {
+  return writeMessage(m, /*replace=*/false, step);
 }
 
-bool ChatStore::writeMessage(const ChatMessage& m, bool replace) {
+bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
   std::lock_guard lock(mutex_);
   joinBatch();
+  const std::uint64_t before = messagesVersionLocked(m.conversationId);
   // A deleted id is never stored again; an upsert keeps the row's sequence, so a re-saved
   // message keeps its place in the page.
   std::string sql =
@@ -423,13 +441,15 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace) {
                    "groupSender=excluded.groupSender, encrypted=excluded.encrypted, bodies=excluded.bodies, "
                    "ext=excluded.ext"
                  : "ON CONFLICT(id, sender, peer) DO NOTHING";
-  return exec(
-      sql.c_str(),
-      {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
-       chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
-       chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
-       chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m))},
-      /*messages=*/true, &m.conversationId);
+  const bool changed =
+      exec(sql.c_str(),
+           {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
+            chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
+            chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
+            chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m))},
+           Moves::kMessages, &m.conversationId);
+  if (step) { *step = {before, messagesVersionLocked(m.conversationId), failed_}; }
+  return changed;
 }
 
 bool ChatStore::hasMessage(const std::string& messageId) {
@@ -468,9 +488,15 @@ std::vector<std::shared_ptr<ChatMessage>> ChatStore::loadMessages(const std::str
 std::vector<std::shared_ptr<ChatMessage>> ChatStore::loadMessagesBefore(const std::string& peer, int count,
                                                                         const std::string& beforeId,
                                                                         std::int64_t beforeMs) {
+  std::lock_guard lock(mutex_);
+  return loadMessagesLocked(peer, count, beforeId, beforeMs);
+}
+
+std::vector<std::shared_ptr<ChatMessage>> ChatStore::loadMessagesLocked(const std::string& peer, int count,
+                                                                        const std::string& beforeId,
+                                                                        std::int64_t beforeMs) {
   std::vector<std::shared_ptr<ChatMessage>> out;
   if (count <= 0) { return out; }
-  std::lock_guard lock(mutex_);
   // The shown message's place in the list, when it is still stored; (ts, seq) walks the
   // list's index from there.
   long long anchorTs = 0;
@@ -543,6 +569,16 @@ std::shared_ptr<ChatMessage> ChatStore::latestMessage(const std::string& peer) {
 
 int ChatStore::unreadCount(const std::string& peer) {
   std::lock_guard lock(mutex_);
+  return unreadCountLocked(peer);
+}
+
+ChatStore::ConversationState ChatStore::conversationState(const std::string& peer) {
+  std::lock_guard lock(mutex_);
+  auto latest = loadMessagesLocked(peer, 1, std::string(), 0);
+  return {messagesVersionLocked(peer), unreadCountLocked(peer), latest.empty() ? nullptr : latest.front()};
+}
+
+int ChatStore::unreadCountLocked(const std::string& peer) {
   auto statement = read("SELECT COUNT(*) FROM messages WHERE peer = ? AND isRead = 0");
   if (!statement) { return 0; }
   auto& s = *statement;
@@ -555,7 +591,7 @@ bool ChatStore::markRead(const std::string& messageId, bool read, const std::str
   std::lock_guard lock(mutex_);
   joinBatch();
   return exec("UPDATE messages SET isRead = ?1 WHERE id = ?2 AND isRead != ?1 AND (?3 = '' OR peer = ?3)",
-              {chatBind(read), chatBind(messageId), chatBind(peer)}, /*messages=*/true, peer.empty() ? nullptr : &peer);
+              {chatBind(read), chatBind(messageId), chatBind(peer)}, Moves::kMessages, peer.empty() ? nullptr : &peer);
 }
 
 bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered, const std::string& sender,
@@ -564,32 +600,32 @@ bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered, 
   joinBatch();
   if (delivered) {
     return exec("UPDATE messages SET deliveryAcked = 1 WHERE id = ? AND sender = ? AND receiver = ?",
-                {chatBind(messageId), chatBind(sender), chatBind(receiver)}, /*messages=*/false);
+                {chatBind(messageId), chatBind(sender), chatBind(receiver)}, Moves::kNothing);
   }
   return exec("UPDATE messages SET delivery = ? WHERE id = ? AND sender = ? AND receiver = ?",
               {chatBind(static_cast<int>(ChatDeliveryState::Failure)), chatBind(messageId), chatBind(sender),
                chatBind(receiver)},
-              /*messages=*/false);
+              Moves::kNothing);
 }
 
 bool ChatStore::setDeliveryState(const std::string& messageId, ChatDeliveryState state) {
   std::lock_guard lock(mutex_);
   joinBatch();
   return exec("UPDATE messages SET delivery = ? WHERE id = ?", {chatBind(static_cast<int>(state)), chatBind(messageId)},
-              /*messages=*/false);
+              Moves::kNothing);
 }
 
 bool ChatStore::markReadAcked(const std::string& messageId, const std::string& sender) {
   std::lock_guard lock(mutex_);
   joinBatch();
   return exec("UPDATE messages SET readAcked = 1 WHERE id = ? AND sender = ?", {chatBind(messageId), chatBind(sender)},
-              /*messages=*/false);
+              Moves::kNothing);
 }
 
 bool ChatStore::markAllRead(const std::string& peer) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  return exec("UPDATE messages SET isRead = 1 WHERE peer = ? AND isRead = 0", {chatBind(peer)}, /*messages=*/true,
+  return exec("UPDATE messages SET isRead = 1 WHERE peer = ? AND isRead = 0", {chatBind(peer)}, Moves::kMessages,
               &peer);
 }
 
@@ -597,7 +633,7 @@ bool ChatStore::updateExt(const std::string& messageId, const base::Value& ext, 
   std::lock_guard lock(mutex_);
   joinBatch();
   return exec("UPDATE messages SET ext = ?1 WHERE id = ?2 AND (?3 = '' OR peer = ?3)",
-              {chatBind(chatExtColumn(ext)), chatBind(messageId), chatBind(peer)}, /*messages=*/false);
+              {chatBind(chatExtColumn(ext)), chatBind(messageId), chatBind(peer)}, Moves::kNothing);
 }
 
 bool ChatStore::deleteMessage(const std::string& messageId, const std::string& peer) {
@@ -606,33 +642,38 @@ bool ChatStore::deleteMessage(const std::string& messageId, const std::string& p
   exec(
       "INSERT OR IGNORE INTO deleted(id, sender, peer) SELECT id, sender, peer FROM messages "
       "WHERE id = ?1 AND (?2 = '' OR peer = ?2)",
-      {chatBind(messageId), chatBind(peer)}, /*messages=*/true, peer.empty() ? nullptr : &peer);
+      {chatBind(messageId), chatBind(peer)}, Moves::kMessages, peer.empty() ? nullptr : &peer);
   return exec("DELETE FROM messages WHERE id = ?1 AND (?2 = '' OR peer = ?2)", {chatBind(messageId), chatBind(peer)},
-              /*messages=*/true, peer.empty() ? nullptr : &peer);
+              Moves::kMessages, peer.empty() ? nullptr : &peer);
 }
 
 bool ChatStore::deleteAllMessages(const std::string& peer) {
   std::lock_guard lock(mutex_);
   const bool inBatch = joinBatch();
-  if (!inBatch) { exec("BEGIN", {}, /*messages=*/false); }
+  if (!inBatch) { exec("BEGIN", {}, Moves::kNothing); }
   exec("INSERT OR IGNORE INTO deleted(id, sender, peer) SELECT id, sender, peer FROM messages WHERE peer = ?",
-       {chatBind(peer)}, /*messages=*/true, &peer);
-  bool changed = exec("DELETE FROM messages WHERE peer = ?", {chatBind(peer)}, /*messages=*/true, &peer);
-  if (!inBatch) { exec("COMMIT", {}, /*messages=*/false); }
+       {chatBind(peer)}, Moves::kMessages, &peer);
+  bool changed = exec("DELETE FROM messages WHERE peer = ?", {chatBind(peer)}, Moves::kMessages, &peer);
+  if (!inBatch) { exec("COMMIT", {}, Moves::kNothing); }
   return changed;
 }
 
-void ChatStore::saveConversation(const ConversationRow& row) {
+bool ChatStore::saveConversation(const ConversationRow& row, Step* step) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  exec("INSERT OR REPLACE INTO conversations(peer, kind, extras) VALUES(?,?,?)",
-       {chatBind(row.peer), chatBind(static_cast<int>(row.kind)), chatBind(chatExtColumn(row.extras))},
-       /*messages=*/false);
+  const std::uint64_t before = conversationsAt_;
+  const bool changed =
+      exec("INSERT OR REPLACE INTO conversations(peer, kind, extras) VALUES(?,?,?)",
+           {chatBind(row.peer), chatBind(static_cast<int>(row.kind)), chatBind(chatExtColumn(row.extras))},
+           Moves::kConversations);
+  if (step) { *step = {before, conversationsAt_, failed_}; }
+  return changed;
 }
 
-std::vector<ChatStore::ConversationRow> ChatStore::conversations() {
+std::vector<ChatStore::ConversationRow> ChatStore::conversations(std::uint64_t* version) {
   std::vector<ConversationRow> out;
   std::lock_guard lock(mutex_);
+  if (version) { *version = conversationsAt_; }
   auto statement = store::Statement::prepare(db_, "SELECT peer, kind, extras FROM conversations ORDER BY rowid");
   if (!statement.ok()) { return out; }
   auto& s = statement.value();
@@ -651,21 +692,23 @@ std::vector<ChatStore::ConversationRow> ChatStore::conversations() {
   return out;
 }
 
-void ChatStore::removeConversation(const std::string& peer, bool deleteMessages) {
+void ChatStore::removeConversation(const std::string& peer, bool deleteMessages, Step* step) {
   if (deleteMessages) { deleteAllMessages(peer); }
   std::lock_guard lock(mutex_);
   joinBatch();
-  exec("DELETE FROM conversations WHERE peer = ?", {chatBind(peer)}, /*messages=*/false);
+  const std::uint64_t before = conversationsAt_;
+  exec("DELETE FROM conversations WHERE peer = ?", {chatBind(peer)}, Moves::kConversations);
+  if (step) { *step = {before, conversationsAt_, failed_}; }
 }
 
 void ChatStore::replaceRows(const char* clear, const char* insert,
                             const std::vector<std::vector<ChatStoreBinding>>& rows) {
   std::lock_guard lock(mutex_);
   const bool inBatch = joinBatch();
-  if (!inBatch) { exec("BEGIN", {}, /*messages=*/false); }
-  exec(clear, {}, /*messages=*/false);
-  for (const auto& row : rows) { exec(insert, row, /*messages=*/false); }
-  if (!inBatch) { exec("COMMIT", {}, /*messages=*/false); }
+  if (!inBatch) { exec("BEGIN", {}, Moves::kNothing); }
+  exec(clear, {}, Moves::kNothing);
+  for (const auto& row : rows) { exec(insert, row, Moves::kNothing); }
+  if (!inBatch) { exec("COMMIT", {}, Moves::kNothing); }
 }
 
 std::int64_t ChatStore::addAction(const ChatAction& action) {
@@ -674,14 +717,14 @@ std::int64_t ChatStore::addAction(const ChatAction& action) {
   exec(
       "INSERT INTO actions(kind, groupId, user, text) VALUES(?,?,?,?)",
       {chatBind(static_cast<int>(action.kind)), chatBind(action.groupId), chatBind(action.user), chatBind(action.text)},
-      /*messages=*/false);
+      Moves::kNothing);
   return sqlite3_last_insert_rowid(db_);
 }
 
 void ChatStore::removeAction(std::int64_t row) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  exec("DELETE FROM actions WHERE seq = ?", {chatBind(static_cast<long long>(row))}, /*messages=*/false);
+  exec("DELETE FROM actions WHERE seq = ?", {chatBind(static_cast<long long>(row))}, Moves::kNothing);
 }
 
 std::vector<std::pair<std::int64_t, ChatAction>> ChatStore::actions() {

@@ -46,6 +46,23 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
     ChatKind kind = ChatKind::Single;
     base::Value extras;  // missing when none
   };
+  // What one write did to a version it may move (messagesVersion of its peer, or
+  // conversationsVersion), read under the write's lock: the version just before it and just
+  // after it (the same when it changed nothing counted there), and whether a statement
+  // failed (the open batch, with writes made before, may have been rolled back). A copy
+  // that stood at `before` and took the same change stands at `after`.
+  struct Step {
+    std::uint64_t before = 0;
+    std::uint64_t after = 0;
+    bool failed = false;
+  };
+  // A conversation's unread count and newest message (null when none), and the
+  // messagesVersion they are as of: read together, with no write between.
+  struct ConversationState {
+    std::uint64_t version = 0;
+    int unread = 0;
+    std::shared_ptr<ChatMessage> latest;
+  };
 
   // Opens or creates `dir`/chat.sqlite; attachments go to `dir`/files.
   static base::Result<std::shared_ptr<ChatStore>> open(const std::filesystem::path& dir);
@@ -58,8 +75,9 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // Inserts, or replaces the stored copy of the same id. A deleted id is not stored
   // again: false then.
   bool saveMessage(const ChatMessage& message);
-  // Stores a message not seen before; false for one already stored or deleted here.
-  bool insertMessage(const ChatMessage& message);
+  // Stores a message not seen before, as the last row of its conversation; false for one
+  // already stored or deleted here. `step`: the write's step of its peer's messagesVersion.
+  bool insertMessage(const ChatMessage& message, Step* step = nullptr);
   bool hasMessage(const std::string& messageId);
   bool wasDeleted(const std::string& messageId);
   // `peer` narrows to one conversation (an id is unique only per sender); empty: any.
@@ -79,6 +97,7 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // so nothing keeps a "delivering" that no send of this process will end.
   std::vector<std::shared_ptr<ChatMessage>> takeUnsent(const std::string& sender);
   int unreadCount(const std::string& peer);
+  ConversationState conversationState(const std::string& peer);
   // Moves on with every write that may change `peer`'s unread count or which of its
   // messages is the latest (a write by id alone or a failed one, which may have rolled the
   // batch back, moves every peer's): equal values, the same count and latest message.
@@ -105,9 +124,14 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // is committed: at once when nothing waits for a commit.
   void afterCommit(std::function<void()> task);
 
-  void saveConversation(const ConversationRow& row);
-  std::vector<ConversationRow> conversations();
-  void removeConversation(const std::string& peer, bool deleteMessages);
+  // Moves on with every change of the conversation rows (and with every failed write): equal
+  // values, the same rows in the same order. `step` below: the write's step of it.
+  std::uint64_t conversationsVersion();
+  // Replaces the peer's row; a peer not stored yet becomes the last row. Whether it was written.
+  bool saveConversation(const ConversationRow& row, Step* step = nullptr);
+  // In the order stored; `version`: the conversationsVersion they are as of.
+  std::vector<ConversationRow> conversations(std::uint64_t* version = nullptr);
+  void removeConversation(const std::string& peer, bool deleteMessages, Step* step = nullptr);
 
   // Roster and room answers waiting for the server (kept as posted messages are), oldest
   // first, by their row number.
@@ -127,7 +151,12 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   bool hasVersion1Messages();
   // Whether its messages are keyed by id alone (version 2).
   bool hasMessagesKeyedById();
-  bool writeMessage(const ChatMessage& message, bool replace);
+  bool writeMessage(const ChatMessage& message, bool replace, Step* step);
+  // Under mutex_: what the public calls of the same name answer.
+  std::uint64_t messagesVersionLocked(const std::string& peer) const;
+  int unreadCountLocked(const std::string& peer);
+  std::vector<std::shared_ptr<ChatMessage>> loadMessagesLocked(const std::string& peer, int count,
+                                                               const std::string& beforeId, std::int64_t beforeMs);
   // Under mutex_: opens the turn's transaction when on the main thread; whether one is
   // open (statements that group themselves then run inside it).
   bool joinBatch();
@@ -141,10 +170,12 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // Under mutex_: the query `sql`, prepared on its first read and kept (preparing costs more
   // than a read by an index); the handle resets it when it goes. Null when it does not prepare.
   Read read(const std::string& sql);
-  // `messages`: whether the statement may move messagesVersion when it changed rows; `peer`
-  // narrows that to one peer's (null: every peer's).
-  bool exec(const char* sql, const std::vector<std::pair<base::Value, bool>>& values = {}, bool messages = true,
-            const std::string* peer = nullptr);
+  // Which version a statement moves when it changed rows: kMessages moves messagesVersion,
+  // of `peer` when given (null: every peer's). A failed statement moves all of them; it
+  // leaves failed_ set until the next statement.
+  enum class Moves { kNothing, kMessages, kConversations };
+  bool exec(const char* sql, const std::vector<std::pair<base::Value, bool>>& values = {},
+            Moves moves = Moves::kMessages, const std::string* peer = nullptr);
   // Rewrites a small table whole (`clear`, then `insert` per row), in the open batch or in
   // a transaction of its own.
   void replaceRows(const char* clear, const char* insert,
@@ -168,6 +199,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::vector<std::function<void()>> afterCommit_;               // under mutex_
   std::uint64_t versions_ = 0;                                   // under mutex_: the last handed out
   std::uint64_t everyPeerAt_ = 0;                                // under mutex_
+  std::uint64_t conversationsAt_ = 0;                            // under mutex_
+  bool failed_ = false;                                          // under mutex_: by the last statement
   std::unordered_map<std::string, std::uint64_t> peerVersions_;  // under mutex_
 };
 

@@ -1,11 +1,14 @@
 #include "Platform/sdk/ChatClient.hpp"
 
+#include "Platform/base/Clock.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatHub.hpp"
 #include "Platform/sdk/ChatService.hpp"
+#include "Platform/sdk/ChatStore.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -342,6 +346,196 @@ TEST_F(ChatClientTest, AResentMessageLeavesTheLastMessageWhereTheChatListsIt) {
   EXPECT_EQ(listed.back()->messageId, second->messageId);
   ASSERT_TRUE(conversation->latestMessage());
   EXPECT_EQ(conversation->latestMessage()->messageId, listed.back()->messageId);
+}
+
+/// One account's conversations as a list shows them: in order, each with its unread count,
+/// its latest message and its extras.
+std::string listed(const std::vector<std::shared_ptr<sdk::ChatConversation>>& conversations) {
+  std::string out;
+  for (const auto& c : conversations) {
+    auto latest = c->latestMessage();
+    out += c->peer() + " kind " + std::to_string(static_cast<int>(c->kind())) + " unread " +
+           std::to_string(c->unreadMessagesCount()) + " latest " +
+           (latest ? latest->messageId + " from " + latest->from + " at " + std::to_string(latest->timestamp) : "-") +
+           " extras " + (c->extras().isMissing() ? "-" : c->extras().toJson()) + "\n";
+  }
+  return out;
+}
+
+// Runs SQL on the store's file from a connection of its own (what the client has written
+// is committed first): a change the client does not know of.
+void behindTheClientsBack(const std::filesystem::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+/// A signed-in account with a hub of its own, and what a peer or the test does to it.
+struct Account {
+  base::test::TaskEnvironment& env;
+  std::filesystem::path dir;
+  std::shared_ptr<sdk::ChatHub> hub = sdk::ChatHub::create();
+  std::shared_ptr<sdk::ChatService> service;
+  int received = 0;
+
+  Account(base::test::TaskEnvironment& e, std::filesystem::path d) : env(e), dir(std::move(d)) {
+    for (const char* user : {"alice", "bob", "carol", "dave"}) { hub->addAccount(user, "pw"); }
+    service = sdk::ChatService::create(hub->connect(), dir);
+    client().signIn("alice", "pw", [](const auto&) {});
+    env.runUntilIdle();
+  }
+  sdk::ChatClient& client() { return *service->client(); }
+  std::filesystem::path storeDir() const { return dir / "users" / "alice"; }
+  std::shared_ptr<sdk::ChatMessage> say(const std::string& to, const std::string& text, const std::string& id = {}) {
+    auto message = sdk::ChatMessage::create(to, sdk::ChatKind::Single, {sdk::ChatBody::textBody(text)});
+    if (!id.empty()) { message->messageId = id; }
+    return client().postMessage(message);
+  }
+  // A message from `from` with this id, stamped `ago` ms before now.
+  void hear(const std::string& from, const std::string& id, std::int64_t ago = 0) {
+    auto message = makeMessage(id, from, "alice", sdk::ChatKind::Single);
+    message->timestamp = static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0) - ago;
+    message->bodies = {sdk::ChatBody::textBody("heard " + id)};
+    hub->deliver(message);
+  }
+  std::shared_ptr<sdk::ChatConversation> with(const std::string& peer) {
+    return client().openConversation(peer, sdk::ChatKind::Single, /*create=*/false);
+  }
+  // The list as the store alone gives it, read by a connection of its own.
+  std::string fresh() {
+    auto store = sdk::ChatStore::open(storeDir()).value();
+    std::vector<std::shared_ptr<sdk::ChatConversation>> conversations;
+    for (auto& row : store->conversations()) {
+      conversations.push_back(sdk::ChatConversation::create(row.peer, row.kind, store, {}, row.extras));
+    }
+    return listed(conversations);
+  }
+};
+
+// The client keeps its conversations' unread counts and latest messages in step with what
+// it writes, so that the list's next load reads none of them again: whatever the writes,
+// that list is the one the store gives on its own. Messages of the same time, older ones,
+// repeats and deleted ids, a replaced row, marks by id, a removed conversation, extras
+// (which move the stored row), writes from another thread, and a failed write that rolls
+// back the turn's batch with what was written before it.
+TEST_F(ChatClientTest, TheConversationsKeptAlongsideTheStoreAreTheOnesItHolds) {
+  struct Case {
+    const char* name;
+    std::function<void(Account&)> writes;
+  };
+  const std::vector<Case> cases = {
+      {"sent",
+       [](Account& a) {
+         a.say("bob", "again");
+         a.say("dave", "new");
+       }},
+      {"received",
+       [](Account& a) {
+         a.hear("bob", "b3");
+         a.hear("bob", "b4");
+         a.hear("dave", "d1");
+       }},
+      {"sent and received in the same millisecond",
+       [](Account& a) {
+         a.say("bob", "mine");
+         a.hear("bob", "b3");
+         a.say("bob", "mine too");
+       }},
+      {"received older than the latest",
+       [](Account& a) {
+         a.hear("bob", "b3", 60000);
+         a.hear("carol", "c2", 1);
+       }},
+      {"a repeat, and a deleted id again",
+       [](Account& a) {
+         a.hear("bob", "b3");
+         a.hear("bob", "b3");
+         a.with("bob")->deleteMessage("b2");
+         a.hear("bob", "b2");
+       }},
+      {"sent with an id stored before, now the latest",
+       [](Account& a) {
+         a.env.fastForwardBy(1);
+         a.say("bob", "replaced", "a1");
+       }},
+      {"sent with a deleted id",
+       [](Account& a) {
+         a.with("carol")->deleteMessage("a2");
+         a.say("carol", "not kept", "a2");
+       }},
+      {"marked by id, and receipts",
+       [](Account& a) {
+         a.with("bob")->markMessageRead("b1", true);
+         a.client().acknowledgeRead(a.with("bob")->latestMessage());
+         a.hub->setReachable(false);
+         a.say("bob", "fails");
+       }},
+      {"marked read on another thread",
+       [](Account& a) { std::thread([conversation = a.with("bob")] { conversation->markAllRead(); }).join(); }},
+      {"removed, then heard from again",
+       [](Account& a) {
+         a.client().removeConversation("bob", /*deleteMessages=*/true);
+         a.hear("bob", "b3");
+         a.client().removeConversation("carol", /*deleteMessages=*/false);
+       }},
+      {"extras",
+       [](Account& a) {
+         a.with("bob")->setExtras(base::Value::dictionary({{"groupSubject", "周末"}}));
+       }},
+      {"a failed write rolls the turn back",
+       [](Account& a) {
+         behindTheClientsBack(a.storeDir() / "chat.sqlite",
+                              "CREATE TRIGGER refuse BEFORE INSERT ON messages WHEN NEW.bodies LIKE '%boom%' "
+                              "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END");
+         a.hear("bob", "b3");
+         a.say("dave", "new");
+         a.say("carol", "boom");
+         a.hear("carol", "c2");
+       }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Account account(env_, dir_ / ("case" + std::to_string(n++)));
+    // Two conversations, read as the list reads them.
+    account.say("bob", "hi", "a1");
+    account.hear("bob", "b1");
+    env_.fastForwardBy(1);
+    account.hear("bob", "b2");
+    account.say("carol", "hello", "a2");
+    account.hear("carol", "c1");
+    env_.runUntilIdle();
+    account.client().loadConversations();
+
+    c.writes(account);
+    env_.runUntilIdle();
+    account.client().loadConversations();
+    EXPECT_EQ(listed(account.client().conversationList()), account.fresh());
+  }
+}
+
+// What the client wrote itself, and took on in its conversations, is not read back from the
+// store when the list loads again (a change made behind its back shows that nothing was).
+TEST_F(ChatClientTest, TheClientsOwnSendsAndReceiptsAreNotReadBackWhenTheListLoads) {
+  Account account(env_, dir_ / "phone");
+  account.say("bob", "hi");
+  account.hear("bob", "b1");
+  account.hear("carol", "c1");
+  env_.runUntilIdle();
+  account.client().loadConversations();
+  account.say("bob", "again");
+  account.hear("bob", "b2");
+  account.say("dave", "new");
+  env_.runUntilIdle();
+  const std::string shown = listed(account.client().conversationList());
+
+  behindTheClientsBack(account.storeDir() / "chat.sqlite", "UPDATE messages SET isRead = 1; DELETE FROM messages");
+  account.client().loadConversations();
+  EXPECT_EQ(listed(account.client().conversationList()), shown);
+  EXPECT_NE(account.fresh(), shown);
 }
 
 TEST_F(ChatClientTest, CreateGroupAnswersWithTheNewGroup) {
