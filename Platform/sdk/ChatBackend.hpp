@@ -118,7 +118,7 @@ class ChatBackend {
   virtual void fetchMyGroups(Reply<std::vector<ChatGroup>> reply) = 0;
   virtual void disbandGroup(const std::string& groupId, Reply<base::Ok> reply) = 0;
   // Answered once the server has the action. An error the action cannot be done (not the
-  // account's group, no such request); kChatErrorNotLoggedIn (signed out) and
+  // account's group, no such request or user); kChatErrorNotLoggedIn (signed out) and
   // kChatErrorNetwork (the server cannot be reached) leave it to be tried again. A backend
   // that reconnects by itself holds the action until the connection is back.
   virtual void perform(const ChatAction& action, Reply<base::Ok> reply) = 0;
