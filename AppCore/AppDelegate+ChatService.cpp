@@ -226,6 +226,10 @@ void AppDelegate::onBuddyRequest(const std::string& username, const std::string&
 
 void AppDelegate::onBuddyAccepted(const std::string&) {}
 
+void AppDelegate::onActionDone(const sdk::ChatAction& action, const base::Status& status) {
+  if (auto requests = openers().pendingRequests()) { requests->chatAnswerDone(action, status); }
+}
+
 void AppDelegate::onJoinApplication(const std::string& groupId, const std::string& groupName,
                                     const std::string& applicant, const std::string& reason,
                                     const base::Status& status) {

@@ -119,6 +119,9 @@ class AppDelegate : public ui::Responder,
   // or when the fetch fails.
   void onBuddyRequest(const std::string& username, const std::string& message) override;
   void onBuddyAccepted(const std::string& username) override;
+  // Passed on to the pending requests: an answer given before the app last quit ends its
+  // stored request only now.
+  void onActionDone(const sdk::ChatAction& action, const base::Status& status) override;
   // A pending group application; an application carrying an error is only reported.
   void onJoinApplication(const std::string& groupId, const std::string& groupName, const std::string& applicant,
                          const std::string& reason, const base::Status& status) override;

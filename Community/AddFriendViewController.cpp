@@ -152,14 +152,12 @@ void AddFriendViewController::sendFriendApplyAtIndexPath(const ui::IndexPath& in
   const std::string buddyName = name.isText() ? name.text() : std::string();
   if (buddyName.empty()) { return; }
   AlertUtils::showHudInView(*this, view(), addFriendText("friend.sendApply"));
-  const base::Status status = BuddyRequest::send(buddyName, message);
-  AlertUtils::hideHud(*this);
-  if (!status.ok()) {
-    AlertUtils::showHint(addFriendText("friend.sendApplyFail"));
-    return;
-  }
-  AlertUtils::showHint(addFriendText("friend.sendApplySuccess"));
-  back();
+  BuddyRequest::send(buddyName, message, [weak = base::weakSelf(this)](const base::Status& status) {
+    auto self = weak.lock();
+    if (self) { AlertUtils::hideHud(*self); }
+    AlertUtils::showHint(addFriendText(status.ok() ? "friend.sendApplySuccess" : "friend.sendApplyFail"));
+    if (self && status.ok()) { self->back(); }
+  });
 }
 
 bool AddFriendViewController::textFieldShouldReturn(ui::TextField& field) {

@@ -22,6 +22,9 @@
 #include "Widgets/UIUtils.hpp"
 #include "Widgets/UIViewController+NavigationItem.hpp"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr double kApplyPopDelaySeconds = 1;
@@ -41,6 +44,17 @@ std::shared_ptr<sdk::ChatClient> applyChatClient() {
 // A text field of an entry ("" when unset).
 std::string applyText(const base::Value& field) {
   return field.isNil() ? std::string() : field.description();
+}
+
+// The action answers the request of the entry (matched as the store matches its twins).
+bool applyAnswers(const sdk::ChatAction& action, const ApplyEntity& entity) {
+  return action.kind != sdk::ChatAction::Kind::RequestBuddy && action.groupId == applyText(entity.groupId) &&
+         action.user == applyText(entity.applicantUsername);
+}
+
+bool applySameRequest(const ApplyEntity& a, const ApplyEntity& b) {
+  return applyText(a.groupId) == applyText(b.groupId) &&
+         applyText(a.applicantUsername) == applyText(b.applicantUsername);
 }
 
 }  // namespace
@@ -107,7 +121,13 @@ void ApplyViewController::refillFromStore() {
   listedFor_ = user;
   if (user.empty()) { return; }
   if (auto stored = InvitationManager::sharedInstance().applyEmtitiesWithloginUser(user)) {
-    for (const auto& entity : *stored) { entries.append(entity.toValue()); }
+    auto client = applyChatClient();
+    const auto waiting = client ? client->pendingActions() : std::vector<sdk::ChatAction>{};
+    for (const auto& entity : *stored) {
+      const bool answered = std::any_of(waiting.begin(), waiting.end(),
+                                        [&](const sdk::ChatAction& action) { return applyAnswers(action, entity); });
+      if (!answered) { entries.append(entity.toValue()); }
+    }
   }
   // Making the view refills the list itself, then the new table shows it.
   if (!isViewLoaded()) {
@@ -192,11 +212,35 @@ sdk::ChatClient::StatusCompletion ApplyViewController::whenAnswered(const ApplyE
       return;
     }
     AlertUtils::showHint(base::Bundle::localizedString(failHint));
-    auto self = weak.lock();
-    if (!self || self->listedFor_ != user) { return; }
-    self->list().insert(0, entity.toValue());  // kept, as the server has no answer
-    self->reloadTable();
+    if (auto self = weak.lock()) { self->relist(entity, user); }
   };
+}
+
+void ApplyViewController::relist(const ApplyEntity& entity, const std::string& user) {
+  // Once: the answer's completion and the chat service's notice both tell of it.
+  if (listedFor_ != user) { return; }
+  auto entries = list();
+  for (const auto& listed : entries.items()) {
+    if (applySameRequest(ApplyEntity::fromValue(listed), entity)) { return; }
+  }
+  entries.insert(0, entity.toValue());
+  reloadTable();
+}
+
+void ApplyViewController::chatAnswerDone(const sdk::ChatAction& action, const base::Status& status) {
+  // Told while the account whose answer it was is signed in.
+  const std::string user = loginUsername();
+  if (user.empty() || action.kind == sdk::ChatAction::Kind::RequestBuddy) { return; }
+  auto stored = InvitationManager::sharedInstance().applyEmtitiesWithloginUser(user);
+  if (!stored) { return; }
+  auto entity =
+      std::find_if(stored->begin(), stored->end(), [&](const ApplyEntity& e) { return applyAnswers(action, e); });
+  if (entity == stored->end()) { return; }  // gone already, by the answer's own completion
+  // Declining a group request takes it away whatever the server says, as at the tap.
+  using Kind = sdk::ChatAction::Kind;
+  const bool keptOnError = action.kind != Kind::DeclineJoin && action.kind != Kind::DeclineInvitation;
+  if (status.ok() || !keptOnError) { return InvitationManager::sharedInstance().removeInvitation(*entity, user); }
+  relist(*entity, user);  // still unanswered
 }
 
 void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& indexPath) {

@@ -43,6 +43,10 @@ class ApplyViewController : public BaseController,
   // takes the new reason and moves to the top; otherwise a new entry is stored and
   // listed at the top.
   void addNewApply(const base::Value& applyInfo) override;
+  // The stored request the answer was for goes once the server has it (a refused accept
+  // or friend decline keeps it and lists it again). A request whose answer still waits for
+  // the chat server, maybe from an earlier run, is not listed: it was answered.
+  void chatAnswerDone(const sdk::ChatAction& action, const base::Status& status) override;
 
   // Makes the view when needed (see the class comment).
   std::shared_ptr<ui::TableView> tableView();
@@ -88,6 +92,8 @@ class ApplyViewController : public BaseController,
   // shows and the entry is listed again.
   sdk::ChatClient::StatusCompletion whenAnswered(const ApplyEntity& entity, const char* failHint,
                                                  std::function<void()> then = nullptr);
+  // Lists the user's entry again at the top, unless it is listed.
+  void relist(const ApplyEntity& entity, const std::string& user);
   void reloadTable();
 
   // The list itself, made empty on first use.

@@ -2,12 +2,15 @@
 
 #include "AppCore/AppDelegate.hpp"
 #include "Platform/base/Bundle.hpp"
+#include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Strings.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatService.hpp"
+#include "Widgets/AlertUtils.hpp"
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -55,10 +58,25 @@ std::string localizedFormat(std::string_view key, const std::string& argument) {
   return base::stringWithFormat(base::Bundle::localizedString(key), {argument});
 }
 
-base::Status send(const std::string& username, const std::string& message) {
+void send(const std::string& username, const std::string& message, std::function<void(const base::Status&)> told) {
   auto client = buddyChatClient();
-  if (!client) { return base::Error{sdk::kChatErrorNotLoggedIn, "no chat service"}; }
-  return client->requestBuddy(username, message);
+  if (!client) { return told(base::Error{sdk::kChatErrorNotLoggedIn, "no chat service"}); }
+  struct Outcome {
+    std::function<void(const base::Status&)> told;  // emptied once told
+    base::CancelHandle wait;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  outcome->told = std::move(told);
+  const base::Status taken = client->requestBuddy(username, message, [outcome](const base::Status& status) {
+    outcome->wait.cancel();
+    if (auto once = std::exchange(outcome->told, nullptr)) { return once(status); }
+    // Shown as sent while the server was away; the user learns it did not go after all.
+    if (!status.ok()) { AlertUtils::showHint(base::Bundle::localizedString("friend.sendApplyFail")); }
+  });
+  if (!taken.ok()) { return std::exchange(outcome->told, nullptr)(taken); }
+  outcome->wait = base::RunLoop::main().postDelayed(kSendWaitSeconds, [outcome] {
+    if (auto once = std::exchange(outcome->told, nullptr)) { once(base::Ok{}); }
+  });
 }
 
 }  // namespace BuddyRequest

@@ -2,6 +2,7 @@
 
 #include "Platform/base/Result.hpp"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,14 @@ bool hasSendBuddyRequest(const std::string& username);
 std::string applyMessage(const std::string& greeting);
 // The localized text of `key` with its "%@" filled by `argument`.
 std::string localizedFormat(std::string_view key, const std::string& argument);
-// Asks the user for friendship; the chat service answers at once. Without a chat
-// service it fails as not signed in.
-base::Status send(const std::string& username, const std::string& message);
+// How long a request's outcome waits for the chat server, which answers within moments
+// when it is there.
+inline constexpr double kSendWaitSeconds = 2;
+// Asks the user for friendship. `told` runs once with what the screen says: an error at
+// once when the request cannot be taken (no chat service or account, no one to ask), or
+// when the chat server refuses it; ok once the server has it, or after kSendWaitSeconds
+// without an answer (a server away gets the request once it is back, also after the app
+// quit meanwhile). A refusal heard after that shows "friend.sendApplyFail" by itself.
+void send(const std::string& username, const std::string& message, std::function<void(const base::Status&)> told);
 
 }  // namespace BuddyRequest

@@ -187,9 +187,11 @@ void PersonInfoCtr::sendFriendApplyWithmessage(const std::string& message) {
   const std::string chatName = MateInfo::text(information_["usernamehx"]);
   if (chatName.empty()) { return; }
   AlertUtils::showHudInView(*this, view(), base::Bundle::localizedString("friend.sendApply"));
-  const base::Status status = BuddyRequest::send(chatName, message);
-  AlertUtils::hideHud(*this);
-  AlertUtils::showHint(base::Bundle::localizedString(status.ok() ? "friend.sendApplySuccess" : "friend.sendApplyFail"));
+  BuddyRequest::send(chatName, message, [weak = base::weakSelf(this)](const base::Status& status) {
+    if (auto self = weak.lock()) { AlertUtils::hideHud(*self); }
+    AlertUtils::showHint(
+        base::Bundle::localizedString(status.ok() ? "friend.sendApplySuccess" : "friend.sendApplyFail"));
+  });
 }
 
 int PersonInfoCtr::numberOfRowsInSection(ui::TableView& /*tableView*/, int /*section*/) {

@@ -69,24 +69,6 @@ struct ChatSendReceipt {
   std::vector<std::string> thumbnailRemotePaths;
 };
 
-/// A roster or room answer of the account. The client keeps it in the account's store
-/// until the server has it, so that an answer given while the server is away, or just
-/// before the app quits, still reaches it.
-struct ChatAction {
-  enum class Kind {
-    AcceptBuddy,        // user: the requester
-    DeclineBuddy,       // user: the requester; text: the reason
-    AcceptJoin,         // groupId, user: the applicant
-    DeclineJoin,        // groupId, user: the applicant; text: the reason
-    DeclineInvitation,  // groupId, user: the inviter; text: the reason
-  };
-  Kind kind = Kind::AcceptBuddy;
-  std::string groupId;
-  std::string user;
-  std::string text;
-  bool operator==(const ChatAction&) const = default;
-};
-
 /// The chat server as one client sees it: the in-process ChatHub, or XMPP over the
 /// network. Calls and replies are on the main thread; replies come at once or later;
 /// failures carry a chat-service code (kChatError...) in Error::code. A backend dropped
@@ -136,7 +118,7 @@ class ChatBackend {
   virtual void fetchMyGroups(Reply<std::vector<ChatGroup>> reply) = 0;
   virtual void disbandGroup(const std::string& groupId, Reply<base::Ok> reply) = 0;
   // Answered once the server has the action. An error the action cannot be done (not the
-  // account's group, no such request); kChatErrorNotLoggedIn (signed out) and
+  // account's group, no such request or user); kChatErrorNotLoggedIn (signed out) and
   // kChatErrorNetwork (the server cannot be reached) leave it to be tried again. A backend
   // that reconnects by itself holds the action until the connection is back.
   virtual void perform(const ChatAction& action, Reply<base::Ok> reply) = 0;
@@ -145,7 +127,6 @@ class ChatBackend {
   virtual void leaveChatRoom(const std::string& roomId, Reply<base::Ok> reply) = 0;
 
   virtual void fetchContacts(Reply<std::vector<ChatBuddy>> reply) = 0;
-  virtual base::Status requestBuddy(const std::string& username, const std::string& message) = 0;
 };
 
 }  // namespace sdk

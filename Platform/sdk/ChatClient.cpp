@@ -133,13 +133,7 @@ class ChatClient::Sink : public ChatBackendSink {
   }
   void buddyRequested(const std::string& username, const std::string& message) override {
     if (auto client = storeClient()) {
-      // Answered here already, the answer still on its way (the server hands a request it
-      // has no answer to out again at each sign-in).
-      for (const auto& [row, queued] : client->actions_) {
-        const auto kind = queued.action.kind;
-        bool answer = kind == ChatAction::Kind::AcceptBuddy || kind == ChatAction::Kind::DeclineBuddy;
-        if (answer && queued.action.user == username) { return; }
-      }
+      if (client->answerWaits({}, username)) { return; }
       client->notifyLater([username, message](ChatClientObserver& o) { o.onBuddyRequest(username, message); });
     }
   }
@@ -152,6 +146,7 @@ class ChatClient::Sink : public ChatBackendSink {
   void joinApplied(const std::string& groupId, const std::string& groupName, const std::string& applicant,
                    const std::string& reason) override {
     if (auto client = storeClient()) {
+      if (client->answerWaits(groupId, applicant)) { return; }
       client->notifyLater(
           [=](ChatClientObserver& o) { o.onJoinApplication(groupId, groupName, applicant, reason, base::Ok{}); });
     }
@@ -1040,7 +1035,29 @@ base::Status ChatClient::queueAction(ChatAction action, StatusCompletion done) {
   return base::Ok{};
 }
 
+bool ChatClient::answerWaits(const std::string& groupId, const std::string& user) const {
+  // Answered here already, the answer still on its way: the server hands a request it has
+  // no answer to out again at each sign-in.
+  for (const auto& [row, queued] : actions_) {
+    const auto kind = queued.action.kind;
+    const bool buddy = kind == ChatAction::Kind::AcceptBuddy || kind == ChatAction::Kind::DeclineBuddy;
+    const bool join = kind == ChatAction::Kind::AcceptJoin || kind == ChatAction::Kind::DeclineJoin;
+    if ((groupId.empty() ? buddy : join) && queued.action.groupId == groupId && queued.action.user == user) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<ChatAction> ChatClient::pendingActions() const {
+  base::assertMainThread();
+  std::vector<ChatAction> out;
+  for (const auto& [row, queued] : actions_) { out.push_back(queued.action); }
+  return out;
+}
+
 void ChatClient::sendActions() {
+  ++actionRounds_;
   for (auto& [row, queued] : actions_) {
     if (!queued.onItsWay) { sendAction(row); }
   }
@@ -1050,7 +1067,7 @@ void ChatClient::sendAction(std::int64_t row) {
   auto it = actions_.find(row);
   if (it == actions_.end()) { return; }
   it->second.onItsWay = true;
-  auto handle = [weak = weak_from_this(), row,
+  auto handle = [weak = weak_from_this(), row, round = actionRounds_,
                  store = std::weak_ptr<ChatStore>(store_)](const base::Result<base::Ok>& result) {
     auto self = weak.lock();
     if (!self || self->store_ != store.lock()) { return; }  // another account's now
@@ -1058,15 +1075,21 @@ void ChatClient::sendAction(std::int64_t row) {
     if (queued == self->actions_.end()) { return; }
     const int code = result.ok() ? 0 : result.error().code;
     if (code == kChatErrorNotLoggedIn || code == kChatErrorNetwork || code == kChatErrorCancelled) {
-      queued->second.onItsWay = false;  // kept: the next sign-in or connection sends it
+      // Kept: the next sign-in or connection sends it, or this one, which came while the
+      // refusal was on its way.
+      queued->second.onItsWay = false;
+      if (self->loggedIn_ && self->actionRounds_ != round) { self->sendAction(row); }
       return;
     }
     auto waiting = std::move(queued->second.waiting);
+    const ChatAction action = std::move(queued->second.action);
     self->actions_.erase(queued);
     if (self->store_) { self->store_->removeAction(row); }
     base::Status status = result.ok() ? base::Status(base::Ok{}) : base::Status(result.error());
     auto keep = self;
+    if (action.kind == ChatAction::Kind::RequestBuddy && !status.ok()) { self->unmarkAsked(action.user); }
     for (const auto& done : waiting) { done(status); }
+    self->observers_.notify([&](ChatClientObserver& o) { o.onActionDone(action, status); });
   };
   backend_->perform(it->second.action,
                     postedOnce<base::Result<base::Ok>>(std::move(handle), base::Result<base::Ok>(kCancelled)));
@@ -1096,18 +1119,27 @@ void ChatClient::leaveChatRoom(const std::string& roomId, StatusCompletion compl
 
 // ---- Contacts.
 
-base::Status ChatClient::requestBuddy(const std::string& username, const std::string& message) {
+base::Status ChatClient::requestBuddy(const std::string& username, const std::string& message, StatusCompletion done) {
   base::assertMainThread();
   calls_.record("requestBuddy", base::Value::dictionary({{"username", username}, {"message", message}}));
-  if (!loggedIn_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
-  if (username.empty() || username == storeUser_) { return base::Error{kChatErrorInvalidArgument, "no one to ask"}; }
-  auto status = backend_->requestBuddy(username, message);
+  if (!account_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
+  if (username.empty() || username == account_->username) {
+    return base::Error{kChatErrorInvalidArgument, "no one to ask"};
+  }
+  auto status = queueAction(ChatAction{ChatAction::Kind::RequestBuddy, {}, username, message}, std::move(done));
   if (status.ok()) {
     auto known =
         std::find_if(contacts_.begin(), contacts_.end(), [&](const ChatBuddy& c) { return c.username == username; });
     if (known == contacts_.end() || known->followState == 0) { setContact(ChatBuddy{username, 0, true}); }
   }
   return status;
+}
+
+void ChatClient::unmarkAsked(const std::string& username) {
+  // Only the mark the request set: an answer heard meanwhile stands.
+  const auto before = contacts_.size();
+  std::erase(contacts_, ChatBuddy{username, 0, true});
+  if (store_ && contacts_.size() != before) { store_->saveContacts(contacts_); }
 }
 
 base::Status ChatClient::acceptBuddyRequest(const std::string& username, StatusCompletion done) {

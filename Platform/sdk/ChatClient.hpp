@@ -112,14 +112,15 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   // The server's list replaces knownGroups; onGroupListUpdated follows.
   void fetchMyGroups(GroupsCompletion completion);
   void disbandGroup(const std::string& groupId, StatusCompletion completion);
-  // Answers to requests (and acceptBuddyRequest, declineBuddyRequest below) are kept in the
-  // account's store until the server has them: one given while the server is away goes out
-  // when it is back, also after the app quit meanwhile. The status says at once whether it
-  // can be taken (an account is known, the arguments); `done`, when given, comes once the
-  // server has it, or with its error when it cannot be done there (kChatErrorNotFound: not
-  // the account's group, no such request), and never while it still waits (an app that
-  // quits first sends it in its next run without telling). The same answer given again
-  // while one waits goes out once; both are told.
+  // Answers to requests (and requestBuddy, acceptBuddyRequest, declineBuddyRequest below)
+  // are kept in the account's store until the server has them: one given while the server
+  // is away goes out when it is back, also after the app quit meanwhile. The status says at
+  // once whether it can be taken (an account is known, the arguments); `done`, when given,
+  // comes once the server has it, or with its error when it cannot be done there
+  // (kChatErrorNotFound: not the account's group, no such request or user), and never
+  // while it still waits (an app that quits first sends it in its next run, and only
+  // observers hear it end: onActionDone). The same answer given again while one waits
+  // goes out once; both are told.
   base::Status acceptJoinApplication(const std::string& groupId, const std::string& groupSubject,
                                      const std::string& applicant, StatusCompletion done = nullptr);
   base::Status declineJoinApplication(const std::string& groupId, const std::string& groupSubject,
@@ -134,11 +135,15 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
 
   // --- Contacts.
   std::vector<ChatBuddy> contactList() const { return contacts_; }
-  // Answered at once: an error when not signed in or for an empty or own name.
-  base::Status requestBuddy(const std::string& username, const std::string& message);
+  // Refused at once without an account, or for an empty or own name. Until the server has
+  // it, or refuses it, the user is listed as asked (pending approval).
+  base::Status requestBuddy(const std::string& username, const std::string& message, StatusCompletion done = nullptr);
   base::Status acceptBuddyRequest(const std::string& username, StatusCompletion done = nullptr);
   base::Status declineBuddyRequest(const std::string& username, const std::string& reason,
                                    StatusCompletion done = nullptr);
+
+  // The requests and answers of the account still waiting for the server, oldest first.
+  std::vector<ChatAction> pendingActions() const;
 
   const InvocationLog& calls() const { return calls_; }
 
@@ -185,8 +190,13 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   // conversations_ took on likewise: whether the rows are still the list as it stands.
   void followConversations(std::uint64_t before, std::uint64_t after, bool failed);
   void setContact(const ChatBuddy& buddy);
+  // Drops the pending mark of a friend request the server refused.
+  void unmarkAsked(const std::string& username);
   // Keeps the answer and sends it when signed in (see acceptJoinApplication).
   base::Status queueAction(ChatAction action, StatusCompletion done);
+  // An answer to the friend request of `user` (no group), or to the user's application to
+  // join the group, waits for the server.
+  bool answerWaits(const std::string& groupId, const std::string& user) const;
   // Sends the kept answers not on their way yet, in the order given.
   void sendActions();
   void sendAction(std::int64_t row);
@@ -224,6 +234,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   };
   std::map<std::int64_t, QueuedAction> actions_;  // by the store's row, oldest first
   std::uint64_t unstoredActions_ = 0;             // rows of those kept without a store
+  std::uint64_t actionRounds_ = 0;                // sign-ins and reconnections that sent them
   struct PendingSend {
     std::shared_ptr<ChatMessage> message;
     double deadline = 0;  // on the run loop's clock

@@ -67,6 +67,11 @@ class ChatClientObserver {
 
   virtual void onBuddyRequest(const std::string& /*username*/, const std::string& /*message*/) {}
   virtual void onBuddyAccepted(const std::string& /*username*/) {}
+  // A friend request or an answer kept until the server had it is over: the server has it
+  // (ok), or refused it for good (its error). Told once for each, after the completions
+  // given with it, also for one taken in an earlier run (whose completion went with that
+  // run), while its account is still the one signed in.
+  virtual void onActionDone(const ChatAction& /*action*/, const base::Status& /*status*/) {}
 };
 
 }  // namespace sdk

@@ -229,6 +229,9 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
       case ChatAction::Kind::DeclineInvitation:
         status = declineGroupInvitation(action.groupId, action.user, action.text);
         break;
+      case ChatAction::Kind::RequestBuddy:
+        status = requestBuddy(action.user, action.text);
+        break;
     }
     reply(status.ok() ? base::Result<base::Ok>(base::Ok{}) : base::Result<base::Ok>(status.error()));
   }
@@ -298,7 +301,7 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
     reply(contacts);
   }
 
-  base::Status requestBuddy(const std::string& username, const std::string& message) override {
+  base::Status requestBuddy(const std::string& username, const std::string& message) {
     auto hub = hub_.lock();
     if (!hub) { return gone(); }
     if (auto failure = hub->failureFor(Operation::RequestBuddy)) { return *failure; }

@@ -62,7 +62,8 @@ class ChatHub : public std::enable_shared_from_this<ChatHub> {
   // A stalled server keeps its connections but answers no send: each waits, unanswered
   // and undelivered, until the server wakes and takes them in the order sent.
   void setStalled(bool stalled);
-  // The next request of that operation fails with this error (several queue up).
+  // The next request of that operation fails with this error (several queue up). A
+  // friend request's failure is its answer, as an action's (see ChatBackend::perform).
   void failNext(Operation operation, base::Error error);
   // Hands the message to the signed-in sessions of its receiver: the user `to`, or
   // every member of the group or room `to` but the sender; a receiver with no session

@@ -732,7 +732,8 @@ std::vector<std::pair<std::int64_t, ChatAction>> ChatStore::actions() {
   return chatReadRows<std::pair<std::int64_t, ChatAction>>(
       db_, "SELECT seq, kind, groupId, user, text FROM actions ORDER BY seq", [](store::Statement& s) {
         ChatAction action;
-        action.kind = static_cast<ChatAction::Kind>(std::clamp<std::int64_t>(s.integerAt(1), 0, 4));
+        action.kind = static_cast<ChatAction::Kind>(
+            std::clamp<std::int64_t>(s.integerAt(1), 0, static_cast<int>(ChatAction::Kind::RequestBuddy)));
         action.groupId = s.textAt(2);
         action.user = s.textAt(3);
         action.text = s.textAt(4);

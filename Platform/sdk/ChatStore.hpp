@@ -2,7 +2,6 @@
 
 #include "Platform/base/Result.hpp"
 #include "Platform/base/Value.hpp"
-#include "Platform/sdk/ChatBackend.hpp"
 #include "Platform/sdk/ChatMessage.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
 #include "Platform/store/Statement.hpp"
@@ -133,8 +132,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::vector<ConversationRow> conversations(std::uint64_t* version = nullptr);
   void removeConversation(const std::string& peer, bool deleteMessages, Step* step = nullptr);
 
-  // Roster and room answers waiting for the server (kept as posted messages are), oldest
-  // first, by their row number.
+  // Friend requests and answers waiting for the server (kept as posted messages are),
+  // oldest first, by their row number.
   std::int64_t addAction(const ChatAction& action);
   void removeAction(std::int64_t row);
   std::vector<std::pair<std::int64_t, ChatAction>> actions();

@@ -81,6 +81,25 @@ struct ChatReceipt {
   std::string from;  // who read it
 };
 
+/// A friend request of the account, or its answer to a request (a friend's, or one about
+/// a group). The client keeps it in the account's store until the server has it, so that
+/// one made while the server is away, or just before the app quits, still reaches it.
+struct ChatAction {
+  enum class Kind {
+    AcceptBuddy,        // user: the requester
+    DeclineBuddy,       // user: the requester; text: the reason
+    AcceptJoin,         // groupId, user: the applicant
+    DeclineJoin,        // groupId, user: the applicant; text: the reason
+    DeclineInvitation,  // groupId, user: the inviter; text: the reason
+    RequestBuddy,       // user: the one asked; text: the request's message
+  };
+  Kind kind = Kind::AcceptBuddy;
+  std::string groupId;
+  std::string user;
+  std::string text;
+  bool operator==(const ChatAction&) const = default;
+};
+
 /// A voice or video call; the app places and answers none.
 struct CallSession {
   std::string sessionId;

@@ -434,16 +434,6 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     });
   }
 
-  base::Status requestBuddy(const std::string& username, const std::string& message) override {
-    std::string xml = fmt::format("<presence to='{}' type='subscribe'><status>{}</status></presence>",
-                                  xmppEscape(userJid(username)), xmppEscape(message));
-    post([this, xml, username] {
-      asked_.insert(username);
-      sendWhenOnline(xml);
-    });
-    return base::Ok{};
-  }
-
  private:
   using Task = std::function<void()>;
 
@@ -966,7 +956,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (smCounting_) { ++smSeen_; }
   }
 
-  // ---- Roster and room answers: sent once online (a group's once this connection has
+  // ---- Friend requests, roster and room answers: sent once online (a group's once this connection has
   // read the bookmarks, so that a group of ours is known as ours), and answered once the
   // server has counted them; a connection that ends first sends them again on the next.
   void performWhenOnline(const ChatAction& action, const Reply<base::Ok>& reply) {
@@ -988,6 +978,11 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         return smAwaitAction(action, reply);
       case ChatAction::Kind::DeclineBuddy:
         sendXml(fmt::format("<presence to='{}' type='unsubscribed'/>", jid));
+        return smAwaitAction(action, reply);
+      case ChatAction::Kind::RequestBuddy:
+        asked_.insert(action.user);
+        sendXml(fmt::format("<presence to='{}' type='subscribe'><status>{}</status></presence>", jid,
+                            xmppEscape(action.text)));
         return smAwaitAction(action, reply);
       case ChatAction::Kind::AcceptJoin:
       case ChatAction::Kind::DeclineJoin:
@@ -1021,15 +1016,6 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (!smOn_) { return told(true); }
     smWaiting_.emplace_back(smSent_, SmSend{nullptr, nullptr, nullptr, {}, std::move(told)});
     smAckWanted_ = true;
-  }
-
-  // Sends now when online, else when the connection is back; dropped after sign-out.
-  void sendWhenOnline(const std::string& xml) {
-    if (phase_ == Phase::Online) { return sendXml(xml); }
-    if (!wanted_) { return; }
-    outbox_.push_back([this, xml](bool online) {
-      if (online) { sendXml(xml); }
-    });
   }
 
   // ---- Receipts. A server that crashes loses what it had acknowledged but not passed on

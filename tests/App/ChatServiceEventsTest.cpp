@@ -55,6 +55,7 @@ class RecordedRequests : public ui::ViewController, public PendingRequests {
   base::Value dataSource() override { return list_; }
   void loadDataSourceFromLocalDB() override {}
   void addNewApply(const base::Value& applyInfo) override { list_.append(applyInfo); }
+  void chatAnswerDone(const sdk::ChatAction&, const base::Status&) override {}
 
  private:
   RecordedRequests() = default;

@@ -130,8 +130,8 @@ TEST_F(AddFriendViewControllerTest, TheGreetingSendsTheRequestAndCloses) {
   EXPECT_NE(top(), screen_);
 }
 
-TEST_F(AddFriendViewControllerTest, AFailedRequestKeepsTheScreen) {
-  hub_->failNext(sdk::ChatHub::Operation::RequestBuddy, base::Error{sdk::kChatErrorNetwork, "offline"});
+TEST_F(AddFriendViewControllerTest, ARefusedRequestKeepsTheScreen) {
+  hub_->failNext(sdk::ChatHub::Operation::RequestBuddy, base::Error{sdk::kChatErrorNotFound, "no such user"});
   search("stranger");
   tapRow();
   ASSERT_TRUE(answerPrompt("", "确定"));

@@ -1,9 +1,12 @@
 #include "Community/ApplyViewController.hpp"
 
+#include "AppCore/AppDelegate+ChatService.hpp"
 #include "AppCore/ComData.hpp"
+#include "AppCore/Openers.hpp"
 #include "Community/ApplyFriendCell.hpp"
 #include "Community/InvitationManager.hpp"
 #include "Platform/base/Bundle.hpp"
+#include "Platform/ui/Application.hpp"
 #include "Platform/ui/BarButtonItem.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Font.hpp"
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -286,6 +290,74 @@ TEST_F(ApplyViewControllerTest, TheStoredRequestGoesOnlyOnceTheChatServerHasTheA
   EXPECT_EQ(overlayText(requests_->view()), "成功");
   EXPECT_EQ(hub_->groups().at(0).members, (std::vector<std::string>{"vrq9001", "vrq9003"}));
   EXPECT_EQ(other->contactList(), (std::vector<sdk::ChatBuddy>{{"vrq9001", 1, false}}));
+}
+
+// Answered while the chat server is away, and the app quits before it is back: the next
+// launch does not list the requests again (answering a friend request again would add the
+// friend on the product server twice), and their stored copies go once the server has the
+// answers, which only this run hears of.
+TEST_F(ApplyViewControllerTest, AnAnswerSentOnlyAtTheNextLaunchEndsItsStoredRequestThen) {
+  auto other = sdk::ChatClient::create(hub_->connect(), home_.dir() / "other" / "account.json");
+  other->signIn("vrq9004", "pw", [](const auto&) {});
+  env_.runUntilIdle();
+  ASSERT_TRUE(other->requestBuddy("vrq9001", "你好").ok());
+  std::optional<sdk::ChatGroup> group;
+  chat()->createGroup("周末自驾", "", {}, "", {}, [&](const auto& made) { group = made.value(); });
+  env_.runUntilIdle();
+  ASSERT_TRUE(group);
+  requests_->addNewApply(joinInfo("vrq9003", group->groupId, group->subject));
+  requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));
+  chat()->setAutoLoginEnabled(true);  // as a login leaves it
+  push(requests_);
+  hub_->setReachable(false);
+  env_.runUntilIdle();
+  ASSERT_TRUE(ui().tap(row(1)->addButton()));  // the join application
+  ASSERT_TRUE(ui().tap(row(0)->addButton()));  // the friend request
+  ASSERT_TRUE(replyOk("addfriend"));
+  env_.runUntilIdle();
+  ASSERT_EQ(stored(), 2u);
+
+  // The app quits; the server comes back; the app starts again.
+  nav_->setViewControllers({ui::ViewController::create()}, /*animated=*/false);
+  requests_.reset();
+  ApplyViewController::resetForTesting();
+  std::weak_ptr<sdk::ChatClient> quit = chat();
+  appDelegate_->setChatService(sdk::ChatService::create(hub_->connect(), home_.dir() / "chat"));
+  env_.runUntilIdle();
+  ASSERT_TRUE(quit.expired());
+  hub_->setReachable(true);
+  openers().pendingRequests = [] { return ApplyViewController::shareController(); };
+  ChatService::chatServiceApplication(*appDelegate_, *ui::Application::sharedApplication(), Value());
+  requests_ = ApplyViewController::shareController();
+  requests_->loadDataSourceFromLocalDB();  // the launch's login-state change
+  EXPECT_TRUE(listed().empty()) << "answered already";
+  EXPECT_EQ(stored(), 2u);
+
+  env_.runUntilIdle();
+  ASSERT_TRUE(chat()->loggedIn());
+  EXPECT_EQ(stored(), 0u);
+  EXPECT_TRUE(listed().empty());
+  EXPECT_EQ(hub_->groups().at(0).members, (std::vector<std::string>{"vrq9001", "vrq9003"}));
+  EXPECT_EQ(other->contactList(), (std::vector<sdk::ChatBuddy>{{"vrq9001", 1, false}}));
+  EXPECT_EQ(sent("addfriend").size(), 1u);
+}
+
+// An answer the server refuses for good in a later run: its request is listed again, to be
+// answered anew.
+TEST_F(ApplyViewControllerTest, AnAnswerRefusedInALaterRunListsItsRequestAgain) {
+  requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));  // never asked on the chat server
+  openers().pendingRequests = [] { return ApplyViewController::shareController(); };
+  ChatService::registerChatServiceNotification(*appDelegate_);
+  hub_->setReachable(false);
+  env_.runUntilIdle();
+  ASSERT_TRUE(chat()->declineBuddyRequest("vrq9004", "").ok());  // given by an earlier run
+  env_.runUntilIdle();
+  requests_->loadDataSourceFromLocalDB();
+  EXPECT_TRUE(listed().empty());
+  hub_->setReachable(true);
+  env_.runUntilIdle();
+  EXPECT_EQ(listed(), std::vector<std::string>{"vrq9004:你好"});
+  EXPECT_EQ(stored(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Community/PersonInfoCtr.hpp"
 
 #include "AppCore/SessionStore.hpp"
+#include "Community/BuddyRequest.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/ImageView.hpp"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace community::test {
 namespace {
@@ -192,14 +195,42 @@ TEST_F(PersonInfoScreenTest, TheGreetingPromptSendsTheRequest) {
   }
 }
 
-TEST_F(PersonInfoScreenTest, AFailedRequestSaysSo) {
-  hub_->failNext(sdk::ChatHub::Operation::RequestBuddy, base::Error{sdk::kChatErrorNetwork, "offline"});
+TEST_F(PersonInfoScreenTest, ARefusedRequestSaysSo) {
+  hub_->failNext(sdk::ChatHub::Operation::RequestBuddy, base::Error{sdk::kChatErrorNotFound, "no such user"});
   open(personMate());
   tapAdd();
   ASSERT_TRUE(answerPrompt("hi", "确定"));
   EXPECT_EQ(hint(), "发送申请失败，请重新操作");
   EXPECT_EQ(top(), screen_);
   picture("person_info_failed.png");
+}
+
+// With the chat server away the request is kept and goes out once it is back: the screen
+// waits a moment for an answer, then says it is sent, not that it failed.
+TEST_F(PersonInfoScreenTest, ARequestMadeWhileTheChatServerIsAwayIsSentWhenItIsBack) {
+  auto asked = sdk::ChatClient::create(hub_->connect(), "");
+  asked->signIn("stranger", "pw", [](const auto&) {});
+  hub_->setReachable(false);
+  env_.runUntilIdle();
+  open(personMate());
+  tapAdd();
+  ASSERT_TRUE(answerPrompt("hi", "确定"));
+  EXPECT_EQ(overlayText(screen_->view()), "正在发送申请...");
+  env_.fastForwardBy(BuddyRequest::kSendWaitSeconds - 0.1);
+  EXPECT_EQ(overlayText(screen_->view()), "正在发送申请...");
+  env_.fastForwardBy(0.1);
+  EXPECT_EQ(hint(), "发送申请成功");
+  EXPECT_EQ(overlayText(screen_->view()), "");
+
+  hub_->setReachable(true);
+  env_.runUntilIdle();
+  EXPECT_TRUE(client()->pendingActions().empty());
+  // On the server now: the one asked can accept it.
+  std::optional<bool> accepted;
+  ASSERT_TRUE(asked->acceptBuddyRequest("me", [&](const base::Status& s) { accepted = s.ok(); }).ok());
+  env_.runUntilIdle();
+  EXPECT_EQ(accepted, true);
+  EXPECT_EQ(client()->contactList(), (std::vector<sdk::ChatBuddy>{{"stranger", 1, false}}));
 }
 
 }  // namespace

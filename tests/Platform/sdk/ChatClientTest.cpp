@@ -600,7 +600,6 @@ class HeldBackend : public sdk::ChatBackend {
   void joinChatRoom(const std::string&, Reply<sdk::ChatRoom>) override {}
   void leaveChatRoom(const std::string&, Reply<base::Ok>) override {}
   void fetchContacts(Reply<std::vector<sdk::ChatBuddy>>) override {}
-  base::Status requestBuddy(const std::string&, const std::string&) override { return base::Ok{}; }
   std::vector<std::pair<std::string, Reply<sdk::ChatSession>>> signIns;
 };
 

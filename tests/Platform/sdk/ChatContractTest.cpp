@@ -92,6 +92,12 @@ class ContractObserver : public sdk::ChatClientObserver {
     heard.push_back("buddyRequest " + user + " " + message);
   }
   void onBuddyAccepted(const std::string& user) override { heard.push_back("buddyAccepted " + user); }
+  void onActionDone(const sdk::ChatAction& action, const base::Status& status) override {
+    static const char* const kKinds[] = {"acceptBuddy", "declineBuddy",      "acceptJoin",
+                                         "declineJoin", "declineInvitation", "requestBuddy"};
+    heard.push_back(fmt::format("done {} {} {}", kKinds[static_cast<int>(action.kind)], action.user,
+                                status.ok() ? 0 : status.error().code));
+  }
   void onLoggedInElsewhere() override { heard.push_back("loggedInElsewhere"); }
   void onConnectionChanged(sdk::ConnectionState state) override {
     heard.push_back(state == sdk::ConnectionState::Connected ? "connected" : "disconnected");
@@ -1145,6 +1151,61 @@ TEST_P(ChatContractTest, AnswersGivenWhileTheServerIsAwayReachItAfterTheAppStart
   EXPECT_TRUE(bobs.empty()) << "the declined group stays away";
   EXPECT_EQ(bob.client->contactList(), (std::vector<sdk::ChatBuddy>{{alice.user, 1, false}}));
   EXPECT_FALSE(bob.observer->heardEvent("buddyRequest " + alice.user + " 我是alice")) << "answered already";
+  // Their completions went with the run that gave them: the observers hear them end.
+  EXPECT_TRUE(waitFor([&] {
+    return bob.observer->heardEvent("done acceptBuddy " + alice.user + " 0") &&
+           bob.observer->heardEvent("done declineInvitation " + alice.user + " 0") &&
+           alice.observer->heardEvent("done acceptJoin " + carol.user + " 0") &&
+           alice.observer->heardEvent("done declineJoin " + dave.user + " 0");
+  }));
+  EXPECT_TRUE(alice.client->pendingActions().empty());
+  EXPECT_TRUE(bob.client->pendingActions().empty());
+}
+
+// A friend request made while the server is away, twice, reaches the one asked once, after
+// the app quit and started again; until then the user shows as asked.
+TEST_P(ChatContractTest, AFriendRequestMadeWhileTheServerIsAwayReachesItAfterTheAppStartsAgain) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  auto* hub = server_->hub();
+  if (hub) {
+    hub->setReachable(false);
+  } else {
+    ASSERT_TRUE(server_->stop());
+    ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("disconnected"); }));
+  }
+  std::vector<int> told;
+  auto tell = [&](const base::Status& s) { told.push_back(s.ok() ? 0 : s.error().code); };
+  ASSERT_TRUE(alice.client->requestBuddy(bob.user, "我是alice", tell).ok());
+  ASSERT_TRUE(alice.client->requestBuddy(bob.user, "我是alice", tell).ok()) << "the same request again";
+  EXPECT_EQ(alice.client->contactList(), (std::vector<sdk::ChatBuddy>{{bob.user, 0, true}}));
+  EXPECT_EQ(alice.client->pendingActions().size(), 1u);
+  waitFor([] { return false; }, 0.3);
+  EXPECT_TRUE(told.empty()) << "the server does not have it yet";
+  alice.client.reset();  // the app quits before the server is back
+  env_.runUntilIdle();
+  if (hub) {
+    hub->setReachable(true);
+  } else {
+    ASSERT_TRUE(server_->start());
+  }
+  relaunch(alice);
+  EXPECT_EQ(alice.client->contactList(), (std::vector<sdk::ChatBuddy>{{bob.user, 0, true}}));
+
+  ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("buddyRequest " + alice.user + " 我是alice"); }, 20));
+  ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("done requestBuddy " + bob.user + " 0"); }, 20));
+  EXPECT_TRUE(alice.client->pendingActions().empty());
+  for (auto* d : {&alice, &bob}) { fetchGroups(*d); }  // a round trip: a second copy would be in by now
+  auto count = [](const ContractObserver& o, const std::string& event) {
+    return std::count(o.heard.begin(), o.heard.end(), event);
+  };
+  EXPECT_EQ(count(*bob.observer, "buddyRequest " + alice.user + " 我是alice"), 1);
+  EXPECT_EQ(count(*alice.observer, "done requestBuddy " + bob.user + " 0"), 1);
+
+  // An ordinary request from here on: accepted, they are friends.
+  EXPECT_TRUE(bob.client->acceptBuddyRequest(alice.user).ok());
+  ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("buddyAccepted " + bob.user); }, 20));
+  EXPECT_EQ(alice.client->contactList(), (std::vector<sdk::ChatBuddy>{{bob.user, 1, false}}));
 }
 
 // An answer is told done once the server has it, not before; one that cannot be done

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -129,9 +130,31 @@ TEST_F(ChatHubTest, InjectedFailuresReachTheirEvents) {
   alice_->joinChatRoom("r1", [&](const sdk::ChatRoom&, const base::Status& s) { code = s.ok() ? 0 : s.error().code; });
   env_.runUntilIdle();
   EXPECT_EQ(code, sdk::kChatErrorServer);
+  // A friend request is kept until the server answers it: the refusal is its answer, and
+  // takes back the mark of a request sent.
   hub_->failNext(sdk::ChatHub::Operation::RequestBuddy, {sdk::kChatErrorServer, "no"});
-  EXPECT_EQ(alice_->requestBuddy("bob", "hi").error().code, sdk::kChatErrorServer);
+  code = -1;
+  ASSERT_TRUE(
+      alice_->requestBuddy("bob", "hi", [&](const base::Status& s) { code = s.ok() ? 0 : s.error().code; }).ok());
+  env_.runUntilIdle();
+  EXPECT_EQ(code, sdk::kChatErrorServer);
   EXPECT_TRUE(alice_->contactList().empty());
+  EXPECT_TRUE(alice_->pendingActions().empty());
+}
+
+// The server comes back while its refusal of an answer sent when it was away is still on
+// the way to the client: the answer goes out then, not at some later connection.
+TEST_F(ChatHubTest, AnAnswerTheAbsentServerRefusedGoesOutWhenItIsBackMeanwhile) {
+  ASSERT_TRUE(bob_->requestBuddy("alice", "hi").ok());
+  env_.runUntilIdle();
+  hub_->setReachable(false);
+  std::optional<int> told;
+  ASSERT_TRUE(
+      alice_->acceptBuddyRequest("bob", [&](const base::Status& s) { told = s.ok() ? 0 : s.error().code; }).ok());
+  hub_->setReachable(true);
+  env_.runUntilIdle();
+  EXPECT_EQ(told, 0);
+  EXPECT_EQ(bob_->contactList(), (std::vector<sdk::ChatBuddy>{{"alice", 1, false}}));
 }
 
 TEST_F(ChatHubTest, ServerEventsOnDemand) {
