@@ -66,6 +66,31 @@ class ApplyViewControllerTest : public community::test::MessageTabTest {
     return std::dynamic_pointer_cast<ApplyFriendCell>(
         requests_->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, index}));
   }
+  // vrq9003 asks to join a group of ours and vrq9004 (on the client returned) to be our
+  // friend; the screen accepts both while the chat server is away.
+  std::shared_ptr<sdk::ChatClient> acceptBothWhileTheChatServerIsAway() {
+    auto other = sdk::ChatClient::create(hub_->connect(), home_.dir() / "other" / "account.json");
+    other->signIn("vrq9004", "pw", [](const auto&) {});
+    env_.runUntilIdle();
+    EXPECT_TRUE(other->requestBuddy("vrq9001", "你好").ok());
+    std::optional<sdk::ChatGroup> group;
+    chat()->createGroup("周末自驾", "", {}, "", {}, [&](const auto& made) { group = made.value(); });
+    env_.runUntilIdle();
+    if (!group) {
+      ADD_FAILURE() << "no group";
+      return other;
+    }
+    requests_->addNewApply(joinInfo("vrq9003", group->groupId, group->subject));
+    requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));
+    push(requests_);
+    hub_->setReachable(false);
+    env_.runUntilIdle();
+    EXPECT_TRUE(ui().tap(row(1)->addButton()));  // the join application
+    EXPECT_TRUE(ui().tap(row(0)->addButton()));  // the friend request
+    EXPECT_TRUE(replyOk("addfriend"));
+    env_.runUntilIdle();
+    return other;
+  }
 };
 
 TEST_F(ApplyViewControllerTest, NewRequestsGoOnTopAndRepeatedFriendRequestsOnlyMove) {
@@ -260,24 +285,7 @@ TEST_F(ApplyViewControllerTest, GroupRequestsAnswerTheChatServiceOnly) {
 // Answered while the chat server is away: the row goes, the stored request stays (the next
 // launch would list it again) until the server has the answer, and "成功" waits for it too.
 TEST_F(ApplyViewControllerTest, TheStoredRequestGoesOnlyOnceTheChatServerHasTheAnswer) {
-  auto other = sdk::ChatClient::create(hub_->connect(), home_.dir() / "other" / "account.json");
-  other->signIn("vrq9004", "pw", [](const auto&) {});
-  env_.runUntilIdle();
-  ASSERT_TRUE(other->requestBuddy("vrq9001", "你好").ok());
-  std::optional<sdk::ChatGroup> group;
-  chat()->createGroup("周末自驾", "", {}, "", {}, [&](const auto& made) { group = made.value(); });
-  env_.runUntilIdle();
-  ASSERT_TRUE(group);
-  requests_->addNewApply(joinInfo("vrq9003", group->groupId, group->subject));
-  requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));
-  push(requests_);
-  hub_->setReachable(false);
-  env_.runUntilIdle();
-
-  ASSERT_TRUE(ui().tap(row(1)->addButton()));  // the join application
-  ASSERT_TRUE(ui().tap(row(0)->addButton()));  // the friend request
-  ASSERT_TRUE(replyOk("addfriend"));
-  env_.runUntilIdle();
+  auto other = acceptBothWhileTheChatServerIsAway();
   EXPECT_TRUE(requests_->dataSource().items().empty());
   EXPECT_EQ(stored(), 2u);
   EXPECT_NE(overlayText(requests_->view()), "成功");
@@ -297,24 +305,8 @@ TEST_F(ApplyViewControllerTest, TheStoredRequestGoesOnlyOnceTheChatServerHasTheA
 // friend on the product server twice), and their stored copies go once the server has the
 // answers, which only this run hears of.
 TEST_F(ApplyViewControllerTest, AnAnswerSentOnlyAtTheNextLaunchEndsItsStoredRequestThen) {
-  auto other = sdk::ChatClient::create(hub_->connect(), home_.dir() / "other" / "account.json");
-  other->signIn("vrq9004", "pw", [](const auto&) {});
-  env_.runUntilIdle();
-  ASSERT_TRUE(other->requestBuddy("vrq9001", "你好").ok());
-  std::optional<sdk::ChatGroup> group;
-  chat()->createGroup("周末自驾", "", {}, "", {}, [&](const auto& made) { group = made.value(); });
-  env_.runUntilIdle();
-  ASSERT_TRUE(group);
-  requests_->addNewApply(joinInfo("vrq9003", group->groupId, group->subject));
-  requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));
   chat()->setAutoLoginEnabled(true);  // as a login leaves it
-  push(requests_);
-  hub_->setReachable(false);
-  env_.runUntilIdle();
-  ASSERT_TRUE(ui().tap(row(1)->addButton()));  // the join application
-  ASSERT_TRUE(ui().tap(row(0)->addButton()));  // the friend request
-  ASSERT_TRUE(replyOk("addfriend"));
-  env_.runUntilIdle();
+  auto other = acceptBothWhileTheChatServerIsAway();
   ASSERT_EQ(stored(), 2u);
 
   // The app quits; the server comes back; the app starts again.

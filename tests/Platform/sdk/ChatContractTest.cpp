@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -184,6 +185,26 @@ class ChatContractTest : public testing::TestWithParam<const char*> {
   }
 
   bool isHub() const { return server_->hub() != nullptr; }
+
+  // The server goes away (the hub refuses everyone, Prosody stops) until serverBack(); the
+  // devices given have heard it.
+  bool serverAway(std::initializer_list<ContractDevice*> hearing) {
+    if (auto* hub = server_->hub()) {
+      hub->setReachable(false);
+      return true;
+    }
+    return server_->stop() && waitFor([&] {
+             return std::all_of(hearing.begin(), hearing.end(),
+                                [](ContractDevice* d) { return d->observer->heardEvent("disconnected"); });
+           });
+  }
+  bool serverBack() {
+    if (auto* hub = server_->hub()) {
+      hub->setReachable(true);
+      return true;
+    }
+    return server_->start();
+  }
 
   sdk::ChatGroup createGroup(ContractDevice& owner, const std::string& subject, std::vector<std::string> invitees) {
     std::optional<sdk::ChatGroup> group;
@@ -570,23 +591,13 @@ TEST_P(ChatContractTest, NothingSentIsLostWhenTheServerGoesAway) {
 TEST_P(ChatContractTest, WhatWasOnItsWayWhenTheAppQuitGoesOutOnceInOrderAfterTheNextSignIn) {
   auto& alice = device("alice");
   auto& bob = device("bob");
-  auto* hub = server_->hub();
-  if (hub) {
-    hub->setReachable(false);
-  } else {
-    ASSERT_TRUE(server_->stop());
-    ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("disconnected"); }));
-  }
+  ASSERT_TRUE(serverAway({&alice}));
   auto first = post(alice, bob.user, {ChatBody::textBody("one")});
   post(alice, bob.user, {ChatBody::textBody("two")});
   EXPECT_EQ(first->deliveryState, ChatDeliveryState::Delivering);
   const std::string user = alice.user;
   alice.client.reset();  // quits before any answer
-  if (hub) {
-    hub->setReachable(true);
-  } else {
-    ASSERT_TRUE(server_->start());
-  }
+  ASSERT_TRUE(serverBack());
 
   auto client = sdk::ChatClient::create(server_->connect(), alice.dir / "account.json");
   auto observer = std::make_shared<ContractObserver>();
@@ -1113,14 +1124,7 @@ TEST_P(ChatContractTest, AnswersGivenWhileTheServerIsAwayReachItAfterTheAppStart
            alice.observer->heardEvent("joinApplication " + club.groupId + " " + dave.user + " 我是dave");
   }));
 
-  auto* hub = server_->hub();
-  if (hub) {
-    hub->setReachable(false);
-  } else {
-    ASSERT_TRUE(server_->stop());
-    ASSERT_TRUE(waitFor(
-        [&] { return alice.observer->heardEvent("disconnected") && bob.observer->heardEvent("disconnected"); }));
-  }
+  ASSERT_TRUE(serverAway({&alice, &bob}));
   EXPECT_TRUE(bob.client->acceptBuddyRequest(alice.user).ok());
   EXPECT_TRUE(bob.client->declineGroupInvitation(trip.groupId, alice.user, "").ok());
   EXPECT_TRUE(alice.client->acceptJoinApplication(club.groupId, club.subject, carol.user).ok());
@@ -1130,11 +1134,7 @@ TEST_P(ChatContractTest, AnswersGivenWhileTheServerIsAwayReachItAfterTheAppStart
     d->client.reset();
     env_.runUntilIdle();
   }
-  if (hub) {
-    hub->setReachable(true);
-  } else {
-    ASSERT_TRUE(server_->start());
-  }
+  ASSERT_TRUE(serverBack());
   relaunch(alice);
   relaunch(bob);
 
@@ -1167,13 +1167,7 @@ TEST_P(ChatContractTest, AnswersGivenWhileTheServerIsAwayReachItAfterTheAppStart
 TEST_P(ChatContractTest, AFriendRequestMadeWhileTheServerIsAwayReachesItAfterTheAppStartsAgain) {
   auto& alice = device("alice");
   auto& bob = device("bob");
-  auto* hub = server_->hub();
-  if (hub) {
-    hub->setReachable(false);
-  } else {
-    ASSERT_TRUE(server_->stop());
-    ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("disconnected"); }));
-  }
+  ASSERT_TRUE(serverAway({&alice}));
   std::vector<int> told;
   auto tell = [&](const base::Status& s) { told.push_back(s.ok() ? 0 : s.error().code); };
   ASSERT_TRUE(alice.client->requestBuddy(bob.user, "我是alice", tell).ok());
@@ -1184,11 +1178,7 @@ TEST_P(ChatContractTest, AFriendRequestMadeWhileTheServerIsAwayReachesItAfterThe
   EXPECT_TRUE(told.empty()) << "the server does not have it yet";
   alice.client.reset();  // the app quits before the server is back
   env_.runUntilIdle();
-  if (hub) {
-    hub->setReachable(true);
-  } else {
-    ASSERT_TRUE(server_->start());
-  }
+  ASSERT_TRUE(serverBack());
   relaunch(alice);
   EXPECT_EQ(alice.client->contactList(), (std::vector<sdk::ChatBuddy>{{bob.user, 0, true}}));
 
@@ -1215,24 +1205,14 @@ TEST_P(ChatContractTest, AnAnswerIsToldDoneOnceTheServerHasIt) {
   auto& bob = device("bob");
   ASSERT_TRUE(alice.client->requestBuddy(bob.user, "我是alice").ok());
   ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("buddyRequest " + alice.user + " 我是alice"); }));
-  auto* hub = server_->hub();
-  if (hub) {
-    hub->setReachable(false);
-  } else {
-    ASSERT_TRUE(server_->stop());
-    ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("disconnected"); }));
-  }
+  ASSERT_TRUE(serverAway({&bob}));
   std::vector<int> told;
   auto tell = [&](const base::Status& s) { told.push_back(s.ok() ? 0 : s.error().code); };
   ASSERT_TRUE(bob.client->acceptBuddyRequest(alice.user, tell).ok());
   ASSERT_TRUE(bob.client->acceptBuddyRequest(alice.user, tell).ok()) << "the same answer again";
   waitFor([] { return false; }, 0.3);
   EXPECT_TRUE(told.empty()) << "the server does not have it yet";
-  if (hub) {
-    hub->setReachable(true);
-  } else {
-    ASSERT_TRUE(server_->start());
-  }
+  ASSERT_TRUE(serverBack());
   ASSERT_TRUE(waitFor([&] { return told.size() == 2; }, 20));
   EXPECT_EQ(told, (std::vector<int>{0, 0}));
 
