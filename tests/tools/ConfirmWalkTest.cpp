@@ -1,3 +1,4 @@
+#include "tests/tools/ConfirmScene.hpp"
 #include "tests/tools/Session.hpp"
 
 #include <gtest/gtest.h>
@@ -7,37 +8,10 @@
 
 namespace {
 
+using tools::test::confirmCartGroups;
+using tools::test::pushConfirmation;
 using tools::test::Session;
 using Json = Session::Json;
-
-// Two of the user's cart lines (carts-confirm.json), grouped by dealer as the cart's
-// "结算" hands them over.
-Json confirmCartGroups() {
-  return Json::array({
-      {{"distributorid", "1001"},
-       {"disshopname", "北京海淀福特4S店"},
-       {"productList", Json::array({{{"cartsid", 701},
-                                     {"saleproductid", "30001"},
-                                     {"productname", "福特 蒙迪欧 2024款"},
-                                     {"intention", "500"},
-                                     {"counts", 1},
-                                     {"amount", "1"},
-                                     {"isSel", "1"},
-                                     {"producttype", 0},
-                                     {"carurl", ""}}})}},
-      {{"distributorid", "1003"},
-       {"disshopname", "北京海淀丰田4S店"},
-       {"productList", Json::array({{{"cartsid", 703},
-                                     {"saleproductid", "30013"},
-                                     {"productname", "平安 全险套餐（卡罗拉）"},
-                                     {"intention", "100"},
-                                     {"counts", 1},
-                                     {"amount", 1},
-                                     {"isSel", "1"},
-                                     {"producttype", 1},
-                                     {"carurl", ""}}})}},
-  });
-}
 
 // From the cart tab: the confirmation of two dealers' lines → "结算" → "支付宝支付" → the
 // payment app answers 9000 → "支付成功" → "确认" → the order detail. The sandbox then holds
@@ -58,13 +32,7 @@ TEST(ConfirmWalkTest, CartLinesArePaidAndTheOrderDetailOpens) {
                     {"identifier", "RVConfirmOrder"},
                     {"messages", Json::array({{{"name", "noSuchMessage:"}}})}})["error"]["error"],
             "invalid argument");
-  ASSERT_EQ(s.value({{"command", "pushScene"},
-                     {"storyboard", "Shopping"},
-                     {"identifier", "RVConfirmOrder"},
-                     {"messages", Json::array({{{"name", "setIsFromProduct:"}, {"value", true}},
-                                               {{"name", "initWithArrData:andPrice:initWithBlock:"},
-                                                {"value", {{"arrData", confirmCartGroups()}}}}})}}),
-            true);
+  ASSERT_TRUE(pushConfirmation(s, confirmCartGroups()));
   ASSERT_TRUE(s.waitFor("text", "联系人:QQ车友"));
   ASSERT_TRUE(s.waitFor("text", "北京海淀丰田4S店"));
   EXPECT_TRUE(s.waitFor("text", "合计：¥600.00"));  // worked out from the lines

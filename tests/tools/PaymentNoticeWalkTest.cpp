@@ -1,3 +1,4 @@
+#include "tests/tools/ConfirmScene.hpp"
 #include "tests/tools/Session.hpp"
 
 #include <gtest/gtest.h>
@@ -9,23 +10,10 @@
 
 namespace {
 
+using tools::test::confirmCartGroups;
+using tools::test::pushConfirmation;
 using tools::test::Session;
 using Json = Session::Json;
-
-// One cart line of user 9101 (carts-confirm.json), as the cart's "结算" hands it over.
-Json noticeCartGroup() {
-  return Json::array({{{"distributorid", "1001"},
-                       {"disshopname", "北京海淀福特4S店"},
-                       {"productList", Json::array({{{"cartsid", 701},
-                                                     {"saleproductid", "30001"},
-                                                     {"productname", "福特 蒙迪欧 2024款"},
-                                                     {"intention", "500"},
-                                                     {"counts", 1},
-                                                     {"amount", "1"},
-                                                     {"isSel", "1"},
-                                                     {"producttype", 0},
-                                                     {"carurl", ""}}})}}});
-}
 
 // The notices the payment service keeps under the app home (null when there is no file).
 Json noticesKept(Session& s) {
@@ -55,13 +43,8 @@ TEST(PaymentNoticeWalkTest, APaymentToldWhileTheServerIsDownReachesItAfterTheNex
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(s.openTab(2));
   ASSERT_TRUE(s.idle());
-  ASSERT_EQ(s.value({{"command", "pushScene"},
-                     {"storyboard", "Shopping"},
-                     {"identifier", "RVConfirmOrder"},
-                     {"messages", Json::array({{{"name", "setIsFromProduct:"}, {"value", true}},
-                                               {{"name", "initWithArrData:andPrice:initWithBlock:"},
-                                                {"value", {{"arrData", noticeCartGroup()}}}}})}}),
-            true);
+  // The first of the lines only (one dealer, ¥500).
+  ASSERT_TRUE(pushConfirmation(s, Json::array({confirmCartGroups()[0]})));
   ASSERT_TRUE(s.waitFor("text", "合计：¥500.00"));
   ASSERT_TRUE(s.idle());
 

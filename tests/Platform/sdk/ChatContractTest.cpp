@@ -186,6 +186,17 @@ class ChatContractTest : public testing::TestWithParam<const char*> {
 
   bool isHub() const { return server_->hub() != nullptr; }
 
+  // `from` asks `to` for friendship and `to` hears it.
+  bool askFriendship(ContractDevice& from, ContractDevice& to) {
+    return from.client->requestBuddy(to.user, "我是alice").ok() &&
+           waitFor([&] { return to.observer->heardEvent("buddyRequest " + from.user + " 我是alice"); });
+  }
+  // `to` accepts the friendship `from` asked for and `from` hears it.
+  bool acceptFriendship(ContractDevice& to, ContractDevice& from, double seconds = 10.0) {
+    return to.client->acceptBuddyRequest(from.user).ok() &&
+           waitFor([&] { return from.observer->heardEvent("buddyAccepted " + to.user); }, seconds);
+  }
+
   // The server goes away (the hub refuses everyone, Prosody stops) until serverBack(); the
   // devices given have heard it.
   bool serverAway(std::initializer_list<ContractDevice*> hearing) {
@@ -492,13 +503,11 @@ TEST_P(ChatContractTest, JoiningARoomTwiceAnswersAlreadyJoined) {
 TEST_P(ChatContractTest, BuddyRequestThenAccept) {
   auto& alice = device("alice");
   auto& bob = device("bob");
-  EXPECT_TRUE(alice.client->requestBuddy(bob.user, "我是alice").ok());
   EXPECT_FALSE(alice.client->requestBuddy("", "x").ok());
-  ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("buddyRequest " + alice.user + " 我是alice"); }));
+  ASSERT_TRUE(askFriendship(alice, bob));
   ASSERT_EQ(alice.client->contactList().size(), 1u);
   EXPECT_TRUE(alice.client->contactList()[0].isPendingApproval);
-  EXPECT_TRUE(bob.client->acceptBuddyRequest(alice.user).ok());
-  ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("buddyAccepted " + bob.user); }));
+  ASSERT_TRUE(acceptFriendship(bob, alice));
   EXPECT_EQ(alice.client->contactList(), (std::vector<sdk::ChatBuddy>{{bob.user, 1, false}}));
 }
 
@@ -507,10 +516,8 @@ TEST_P(ChatContractTest, BuddyRequestThenAccept) {
 TEST_P(ChatContractTest, AnAcceptedFriendRequestDoesNotComeBackWhenBothStartAgain) {
   auto& alice = device("alice");
   auto& bob = device("bob");
-  ASSERT_TRUE(alice.client->requestBuddy(bob.user, "我是alice").ok());
-  ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("buddyRequest " + alice.user + " 我是alice"); }));
-  EXPECT_TRUE(bob.client->acceptBuddyRequest(alice.user).ok());
-  ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("buddyAccepted " + bob.user); }));
+  ASSERT_TRUE(askFriendship(alice, bob));
+  ASSERT_TRUE(acceptFriendship(bob, alice));
   // A round trip for each: what the answer set off has been through the server.
   for (auto* d : {&alice, &bob}) {
     bool fetched = false;
@@ -1111,8 +1118,7 @@ TEST_P(ChatContractTest, AnswersGivenWhileTheServerIsAwayReachItAfterTheAppStart
   auto& bob = device("bob");
   auto& carol = device("carol");
   auto& dave = device("dave");
-  ASSERT_TRUE(alice.client->requestBuddy(bob.user, "我是alice").ok());
-  ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("buddyRequest " + alice.user + " 我是alice"); }));
+  ASSERT_TRUE(askFriendship(alice, bob));
   auto club = createGroup(alice, "车友会", {});
   auto trip = createGroup(alice, "周末自驾", {bob.user});
   ASSERT_FALSE(club.groupId.empty());
@@ -1193,8 +1199,7 @@ TEST_P(ChatContractTest, AFriendRequestMadeWhileTheServerIsAwayReachesItAfterThe
   EXPECT_EQ(count(*alice.observer, "done requestBuddy " + bob.user + " 0"), 1);
 
   // An ordinary request from here on: accepted, they are friends.
-  EXPECT_TRUE(bob.client->acceptBuddyRequest(alice.user).ok());
-  ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("buddyAccepted " + bob.user); }, 20));
+  ASSERT_TRUE(acceptFriendship(bob, alice, 20));
   EXPECT_EQ(alice.client->contactList(), (std::vector<sdk::ChatBuddy>{{bob.user, 1, false}}));
 }
 
@@ -1203,8 +1208,7 @@ TEST_P(ChatContractTest, AFriendRequestMadeWhileTheServerIsAwayReachesItAfterThe
 TEST_P(ChatContractTest, AnAnswerIsToldDoneOnceTheServerHasIt) {
   auto& alice = device("alice");
   auto& bob = device("bob");
-  ASSERT_TRUE(alice.client->requestBuddy(bob.user, "我是alice").ok());
-  ASSERT_TRUE(waitFor([&] { return bob.observer->heardEvent("buddyRequest " + alice.user + " 我是alice"); }));
+  ASSERT_TRUE(askFriendship(alice, bob));
   ASSERT_TRUE(serverAway({&bob}));
   std::vector<int> told;
   auto tell = [&](const base::Status& s) { told.push_back(s.ok() ? 0 : s.error().code); };
