@@ -186,6 +186,19 @@ class ChatContractTest : public testing::TestWithParam<const char*> {
 
   bool isHub() const { return server_->hub() != nullptr; }
 
+  // Whether the device's network thread has written out what it was given before: it
+  // answers a join of a room that cannot be only after that.
+  bool writtenOut(ContractDevice& d) {
+    bool synced = false;
+    d.client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
+    return waitFor([&] { return synced; });
+  }
+  // Ends a stall of the server when it goes, so a failed test leaves none for the next.
+  struct StallEnds {
+    sdk::test::ChatTestServer* server;
+    ~StallEnds() { server->stall(false); }
+  };
+
   // `from` asks `to` for friendship and `to` hears it.
   bool askFriendship(ContractDevice& from, ContractDevice& to) {
     return from.client->requestBuddy(to.user, "我是alice").ok() &&
@@ -635,15 +648,9 @@ TEST_P(ChatContractTest, AStalledServerLeavesAMessageSendingUntilTheTimeOutThenF
   auto& alice = device("alice");
   auto& bob = device("bob");
   ASSERT_TRUE(server_->stall(true));
-  struct Wake {
-    sdk::test::ChatTestServer* server;
-    ~Wake() { server->stall(false); }
-  } wake{server_.get()};
+  StallEnds wake{server_.get()};
   auto message = post(alice, bob.user, {ChatBody::textBody("stalled")});
-  // Answered by the client's own network thread after it wrote the message out.
-  bool synced = false;
-  alice.client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
-  ASSERT_TRUE(waitFor([&] { return synced; }));
+  ASSERT_TRUE(writtenOut(alice));
   env_.runUntilIdle();
   EXPECT_TRUE(alice.observer->sent.empty()) << "written is not delivered";
   EXPECT_EQ(message->deliveryState, ChatDeliveryState::Delivering);
@@ -673,22 +680,15 @@ TEST_P(ChatContractTest, AResendDuringAStallEndsDeliveredOnce) {
   auto& alice = device("alice");
   auto& bob = device("bob");
   ASSERT_TRUE(server_->stall(true));
-  struct Wake {
-    sdk::test::ChatTestServer* server;
-    ~Wake() { server->stall(false); }
-  } wake{server_.get()};
+  StallEnds wake{server_.get()};
   auto message = post(alice, bob.user, {ChatBody::textBody("stalled, then resent")});
   const std::string id = message->messageId;
-  bool synced = false;  // answered by the client's network thread after it wrote the message
-  alice.client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
-  ASSERT_TRUE(waitFor([&] { return synced; }));
+  ASSERT_TRUE(writtenOut(alice));
   env_.fastForwardBy(31);
   ASSERT_EQ(message->deliveryState, ChatDeliveryState::Failure);
   alice.client->repostMessage(message);
   EXPECT_EQ(message->messageId, id);
-  synced = false;
-  alice.client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
-  ASSERT_TRUE(waitFor([&] { return synced; }));
+  ASSERT_TRUE(writtenOut(alice));
 
   ASSERT_TRUE(server_->stall(false));
   ASSERT_TRUE(waitFor(
@@ -718,9 +718,7 @@ TEST_P(ChatContractTest, APictureCutShortByACrashGoesOutOnceTheServerIsBackAhead
   auto picture =
       post(alice, bob.user, {ChatBody::imageBody(writeFile("cut.png", std::string(5000, '\x02')), "image.jpg")});
   post(alice, bob.user, {ChatBody::textBody("after the picture")});
-  bool synced = false;  // answered after the slot request went out
-  alice.client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
-  ASSERT_TRUE(waitFor([&] { return synced; }));
+  ASSERT_TRUE(writtenOut(alice));
   ASSERT_TRUE(server_->crash());
   ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("disconnected"); }));
   ASSERT_TRUE(server_->start());
@@ -771,9 +769,7 @@ TEST_P(ChatContractTest, AReadMarkerTheServerLostInACrashGoesAgain) {
   ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 1; }));
   ASSERT_TRUE(server_->stall(true));
   bob.client->acknowledgeRead(bob.observer->messages[0]);
-  bool synced = false;  // answered after the marker went out
-  bob.client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
-  ASSERT_TRUE(waitFor([&] { return synced; }));
+  ASSERT_TRUE(writtenOut(bob));
   ASSERT_TRUE(server_->crash());
   ASSERT_TRUE(server_->start());
   ASSERT_TRUE(waitFor([&] { return !alice.observer->readAcks.empty(); }, 30));
