@@ -391,7 +391,7 @@ TEST_P(ChatContractTest, ReadAndDeliveryAcksAndUnreadCounts) {
   EXPECT_FALSE(second->isReadAcked);
 
   int changes = bob.observer->unreadChanges;
-  EXPECT_TRUE(conversation->markMessageRead(first->messageId, true));
+  EXPECT_TRUE(conversation->markMessageRead(first->messageId, alice.user, true));
   EXPECT_EQ(conversation->unreadMessagesCount(), 1);
   EXPECT_TRUE(conversation->markAllRead());
   EXPECT_FALSE(conversation->markAllRead());
@@ -424,7 +424,7 @@ TEST_P(ChatContractTest, DeletionsAndExtrasSurviveARestart) {
   post(alice, bob.user, {ChatBody::textBody("gone")});
   ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 3; }));
   auto conversation = bob.client->openConversation(alice.user, ChatKind::Single);
-  EXPECT_TRUE(conversation->deleteMessage(bob.observer->messages[2]->messageId));
+  EXPECT_TRUE(conversation->deleteMessage(bob.observer->messages[2]->messageId, alice.user));
   auto voice = bob.observer->messages[1];
   voice->ext.set("isPlayed", true);
   EXPECT_TRUE(voice->saveExtras());
