@@ -198,6 +198,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void unmarkAsked(const std::string& username);
   // Keeps the answer and sends it when signed in (see acceptJoinApplication).
   base::Status queueAction(ChatAction action, StatusCompletion done);
+  // From the queue: the server took the action or refused it for good.
   void actionEnded(const ChatAction& action, const base::Status& status);
   template <class F>
   void notifyLater(F f);
@@ -226,7 +227,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   std::vector<ChatGroup> groups_;
   std::vector<ChatBuddy> contacts_;
   std::vector<std::shared_ptr<ChatMessage>> unsent_;  // found when the store opened, sent after sign-in
-  std::shared_ptr<ChatActionQueue> actions_;
+  std::shared_ptr<ChatActionQueue> actions_;          // the account's requests and answers for the server
   struct PendingSend {
     std::shared_ptr<ChatMessage> message;
     double deadline = 0;  // on the run loop's clock
