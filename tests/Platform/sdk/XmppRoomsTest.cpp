@@ -246,10 +246,32 @@ TEST_F(XmppRoomsTest, EverythingAGroupSaidWhileTheAppWasClosedComesBackOnceInOrd
     }
     ASSERT_TRUE(raw_->roundTrip(/*pumps=*/4000));
     heard_->messages.clear();
+    // Alice speaks again as soon as bob is back in the room, while his app catches up.
+    struct Watch {
+      std::string bob;
+      bool back = false;
+    } watch{room + "/" + bob_};
+    xmpp_handler seeBob = [](xmpp_conn_t*, xmpp_stanza_t* presence, void* data) {
+      auto* w = static_cast<Watch*>(data);
+      const char* from = xmpp_stanza_get_from(presence);
+      w->back = w->back || (from && from == w->bob && !xmpp_stanza_get_type(presence));
+      return 1;
+    };
+    xmpp_handler_add(raw_->conn, seeBob, nullptr, "presence", nullptr, &watch);
     relaunch();
-    env_.runUntil([&] { return heard_->messages.size() >= static_cast<size_t>(kMissed); }, 5);
+    ASSERT_TRUE(env_.runUntil(
+        [&] {
+          raw_->pump();
+          return watch.back;
+        },
+        10));
+    xmpp_handler_delete(raw_->conn, seeBob);
+    expected.push_back("during");
+    say("during");
+    ASSERT_TRUE(raw_->roundTrip());
+    env_.runUntil([&] { return heard_->messages.size() >= static_cast<size_t>(kMissed) + 1; }, 5);
     fetchGroups();  // a round trip: anything more would be in by now
-    EXPECT_EQ(heard_->messages.size(), static_cast<size_t>(kMissed)) << "each shown once";
+    EXPECT_EQ(heard_->messages.size(), static_cast<size_t>(kMissed) + 1) << "each shown once";
     auto kept = groupTexts(id);
     EXPECT_EQ(kept.size(), expected.size());
     auto [at, there] = std::mismatch(kept.begin(), kept.end(), expected.begin(), expected.end());
