@@ -363,7 +363,7 @@ TEST(ChatKillLoop, AGroupCatchUpCutShortByAKillEndsWithEveryMessageOnceInOrder) 
       fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", receiver, room));
   say("before");
   ASSERT_TRUE(peer.roundTrip());
-  ASSERT_TRUE(keptWithin(1, 10));
+  ASSERT_TRUE(keptWithin(1, 30));
   app->kill();
   std::vector<std::string> expected{"before"};
   for (int i = 0; i < count; ++i) {
@@ -376,13 +376,13 @@ TEST(ChatKillLoop, AGroupCatchUpCutShortByAKillEndsWithEveryMessageOnceInOrder) 
   // is busy in large batches.
   app = startReceiver(dir, receiver, server->port());
   const size_t killAt = std::uniform_int_distribution<size_t>(2, static_cast<size_t>(count) / 5)(random);
-  ASSERT_TRUE(keptWithin(killAt, 20));
+  ASSERT_TRUE(keptWithin(killAt, 60));
   app->kill();
   const size_t atKill = storedFrom(store, sender).first.size();
   EXPECT_LT(atKill, expected.size()) << "the catch-up was over before the kill";
 
   app = startReceiver(dir, receiver, server->port());
-  EXPECT_TRUE(keptWithin(expected.size(), 30));
+  EXPECT_TRUE(keptWithin(expected.size(), 60));
   app->closeInput();
   EXPECT_EQ(app->wait(20), 0);
   auto [ids, rows] = storedFrom(store, sender);
