@@ -380,10 +380,11 @@ void XmppRooms::askArchive(const std::string& room, const std::string& after) {
         xmpp_stanza_t* fin = isError(answer) ? nullptr : xmpp_stanza_get_child_by_name_and_ns(answer, "fin", kMamNs);
         xmpp_stanza_t* set = fin ? xmpp_stanza_get_child_by_name_and_ns(fin, "set", kRsmNs) : nullptr;
         std::string last = set ? xmppChildText(link_.context(), set, "last", nullptr) : "";
+        const std::string complete = attribute(fin, "complete");
         if (!fin) {
           // Not read after all: the room's history, from the next entry on.
           archives_[room] = false;
-        } else if (attribute(fin, "complete") != "true" && !last.empty()) {
+        } else if (complete != "true" && complete != "1" && !last.empty()) {
           return askArchive(room, last);
         }
         catchUps_.erase(room);
