@@ -50,6 +50,7 @@ constexpr const char* kXmppMucUserNs = "http://jabber.org/protocol/muc#user";
 constexpr const char* kXmppDelayNs = "urn:xmpp:delay";
 constexpr const char* kXmppUploadNs = "urn:xmpp:http:upload:0";
 constexpr const char* kXmppSmNs = "urn:xmpp:sm:3";
+constexpr const char* kXmppSidNs = "urn:xmpp:sid:0";
 constexpr long long kXmppDownloadLimit = 20LL * 1024 * 1024;  // above the server's upload cap
 
 // The socket of the loop thread's connection, which the loop waits on beside its wake
@@ -136,17 +137,6 @@ base::Status xmppTransfer(const std::string& url, const std::string& path, bool 
     return base::Error{kChatErrorFile, "cannot keep " + path};
   }
   return base::Ok{};
-}
-
-// The id a message is kept under: a standard client may send none (one of ours then) or a
-// long one (kept short and still the same for the same id, so a copy sent again is known).
-std::string xmppLocalId(const std::string& id) {
-  constexpr size_t kLongestId = 200;
-  if (id.empty()) { return newChatMessageId(); }
-  if (id.size() <= kLongestId) { return id; }
-  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-  for (unsigned char c : id) { hash = (hash ^ c) * 1099511628211ULL; }
-  return fmt::format("long-{:016x}-{}", hash, id.size());
 }
 
 std::int64_t xmppNowMs() {
@@ -1307,6 +1297,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (single) {
       extra += fmt::format("<request xmlns='{}'/><markable xmlns='{}'/>", kXmppReceiptsNs, kXmppMarkersNs);
     }
+    // For receivers that drop repeats by it: what the app sends again after a restart
+    // carries the same.
+    extra += fmt::format("<origin-id xmlns='{}' id='{}'/>", kXmppSidNs, xmppEscape(message.messageId));
     return fmt::format("<message to='{}' type='{}' id='{}'><body>{}</body>{}{}</message>",
                        xmppEscape(single ? userJid(message.to) : roomJid(message.to)), single ? "chat" : "groupchat",
                        xmppEscape(message.messageId), xmppText(plain), meta, extra);
@@ -1382,7 +1375,6 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::shared_ptr<ChatMessage> parse(xmpp_stanza_t* stanza, const std::string& type, const std::string& sender,
                                      const std::string& id, const char* from) {
     auto m = std::make_shared<ChatMessage>();
-    m->messageId = xmppLocalId(id);
     m->timestamp = xmppNowMs();
     if (type == "groupchat") {
       std::string room = sender;
@@ -1447,6 +1439,16 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         m->ext = value.value();
         m->extJson = std::move(ext);  // stored as it came
       }
+    }
+    if (id.empty()) {
+      xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs);
+      const char* stamp = delay ? xmpp_stanza_get_attribute(delay, "stamp") : nullptr;
+      auto content = base::Value::array();
+      for (const auto& body : m->bodies) { content.append(body.toValue(/*forWire=*/true)); }
+      m->messageId = xmppMessageKey(id, xmppStanzaId(stanza, type == "groupchat" ? roomJid(m->to) : userJid(user_)),
+                                    from, stamp ? stamp : "", content.toJson());
+    } else {
+      m->messageId = xmppMessageKey(id, {}, {}, {}, {});
     }
     return m;
   }

@@ -11,13 +11,16 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <strophe.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -70,6 +73,31 @@ class XmppPeerTest : public ::testing::Test {
     ASSERT_TRUE(raw_->connected);
     raw_->send("<presence/>");
   }
+  // Bob's app starts again over the same folder and signs in.
+  void restart() {
+    client_.reset();
+    client_ = sdk::ChatClient::create(server_->connect(), dir_ / "account.json");
+    bool signedIn = false;
+    client_->signIn(bob_, "pw", [&](const auto& r) { signedIn = r.ok(); });
+    ASSERT_TRUE(env_.runUntil([&] { return signedIn; }, 10));
+  }
+  std::filesystem::path bobsStore() const { return dir_ / "users" / bob_ / "chat.sqlite"; }
+  // Runs `sql` on bob's store file from a connection of its own: the first column of its
+  // first row as a number (-1 when none).
+  long sqlOnBobsStore(const std::string& sql) {
+    sqlite3* db = nullptr;
+    long value = -1;
+    if (sqlite3_open_v2(bobsStore().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 2000);
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+        value = sqlite3_column_int64(stmt, 0);
+      }
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+  }
 
   base::test::TaskEnvironment env_;
   std::unique_ptr<sdk::test::ChatTestServer> server_;
@@ -78,6 +106,101 @@ class XmppPeerTest : public ::testing::Test {
   std::shared_ptr<sdk::ChatClient> client_;
   std::vector<std::string> seen_;  // outlives the connection that fills it
   std::unique_ptr<RawXmppClient> raw_;
+};
+
+/// A server on 127.0.0.1 that the test speaks for: it signs the client in as bob (any
+/// password, after the reachability probe's connection), then writes what the test gives
+/// and keeps what the client writes. Every read waits on the socket, for `seconds` at most.
+class ScriptedServer {
+ public:
+  ScriptedServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bool ok = bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) == 0 && listen(listener_, 4) == 0 &&
+              getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+    port_ = ok ? ntohs(addr.sin_port) : 0;
+  }
+  ~ScriptedServer() {
+    if (fd_ >= 0) { close(fd_); }
+    close(listener_);
+  }
+  int port() const { return port_; }
+
+  bool signIn() {
+    const std::string header =
+        "<?xml version='1.0'?><stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' "
+        "id='scripted' from='localhost' version='1.0'>";
+    // The probe connects and closes without a word: the sign-in is the connection that speaks.
+    while (received.find("<stream:stream") == std::string::npos) {
+      if (fd_ >= 0) { close(fd_); }
+      pollfd p{listener_, POLLIN, 0};
+      if (poll(&p, 1, 10000) != 1) { return false; }
+      fd_ = accept(listener_, nullptr, nullptr);
+      received.clear();
+      readUntil(">");
+    }
+    write(header +
+          "<stream:features><mechanisms xmlns='urn:ietf:params:xml:ns:xmpp-sasl'><mechanism>PLAIN</mechanism>"
+          "</mechanisms></stream:features>");
+    if (!readUntil("</auth>")) { return false; }
+    write("<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>");
+    received.clear();
+    if (!readUntil("<stream:stream") || !readUntil(">")) { return false; }
+    write(header + "<stream:features><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'/></stream:features>");
+    if (!readUntil("</iq>")) { return false; }
+    write("<iq type='result' id='" + idOf("<iq") +
+          "'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>bob@localhost/velotrix</jid></bind></iq>");
+    return readUntil("urn:xmpp:ping");
+  }
+  void write(const std::string& xml) {
+    ASSERT_EQ(::write(fd_, xml.data(), xml.size()), static_cast<ssize_t>(xml.size()));
+  }
+  // Reads until `text` has come (true), or `seconds` pass.
+  bool readUntil(const std::string& text, double seconds = 10) {
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+         received.find(text) == std::string::npos;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) { return false; }
+    }
+    return true;
+  }
+  // Takes what has come so far, without waiting.
+  void readNow() {
+    while (readSome(0)) {}
+  }
+  // The id of the first element that begins with `opening` and holds `inside` (an iq's
+  // request, say).
+  std::string idOf(const std::string& opening, const std::string& inside = {}) const {
+    for (size_t at = received.find(opening); at != std::string::npos; at = received.find(opening, at + 1)) {
+      size_t end = received.find('>', at);
+      if (!inside.empty() && received.compare(end + 1, inside.size(), inside) != 0) { continue; }
+      size_t id = received.find("id=", at);
+      if (id == std::string::npos || id > end) { continue; }
+      char quote = received[id + 3];
+      return received.substr(id + 4, received.find(quote, id + 4) - id - 4);
+    }
+    return {};
+  }
+
+  std::string received;  // what the client wrote on the sign-in's connection
+
+ private:
+  bool readSome(int ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, ms) != 1) { return false; }
+    char buffer[4096];
+    ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n <= 0) { return false; }
+    received.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+
+  int listener_ = -1;
+  int fd_ = -1;
+  int port_ = 0;
 };
 
 TEST(XmppBackendTest, HostileStanzasAreDroppedOrShownHarmlessly) {
@@ -247,6 +370,75 @@ TEST(XmppBackendTest, ASignInCutShortLeavesNothingBehind) {
   env.runUntilIdle();
 }
 
+// What the server pushes at sign-in from offline storage is held until it is all there; what
+// comes live meanwhile goes to the app at once. The server hears a count only over stanzas
+// the app has all kept, and every sender who asked hears of each kept message, whichever
+// the app kept first (a live message alone, or with the catch-up in the same commit).
+TEST(XmppBackendTest, HeldCatchUpIsAcknowledgedAndReceiptedOnlyOnceKept) {
+  auto chat = [](const std::string& id, bool delayed) {
+    return fmt::format(
+        "<message type='chat' from='alice@localhost/x' to='bob@localhost/velotrix' id='{}'><body>{}</body>"
+        "<request xmlns='urn:xmpp:receipts'/>{}</message>",
+        id, id, delayed ? "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='2026-12-14T01:00:00Z'/>" : "");
+  };
+  auto receipt = [](const std::string& id) { return "<received xmlns='urn:xmpp:receipts' id='" + id + "'/>"; };
+  const std::string held = chat("h1", true) + chat("h2", true) + chat("h3", true);
+  const std::string ask = "<r xmlns='urn:xmpp:sm:3'/>";
+  const std::string counted = "<a xmlns='urn:xmpp:sm:3' h='5'/>";  // the catch-up, the live one, the ping's answer
+  for (bool oneCommit : {false, true}) {
+    SCOPED_TRACE(oneCommit ? "live and catch-up kept together" : "live kept first");
+    base::test::TaskEnvironment env;
+    std::string pattern = (std::filesystem::temp_directory_path() / "xmppheld.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    ScriptedServer server;
+    sdk::XmppServerConfig config;
+    config.port = server.port();
+    auto client = sdk::ChatClient::create(sdk::createXmppBackend(config), dir / "account.json");
+    bool signedIn = false;
+    client->signIn("bob", "pw", [&](const auto& r) { signedIn = r.ok(); });
+    ASSERT_TRUE(server.signIn());
+    const std::string pong = "<iq type='result' from='localhost' id='" + server.idOf("<iq", "<ping") + "'/>";
+    auto stored = [&](const std::string& id) {
+      sqlite3* db = nullptr;
+      bool found = false;
+      if (sqlite3_open_v2((dir / "users" / "bob" / "chat.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+          SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT 1 FROM messages WHERE id = ?", -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        found = stmt && sqlite3_step(stmt) == SQLITE_ROW;
+        sqlite3_finalize(stmt);
+      }
+      sqlite3_close(db);
+      return found;
+    };
+
+    if (!oneCommit) {
+      // The server asks for its count while the catch-up is held; the live message is kept.
+      server.write("<enabled xmlns='urn:xmpp:sm:3'/>" + held + ask + chat("live", false));
+      ASSERT_TRUE(env.runUntil([&] { return stored("live"); }, 10));
+      bool synced = false;  // the network thread has written out what the app's word asked
+      client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
+      ASSERT_TRUE(env.runUntil([&] { return synced; }, 10));
+      server.readNow();
+      EXPECT_NE(server.received.find(receipt("live")), std::string::npos);
+      EXPECT_EQ(server.received.find("<a xmlns='urn:xmpp:sm:3'"), std::string::npos)
+          << "acknowledged before the catch-up is kept";
+      EXPECT_EQ(server.received.find(receipt("h1")), std::string::npos);
+      server.write(pong);
+    } else {
+      server.write("<enabled xmlns='urn:xmpp:sm:3'/>" + held + chat("live", false) + pong + ask);
+    }
+    EXPECT_TRUE(env.runUntil([&] { return signedIn && stored("h1") && stored("h2") && stored("h3"); }, 10));
+    for (const char* id : {"h1", "h2", "h3", "live"}) { EXPECT_TRUE(server.readUntil(receipt(id))) << id; }
+    EXPECT_TRUE(server.readUntil(counted));
+    client.reset();
+    env.runUntilIdle();
+    std::filesystem::remove_all(dir);
+  }
+}
+
 // A receipt tells the sender it need not send again: it leaves once the app's store holds
 // the message (not while it is only on its way there), and only for a message the app keeps.
 TEST_F(XmppPeerTest, AReceiptLeavesOnceTheMessageIsKeptAndOnlyForOneTheAppKeeps) {
@@ -269,21 +461,7 @@ TEST_F(XmppPeerTest, AReceiptLeavesOnceTheMessageIsKeptAndOnlyForOneTheAppKeeps)
   for (int i = 0; i < 100; ++i) { raw_->pump(); }
   EXPECT_TRUE(receipts.empty());
 
-  auto stored = [&] {
-    sqlite3* db = nullptr;
-    int rows = -1;
-    auto file = dir_ / "users" / bob_ / "chat.sqlite";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v2(db, "SELECT count(*) FROM messages WHERE id = 'kept1'", -1, &stmt, nullptr) == SQLITE_OK &&
-          sqlite3_step(stmt) == SQLITE_ROW) {
-        rows = sqlite3_column_int(stmt, 0);
-      }
-      sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return rows;
-  };
+  auto stored = [&] { return sqlOnBobsStore("SELECT count(*) FROM messages WHERE id = 'kept1'"); };
   EXPECT_TRUE(env_.runUntil(
       [&] {
         raw_->pump();
@@ -326,10 +504,7 @@ TEST_F(XmppPeerTest, WhatTheAppNeverKeptComesAgainAfterItQuits) {
   ASSERT_TRUE(receipts.empty());
   client_.reset();  // quits with all of it on its way to the store
 
-  client_ = sdk::ChatClient::create(server_->connect(), dir_ / "account.json");
-  bool signedIn = false;
-  client_->signIn(bob_, "pw", [&](const auto& r) { signedIn = r.ok(); });
-  ASSERT_TRUE(env_.runUntil([&] { return signedIn; }, 10));
+  restart();
   auto conversation = client_->openConversation(alice_, sdk::ChatKind::Single);
   EXPECT_TRUE(env_.runUntil([&] { return conversation->loadMessages(50, 0).size() == kMessages + 1; }, 10));
   auto kept = conversation->loadMessages(50, 0);
@@ -343,6 +518,156 @@ TEST_F(XmppPeerTest, WhatTheAppNeverKeptComesAgainAfterItQuits) {
         return receipts.size() >= static_cast<size_t>(kMessages);
       },
       10));
+}
+
+// A message the store failed to write (a full disk, an I/O error) is neither receipted
+// nor acknowledged, so the server hands it out again and a later run keeps it. A failure
+// that rolls the store's batch back takes the messages written before it with it.
+TEST_F(XmppPeerTest, AMessageTheStoreFailedToWriteComesAgainAndIsKeptThen) {
+  struct Case {
+    const char* raise;
+    std::vector<std::string> lost;  // of m1 (written first), m2 (refused), m3 (after)
+  };
+  for (const Case& c : {Case{"ABORT", {"m2"}}, Case{"ROLLBACK", {"m1", "m2"}}}) {
+    SCOPED_TRACE(c.raise);
+    seen_.clear();
+    std::vector<std::string>& receipts = seen_;
+    start([](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+      if (auto* r = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", "urn:xmpp:receipts")) {
+        static_cast<std::vector<std::string>*>(data)->push_back(xmpp_stanza_get_attribute(r, "id"));
+      }
+      return 1;
+    });
+    if (HasFatalFailure()) { return; }
+    // While bob is away: the three come in one batch at his next sign-in.
+    client_.reset();
+    for (int i = 1; i <= 3; ++i) {
+      raw_->send(
+          fmt::format("<message type='chat' to='{}@localhost' id='m{}'><body>{}</body>"
+                      "<request xmlns='urn:xmpp:receipts'/></message>",
+                      bob_, i, i == 2 ? "refused" : "fine"));
+    }
+    ASSERT_TRUE(raw_->roundTrip());
+    ASSERT_EQ(sqlOnBobsStore(fmt::format("CREATE TRIGGER refuse BEFORE INSERT ON messages WHEN NEW.id = 'm2' "
+                                         "BEGIN SELECT RAISE({}, 'disk full'); END",
+                                         c.raise)),
+              -1);
+    restart();
+    ASSERT_TRUE(env_.runUntil(
+        [&] {
+          raw_->pump();
+          return std::find(receipts.begin(), receipts.end(), "m3") != receipts.end();
+        },
+        10));
+    ASSERT_TRUE(raw_->roundTrip());  // a receipt bob sent before m3's has come by now
+    for (const auto& id : c.lost) {
+      EXPECT_EQ(std::count(receipts.begin(), receipts.end(), id), 0) << id;
+      EXPECT_EQ(sqlOnBobsStore("SELECT count(*) FROM messages WHERE id = '" + id + "'"), 0) << id;
+    }
+
+    // The disk has room again: the next run gets them once more and keeps them.
+    sqlOnBobsStore("DROP TRIGGER refuse");
+    restart();
+    EXPECT_TRUE(env_.runUntil(
+        [&] {
+          raw_->pump();
+          return sqlOnBobsStore("SELECT count(DISTINCT id) FROM messages WHERE sender = '" + alice_ + "'") == 3;
+        },
+        10));
+    EXPECT_EQ(sqlOnBobsStore("SELECT count(*) FROM messages WHERE sender = '" + alice_ + "'"), 3);
+    for (const auto& id : c.lost) {
+      EXPECT_TRUE(env_.runUntil(
+          [&] {
+            raw_->pump();
+            return std::find(receipts.begin(), receipts.end(), id) != receipts.end();
+          },
+          10))
+          << id;
+    }
+    client_.reset();
+  }
+}
+
+// A standard client may send a message without an id. Each copy the server hands out
+// again (a group's history after a restart, what offline storage keeps for an app that died
+// before acknowledging it) is the same message, kept once: by the id the room's archive
+// gave it, else by who sent it, when the server stamped it and what it says. Two messages
+// alike are still two.
+TEST_F(XmppPeerTest, AMessageWithoutAnIdIsKeptOnceHoweverOftenItComes) {
+  start([](xmpp_conn_t*, xmpp_stanza_t*, void*) { return 1; });
+  if (HasFatalFailure()) { return; }
+  auto rows = [&](const std::string& where) { return sqlOnBobsStore("SELECT count(*) FROM messages WHERE " + where); };
+
+  // A group of alice's (a room made by a standard client), bob invited.
+  const std::string id = server_->uniqueName("idless"), room = id + "@conference.localhost";
+  raw_->send(fmt::format("<presence to='{}/alice'><x xmlns='http://jabber.org/protocol/muc'/></presence>", room));
+  raw_->send(
+      fmt::format("<iq type='set' to='{}' id='cfg'><query xmlns='http://jabber.org/protocol/muc#owner'>"
+                  "<x xmlns='jabber:x:data' type='submit'>"
+                  "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
+                  "<field var='muc#roomconfig_persistentroom'><value>1</value></field></x></query></iq>",
+                  room));
+  raw_->send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", bob_, room));
+  ASSERT_TRUE(env_.runUntil(
+      [&] {
+        raw_->pump();
+        auto groups = client_->knownGroups();
+        return std::any_of(groups.begin(), groups.end(), [&](const auto& g) { return g.groupId == id; });
+      },
+      10));
+  // Bob is in the room once what alice says there reaches him.
+  const std::string inRoom = "peer = '" + id + "'";
+  for (int i = 0; i < 50 && rows(inRoom) < 1; ++i) {
+    raw_->send(fmt::format("<message type='groupchat' to='{}' id='hello{}'><body>hello</body></message>", room, i));
+    env_.runUntil(
+        [&] {
+          raw_->pump();
+          return rows(inRoom) > 0;
+        },
+        0.2);
+  }
+  const long hellos = rows(inRoom);
+  for (int i = 0; i < 2; ++i) {
+    raw_->send(fmt::format("<message type='groupchat' to='{}'><body>无编号</body></message>", room));
+  }
+  const std::string alike = inRoom + " AND bodies LIKE '%无编号%'";
+  ASSERT_TRUE(env_.runUntil(
+      [&] {
+        raw_->pump();
+        return rows(alike) == 2;
+      },
+      10));
+
+  // A chat message offline storage handed out before, stamped as it was then (twice), and
+  // one alike stamped at another time.
+  const std::string stamps[] = {"2026-12-14T01:00:00.250Z", "2026-12-14T01:00:00.250Z", "2026-12-14T01:00:01.500Z"};
+  for (const auto& stamp : stamps) {
+    raw_->send(
+        fmt::format("<message type='chat' to='{}@localhost'><body>离线</body>"
+                    "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='{}'/></message>",
+                    bob_, stamp));
+  }
+  const std::string offline = "peer = '" + alice_ + "'";
+  ASSERT_TRUE(env_.runUntil(
+      [&] {
+        raw_->pump();
+        return rows(offline) >= 2;
+      },
+      10));
+
+  // Bob's app starts again: the room hands out what was said lately once more, before what
+  // alice says next.
+  restart();
+  raw_->send(fmt::format("<message type='groupchat' to='{}' id='next'><body>next</body></message>", room));
+  ASSERT_TRUE(env_.runUntil(
+      [&] {
+        raw_->pump();
+        return rows(inRoom + " AND id = 'next'") == 1;
+      },
+      10));
+  EXPECT_EQ(rows(alike), 2);
+  EXPECT_EQ(rows(inRoom), hellos + 3);
+  EXPECT_EQ(rows(offline), 2);
 }
 
 // A server that crashes loses what it had acknowledged but not passed on (or the receipt
