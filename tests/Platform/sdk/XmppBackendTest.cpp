@@ -203,6 +203,73 @@ class ScriptedServer {
   int port_ = 0;
 };
 
+/// Bob's app on a store of its own, signing in to a scripted server (its ping not answered
+/// yet: the sign-in ends with that answer).
+class XmppScriptedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "xmppscripted.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    begin();
+  }
+  void TearDown() override {
+    end();
+    std::filesystem::remove_all(dir_);
+  }
+  // A new app and server; bob's store stays.
+  void begin() {
+    end();
+    server_ = std::make_unique<ScriptedServer>();
+    sdk::XmppServerConfig config;
+    config.port = server_->port();
+    client_ = sdk::ChatClient::create(sdk::createXmppBackend(config), dir_ / "account.json");
+    client_->signIn("bob", "pw", [this](const auto& r) { signedIn_ = r.ok(); });
+    ASSERT_TRUE(server_->signIn());
+    pong_ = "<iq type='result' from='localhost' id='" + server_->idOf("<iq", "<ping") + "'/>";
+  }
+  void end() {
+    client_.reset();
+    env_.runUntilIdle();
+    server_.reset();
+    signedIn_ = false;
+  }
+  // How many messages bob's store holds where `condition` holds, read by a connection of
+  // its own: what is committed.
+  long stored(const std::string& condition) {
+    sqlite3* db = nullptr;
+    long count = -1;
+    if (sqlite3_open_v2((dir_ / "users" / "bob" / "chat.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM messages WHERE " + condition).c_str(), -1, &stmt, nullptr) ==
+              SQLITE_OK &&
+          sqlite3_step(stmt) == SQLITE_ROW) {
+        count = sqlite3_column_int64(stmt, 0);
+      }
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return count;
+  }
+  bool storedId(const std::string& id) { return stored("id = '" + id + "'") == 1; }
+  // A chat message from alice; `inside` follows the body.
+  static std::string chat(const std::string& id, const std::string& text, const std::string& inside) {
+    return fmt::format(
+        "<message type='chat' from='alice@localhost/x' to='bob@localhost/velotrix'{}><body>{}</body>{}"
+        "</message>",
+        id.empty() ? "" : " id='" + id + "'", text, inside);
+  }
+  static std::string receipt(const std::string& id) { return "<received xmlns='urn:xmpp:receipts' id='" + id + "'/>"; }
+
+  base::test::TaskEnvironment env_;
+  std::filesystem::path dir_;
+  std::unique_ptr<ScriptedServer> server_;
+  std::shared_ptr<sdk::ChatClient> client_;
+  bool signedIn_ = false;
+  std::string pong_;  // the answer to the sign-in's ping
+};
+
 TEST(XmppBackendTest, HostileStanzasAreDroppedOrShownHarmlessly) {
   base::test::TaskEnvironment env;
   auto server = sdk::test::makeXmppTestServer();
@@ -370,72 +437,90 @@ TEST(XmppBackendTest, ASignInCutShortLeavesNothingBehind) {
   env.runUntilIdle();
 }
 
-// What the server pushes at sign-in from offline storage is held until it is all there; what
-// comes live meanwhile goes to the app at once. The server hears a count only over stanzas
-// the app has all kept, and every sender who asked hears of each kept message, whichever
-// the app kept first (a live message alone, or with the catch-up in the same commit).
-TEST(XmppBackendTest, HeldCatchUpIsAcknowledgedAndReceiptedOnlyOnceKept) {
-  auto chat = [](const std::string& id, bool delayed) {
-    return fmt::format(
-        "<message type='chat' from='alice@localhost/x' to='bob@localhost/velotrix' id='{}'><body>{}</body>"
-        "<request xmlns='urn:xmpp:receipts'/>{}</message>",
-        id, id, delayed ? "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='2026-12-14T01:00:00Z'/>" : "");
-  };
-  auto receipt = [](const std::string& id) { return "<received xmlns='urn:xmpp:receipts' id='" + id + "'/>"; };
-  const std::string held = chat("h1", true) + chat("h2", true) + chat("h3", true);
+// What the server pushes at sign-in from offline storage is held until it is all there;
+// what comes live meanwhile goes to the app at once. The server hears a count only over
+// stanzas the app has all kept, and every sender who asked hears of each kept message,
+// whichever the app kept first (a live message alone, or with the catch-up in one commit).
+TEST_F(XmppScriptedTest, HeldCatchUpIsAcknowledgedAndReceiptedOnlyOnceKept) {
+  const std::string request = "<request xmlns='urn:xmpp:receipts'/>";
+  const std::string delay = "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='2026-12-14T01:00:00Z'/>";
+  const std::string held =
+      chat("h1", "h1", request + delay) + chat("h2", "h2", request + delay) + chat("h3", "h3", request + delay);
+  const std::string live = chat("live", "live", request);
   const std::string ask = "<r xmlns='urn:xmpp:sm:3'/>";
   const std::string counted = "<a xmlns='urn:xmpp:sm:3' h='5'/>";  // the catch-up, the live one, the ping's answer
   for (bool oneCommit : {false, true}) {
     SCOPED_TRACE(oneCommit ? "live and catch-up kept together" : "live kept first");
-    base::test::TaskEnvironment env;
-    std::string pattern = (std::filesystem::temp_directory_path() / "xmppheld.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir = pattern;
-    ScriptedServer server;
-    sdk::XmppServerConfig config;
-    config.port = server.port();
-    auto client = sdk::ChatClient::create(sdk::createXmppBackend(config), dir / "account.json");
-    bool signedIn = false;
-    client->signIn("bob", "pw", [&](const auto& r) { signedIn = r.ok(); });
-    ASSERT_TRUE(server.signIn());
-    const std::string pong = "<iq type='result' from='localhost' id='" + server.idOf("<iq", "<ping") + "'/>";
-    auto stored = [&](const std::string& id) {
-      sqlite3* db = nullptr;
-      bool found = false;
-      if (sqlite3_open_v2((dir / "users" / "bob" / "chat.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-          SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT 1 FROM messages WHERE id = ?", -1, &stmt, nullptr);
-        sqlite3_bind_text(stmt, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        found = stmt && sqlite3_step(stmt) == SQLITE_ROW;
-        sqlite3_finalize(stmt);
-      }
-      sqlite3_close(db);
-      return found;
-    };
-
-    if (!oneCommit) {
-      // The server asks for its count while the catch-up is held; the live message is kept.
-      server.write("<enabled xmlns='urn:xmpp:sm:3'/>" + held + ask + chat("live", false));
-      ASSERT_TRUE(env.runUntil([&] { return stored("live"); }, 10));
-      bool synced = false;  // the network thread has written out what the app's word asked
-      client->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
-      ASSERT_TRUE(env.runUntil([&] { return synced; }, 10));
-      server.readNow();
-      EXPECT_NE(server.received.find(receipt("live")), std::string::npos);
-      EXPECT_EQ(server.received.find("<a xmlns='urn:xmpp:sm:3'"), std::string::npos)
-          << "acknowledged before the catch-up is kept";
-      EXPECT_EQ(server.received.find(receipt("h1")), std::string::npos);
-      server.write(pong);
+    if (oneCommit) {
+      begin();
+      server_->write("<enabled xmlns='urn:xmpp:sm:3'/>" + held + live + pong_ + ask);
     } else {
-      server.write("<enabled xmlns='urn:xmpp:sm:3'/>" + held + chat("live", false) + pong + ask);
+      // The server asks for its count while the catch-up is held; the live message is kept.
+      server_->write("<enabled xmlns='urn:xmpp:sm:3'/>" + held + ask + live);
+      ASSERT_TRUE(env_.runUntil([&] { return storedId("live"); }, 10));
+      bool synced = false;  // the network thread has written out what the app's word asked for
+      client_->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
+      ASSERT_TRUE(env_.runUntil([&] { return synced; }, 10));
+      server_->readNow();
+      EXPECT_NE(server_->received.find(receipt("live")), std::string::npos);
+      EXPECT_EQ(server_->received.find("<a xmlns='urn:xmpp:sm:3'"), std::string::npos)
+          << "acknowledged before the catch-up is kept";
+      EXPECT_EQ(server_->received.find(receipt("h1")), std::string::npos);
+      server_->write(pong_);
     }
-    EXPECT_TRUE(env.runUntil([&] { return signedIn && stored("h1") && stored("h2") && stored("h3"); }, 10));
-    for (const char* id : {"h1", "h2", "h3", "live"}) { EXPECT_TRUE(server.readUntil(receipt(id))) << id; }
-    EXPECT_TRUE(server.readUntil(counted));
-    client.reset();
-    env.runUntilIdle();
-    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(env_.runUntil([&] { return signedIn_ && storedId("h1") && storedId("h2") && storedId("h3"); }, 10));
+    for (const char* id : {"h1", "h2", "h3", "live"}) { EXPECT_TRUE(server_->readUntil(receipt(id))) << id; }
+    EXPECT_TRUE(server_->readUntil(counted));
+  }
+}
+
+// A standard client may send a message without an id. A copy the server hands out again
+// (offline storage's, to an app that died before acknowledging it) is the same message,
+// kept once: by the id the server's archive gave it, else by who sent it, when the server
+// stamped it and what it says. Messages alike are still as many as came.
+TEST_F(XmppScriptedTest, AMessageWithoutAnIdIsKeptOnceHoweverOftenTheServerHandsItOut) {
+  server_->write(pong_);
+  ASSERT_TRUE(env_.runUntil([&] { return signedIn_; }, 10));
+  auto archived = [](const char* by, const char* id) {
+    return fmt::format("<stanza-id xmlns='urn:xmpp:sid:0' by='{}' id='{}'/>", by, id);
+  };
+  auto stamped = [](const char* stamp) {
+    return fmt::format("<delay xmlns='urn:xmpp:delay' from='localhost' stamp='{}'/>", stamp);
+  };
+  struct Case {
+    const char* text;
+    std::vector<std::string> copies;  // what follows the body, each time it comes
+    long kept;
+  };
+  const Case cases[] = {
+      {"archived",
+       {archived("bob@localhost", "S1"), archived("bob@localhost", "S1") + stamped("2026-12-14T01:00:00Z")},
+       1},
+      {"archived twice", {archived("bob@localhost", "S2"), archived("bob@localhost", "S3")}, 2},
+      {"forged", {archived("alice@localhost", "S4"), archived("alice@localhost", "S4")}, 2},
+      {"offline",
+       {stamped("2026-12-14T01:00:00.250Z"), stamped("2026-12-14T01:00:00.250Z") + stamped("2026-12-14T01:05:00Z"),
+        stamped("2026-12-14T01:00:01.500Z")},
+       2},
+      {"live", {"", ""}, 2},
+  };
+  for (const auto& c : cases) {
+    for (const auto& copy : c.copies) { server_->write(chat({}, c.text, copy)); }
+  }
+  // Its receipt leaves once the store has it, and so what came before.
+  server_->write(chat("end", "end", "<request xmlns='urn:xmpp:receipts'/>"));
+  ASSERT_TRUE(env_.runUntil([&] { return storedId("end"); }, 10));
+  for (const auto& c : cases) { EXPECT_EQ(stored(fmt::format("bodies LIKE '%\"{}\"%'", c.text)), c.kept) << c.text; }
+}
+
+// Every message the app sends carries its id as an origin id too, for receivers that drop
+// repeats by it (the app sends again what was on its way when it quit).
+TEST_F(XmppScriptedTest, WhatTheAppSendsCarriesItsOriginId) {
+  server_->write(pong_);
+  ASSERT_TRUE(env_.runUntil([&] { return signedIn_; }, 10));
+  for (auto kind : {sdk::ChatKind::Single, sdk::ChatKind::Group}) {
+    auto sent = client_->postMessage(sdk::ChatMessage::create("alice", kind, {sdk::ChatBody::textBody("带编号")}));
+    EXPECT_TRUE(server_->readUntil("<origin-id xmlns='urn:xmpp:sid:0' id='" + sent->messageId + "'/></message>"));
   }
 }
 
@@ -586,88 +671,6 @@ TEST_F(XmppPeerTest, AMessageTheStoreFailedToWriteComesAgainAndIsKeptThen) {
     }
     client_.reset();
   }
-}
-
-// A standard client may send a message without an id. Each copy the server hands out
-// again (a group's history after a restart, what offline storage keeps for an app that died
-// before acknowledging it) is the same message, kept once: by the id the room's archive
-// gave it, else by who sent it, when the server stamped it and what it says. Two messages
-// alike are still two.
-TEST_F(XmppPeerTest, AMessageWithoutAnIdIsKeptOnceHoweverOftenItComes) {
-  start([](xmpp_conn_t*, xmpp_stanza_t*, void*) { return 1; });
-  if (HasFatalFailure()) { return; }
-  auto rows = [&](const std::string& where) { return sqlOnBobsStore("SELECT count(*) FROM messages WHERE " + where); };
-
-  // A group of alice's (a room made by a standard client), bob invited.
-  const std::string id = server_->uniqueName("idless"), room = id + "@conference.localhost";
-  raw_->send(fmt::format("<presence to='{}/alice'><x xmlns='http://jabber.org/protocol/muc'/></presence>", room));
-  raw_->send(
-      fmt::format("<iq type='set' to='{}' id='cfg'><query xmlns='http://jabber.org/protocol/muc#owner'>"
-                  "<x xmlns='jabber:x:data' type='submit'>"
-                  "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
-                  "<field var='muc#roomconfig_persistentroom'><value>1</value></field></x></query></iq>",
-                  room));
-  raw_->send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", bob_, room));
-  ASSERT_TRUE(env_.runUntil(
-      [&] {
-        raw_->pump();
-        auto groups = client_->knownGroups();
-        return std::any_of(groups.begin(), groups.end(), [&](const auto& g) { return g.groupId == id; });
-      },
-      10));
-  // Bob is in the room once what alice says there reaches him.
-  const std::string inRoom = "peer = '" + id + "'";
-  for (int i = 0; i < 50 && rows(inRoom) < 1; ++i) {
-    raw_->send(fmt::format("<message type='groupchat' to='{}' id='hello{}'><body>hello</body></message>", room, i));
-    env_.runUntil(
-        [&] {
-          raw_->pump();
-          return rows(inRoom) > 0;
-        },
-        0.2);
-  }
-  const long hellos = rows(inRoom);
-  for (int i = 0; i < 2; ++i) {
-    raw_->send(fmt::format("<message type='groupchat' to='{}'><body>无编号</body></message>", room));
-  }
-  const std::string alike = inRoom + " AND bodies LIKE '%无编号%'";
-  ASSERT_TRUE(env_.runUntil(
-      [&] {
-        raw_->pump();
-        return rows(alike) == 2;
-      },
-      10));
-
-  // A chat message offline storage handed out before, stamped as it was then (twice), and
-  // one alike stamped at another time.
-  const std::string stamps[] = {"2026-12-14T01:00:00.250Z", "2026-12-14T01:00:00.250Z", "2026-12-14T01:00:01.500Z"};
-  for (const auto& stamp : stamps) {
-    raw_->send(
-        fmt::format("<message type='chat' to='{}@localhost'><body>离线</body>"
-                    "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='{}'/></message>",
-                    bob_, stamp));
-  }
-  const std::string offline = "peer = '" + alice_ + "'";
-  ASSERT_TRUE(env_.runUntil(
-      [&] {
-        raw_->pump();
-        return rows(offline) >= 2;
-      },
-      10));
-
-  // Bob's app starts again: the room hands out what was said lately once more, before what
-  // alice says next.
-  restart();
-  raw_->send(fmt::format("<message type='groupchat' to='{}' id='next'><body>next</body></message>", room));
-  ASSERT_TRUE(env_.runUntil(
-      [&] {
-        raw_->pump();
-        return rows(inRoom + " AND id = 'next'") == 1;
-      },
-      10));
-  EXPECT_EQ(rows(alike), 2);
-  EXPECT_EQ(rows(inRoom), hellos + 3);
-  EXPECT_EQ(rows(offline), 2);
 }
 
 // A server that crashes loses what it had acknowledged but not passed on (or the receipt
