@@ -701,10 +701,20 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message, bool again) {
   // Its time-out runs from now; the wire waits for the commit that holds the row (the
   // burst's one commit, behind the turn's work), and goes only while this send still waits.
   const std::uint64_t send = awaitAnswer(message);
-  store_->afterCommit([weak = weak_from_this(), message, send, again, extJson = std::move(extJson)]() mutable {
+  store_->afterCommit([weak = weak_from_this(), message, send, again, extJson = std::move(extJson),
+                       lost = store_->batchesLost()]() mutable {
     auto self = weak.lock();
     if (!self || !self->pendingSends_.contains(send)) { return; }
     if (!self->store_ || self->store_ != message->store.lock()) { return; }  // another account's now
+    if (self->store_->batchesLost() != lost) {
+      // An error rolled the batch back, this row with it: failed, as a write that failed.
+      self->forgetSend(send);
+      message->deliveryState = ChatDeliveryState::Failure;
+      base::Status status = base::Error{kChatErrorFile, "the message could not be kept"};
+      auto keep = self;
+      self->observers_.notify([&](ChatClientObserver& o) { o.onMessageSent(message, status); });
+      return;
+    }
     // The server may still hold an earlier send, unanswered (a stall past the time-out): its
     // answer decides again, rather than a second copy on the wire.
     if (again && self->atBackend_.contains(message->key())) { return; }

@@ -692,6 +692,30 @@ TEST(ChatClientBackendTest, AMessageGoesOutOnceItIsOnDisk) {
   EXPECT_TRUE(onDisk.empty());
   env.runUntilIdle();
   EXPECT_EQ(onDisk, (std::vector<bool>{true, true, true}));
+
+  // An error that rolls the burst's batch back takes the messages written before it along:
+  // none of them goes out, each fails, and the burst after it goes.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "users" / "alice" / "chat.sqlite").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER full BEFORE INSERT ON messages WHEN NEW.id = 'boom' "
+                         "BEGIN SELECT RAISE(ROLLBACK, 'disk full'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  onDisk.clear();
+  std::vector<std::shared_ptr<sdk::ChatMessage>> burst;
+  for (const char* id : {"before", "boom"}) {
+    burst.push_back(sdk::ChatMessage::create("bob", sdk::ChatKind::Single, {sdk::ChatBody::textBody(id)}));
+    burst.back()->messageId = id;
+    client->postMessage(burst.back());
+  }
+  env.runUntilIdle();
+  EXPECT_TRUE(onDisk.empty());
+  for (const auto& message : burst) { EXPECT_EQ(message->deliveryState, sdk::ChatDeliveryState::Failure); }
+  client->postMessage(sdk::ChatMessage::create("bob", sdk::ChatKind::Single, {sdk::ChatBody::textBody("after")}));
+  env.runUntilIdle();
+  EXPECT_EQ(onDisk, std::vector<bool>{true});
   client.reset();
   std::filesystem::remove_all(dir);
 }

@@ -100,7 +100,7 @@ TEST_F(ChatStoreTest, ABatchAnErrorRolledBackIsToldLostAndTheNextOneCommits) {
   env_.runUntilIdle();
   EXPECT_EQ(onDisk, (std::vector<bool>{false, true}));
   EXPECT_EQ(committedRows(), 1);
-  EXPECT_EQ(store->message("a"), nullptr);
+  EXPECT_EQ(store->message({"a", "me", "peer"}), nullptr);
 }
 
 // A commit that fills the write-ahead log leaves moving it into the database to a worker:
