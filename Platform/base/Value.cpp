@@ -507,18 +507,24 @@ ValueDictionary::ValueDictionary(std::initializer_list<std::pair<const std::stri
 }
 
 ValueDictionary ValueDictionary::fromUnordered(std::vector<value_type> entries) {
-  // Stable, so that of a repeated key the last one given stays last and is kept.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const value_type& a, const value_type& b) { return a.first < b.first; });
-  auto kept = entries.begin();
-  for (auto it = entries.begin(); it != entries.end(); ++it) {
-    if (std::next(it) != entries.end() && std::next(it)->first == it->first) { continue; }
-    if (kept != it) { *kept = std::move(*it); }
-    ++kept;
-  }
-  entries.erase(kept, entries.end());
   ValueDictionary out;
-  out.entries_ = std::move(entries);
+  const auto byKey = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+  if (std::adjacent_find(entries.begin(), entries.end(),
+                         [&](const value_type& a, const value_type& b) { return !byKey(a, b); }) == entries.end()) {
+    out.entries_ = std::move(entries);  // in order already, each key once
+    return out;
+  }
+  // The order is found on indices, then each entry moves once: moving entries about while
+  // sorting costs more than the sort. Stable, so that of a repeated key the last one given
+  // comes last and is kept.
+  std::vector<size_t> order(entries.size());
+  for (size_t i = 0; i < order.size(); ++i) { order[i] = i; }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return byKey(entries[a], entries[b]); });
+  out.entries_.reserve(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i + 1 < order.size() && entries[order[i + 1]].first == entries[order[i]].first) { continue; }
+    out.entries_.push_back(std::move(entries[order[i]]));
+  }
   return out;
 }
 
