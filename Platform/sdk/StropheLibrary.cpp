@@ -143,12 +143,6 @@ void xmpp_send_raw(xmpp_conn_t* conn, const char* data, size_t len) {
 int xmpp_sockopt_cb_keepalive(xmpp_conn_t* conn, void* sock) {
   return sdk::strophe().xmpp_sockopt_cb_keepalive(conn, sock);
 }
-int xmpp_stanza_add_child(xmpp_stanza_t* stanza, xmpp_stanza_t* child) {
-  return sdk::strophe().xmpp_stanza_add_child(stanza, child);
-}
-xmpp_stanza_t* xmpp_stanza_copy(const xmpp_stanza_t* stanza) {
-  return sdk::strophe().xmpp_stanza_copy(stanza);
-}
 const char* xmpp_stanza_get_attribute(xmpp_stanza_t* stanza, const char* name) {
   return sdk::strophe().xmpp_stanza_get_attribute(stanza, name);
 }
@@ -176,29 +170,11 @@ const char* xmpp_stanza_get_name(xmpp_stanza_t* stanza) {
 xmpp_stanza_t* xmpp_stanza_get_next(xmpp_stanza_t* stanza) {
   return sdk::strophe().xmpp_stanza_get_next(stanza);
 }
-const char* xmpp_stanza_get_ns(xmpp_stanza_t* stanza) {
-  return sdk::strophe().xmpp_stanza_get_ns(stanza);
-}
 char* xmpp_stanza_get_text(xmpp_stanza_t* stanza) {
   return sdk::strophe().xmpp_stanza_get_text(stanza);
 }
 const char* xmpp_stanza_get_type(xmpp_stanza_t* stanza) {
   return sdk::strophe().xmpp_stanza_get_type(stanza);
-}
-xmpp_stanza_t* xmpp_stanza_new(xmpp_ctx_t* ctx) {
-  return sdk::strophe().xmpp_stanza_new(ctx);
-}
-int xmpp_stanza_release(xmpp_stanza_t* stanza) {
-  return sdk::strophe().xmpp_stanza_release(stanza);
-}
-int xmpp_stanza_set_attribute(xmpp_stanza_t* stanza, const char* key, const char* value) {
-  return sdk::strophe().xmpp_stanza_set_attribute(stanza, key, value);
-}
-int xmpp_stanza_set_name(xmpp_stanza_t* stanza, const char* name) {
-  return sdk::strophe().xmpp_stanza_set_name(stanza, name);
-}
-int xmpp_stanza_set_ns(xmpp_stanza_t* stanza, const char* ns) {
-  return sdk::strophe().xmpp_stanza_set_ns(stanza, ns);
 }
 int xmpp_stanza_to_text(xmpp_stanza_t* stanza, char** buf, size_t* buflen) {
   return sdk::strophe().xmpp_stanza_to_text(stanza, buf, buflen);
