@@ -6,6 +6,7 @@
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/ChatService.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 
@@ -102,6 +103,9 @@ class ContractObserver : public sdk::ChatClientObserver {
   void onLoggedInElsewhere() override { heard.push_back("loggedInElsewhere"); }
   void onConnectionChanged(sdk::ConnectionState state) override {
     heard.push_back(state == sdk::ConnectionState::Connected ? "connected" : "disconnected");
+  }
+  void onAutoLoginFinished(const sdk::AccountInfo&, const base::Status& status) override {
+    heard.push_back(fmt::format("autoLoginFinished {}", status.ok() ? 0 : status.error().code));
   }
 
   bool heardEvent(const std::string& event) const {
@@ -255,6 +259,16 @@ class ChatContractTest : public testing::TestWithParam<const char*> {
     d.client = sdk::ChatClient::create(server_->connect(), d.dir / "account.json");
     d.client->addObserver(d.observer);
     signIn(d);
+  }
+  // The app quits and starts again with the account it kept: it signs in by itself.
+  void relaunchSigningInByItself(ContractDevice& d) {
+    d.client.reset();
+    env_.runUntilIdle();
+    d.observer = std::make_shared<ContractObserver>();
+    auto service = sdk::ChatService::create(server_->connect(), d.dir);
+    d.client = service->client();
+    d.client->addObserver(d.observer);
+    service->registerClient("key", "cert", {});
   }
 
   std::vector<std::string> texts(ContractDevice& d, const std::string& peer, ChatKind kind) {
@@ -1227,6 +1241,50 @@ TEST_P(ChatContractTest, AnAnswerIsToldDoneOnceTheServerHasIt) {
   auto& carol = device("carol", /*signIn=*/false);
   EXPECT_EQ(carol.client->acceptBuddyRequest(alice.user).error().code, sdk::kChatErrorNotLoggedIn);
   EXPECT_EQ(bob.client->declineBuddyRequest("", "").error().code, sdk::kChatErrorInvalidArgument);
+}
+
+// An app started while the server is away signs in by itself once the server is back, and
+// goes on as after any sign-in: what a peer sent meanwhile arrives and the answer given
+// before the quit reaches the server. Only the server's refusal of the account ends it.
+TEST_P(ChatContractTest, AnAutomaticSignInWhileTheServerIsAwayGetsInOnceItIsBack) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused once back" : "let in once back");
+    auto& alice = device("alice");
+    auto& bob = device("bob");
+    ASSERT_TRUE(askFriendship(bob, alice));
+    alice.client->setAutoLoginEnabled(true);
+    ASSERT_TRUE(serverAway({&alice, &bob}));
+    EXPECT_TRUE(alice.client->acceptBuddyRequest(bob.user).ok());
+    relaunchSigningInByItself(alice);
+    ASSERT_TRUE(writtenOut(alice));  // the first try has found the server away
+    EXPECT_FALSE(alice.client->loggedIn());
+    EXPECT_TRUE(alice.observer->heard.empty()) << "the sign-in has not ended";
+    if (refused) {
+      if (auto* hub = server_->hub()) {
+        hub->signInElsewhere(alice.user);  // the kept login no longer works
+      } else {
+        server_->addAccount(alice.user, "changed");
+      }
+    }
+    ASSERT_TRUE(serverBack());
+    post(bob, alice.user, {ChatBody::textBody("meanwhile")});
+    if (refused) {
+      ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("autoLoginFinished 202"); }, 20));
+      EXPECT_FALSE(alice.client->accountInfo());
+      continue;
+    }
+    ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("autoLoginFinished 0"); }, 20));
+    EXPECT_TRUE(alice.client->loggedIn());
+    ASSERT_TRUE(waitFor([&] { return texts(alice, bob.user, ChatKind::Single).size() == 1; }, 20));
+    EXPECT_EQ(texts(alice, bob.user, ChatKind::Single), std::vector<std::string>{"meanwhile"});
+    ASSERT_TRUE(waitFor(
+        [&] {
+          return bob.observer->heardEvent("buddyAccepted " + alice.user) &&
+                 alice.observer->heardEvent("done acceptBuddy " + bob.user + " 0");
+        },
+        20));
+    EXPECT_EQ(std::count(alice.observer->heard.begin(), alice.observer->heard.end(), "autoLoginFinished 0"), 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ChatContractTest, testing::Values("hub", "xmpp"),
