@@ -497,8 +497,11 @@ TEST_P(ChatContractTest, AGroupOfThreeTalks) {
   EXPECT_EQ(got->conversationId, group->groupId);
   EXPECT_EQ(got->groupSenderName, alice.user);
   EXPECT_EQ(got->bodies[0].text, "大家好");
-  waitFor([&] { return false; }, 0.3);
-  EXPECT_TRUE(alice.observer->messages.empty()) << "no echo of one's own group message";
+  // The room hands out in order: an echo of alice's message would come before bob's answer.
+  post(bob, group->groupId, {ChatBody::textBody("你好")}, base::Value::dictionary(), ChatKind::Group);
+  ASSERT_TRUE(waitFor([&] { return !alice.observer->messages.empty(); }));
+  ASSERT_EQ(alice.observer->messages.size(), 1u) << "no echo of one's own group message";
+  EXPECT_EQ(alice.observer->messages[0]->bodies[0].text, "你好");
 }
 
 TEST_P(ChatContractTest, JoiningARoomTwiceAnswersAlreadyJoined) {
@@ -650,8 +653,13 @@ TEST_P(ChatContractTest, WhatWasOnItsWayWhenTheAppQuitGoesOutOnceInOrderAfterThe
   EXPECT_EQ(texts, (std::vector<std::string>{"one", "two"}));
   for (const auto& [m, code] : observer->sent) { EXPECT_EQ(code, 0) << m->bodies[0].text; }
   for (const auto& m : mine->loadMessages(10, 0)) { EXPECT_EQ(m->deliveryState, ChatDeliveryState::Delivered); }
-  waitFor([] { return false; }, 0.3);
-  EXPECT_EQ(observer->sent.size(), 2u) << "sent once";
+  // Sent one at a time and in order: a second copy of either would go before this one.
+  client->postMessage(ChatMessage::create(bob.user, ChatKind::Single, {ChatBody::textBody("three")}));
+  ASSERT_TRUE(waitFor([&] { return theirs->loadMessages(10, 0).size() >= 3 && observer->sent.size() >= 3; }, 30));
+  std::vector<std::string> sentTexts;
+  for (const auto& [m, code] : observer->sent) { sentTexts.push_back(m->bodies[0].text); }
+  EXPECT_EQ(sentTexts, (std::vector<std::string>{"one", "two", "three"})) << "sent once";
+  EXPECT_EQ(theirs->loadMessages(10, 0).size(), 3u);
   client.reset();
 }
 
@@ -707,17 +715,21 @@ TEST_P(ChatContractTest, AResendDuringAStallEndsDeliveredOnce) {
   ASSERT_TRUE(server_->stall(false));
   ASSERT_TRUE(waitFor(
       [&] { return !bob.observer->messages.empty() && message->deliveryState == ChatDeliveryState::Delivered; }, 30));
-  waitFor([] { return false; }, 1.0);  // whatever else the server had comes now
-  EXPECT_EQ(bob.observer->messages.size(), 1u);
-  EXPECT_EQ(texts(bob, alice.user, ChatKind::Single), std::vector<std::string>{"stalled, then resent"});
+  // Sent, delivered and answered after it: a second copy, or a second answer, would be in
+  // before this one's.
+  auto after = post(alice, bob.user, {ChatBody::textBody("after")});
+  ASSERT_TRUE(
+      waitFor([&] { return after->isDeliveryAcked && texts(bob, alice.user, ChatKind::Single).size() >= 2; }, 30));
+  EXPECT_EQ(bob.observer->messages.size(), 2u);
+  EXPECT_EQ(texts(bob, alice.user, ChatKind::Single), (std::vector<std::string>{"stalled, then resent", "after"}));
   EXPECT_EQ(message->deliveryState, ChatDeliveryState::Delivered);
   int delivered = 0;
-  for (const auto& [m, code] : alice.observer->sent) { delivered += code == 0 ? 1 : 0; }
+  for (const auto& [m, code] : alice.observer->sent) { delivered += m == message && code == 0 ? 1 : 0; }
   EXPECT_EQ(delivered, 1);
   // One stanza reached the peer, whose device answered it once.
-  EXPECT_EQ(alice.observer->deliveryAcks, (std::vector<std::pair<std::string, int>>{{id, 0}}));
+  EXPECT_EQ(alice.observer->deliveryAcks, (std::vector<std::pair<std::string, int>>{{id, 0}, {after->messageId, 0}}));
   auto mine = alice.client->openConversation(bob.user, ChatKind::Single)->loadMessages(10, 0);
-  ASSERT_EQ(mine.size(), 1u);
+  ASSERT_EQ(mine.size(), 2u);
   EXPECT_EQ(mine[0]->deliveryState, ChatDeliveryState::Delivered);
 }
 
@@ -998,8 +1010,10 @@ TEST_P(ChatContractTest, GroupsOutlastARestartWithWhatWasSaidMeanwhile) {
   post(alice, group.groupId, {ChatBody::textBody("back")}, base::Value::dictionary(), ChatKind::Group);
   ASSERT_TRUE(waitFor([&] { return texts(bob, group.groupId, ChatKind::Group).size() == 4; }));
   EXPECT_EQ(texts(bob, group.groupId, ChatKind::Group).back(), "back");
-  waitFor([&] { return false; }, 0.3);
-  EXPECT_EQ(texts(bob, group.groupId, ChatKind::Group).size(), 4u) << "nothing twice";
+  fetchGroups(bob);  // a round trip: a second copy would be in by now
+  EXPECT_EQ(texts(bob, group.groupId, ChatKind::Group),
+            (std::vector<std::string>{"before", "away 1", "away 2", "back"}))
+      << "nothing twice";
 }
 
 // A member's message stamped a year ahead hides nothing said after it: when the server
@@ -1145,8 +1159,8 @@ TEST_P(ChatContractTest, AnswersGivenWhileTheServerIsAwayReachItAfterTheAppStart
   EXPECT_TRUE(bob.client->declineGroupInvitation(trip.groupId, alice.user, "").ok());
   EXPECT_TRUE(alice.client->acceptJoinApplication(club.groupId, club.subject, carol.user).ok());
   EXPECT_TRUE(alice.client->declineJoinApplication(club.groupId, club.subject, dave.user, "人满了").ok());
-  waitFor([] { return false; }, 0.3);
-  for (auto* d : {&alice, &bob}) {  // both apps quit before the server is back
+  ASSERT_TRUE(writtenOut(alice) && writtenOut(bob));  // handed to the network, which cannot send them
+  for (auto* d : {&alice, &bob}) {                    // both apps quit before the server is back
     d->client.reset();
     env_.runUntilIdle();
   }
@@ -1190,7 +1204,7 @@ TEST_P(ChatContractTest, AFriendRequestMadeWhileTheServerIsAwayReachesItAfterThe
   ASSERT_TRUE(alice.client->requestBuddy(bob.user, "我是alice", tell).ok()) << "the same request again";
   EXPECT_EQ(alice.client->contactList(), (std::vector<sdk::ChatBuddy>{{bob.user, 0, true}}));
   EXPECT_EQ(alice.client->pendingActions().size(), 1u);
-  waitFor([] { return false; }, 0.3);
+  ASSERT_TRUE(writtenOut(alice));  // what the network answers at once is in by now
   EXPECT_TRUE(told.empty()) << "the server does not have it yet";
   alice.client.reset();  // the app quits before the server is back
   env_.runUntilIdle();
@@ -1224,7 +1238,7 @@ TEST_P(ChatContractTest, AnAnswerIsToldDoneOnceTheServerHasIt) {
   auto tell = [&](const base::Status& s) { told.push_back(s.ok() ? 0 : s.error().code); };
   ASSERT_TRUE(bob.client->acceptBuddyRequest(alice.user, tell).ok());
   ASSERT_TRUE(bob.client->acceptBuddyRequest(alice.user, tell).ok()) << "the same answer again";
-  waitFor([] { return false; }, 0.3);
+  ASSERT_TRUE(writtenOut(bob));  // what the network answers at once is in by now
   EXPECT_TRUE(told.empty()) << "the server does not have it yet";
   ASSERT_TRUE(serverBack());
   ASSERT_TRUE(waitFor([&] { return told.size() == 2; }, 20));
@@ -1244,17 +1258,24 @@ TEST_P(ChatContractTest, AnAnswerIsToldDoneOnceTheServerHasIt) {
 }
 
 // An app started while the server is away signs in by itself once the server is back, and
-// goes on as after any sign-in: what a peer sent meanwhile arrives and the answer given
-// before the quit reaches the server. Only the server's refusal of the account ends it.
+// goes on as after any sign-in: what a peer sent meanwhile arrives, and the answer given
+// before the quit to an application to join its group reaches the server. Only the
+// server's refusal of the account ends it.
 TEST_P(ChatContractTest, AnAutomaticSignInWhileTheServerIsAwayGetsInOnceItIsBack) {
   for (bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "refused once back" : "let in once back");
     auto& alice = device("alice");
     auto& bob = device("bob");
-    ASSERT_TRUE(askFriendship(bob, alice));
+    auto& carol = device("carol");
+    auto club = createGroup(alice, "车友会", {});
+    ASSERT_FALSE(club.groupId.empty());
+    server_->applyToJoin(alice.user, club.groupId, carol.user, "pw-" + carol.user, "我是carol");
+    ASSERT_TRUE(waitFor([&] {
+      return alice.observer->heardEvent("joinApplication " + club.groupId + " " + carol.user + " 我是carol");
+    }));
     alice.client->setAutoLoginEnabled(true);
     ASSERT_TRUE(serverAway({&alice, &bob}));
-    EXPECT_TRUE(alice.client->acceptBuddyRequest(bob.user).ok());
+    EXPECT_TRUE(alice.client->declineJoinApplication(club.groupId, club.subject, carol.user, "人满了").ok());
     relaunchSigningInByItself(alice);
     ASSERT_TRUE(writtenOut(alice));  // the first try has found the server away
     EXPECT_FALSE(alice.client->loggedIn());
@@ -1279,8 +1300,8 @@ TEST_P(ChatContractTest, AnAutomaticSignInWhileTheServerIsAwayGetsInOnceItIsBack
     EXPECT_EQ(texts(alice, bob.user, ChatKind::Single), std::vector<std::string>{"meanwhile"});
     ASSERT_TRUE(waitFor(
         [&] {
-          return bob.observer->heardEvent("buddyAccepted " + alice.user) &&
-                 alice.observer->heardEvent("done acceptBuddy " + bob.user + " 0");
+          return carol.observer->heardEvent("joinRefused 车友会 人满了") &&
+                 alice.observer->heardEvent("done declineJoin " + carol.user + " 0");
         },
         20));
     EXPECT_EQ(std::count(alice.observer->heard.begin(), alice.observer->heard.end(), "autoLoginFinished 0"), 1);
