@@ -62,10 +62,10 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
   void signOut(bool unbindDeviceToken, Reply<base::Ok> reply) override {
     auto hub = hub_.lock();
     if (!hub) { return reply(gone()); }
-    if (auto failure = hub->failureFor(Operation::SignOut)) { return reply(*failure); }
-    if (auto waiting = std::exchange(waitingResume_, std::nullopt)) {
+    if (auto waiting = std::exchange(waitingResume_, std::nullopt)) {  // given up here, whatever the server says
       waiting->reply(base::Error{kChatErrorNotLoggedIn, "signed out"});
     }
+    if (auto failure = hub->failureFor(Operation::SignOut)) { return reply(*failure); }
     if (username_.empty()) { return reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
     auto account = hub->accounts_.find(username_);
     if (unbindDeviceToken && account != hub->accounts_.end()) { account->second.deviceToken.clear(); }

@@ -1260,10 +1260,11 @@ TEST_P(ChatContractTest, AnAnswerIsToldDoneOnceTheServerHasIt) {
 // An app started while the server is away signs in by itself once the server is back, and
 // goes on as after any sign-in: what a peer sent meanwhile arrives, and the answer given
 // before the quit to an application to join its group reaches the server. Only the
-// server's refusal of the account ends it.
+// server's refusal of the account, or the user logging off, ends it.
 TEST_P(ChatContractTest, AnAutomaticSignInWhileTheServerIsAwayGetsInOnceItIsBack) {
-  for (bool refused : {false, true}) {
-    SCOPED_TRACE(refused ? "refused once back" : "let in once back");
+  enum class Then { LetIn, Refused, LoggedOff };
+  for (Then then : {Then::LetIn, Then::Refused, Then::LoggedOff}) {
+    SCOPED_TRACE(static_cast<int>(then));
     auto& alice = device("alice");
     auto& bob = device("bob");
     auto& carol = device("carol");
@@ -1280,7 +1281,16 @@ TEST_P(ChatContractTest, AnAutomaticSignInWhileTheServerIsAwayGetsInOnceItIsBack
     ASSERT_TRUE(writtenOut(alice));  // the first try has found the server away
     EXPECT_FALSE(alice.client->loggedIn());
     EXPECT_TRUE(alice.observer->heard.empty()) << "the sign-in has not ended";
-    if (refused) {
+    if (then == Then::LoggedOff) {
+      bool loggedOff = false;
+      alice.client->logOff(/*unbindDeviceToken=*/true, [&](const auto&) { loggedOff = true; });
+      ASSERT_TRUE(waitFor([&] { return loggedOff; }));
+      ASSERT_TRUE(serverBack());
+      signIn(alice);  // by hand: nothing waits any more
+      EXPECT_FALSE(alice.observer->heardEvent("autoLoginFinished 0"));
+      continue;
+    }
+    if (then == Then::Refused) {
       if (auto* hub = server_->hub()) {
         hub->signInElsewhere(alice.user);  // the kept login no longer works
       } else {
@@ -1289,7 +1299,7 @@ TEST_P(ChatContractTest, AnAutomaticSignInWhileTheServerIsAwayGetsInOnceItIsBack
     }
     ASSERT_TRUE(serverBack());
     post(bob, alice.user, {ChatBody::textBody("meanwhile")});
-    if (refused) {
+    if (then == Then::Refused) {
       ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("autoLoginFinished 202"); }, 20));
       EXPECT_FALSE(alice.client->accountInfo());
       continue;
