@@ -1176,6 +1176,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         return;
       }
       joined_.insert(room);
+      rooms_.entered(room);
       if (auto it = joinWaiting_.find(room); it != joinWaiting_.end()) {
         auto done = std::move(it->second);
         joinWaiting_.erase(it);
@@ -1370,6 +1371,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   void message(xmpp_stanza_t* stanza) {
+    // A page of a group's catch-up carries the room's message as its history would.
+    if (xmpp_stanza_t* recovered = rooms_.archived(stanza)) { stanza = recovered; }
     const char* from = xmpp_stanza_get_from(stanza);
     const char* typeText = xmpp_stanza_get_type(stanza);
     const char* idText = xmpp_stanza_get_id(stanza);
@@ -1411,6 +1414,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     auto parsed = parse(stanza, type, sender, id, from);
     // Nobody takes it in without a sink: unacknowledged, the sender sees it undelivered.
     if (!parsed || !hasSink_) { return; }
+    if (parsed->kind == ChatKind::Group) {
+      if (rooms_.catchUpBrings(parsed->to, stanza)) { return; }
+      parsed->timestamp = rooms_.noteMessage(parsed->to, parsed->timestamp);
+    }
     parsed->wireMark = smHandOver();
     if (type == "chat" && !id.empty() && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
       receiptsHeld_.emplace_back(parsed->wireMark,
@@ -1422,7 +1429,6 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       offline_.push_back(parsed);
       return;
     }
-    if (parsed->kind == ChatKind::Group) { rooms_.noteMessage(parsed->to, parsed->timestamp); }
     toMain([parsed](XmppBackend& self) {
       if (auto sink = self.sink_.lock()) { return sink->messageReceived(parsed); }
       self.messagesKept(parsed->wireMark, {});  // nobody to keep it any more

@@ -24,12 +24,19 @@ constexpr const char* kLegacyBookmarksNs = "storage:bookmarks";
 constexpr const char* kPubsubNs = "http://jabber.org/protocol/pubsub";
 constexpr const char* kDiscoInfoNs = "http://jabber.org/protocol/disco#info";
 constexpr const char* kDataNs = "jabber:x:data";
+constexpr const char* kMamNs = "urn:xmpp:mam:2";
+constexpr const char* kRsmNs = "http://jabber.org/protocol/rsm";
+constexpr const char* kForwardNs = "urn:xmpp:forward:0";
+constexpr const char* kDelayNs = "urn:xmpp:delay";
+constexpr const char* kStanzaIdNs = "urn:xmpp:sid:0";
 constexpr const char* kRegisterForm = "http://jabber.org/protocol/muc#register";
 // The room an application is about travels beside the registration form's own fields.
 constexpr const char* kRoomField = "muc#register_roomjid";
 constexpr const char* kRoomNameField = "muc#roomconfig_roomname";
 // What a room keeps for members who were away, and what a group asks for at most.
 constexpr int kHistoryLength = 500;
+// Messages asked for per archive page (a server may send fewer: Prosody 50).
+constexpr int kArchivePage = 100;
 // Marks are the senders' times, none later than their arrival here; the server compares
 // its own clock: a sender's clock behind it must not hide messages (what comes twice is
 // dropped by the store).
@@ -82,25 +89,36 @@ XmppRooms::XmppRooms(Link& link, std::string domain, std::string conference)
     : link_(link), domain_(std::move(domain)), conference_(std::move(conference)) {}
 
 void XmppRooms::setHistoryMarks(std::map<std::string, std::int64_t> marks) {
+  marks_.clear();
   for (const auto& [room, at] : marks) { noteMessage(room, at); }
 }
 
-void XmppRooms::noteMessage(const std::string& room, std::int64_t timestamp) {
-  // As the app dates it: a sender's time ahead of ours is its arrival, or the next entry
-  // would ask only for what comes after that time to come.
+std::int64_t XmppRooms::noteMessage(const std::string& room, std::int64_t timestamp) {
   auto now = static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
   auto& mark = marks_[room];
-  mark = std::max(mark, std::min(timestamp, now));
+  const std::int64_t dated = std::max(timestamp, mark);
+  // As the app dates it: a sender's time ahead of ours is its arrival, or the next entry
+  // would ask only for what comes after that time to come.
+  mark = std::max(mark, std::min(dated, now));
+  return dated;
 }
 
-std::string XmppRooms::joinPresence(const std::string& room) const {
+std::string XmppRooms::joinPresence(const std::string& room) {
+  catchUpDue_.erase(room);
   std::string history = "<history maxstanzas='0'/>";
   if (groups_.contains(room)) {
     auto mark = marks_.find(room);
-    history = mark == marks_.end() || mark->second <= kClockAllowanceMs
-                  ? fmt::format("<history maxstanzas='{}'/>", kHistoryLength)
-                  : fmt::format("<history maxstanzas='{}' since='{}'/>", kHistoryLength,
-                                isoTime(mark->second - kClockAllowanceMs));
+    const bool marked = mark != marks_.end() && mark->second > kClockAllowanceMs;
+    auto archive = archives_.find(room);
+    if (marked && archive != archives_.end() && archive->second) {
+      // The history too would come ahead of the archive's pages, and only its newest part.
+      catchUpDue_.insert(room);
+      history = "<history maxchars='0'/>";
+    } else {
+      history = marked ? fmt::format("<history maxstanzas='{}' since='{}'/>", kHistoryLength,
+                                     isoTime(mark->second - kClockAllowanceMs))
+                       : fmt::format("<history maxstanzas='{}'/>", kHistoryLength);
+    }
   }
   return fmt::format("<presence to='{}/{}'><x xmlns='{}'>{}</x></presence>", xmppEscape(roomJid(room)),
                      xmppEscape(user_), kMucNs, history);
@@ -204,6 +222,7 @@ void XmppRooms::readBookmarks(xmpp_stanza_t* answer, bool legacy) {
                           xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(info, "error");
                           if (error && xmpp_stanza_get_child_by_name(error, "item-not-found")) { forget(room); }
                         } else {
+                          noteArchive(room, info);
                           std::string current = roomName(info);
                           groups_[room] = ChatGroup{room, current.empty() ? name : current, false};
                           if (!link_.inRoom(room)) {
@@ -244,7 +263,9 @@ void XmppRooms::answerWaiting() {
 
 void XmppRooms::signedOut() {
   groups_.clear();
-  marks_.clear();
+  archives_.clear();
+  catchUps_.clear();
+  catchUpDue_.clear();
   synced_ = false;
   pending_ = 0;
   legacyRead_ = false;
@@ -273,6 +294,7 @@ void XmppRooms::remember(const ChatGroup& group) {
 void XmppRooms::forget(const std::string& room) {
   groups_.erase(room);
   marks_.erase(room);
+  catchUps_.erase(room);
   if (legacy_) { return editLegacyBookmark(room, std::nullopt); }
   link_.sendStanza(
       fmt::format("<iq type='set' id='bm{}'><pubsub xmlns='{}'><retract node='{}' notify='true'>"
@@ -312,6 +334,103 @@ void XmppRooms::left(const std::string& room, bool destroyed, bool removed) {
   ChatGroup group = it != groups_.end() ? it->second : ChatGroup{room, {}, false};
   if (it != groups_.end()) { forget(room); }
   link_.tellSink([group, destroyed](ChatBackendSink& sink) { sink.groupLeft(group, destroyed ? 2 : 1); });
+}
+
+// ---- Catching up from the room's archive.
+
+void XmppRooms::noteArchive(const std::string& room, xmpp_stanza_t* info) {
+  bool archive = false;
+  xmpp_stanza_t* query = info ? xmpp_stanza_get_child_by_ns(info, kDiscoInfoNs) : nullptr;
+  for (xmpp_stanza_t* c = query ? xmpp_stanza_get_children(query) : nullptr; c; c = xmpp_stanza_get_next(c)) {
+    const char* name = xmpp_stanza_get_name(c);
+    if (name && std::string_view(name) == "feature" && attribute(c, "var") == kMamNs) { archive = true; }
+  }
+  archives_[room] = archive;
+}
+
+void XmppRooms::entered(const std::string& room) {
+  if (groups_.contains(room) && !archives_.contains(room)) {
+    // Entered with its history this time (made here, or an invitation): known for the next.
+    link_.sendRequest(fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
+                                  xmppEscape(roomJid(room)), kDiscoInfoNs),
+                      [this, room](xmpp_stanza_t* info) {
+                        if (info && !isError(info)) { noteArchive(room, info); }
+                      });
+  }
+  if (catchUpDue_.erase(room) == 0) { return; }
+  // From the newest message kept, less what a sender's clock may lag behind the server's:
+  // what comes twice the store drops. A message the room sends from now on is in one of
+  // the pages (the server archives it before it sends it on), so live ones wait for them.
+  catchUps_[room] = CatchUp{fmt::format("cu{}", nextId_++), isoTime(marks_[room] - kClockAllowanceMs)};
+  askArchive(room, {});
+}
+
+void XmppRooms::askArchive(const std::string& room, const std::string& after) {
+  const CatchUp& catchUp = catchUps_.at(room);
+  link_.sendRequest(
+      fmt::format("<iq type='set' to='{}' id='{{id}}'><query xmlns='{}' queryid='{}'>"
+                  "<x xmlns='{}' type='submit'><field var='FORM_TYPE' type='hidden'><value>{}</value></field>"
+                  "<field var='start'><value>{}</value></field></x>"
+                  "<set xmlns='{}'><max>{}</max>{}</set></query></iq>",
+                  xmppEscape(roomJid(room)), kMamNs, xmppEscape(catchUp.queryId), kDataNs, kMamNs, catchUp.start,
+                  kRsmNs, kArchivePage, after.empty() ? "" : "<after>" + xmppText(after) + "</after>"),
+      [this, room, queryId = catchUp.queryId](xmpp_stanza_t* answer) {
+        auto it = catchUps_.find(room);
+        if (!answer || it == catchUps_.end() || it->second.queryId != queryId) { return; }  // ended meanwhile
+        xmpp_stanza_t* fin = isError(answer) ? nullptr : xmpp_stanza_get_child_by_name_and_ns(answer, "fin", kMamNs);
+        xmpp_stanza_t* set = fin ? xmpp_stanza_get_child_by_name_and_ns(fin, "set", kRsmNs) : nullptr;
+        std::string last = set ? xmppChildText(link_.context(), set, "last", nullptr) : "";
+        const std::string complete = attribute(fin, "complete");
+        if (!fin) {
+          // Not read after all: the room's history, from the next entry on.
+          archives_[room] = false;
+        } else if (complete != "true" && complete != "1" && !last.empty()) {
+          return askArchive(room, last);
+        }
+        catchUps_.erase(room);
+      });
+}
+
+bool XmppRooms::catchUpBrings(const std::string& room, xmpp_stanza_t* stanza) const {
+  if (!catchUps_.contains(room) || xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kDelayNs)) { return false; }
+  const std::string jid = roomJid(room);
+  for (xmpp_stanza_t* c = xmpp_stanza_get_children(stanza); c; c = xmpp_stanza_get_next(c)) {
+    const char* name = xmpp_stanza_get_name(c);
+    const char* ns = xmpp_stanza_get_ns(c);
+    if (name && ns && std::string_view(name) == "stanza-id" && std::string_view(ns) == kStanzaIdNs &&
+        attribute(c, "by") == jid) {
+      return true;
+    }
+  }
+  return false;
+}
+
+xmpp_stanza_t* XmppRooms::archived(xmpp_stanza_t* stanza) {
+  xmpp_stanza_t* result = xmpp_stanza_get_child_by_name_and_ns(stanza, "result", kMamNs);
+  const char* from = result ? xmpp_stanza_get_from(stanza) : nullptr;
+  if (!from || xmppDomain(from) != conference_ || !xmppResource(from).empty()) { return nullptr; }
+  std::string room = xmppNode(from);
+  auto it = catchUps_.find(room);
+  if (it == catchUps_.end() || attribute(result, "queryid") != it->second.queryId) { return nullptr; }
+  xmpp_stanza_t* forwarded = xmpp_stanza_get_child_by_name_and_ns(result, "forwarded", kForwardNs);
+  xmpp_stanza_t* message = forwarded ? xmpp_stanza_get_child_by_name(forwarded, "message") : nullptr;
+  const char* sender = message ? xmpp_stanza_get_from(message) : nullptr;
+  if (!sender || xmppNode(sender) != room || xmppDomain(sender) != conference_) { return nullptr; }
+  xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name_and_ns(forwarded, "delay", kDelayNs);
+  if (delay && !xmpp_stanza_get_child_by_name_and_ns(message, "delay", kDelayNs)) {
+    xmpp_stanza_t* copy = xmpp_stanza_copy(delay);
+    xmpp_stanza_add_child(message, copy);
+    xmpp_stanza_release(copy);
+  }
+  // The archive id, as the room marks what it sends live.
+  xmpp_stanza_t* id = xmpp_stanza_new(link_.context());
+  xmpp_stanza_set_name(id, "stanza-id");
+  xmpp_stanza_set_ns(id, kStanzaIdNs);
+  xmpp_stanza_set_attribute(id, "by", roomJid(room).c_str());
+  xmpp_stanza_set_attribute(id, "id", attribute(result, "id").c_str());
+  xmpp_stanza_add_child(message, id);
+  xmpp_stanza_release(id);
+  return message;
 }
 
 // ---- Invitations and applications.
@@ -385,7 +504,10 @@ void XmppRooms::honourInvitation(const std::string& room, const std::string& nam
                     [this, room, join](xmpp_stanza_t* info) {
                       if (!info) { return; }
                       --pending_;
-                      if (!isError(info)) { join(roomName(info)); }
+                      if (!isError(info)) {
+                        noteArchive(room, info);
+                        join(roomName(info));
+                      }
                       answerWaiting();
                     });
 }

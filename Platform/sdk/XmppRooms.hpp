@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace sdk {
 /// The groups of one XMPP account, kept by the server so that they outlast the app: each
 /// group is a persistent members-only room listed in the account's bookmarks (XEP-0402,
 /// or the private-storage list of XEP-0048 on a server without the bookmarks node), entered
-/// again at sign-in with what was said since the newest message kept here. Also the
+/// again at sign-in with what was said since the newest message kept here: read from the
+/// room's archive (XEP-0313) where it keeps one, else the room's history. Also the
 /// invitations (ours, and XEP-0249 direct or mediated ones from any client) and the join
 /// applications, which travel as the room registration form to the owner and back: the
 /// server offers members-only rooms no way to ask the owner (it refuses an unaffiliated
@@ -49,13 +51,27 @@ class XmppRooms {
   // The groups known in this session, by room id.
   std::map<std::string, ChatGroup>& groups() { return groups_; }
 
-  // The time (ms) of the newest message of each group kept on this device: a group is
-  // entered asking for what was said since then. Groups not named get all the room keeps.
+  // The time (ms) of the newest message of each group kept on this device for the account
+  // signing in next (in place of those known): a group is entered asking for what was said
+  // since then. Groups not named get all the room's history. A sign-out keeps them.
   void setHistoryMarks(std::map<std::string, std::int64_t> marks);
-  // A group message taken in: the mark moves on (a reconnection asks from there).
-  void noteMessage(const std::string& room, std::int64_t timestamp);
-  // The presence that enters a room: groups ask for their history, chat rooms for none.
-  std::string joinPresence(const std::string& room) const;
+  // A group message taken in, in the order the room sent it: the time it is kept under,
+  // never before the message ahead of it (the room's archive and history stamp whole
+  // seconds, a sender's clock may lag). The mark moves on (a reconnection asks from there).
+  std::int64_t noteMessage(const std::string& room, std::int64_t timestamp);
+  // The presence that enters a room. A group with an archive, entered before, asks for no
+  // history: it reads what it missed from the archive once in (see entered). Other groups
+  // ask for their history since the mark; chat rooms for none.
+  std::string joinPresence(const std::string& room);
+  // Our own presence is in the room.
+  void entered(const std::string& room);
+  // Whether `stanza`, a live message of the group, comes again with the catch-up under way
+  // (the room archived it): taken from there, it keeps its place among the older ones.
+  bool catchUpBrings(const std::string& room, xmpp_stanza_t* stanza) const;
+  // The room's message carried by a page of our catch-up, dated and marked as the room's
+  // history is (delay, stanza-id), to be taken in as such; null when `stanza` is none.
+  // Part of `stanza`.
+  xmpp_stanza_t* archived(xmpp_stanza_t* stanza);
   // The room configuration for a new group of that name (history long enough for a day
   // away, members only, not listed).
   std::string groupConfig(const std::string& room, const std::string& name, std::uint64_t id) const;
@@ -65,8 +81,10 @@ class XmppRooms {
   void disconnected() {
     synced_ = false;
     pending_ = 0;
+    catchUps_.clear();
+    catchUpDue_.clear();
   }
-  // Forgets the session; fetches waiting are answered "not signed in".
+  // Forgets the session but for the marks; fetches waiting are answered "not signed in".
   void signedOut();
   // The groups, once this connection has read the bookmarks and looked up the rooms it
   // was invited to (at once when offline).
@@ -91,6 +109,10 @@ class XmppRooms {
   std::string userJid(const std::string& user) const { return user + "@" + domain_; }
   std::string roomJid(const std::string& room) const { return room + "@" + conference_; }
   void readBookmarks(xmpp_stanza_t* answer, bool legacy);
+  // Whether the room keeps an archive, from its disco#info answer.
+  void noteArchive(const std::string& room, xmpp_stanza_t* info);
+  // Asks the archive for the next page of what the group missed, after the archive id `after`.
+  void askArchive(const std::string& room, const std::string& after);
   void answerWaiting();
   // The older list is one document: a change to one room's entry is written with the rest
   // as read from the server, once it has been read.
@@ -104,8 +126,15 @@ class XmppRooms {
   std::string user_;
   std::map<std::string, ChatGroup> groups_;
   std::map<std::string, std::int64_t> marks_;
-  bool synced_ = false;  // this connection has read the bookmarks
-  bool legacy_ = false;  // the server keeps them in private storage
+  std::map<std::string, bool> archives_;  // whether the room keeps an archive, once known
+  std::set<std::string> catchUpDue_;      // entered asking for no history: the archive follows
+  struct CatchUp {
+    std::string queryId;  // marks this catch-up's pages
+    std::string start;    // read from this time on
+  };
+  std::map<std::string, CatchUp> catchUps_;  // by room, until the last page
+  bool synced_ = false;                      // this connection has read the bookmarks
+  bool legacy_ = false;                      // the server keeps them in private storage
   bool legacyRead_ = false;
   // That list as read, entry by entry: the room's address (empty for what is no room) and
   // the entry as the server gave it, so what this app did not change is written back as it was.

@@ -25,11 +25,13 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -168,6 +170,34 @@ std::pair<std::set<std::string>, long> storedFrom(const std::filesystem::path& f
   return {ids, rows};
 }
 
+// The ids of the messages of conversation `peer` the store file holds, in the order shown.
+std::vector<std::string> shownIn(const std::filesystem::path& file, const std::string& peer) {
+  std::vector<std::string> ids;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT id FROM messages WHERE peer = ? ORDER BY ts, seq", -1, &stmt, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_bind_text(stmt, 1, peer.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+      }
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return ids;
+}
+
+// The app signed in as `user`, keeping its store under `dir`, once it says it is ready.
+std::unique_ptr<App> startReceiver(const std::filesystem::path& dir, const std::string& user, int port) {
+  auto app = std::make_unique<App>(std::map<std::string, std::string>{
+      {"VRQ_KILL_DIR", dir.string()}, {"VRQ_KILL_USER", user}, {"VRQ_KILL_PORT", std::to_string(port)}});
+  EXPECT_TRUE(app->waitForLine("ready", 30));  // after gtest's own lines
+  return app;
+}
+
 }  // namespace
 
 // The app: signs in and keeps what arrives until killed, or until its input closes.
@@ -231,14 +261,7 @@ TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
         nullptr, "message", nullptr, &receipted);
     peer.send("<presence/>");  // receipts come to the bare address: an available session takes them
 
-    auto startApp = [&] {
-      auto app =
-          std::make_unique<App>(std::map<std::string, std::string>{{"VRQ_KILL_DIR", dir.string()},
-                                                                   {"VRQ_KILL_USER", receiver},
-                                                                   {"VRQ_KILL_PORT", std::to_string(server->port())}});
-      EXPECT_TRUE(app->waitForLine("ready", 30));  // after gtest's own lines
-      return app;
-    };
+    auto startApp = [&] { return startReceiver(dir, receiver, server->port()); };
 
     auto app = startApp();
     for (int i = 0; i < count; ++i) {
@@ -291,4 +314,86 @@ TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
   EXPECT_EQ(receiptedUnkeptTotal, 0);
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
+}
+
+// The app killed while it reads what a group missed from the room's archive (more than the
+// room's history: a standard client's room hands a member entering its newest 20): started
+// again, it ends with every message the room sent once, in the room's order.
+TEST(ChatKillLoop, AGroupCatchUpCutShortByAKillEndsWithEveryMessageOnceInOrder) {
+  auto server = sdk::test::makeXmppTestServer();
+  if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
+  const int count = envNumber("VRQ_KILL_MESSAGES", 300);
+  const unsigned seed = static_cast<unsigned>(envNumber("VRQ_KILL_SEED", static_cast<int>(std::random_device{}())));
+  std::mt19937 random(seed);
+  const std::string sender = server->uniqueName("gsend");
+  const std::string receiver = server->uniqueName("grecv");
+  server->addAccount(sender, "pw");
+  server->addAccount(receiver, "pw");
+  std::string pattern = (std::filesystem::temp_directory_path() / "chatkillgroup.XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  const auto store = dir / "users" / receiver / "chat.sqlite";
+
+  // The peer makes the room as a standard client does and speaks in it under its own name.
+  sdk::test::RawXmppClient peer(sender + "@localhost/peer", server->port(), "pw");
+  ASSERT_TRUE(peer.waitConnected());
+  const std::string id = server->uniqueName("kroom");
+  const std::string room = id + "@conference.localhost";
+  peer.send(fmt::format("<presence to='{}/{}'><x xmlns='http://jabber.org/protocol/muc'/></presence>", room, sender));
+  peer.send(
+      fmt::format("<iq type='set' to='{}' id='cfg'><query xmlns='http://jabber.org/protocol/muc#owner'>"
+                  "<x xmlns='jabber:x:data' type='submit'>"
+                  "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
+                  "<field var='muc#roomconfig_persistentroom'><value>1</value></field></x></query></iq>",
+                  room));
+  auto say = [&](const std::string& text) {
+    peer.send(fmt::format("<message type='groupchat' to='{}' id='{}'><body>{}</body></message>", room, text, text));
+  };
+  // Whether the app's store holds that many of the peer's messages within `seconds`.
+  auto keptWithin = [&](size_t wanted, double seconds) {
+    for (auto until = Steady::now() + std::chrono::duration<double>(seconds); Steady::now() < until;) {
+      if (storedFrom(store, sender).first.size() >= wanted) { return true; }
+    }
+    return false;
+  };
+
+  // The app joins on the peer's invitation and keeps what is said there; then it is away.
+  auto app = startReceiver(dir, receiver, server->port());
+  peer.send(
+      fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", receiver, room));
+  say("before");
+  ASSERT_TRUE(peer.roundTrip());
+  ASSERT_TRUE(keptWithin(1, 30));
+  app->kill();
+  std::vector<std::string> expected{"before"};
+  for (int i = 0; i < count; ++i) {
+    expected.push_back(fmt::format("g{}", i));
+    say(expected.back());
+  }
+  ASSERT_TRUE(peer.roundTrip(/*pumps=*/12000));
+
+  // Killed somewhere in the catch-up: early, as the store commits what arrives while the app
+  // is busy in large batches.
+  app = startReceiver(dir, receiver, server->port());
+  const size_t killAt = std::uniform_int_distribution<size_t>(2, static_cast<size_t>(count) / 5)(random);
+  ASSERT_TRUE(keptWithin(killAt, 60));
+  app->kill();
+  const size_t atKill = storedFrom(store, sender).first.size();
+  EXPECT_LT(atKill, expected.size()) << "the catch-up was over before the kill";
+
+  app = startReceiver(dir, receiver, server->port());
+  EXPECT_TRUE(keptWithin(expected.size(), 60));
+  app->closeInput();
+  EXPECT_EQ(app->wait(20), 0);
+  auto [ids, rows] = storedFrom(store, sender);
+  std::printf("group catch-up (seed %u): killed with %zu of %zu kept; at the end %zu kept in %ld rows\n", seed, atKill,
+              expected.size(), ids.size(), rows);
+  EXPECT_EQ(static_cast<size_t>(rows), ids.size()) << "none twice";
+  const auto shown = shownIn(store, id);
+  auto [at, there] = std::mismatch(shown.begin(), shown.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(at == shown.end() && there == expected.end())
+      << shown.size() << " shown; first out of place: " << (at == shown.end() ? "none" : *at) << " where "
+      << (there == expected.end() ? "none" : *there) << " belongs";
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -68,6 +69,26 @@ class XmppRoomsTest : public ::testing::Test {
                     room, name));
     EXPECT_TRUE(raw_->roundTrip());
     return room;
+  }
+
+  // Bob's app starts again over the same folder.
+  void relaunch() {
+    client_.reset();
+    env_.runUntilIdle();
+    client_ = sdk::ChatClient::create(server_->connect(), dir_ / "account.json");
+    client_->addObserver(heard_);
+    bool signedIn = false;
+    client_->signIn(bob_, "pw", [&](const auto& r) { signedIn = r.ok(); });
+    ASSERT_TRUE(env_.runUntil([&] { return signedIn; }, 10));
+  }
+
+  // The texts of bob's group conversation, oldest first.
+  std::vector<std::string> groupTexts(const std::string& id) {
+    std::vector<std::string> out;
+    if (auto conversation = client_->openConversation(id, sdk::ChatKind::Group, /*create=*/false)) {
+      for (const auto& m : conversation->loadMessages(10000, 0)) { out.push_back(m->bodies.at(0).text); }
+    }
+    return out;
   }
 
   std::vector<sdk::ChatGroup> fetchGroups() {
@@ -174,5 +195,94 @@ TEST_F(XmppRoomsTest, APictureSharedAsALinkShowsAsAPicture) {
     }
   }
 }
+
+// In the app's own group (true) or a standard client's room.
+class XmppRoomsCatchUpTest : public XmppRoomsTest, public testing::WithParamInterface<bool> {};
+
+// What a group said while bob's app was closed is more than the room hands a member as it
+// enters (its history: 500 messages in the app's own groups, 20 in a standard client's
+// room): it all comes back from the room's archive, once, after what bob had and in the
+// order the room sent it.
+TEST_P(XmppRoomsCatchUpTest, EverythingAGroupSaidWhileTheAppWasClosedComesBackOnceInOrder) {
+  // The phone's clock a little ahead of the server's, which stamps the archive in whole
+  // seconds: what comes back is stamped before the last message bob had arrived.
+  const double serverNow = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  env_.setWallNow(serverNow + 30);
+  constexpr int kMissed = 650;
+  const bool ours = GetParam();
+  std::string room;
+  if (ours) {
+    std::optional<sdk::ChatGroup> group;
+    client_->createGroup("长途车队", "长途车队", {alice_}, "欢迎", {},
+                         [&](const auto& r) { group = r.ok() ? r.value() : sdk::ChatGroup{}; });
+    ASSERT_TRUE(env_.runUntil([&] { return group.has_value(); }, 10));
+    ASSERT_FALSE(group->groupId.empty());
+    room = group->groupId + "@conference.localhost";
+    raw_->send(
+        fmt::format("<presence to='{}/alice'><x xmlns='http://jabber.org/protocol/muc'>"
+                    "<history maxstanzas='0'/></x></presence>",
+                    room));
+  } else {
+    room = makeRoom("archive", "山路");
+    raw_->send(
+        fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", bob_, room));
+  }
+  const std::string id = room.substr(0, room.find('@'));
+  auto say = [&](const std::string& text) {
+    raw_->send(fmt::format("<message type='groupchat' to='{}' id='{}'><body>{}</body></message>", room, text, text));
+  };
+  say("before");
+  ASSERT_TRUE(env_.runUntil(
+      [&] {
+        raw_->pump();
+        return groupTexts(id) == std::vector<std::string>{"before"};
+      },
+      30));
+
+  client_.reset();  // bob's app quits
+  env_.runUntilIdle();
+  std::vector<std::string> expected{"before"};
+  for (int i = 0; i < kMissed; ++i) {
+    expected.push_back(fmt::format("{}-{}", id, i));
+    say(expected.back());
+  }
+  ASSERT_TRUE(raw_->roundTrip(/*pumps=*/4000));
+  heard_->messages.clear();
+  // Alice speaks again as soon as bob is back in the room, while his app catches up.
+  struct Watch {
+    std::string bob;
+    bool back = false;
+  } watch{room + "/" + bob_};
+  xmpp_handler seeBob = [](xmpp_conn_t*, xmpp_stanza_t* presence, void* data) {
+    auto* w = static_cast<Watch*>(data);
+    const char* from = xmpp_stanza_get_from(presence);
+    w->back = w->back || (from && from == w->bob && !xmpp_stanza_get_type(presence));
+    return 1;
+  };
+  xmpp_handler_add(raw_->conn, seeBob, nullptr, "presence", nullptr, &watch);
+  relaunch();
+  ASSERT_TRUE(env_.runUntil(
+      [&] {
+        raw_->pump();
+        return watch.back;
+      },
+      10));
+  xmpp_handler_delete(raw_->conn, seeBob);
+  expected.push_back("during");
+  say("during");
+  ASSERT_TRUE(raw_->roundTrip());
+  env_.runUntil([&] { return heard_->messages.size() >= static_cast<size_t>(kMissed) + 1; }, 60);
+  fetchGroups();  // a round trip: anything more would be in by now
+  EXPECT_EQ(heard_->messages.size(), static_cast<size_t>(kMissed) + 1) << "each shown once";
+  auto kept = groupTexts(id);
+  EXPECT_EQ(kept.size(), expected.size());
+  auto [at, there] = std::mismatch(kept.begin(), kept.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(at == kept.end() && there == expected.end())
+      << "first out of place: " << (at == kept.end() ? "none" : *at) << " where "
+      << (there == expected.end() ? "none" : *there) << " belongs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, XmppRoomsCatchUpTest, testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "OwnGroup" : "StandardRoom"; });
 
 }  // namespace
