@@ -1,6 +1,6 @@
 // The chat service's cost per message against a bare libstrophe client pair that sends the
 // very stanza our client sends (body, extension with the time, receipt request, chat
-// marker) and answers it with a receipt, in the same run, against loopback Prosody servers
+// marker, origin id) and answers it with a receipt, in the same run, against loopback Prosody servers
 // started by tools/chat-server: one with message archiving off, one with it on (the server
 // is most of the time per message when it archives, and hides the client's share then).
 //
@@ -232,8 +232,9 @@ struct BarePair {
         "<message to='b2@localhost' type='chat' id='2ed04db778ce-6627ad1c0fbd3-{}'>"
         "<body>message {}</body><ext xmlns='urn:velotrix:chat:ext' ts='1767225600000'>"
         "{{\"avator\":\"\",\"nickname\":\"测试车主\",\"username\":\"13800000001\"}}</ext>"
-        "<request xmlns='urn:xmpp:receipts'/><markable xmlns='urn:xmpp:chat-markers:0'/></message>",
-        n, n);
+        "<request xmlns='urn:xmpp:receipts'/><markable xmlns='urn:xmpp:chat-markers:0'/>"
+        "<origin-id xmlns='urn:xmpp:sid:0' id='2ed04db778ce-6627ad1c0fbd3-{}'/></message>",
+        n, n, n);
     xmpp_send_raw(sender, xml.data(), xml.size());
   }
   void runUntil(const std::function<bool()>& done) {

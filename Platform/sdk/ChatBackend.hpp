@@ -43,7 +43,8 @@ class ChatBackendSink {
   virtual void roomMemberJoined(const ChatRoom& /*room*/, const std::string& /*username*/) {}
   virtual void roomMemberLeft(const ChatRoom& /*room*/, const std::string& /*username*/) {}
   virtual void kickedFromRoom(const ChatRoom& /*room*/, int /*reason*/) {}
-  // Runs `task` once what the events so far changed is kept (on disk): at once here.
+  // Runs `task` once what the events so far changed is kept (on disk): at once here. A
+  // write the store lost meanwhile runs no task.
   virtual void whenKept(std::function<void()> task) { task(); }
 };
 
@@ -100,16 +101,14 @@ class ChatBackend {
   virtual void sendMessage(const ChatMessage& message, Reply<ChatSendReceipt> reply) = 0;
   // Tells the sender that this account read the message.
   virtual base::Status sendReadAck(const ChatMessage& message) = 0;
-  // The app has kept (stored, or knowingly dropped) every message it was handed up to the
-  // one that carried `mark` (ChatMessage::wireMark, in the order handed). A backend whose
-  // server hands out again what a client has not acknowledged acknowledges only that far,
-  // so a message the app never kept (it quit or died first) comes again.
-  virtual void messagesTaken(std::uint64_t /*mark*/) {}
-  // Of the messages handed up to the one that carried `mark`, the app keeps those whose
-  // marks are in `kept` (ascending; stored now or before, on disk by now) and dropped the
-  // rest. A backend whose senders ask to hear that a message arrived tells them now, and
-  // only of those kept.
-  virtual void messagesKept(std::uint64_t /*mark*/, std::vector<std::uint64_t> /*kept*/) {}
+  // The app's word on what it was handed (ChatMessage::wireMark; the events it writes down
+  // carry one too, see ChatBackendSink::whenKept): those in `kept` it keeps (stored now or
+  // before, on disk by now), those in `dropped` it never will. A mark in neither is still
+  // open (the store failed to write it). A backend whose server hands out again what a
+  // client has not acknowledged acknowledges only a run of stanzas all settled, so what the
+  // app never kept (it died first, or the write failed) comes again; one whose senders ask
+  // to hear that a message arrived tells them now, and only of those kept.
+  virtual void messagesKept(std::vector<std::uint64_t> /*kept*/, std::vector<std::uint64_t> /*dropped*/) {}
   // Fetches a file the server holds into `destination` (written whole or not at all).
   virtual void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) = 0;
 

@@ -64,16 +64,16 @@ class ChatClient::Sink : public ChatBackendSink {
     if (!client || !message) { return; }
     // Without a store nothing can be kept: taken as it came, or the server would hand it
     // out again and again.
-    if (!client->store_) { return client->confirmKept(message->wireMark, /*keptHere=*/false); }
+    if (!client->store_) { return client->confirmKept(message->wireMark, Taken::Dropped); }
     const ChatBody* body = message->firstBody();
     if (body && body->kind == ChatBodyKind::Command) {
       client->notifyLater([message](ChatClientObserver& o) { o.onCommandMessage(message); });
-      client->confirmKept(message->wireMark, /*keptHere=*/true);
+      client->confirmKept(message->wireMark, Taken::Kept);
       return;
     }
-    bool had = false;
-    auto kept = client->receive(message, &had);
-    client->confirmKept(message->wireMark, kept || had);  // a copy of one already here counts as kept
+    Taken taken = Taken::Dropped;
+    auto kept = client->receive(message, &taken);
+    client->confirmKept(message->wireMark, taken);
     if (!kept) { return; }
     client->notifyLater([kept](ChatClientObserver& o) { o.onMessage(kept); });
     client->unreadChanged();
@@ -81,21 +81,20 @@ class ChatClient::Sink : public ChatBackendSink {
   void offlineMessagesReceived(std::vector<std::shared_ptr<ChatMessage>> messages) override {
     auto client = client_.lock();
     if (!client) { return; }
-    std::uint64_t mark = 0;
-    for (const auto& message : messages) {
-      if (message) { mark = std::max(mark, message->wireMark); }
-    }
-    if (!client->store_) { return client->confirmKept(mark, /*keptHere=*/false); }
     std::vector<std::shared_ptr<ChatMessage>> kept;
     for (const auto& message : messages) {
-      const ChatBody* body = message ? message->firstBody() : nullptr;
-      if (!message || (body && body->kind == ChatBodyKind::Command)) { continue; }
-      bool had = false;
-      auto stored = client->receive(message, &had);
-      if (stored || had) { client->confirmKept(message->wireMark, /*keptHere=*/true); }
+      if (!message) { continue; }
+      const ChatBody* body = message->firstBody();
+      if (!client->store_ || (body && body->kind == ChatBodyKind::Command)) {
+        client->confirmKept(message->wireMark, Taken::Dropped);
+        continue;
+      }
+      Taken taken = Taken::Dropped;
+      auto stored = client->receive(message, &taken);
+      client->confirmKept(message->wireMark, taken);
       if (stored) { kept.push_back(std::move(stored)); }
     }
-    client->confirmKept(mark, /*keptHere=*/false);
+    if (!client->store_) { return; }
     client->notifyLater([kept](ChatClientObserver& o) {
       o.onOfflineMessagesStarting();
       o.onOfflineMessages(kept);
@@ -120,8 +119,11 @@ class ChatClient::Sink : public ChatBackendSink {
   }
   void whenKept(std::function<void()> task) override {
     auto client = client_.lock();
-    if (client && client->store_) { return client->store_->afterCommit(std::move(task)); }
-    task();
+    if (!client || !client->store_) { return task(); }
+    auto store = client->store_;
+    store->afterCommit([task = std::move(task), store, lost = store->batchesLost()] {
+      if (store->batchesLost() == lost) { task(); }
+    });
   }
   void readAcked(const ChatReceipt& receipt) override {
     auto client = storeClient();
@@ -785,7 +787,8 @@ void ChatClient::sendDeadlinesPassed() {
   scheduleSendDeadline();
 }
 
-std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessage>& incoming, bool* had) {
+std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessage>& incoming, Taken* taken) {
+  if (taken) { *taken = Taken::Dropped; }
   if (!store_ || incoming->from.empty()) { return nullptr; }
   auto message = std::make_shared<ChatMessage>(*incoming);  // ours now: the sender's object stays theirs
   message->ext = incoming->ext.deepCopy();                  // collections are shared by reference
@@ -814,10 +817,13 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   bool stored = store_->insertMessage(*message, &step);  // the ext as it came, when it came as text
   message->extJson.clear();
   message->wireMark = 0;
-  if (!stored) {  // a duplicate, or deleted here before
-    if (had) { *had = true; }
+  if (!stored) {
+    // A duplicate, or deleted here before: kept as far as the sender goes. A write that failed
+    // is not: it comes again.
+    if (taken) { *taken = step.failed ? Taken::Failed : Taken::Kept; }
     return nullptr;
   }
+  if (taken) { *taken = Taken::Kept; }
   if (auto conversation = known ? known : openConversation(message->conversationId, message->kind)) {
     conversation->noteInserted(message, step.before, step.after);  // one made from the store has it already
   }
@@ -825,21 +831,31 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   return message;
 }
 
-void ChatClient::confirmKept(std::uint64_t mark, bool keptHere) {
-  if (mark == 0) { return; }
+void ChatClient::confirmKept(std::uint64_t mark, Taken taken) {
+  // A write that failed says nothing: the backend hands the message out again.
+  if (mark == 0 || taken == Taken::Failed) { return; }
   // Once the store has it on disk: a message the app would lose with a crash before the
   // commit comes again instead, and its sender hears nothing of it before. One word to the
-  // backend per commit.
-  kept_->mark = std::max(kept_->mark, mark);
-  if (keptHere) { kept_->kept.push_back(mark); }
+  // backend per commit; what a batch the store lost held is not in it.
+  std::weak_ptr<ChatStore> store = store_;
+  auto lost = [store] {
+    auto live = store.lock();
+    return live ? live->batchesLost() : 0;
+  };
+  if (kept_->lostAt != lost()) {
+    kept_->kept.clear();
+    kept_->dropped.clear();
+    kept_->lostAt = lost();
+  }
+  (taken == Taken::Kept ? kept_->kept : kept_->dropped).push_back(mark);
   if (kept_->told) { return; }
   kept_->told = true;
-  auto tell = [backend = std::weak_ptr<ChatBackend>(backend_), kept = kept_] {
+  auto tell = [backend = std::weak_ptr<ChatBackend>(backend_), kept = kept_, lost] {
     kept->told = false;
     auto live = backend.lock();
-    if (!live) { return; }
-    live->messagesKept(kept->mark, std::exchange(kept->kept, {}));
-    live->messagesTaken(kept->mark);
+    auto words = std::pair{std::exchange(kept->kept, {}), std::exchange(kept->dropped, {})};
+    if (!live || kept->lostAt != lost()) { return; }
+    live->messagesKept(std::move(words.first), std::move(words.second));
   };
   if (store_) { return store_->afterCommit(std::move(tell)); }
   tell();

@@ -175,12 +175,15 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void scheduleSendDeadline();
   void forgetSend(std::uint64_t send);
   void sendDeadlinesPassed();
-  // Stores a received message; null when it is dropped (duplicate, deleted, malformed).
-  // `had` is set when it was dropped as one stored (or deleted) here before.
-  std::shared_ptr<ChatMessage> receive(const std::shared_ptr<ChatMessage>& message, bool* had = nullptr);
-  // Tells the backend the messages handed up to `mark` are dealt with, and whether this one
-  // is kept (its sender may hear so), once the store's commit holds them.
-  void confirmKept(std::uint64_t mark, bool keptHere);
+  // What became of a message the backend handed over: kept (stored now or before), dropped
+  // for good, or a write that failed (it comes again).
+  enum class Taken { Kept, Dropped, Failed };
+  // Stores a received message; null when it is not stored now (duplicate, deleted,
+  // malformed, a failed write), `taken` says which.
+  std::shared_ptr<ChatMessage> receive(const std::shared_ptr<ChatMessage>& message, Taken* taken = nullptr);
+  // Tells the backend what became of the message that carried `mark` once the store's
+  // commit holds it (a kept one's sender may hear so).
+  void confirmKept(std::uint64_t mark, Taken taken);
   void fetchFile(const std::shared_ptr<ChatMessage>& message, bool thumbnail, MessageCompletion completion);
   std::shared_ptr<ChatMessage> liveMessage(const std::string& messageId);  // held by the app, or null
   std::shared_ptr<ChatMessage> liveOrStored(const std::string& messageId);
@@ -240,9 +243,9 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
     double deadline = 0;  // on the run loop's clock
   };
   struct Kept {
-    std::uint64_t mark = 0;           // the latest ChatMessage::wireMark kept
-    bool told = false;                // a word to the backend waits for the next commit
-    std::vector<std::uint64_t> kept;  // marks of the messages kept since the last word
+    bool told = false;                         // a word to the backend waits for the next commit
+    std::uint64_t lostAt = 0;                  // the store's batchesLost when the lists below began
+    std::vector<std::uint64_t> kept, dropped;  // ChatMessage::wireMark of each since the last word
   };
   std::shared_ptr<Kept> kept_ = std::make_shared<Kept>();
   std::map<std::uint64_t, PendingSend> pendingSends_;  // by send

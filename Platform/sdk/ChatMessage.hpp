@@ -81,7 +81,7 @@ struct ChatMessage {
   // service serialises it once for the store and the wire, and keeps a received one as it
   // came); empty otherwise, and never taken for ext once the app has the message.
   std::string extJson;
-  // How the backend that delivered it knows it again (ChatBackend::messagesTaken); 0: none.
+  // How the backend that delivered it knows it again (ChatBackend::messagesKept); 0: none.
   std::uint64_t wireMark = 0;
 
   // Sent messages are created by the app; this makes one with a fresh id and the time now.

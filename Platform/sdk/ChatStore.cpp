@@ -347,6 +347,10 @@ bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& value
   failed_ = rc != SQLITE_DONE;
   if (failed_) {
     everyPeerAt_ = conversationsAt_ = ++versions_;
+    if (batchOpen_ && sqlite3_get_autocommit(db_) != 0) {  // the next write opens another
+      batchOpen_ = false;
+      ++batchesLost_;
+    }
   } else if (changed && moves == Moves::kConversations) {
     conversationsAt_ = ++versions_;
   } else if (changed && moves == Moves::kMessages && !peer) {
@@ -399,13 +403,20 @@ void ChatStore::commitBatch() {
   {
     std::lock_guard lock(mutex_);
     commitPosted_ = false;
-    if (!batchOpen_) { return; }
-    exec("COMMIT", {}, Moves::kNothing);
-    // Still open when the disk refused: the next write asks for another commit.
-    batchOpen_ = sqlite3_get_autocommit(db_) == 0;
+    if (batchOpen_) {
+      exec("COMMIT", {}, Moves::kNothing);
+      // Still open when the disk refused: the next write asks for another commit.
+      batchOpen_ = sqlite3_get_autocommit(db_) == 0;
+    }
+    // Also after a batch an error rolled back: the tasks see it in batchesLost.
     if (!batchOpen_) { committed.swap(afterCommit_); }
   }
   for (auto& task : committed) { task(); }
+}
+
+std::uint64_t ChatStore::batchesLost() {
+  std::lock_guard lock(mutex_);
+  return batchesLost_;
 }
 
 void ChatStore::afterCommit(std::function<void()> task) {

@@ -120,8 +120,12 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   bool deleteAllMessages(const std::string& peer);
 
   // Runs `task` (on this thread or the committing one) once what has been written so far
-  // is committed: at once when nothing waits for a commit.
+  // is committed, or lost: at once when nothing waits for a commit.
   void afterCommit(std::function<void()> task);
+  // How many open batches an error rolled back (a full disk, an I/O error): their writes
+  // are gone, though each answered as done. The same count just after a write that did not
+  // fail and when an afterCommit task runs: the write is on disk.
+  std::uint64_t batchesLost();
 
   // Moves on with every change of the conversation rows (and with every failed write): equal
   // values, the same rows in the same order. `step` below: the write's step of it.
@@ -200,6 +204,7 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::uint64_t everyPeerAt_ = 0;                                // under mutex_
   std::uint64_t conversationsAt_ = 0;                            // under mutex_
   bool failed_ = false;                                          // under mutex_: by the last statement
+  std::uint64_t batchesLost_ = 0;                                // under mutex_
   std::unordered_map<std::string, std::uint64_t> peerVersions_;  // under mutex_
 };
 

@@ -6,6 +6,7 @@
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/net/CurlLibrary.hpp"
+#include "Platform/sdk/XmppAckLedger.hpp"
 #include "Platform/sdk/XmppMemory.hpp"
 #include "Platform/sdk/XmppRooms.hpp"
 #include "Platform/sdk/XmppWire.hpp"
@@ -50,6 +51,7 @@ constexpr const char* kXmppMucUserNs = "http://jabber.org/protocol/muc#user";
 constexpr const char* kXmppDelayNs = "urn:xmpp:delay";
 constexpr const char* kXmppUploadNs = "urn:xmpp:http:upload:0";
 constexpr const char* kXmppSmNs = "urn:xmpp:sm:3";
+constexpr const char* kXmppSidNs = "urn:xmpp:sid:0";
 constexpr long long kXmppDownloadLimit = 20LL * 1024 * 1024;  // above the server's upload cap
 
 // The socket of the loop thread's connection, which the loop waits on beside its wake
@@ -136,17 +138,6 @@ base::Status xmppTransfer(const std::string& url, const std::string& path, bool 
     return base::Error{kChatErrorFile, "cannot keep " + path};
   }
   return base::Ok{};
-}
-
-// The id a message is kept under: a standard client may send none (one of ours then) or a
-// long one (kept short and still the same for the same id, so a copy sent again is known).
-std::string xmppLocalId(const std::string& id) {
-  constexpr size_t kLongestId = 200;
-  if (id.empty()) { return newChatMessageId(); }
-  if (id.size() <= kLongestId) { return id; }
-  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-  for (unsigned char c : id) { hash = (hash ^ c) * 1099511628211ULL; }
-  return fmt::format("long-{:016x}-{}", hash, id.size());
 }
 
 std::int64_t xmppNowMs() {
@@ -327,17 +318,13 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     return base::Ok{};
   }
 
-  void messagesKept(std::uint64_t mark, std::vector<std::uint64_t> kept) override {
-    post([this, mark, kept = std::move(kept)] { receiptsKept(mark, kept); });
-  }
-
-  void messagesTaken(std::uint64_t mark) override {
-    // Read by the loop's next pass; woken only when the server waits for the count.
-    std::uint64_t known = takenMark_.load();
-    while (mark > known && !takenMark_.compare_exchange_weak(known, mark)) {}
-    if (answerOwed_.load()) {
-      post([this] { smTaken(takenMark_.load()); });
+  void messagesKept(std::vector<std::uint64_t> kept, std::vector<std::uint64_t> dropped) override {
+    // Read by the loop's next pass; woken only when a receipt or the server waits for it.
+    {
+      std::lock_guard lock(wordsMutex_);
+      words_.emplace_back(std::move(kept), std::move(dropped));
     }
+    if (wordWanted_.load()) { wake(); }
   }
 
   void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) override {
@@ -518,7 +505,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     std::uint64_t mark = smHandOver();
     toMain([f = std::move(f), mark](XmppBackend& self) mutable {
       auto confirm = [weak = self.weak_from_this(), mark] {
-        if (auto backend = weak.lock()) { backend->messagesTaken(mark); }
+        if (auto backend = weak.lock()) { backend->messagesKept({mark}, {}); }
       };
       auto sink = self.sink_.lock();
       if (!sink) { return confirm(); }
@@ -547,7 +534,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         tasks.swap(tasks_);
       }
       for (auto& task : tasks) { task(); }
-      smTaken(takenMark_.load());
+      smSettle();
       auto now = std::chrono::steady_clock::now();
       if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(); }
       // libstrophe reads (and connects, and writes what the socket did not take) only
@@ -580,8 +567,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       for (auto& task : tasks) { task(); }
     }
     if (phase_ != Phase::Idle) {
-      smTaken(takenMark_.load());
-      if (phase_ == Phase::Online && smCounting_ && smHandled() > smAnswered_) { smAnswer(); }
+      smSettle();
+      if (phase_ == Phase::Online) { smClosingAnswer(); }
       flushOut(/*closing=*/true);
       xmpp_disconnect(conn_);
       for (int i = 0; i < 20 && phase_ != Phase::Idle; ++i) { xmpp_run_once(ctx_, 10); }
@@ -643,15 +630,15 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     joined_.clear();
     occupants_.clear();
     rooms_.signedOut();
-    receiptsHeld_.clear();
+    acks_.clear();
     asked_.clear();
     for (auto& job : std::exchange(outbox_, {})) { job(false); }
     smLetGo(/*resend=*/false);
     while (!sendQueue_.empty()) { sendNext(); }  // each fails at once: not signed in
     if (was && phase_ != Phase::Idle) {
       if (phase_ == Phase::Online) {
-        smTaken(takenMark_.load());
-        if (smCounting_ && smHandled() > smAnswered_) { smAnswer(); }
+        smSettle();
+        smClosingAnswer();
         sendXml("<presence type='unavailable'/>");
       }
       flushOut(/*closing=*/true);
@@ -721,10 +708,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
                if (!answer && offline_.empty()) { return; }
                toMain([batch = std::exchange(offline_, {})](XmppBackend& self) {
                  if (auto sink = self.sink_.lock()) { return sink->offlineMessagesReceived(batch); }
-                 for (const auto& message : batch) {
-                   self.messagesKept(message->wireMark, {});
-                   self.messagesTaken(message->wireMark);
-                 }
+                 std::vector<std::uint64_t> marks;
+                 for (const auto& message : batch) { marks.push_back(message->wireMark); }
+                 self.messagesKept({}, std::move(marks));
                });
              });
       for (const auto& room : std::exchange(joined_, {})) {
@@ -742,7 +728,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     phase_ = Phase::Idle;
     out_.clear();  // written for the connection that ended
     collectingOffline_ = false;
-    smOn_ = smCounting_ = false;
+    smOn_ = false;
+    acks_.stopCounting();
     occupants_.clear();
     rooms_.disconnected();
     for (auto& [id, done] : std::exchange(iqWaiting_, {})) { done(nullptr); }
@@ -815,7 +802,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   // it has handled it, not when the socket took it. Only acknowledgements are used, no
   // resumption: a connection that ends sends the unacknowledged messages (and receipts
   // and read markers) again. The other way, the server hears a message acknowledged once
-  // the app has kept it (see messagesTaken): what the app never kept the server hands out
+  // the app has kept it (see messagesKept): what the app never kept the server hands out
   // again after the connection ends.
   struct SmSend {
     std::shared_ptr<ChatMessage> message;
@@ -830,11 +817,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   // answer.
   void smEnable() {
     smOn_ = true;
-    smCounting_ = false;
-    smSent_ = smSeen_ = smAnswered_ = 0;
-    smUntaken_.clear();
+    smSent_ = 0;
+    acks_.restart();
     smAckWanted_ = smAsked_ = false;
-    answerOwed_ = false;
     sendNonza(fmt::format("<enable xmlns='{}'/>", kXmppSmNs));
   }
 
@@ -912,50 +897,44 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (smWaiting_.size() >= kKeptBacklog) { smAckWanted_ = true; }
   }
 
-  // What the server may count as handled: every stanza that came, up to the first message
-  // the app has not kept yet.
-  std::uint64_t smHandled() const { return smUntaken_.empty() ? smSeen_ : smUntaken_.front().second - 1; }
+  void smAnswer(std::uint64_t count) {
+    sendNonza(fmt::format("<a xmlns='{}' h='{}'/>", kXmppSmNs, count & 0xFFFFFFFFu));
+  }
+  void smClosingAnswer() {
+    if (auto count = acks_.closingAnswer()) { smAnswer(*count); }
+  }
 
-  void smAnswer() {
-    smAnswered_ = smHandled();
-    answerOwed_ = false;
-    sendNonza(fmt::format("<a xmlns='{}' h='{}'/>", kXmppSmNs, smAnswered_ & 0xFFFFFFFFu));
+  // A stanza goes to the app: until it settles it, the count stops short of it, and its
+  // receipt (if the sender asked for one) waits.
+  std::uint64_t smHandOver(std::string receipt = {}) {
+    const std::uint64_t mark = acks_.handOver(std::move(receipt));
+    if (acks_.holdsReceipts()) { wordWanted_ = true; }
+    return mark;
+  }
+
+  // The app's words since the last pass: receipts of what it kept leave, and the count
+  // the server waits for goes once it covers what came before the server asked. The
+  // debt is noted before the words are read: a word that comes after it sees the debt and
+  // wakes the loop (messagesKept), so none is missed while it sleeps.
+  void smSettle() {
+    std::vector<std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>>> words;
+    {
+      std::lock_guard lock(wordsMutex_);
+      words.swap(words_);
+    }
+    for (auto& [kept, dropped] : words) {
+      for (auto& receipt : acks_.settle(std::move(kept), dropped)) { sendKept(receipt); }
+    }
+    if (auto count = acks_.dueAnswer()) { smAnswer(*count); }
+    wordWanted_ = acks_.holdsReceipts() || acks_.answerOwed();
   }
 
   // The server asked for the count: answered once the app has kept what came before the
   // request (the server waits, and asks nothing more meanwhile), so that one answer does.
-  // The answer is owed before the app's latest word is read: a word that comes after it
-  // sees the debt and wakes the loop (messagesTaken), so none is missed while it sleeps.
   void smAsked() {
-    smOwedUntil_ = smSeen_;
-    answerOwed_ = true;
-    smTaken(takenMark_.load());
-    if (answerOwed_ && smHandled() >= smOwedUntil_) { smAnswer(); }
-  }
-
-  // A message goes to the app: until it says it kept it, the count stops short of it.
-  // Marks grow across connections (the count starts again with each): a word about a
-  // connection gone since is below everything the new one handed over.
-  std::uint64_t smHandOver() {
-    const std::uint64_t mark = ++handedOver_;
-    if (smCounting_) { smUntaken_.emplace_back(mark, smSeen_); }
-    return mark;
-  }
-
-  void smTaken(std::uint64_t mark) {
-    if (!smCounting_) { return; }
-    while (!smUntaken_.empty() && smUntaken_.front().first <= mark) { smUntaken_.pop_front(); }
-    if (answerOwed_ && smHandled() >= smOwedUntil_) { smAnswer(); }
-  }
-
-  // The app kept (on disk) the messages in `kept`, of those handed up to `mark`: their
-  // senders hear it now; the others it dropped get no receipt.
-  void receiptsKept(std::uint64_t mark, const std::vector<std::uint64_t>& kept) {
-    while (!receiptsHeld_.empty() && receiptsHeld_.front().first <= mark) {
-      auto [held, xml] = std::move(receiptsHeld_.front());
-      receiptsHeld_.pop_front();
-      if (std::binary_search(kept.begin(), kept.end(), held)) { sendKept(xml); }
-    }
+    acks_.asked();
+    wordWanted_ = true;
+    smSettle();
   }
 
   void sendNonza(const std::string& xml) { out_ += xml; }
@@ -969,10 +948,11 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     const char* name = xmpp_stanza_get_name(element);
     std::string_view what = name ? name : "";
     if (what == "enabled") {
-      smCounting_ = true;
+      acks_.startCounting();
     } else if (what == "failed") {
       // Not served: messages count as delivered once written, as before.
-      smOn_ = smCounting_ = false;
+      smOn_ = false;
+      acks_.stopCounting();
       smAcked(~std::uint64_t{0});
     } else if (what == "r") {
       smAsked();
@@ -991,9 +971,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   // Every stanza the server sends counts once we have its <enabled/>.
-  void smCountIncoming() {
-    if (smCounting_) { ++smSeen_; }
-  }
+  void smCountIncoming() { acks_.countIncoming(); }
 
   // ---- Friend requests, roster and room answers: sent once online (a group's once this connection has
   // read the bookmarks, so that a group of ours is known as ours), and answered once the
@@ -1359,6 +1337,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (single) {
       extra += fmt::format("<request xmlns='{}'/><markable xmlns='{}'/>", kXmppReceiptsNs, kXmppMarkersNs);
     }
+    // For receivers that drop repeats by it: what the app sends again after a restart
+    // carries the same.
+    extra += fmt::format("<origin-id xmlns='{}' id='{}'/>", kXmppSidNs, xmppEscape(message.messageId));
     return fmt::format("<message to='{}' type='{}' id='{}'><body>{}</body>{}{}</message>",
                        xmppEscape(single ? userJid(message.to) : roomJid(message.to)), single ? "chat" : "groupchat",
                        xmppEscape(message.messageId), xmppText(plain), meta, extra);
@@ -1418,12 +1399,12 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       if (rooms_.catchUpBrings(parsed->to, stanza)) { return; }
       parsed->timestamp = rooms_.noteMessage(parsed->to, parsed->timestamp);
     }
-    parsed->wireMark = smHandOver();
+    std::string receipt;
     if (type == "chat" && !id.empty() && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
-      receiptsHeld_.emplace_back(parsed->wireMark,
-                                 fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
-                                             xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id)));
+      receipt = fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
+                            xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id));
     }
+    parsed->wireMark = smHandOver(std::move(receipt));
     bool delayed = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs) != nullptr;
     if (delayed && collectingOffline_) {
       offline_.push_back(parsed);
@@ -1431,8 +1412,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
     toMain([parsed](XmppBackend& self) {
       if (auto sink = self.sink_.lock()) { return sink->messageReceived(parsed); }
-      self.messagesKept(parsed->wireMark, {});  // nobody to keep it any more
-      self.messagesTaken(parsed->wireMark);
+      self.messagesKept({}, {parsed->wireMark});  // nobody to keep it any more
     });
   }
 
@@ -1440,7 +1420,6 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::shared_ptr<ChatMessage> parse(xmpp_stanza_t* stanza, const std::string& type, const std::string& sender,
                                      const std::string& id, const char* from) {
     auto m = std::make_shared<ChatMessage>();
-    m->messageId = xmppLocalId(id);
     m->timestamp = xmppNowMs();
     if (type == "groupchat") {
       std::string room = sender;
@@ -1506,6 +1485,16 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         m->extJson = std::move(ext);  // stored as it came
       }
     }
+    if (id.empty()) {
+      xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs);
+      const char* stamp = delay ? xmpp_stanza_get_attribute(delay, "stamp") : nullptr;
+      auto content = base::Value::array();
+      for (const auto& body : m->bodies) { content.append(body.toValue(/*forWire=*/true)); }
+      m->messageId = xmppMessageKey(id, xmppStanzaId(stanza, type == "groupchat" ? roomJid(m->to) : userJid(user_)),
+                                    from, stamp ? stamp : "", content.toJson());
+    } else {
+      m->messageId = xmppMessageKey(id, {}, {}, {}, {});
+    }
     return m;
   }
 
@@ -1555,23 +1544,18 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   std::list<Unreceipted> unreceipted_;  // oldest first
   std::unordered_map<std::string, std::list<Unreceipted>::iterator> unreceiptedById_;
   std::set<std::string> asked_;  // users we asked for friendship or follow
-  // Stream management, loop thread: counting our stanzas (smOn_) and the server's
-  // (smCounting_), and the messages waiting for the server's count to reach theirs.
+  // Stream management, loop thread: counting our stanzas (smOn_) and the server's (acks_),
+  // and the messages waiting for the server's count to reach theirs.
   bool smOn_ = false;
-  bool smCounting_ = false;
+  XmppAckLedger acks_;
   bool smAckWanted_ = false;
   bool smAsked_ = false;  // a request is out, its answer still to come
   std::uint64_t smSent_ = 0;
-  std::uint64_t smSeen_ = 0;                                       // the server's stanzas since <enabled/>
-  std::uint64_t handedOver_ = 0;                                   // marks handed to the app so far
-  std::deque<std::pair<std::uint64_t, std::uint64_t>> smUntaken_;  // (mark, count) of messages not kept yet
-  // Receipts the senders asked for, by the mark of their message: they leave once the app
-  // has kept it, not as it arrives (a receipt tells the sender it need not send again).
-  std::deque<std::pair<std::uint64_t, std::string>> receiptsHeld_;
-  std::uint64_t smAnswered_ = 0;             // the count last told the server
-  std::uint64_t smOwedUntil_ = 0;            // the server asked when this many had come
-  std::atomic<bool> answerOwed_{false};      // and waits for the app to keep them
-  std::atomic<std::uint64_t> takenMark_{0};  // the app's latest messagesTaken
+  // The app's words on what it was handed (messagesKept), read by the loop's passes, and
+  // whether one must wake the loop (a receipt or the server's count waits for it).
+  std::mutex wordsMutex_;
+  std::vector<std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>>> words_;
+  std::atomic<bool> wordWanted_{false};
   std::deque<std::pair<std::uint64_t, SmSend>> smWaiting_;
   std::deque<std::function<void()>> sendQueue_;
   bool sending_ = false;

@@ -1,5 +1,7 @@
 #include "Platform/sdk/XmppWire.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -7,6 +9,26 @@
 #include <ctime>
 
 namespace sdk {
+
+namespace {
+
+std::uint64_t xmppDigest(std::initializer_list<std::string_view> parts) {
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a, each part ended by a zero byte
+  for (std::string_view part : parts) {
+    for (unsigned char c : part) { hash = (hash ^ c) * 1099511628211ULL; }
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
+// Kept short and still the same for the same text, so a copy sent again is known.
+std::string xmppShortId(std::string_view id) {
+  constexpr size_t kLongestId = 200;
+  if (id.size() <= kLongestId) { return std::string(id); }
+  return fmt::format("long-{:016x}-{}", xmppDigest({id}), id.size());
+}
+
+}  // namespace
 
 size_t xmppAppendChar(std::string& out, std::string_view text, size_t i) {
   auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -151,6 +173,28 @@ std::int64_t xmppStampMs(const char* stamp, std::int64_t fallback) {
   std::time_t seconds = timegm(&utc);
   if (seconds == static_cast<std::time_t>(-1)) { return fallback; }
   return (static_cast<std::int64_t>(seconds) - offset) * 1000 + ms;
+}
+
+std::string xmppStanzaId(xmpp_stanza_t* message, std::string_view by) {
+  for (xmpp_stanza_t* child = xmpp_stanza_get_children(message); child; child = xmpp_stanza_get_next(child)) {
+    const char* name = xmpp_stanza_get_name(child);
+    const char* ns = xmpp_stanza_get_ns(child);
+    const char* from = xmpp_stanza_get_attribute(child, "by");
+    const char* id = xmpp_stanza_get_attribute(child, "id");
+    if (name && ns && from && id && *id && std::string_view(name) == "stanza-id" &&
+        std::string_view(ns) == "urn:xmpp:sid:0" && from == by) {
+      return id;
+    }
+  }
+  return {};
+}
+
+std::string xmppMessageKey(std::string_view id, std::string_view stanzaId, std::string_view from,
+                           std::string_view stamp, std::string_view content) {
+  if (!id.empty()) { return xmppShortId(id); }
+  if (!stanzaId.empty()) { return "sid-" + xmppShortId(stanzaId); }
+  if (!stamp.empty()) { return fmt::format("dg-{:016x}", xmppDigest({from, stamp, content})); }
+  return newChatMessageId();
 }
 
 std::optional<ChatBody> xmppOobImage(xmpp_ctx_t* ctx, xmpp_stanza_t* message) {

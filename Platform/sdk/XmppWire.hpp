@@ -32,6 +32,17 @@ std::string xmppChildText(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const char* na
 // An XEP-0082 time ("2026-12-13T06:00:00.123Z", any offset) in ms, or `fallback` when
 // it is none.
 std::int64_t xmppStampMs(const char* stamp, std::int64_t fallback);
+// The id the server gave a message it archived (XEP-0359 <stanza-id/>, from `by`: the
+// account for a chat, the room for a group; the server drops one another sender forged),
+// or empty.
+std::string xmppStanzaId(xmpp_stanza_t* message, std::string_view by);
+// The id a message is kept under, the same each time the server hands the same message out:
+// its own `id`, kept short when long; a standard client may send none, and then the
+// server's `stanzaId`, else a digest of who sent it (`from`), when the server stamped it
+// (`stamp`, its first <delay/>) and what it says (`content`). A message with none of
+// these (live, unarchived) has nothing that stays the same: a fresh id.
+std::string xmppMessageKey(std::string_view id, std::string_view stanzaId, std::string_view from,
+                           std::string_view stamp, std::string_view content);
 // A picture another client sent as a link with out-of-band data (XEP-0066, the way an
 // XEP-0363 upload is shared): an image body at that address; none for other files.
 std::optional<ChatBody> xmppOobImage(xmpp_ctx_t* ctx, xmpp_stanza_t* message);

@@ -73,6 +73,36 @@ TEST_F(ChatStoreTest, WritesOfATurnCommitTogetherAtItsEnd) {
   EXPECT_EQ(committedRows(), 4);
 }
 
+// An error that rolls the batch back (a full disk, an I/O error) loses what the batch held,
+// though each write answered as done: what waits for its commit learns it from
+// batchesLost, and the writes after it go in a batch of their own, which commits.
+TEST_F(ChatStoreTest, ABatchAnErrorRolledBackIsToldLostAndTheNextOneCommits) {
+  auto store = sdk::ChatStore::open(dir_).value();
+  env_.runUntilIdle();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir_ / "chat.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER full BEFORE INSERT ON messages WHEN NEW.id = 'boom' "
+                         "BEGIN SELECT RAISE(ROLLBACK, 'disk full'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  std::vector<bool> onDisk;
+  EXPECT_TRUE(store->insertMessage(sent("a")));
+  store->afterCommit([&, lost = store->batchesLost()] { onDisk.push_back(store->batchesLost() == lost); });
+  sdk::ChatStore::Step step;
+  EXPECT_FALSE(store->insertMessage(sent("boom"), &step));
+  EXPECT_TRUE(step.failed);
+  EXPECT_TRUE(store->insertMessage(sent("b")));
+  store->afterCommit([&, lost = store->batchesLost()] { onDisk.push_back(store->batchesLost() == lost); });
+  EXPECT_EQ(committedRows(), 0);
+  env_.runUntilIdle();
+  EXPECT_EQ(onDisk, (std::vector<bool>{false, true}));
+  EXPECT_EQ(committedRows(), 1);
+  EXPECT_EQ(store->message("a"), nullptr);
+}
+
 // A commit that fills the write-ahead log leaves moving it into the database to a worker:
 // the committing (main) thread never waits for that, and the worker does it.
 TEST_F(ChatStoreTest, TheLogIsCheckpointedOnAWorkerNotInTheCommit) {

@@ -11,13 +11,16 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <strophe.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -70,6 +73,31 @@ class XmppPeerTest : public ::testing::Test {
     ASSERT_TRUE(raw_->connected);
     raw_->send("<presence/>");
   }
+  // Bob's app starts again over the same folder and signs in.
+  void restart() {
+    client_.reset();
+    client_ = sdk::ChatClient::create(server_->connect(), dir_ / "account.json");
+    bool signedIn = false;
+    client_->signIn(bob_, "pw", [&](const auto& r) { signedIn = r.ok(); });
+    ASSERT_TRUE(env_.runUntil([&] { return signedIn; }, 10));
+  }
+  std::filesystem::path bobsStore() const { return dir_ / "users" / bob_ / "chat.sqlite"; }
+  // Runs `sql` on bob's store file from a connection of its own: the first column of its
+  // first row as a number (-1 when none).
+  long sqlOnBobsStore(const std::string& sql) {
+    sqlite3* db = nullptr;
+    long value = -1;
+    if (sqlite3_open_v2(bobsStore().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 2000);
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+        value = sqlite3_column_int64(stmt, 0);
+      }
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+  }
 
   base::test::TaskEnvironment env_;
   std::unique_ptr<sdk::test::ChatTestServer> server_;
@@ -78,6 +106,168 @@ class XmppPeerTest : public ::testing::Test {
   std::shared_ptr<sdk::ChatClient> client_;
   std::vector<std::string> seen_;  // outlives the connection that fills it
   std::unique_ptr<RawXmppClient> raw_;
+};
+
+/// A server on 127.0.0.1 that the test speaks for: it signs the client in as bob (any
+/// password, after the reachability probe's connection), then writes what the test gives
+/// and keeps what the client writes. Every read waits on the socket, for `seconds` at most.
+class ScriptedServer {
+ public:
+  ScriptedServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bool ok = bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) == 0 && listen(listener_, 4) == 0 &&
+              getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+    port_ = ok ? ntohs(addr.sin_port) : 0;
+  }
+  ~ScriptedServer() {
+    if (fd_ >= 0) { close(fd_); }
+    close(listener_);
+  }
+  int port() const { return port_; }
+
+  bool signIn() {
+    const std::string header =
+        "<?xml version='1.0'?><stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' "
+        "id='scripted' from='localhost' version='1.0'>";
+    // The probe connects and closes without a word: the sign-in is the connection that speaks.
+    while (received.find("<stream:stream") == std::string::npos) {
+      if (fd_ >= 0) { close(fd_); }
+      pollfd p{listener_, POLLIN, 0};
+      if (poll(&p, 1, 10000) != 1) { return false; }
+      fd_ = accept(listener_, nullptr, nullptr);
+      received.clear();
+      readUntil(">");
+    }
+    write(header +
+          "<stream:features><mechanisms xmlns='urn:ietf:params:xml:ns:xmpp-sasl'><mechanism>PLAIN</mechanism>"
+          "</mechanisms></stream:features>");
+    if (!readUntil("</auth>")) { return false; }
+    write("<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>");
+    received.clear();
+    if (!readUntil("<stream:stream") || !readUntil(">")) { return false; }
+    write(header + "<stream:features><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'/></stream:features>");
+    if (!readUntil("</iq>")) { return false; }
+    write("<iq type='result' id='" + idOf("<iq") +
+          "'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>bob@localhost/velotrix</jid></bind></iq>");
+    return readUntil("urn:xmpp:ping");
+  }
+  void write(const std::string& xml) {
+    ASSERT_EQ(::write(fd_, xml.data(), xml.size()), static_cast<ssize_t>(xml.size()));
+  }
+  // Reads until `text` has come (true), or `seconds` pass.
+  bool readUntil(const std::string& text, double seconds = 10) {
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+         received.find(text) == std::string::npos;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) { return false; }
+    }
+    return true;
+  }
+  // Takes what has come so far, without waiting.
+  void readNow() {
+    while (readSome(0)) {}
+  }
+  // The id of the first element that begins with `opening` and holds `inside` (an iq's
+  // request, say).
+  std::string idOf(const std::string& opening, const std::string& inside = {}) const {
+    for (size_t at = received.find(opening); at != std::string::npos; at = received.find(opening, at + 1)) {
+      size_t end = received.find('>', at);
+      if (!inside.empty() && received.compare(end + 1, inside.size(), inside) != 0) { continue; }
+      size_t id = received.find("id=", at);
+      if (id == std::string::npos || id > end) { continue; }
+      char quote = received[id + 3];
+      return received.substr(id + 4, received.find(quote, id + 4) - id - 4);
+    }
+    return {};
+  }
+
+  std::string received;  // what the client wrote on the sign-in's connection
+
+ private:
+  bool readSome(int ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, ms) != 1) { return false; }
+    char buffer[4096];
+    ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n <= 0) { return false; }
+    received.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+
+  int listener_ = -1;
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+/// Bob's app on a store of its own, signing in to a scripted server (its ping not answered
+/// yet: the sign-in ends with that answer).
+class XmppScriptedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "xmppscripted.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    begin();
+  }
+  void TearDown() override {
+    end();
+    std::filesystem::remove_all(dir_);
+  }
+  // A new app and server; bob's store stays.
+  void begin() {
+    end();
+    server_ = std::make_unique<ScriptedServer>();
+    sdk::XmppServerConfig config;
+    config.port = server_->port();
+    client_ = sdk::ChatClient::create(sdk::createXmppBackend(config), dir_ / "account.json");
+    client_->signIn("bob", "pw", [this](const auto& r) { signedIn_ = r.ok(); });
+    ASSERT_TRUE(server_->signIn());
+    pong_ = "<iq type='result' from='localhost' id='" + server_->idOf("<iq", "<ping") + "'/>";
+  }
+  void end() {
+    client_.reset();
+    env_.runUntilIdle();
+    server_.reset();
+    signedIn_ = false;
+  }
+  // How many messages bob's store holds where `condition` holds, read by a connection of
+  // its own: what is committed.
+  long stored(const std::string& condition) {
+    sqlite3* db = nullptr;
+    long count = -1;
+    if (sqlite3_open_v2((dir_ / "users" / "bob" / "chat.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM messages WHERE " + condition).c_str(), -1, &stmt, nullptr) ==
+              SQLITE_OK &&
+          sqlite3_step(stmt) == SQLITE_ROW) {
+        count = sqlite3_column_int64(stmt, 0);
+      }
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return count;
+  }
+  bool storedId(const std::string& id) { return stored("id = '" + id + "'") == 1; }
+  // A chat message from alice; `inside` follows the body.
+  static std::string chat(const std::string& id, const std::string& text, const std::string& inside) {
+    return fmt::format(
+        "<message type='chat' from='alice@localhost/x' to='bob@localhost/velotrix'{}><body>{}</body>{}"
+        "</message>",
+        id.empty() ? "" : " id='" + id + "'", text, inside);
+  }
+  static std::string receipt(const std::string& id) { return "<received xmlns='urn:xmpp:receipts' id='" + id + "'/>"; }
+
+  base::test::TaskEnvironment env_;
+  std::filesystem::path dir_;
+  std::unique_ptr<ScriptedServer> server_;
+  std::shared_ptr<sdk::ChatClient> client_;
+  bool signedIn_ = false;
+  std::string pong_;  // the answer to the sign-in's ping
 };
 
 TEST(XmppBackendTest, HostileStanzasAreDroppedOrShownHarmlessly) {
@@ -247,6 +437,93 @@ TEST(XmppBackendTest, ASignInCutShortLeavesNothingBehind) {
   env.runUntilIdle();
 }
 
+// What the server pushes at sign-in from offline storage is held until it is all there;
+// what comes live meanwhile goes to the app at once. The server hears a count only over
+// stanzas the app has all kept, and every sender who asked hears of each kept message,
+// whichever the app kept first (a live message alone, or with the catch-up in one commit).
+TEST_F(XmppScriptedTest, HeldCatchUpIsAcknowledgedAndReceiptedOnlyOnceKept) {
+  const std::string request = "<request xmlns='urn:xmpp:receipts'/>";
+  const std::string delay = "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='2026-12-14T01:00:00Z'/>";
+  const std::string held =
+      chat("h1", "h1", request + delay) + chat("h2", "h2", request + delay) + chat("h3", "h3", request + delay);
+  const std::string live = chat("live", "live", request);
+  const std::string ask = "<r xmlns='urn:xmpp:sm:3'/>";
+  const std::string counted = "<a xmlns='urn:xmpp:sm:3' h='5'/>";  // the catch-up, the live one, the ping's answer
+  for (bool oneCommit : {false, true}) {
+    SCOPED_TRACE(oneCommit ? "live and catch-up kept together" : "live kept first");
+    if (oneCommit) {
+      begin();
+      server_->write("<enabled xmlns='urn:xmpp:sm:3'/>" + held + live + pong_ + ask);
+    } else {
+      // The server asks for its count while the catch-up is held; the live message is kept.
+      server_->write("<enabled xmlns='urn:xmpp:sm:3'/>" + held + ask + live);
+      ASSERT_TRUE(env_.runUntil([&] { return storedId("live"); }, 10));
+      bool synced = false;  // the network thread has written out what the app's word asked for
+      client_->joinChatRoom("no room", [&](const auto&, const auto&) { synced = true; });
+      ASSERT_TRUE(env_.runUntil([&] { return synced; }, 10));
+      server_->readNow();
+      EXPECT_NE(server_->received.find(receipt("live")), std::string::npos);
+      EXPECT_EQ(server_->received.find("<a xmlns='urn:xmpp:sm:3'"), std::string::npos)
+          << "acknowledged before the catch-up is kept";
+      EXPECT_EQ(server_->received.find(receipt("h1")), std::string::npos);
+      server_->write(pong_);
+    }
+    EXPECT_TRUE(env_.runUntil([&] { return signedIn_ && storedId("h1") && storedId("h2") && storedId("h3"); }, 10));
+    for (const char* id : {"h1", "h2", "h3", "live"}) { EXPECT_TRUE(server_->readUntil(receipt(id))) << id; }
+    EXPECT_TRUE(server_->readUntil(counted));
+  }
+}
+
+// A standard client may send a message without an id. A copy the server hands out again
+// (offline storage's, to an app that died before acknowledging it) is the same message,
+// kept once: by the id the server's archive gave it, else by who sent it, when the server
+// stamped it and what it says. Messages alike are still as many as came.
+TEST_F(XmppScriptedTest, AMessageWithoutAnIdIsKeptOnceHoweverOftenTheServerHandsItOut) {
+  server_->write(pong_);
+  ASSERT_TRUE(env_.runUntil([&] { return signedIn_; }, 10));
+  auto archived = [](const char* by, const char* id) {
+    return fmt::format("<stanza-id xmlns='urn:xmpp:sid:0' by='{}' id='{}'/>", by, id);
+  };
+  auto stamped = [](const char* stamp) {
+    return fmt::format("<delay xmlns='urn:xmpp:delay' from='localhost' stamp='{}'/>", stamp);
+  };
+  struct Case {
+    const char* text;
+    std::vector<std::string> copies;  // what follows the body, each time it comes
+    long kept;
+  };
+  const Case cases[] = {
+      {"archived",
+       {archived("bob@localhost", "S1"), archived("bob@localhost", "S1") + stamped("2026-12-14T01:00:00Z")},
+       1},
+      {"archived twice", {archived("bob@localhost", "S2"), archived("bob@localhost", "S3")}, 2},
+      {"forged", {archived("alice@localhost", "S4"), archived("alice@localhost", "S4")}, 2},
+      {"offline",
+       {stamped("2026-12-14T01:00:00.250Z"), stamped("2026-12-14T01:00:00.250Z") + stamped("2026-12-14T01:05:00Z"),
+        stamped("2026-12-14T01:00:01.500Z")},
+       2},
+      {"live", {"", ""}, 2},
+  };
+  for (const auto& c : cases) {
+    for (const auto& copy : c.copies) { server_->write(chat({}, c.text, copy)); }
+  }
+  // Its receipt leaves once the store has it, and so what came before.
+  server_->write(chat("end", "end", "<request xmlns='urn:xmpp:receipts'/>"));
+  ASSERT_TRUE(env_.runUntil([&] { return storedId("end"); }, 10));
+  for (const auto& c : cases) { EXPECT_EQ(stored(fmt::format("bodies LIKE '%\"{}\"%'", c.text)), c.kept) << c.text; }
+}
+
+// Every message the app sends carries its id as an origin id too, for receivers that drop
+// repeats by it (the app sends again what was on its way when it quit).
+TEST_F(XmppScriptedTest, WhatTheAppSendsCarriesItsOriginId) {
+  server_->write(pong_);
+  ASSERT_TRUE(env_.runUntil([&] { return signedIn_; }, 10));
+  for (auto kind : {sdk::ChatKind::Single, sdk::ChatKind::Group}) {
+    auto sent = client_->postMessage(sdk::ChatMessage::create("alice", kind, {sdk::ChatBody::textBody("带编号")}));
+    EXPECT_TRUE(server_->readUntil("<origin-id xmlns='urn:xmpp:sid:0' id='" + sent->messageId + "'/></message>"));
+  }
+}
+
 // A receipt tells the sender it need not send again: it leaves once the app's store holds
 // the message (not while it is only on its way there), and only for a message the app keeps.
 TEST_F(XmppPeerTest, AReceiptLeavesOnceTheMessageIsKeptAndOnlyForOneTheAppKeeps) {
@@ -269,21 +546,7 @@ TEST_F(XmppPeerTest, AReceiptLeavesOnceTheMessageIsKeptAndOnlyForOneTheAppKeeps)
   for (int i = 0; i < 100; ++i) { raw_->pump(); }
   EXPECT_TRUE(receipts.empty());
 
-  auto stored = [&] {
-    sqlite3* db = nullptr;
-    int rows = -1;
-    auto file = dir_ / "users" / bob_ / "chat.sqlite";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v2(db, "SELECT count(*) FROM messages WHERE id = 'kept1'", -1, &stmt, nullptr) == SQLITE_OK &&
-          sqlite3_step(stmt) == SQLITE_ROW) {
-        rows = sqlite3_column_int(stmt, 0);
-      }
-      sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return rows;
-  };
+  auto stored = [&] { return sqlOnBobsStore("SELECT count(*) FROM messages WHERE id = 'kept1'"); };
   EXPECT_TRUE(env_.runUntil(
       [&] {
         raw_->pump();
@@ -326,10 +589,7 @@ TEST_F(XmppPeerTest, WhatTheAppNeverKeptComesAgainAfterItQuits) {
   ASSERT_TRUE(receipts.empty());
   client_.reset();  // quits with all of it on its way to the store
 
-  client_ = sdk::ChatClient::create(server_->connect(), dir_ / "account.json");
-  bool signedIn = false;
-  client_->signIn(bob_, "pw", [&](const auto& r) { signedIn = r.ok(); });
-  ASSERT_TRUE(env_.runUntil([&] { return signedIn; }, 10));
+  restart();
   auto conversation = client_->openConversation(alice_, sdk::ChatKind::Single);
   EXPECT_TRUE(env_.runUntil([&] { return conversation->loadMessages(50, 0).size() == kMessages + 1; }, 10));
   auto kept = conversation->loadMessages(50, 0);
@@ -343,6 +603,74 @@ TEST_F(XmppPeerTest, WhatTheAppNeverKeptComesAgainAfterItQuits) {
         return receipts.size() >= static_cast<size_t>(kMessages);
       },
       10));
+}
+
+// A message the store failed to write (a full disk, an I/O error) is neither receipted
+// nor acknowledged, so the server hands it out again and a later run keeps it. A failure
+// that rolls the store's batch back takes the messages written before it with it.
+TEST_F(XmppPeerTest, AMessageTheStoreFailedToWriteComesAgainAndIsKeptThen) {
+  struct Case {
+    const char* raise;
+    std::vector<std::string> lost;  // of m1 (written first), m2 (refused), m3 (after)
+  };
+  for (const Case& c : {Case{"ABORT", {"m2"}}, Case{"ROLLBACK", {"m1", "m2"}}}) {
+    SCOPED_TRACE(c.raise);
+    seen_.clear();
+    std::vector<std::string>& receipts = seen_;
+    start([](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+      if (auto* r = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", "urn:xmpp:receipts")) {
+        static_cast<std::vector<std::string>*>(data)->push_back(xmpp_stanza_get_attribute(r, "id"));
+      }
+      return 1;
+    });
+    if (HasFatalFailure()) { return; }
+    // While bob is away: the three come in one batch at his next sign-in.
+    client_.reset();
+    for (int i = 1; i <= 3; ++i) {
+      raw_->send(
+          fmt::format("<message type='chat' to='{}@localhost' id='m{}'><body>{}</body>"
+                      "<request xmlns='urn:xmpp:receipts'/></message>",
+                      bob_, i, i == 2 ? "refused" : "fine"));
+    }
+    ASSERT_TRUE(raw_->roundTrip());
+    ASSERT_EQ(sqlOnBobsStore(fmt::format("CREATE TRIGGER refuse BEFORE INSERT ON messages WHEN NEW.id = 'm2' "
+                                         "BEGIN SELECT RAISE({}, 'disk full'); END",
+                                         c.raise)),
+              -1);
+    restart();
+    ASSERT_TRUE(env_.runUntil(
+        [&] {
+          raw_->pump();
+          return std::find(receipts.begin(), receipts.end(), "m3") != receipts.end();
+        },
+        10));
+    ASSERT_TRUE(raw_->roundTrip());  // a receipt bob sent before m3's has come by now
+    for (const auto& id : c.lost) {
+      EXPECT_EQ(std::count(receipts.begin(), receipts.end(), id), 0) << id;
+      EXPECT_EQ(sqlOnBobsStore("SELECT count(*) FROM messages WHERE id = '" + id + "'"), 0) << id;
+    }
+
+    // The disk has room again: the next run gets them once more and keeps them.
+    sqlOnBobsStore("DROP TRIGGER refuse");
+    restart();
+    EXPECT_TRUE(env_.runUntil(
+        [&] {
+          raw_->pump();
+          return sqlOnBobsStore("SELECT count(DISTINCT id) FROM messages WHERE sender = '" + alice_ + "'") == 3;
+        },
+        10));
+    EXPECT_EQ(sqlOnBobsStore("SELECT count(*) FROM messages WHERE sender = '" + alice_ + "'"), 3);
+    for (const auto& id : c.lost) {
+      EXPECT_TRUE(env_.runUntil(
+          [&] {
+            raw_->pump();
+            return std::find(receipts.begin(), receipts.end(), id) != receipts.end();
+          },
+          10))
+          << id;
+    }
+    client_.reset();
+  }
 }
 
 // A server that crashes loses what it had acknowledged but not passed on (or the receipt
