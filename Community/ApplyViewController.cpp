@@ -284,8 +284,12 @@ void ApplyViewController::applyCellAddFriendAtIndexPath(const ui::IndexPath& ind
                                      : base::Status(base::Error{sdk::kChatErrorNotLoggedIn, "not signed in"});
           if (!status.ok()) { answered(status); }
         },
-        [weak](const auto&, const std::string& message) {
-          if (auto self = weak.lock()) { AlertUtils::showToastWithMessage(message, self->view()); }
+        // Not accepted: the request is listed again, as a refused chat answer lists it.
+        [weak, entity = *entity, user = loginUsername()](const auto&, const std::string& message) {
+          auto self = weak.lock();
+          if (!self) { return; }
+          AlertUtils::showToastWithMessage(message, self->view());
+          self->relist(entity, user);
         });
     AlertUtils::hideHud(*this);
   } else {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -131,6 +132,20 @@ Status Files::remove(const Path& path) {
   fs::remove_all(path, ec);
   if (ec) { return errorFrom(ec, path); }
   return Ok{};
+}
+
+Result<Files::Path> Files::moveAside(const Path& path, std::string_view tag) {
+  constexpr int kMostAsides = 1000;
+  for (int n = 1; n <= kMostAsides; ++n) {
+    Path aside = path;
+    aside += "." + std::string(tag) + (n == 1 ? std::string() : "-" + std::to_string(n));
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      syncDirectory(path.has_parent_path() ? path.parent_path() : fs::path("."));
+      return aside;
+    }
+    if (errno != EEXIST) { return errnoError(errno, "cannot move aside", path); }
+  }
+  return Error{EEXIST, "no free name to move aside " + path.string()};
 }
 
 Result<std::string> Files::readFile(const Path& path) {

@@ -37,6 +37,10 @@ class Files {
   static Result<std::uintmax_t> fileSize(const Path& path);
   // Removes a file or a directory with everything in it; a missing path is success.
   static Status remove(const Path& path);
+  // Renames the file (or directory) to the first free name of "<name>.<tag>",
+  // "<name>.<tag>-2", ... beside it, never over another file, and answers that name: a
+  // file that cannot be read is kept for a person to look at rather than written over.
+  static Result<Path> moveAside(const Path& path, std::string_view tag);
 
   static Result<std::string> readFile(const Path& path);
   // Replaces the file so that a reader sees the old bytes or the new ones, never a mix,

@@ -108,9 +108,10 @@ Value fromJsonValue(const nlohmann::json& j) {
       return Value(std::move(a));
     }
     case nlohmann::json::value_t::object: {
-      Value::Dictionary d;
-      for (auto it = j.begin(); it != j.end(); ++it) { d.emplace(it.key(), fromJsonValue(it.value())); }
-      return Value(std::move(d));
+      std::vector<Value::Dictionary::value_type> entries;
+      entries.reserve(j.size());
+      for (auto it = j.begin(); it != j.end(); ++it) { entries.emplace_back(it.key(), fromJsonValue(it.value())); }
+      return Value(Value::Dictionary::fromUnordered(std::move(entries)));
     }
     case nlohmann::json::value_t::binary:
       return Value::null();
@@ -364,9 +365,10 @@ Value Value::deepCopy() const {
     return Value(std::move(out));
   }
   if (isDictionary()) {
-    Dictionary out;
-    for (const auto& [k, item] : entries()) { out.emplace(k, item.deepCopy()); }
-    return Value(std::move(out));
+    std::vector<Dictionary::value_type> out;
+    out.reserve(size());
+    for (const auto& [k, item] : entries()) { out.emplace_back(k, item.deepCopy()); }
+    return Value(Dictionary::fromUnordered(std::move(out)));
   }
   return *this;
 }
@@ -446,11 +448,12 @@ Value fromSimdJson(simdjson::dom::element e) {
     case simdjson::dom::element_type::OBJECT: {
       // Held in a local: value_unsafe() refers into the temporary result.
       simdjson::dom::object object = e.get_object().value_unsafe();
-      Value::Dictionary entries;
+      std::vector<Value::Dictionary::value_type> entries;
+      entries.reserve(object.size());
       for (simdjson::dom::key_value_pair field : object) {
-        entries.insert_or_assign(std::string(field.key), fromSimdJson(field.value));
+        entries.emplace_back(std::string(field.key), fromSimdJson(field.value));
       }
-      return Value(std::move(entries));
+      return Value(Value::Dictionary::fromUnordered(std::move(entries)));
     }
     case simdjson::dom::element_type::INT64:
       return Value(static_cast<long long>(e.get_int64().value_unsafe()));
@@ -496,6 +499,95 @@ Result<Value> Value::parseJson(std::string_view text) {
 std::string Value::toJson(bool pretty) const {
   return toJsonValue(*this).dump(pretty ? 2 : -1, ' ', /*ensure_ascii=*/false,
                                  nlohmann::json::error_handler_t::replace);
+}
+
+ValueDictionary::ValueDictionary(std::initializer_list<std::pair<const std::string, Value>> items) {
+  entries_.reserve(items.size());
+  for (const auto& [key, value] : items) { emplace(key, value); }
+}
+
+ValueDictionary ValueDictionary::fromUnordered(std::vector<value_type> entries) {
+  ValueDictionary out;
+  const auto byKey = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+  if (std::adjacent_find(entries.begin(), entries.end(),
+                         [&](const value_type& a, const value_type& b) { return !byKey(a, b); }) == entries.end()) {
+    out.entries_ = std::move(entries);  // in order already, each key once
+    return out;
+  }
+  // The order is found on indices, then each entry moves once: moving entries about while
+  // sorting costs more than the sort. Stable, so that of a repeated key the last one given
+  // comes last and is kept.
+  std::vector<size_t> order(entries.size());
+  for (size_t i = 0; i < order.size(); ++i) { order[i] = i; }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return byKey(entries[a], entries[b]); });
+  out.entries_.reserve(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i + 1 < order.size() && entries[order[i + 1]].first == entries[order[i]].first) { continue; }
+    out.entries_.push_back(std::move(entries[order[i]]));
+  }
+  return out;
+}
+
+size_t ValueDictionary::size() const {
+  return entries_.size();
+}
+
+bool ValueDictionary::empty() const {
+  return entries_.empty();
+}
+
+ValueDictionary::iterator ValueDictionary::lowerBound(std::string_view key) {
+  return std::lower_bound(entries_.begin(), entries_.end(), key,
+                          [](const value_type& entry, std::string_view k) { return entry.first < k; });
+}
+
+ValueDictionary::const_iterator ValueDictionary::lowerBound(std::string_view key) const {
+  return std::lower_bound(entries_.begin(), entries_.end(), key,
+                          [](const value_type& entry, std::string_view k) { return entry.first < k; });
+}
+
+ValueDictionary::iterator ValueDictionary::find(std::string_view key) {
+  auto it = lowerBound(key);
+  return it != entries_.end() && it->first == key ? it : entries_.end();
+}
+
+ValueDictionary::const_iterator ValueDictionary::find(std::string_view key) const {
+  auto it = lowerBound(key);
+  return it != entries_.end() && it->first == key ? it : entries_.end();
+}
+
+bool ValueDictionary::contains(std::string_view key) const {
+  return find(key) != entries_.end();
+}
+
+std::pair<ValueDictionary::iterator, bool> ValueDictionary::emplace(std::string key, Value value) {
+  auto it = lowerBound(key);
+  if (it != entries_.end() && it->first == key) { return {it, false}; }
+  return {entries_.emplace(it, std::move(key), std::move(value)), true};
+}
+
+std::pair<ValueDictionary::iterator, bool> ValueDictionary::insert_or_assign(std::string key, Value value) {
+  auto it = lowerBound(key);
+  if (it != entries_.end() && it->first == key) {
+    it->second = std::move(value);
+    return {it, false};
+  }
+  return {entries_.emplace(it, std::move(key), std::move(value)), true};
+}
+
+ValueDictionary::iterator ValueDictionary::erase(const_iterator position) {
+  return entries_.erase(position);
+}
+
+size_t ValueDictionary::erase(std::string_view key) {
+  auto it = find(key);
+  if (it == entries_.end()) { return 0; }
+  entries_.erase(it);
+  return 1;
+}
+
+bool ValueDictionary::operator==(const ValueDictionary& other) const {
+  return entries_ == other.entries_;
 }
 
 }  // namespace base

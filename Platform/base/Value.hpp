@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,13 +13,58 @@
 
 namespace base {
 
+class Value;
+
+/// A dictionary's entries, kept in key order in one block: a tree would spend a node and an
+/// allocation on each entry, and server replies hold thousands of rows of ten or so keys.
+/// Iterates as a std::map does (pairs of key and value, in key order); inserting or erasing
+/// moves the entries after it and invalidates iterators.
+class ValueDictionary {
+ public:
+  using value_type = std::pair<std::string, Value>;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  ValueDictionary() = default;
+  // A repeated key keeps its first value, as inserting into a map would.
+  ValueDictionary(std::initializer_list<std::pair<const std::string, Value>> items);
+  // Entries in any order; a repeated key keeps its last value (as JSON readers do).
+  static ValueDictionary fromUnordered(std::vector<value_type> entries);
+
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  size_t size() const;
+  bool empty() const;
+
+  iterator find(std::string_view key);
+  const_iterator find(std::string_view key) const;
+  bool contains(std::string_view key) const;
+  // Adds the entry unless the key is there; the entry with the key, and whether it was added.
+  std::pair<iterator, bool> emplace(std::string key, Value value);
+  // Adds the entry or replaces the key's value; whether it was added.
+  std::pair<iterator, bool> insert_or_assign(std::string key, Value value);
+  iterator erase(const_iterator position);
+  size_t erase(std::string_view key);
+
+  bool operator==(const ValueDictionary& other) const;
+
+ private:
+  // The first entry whose key is not less than `key`.
+  iterator lowerBound(std::string_view key);
+  const_iterator lowerBound(std::string_view key) const;
+
+  std::vector<value_type> entries_;
+};
+
 /// Server data and stored values: missing, null, bool, integer, real, text, array or
 /// dictionary. Arrays and dictionaries are shared by reference: a copy of a Value sees
 /// changes made through any other copy; deepCopy() makes an independent one.
 class Value {
  public:
   using Array = std::vector<Value>;
-  using Dictionary = std::map<std::string, Value, std::less<>>;
+  using Dictionary = ValueDictionary;
   enum class Type { Missing, Null, Bool, Integer, Real, Text, Array, Dictionary };
 
   Value() = default;  // missing

@@ -24,9 +24,9 @@ constexpr int kNoticesFileVersion = 1;
 
 // The merchant's server took the notice: "success" as payment services expect, or the
 // JSON reply of a server that answers {"status": 1} for done.
-bool noticeAccepted(const base::Result<net::UrlResponse>& reply) {
-  if (!reply.ok() || reply.value().status < 200 || reply.value().status > 299) { return false; }
-  std::string_view body = reply.value().body;
+bool noticeTaken(const net::UrlResponse& reply) {
+  if (reply.status < 200 || reply.status > 299) { return false; }
+  std::string_view body = reply.body;
   while (!body.empty() && std::isspace(static_cast<unsigned char>(body.back()))) { body.remove_suffix(1); }
   while (!body.empty() && std::isspace(static_cast<unsigned char>(body.front()))) { body.remove_prefix(1); }
   if (body == "success") { return true; }
@@ -38,6 +38,17 @@ bool noticeAccepted(const base::Result<net::UrlResponse>& reply) {
   return status->is_string() && status->get<std::string>() == "1";
 }
 
+// Whether the merchant's server itself answered: a server that is down, overloaded or
+// behind a redirect has not said anything about the notice yet.
+bool merchantAnswered(const base::Result<net::UrlResponse>& reply) {
+  if (!reply.ok()) { return false; }
+  const int status = reply.value().status;
+  constexpr int kRequestTimeout = 408;
+  constexpr int kTooManyRequests = 429;
+  return status >= 200 && status < 500 && (status < 300 || status >= 400) && status != kRequestTimeout &&
+         status != kTooManyRequests;
+}
+
 void reportNotices(const std::filesystem::path& file, const std::string& problem) {
   std::fprintf(stderr, "velotrix: payment notices %s: %s\n", file.string().c_str(), problem.c_str());
 }
@@ -47,11 +58,17 @@ std::string noticeText(const NoticesJson& object, const char* key) {
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+bool noticeFlag(const NoticesJson& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+// A count or status of at least 0; -1 where it is missing, negative or past any real one.
 int noticeInteger(const NoticesJson& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_number_integer()) { return -1; }
   const auto v = it->get<long long>();
-  return v < 0 || v > 1'000'000 ? -1 : static_cast<int>(v);
+  return v < 0 || v > 1'000'000'000 ? -1 : static_cast<int>(v);
 }
 
 }  // namespace
@@ -73,27 +90,48 @@ void PaymentNotices::load() {
   base::Files::removeStaleTempFiles(file_);
   if (!base::Files::exists(file_)) { return; }
   const auto text = base::Files::readFile(file_);
+  std::string problem;
+  NoticesJson root;
   if (!text.ok()) {
-    reportNotices(file_, "unreadable (" + text.error().text + ")");
-    return;
+    problem = "unreadable (" + text.error().text + ")";
+  } else {
+    root = NoticesJson::parse(text.value(), nullptr, /*allow_exceptions=*/false);
+    if (root.is_discarded() || !root.is_object() || noticeInteger(root, "version") != kNoticesFileVersion ||
+        !root.contains("notices") || !root["notices"].is_array()) {
+      problem = "corrupt (not a version 1 notices file)";
+    }
   }
-  const auto root = NoticesJson::parse(text.value(), nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded() || !root.is_object() || noticeInteger(root, "version") != kNoticesFileVersion ||
-      !root.contains("notices") || !root["notices"].is_array()) {
-    reportNotices(file_, "corrupt (not a version 1 notices file)");
+  if (!problem.empty()) {
+    // It may hold paid notices a person can still recover: kept, never written over.
+    const auto aside = base::Files::moveAside(file_, "broken");
+    if (aside.ok()) {
+      reportNotices(file_, problem + "; kept as " + aside.value().filename().string() + ", a new file starts");
+    } else {
+      unwritable_ = true;
+      reportNotices(file_, problem + "; not moved aside (" + aside.error().text + "), so nothing is written to it");
+    }
     return;
   }
   for (const auto& item : root["notices"]) {
     if (!item.is_object()) { continue; }
-    Notice notice{noticeText(item, "url"),       noticeText(item, "out_trade_no"),    noticeText(item, "trade_no"),
-                  noticeText(item, "total_fee"), noticeInteger(item, "resultStatus"), noticeInteger(item, "attempts")};
+    // Files written before refusals were counted apart have no "refusals" nor "givenUp":
+    // their "attempts" mixes refusals with sends nobody answered, so none is held against them.
+    Notice notice{noticeText(item, "url"),
+                  noticeText(item, "out_trade_no"),
+                  noticeText(item, "trade_no"),
+                  noticeText(item, "total_fee"),
+                  noticeInteger(item, "resultStatus"),
+                  noticeInteger(item, "attempts"),
+                  item.contains("refusals") ? noticeInteger(item, "refusals") : 0,
+                  noticeFlag(item, "givenUp")};
     // One that cannot be sent or told apart from another is dropped, not sent forever.
     if (notice.url.empty() || notice.tradeNo.empty() || find(notice.tradeNo) || notice.resultStatus < 0 ||
-        notice.attempts < 0 || notice.attempts >= kAttempts) {
+        notice.attempts < 0 || notice.refusals < 0) {
       reportNotices(file_, "dropped a notice that cannot be sent (" + notice.tradeNo + ")");
       continue;
     }
-    entries_.push_back(Entry{std::move(notice), false, {}, nullptr});
+    notice.givenUp = notice.givenUp || notice.refusals >= kAttempts;
+    entries_.push_back(Entry{std::move(notice), false, 0, {}, nullptr});
   }
 }
 
@@ -106,7 +144,9 @@ base::Status PaymentNotices::save() const {
                     {"trade_no", n.tradeNo},
                     {"total_fee", n.totalFee},
                     {"resultStatus", n.resultStatus},
-                    {"attempts", n.attempts}});
+                    {"attempts", n.attempts},
+                    {"refusals", n.refusals},
+                    {"givenUp", n.givenUp}});
   }
   const NoticesJson root{{"version", kNoticesFileVersion}, {"notices", std::move(list)}};
   return base::Files::writeAtomically(file_, root.dump(2, ' ', false, NoticesJson::error_handler_t::replace));
@@ -115,8 +155,9 @@ base::Status PaymentNotices::save() const {
 base::Status PaymentNotices::add(Notice notice, std::function<void()> firstDone) {
   base::assertMainThread();
   if (notice.tradeNo.empty() || find(notice.tradeNo)) { return base::Error{EINVAL, "a notice needs a new trade_no"}; }
+  if (unwritable_) { return base::Error{EIO, "the notices file holds what could not be read: " + file_.string()}; }
   const std::string tradeNo = notice.tradeNo;
-  entries_.push_back(Entry{std::move(notice), false, {}, std::move(firstDone)});
+  entries_.push_back(Entry{std::move(notice), false, 0, {}, std::move(firstDone)});
   // On disk before anyone hears of the payment: the app may quit at any moment after.
   if (auto saved = save(); !saved.ok()) {
     entries_.pop_back();
@@ -131,7 +172,7 @@ void PaymentNotices::resendNow() {
   base::assertMainThread();
   std::vector<std::string> waiting;
   for (const auto& entry : entries_) {
-    if (!entry.inFlight) { waiting.push_back(entry.notice.tradeNo); }
+    if (!entry.inFlight && !entry.notice.givenUp) { waiting.push_back(entry.notice.tradeNo); }
   }
   for (const auto& tradeNo : waiting) { send(tradeNo); }
 }
@@ -150,9 +191,10 @@ PaymentNotices::Entry* PaymentNotices::find(const std::string& tradeNo) {
 
 void PaymentNotices::send(const std::string& tradeNo) {
   Entry* entry = find(tradeNo);
-  if (!entry || entry->inFlight) { return; }
+  if (!entry || entry->inFlight || entry->notice.givenUp) { return; }
   entry->retry.cancel();
   entry->inFlight = true;
+  ++entry->sendsThisRun;
   ++sending_;
   const Notice& n = entry->notice;
   net::UrlRequest request;
@@ -166,12 +208,12 @@ void PaymentNotices::send(const std::string& tradeNo) {
   net::TransferHandlers handlers;
   // A send on its way keeps the queue, so its answer is recorded and its callback runs.
   handlers.completion = [self = shared_from_this(), tradeNo](base::Result<net::UrlResponse> reply) {
-    self->sent(tradeNo, noticeAccepted(reply));
+    self->sent(tradeNo, reply);
   };
   transport_->start(std::move(request), std::move(handlers));
 }
 
-void PaymentNotices::sent(const std::string& tradeNo, bool accepted) {
+void PaymentNotices::sent(const std::string& tradeNo, const base::Result<net::UrlResponse>& reply) {
   --sending_;
   auto it = std::find_if(entries_.begin(), entries_.end(),
                          [&tradeNo](const Entry& entry) { return entry.notice.tradeNo == tradeNo; });
@@ -179,10 +221,15 @@ void PaymentNotices::sent(const std::string& tradeNo, bool accepted) {
   it->inFlight = false;
   ++it->notice.attempts;
   auto firstDone = std::exchange(it->firstDone, nullptr);
-  if (accepted || it->notice.attempts >= kAttempts) {
+  const bool answered = merchantAnswered(reply);
+  if (answered && noticeTaken(reply.value())) {
     entries_.erase(it);
+  } else if (answered && ++it->notice.refusals >= kAttempts) {
+    it->notice.givenUp = true;
+    reportNotices(file_, "gave up the notice of " + it->notice.outTradeNo + " (" + tradeNo + ") after " +
+                             std::to_string(it->notice.refusals) + " refusals; kept in the file");
   } else {
-    const double wait = std::min(kLongestWaitSeconds, kFirstRetrySeconds * std::ldexp(1.0, it->notice.attempts - 1));
+    const double wait = std::min(kLongestWaitSeconds, kFirstRetrySeconds * std::ldexp(1.0, it->sendsThisRun - 1));
     it->retry = base::RunLoop::main().postDelayed(wait, [weak = weak_from_this(), tradeNo] {
       if (auto self = weak.lock()) { self->send(tradeNo); }
     });

@@ -47,8 +47,9 @@ inline constexpr int kPaymentCancelled = 6001;
 /// queue of notices (PaymentNotices, a file under the app home), posts it there as a
 /// form, and answers the callback once that first post has finished, whatever its outcome
 /// (the merchant's server is the judge of the payment; the app's result is a notice). The
-/// queue goes on sending it after the app quits and comes back, until the merchant takes
-/// it. A payment whose notice cannot be stored is not taken: it is answered as failed
+/// queue goes on sending it after the app quits and comes back, however long the merchant's
+/// server is away, until the merchant takes it or has refused it PaymentNotices::kAttempts
+/// times. A payment whose notice cannot be stored is not taken: it is answered as failed
 /// (kPaymentFailed), and nothing is posted. Trade numbers are random, so unique across
 /// processes and runs. One service per app home at a time; main-thread only.
 class PaymentService {

@@ -34,6 +34,8 @@ namespace {
   X(xmpp_run_once)                        \
   X(xmpp_send_raw)                        \
   X(xmpp_sockopt_cb_keepalive)            \
+  X(xmpp_stanza_add_child)                \
+  X(xmpp_stanza_copy)                     \
   X(xmpp_stanza_get_attribute)            \
   X(xmpp_stanza_get_child_by_name)        \
   X(xmpp_stanza_get_child_by_name_and_ns) \
@@ -43,8 +45,14 @@ namespace {
   X(xmpp_stanza_get_id)                   \
   X(xmpp_stanza_get_name)                 \
   X(xmpp_stanza_get_next)                 \
+  X(xmpp_stanza_get_ns)                   \
   X(xmpp_stanza_get_text)                 \
   X(xmpp_stanza_get_type)                 \
+  X(xmpp_stanza_new)                      \
+  X(xmpp_stanza_release)                  \
+  X(xmpp_stanza_set_attribute)            \
+  X(xmpp_stanza_set_name)                 \
+  X(xmpp_stanza_set_ns)                   \
   X(xmpp_stanza_to_text)
 
 struct StropheLibrary {
@@ -170,6 +178,31 @@ const char* xmpp_stanza_get_type(xmpp_stanza_t* stanza) {
 }
 int xmpp_stanza_to_text(xmpp_stanza_t* stanza, char** buf, size_t* buflen) {
   return sdk::strophe().xmpp_stanza_to_text(stanza, buf, buflen);
+}
+
+int xmpp_stanza_add_child(xmpp_stanza_t* stanza, xmpp_stanza_t* child) {
+  return sdk::strophe().xmpp_stanza_add_child(stanza, child);
+}
+xmpp_stanza_t* xmpp_stanza_copy(const xmpp_stanza_t* stanza) {
+  return sdk::strophe().xmpp_stanza_copy(stanza);
+}
+const char* xmpp_stanza_get_ns(xmpp_stanza_t* stanza) {
+  return sdk::strophe().xmpp_stanza_get_ns(stanza);
+}
+xmpp_stanza_t* xmpp_stanza_new(xmpp_ctx_t* ctx) {
+  return sdk::strophe().xmpp_stanza_new(ctx);
+}
+int xmpp_stanza_release(xmpp_stanza_t* stanza) {
+  return sdk::strophe().xmpp_stanza_release(stanza);
+}
+int xmpp_stanza_set_attribute(xmpp_stanza_t* stanza, const char* key, const char* value) {
+  return sdk::strophe().xmpp_stanza_set_attribute(stanza, key, value);
+}
+int xmpp_stanza_set_name(xmpp_stanza_t* stanza, const char* name) {
+  return sdk::strophe().xmpp_stanza_set_name(stanza, name);
+}
+int xmpp_stanza_set_ns(xmpp_stanza_t* stanza, const char* ns) {
+  return sdk::strophe().xmpp_stanza_set_ns(stanza, ns);
 }
 
 }  // extern "C"

@@ -14,10 +14,12 @@
 #include "Platform/ui/NavigationBar.hpp"
 #include "Platform/ui/NavigationItem.hpp"
 #include "Platform/ui/TextLayout.hpp"
+#include "Widgets/AlertUtils.hpp"
 #include "tests/Community/MessageTabFixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -224,15 +226,39 @@ TEST_F(ApplyViewControllerTest, AcceptingAFriendRequestAddsTheFriendAndClosesAft
   EXPECT_NE(top(), requests_);
 }
 
-TEST_F(ApplyViewControllerTest, AFailedAddShowsTheServersMessageWithTheEntryAlreadyGone) {
+// Nobody accepted it: the row comes back with the failure said, and a second tap works.
+TEST_F(ApplyViewControllerTest, AFailedAddListsTheRequestAgainWithTheFailureSaid) {
+  struct Failure {
+    const char* what;
+    std::function<void()> answer;
+    const char* said;
+  };
+  const Failure failures[] = {
+      {"refused", [&] { ASSERT_TRUE(replyFail("addfriend", "该用户不存在")); }, "该用户不存在"},
+      {"no answer",
+       [&] {
+         auto id = transport_->findPending("behavior=addfriend");
+         ASSERT_TRUE(id);
+         transport_->fail(*id, base::Error{28, "timed out"});
+         env_.runUntilIdle();
+       },
+       "连接超时，请稍后再试。"},
+  };
   requests_->addNewApply(friendRequestInfo("vrq9004", "你好"));
   push(requests_);
-  ASSERT_TRUE(ui().tap(row(0)->addButton()));
-  ASSERT_TRUE(replyFail("addfriend", "该用户不存在"));
-  EXPECT_EQ(overlayText(requests_->view()), "该用户不存在");
-  EXPECT_TRUE(requests_->dataSource().items().empty());
-  EXPECT_EQ(stored(), 1u) << "nothing answered: listed again at the next login";
-  EXPECT_FALSE(ComData::handoffs().refreshFriendList);
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.what);
+    ASSERT_TRUE(ui().tap(row(0)->addButton()));
+    EXPECT_TRUE(requests_->dataSource().items().empty());
+    failure.answer();
+    EXPECT_EQ(overlayText(requests_->view()), failure.said);
+    ASSERT_EQ(listed(), std::vector<std::string>{"vrq9004:你好"});
+    EXPECT_EQ(row(0)->titleLabel()->text(), "老客户");
+    EXPECT_EQ(stored(), 1u);
+    EXPECT_FALSE(ComData::handoffs().refreshFriendList);
+    env_.fastForwardBy(AlertUtils::kToastSeconds);  // the toast goes and the row can be tapped
+  }
+  EXPECT_EQ(sent("addfriend").size(), 2u);
 }
 
 TEST_F(ApplyViewControllerTest, RejectingAFriendRequestTheServiceRefusesKeepsIt) {

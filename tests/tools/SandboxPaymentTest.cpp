@@ -185,10 +185,11 @@ TEST_F(SandboxPaymentTest, ASignedOrderIsPaidOnlyByANoticeOfItsTotal) {
   EXPECT_NE(again["msg"].get<std::string>().find("不是待付款订单"), std::string::npos) << again.dump();
 }
 
-// The payment service tells a payment until the merchant takes it, so a notice may come
-// again, or late after the order was paid another way: an order already paid takes it as
-// a repeat, keeping its first trade number, and the notice is taken.
-TEST_F(SandboxPaymentTest, ANoticeForAnOrderAlreadyPaidIsTakenAsARepeat) {
+// The payment service tells a payment until the merchant takes it, so the same notice may
+// come again: taken as a repeat. A paid order told of another payment was charged twice:
+// that notice is refused as paid already, changes nothing, and the order keeps its first
+// trade number.
+TEST_F(SandboxPaymentTest, OnlyTheSameTradeNumberIsARepeatForAPaidOrder) {
   json generated = generate(twoDealers());
   ASSERT_EQ(generated["status"], 1) << generated.dump();
   const std::string first = generated["data"][0];
@@ -210,25 +211,28 @@ TEST_F(SandboxPaymentTest, ANoticeForAnOrderAlreadyPaidIsTakenAsARepeat) {
                  {"resultStatus", "9000"}},
                 /*session=*/false);
   };
+  auto refusedAsPaid = [&](std::map<std::string, std::string>& order, const std::string& tradeNo) {
+    const json reply = notice(order, tradeNo);
+    return reply["status"] == 0 &&
+           reply["msg"].get<std::string>().find("订单 " + first + " 已支付") != std::string::npos;
+  };
   auto states = [&] { return rows("SELECT state, orderalipay FROM orders WHERE userid = 9101 ORDER BY ordersid"); };
 
   EXPECT_EQ(notice(alone, "2026121222002")["status"], 1);
-  EXPECT_EQ(states(), (std::vector<std::vector<std::string>>{{"1", "2026121222002"}, {"0", ""}}));
-  // The payment of both, told late: the waiting order is paid by it, the paid one keeps its number.
-  EXPECT_EQ(notice(both, "2026121222001")["status"], 1);
-  const std::vector<std::vector<std::string>> paid{{"1", "2026121222002"}, {"1", "2026121222001"}};
-  EXPECT_EQ(states(), paid);
-  for (const char* tradeNo : {"2026121222001", "2026121222002", "2026121222003"}) {
-    SCOPED_TRACE(tradeNo);
-    EXPECT_EQ(notice(both, tradeNo)["status"], 1);
-    EXPECT_EQ(notice(alone, tradeNo)["status"], 1);
-    EXPECT_EQ(states(), paid);
-  }
-  // Still a repeat once the order has moved on.
+  const std::vector<std::vector<std::string>> paidAlone{{"1", "2026121222002"}, {"0", ""}};
+  EXPECT_EQ(states(), paidAlone);
+  EXPECT_EQ(notice(alone, "2026121222002")["status"], 1) << "the same notice again";
+  // The payment of both, told late: the first order was paid already, so nothing changes.
+  EXPECT_TRUE(refusedAsPaid(both, "2026121222001"));
+  EXPECT_TRUE(refusedAsPaid(alone, "2026121222003"));
+  EXPECT_EQ(states(), paidAlone);
+
+  // The same once the order has moved on.
   ASSERT_EQ(api("/commons/orders/MyOrders.quenx?behavior=tradestate",
                 {{"ordersid", first}, {"password", "123456"}})["status"],
             1);
-  EXPECT_EQ(notice(alone, "2026121222004")["status"], 1);
+  EXPECT_EQ(notice(alone, "2026121222002")["status"], 1);
+  EXPECT_TRUE(refusedAsPaid(alone, "2026121222004"));
   EXPECT_EQ(rows("SELECT state, orderalipay FROM orders WHERE ordersid = ?", {first}),
             (std::vector<std::vector<std::string>>{{"4", "2026121222002"}}));
 }

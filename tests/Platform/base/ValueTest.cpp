@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -118,6 +120,29 @@ TEST(ValueTest, MissingKeyDiffersFromNullKey) {
   EXPECT_FALSE(d.contains("a"));
   EXPECT_TRUE(Value(5)["x"].isMissing());  // reading a key of a non-dictionary is safe
   EXPECT_TRUE(Value::array({1}).at(3).isMissing());
+}
+
+// Whatever order the keys come in, a dictionary lists them in key order and finds each.
+TEST(ValueTest, DictionariesKeepKeysInOrderWhateverTheyCameIn) {
+  auto parsed = Value::parseJson(R"({"z":1,"b":2,"a":3,"b":4,"m":{"y":1,"x":2}})");
+  ASSERT_TRUE(parsed.ok());
+  const Value& d = parsed.value();
+  EXPECT_EQ(d.keys(), (std::vector<std::string>{"a", "b", "m", "z"}));
+  EXPECT_EQ(d["b"].integerValue(), 4) << "a repeated key keeps its last value";
+  EXPECT_EQ(d["m"].keys(), (std::vector<std::string>{"x", "y"}));
+
+  auto built = Value::dictionary({{"m", Value::dictionary({{"x", 2}, {"y", 1}})}, {"z", 1}, {"a", 3}});
+  built.set("b", 4);
+  EXPECT_EQ(built, d);
+  EXPECT_EQ(built.toJson(), R"({"a":3,"b":4,"m":{"x":2,"y":1},"z":1})");
+  built.remove("a");
+  built.set("c", 5);
+  built.set("z", 6);
+  EXPECT_EQ(built.keys(), (std::vector<std::string>{"b", "c", "m", "z"}));
+  EXPECT_EQ(built["z"].integerValue(), 6);
+  EXPECT_FALSE(built.contains("a"));
+  EXPECT_NE(built, d);
+  EXPECT_EQ(Value::dictionary({{"k", 1}, {"k", 2}})["k"].integerValue(), 1) << "a literal keeps the first";
 }
 
 TEST(ValueTest, CollectionsAreSharedUntilDeepCopied) {

@@ -200,19 +200,26 @@ bool parseTradeNo(const std::string& tradeNo, std::string& user, std::vector<std
   return !ids.empty();
 }
 
-// The total of the user's orders in cents, checking each is in `state`; an error text when
-// one is not.
+// Where an order stands: its state and the payment's trade number that paid it ("" while unpaid).
+struct OrderStanding {
+  std::int64_t state = 0;
+  std::string alipayNo;
+};
+
+// The total of the user's orders in cents and where each stands; an error text when one is
+// not the user's.
 std::optional<std::string> paymentTotal(Database& db, const std::string& user, const std::vector<std::string>& ids,
-                                        std::int64_t& total, std::vector<std::int64_t>& states) {
+                                        std::int64_t& total, std::vector<OrderStanding>& standings) {
   total = 0;
   for (const auto& id : ids) {
-    auto rows = db.query("SELECT state, mounts, intention FROM orders WHERE ordersid = ? AND userid = ?", {id, user});
+    auto rows = db.query("SELECT state, mounts, intention, orderalipay FROM orders WHERE ordersid = ? AND userid = ?",
+                         {id, user});
     if (!rows.ok()) { return "查询订单失败"; }
     if (rows.value().empty()) { return fmt::format("订单 {} 不存在", id); }
     const auto& row = rows.value()[0];
     const auto deposit = paymentCents(json(Database::text(row[2])));
     total += deposit.value_or(0) * Database::integer(row[1]);
-    states.push_back(Database::integer(row[0]));
+    standings.push_back({Database::integer(row[0]), Database::text(row[3])});
   }
   return std::nullopt;
 }
@@ -238,10 +245,10 @@ Reply alipayRequest(Call& call) {
     ids.push_back(*id);
   }
   std::int64_t total = 0;
-  std::vector<std::int64_t> states;
-  if (auto problem = paymentTotal(call.db(), call.userId(), ids, total, states)) { return Reply::failed(*problem); }
+  std::vector<OrderStanding> standings;
+  if (auto problem = paymentTotal(call.db(), call.userId(), ids, total, standings)) { return Reply::failed(*problem); }
   for (size_t i = 0; i < ids.size(); ++i) {
-    if (states[i] != 0) { return Reply::failed(fmt::format("订单 {} 不是待付款订单", ids[i])); }
+    if (standings[i].state != 0) { return Reply::failed(fmt::format("订单 {} 不是待付款订单", ids[i])); }
   }
   // The payment service's order form, signed with the merchant's key.
   const std::string content = fmt::format(
@@ -256,8 +263,9 @@ Reply alipayRequest(Call& call) {
 // The payment service's notice: "resultStatus" 9000 pays the orders of "out_trade_no"
 // when "total_fee" is their total; "trade_no" is kept as their "orderalipay". The service
 // sends a notice until it is taken, so the same payment may be told more than once: an
-// order already past payment takes it as a repeat and keeps its state and first trade
-// number (paid once, charged once), and the notice is answered as taken.
+// order already paid by that same trade number takes it as a repeat (paid once). An order
+// paid by another trade number was charged twice: that notice is refused as paid already
+// and changes nothing, so the second charge shows instead of passing for a repeat.
 Reply alipayNotify(Call& call) {
   const std::string tradeNo = call.text("out_trade_no", 1024);
   const std::string alipayNo = call.text("trade_no", 64);
@@ -270,14 +278,20 @@ Reply alipayNotify(Call& call) {
   if (alipayNo.empty()) { return Reply::refused("交易号无效", "trade_no 不能为空"); }
   if (status != kPaymentPaidStatus) { return Reply::ok(); }  // an unpaid notice changes nothing
   std::int64_t total = 0;
-  std::vector<std::int64_t> states;
-  if (auto problem = paymentTotal(call.db(), user, ids, total, states)) { return Reply::failed(*problem); }
+  std::vector<OrderStanding> standings;
+  if (auto problem = paymentTotal(call.db(), user, ids, total, standings)) { return Reply::failed(*problem); }
   const auto paid = paymentCents(json(fee));
   if (!paid || *paid != total) { return Reply::failed(fmt::format("金额不符（应为 {}）", paymentYuan(total))); }
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (standings[i].state != 0 && standings[i].alipayNo != alipayNo) {
+      return Reply::refused(fmt::format("订单 {} 已支付，不能再次支付", ids[i]),
+                            fmt::format("已由交易 {} 支付，又收到交易 {}", standings[i].alipayNo, alipayNo));
+    }
+  }
   auto& db = call.db();
   if (!db.exec("BEGIN").ok()) { return Reply::failed("更新订单失败"); }
   for (size_t i = 0; i < ids.size(); ++i) {
-    if (states[i] != 0) { continue; }  // a repeat for this one
+    if (standings[i].state != 0) { continue; }  // a repeat for this one
     if (!db.exec("UPDATE orders SET state = 1, orderalipay = ? WHERE ordersid = ? AND state = 0", {alipayNo, ids[i]})
              .ok()) {
       (void)db.exec("ROLLBACK");
