@@ -210,6 +210,21 @@ std::unique_ptr<App> startReceiver(const std::filesystem::path& dir, const std::
   return app;
 }
 
+// A new folder of the test's own under the temporary directory (empty on failure).
+std::filesystem::path freshFolder(const std::string& stem) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (stem + ".XXXXXX")).string();
+  return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+}
+
+// The app's end when its input closes: the store commits and the connection closes first;
+// the input reader may still wait, so the process ends without unwinding.
+[[noreturn]] void endApp(std::shared_ptr<sdk::ChatClient> client) {
+  client.reset();
+  base::RunLoop::main().runUntil([] { return false; }, 0.2);
+  std::fflush(stdout);
+  _exit(0);
+}
+
 }  // namespace
 
 // The app: signs in and keeps what arrives until killed, or until its input closes.
@@ -232,10 +247,7 @@ TEST(ChatKillLoop, DISABLED_Receiver) {
     base::RunLoop::main().postFromAnyThread([] { base::RunLoop::main().quit(); });
   }).detach();
   base::RunLoop::main().run();
-  client.reset();
-  base::RunLoop::main().runUntil([] { return false; }, 0.2);  // the store commits, the connection closes
-  std::fflush(stdout);
-  _exit(0);  // the input reader may still wait
+  endApp(std::move(client));
 }
 
 TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
@@ -245,9 +257,8 @@ TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
   const int count = envNumber("VRQ_KILL_MESSAGES", 1500);
   const unsigned seed = static_cast<unsigned>(envNumber("VRQ_KILL_SEED", static_cast<int>(std::random_device{}())));
   std::mt19937 random(seed);
-  std::string pattern = (std::filesystem::temp_directory_path() / "chatkill.XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path root = pattern;
+  const std::filesystem::path root = freshFolder("chatkill");
+  ASSERT_FALSE(root.empty());
   long lostTotal = 0, doubledTotal = 0, receiptedUnkeptTotal = 0, caughtUncommitted = 0;
 
   for (int round = 0; round < rounds; ++round) {
@@ -359,10 +370,7 @@ TEST(ChatKillLoop, DISABLED_Sender) {
     base::RunLoop::main().postFromAnyThread([] { base::RunLoop::main().quit(); });
   }).detach();
   base::RunLoop::main().run();
-  client.reset();
-  base::RunLoop::main().runUntil([] { return false; }, 0.2);  // the store commits, the connection closes
-  std::fflush(stdout);
-  _exit(0);  // the input reader may still wait
+  endApp(std::move(client));
 }
 
 // The app killed 2 to 150 ms into each burst of 100 to 300 messages it types to a peer, and
@@ -374,9 +382,8 @@ TEST(ChatKillLoop, WhatThePeerGotIsInTheSendersHistoryAcrossKills) {
   const int kills = envNumber("VRQ_KILL_SENDS", 3);
   const unsigned seed = static_cast<unsigned>(envNumber("VRQ_KILL_SEED", static_cast<int>(std::random_device{}())));
   std::mt19937 random(seed);
-  std::string pattern = (std::filesystem::temp_directory_path() / "chatkill.XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
+  const std::filesystem::path dir = freshFolder("chatkill");
+  ASSERT_FALSE(dir.empty());
   const std::string sender = server->uniqueName("ksender");
   const std::string peerUser = server->uniqueName("kpeer");
   server->addAccount(sender, "pw");
@@ -455,9 +462,8 @@ TEST(ChatKillLoop, AGroupCatchUpCutShortByAKillEndsWithEveryMessageOnceInOrder) 
   const std::string receiver = server->uniqueName("grecv");
   server->addAccount(sender, "pw");
   server->addAccount(receiver, "pw");
-  std::string pattern = (std::filesystem::temp_directory_path() / "chatkillgroup.XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
+  const std::filesystem::path dir = freshFolder("chatkillgroup");
+  ASSERT_FALSE(dir.empty());
   const auto store = dir / "users" / receiver / "chat.sqlite";
 
   // The peer makes the room as a standard client does and speaks in it under its own name.
