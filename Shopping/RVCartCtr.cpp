@@ -172,7 +172,7 @@ void RVCartCtr::reCalPrice() {
 }
 
 void RVCartCtr::setAllFlags(const char* flag) {
-  for (auto& [id, groupStatus] : dicStats_.mutableEntries()) {
+  for (auto&& [id, groupStatus] : dicStats_.mutableEntries()) {
     groupStatus.set(ShopGroupStatus::kIsSel, flag);
     for (auto status : groupStatus[ShopGroupStatus::kProductList].items()) { status.set(ShopItemRecord::kIsSel, flag); }
   }

@@ -4,12 +4,15 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace base {
 
@@ -108,9 +111,11 @@ Value fromJsonValue(const nlohmann::json& j) {
       return Value(std::move(a));
     }
     case nlohmann::json::value_t::object: {
-      std::vector<Value::Dictionary::value_type> entries;
+      std::vector<Value::Dictionary::Entry> entries;
       entries.reserve(j.size());
-      for (auto it = j.begin(); it != j.end(); ++it) { entries.emplace_back(it.key(), fromJsonValue(it.value())); }
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        entries.push_back({ValueKey(it.key()), fromJsonValue(it.value())});
+      }
       return Value(Value::Dictionary::fromUnordered(std::move(entries)));
     }
     case nlohmann::json::value_t::binary:
@@ -365,9 +370,12 @@ Value Value::deepCopy() const {
     return Value(std::move(out));
   }
   if (isDictionary()) {
-    std::vector<Dictionary::value_type> out;
+    std::vector<Dictionary::Entry> out;
     out.reserve(size());
-    for (const auto& [k, item] : entries()) { out.emplace_back(k, item.deepCopy()); }
+    // The copy shares the key texts: they never change.
+    for (auto it = entries().begin(); it != entries().end(); ++it) {
+      out.push_back({it.base()->key, it.base()->value.deepCopy()});
+    }
     return Value(Dictionary::fromUnordered(std::move(out)));
   }
   return *this;
@@ -434,24 +442,30 @@ namespace {
 // or store we write must not overflow the stack.
 constexpr int kMaxJsonDepth = 512;
 
+// Each key name read once per reply: the rows of a list repeat the same few.
+using KeyNames = std::unordered_map<std::string_view, ValueKey>;
+
 // Depth is bounded by the parser (kMaxJsonDepth), so recursion is safe. A repeated key
 // keeps its last value, as nlohmann-json does.
-Value fromSimdJson(simdjson::dom::element e) {
+Value fromSimdJson(simdjson::dom::element e, KeyNames& keys) {
   switch (e.type()) {
     case simdjson::dom::element_type::ARRAY: {
       simdjson::dom::array array = e.get_array().value_unsafe();
       Value::Array items;
       items.reserve(array.size());
-      for (simdjson::dom::element item : array) { items.push_back(fromSimdJson(item)); }
+      for (simdjson::dom::element item : array) { items.push_back(fromSimdJson(item, keys)); }
       return Value(std::move(items));
     }
     case simdjson::dom::element_type::OBJECT: {
       // Held in a local: value_unsafe() refers into the temporary result.
       simdjson::dom::object object = e.get_object().value_unsafe();
-      std::vector<Value::Dictionary::value_type> entries;
+      std::vector<Value::Dictionary::Entry> entries;
       entries.reserve(object.size());
       for (simdjson::dom::key_value_pair field : object) {
-        entries.emplace_back(std::string(field.key), fromSimdJson(field.value));
+        // The parser's key texts live as long as the parse, as the names do.
+        auto name = keys.find(field.key);
+        if (name == keys.end()) { name = keys.emplace(field.key, ValueKey(std::string(field.key))).first; }
+        entries.push_back({name->second, fromSimdJson(field.value, keys)});
       }
       return Value(Value::Dictionary::fromUnordered(std::move(entries)));
     }
@@ -485,7 +499,10 @@ Result<Value> Value::parseJson(std::string_view text) {
   if (parser.allocate(text.size(), kMaxJsonDepth) == simdjson::SUCCESS) {
     simdjson::dom::element root;
     auto error = parser.parse(text.data(), text.size(), /*realloc_if_needed=*/true).get(root);
-    if (error == simdjson::SUCCESS) { return fromSimdJson(root); }
+    if (error == simdjson::SUCCESS) {
+      KeyNames keys;
+      return fromSimdJson(root, keys);
+    }
     if (error == simdjson::DEPTH_ERROR) { return Error{1, "JSON nests too deeply"}; }
     // A number simdjson cannot hold may still be JSON: nlohmann-json reads it as a real.
     if (error != simdjson::NUMBER_ERROR) { return Error{1, "text is not JSON"}; }
@@ -501,16 +518,36 @@ std::string Value::toJson(bool pretty) const {
                                  nlohmann::json::error_handler_t::replace);
 }
 
+struct ValueKey::Text {
+  std::atomic<long> references{1};
+  std::string text;
+};
+
+ValueKey::ValueKey(std::string text) : text_(new Text{.text = std::move(text)}) {}
+
+ValueKey::ValueKey(const ValueKey& other) noexcept : text_(other.text_) {
+  if (text_) { text_->references.fetch_add(1, std::memory_order_relaxed); }
+}
+
+ValueKey::~ValueKey() {
+  if (text_ && text_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) { delete text_; }
+}
+
+const std::string& ValueKey::str() const {
+  assert(text_);
+  return text_->text;
+}
+
 ValueDictionary::ValueDictionary(std::initializer_list<std::pair<const std::string, Value>> items) {
   entries_.reserve(items.size());
   for (const auto& [key, value] : items) { emplace(key, value); }
 }
 
-ValueDictionary ValueDictionary::fromUnordered(std::vector<value_type> entries) {
+ValueDictionary ValueDictionary::fromUnordered(std::vector<Entry> entries) {
   ValueDictionary out;
-  const auto byKey = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+  const auto byKey = [](const Entry& a, const Entry& b) { return a.key.str() < b.key.str(); };
   if (std::adjacent_find(entries.begin(), entries.end(),
-                         [&](const value_type& a, const value_type& b) { return !byKey(a, b); }) == entries.end()) {
+                         [&](const Entry& a, const Entry& b) { return !byKey(a, b); }) == entries.end()) {
     out.entries_ = std::move(entries);  // in order already, each key once
     return out;
   }
@@ -522,10 +559,26 @@ ValueDictionary ValueDictionary::fromUnordered(std::vector<value_type> entries) 
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return byKey(entries[a], entries[b]); });
   out.entries_.reserve(order.size());
   for (size_t i = 0; i < order.size(); ++i) {
-    if (i + 1 < order.size() && entries[order[i + 1]].first == entries[order[i]].first) { continue; }
+    if (i + 1 < order.size() && entries[order[i + 1]].key == entries[order[i]].key) { continue; }
     out.entries_.push_back(std::move(entries[order[i]]));
   }
   return out;
+}
+
+ValueDictionary::iterator ValueDictionary::begin() {
+  return iterator(entries_.begin());
+}
+
+ValueDictionary::iterator ValueDictionary::end() {
+  return iterator(entries_.end());
+}
+
+ValueDictionary::const_iterator ValueDictionary::begin() const {
+  return const_iterator(entries_.begin());
+}
+
+ValueDictionary::const_iterator ValueDictionary::end() const {
+  return const_iterator(entries_.end());
 }
 
 size_t ValueDictionary::size() const {
@@ -536,52 +589,52 @@ bool ValueDictionary::empty() const {
   return entries_.empty();
 }
 
-ValueDictionary::iterator ValueDictionary::lowerBound(std::string_view key) {
+std::vector<ValueDictionary::Entry>::iterator ValueDictionary::lowerBound(std::string_view key) {
   return std::lower_bound(entries_.begin(), entries_.end(), key,
-                          [](const value_type& entry, std::string_view k) { return entry.first < k; });
+                          [](const Entry& entry, std::string_view k) { return entry.key.str() < k; });
 }
 
-ValueDictionary::const_iterator ValueDictionary::lowerBound(std::string_view key) const {
+std::vector<ValueDictionary::Entry>::const_iterator ValueDictionary::lowerBound(std::string_view key) const {
   return std::lower_bound(entries_.begin(), entries_.end(), key,
-                          [](const value_type& entry, std::string_view k) { return entry.first < k; });
+                          [](const Entry& entry, std::string_view k) { return entry.key.str() < k; });
 }
 
 ValueDictionary::iterator ValueDictionary::find(std::string_view key) {
   auto it = lowerBound(key);
-  return it != entries_.end() && it->first == key ? it : entries_.end();
+  return iterator(it != entries_.end() && it->key.str() == key ? it : entries_.end());
 }
 
 ValueDictionary::const_iterator ValueDictionary::find(std::string_view key) const {
   auto it = lowerBound(key);
-  return it != entries_.end() && it->first == key ? it : entries_.end();
+  return const_iterator(it != entries_.end() && it->key.str() == key ? it : entries_.end());
 }
 
 bool ValueDictionary::contains(std::string_view key) const {
-  return find(key) != entries_.end();
+  return find(key) != end();
 }
 
 std::pair<ValueDictionary::iterator, bool> ValueDictionary::emplace(std::string key, Value value) {
   auto it = lowerBound(key);
-  if (it != entries_.end() && it->first == key) { return {it, false}; }
-  return {entries_.emplace(it, std::move(key), std::move(value)), true};
+  if (it != entries_.end() && it->key.str() == key) { return {iterator(it), false}; }
+  return {iterator(entries_.insert(it, Entry{ValueKey(std::move(key)), std::move(value)})), true};
 }
 
 std::pair<ValueDictionary::iterator, bool> ValueDictionary::insert_or_assign(std::string key, Value value) {
   auto it = lowerBound(key);
-  if (it != entries_.end() && it->first == key) {
-    it->second = std::move(value);
-    return {it, false};
+  if (it != entries_.end() && it->key.str() == key) {
+    it->value = std::move(value);
+    return {iterator(it), false};
   }
-  return {entries_.emplace(it, std::move(key), std::move(value)), true};
+  return {iterator(entries_.insert(it, Entry{ValueKey(std::move(key)), std::move(value)})), true};
 }
 
 ValueDictionary::iterator ValueDictionary::erase(const_iterator position) {
-  return entries_.erase(position);
+  return iterator(entries_.erase(position.base()));
 }
 
 size_t ValueDictionary::erase(std::string_view key) {
-  auto it = find(key);
-  if (it == entries_.end()) { return 0; }
+  auto it = lowerBound(key);
+  if (it == entries_.end() || it->key.str() != key) { return 0; }
   entries_.erase(it);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -15,26 +16,86 @@ namespace base {
 
 class Value;
 
+/// A dictionary key: an immutable text shared by reference. The rows of a reply share one
+/// copy of each key name, and an entry holds 8 bytes of key instead of a string's 32.
+class ValueKey {
+ public:
+  explicit ValueKey(std::string text);
+  ValueKey(const ValueKey& other) noexcept;
+  ValueKey(ValueKey&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
+  ValueKey& operator=(ValueKey other) noexcept {
+    std::swap(text_, other.text_);
+    return *this;
+  }
+  ~ValueKey();
+
+  const std::string& str() const;
+  bool operator==(const ValueKey& other) const { return text_ == other.text_ || str() == other.str(); }
+
+ private:
+  struct Text;
+  Text* text_;
+};
+
 /// A dictionary's entries, kept in key order in one block: a tree would spend a node and an
 /// allocation on each entry, and server replies hold thousands of rows of ten or so keys.
-/// Iterates as a std::map does (pairs of key and value, in key order); inserting or erasing
-/// moves the entries after it and invalidates iterators.
+/// Iterates as a std::map does (pairs of key and value, in key order; the pairs are made on
+/// the fly and refer to the entry); inserting or erasing moves the entries after it and
+/// invalidates iterators.
 class ValueDictionary {
  public:
-  using value_type = std::pair<std::string, Value>;
-  using iterator = std::vector<value_type>::iterator;
-  using const_iterator = std::vector<value_type>::const_iterator;
+  struct Entry;  // a key and its value
+
+  template <bool Const>
+  class Iterator {
+    using Base = std::conditional_t<Const, std::vector<Entry>::const_iterator, std::vector<Entry>::iterator>;
+
+   public:
+    using value_type = std::pair<std::string, Value>;
+    using reference = std::pair<const std::string&, std::conditional_t<Const, const Value&, Value&>>;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+    struct pointer {
+      reference entry;
+      reference* operator->() { return &entry; }
+    };
+
+    Iterator() = default;
+    explicit Iterator(Base base) : base_(base) {}
+    // A mutable iterator serves where a constant one is asked for.
+    template <bool C = Const, typename = std::enable_if_t<C>>
+    Iterator(const Iterator<false>& other) : base_(other.base()) {}
+
+    inline reference operator*() const;
+    pointer operator->() const { return pointer{**this}; }
+    Iterator& operator++() {
+      ++base_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++base_;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return base_ == other.base_; }
+    const Base& base() const { return base_; }
+
+   private:
+    Base base_{};
+  };
+  using iterator = Iterator<false>;
+  using const_iterator = Iterator<true>;
 
   ValueDictionary() = default;
   // A repeated key keeps its first value, as inserting into a map would.
   ValueDictionary(std::initializer_list<std::pair<const std::string, Value>> items);
   // Entries in any order; a repeated key keeps its last value (as JSON readers do).
-  static ValueDictionary fromUnordered(std::vector<value_type> entries);
+  static ValueDictionary fromUnordered(std::vector<Entry> entries);
 
-  iterator begin() { return entries_.begin(); }
-  iterator end() { return entries_.end(); }
-  const_iterator begin() const { return entries_.begin(); }
-  const_iterator end() const { return entries_.end(); }
+  iterator begin();
+  iterator end();
+  const_iterator begin() const;
+  const_iterator end() const;
   size_t size() const;
   bool empty() const;
 
@@ -52,10 +113,10 @@ class ValueDictionary {
 
  private:
   // The first entry whose key is not less than `key`.
-  iterator lowerBound(std::string_view key);
-  const_iterator lowerBound(std::string_view key) const;
+  std::vector<Entry>::iterator lowerBound(std::string_view key);
+  std::vector<Entry>::const_iterator lowerBound(std::string_view key) const;
 
-  std::vector<value_type> entries_;
+  std::vector<Entry> entries_;
 };
 
 /// Server data and stored values: missing, null, bool, integer, real, text, array or
@@ -153,6 +214,17 @@ class Value {
                std::shared_ptr<Dictionary>>
       v_;
 };
+
+struct ValueDictionary::Entry {
+  ValueKey key;
+  Value value;
+  bool operator==(const Entry& other) const { return key == other.key && value == other.value; }
+};
+
+template <bool Const>
+typename ValueDictionary::Iterator<Const>::reference ValueDictionary::Iterator<Const>::operator*() const {
+  return reference{base_->key.str(), base_->value};
+}
 
 // Reading rules on raw text, shared with the string helpers.
 std::int64_t integerValueOfText(std::string_view text);

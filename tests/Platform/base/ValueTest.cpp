@@ -145,6 +145,24 @@ TEST(ValueTest, DictionariesKeepKeysInOrderWhateverTheyCameIn) {
   EXPECT_EQ(Value::dictionary({{"k", 1}, {"k", 2}})["k"].integerValue(), 1) << "a literal keeps the first";
 }
 
+// A list reply's rows repeat the same key names: they hold one copy of each, and so does a
+// deep copy, while a key set on one row is that row's own.
+TEST(ValueTest, RowsOfAReplyShareTheirKeyNames) {
+  auto parsed = Value::parseJson(R"([{"latitude":"31.2","userid":1},{"userid":2,"latitude":"31.3"}])");
+  ASSERT_TRUE(parsed.ok());
+  const Value& rows = parsed.value();
+  const auto keyText = [](const Value& row, std::string_view key) { return &row.entries().find(key)->first; };
+  EXPECT_EQ(keyText(rows.at(0), "latitude"), keyText(rows.at(1), "latitude"));
+  Value copy = rows.deepCopy();
+  EXPECT_EQ(keyText(copy.at(1), "userid"), keyText(rows.at(0), "userid"));
+
+  copy.at(0).set("nickname", "a");
+  rows.at(1).set("nickname", "b");
+  EXPECT_NE(keyText(copy.at(0), "nickname"), keyText(rows.at(1), "nickname"));
+  EXPECT_EQ(copy.at(0)["nickname"].text(), "a");
+  EXPECT_EQ(copy.at(1).keys(), (std::vector<std::string>{"latitude", "userid"})) << "the copy is its own";
+}
+
 TEST(ValueTest, CollectionsAreSharedUntilDeepCopied) {
   auto row = Value::dictionary({{"praise", 1}});
   auto list = Value::array({row});
