@@ -218,7 +218,7 @@ void ChatComposer::resendMessage(const std::shared_ptr<sdk::ChatMessage>& messag
   const auto state = message->deliveryState;
   if (state != sdk::ChatDeliveryState::Failure && state != sdk::ChatDeliveryState::Pending) { return; }
   client->repostMessage(message);
-  if (auto row = screen->rows()->rowOfMessageId(message->messageId)) { screen->rows()->refreshRow(*row); }
+  if (auto row = screen->rows()->rowOfMessage(message->messageId, message->from)) { screen->rows()->refreshRow(*row); }
 }
 
 // ---------------------------------------------------------------- more panel and picker

@@ -41,10 +41,11 @@ std::shared_ptr<MessageModel> ChatRowsModel::modelAt(size_t row) const {
   return model ? *model : nullptr;
 }
 
-std::optional<size_t> ChatRowsModel::rowOfMessageId(const std::string& messageId) const {
+std::optional<size_t> ChatRowsModel::rowOfMessage(const std::string& messageId, const std::string& sender) const {
   for (size_t i = 0; i < rows_.size(); ++i) {
     auto model = modelAt(i);
-    if (model && model->message() && model->message()->messageId == messageId) { return i; }
+    const auto* message = model ? model->message().get() : nullptr;
+    if (message && message->messageId == messageId && message->from == sender) { return i; }
   }
   return std::nullopt;
 }
@@ -145,11 +146,11 @@ void ChatRowsModel::rebuild(const std::shared_ptr<sdk::ChatMessage>& message, Ni
       [message, account = ChatServiceAccess::account()] {
         return MessageModelManager::modelWithMessage(message, account);
       },
-      [weak = weak_from_this(), nickName = std::move(nickName),
-       id = message->messageId](std::shared_ptr<MessageModel> model) {
+      [weak = weak_from_this(), nickName = std::move(nickName), id = message->messageId,
+       sender = message->from](std::shared_ptr<MessageModel> model) {
         auto self = weak.lock();
         if (!self || !model) { return; }
-        auto index = self->rowOfMessageId(id);
+        auto index = self->rowOfMessage(id, sender);
         if (!index) { return; }
         const std::string oldName = self->modelAt(*index)->username();
         std::optional<std::string> nick = nickName ? nickName(oldName) : std::nullopt;
@@ -158,9 +159,9 @@ void ChatRowsModel::rebuild(const std::shared_ptr<sdk::ChatMessage>& message, Ni
       });
 }
 
-void ChatRowsModel::changeMessage(const std::string& messageId,
+void ChatRowsModel::changeMessage(const std::string& messageId, const std::string& sender,
                                   const std::function<void(sdk::ChatMessage& shown)>& change) {
-  auto index = rowOfMessageId(messageId);
+  auto index = rowOfMessage(messageId, sender);
   if (!index) { return; }
   change(*modelAt(*index)->message());
   refreshAll();
@@ -186,8 +187,9 @@ void ChatRowsModel::removeRow(size_t row) {
   auto model = modelAt(row);
   if (!model || !model->message()) { return; }
   const std::string id = model->message()->messageId;
-  if (conversation_) { conversation_->deleteMessage(id); }
-  std::erase_if(messages_, [&id](const auto& message) { return message->messageId == id; });
+  const std::string sender = model->message()->from;
+  if (conversation_) { conversation_->deleteMessage(id, sender); }
+  std::erase_if(messages_, [&](const auto& message) { return message->messageId == id && message->from == sender; });
   std::vector<size_t> gone{row};
   const bool timeBefore = std::holds_alternative<std::string>(rows_[row - 1]);
   const bool timeOrEndAfter = row + 1 >= rows_.size() || std::holds_alternative<std::string>(rows_[row + 1]);

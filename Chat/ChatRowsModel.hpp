@@ -70,7 +70,8 @@ class ChatRowsModel : public std::enable_shared_from_this<ChatRowsModel> {
 
   // The message row's model; null for a time row or past the end.
   std::shared_ptr<MessageModel> modelAt(size_t row) const;
-  std::optional<size_t> rowOfMessageId(const std::string& messageId) const;
+  // The row of the message with that id from that sender (ids are unique per sender only).
+  std::optional<size_t> rowOfMessage(const std::string& messageId, const std::string& sender) const;
 
   // The newest window (the messages shown plus a page) replaces the rows; `afterLoad`
   // runs after that, also when there was nothing to load.
@@ -81,12 +82,13 @@ class ChatRowsModel : public std::enable_shared_from_this<ChatRowsModel> {
   void append(const std::shared_ptr<sdk::ChatMessage>& message);
   // The messages shown formatted anew from a cleared time tag.
   void reformat();
-  // The row of the message (same id) of this conversation gets a model made anew, with
+  // The row of the message (same id and sender) of this conversation gets a model made anew, with
   // the nick name `nickName` gives for the sender (else the sender's user name).
   void rebuild(const std::shared_ptr<sdk::ChatMessage>& message, NickName nickName);
-  // `change` runs on the shown message of that id (not at all when none is shown); then
-  // every row is shown again.
-  void changeMessage(const std::string& messageId, const std::function<void(sdk::ChatMessage& shown)>& change);
+  // `change` runs on the shown message of that id from that sender (not at all when none
+  // is shown); then every row is shown again.
+  void changeMessage(const std::string& messageId, const std::string& sender,
+                     const std::function<void(sdk::ChatMessage& shown)>& change);
   // The row (every row) is shown again: its model's state changed in place.
   void refreshRow(size_t row);
   void refreshAll();

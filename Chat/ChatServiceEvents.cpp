@@ -81,15 +81,17 @@ void ChatServiceEvents::onCommandMessage(const std::shared_ptr<sdk::ChatMessage>
 void ChatServiceEvents::onMessageSent(const std::shared_ptr<sdk::ChatMessage>& message, const base::Status&) {
   auto screen = screen_.lock();
   if (!message || !screen) { return; }
-  screen->rows()->changeMessage(message->messageId, [&message](sdk::ChatMessage& shown) {
+  screen->rows()->changeMessage(message->messageId, message->from, [&message](sdk::ChatMessage& shown) {
     if (&shown != message.get()) { shown.deliveryState = message->deliveryState; }
   });
 }
 
 void ChatServiceEvents::onReadAck(const sdk::ChatReceipt& receipt) {
-  if (auto screen = screen_.lock()) {
-    screen->rows()->changeMessage(receipt.messageId, [](sdk::ChatMessage& shown) { shown.isReadAcked = true; });
-  }
+  auto screen = screen_.lock();
+  auto account = ChatServiceAccess::account();  // the receipt is for one of ours
+  if (!screen || !account) { return; }
+  screen->rows()->changeMessage(receipt.messageId, account->username,
+                                [](sdk::ChatMessage& shown) { shown.isReadAcked = true; });
 }
 
 void ChatServiceEvents::onDeliveryAck(const std::string& messageId, const std::string& peer,
@@ -97,8 +99,10 @@ void ChatServiceEvents::onDeliveryAck(const std::string& messageId, const std::s
   auto screen = screen_.lock();
   if (status.ok() || !screen) { return; }
   auto& rows = *screen->rows();
-  auto index =
-      rows.conversation() && peer == rows.conversation()->peer() ? rows.rowOfMessageId(messageId) : std::nullopt;
+  auto account = ChatServiceAccess::account();  // the ack is for one of ours
+  auto index = account && rows.conversation() && peer == rows.conversation()->peer()
+                   ? rows.rowOfMessage(messageId, account->username)
+                   : std::nullopt;
   if (!index) { return; }
   auto message = rows.modelAt(*index)->message();
   message->deliveryState = sdk::ChatDeliveryState::Failure;

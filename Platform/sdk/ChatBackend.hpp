@@ -87,9 +87,11 @@ class ChatBackend {
   // True while a request is out on the network with its reply still to come (automation
   // waits on it; a backend that answers through the run loop alone has none).
   virtual bool hasWorkInFlight() const { return false; }
-  // Signing in as another user ends the session's previous sign-in.
+  // Signing in as another user ends the session's previous sign-in. A server that cannot
+  // be reached answers kChatErrorNetwork.
   virtual void signIn(const std::string& username, const std::string& password, Reply<ChatSession> reply) = 0;
-  // Signs in again with the token of an earlier session.
+  // Signs in again with the token of an earlier session. While the server cannot be
+  // reached it keeps trying, as a dropped connection does, and answers once in or refused.
   virtual void resume(const std::string& username, const std::string& token, Reply<ChatSession> reply) = 0;
   virtual void signOut(bool unbindDeviceToken, Reply<base::Ok> reply) = 0;
   virtual void bindDeviceToken(const std::string& token, Reply<base::Ok> reply) = 0;

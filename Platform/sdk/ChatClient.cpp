@@ -3,6 +3,7 @@
 #include "Platform/base/Clock.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/sdk/ChatActionQueue.hpp"
 #include "Platform/sdk/ChatStore.hpp"
 #include "Platform/sdk/PostedOnce.hpp"
 
@@ -55,7 +56,7 @@ class ChatClient::Sink : public ChatBackendSink {
     if (auto client = signedInClient()) {
       // Answers a server out of reach refused go now (a backend that reconnects by
       // itself has kept them).
-      if (state == ConnectionState::Connected && client->loggedIn_) { client->sendActions(); }
+      if (state == ConnectionState::Connected && client->loggedIn_) { client->actions_->sendAll(); }
       client->notifyLater([state](ChatClientObserver& o) { o.onConnectionChanged(state); });
     }
   }
@@ -108,7 +109,7 @@ class ChatClient::Sink : public ChatBackendSink {
     // The stored row is marked in place, also for a message sent in an earlier run; a
     // message the app holds is marked too. Only a message of ours to that peer.
     if (!client->store_->markDeliveryAcked(messageId, status.ok(), client->storeUser_, peer)) { return; }
-    if (auto message = client->liveMessage(messageId)) {
+    if (auto message = client->liveMessage({messageId, client->storeUser_, peer})) {
       if (status.ok()) {
         message->isDeliveryAcked = true;
       } else {
@@ -130,12 +131,18 @@ class ChatClient::Sink : public ChatBackendSink {
     if (!client) { return; }
     // Only a stored message of ours is marked: an ack for another is forged or stale.
     if (!client->store_->markReadAcked(receipt.messageId, client->storeUser_)) { return; }
-    if (auto message = client->liveMessage(receipt.messageId)) { message->isReadAcked = true; }
+    // The receipt names the reader, which is the conversation of a single chat only.
+    for (auto it = client->live_.lower_bound({receipt.messageId, client->storeUser_, {}});
+         it != client->live_.end() && it->first.messageId == receipt.messageId &&
+         it->first.sender == client->storeUser_;
+         ++it) {
+      if (auto message = it->second.lock()) { message->isReadAcked = true; }
+    }
     client->notifyLater([receipt](ChatClientObserver& o) { o.onReadAck(receipt); });
   }
   void buddyRequested(const std::string& username, const std::string& message) override {
     if (auto client = storeClient()) {
-      if (client->answerWaits({}, username)) { return; }
+      if (client->actions_->answerWaits({}, username)) { return; }
       client->notifyLater([username, message](ChatClientObserver& o) { o.onBuddyRequest(username, message); });
     }
   }
@@ -148,7 +155,7 @@ class ChatClient::Sink : public ChatBackendSink {
   void joinApplied(const std::string& groupId, const std::string& groupName, const std::string& applicant,
                    const std::string& reason) override {
     if (auto client = storeClient()) {
-      if (client->answerWaits(groupId, applicant)) { return; }
+      if (client->actions_->answerWaits(groupId, applicant)) { return; }
       client->notifyLater(
           [=](ChatClientObserver& o) { o.onJoinApplication(groupId, groupName, applicant, reason, base::Ok{}); });
     }
@@ -219,6 +226,17 @@ std::shared_ptr<ChatClient> ChatClient::create(std::shared_ptr<ChatBackend> back
   std::shared_ptr<ChatClient> client(new ChatClient(std::move(backend), std::move(accountFile)));
   client->sink_ = std::make_shared<Sink>(client);
   client->backend_->setSink(client->sink_);
+  std::weak_ptr<ChatClient> weak = client;
+  client->actions_ = ChatActionQueue::create(
+      [weak](const ChatAction& action, std::function<void(const base::Result<base::Ok>&)> reply) {
+        auto self = weak.lock();
+        if (!self) { return; }
+        self->backend_->perform(
+            action, postedOnce<base::Result<base::Ok>>(std::move(reply), base::Result<base::Ok>(kCancelled)));
+      },
+      [weak](const ChatAction& action, const base::Status& status) {
+        if (auto self = weak.lock()) { self->actionEnded(action, status); }
+      });
   return client;
 }
 
@@ -435,7 +453,7 @@ void ChatClient::openStore(const std::string& username) {
   storeUser_ = username;
   // What an earlier run posted and never got out; sent again once signed in.
   unsent_ = store_->takeUnsent(username);
-  for (auto& [row, action] : store_->actions()) { actions_[row].action = std::move(action); }
+  actions_->open(store_);
   loadStore();
   // Before the sign-in goes out: groups are entered asking for what came after these.
   std::map<std::string, std::int64_t> marks;
@@ -448,7 +466,7 @@ void ChatClient::openStore(const std::string& username) {
 
 void ChatClient::closeStore() {
   unsent_.clear();
-  actions_.clear();
+  actions_->close();
   store_.reset();
   storeUser_.clear();
   conversations_.clear();
@@ -474,7 +492,7 @@ void ChatClient::loadStore() {
 
 void ChatClient::afterSignIn() {
   sendUnsent();
-  sendActions();
+  actions_->sendAll();
   if (!contactAutoFetch_ || !store_) { return; }
   backend_->fetchContacts(postedOnce<base::Result<std::vector<ChatBuddy>>>(
       [weak = weak_from_this()](const base::Result<std::vector<ChatBuddy>>& result) {
@@ -490,8 +508,8 @@ void ChatClient::sendUnsent() {
   // In the order they were posted, each once: one the user sent again meanwhile, or
   // deleted, is no longer pending.
   for (const auto& kept : std::exchange(unsent_, {})) {
-    auto message = liveMessage(kept->messageId);
-    if (!message) { message = store_ ? store_->message(kept->messageId) : nullptr; }
+    auto message = liveMessage(kept->key());
+    if (!message) { message = store_ ? store_->message(kept->key()) : nullptr; }
     if (!message || message->deliveryState != ChatDeliveryState::Pending) { continue; }
     send(message, /*again=*/true);
   }
@@ -646,26 +664,16 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message, bool again) {
   bool canSend = store_ && account_ && !message->to.empty() && !tooLong;
   // Stored once: on its way when it can be sent, else failed.
   message->deliveryState = canSend ? ChatDeliveryState::Delivering : ChatDeliveryState::Failure;
-  if (store_) { message->store = store_; }
-  // Handed to the network first: the store write below then overlaps the send instead of
-  // delaying it. The reply comes in a later turn, after the write. The ext is serialised
-  // once for both.
-  if (!message->ext.isMissing()) { message->extJson = message->ext.toJson(); }
-  if (canSend) {
-    // The server may still hold the earlier send, unanswered (a stall past the time-out):
-    // its answer decides again, rather than a second copy on the wire.
-    if (again && atBackend_.contains(message->messageId)) {
-      awaitAnswer(message);
-    } else {
-      sendToBackend(message);
-    }
-  }
+  bool kept = false;
   if (store_) {
+    message->store = store_;
+    // The ext is serialised once, for the store and later the wire.
+    if (!message->ext.isMissing()) { message->extJson = message->ext.toJson(); }
     // A new message is a new row, which the conversation can take on without reading the
     // store; a message with an id stored already replaces that row.
     ChatStore::Step step;
     const bool inserted = !again && store_->insertMessage(*message, &step);
-    if (!inserted) { store_->saveMessage(*message); }
+    kept = inserted || store_->saveMessage(*message);
     if (auto conversation = openConversation(message->conversationId, message->kind)) {
       // A message sent again keeps its time and its place in the store: the latest is the
       // store's, which a message of the same time stored after it stays.
@@ -678,12 +686,41 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message, bool again) {
       }
     }
   }
-  message->extJson.clear();
-  if (canSend) { return; }
-  base::Status status = !store_ || !account_ ? base::Error{kChatErrorNotLoggedIn, "not signed in"}
-                        : tooLong            ? base::Error{kChatErrorTooLarge, "the text is too long to send"}
-                                             : base::Error{kChatErrorInvalidArgument, "a message needs a receiver"};
-  notifyLater([message, status](ChatClientObserver& o) { o.onMessageSent(message, status); });
+  base::Status status = !store_ || !account_  ? base::Error{kChatErrorNotLoggedIn, "not signed in"}
+                        : tooLong             ? base::Error{kChatErrorTooLarge, "the text is too long to send"}
+                        : message->to.empty() ? base::Error{kChatErrorInvalidArgument, "a message needs a receiver"}
+                        : !kept               ? base::Error{kChatErrorFile, "the message could not be kept"}
+                                              : base::Status(base::Ok{});
+  // Set for this send only: the app may change the ext of the message it holds.
+  std::string extJson = std::exchange(message->extJson, {});
+  if (!status.ok()) {
+    message->deliveryState = ChatDeliveryState::Failure;
+    notifyLater([message, status](ChatClientObserver& o) { o.onMessageSent(message, status); });
+    return;
+  }
+  // Its time-out runs from now; the wire waits for the commit that holds the row (the
+  // burst's one commit, behind the turn's work), and goes only while this send still waits.
+  const std::uint64_t send = awaitAnswer(message);
+  store_->afterCommit([weak = weak_from_this(), message, send, again, extJson = std::move(extJson),
+                       lost = store_->batchesLost()]() mutable {
+    auto self = weak.lock();
+    if (!self || !self->pendingSends_.contains(send)) { return; }
+    if (!self->store_ || self->store_ != message->store.lock()) { return; }  // another account's now
+    if (self->store_->batchesLost() != lost) {
+      // An error rolled the batch back, this row with it: failed, as a write that failed.
+      self->forgetSend(send);
+      message->deliveryState = ChatDeliveryState::Failure;
+      base::Status status = base::Error{kChatErrorFile, "the message could not be kept"};
+      auto keep = self;
+      self->observers_.notify([&](ChatClientObserver& o) { o.onMessageSent(message, status); });
+      return;
+    }
+    // The server may still hold an earlier send, unanswered (a stall past the time-out): its
+    // answer decides again, rather than a second copy on the wire.
+    if (again && self->atBackend_.contains(message->key())) { return; }
+    message->extJson = std::move(extJson);  // the ext as stored
+    self->sendToBackend(message, send);
+  });
 }
 
 std::uint64_t ChatClient::awaitAnswer(const std::shared_ptr<ChatMessage>& message) {
@@ -697,16 +734,16 @@ std::uint64_t ChatClient::awaitAnswer(const std::shared_ptr<ChatMessage>& messag
   return send;
 }
 
-void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message) {
+void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message, std::uint64_t send) {
   // Whichever comes first, the server's answer or the time-out, decides; an answer that
   // the message got through still counts after the time-out (the peer has it).
-  const std::uint64_t send = awaitAnswer(message);
-  ++atBackend_[message->messageId];
-  auto handle = [weak = weak_from_this(), message, send](const base::Result<ChatSendReceipt>& result) {
+  const ChatMessageKey key = message->key();
+  ++atBackend_[key];
+  auto handle = [weak = weak_from_this(), message, send, key](const base::Result<ChatSendReceipt>& result) {
     auto self = weak.lock();
     if (self) {
       self->forgetSend(send);
-      if (auto it = self->atBackend_.find(message->messageId); it != self->atBackend_.end() && --it->second <= 0) {
+      if (auto it = self->atBackend_.find(key); it != self->atBackend_.end() && --it->second <= 0) {
         self->atBackend_.erase(it);
       }
     }
@@ -736,7 +773,7 @@ void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message) {
       if (uploaded) {
         self->store_->saveMessage(*message);
       } else {
-        self->store_->setDeliveryState(message->messageId, message->deliveryState);
+        self->store_->setDeliveryState(key, message->deliveryState);
       }
     }
     auto keep = self;
@@ -744,6 +781,7 @@ void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message) {
   };
   backend_->sendMessage(*message, postedOnce<base::Result<ChatSendReceipt>>(std::move(handle),
                                                                             base::Result<ChatSendReceipt>(kCancelled)));
+  message->extJson.clear();
 }
 
 // One timer for every message on its way, at the earliest deadline: a burst of sends
@@ -778,9 +816,7 @@ void ChatClient::sendDeadlinesPassed() {
     forgetSend(send);
     if (!message || message->deliveryState != ChatDeliveryState::Delivering) { continue; }
     message->deliveryState = ChatDeliveryState::Failure;
-    if (store_ && store_ == message->store.lock()) {
-      store_->setDeliveryState(message->messageId, message->deliveryState);
-    }
+    if (store_ && store_ == message->store.lock()) { store_->setDeliveryState(message->key(), message->deliveryState); }
     base::Status status = base::Error{kChatErrorNetwork, "the server did not take the message in time"};
     observers_.notify([&](ChatClientObserver& o) { o.onMessageSent(message, status); });
   }
@@ -794,13 +830,18 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   message->ext = incoming->ext.deepCopy();                  // collections are shared by reference
   // A client may send without an id: the message is kept under one of ours.
   if (message->messageId.empty()) { message->messageId = newChatMessageId(); }
-  // A peer's clock that runs ahead, by minutes or more, would show a time still to come and
-  // keep the message last after later ones: it is dated by its arrival here.
-  auto arrived = chatNowMs();
-  if (message->timestamp <= 0 || message->timestamp > arrived) { message->timestamp = arrived; }
   // The conversation is ours to name: the sender for a single chat, else the group or room.
   message->conversationId = message->kind == ChatKind::Single ? message->from : message->to;
   if (message->conversationId.empty() || message->conversationId == storeUser_) { return nullptr; }
+  // A peer's clock that runs ahead, by minutes or more, would show a time still to come and
+  // keep the message last after later ones: it is dated by its arrival here. Not before the
+  // conversation's latest, though: this device's clock may have gone back since that came.
+  auto arrived = chatNowMs();
+  if (message->timestamp <= 0 || message->timestamp > arrived) {
+    auto conversation = openConversation(message->conversationId, message->kind, /*create=*/false);
+    auto latest = conversation ? conversation->latestMessage() : nullptr;
+    message->timestamp = latest ? std::max(arrived, std::min(message->timestamp, latest->timestamp)) : arrived;
+  }
   message->isRead = false;
   message->isReadAcked = false;
   message->deliveryState = ChatDeliveryState::Delivered;
@@ -868,20 +909,15 @@ void ChatClient::keepLive(const std::shared_ptr<ChatMessage>& message) {
     std::erase_if(live_, [](const auto& entry) { return entry.second.expired(); });
     liveSweepAt_ = std::max<size_t>(256, live_.size() * 2);
   }
-  live_[message->messageId] = message;
+  live_[message->key()] = message;
 }
 
-std::shared_ptr<ChatMessage> ChatClient::liveMessage(const std::string& messageId) {
-  auto it = live_.find(messageId);
+std::shared_ptr<ChatMessage> ChatClient::liveMessage(const ChatMessageKey& key) {
+  auto it = live_.find(key);
   if (it == live_.end()) { return nullptr; }
   if (auto message = it->second.lock()) { return message; }
   live_.erase(it);
   return nullptr;
-}
-
-std::shared_ptr<ChatMessage> ChatClient::liveOrStored(const std::string& messageId) {
-  if (auto message = liveMessage(messageId)) { return message; }
-  return store_ ? store_->message(messageId) : nullptr;
 }
 
 void ChatClient::fetchThumbnail(const std::shared_ptr<ChatMessage>& message, MessageCompletion completion) {
@@ -938,7 +974,7 @@ void ChatClient::fetchFile(const std::shared_ptr<ChatMessage>& message, bool thu
       }
     }
     if (!self) { return; }
-    if (self->store_ && self->store_->hasMessage(message->messageId)) { self->store_->saveMessage(*message); }
+    if (self->store_ && self->store_->hasMessage(message->key())) { self->store_->saveMessage(*message); }
     if (result.ok()) {
       self->notifyLater([message](ChatClientObserver& o) { o.onAttachmentProgress(message, 1.0); });
     }
@@ -958,7 +994,7 @@ void ChatClient::acknowledgeRead(const std::shared_ptr<ChatMessage>& message) {
     return;
   }
   if (!store_ || message->from == storeUser_) { return; }
-  auto stored = store_->message(message->messageId, message->conversationId);
+  auto stored = store_->message(message->key());
   if (!stored || stored->isReadAcked) {
     message->isReadAcked = message->isReadAcked || (stored && stored->isReadAcked);
     return;
@@ -1038,77 +1074,18 @@ base::Status ChatClient::queueAction(ChatAction action, StatusCompletion done) {
   // Kept for the account known here, also while the server is away: it goes after the
   // next sign-in. Without a store (nothing kept on this device) only for this run.
   if (!account_) { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
-  for (auto& [row, queued] : actions_) {
-    if (queued.action != action) { continue; }
-    if (done) { queued.waiting.push_back(std::move(done)); }
-    return base::Ok{};
-  }
-  const std::int64_t row = store_ ? store_->addAction(action) : -static_cast<std::int64_t>(++unstoredActions_);
-  auto& queued = actions_[row];
-  queued.action = std::move(action);
-  if (done) { queued.waiting.push_back(std::move(done)); }
-  if (loggedIn_) { sendAction(row); }
-  return base::Ok{};
+  return actions_->add(std::move(action), std::move(done), /*sendNow=*/loggedIn_);
 }
 
-bool ChatClient::answerWaits(const std::string& groupId, const std::string& user) const {
-  // Answered here already, the answer still on its way: the server hands a request it has
-  // no answer to out again at each sign-in.
-  for (const auto& [row, queued] : actions_) {
-    const auto kind = queued.action.kind;
-    const bool buddy = kind == ChatAction::Kind::AcceptBuddy || kind == ChatAction::Kind::DeclineBuddy;
-    const bool join = kind == ChatAction::Kind::AcceptJoin || kind == ChatAction::Kind::DeclineJoin;
-    if ((groupId.empty() ? buddy : join) && queued.action.groupId == groupId && queued.action.user == user) {
-      return true;
-    }
-  }
-  return false;
+void ChatClient::actionEnded(const ChatAction& action, const base::Status& status) {
+  auto keep = shared_from_this();
+  if (action.kind == ChatAction::Kind::RequestBuddy && !status.ok()) { unmarkAsked(action.user); }
+  observers_.notify([&](ChatClientObserver& o) { o.onActionDone(action, status); });
 }
 
 std::vector<ChatAction> ChatClient::pendingActions() const {
   base::assertMainThread();
-  std::vector<ChatAction> out;
-  for (const auto& [row, queued] : actions_) { out.push_back(queued.action); }
-  return out;
-}
-
-void ChatClient::sendActions() {
-  ++actionRounds_;
-  for (auto& [row, queued] : actions_) {
-    if (!queued.onItsWay) { sendAction(row); }
-  }
-}
-
-void ChatClient::sendAction(std::int64_t row) {
-  auto it = actions_.find(row);
-  if (it == actions_.end()) { return; }
-  it->second.onItsWay = true;
-  auto handle = [weak = weak_from_this(), row, round = actionRounds_,
-                 store = std::weak_ptr<ChatStore>(store_)](const base::Result<base::Ok>& result) {
-    auto self = weak.lock();
-    if (!self || self->store_ != store.lock()) { return; }  // another account's now
-    auto queued = self->actions_.find(row);
-    if (queued == self->actions_.end()) { return; }
-    const int code = result.ok() ? 0 : result.error().code;
-    if (code == kChatErrorNotLoggedIn || code == kChatErrorNetwork || code == kChatErrorCancelled) {
-      // Kept: the next sign-in or connection sends it, or this one, which came while the
-      // refusal was on its way.
-      queued->second.onItsWay = false;
-      if (self->loggedIn_ && self->actionRounds_ != round) { self->sendAction(row); }
-      return;
-    }
-    auto waiting = std::move(queued->second.waiting);
-    const ChatAction action = std::move(queued->second.action);
-    self->actions_.erase(queued);
-    if (self->store_) { self->store_->removeAction(row); }
-    base::Status status = result.ok() ? base::Status(base::Ok{}) : base::Status(result.error());
-    auto keep = self;
-    if (action.kind == ChatAction::Kind::RequestBuddy && !status.ok()) { self->unmarkAsked(action.user); }
-    for (const auto& done : waiting) { done(status); }
-    self->observers_.notify([&](ChatClientObserver& o) { o.onActionDone(action, status); });
-  };
-  backend_->perform(it->second.action,
-                    postedOnce<base::Result<base::Ok>>(std::move(handle), base::Result<base::Ok>(kCancelled)));
+  return actions_->pending();
 }
 
 void ChatClient::joinChatRoom(const std::string& roomId, RoomCompletion completion) {

@@ -23,6 +23,7 @@
 
 namespace sdk {
 
+class ChatActionQueue;
 class ChatStore;
 
 // Characters (code points) of UTF-8 text, as kChatTextLimit counts them.
@@ -166,9 +167,13 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void afterSignIn();
   // Sends what the store kept as unsent when it opened (see ChatStore::takeUnsent).
   void sendUnsent();
-  // `again`: the message is stored already (a resend, or unsent from an earlier run).
+  // `again`: the message is stored already (a resend, or unsent from an earlier run). It
+  // goes to the backend once the store's commit holds it: a message the peer got is never
+  // missing from the sender's history, also when the app dies right after sending it.
   void send(const std::shared_ptr<ChatMessage>& message, bool again);
-  void sendToBackend(const std::shared_ptr<ChatMessage>& message);
+  // Hands the message to the backend, as the send's number `send` (awaitAnswer's) when
+  // that is still waiting for its answer.
+  void sendToBackend(const std::shared_ptr<ChatMessage>& message, std::uint64_t send);
   // The message waits for an answer, until its deadline; answers the send's number.
   std::uint64_t awaitAnswer(const std::shared_ptr<ChatMessage>& message);
   // The messages on their way fail at their deadline when still unanswered.
@@ -185,8 +190,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   // commit holds it (a kept one's sender may hear so).
   void confirmKept(std::uint64_t mark, Taken taken);
   void fetchFile(const std::shared_ptr<ChatMessage>& message, bool thumbnail, MessageCompletion completion);
-  std::shared_ptr<ChatMessage> liveMessage(const std::string& messageId);  // held by the app, or null
-  std::shared_ptr<ChatMessage> liveOrStored(const std::string& messageId);
+  std::shared_ptr<ChatMessage> liveMessage(const ChatMessageKey& key);  // held by the app, or null
   void keepLive(const std::shared_ptr<ChatMessage>& message);
   void unreadChanged();
   // After a write of the client's own to the conversation rows (its ChatStore::Step), which
@@ -197,12 +201,8 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void unmarkAsked(const std::string& username);
   // Keeps the answer and sends it when signed in (see acceptJoinApplication).
   base::Status queueAction(ChatAction action, StatusCompletion done);
-  // An answer to the friend request of `user` (no group), or to the user's application to
-  // join the group, waits for the server.
-  bool answerWaits(const std::string& groupId, const std::string& user) const;
-  // Sends the kept answers not on their way yet, in the order given.
-  void sendActions();
-  void sendAction(std::int64_t row);
+  // From the queue: the server took the action or refused it for good.
+  void actionEnded(const ChatAction& action, const base::Status& status);
   template <class F>
   void notifyLater(F f);
 
@@ -230,14 +230,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   std::vector<ChatGroup> groups_;
   std::vector<ChatBuddy> contacts_;
   std::vector<std::shared_ptr<ChatMessage>> unsent_;  // found when the store opened, sent after sign-in
-  struct QueuedAction {
-    ChatAction action;
-    std::vector<StatusCompletion> waiting;
-    bool onItsWay = false;
-  };
-  std::map<std::int64_t, QueuedAction> actions_;  // by the store's row, oldest first
-  std::uint64_t unstoredActions_ = 0;             // rows of those kept without a store
-  std::uint64_t actionRounds_ = 0;                // sign-ins and reconnections that sent them
+  std::shared_ptr<ChatActionQueue> actions_;          // the account's requests and answers for the server
   struct PendingSend {
     std::shared_ptr<ChatMessage> message;
     double deadline = 0;  // on the run loop's clock
@@ -249,13 +242,13 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   };
   std::shared_ptr<Kept> kept_ = std::make_shared<Kept>();
   std::map<std::uint64_t, PendingSend> pendingSends_;  // by send
-  std::map<std::string, int> atBackend_;               // sends the backend has not answered yet, by message id
+  std::map<ChatMessageKey, int> atBackend_;            // sends the backend has not answered yet, by message
   std::set<std::pair<double, std::uint64_t>> sendDeadlines_;
   std::uint64_t sendsMade_ = 0;
   double deadlineTimerDue_ = std::numeric_limits<double>::infinity();
   base::CancelHandle deadlineTimer_;
   // Messages handed to the app whose state may still change (sent, awaiting acks).
-  std::map<std::string, std::weak_ptr<ChatMessage>> live_;
+  std::map<ChatMessageKey, std::weak_ptr<ChatMessage>> live_;
   size_t liveSweepAt_ = 256;
   std::shared_ptr<std::atomic<bool>> unreadNoticePending_ = std::make_shared<std::atomic<bool>>(false);
 };

@@ -43,20 +43,19 @@ bool ChatConversation::markAllRead() {
   return true;
 }
 
-bool ChatConversation::markMessageRead(const std::string& messageId, bool read) {
+bool ChatConversation::markMessageRead(const std::string& messageId, const std::string& sender, bool read) {
   auto store = store_.lock();
-  if (!store) { return false; }
-  auto message = store->message(messageId, peer_);
-  if (!message || !store->markRead(messageId, read, peer_)) { return false; }
+  if (!store || !store->markRead({messageId, sender, peer_}, read)) { return false; }
   refresh(/*tell=*/true);
   return true;
 }
 
-bool ChatConversation::deleteMessage(const std::string& messageId) {
+bool ChatConversation::deleteMessage(const std::string& messageId, const std::string& sender) {
   auto store = store_.lock();
   if (!store) { return false; }
-  auto message = store->message(messageId, peer_);
-  if (!message || !store->deleteMessage(messageId, peer_)) { return false; }
+  const ChatMessageKey key{messageId, sender, peer_};
+  auto message = store->message(key);
+  if (!message || !store->deleteMessage(key)) { return false; }
   refresh(/*tell=*/!message->isRead);
   return true;
 }
@@ -78,7 +77,7 @@ std::vector<std::shared_ptr<ChatMessage>> ChatConversation::loadMessages(int cou
 std::vector<std::shared_ptr<ChatMessage>> ChatConversation::loadMessagesBefore(int count,
                                                                                const ChatMessage& message) const {
   auto store = store_.lock();
-  return store ? store->loadMessagesBefore(peer_, count, message.messageId, message.timestamp)
+  return store ? store->loadMessagesBefore({message.messageId, message.from, peer_}, count, message.timestamp)
                : std::vector<std::shared_ptr<ChatMessage>>{};
 }
 
@@ -94,7 +93,7 @@ void ChatConversation::reload() {
 void ChatConversation::setLatestMessage(std::shared_ptr<ChatMessage> message) {
   std::lock_guard lock(mutex_);
   readAt_ = kUnread;
-  if (!latest_ || !message || message->timestamp >= latestTime_ || message->messageId == latest_->messageId) {
+  if (!latest_ || !message || message->timestamp >= latestTime_ || message->key() == latest_->key()) {
     latestTime_ = message ? message->timestamp : 0;
     latest_ = std::move(message);
   }
@@ -105,9 +104,7 @@ void ChatConversation::noteInserted(std::shared_ptr<ChatMessage> message, std::u
   std::lock_guard lock(mutex_);
   if (readAt_ != kUnread && readAt_ == after) {
     // Read since the write: counted already; the live object stands for the stored copy.
-    if (latest_ && latest_->messageId == message->messageId && latest_->from == message->from) {
-      latest_ = std::move(message);
-    }
+    if (latest_ && latest_->key() == message->key()) { latest_ = std::move(message); }
     return;
   }
   // A new row is the last of the conversation (the store numbers rows in the order they
@@ -133,7 +130,7 @@ void ChatConversation::refresh(bool tell) {
     unread_ = read.unread;
     readAt_ = read.version;
     // The live object the app already holds stays the latest when it is the same message.
-    if (!read.latest || !latest_ || latest_->messageId != read.latest->messageId) { latest_ = read.latest; }
+    if (!read.latest || !latest_ || latest_->key() != read.latest->key()) { latest_ = read.latest; }
     latestTime_ = read.latest ? read.latest->timestamp : 0;
   }
   if (tell && before != read.unread && unreadChanged_) { unreadChanged_(); }

@@ -36,11 +36,12 @@ class ChatConversation {
   base::Value extras() const;
   void setExtras(base::Value extras);
 
-  // Each answers whether something changed.
+  // Each answers whether something changed. A message is named by its id and sender: ids
+  // are unique only per sender.
   bool markAllRead();
-  bool markMessageRead(const std::string& messageId, bool read);
+  bool markMessageRead(const std::string& messageId, const std::string& sender, bool read);
   // A deleted message stays deleted, also when the server hands it out again.
-  bool deleteMessage(const std::string& messageId);
+  bool deleteMessage(const std::string& messageId, const std::string& sender);
   bool deleteAllMessages();
   // The newest `count` messages older than `beforeMs` (every time when beforeMs <= 0),
   // oldest first, sent and received alike. Reads one page from the store.

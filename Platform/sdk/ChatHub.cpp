@@ -42,6 +42,12 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
   void resume(const std::string& username, const std::string& token, Reply<ChatSession> reply) override {
     auto hub = hub_.lock();
     if (!hub) { return reply(gone()); }
+    // Waits for a server out of reach, as a dropped connection does (an injected failure
+    // comes first).
+    if (!hub->reachable_ && hub->failures_[Operation::Resume].empty()) {
+      waitingResume_ = WaitingResume{username, token, std::move(reply)};
+      return;
+    }
     if (auto failure = hub->failureFor(Operation::Resume)) { return reply(*failure); }
     auto account = hub->accounts_.find(username);
     if (account == hub->accounts_.end()) {
@@ -56,6 +62,9 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
   void signOut(bool unbindDeviceToken, Reply<base::Ok> reply) override {
     auto hub = hub_.lock();
     if (!hub) { return reply(gone()); }
+    if (auto waiting = std::exchange(waitingResume_, std::nullopt)) {  // given up here, whatever the server says
+      waiting->reply(base::Error{kChatErrorNotLoggedIn, "signed out"});
+    }
     if (auto failure = hub->failureFor(Operation::SignOut)) { return reply(*failure); }
     if (username_.empty()) { return reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
     auto account = hub->accounts_.find(username_);
@@ -347,12 +356,24 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
   const std::string& username() const { return username_; }
   void setUsername(std::string username) { username_ = std::move(username); }
   std::shared_ptr<ChatBackendSink> sink() const { return sink_.lock(); }
+  // The server is back: a sign-in that waited for it goes on.
+  void serverBack() {
+    if (auto waiting = std::exchange(waitingResume_, std::nullopt)) {
+      resume(waiting->username, waiting->token, std::move(waiting->reply));
+    }
+  }
 
  private:
+  struct WaitingResume {
+    std::string username;
+    std::string token;
+    Reply<ChatSession> reply;
+  };
   static base::Error gone() { return base::Error{kChatErrorNetwork, "the chat server is gone"}; }
   std::weak_ptr<ChatHub> hub_;
   std::weak_ptr<ChatBackendSink> sink_;
   std::string username_;
+  std::optional<WaitingResume> waitingResume_;
 };
 
 std::shared_ptr<ChatHub> ChatHub::create() {
@@ -396,13 +417,18 @@ void ChatHub::signInElsewhere(const std::string& username) {
 void ChatHub::setReachable(bool reachable) {
   if (reachable_ == reachable) { return; }
   reachable_ = reachable;
+  std::vector<std::shared_ptr<Session>> live;
   for (const auto& weak : sessions_) {
-    auto session = weak.lock();
-    if (!session || session->username().empty()) { continue; }
+    if (auto session = weak.lock()) { live.push_back(std::move(session)); }
+  }
+  for (const auto& session : live) {
+    if (session->username().empty()) { continue; }
     if (auto sink = session->sink()) {
       sink->connectionChanged(reachable ? ConnectionState::Connected : ConnectionState::Disconnected);
     }
   }
+  if (!reachable) { return; }
+  for (const auto& session : live) { session->serverBack(); }
 }
 
 void ChatHub::setStalled(bool stalled) {

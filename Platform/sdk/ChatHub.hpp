@@ -56,8 +56,9 @@ class ChatHub : public std::enable_shared_from_this<ChatHub> {
   // Another device signs in as the user: its sessions here hear logged-in-elsewhere
   // and are signed out, and their resume tokens stop working.
   void signInElsewhere(const std::string& username);
-  // An unreachable server fails every request with kChatErrorNetwork; signed-in
-  // sessions hear each change as connection-changed.
+  // An unreachable server fails every request with kChatErrorNetwork but a resume, which
+  // waits and goes on once the server is back; signed-in sessions hear each change as
+  // connection-changed.
   void setReachable(bool reachable);
   // A stalled server keeps its connections but answers no send: each waits, unanswered
   // and undelivered, until the server wakes and takes them in the order sent.

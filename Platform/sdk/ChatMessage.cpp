@@ -165,7 +165,7 @@ std::shared_ptr<ChatMessage> ChatMessage::create(std::string to, ChatKind kind, 
 
 bool ChatMessage::saveExtras() const {
   auto kept = store.lock();
-  return kept && kept->updateExt(messageId, ext, conversationId);
+  return kept && kept->updateExt(key(), ext);
 }
 
 }  // namespace sdk

@@ -3,6 +3,7 @@
 #include "Platform/base/Value.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
 
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +60,16 @@ struct ChatBody {
   bool operator==(const ChatBody&) const = default;
 };
 
+/// Which stored message: an id is unique only per sender in a conversation (simple clients
+/// count 1, 2, 3, and two members of a room may both send "1").
+struct ChatMessageKey {
+  std::string messageId;
+  std::string sender;
+  std::string peer;  // the conversation
+  bool operator==(const ChatMessageKey&) const = default;
+  auto operator<=>(const ChatMessageKey&) const = default;
+};
+
 /// One chat message, shared between the service and the screens that show it. The
 /// service updates the delivery and read state of the message it handed out (postMessage,
 /// onMessage); loadMessages hands out fresh copies from the store.
@@ -88,6 +99,7 @@ struct ChatMessage {
   static std::shared_ptr<ChatMessage> create(std::string to, ChatKind kind, std::vector<ChatBody> bodies,
                                              base::Value ext = {});
   const ChatBody* firstBody() const { return bodies.empty() ? nullptr : &bodies.front(); }
+  ChatMessageKey key() const { return {messageId, from, conversationId}; }
   // Keeps the current ext in this device's chat store only; it is never sent. False when
   // the message is not stored here (not yet posted, deleted, or the store is gone).
   // Safe from any thread.

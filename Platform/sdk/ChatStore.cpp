@@ -463,27 +463,28 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
   return changed;
 }
 
-bool ChatStore::hasMessage(const std::string& messageId) {
-  return message(messageId) != nullptr;
+bool ChatStore::hasMessage(const ChatMessageKey& key) {
+  return message(key) != nullptr;
 }
 
-bool ChatStore::wasDeleted(const std::string& messageId) {
+bool ChatStore::wasDeleted(const ChatMessageKey& key) {
   std::lock_guard lock(mutex_);
-  auto statement = store::Statement::prepare(db_, "SELECT 1 FROM deleted WHERE id = ?");
-  if (!statement.ok()) { return false; }
-  auto& s = statement.value();
-  if (!s.bind({chatBind(messageId)}).ok()) { return false; }
+  // A deletion from a file of version 2 names no sender nor conversation: it stands for any.
+  auto statement = read("SELECT 1 FROM deleted WHERE id = ? AND sender IN (?, '') AND peer IN (?, '')");
+  if (!statement) { return false; }
+  auto& s = *statement;
+  if (!s.bind({chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)}).ok()) { return false; }
   auto row = s.step();
   return row.ok() && row.value();
 }
 
-std::shared_ptr<ChatMessage> ChatStore::message(const std::string& messageId, const std::string& peer) {
+std::shared_ptr<ChatMessage> ChatStore::message(const ChatMessageKey& key) {
   std::lock_guard lock(mutex_);
-  auto statement = store::Statement::prepare(
-      db_, std::string("SELECT ") + kChatMessageColumns + " FROM messages WHERE id = ?1 AND (?2 = '' OR peer = ?2)");
-  if (!statement.ok()) { return nullptr; }
-  auto& s = statement.value();
-  if (!s.bind({chatBind(messageId), chatBind(peer)}).ok()) { return nullptr; }
+  auto statement =
+      read(std::string("SELECT ") + kChatMessageColumns + " FROM messages WHERE id = ? AND sender = ? AND peer = ?");
+  if (!statement) { return nullptr; }
+  auto& s = *statement;
+  if (!s.bind({chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)}).ok()) { return nullptr; }
   auto row = s.step();
   if (!row.ok() || !row.value()) { return nullptr; }
   auto found = chatMessageFromRow(s);
@@ -493,29 +494,29 @@ std::shared_ptr<ChatMessage> ChatStore::message(const std::string& messageId, co
 
 std::vector<std::shared_ptr<ChatMessage>> ChatStore::loadMessages(const std::string& peer, int count,
                                                                   std::int64_t beforeMs) {
-  return loadMessagesBefore(peer, count, std::string(), beforeMs);
+  std::lock_guard lock(mutex_);
+  return loadMessagesLocked({{}, {}, peer}, count, beforeMs);
 }
 
-std::vector<std::shared_ptr<ChatMessage>> ChatStore::loadMessagesBefore(const std::string& peer, int count,
-                                                                        const std::string& beforeId,
+std::vector<std::shared_ptr<ChatMessage>> ChatStore::loadMessagesBefore(const ChatMessageKey& before, int count,
                                                                         std::int64_t beforeMs) {
   std::lock_guard lock(mutex_);
-  return loadMessagesLocked(peer, count, beforeId, beforeMs);
+  return loadMessagesLocked(before, count, beforeMs);
 }
 
-std::vector<std::shared_ptr<ChatMessage>> ChatStore::loadMessagesLocked(const std::string& peer, int count,
-                                                                        const std::string& beforeId,
+std::vector<std::shared_ptr<ChatMessage>> ChatStore::loadMessagesLocked(const ChatMessageKey& before, int count,
                                                                         std::int64_t beforeMs) {
   std::vector<std::shared_ptr<ChatMessage>> out;
   if (count <= 0) { return out; }
+  const std::string& peer = before.peer;
   // The shown message's place in the list, when it is still stored; (ts, seq) walks the
   // list's index from there.
   long long anchorTs = 0;
   long long anchorSeq = 0;
   bool anchored = false;
-  if (!beforeId.empty()) {
-    auto anchor = read("SELECT ts, seq FROM messages WHERE id = ? AND peer = ?");
-    if (anchor && anchor->bind({chatBind(beforeId), chatBind(peer)}).ok()) {
+  if (!before.messageId.empty()) {
+    auto anchor = read("SELECT ts, seq FROM messages WHERE id = ? AND sender = ? AND peer = ?");
+    if (anchor && anchor->bind({chatBind(before.messageId), chatBind(before.sender), chatBind(peer)}).ok()) {
       auto row = anchor->step();
       if (row.ok() && row.value()) {
         anchorTs = anchor->integerAt(0);
@@ -585,7 +586,7 @@ int ChatStore::unreadCount(const std::string& peer) {
 
 ChatStore::ConversationState ChatStore::conversationState(const std::string& peer) {
   std::lock_guard lock(mutex_);
-  auto latest = loadMessagesLocked(peer, 1, std::string(), 0);
+  auto latest = loadMessagesLocked({{}, {}, peer}, 1, 0);
   return {messagesVersionLocked(peer), unreadCountLocked(peer), latest.empty() ? nullptr : latest.front()};
 }
 
@@ -598,11 +599,12 @@ int ChatStore::unreadCountLocked(const std::string& peer) {
   return row.ok() && row.value() ? static_cast<int>(s.integerAt(0)) : 0;
 }
 
-bool ChatStore::markRead(const std::string& messageId, bool read, const std::string& peer) {
+bool ChatStore::markRead(const ChatMessageKey& key, bool read) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  return exec("UPDATE messages SET isRead = ?1 WHERE id = ?2 AND isRead != ?1 AND (?3 = '' OR peer = ?3)",
-              {chatBind(read), chatBind(messageId), chatBind(peer)}, Moves::kMessages, peer.empty() ? nullptr : &peer);
+  return exec("UPDATE messages SET isRead = ?1 WHERE id = ?2 AND sender = ?3 AND peer = ?4 AND isRead != ?1",
+              {chatBind(read), chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)}, Moves::kMessages,
+              &key.peer);
 }
 
 bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered, const std::string& sender,
@@ -619,10 +621,11 @@ bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered, 
               Moves::kNothing);
 }
 
-bool ChatStore::setDeliveryState(const std::string& messageId, ChatDeliveryState state) {
+bool ChatStore::setDeliveryState(const ChatMessageKey& key, ChatDeliveryState state) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  return exec("UPDATE messages SET delivery = ? WHERE id = ?", {chatBind(static_cast<int>(state)), chatBind(messageId)},
+  return exec("UPDATE messages SET delivery = ? WHERE id = ? AND sender = ? AND peer = ?",
+              {chatBind(static_cast<int>(state)), chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)},
               Moves::kNothing);
 }
 
@@ -640,22 +643,23 @@ bool ChatStore::markAllRead(const std::string& peer) {
               &peer);
 }
 
-bool ChatStore::updateExt(const std::string& messageId, const base::Value& ext, const std::string& peer) {
+bool ChatStore::updateExt(const ChatMessageKey& key, const base::Value& ext) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  return exec("UPDATE messages SET ext = ?1 WHERE id = ?2 AND (?3 = '' OR peer = ?3)",
-              {chatBind(chatExtColumn(ext)), chatBind(messageId), chatBind(peer)}, Moves::kNothing);
+  return exec("UPDATE messages SET ext = ? WHERE id = ? AND sender = ? AND peer = ?",
+              {chatBind(chatExtColumn(ext)), chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)},
+              Moves::kNothing);
 }
 
-bool ChatStore::deleteMessage(const std::string& messageId, const std::string& peer) {
+bool ChatStore::deleteMessage(const ChatMessageKey& key) {
   std::lock_guard lock(mutex_);
   joinBatch();
+  const std::vector<ChatStoreBinding> where = {chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)};
   exec(
       "INSERT OR IGNORE INTO deleted(id, sender, peer) SELECT id, sender, peer FROM messages "
-      "WHERE id = ?1 AND (?2 = '' OR peer = ?2)",
-      {chatBind(messageId), chatBind(peer)}, Moves::kMessages, peer.empty() ? nullptr : &peer);
-  return exec("DELETE FROM messages WHERE id = ?1 AND (?2 = '' OR peer = ?2)", {chatBind(messageId), chatBind(peer)},
-              Moves::kMessages, peer.empty() ? nullptr : &peer);
+      "WHERE id = ? AND sender = ? AND peer = ?",
+      where, Moves::kMessages, &key.peer);
+  return exec("DELETE FROM messages WHERE id = ? AND sender = ? AND peer = ?", where, Moves::kMessages, &key.peer);
 }
 
 bool ChatStore::deleteAllMessages(const std::string& peer) {
@@ -722,14 +726,17 @@ void ChatStore::replaceRows(const char* clear, const char* insert,
   if (!inBatch) { exec("COMMIT", {}, Moves::kNothing); }
 }
 
-std::int64_t ChatStore::addAction(const ChatAction& action) {
+base::Result<std::int64_t> ChatStore::addAction(const ChatAction& action) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  exec(
-      "INSERT INTO actions(kind, groupId, user, text) VALUES(?,?,?,?)",
-      {chatBind(static_cast<int>(action.kind)), chatBind(action.groupId), chatBind(action.user), chatBind(action.text)},
-      Moves::kNothing);
-  return sqlite3_last_insert_rowid(db_);
+  // The connection's last row is another's after a failed insert: only a row written here is this one's.
+  if (!exec("INSERT INTO actions(kind, groupId, user, text) VALUES(?,?,?,?)",
+            {chatBind(static_cast<int>(action.kind)), chatBind(action.groupId), chatBind(action.user),
+             chatBind(action.text)},
+            Moves::kNothing)) {
+    return base::Error{kChatErrorFile, std::string("chat store: the action was not kept: ") + sqlite3_errmsg(db_)};
+  }
+  return static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_));
 }
 
 void ChatStore::removeAction(std::int64_t row) {

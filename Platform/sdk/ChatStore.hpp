@@ -71,25 +71,25 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
 
   const std::filesystem::path& filesDir() const { return filesDir_; }
 
-  // Inserts, or replaces the stored copy of the same id. A deleted id is not stored
+  // Inserts, or replaces the stored copy of the same key. A deleted one is not stored
   // again: false then.
   bool saveMessage(const ChatMessage& message);
   // Stores a message not seen before, as the last row of its conversation; false for one
   // already stored or deleted here. `step`: the write's step of its peer's messagesVersion.
   bool insertMessage(const ChatMessage& message, Step* step = nullptr);
-  bool hasMessage(const std::string& messageId);
-  bool wasDeleted(const std::string& messageId);
-  // `peer` narrows to one conversation (an id is unique only per sender); empty: any.
-  std::shared_ptr<ChatMessage> message(const std::string& messageId, const std::string& peer = {});
+  // By-key calls find the one message of that id from that sender in that conversation.
+  bool hasMessage(const ChatMessageKey& key);
+  bool wasDeleted(const ChatMessageKey& key);
+  std::shared_ptr<ChatMessage> message(const ChatMessageKey& key);
   // The newest `count` messages of the conversation older than `beforeMs` (all when
   // beforeMs <= 0), oldest first; same-time messages in the order they were stored.
   std::vector<std::shared_ptr<ChatMessage>> loadMessages(const std::string& peer, int count, std::int64_t beforeMs);
-  // The newest `count` messages listed before the stored message `beforeId` (by time,
-  // then by arrival, as loadMessages lists them), oldest first: the page before one already
-  // shown, also among messages of the same time. When that message is gone, those older
-  // than `beforeMs`.
-  std::vector<std::shared_ptr<ChatMessage>> loadMessagesBefore(const std::string& peer, int count,
-                                                               const std::string& beforeId, std::int64_t beforeMs);
+  // The newest `count` messages of `before.peer` listed before the stored message `before`
+  // (by time, then by arrival, as loadMessages lists them), oldest first: the page before
+  // one already shown, also among messages of the same time. When that message is gone,
+  // those older than `beforeMs`.
+  std::vector<std::shared_ptr<ChatMessage>> loadMessagesBefore(const ChatMessageKey& before, int count,
+                                                               std::int64_t beforeMs);
   std::shared_ptr<ChatMessage> latestMessage(const std::string& peer);
   // What `sender` posted that has not left yet (pending or delivering), in the order it
   // was stored; each row is first set to pending, which it stays until it is sent again,
@@ -98,13 +98,13 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   int unreadCount(const std::string& peer);
   ConversationState conversationState(const std::string& peer);
   // Moves on with every write that may change `peer`'s unread count or which of its
-  // messages is the latest (a write by id alone or a failed one, which may have rolled the
-  // batch back, moves every peer's): equal values, the same count and latest message.
+  // messages is the latest (a failed one, which may have rolled the batch back, moves every
+  // peer's): equal values, the same count and latest message.
   // Delivery states, acknowledgements, exts, conversation rows, groups, contacts and
   // actions leave it.
   std::uint64_t messagesVersion(const std::string& peer);
   // Answers whether anything changed.
-  bool markRead(const std::string& messageId, bool read, const std::string& peer = {});
+  bool markRead(const ChatMessageKey& key, bool read);
   bool markAllRead(const std::string& peer);
   // The peer's acknowledgements, written in place (no read of the message): delivered
   // marks it acknowledged, not delivered marks it failed. Whether a stored message sent by
@@ -113,10 +113,10 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   bool markDeliveryAcked(const std::string& messageId, bool delivered, const std::string& sender,
                          const std::string& receiver);
   // The server's answer to a send, written in place: only the delivery state changes.
-  bool setDeliveryState(const std::string& messageId, ChatDeliveryState state);
+  bool setDeliveryState(const ChatMessageKey& key, ChatDeliveryState state);
   bool markReadAcked(const std::string& messageId, const std::string& sender);
-  bool updateExt(const std::string& messageId, const base::Value& ext, const std::string& peer = {});
-  bool deleteMessage(const std::string& messageId, const std::string& peer = {});
+  bool updateExt(const ChatMessageKey& key, const base::Value& ext);
+  bool deleteMessage(const ChatMessageKey& key);
   bool deleteAllMessages(const std::string& peer);
 
   // Runs `task` (on this thread or the committing one) once what has been written so far
@@ -137,8 +137,9 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   void removeConversation(const std::string& peer, bool deleteMessages, Step* step = nullptr);
 
   // Friend requests and answers waiting for the server (kept as posted messages are),
-  // oldest first, by their row number.
-  std::int64_t addAction(const ChatAction& action);
+  // oldest first, by their row number. addAction answers the new row's number, or the error
+  // that kept it from being written.
+  base::Result<std::int64_t> addAction(const ChatAction& action);
   void removeAction(std::int64_t row);
   std::vector<std::pair<std::int64_t, ChatAction>> actions();
 
@@ -158,8 +159,9 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // Under mutex_: what the public calls of the same name answer.
   std::uint64_t messagesVersionLocked(const std::string& peer) const;
   int unreadCountLocked(const std::string& peer);
-  std::vector<std::shared_ptr<ChatMessage>> loadMessagesLocked(const std::string& peer, int count,
-                                                               const std::string& beforeId, std::int64_t beforeMs);
+  // `before`: the anchor (its peer is the conversation read); no id: none.
+  std::vector<std::shared_ptr<ChatMessage>> loadMessagesLocked(const ChatMessageKey& before, int count,
+                                                               std::int64_t beforeMs);
   // Under mutex_: opens the turn's transaction when on the main thread; whether one is
   // open (statements that group themselves then run inside it).
   bool joinBatch();

@@ -31,6 +31,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -200,10 +201,14 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   void signIn(const std::string& username, const std::string& password, Reply<ChatSession> reply) override {
-    post([this, username, password, reply = tracked(std::move(reply))] { beginSession(username, password, reply); });
+    post([this, username, password, reply = tracked(std::move(reply))] {
+      beginSession(username, password, reply, /*waitForServer=*/false);
+    });
   }
   void resume(const std::string& username, const std::string& token, Reply<ChatSession> reply) override {
-    signIn(username, token, std::move(reply));
+    post([this, username, token, reply = tracked(std::move(reply))] {
+      beginSession(username, token, reply, /*waitForServer=*/true);
+    });
   }
   void signOut(bool, Reply<base::Ok> reply) override {
     post([this, reply = tracked(std::move(reply))] {
@@ -536,7 +541,10 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       // inside xmpp_run_once, which polls the socket again: it runs when the wait said the
       // socket is ready, so a pass that only sends costs no poll of its own. Then what the
       // pass queued leaves in one write, before the main thread hears of it.
-      if (phase_ != Phase::Idle && (socketReady || phase_ == Phase::Connecting)) { xmpp_run_once(ctx_, 0); }
+      if (phase_ != Phase::Idle && (socketReady || phase_ == Phase::Connecting)) {
+        xmpp_run_once(ctx_, 0);
+        noteServerReached();
+      }
       smRequestAck();
       flushOut();
       flushToMain();
@@ -570,14 +578,17 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     xmpp_ctx_free(ctx_);
   }
 
-  void beginSession(const std::string& username, const std::string& password, Reply<ChatSession> reply) {
+  // `waitForServer`: a sign-in of its own (the app's launch) keeps trying while the server
+  // cannot be reached, as a dropped connection does, and ends only once in or refused; one
+  // the user asked for hears at once that the server is away.
+  void beginSession(const std::string& username, const std::string& password, Reply<ChatSession> reply,
+                    bool waitForServer) {
     if (signInReply_) {
       return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorBusy, "a sign-in is under way"}); });
     }
-    if (!xmppReachable(config_.host, config_.port)) {
-      return toMain([reply](XmppBackend&) {
-        reply(base::Error{kChatErrorNetwork, "the chat server cannot be reached"});
-      });
+    const bool away = !xmppReachable(config_.host, config_.port);
+    if (away && !waitForServer) {
+      return toMain([reply](XmppBackend&) { reply(serverAway()); });
     }
     if (username.empty() || username.find_first_of("@/ ") != std::string::npos) {
       return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorAuthentication, "no such user"}); });
@@ -588,14 +599,34 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     password_ = password;
     wanted_ = true;
     signInReply_ = reply;
+    waitForServer_ = waitForServer;
     backoff_ = 0.25;
     reconnectAt_ = std::chrono::steady_clock::now();
+    if (away) { return scheduleReconnect(); }
     if (phase_ == Phase::Idle) { connectNow(); }  // else after the old connection's end
+  }
+
+  static base::Error serverAway() { return base::Error{kChatErrorNetwork, "the chat server cannot be reached"}; }
+
+  // Why a sign-in ends whose connection ended before it was in: the server took the
+  // connection and refused the account (it is still there), or it is away and the sign-in
+  // does not wait for it (none: it waits).
+  std::optional<base::Error> signInEnds() const {
+    if (reachedServer_ && xmppReachable(config_.host, config_.port)) {
+      return base::Error{kChatErrorAuthentication, "wrong user name or password"};
+    }
+    if (!waitForServer_) { return serverAway(); }
+    return std::nullopt;
   }
 
   void endSession() {
     bool was = wanted_;
     wanted_ = false;
+    if (phase_ == Phase::Idle) {  // a sign-in waiting for the server; one connecting hears it at the end
+      if (auto reply = std::exchange(signInReply_, nullptr)) {
+        toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); });
+      }
+    }
     joined_.clear();
     occupants_.clear();
     rooms_.signedOut();
@@ -615,7 +646,18 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     }
   }
 
+  // Whether the connection under way got through to the server (libstrophe tells no
+  // refused connection from a refused account): its socket has a peer.
+  void noteServerReached() {
+    if (phase_ != Phase::Connecting || reachedServer_ || xmppLoopSocket < 0) { return; }
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    reachedServer_ = getpeername(xmppLoopSocket, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+  }
+
   void connectNow() {
+    reachedServer_ = false;
+    xmppLoopSocket = -1;  // until libstrophe makes the new one
     std::string jid = userJid(user_) + "/" + config_.resource;
     xmpp_conn_set_jid(conn_, jid.c_str());
     xmpp_conn_set_pass(conn_, password_.c_str());
@@ -712,12 +754,9 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       if (!wanted_) {  // signed out before the sign-in ended
         return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); });
       }
-      if (!wasOnline) {
-        // The server was there a moment ago (checked before connecting): it refused us.
-        wanted_ = false;
-        return toMain([reply](XmppBackend&) {
-          reply(base::Error{kChatErrorAuthentication, "wrong user name or password"});
-        });
+      if (auto ends = wasOnline ? std::nullopt : signInEnds()) {
+        endSession();
+        return toMain([reply, error = *ends](XmppBackend&) { reply(error); });
       }
       signInReply_ = reply;
     }
@@ -1484,6 +1523,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   bool wanted_ = false;
   std::string user_, password_;
   Reply<ChatSession> signInReply_;
+  bool waitForServer_ = false;  // the sign-in under way waits while the server is away
+  bool reachedServer_ = false;  // the connection under way got through to the server
   std::chrono::steady_clock::time_point reconnectAt_;
   double backoff_ = 0.25;
   bool collectingOffline_ = false;

@@ -5,6 +5,9 @@
 #include "AppCore/SessionStore.hpp"
 #include "Catalogue/RVChoiceNeedView.hpp"
 #include "Catalogue/RVCityListCtr.hpp"
+#include "Platform/base/Bundle.hpp"
+#include "Platform/base/NotificationCenter.hpp"
+#include "Platform/ui/AlertView.hpp"
 #include "Platform/ui/Appearance.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Control.hpp"
@@ -13,12 +16,14 @@
 #include "Platform/ui/ScrollView.hpp"
 #include "Platform/ui/TabBarItem.hpp"
 #include "tests/App/LaunchFixture.hpp"
+#include "tests/support/AppDriver.hpp"
 #include "tests/support/ScrollDriver.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace appcore::test {
 namespace {
@@ -111,6 +116,57 @@ TEST_F(LaunchTest, AnAutomaticChatLoginKeptFromTheLastRunLoadsThePendingRequests
   EXPECT_TRUE(appDelegate_->chatService()->client()->autoLoginEnabled());
   EXPECT_EQ(ApplyViewController::shareController()->loadCountForTesting(), 1);
 }
+
+// The chat account kept from the last run signs in by itself at launch. A chat server out
+// of reach then is waited for without a word: the app stays on its screens and signs in
+// once the server is back (its groups fetched then). Only the server's refusal of the
+// account is told, with the alert.
+class AwayChatServerLaunchTest : public LaunchTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(AwayChatServerLaunchTest, TheAutomaticChatLoginWaitsForTheServerAndOnlyARefusalIsTold) {
+  const bool refused = GetParam();
+  hub_->addAccount("u1", "pw");
+  {
+    auto last = sdk::ChatService::create(hub_->connect(), home_.dir() / "chat");
+    last->registerClient("key", "cert", {});
+    bool signedIn = false;
+    last->client()->signIn("u1", "pw", [&](const auto& result) { signedIn = result.ok(); });
+    env_.runUntilIdle();
+    ASSERT_TRUE(signedIn);
+    last->client()->setAutoLoginEnabled(true);
+  }
+  hub_->setReachable(false);
+  std::vector<Value> posted;
+  auto token = base::NotificationCenter::defaultCenter().addObserverForName(
+      "loginStateChange", [&](const base::Notification& n) { posted.push_back(n.object); });
+  launchAgain();
+  env_.fastForwardBy(60);
+  ui::test::AppDriver driver(appDelegate_->window());
+  EXPECT_TRUE(driver.alerts().empty()) << "an away server is no failed login";
+  EXPECT_TRUE(posted.empty());
+  EXPECT_TRUE(appDelegate_->mainTab());
+  auto chat = appDelegate_->chatService()->client();
+  EXPECT_FALSE(chat->loggedIn());
+  EXPECT_EQ(chat->accountInfo(), sdk::AccountInfo{"u1"});
+
+  if (refused) { hub_->signInElsewhere("u1"); }  // the kept login no longer works
+  hub_->setReachable(true);
+  env_.runUntilIdle();
+  EXPECT_EQ(chat->loggedIn(), !refused);
+  EXPECT_EQ(chat->calls().count("fetchMyGroups"), refused ? 0u : 1u);
+  if (!refused) {
+    EXPECT_TRUE(driver.alerts().empty());
+    EXPECT_TRUE(posted.empty());
+    return;
+  }
+  EXPECT_EQ(posted, std::vector<Value>{false});
+  auto alert = driver.topAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message(), base::Bundle::localizedString("login.errorAutoLogin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, AwayChatServerLaunchTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Refused" : "Back"; });
 
 TEST_F(LaunchTest, LoginStateChangeLoadsPendingRequestsOnlyForALogin) {
   launch();

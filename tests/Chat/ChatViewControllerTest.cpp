@@ -480,6 +480,37 @@ TEST_F(ChatViewControllerTest, LongPressOffersCopyForTextsAndDeleteTakesALoneTim
   EXPECT_EQ(screen_->conversation()->loadMessages(20, 0).size(), 1u);
 }
 
+// Two members of a group who both number a message "1": deleting one leaves the other's,
+// on the screen and in the store.
+TEST_F(ChatViewControllerTest, DeletingAMessageLeavesAnotherMembersOfTheSameId) {
+  std::string groupId;
+  peer_->createGroup("试驾群", "周末试驾", {kChatMe, kChatThird}, "欢迎", sdk::ChatGroupStyle{},
+                     [&](const base::Result<sdk::ChatGroup>& group) {
+                       ASSERT_TRUE(group.ok());
+                       groupId = group.value().groupId;
+                     });
+  env_.runUntilIdle();
+  ASSERT_FALSE(groupId.empty());
+  open(groupId, ChatKind::Group);
+  for (auto [client, text] : {std::pair{peer_.get(), "第一条"}, std::pair{third_.get(), "第二条"}}) {
+    auto message = sdk::ChatMessage::create(groupId, ChatKind::Group, {ChatBody::textBody(text)});
+    message->messageId = "1";
+    client->postMessage(message);
+    env_.runUntilIdle();
+  }
+  ASSERT_EQ(shape(), "tmm");
+
+  ASSERT_TRUE(ui().longPress(cellAt(1)));
+  EXPECT_TRUE(ui::MenuController::sharedMenuController()->performItem("删除"));
+  EXPECT_EQ(shape(), "tm");
+  screen_->rows()->reformat();
+  env_.runUntilIdle();
+  EXPECT_EQ(shape(), "tm");
+  auto left = screen_->conversation()->loadMessages(20, 0);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]->bodies.at(0).text, "第二条");
+}
+
 TEST_F(ChatViewControllerTest, TappingAVoicePlaysItsWavThroughTheSpeakerUntilItEnds) {
   peerSends(ChatBody::voiceBody(amrVoice("peer", 16000), "audio", 2));
   open();

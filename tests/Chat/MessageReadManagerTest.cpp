@@ -68,7 +68,7 @@ TEST_F(MessageReadManagerTest, TheFirstPlayMarksTheVoicePlayedInTheModelAndTheSt
   EXPECT_EQ(calls_[0].previous, nullptr);
   EXPECT_EQ(calls_[0].current, voice);
 
-  auto stored = store_->message(voice->messageId());
+  auto stored = store_->message(voice->message()->key());
   ASSERT_TRUE(stored);
   EXPECT_TRUE(stored->ext["isPlayed"].boolValue());
   EXPECT_EQ(stored->ext["nickname"].text(), "老客户");  // the rest of MessageExt kept

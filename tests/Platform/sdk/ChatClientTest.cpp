@@ -453,7 +453,7 @@ TEST_F(ChatClientTest, TheConversationsKeptAlongsideTheStoreAreTheOnesItHolds) {
        [](Account& a) {
          a.hear("bob", "b3");
          a.hear("bob", "b3");
-         a.with("bob")->deleteMessage("b2");
+         a.with("bob")->deleteMessage("b2", "bob");
          a.hear("bob", "b2");
        }},
       {"sent with an id stored before, now the latest",
@@ -463,12 +463,12 @@ TEST_F(ChatClientTest, TheConversationsKeptAlongsideTheStoreAreTheOnesItHolds) {
        }},
       {"sent with a deleted id",
        [](Account& a) {
-         a.with("carol")->deleteMessage("a2");
+         a.with("carol")->deleteMessage("a2", "alice");
          a.say("carol", "not kept", "a2");
        }},
       {"marked by id, and receipts",
        [](Account& a) {
-         a.with("bob")->markMessageRead("b1", true);
+         a.with("bob")->markMessageRead("b1", "bob", true);
          a.client().acknowledgeRead(a.with("bob")->latestMessage());
          a.hub->setReachable(false);
          a.say("bob", "fails");
@@ -580,6 +580,36 @@ TEST_F(ChatClientTest, CreateGroupAnswersWithTheNewGroup) {
   EXPECT_EQ(bobObserver->heard, (std::vector<std::string>{"message g1"}));
 }
 
+// An answer the store cannot keep is refused at once, and takes no other's place: the one
+// waiting before it stays waiting, and goes once the server is back.
+TEST_F(ChatClientTest, AnAnswerTheStoreCannotKeepIsRefusedAndTakesNoOthersPlace) {
+  auto service = launch();
+  auto& client = *service->client();
+  signIn(client, "alice", "PW1");
+  hub_->setReachable(false);
+  const sdk::ChatAction waiting{sdk::ChatAction::Kind::DeclineBuddy, {}, "bob", "later"};
+  ASSERT_TRUE(client.declineBuddyRequest("bob", "later").ok());
+  env_.runUntilIdle();
+  // From now on the disk takes no new action.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "phone" / "users" / "alice" / "chat.sqlite").c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "CREATE TRIGGER full BEFORE INSERT ON actions BEGIN SELECT RAISE(ABORT, 'full'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  int told = 0;
+  auto refused = client.acceptJoinApplication("g1", "车友会", "carol", [&](const base::Status&) { ++told; });
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().code, sdk::kChatErrorFile);
+  EXPECT_EQ(client.pendingActions(), std::vector<sdk::ChatAction>{waiting});
+
+  hub_->setReachable(true);
+  env_.runUntilIdle();
+  EXPECT_TRUE(client.pendingActions().empty());
+  EXPECT_EQ(told, 0);
+}
+
 /// A backend that keeps every reply for the test to answer (or drop).
 class HeldBackend : public sdk::ChatBackend {
  public:
@@ -591,7 +621,9 @@ class HeldBackend : public sdk::ChatBackend {
   void signOut(bool, Reply<base::Ok>) override {}  // dropped unanswered
   void bindDeviceToken(const std::string&, Reply<base::Ok>) override {}
   void createGroup(const sdk::ChatGroupRequest&, Reply<sdk::ChatGroup>) override {}
-  void sendMessage(const sdk::ChatMessage&, Reply<sdk::ChatSendReceipt>) override {}
+  void sendMessage(const sdk::ChatMessage& message, Reply<sdk::ChatSendReceipt>) override {
+    if (onSend) { onSend(message); }
+  }
   base::Status sendReadAck(const sdk::ChatMessage&) override { return base::Ok{}; }
   void download(const std::string&, const std::string&, Reply<base::Ok>) override {}
   void fetchMyGroups(Reply<std::vector<sdk::ChatGroup>>) override {}
@@ -601,6 +633,7 @@ class HeldBackend : public sdk::ChatBackend {
   void leaveChatRoom(const std::string&, Reply<base::Ok>) override {}
   void fetchContacts(Reply<std::vector<sdk::ChatBuddy>>) override {}
   std::vector<std::pair<std::string, Reply<sdk::ChatSession>>> signIns;
+  std::function<void(const sdk::ChatMessage&)> onSend;
 };
 
 TEST(ChatClientBackendTest, CompletionsRunOnceEvenWhenTheBackendMisbehaves) {
@@ -622,6 +655,69 @@ TEST(ChatClientBackendTest, CompletionsRunOnceEvenWhenTheBackendMisbehaves) {
   env.runUntilIdle();
   EXPECT_EQ(dropped.calls, 1);
   EXPECT_EQ(dropped.error->code, sdk::kChatErrorCancelled);
+}
+
+// A message goes to the wire once it is on disk, so a peer never has one missing from the
+// sender's history: the messages of a burst share one commit, and go out after it.
+TEST(ChatClientBackendTest, AMessageGoesOutOnceItIsOnDisk) {
+  base::test::TaskEnvironment env;
+  std::string pattern = (std::filesystem::temp_directory_path() / "chatsend.XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  auto backend = std::make_shared<HeldBackend>();
+  std::vector<bool> onDisk;
+  backend->onSend = [&](const sdk::ChatMessage& message) {
+    sqlite3* db = nullptr;
+    bool found = false;
+    if (sqlite3_open_v2((dir / "users" / "alice" / "chat.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT 1 FROM messages WHERE id = ?", -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, message.messageId.c_str(), -1, SQLITE_TRANSIENT);
+        found = sqlite3_step(stmt) == SQLITE_ROW;
+      }
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    onDisk.push_back(found);
+  };
+  auto client = sdk::ChatClient::create(backend, dir / "account.json");
+  client->signIn("alice", "x", nullptr);
+  backend->signIns.at(0).second(sdk::ChatSession{"alice", "t"});
+  env.runUntilIdle();
+
+  for (const char* text : {"one", "two", "three"}) {
+    client->postMessage(sdk::ChatMessage::create("bob", sdk::ChatKind::Single, {sdk::ChatBody::textBody(text)}));
+  }
+  EXPECT_TRUE(onDisk.empty());
+  env.runUntilIdle();
+  EXPECT_EQ(onDisk, (std::vector<bool>{true, true, true}));
+
+  // An error that rolls the burst's batch back takes the messages written before it along:
+  // none of them goes out, each fails, and the burst after it goes.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "users" / "alice" / "chat.sqlite").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER full BEFORE INSERT ON messages WHEN NEW.id = 'boom' "
+                         "BEGIN SELECT RAISE(ROLLBACK, 'disk full'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  onDisk.clear();
+  std::vector<std::shared_ptr<sdk::ChatMessage>> burst;
+  for (const char* id : {"before", "boom"}) {
+    burst.push_back(sdk::ChatMessage::create("bob", sdk::ChatKind::Single, {sdk::ChatBody::textBody(id)}));
+    burst.back()->messageId = id;
+    client->postMessage(burst.back());
+  }
+  env.runUntilIdle();
+  EXPECT_TRUE(onDisk.empty());
+  for (const auto& message : burst) { EXPECT_EQ(message->deliveryState, sdk::ChatDeliveryState::Failure); }
+  client->postMessage(sdk::ChatMessage::create("bob", sdk::ChatKind::Single, {sdk::ChatBody::textBody("after")}));
+  env.runUntilIdle();
+  EXPECT_EQ(onDisk, std::vector<bool>{true});
+  client.reset();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

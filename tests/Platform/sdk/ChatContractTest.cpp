@@ -6,6 +6,7 @@
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/ChatService.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 
@@ -102,6 +103,9 @@ class ContractObserver : public sdk::ChatClientObserver {
   void onLoggedInElsewhere() override { heard.push_back("loggedInElsewhere"); }
   void onConnectionChanged(sdk::ConnectionState state) override {
     heard.push_back(state == sdk::ConnectionState::Connected ? "connected" : "disconnected");
+  }
+  void onAutoLoginFinished(const sdk::AccountInfo&, const base::Status& status) override {
+    heard.push_back(fmt::format("autoLoginFinished {}", status.ok() ? 0 : status.error().code));
   }
 
   bool heardEvent(const std::string& event) const {
@@ -256,6 +260,16 @@ class ChatContractTest : public testing::TestWithParam<const char*> {
     d.client->addObserver(d.observer);
     signIn(d);
   }
+  // The app quits and starts again with the account it kept: it signs in by itself.
+  void relaunchSigningInByItself(ContractDevice& d) {
+    d.client.reset();
+    env_.runUntilIdle();
+    d.observer = std::make_shared<ContractObserver>();
+    auto service = sdk::ChatService::create(server_->connect(), d.dir);
+    d.client = service->client();
+    d.client->addObserver(d.observer);
+    service->registerClient("key", "cert", {});
+  }
 
   std::vector<std::string> texts(ContractDevice& d, const std::string& peer, ChatKind kind) {
     std::vector<std::string> out;
@@ -391,7 +405,7 @@ TEST_P(ChatContractTest, ReadAndDeliveryAcksAndUnreadCounts) {
   EXPECT_FALSE(second->isReadAcked);
 
   int changes = bob.observer->unreadChanges;
-  EXPECT_TRUE(conversation->markMessageRead(first->messageId, true));
+  EXPECT_TRUE(conversation->markMessageRead(first->messageId, alice.user, true));
   EXPECT_EQ(conversation->unreadMessagesCount(), 1);
   EXPECT_TRUE(conversation->markAllRead());
   EXPECT_FALSE(conversation->markAllRead());
@@ -424,7 +438,7 @@ TEST_P(ChatContractTest, DeletionsAndExtrasSurviveARestart) {
   post(alice, bob.user, {ChatBody::textBody("gone")});
   ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 3; }));
   auto conversation = bob.client->openConversation(alice.user, ChatKind::Single);
-  EXPECT_TRUE(conversation->deleteMessage(bob.observer->messages[2]->messageId));
+  EXPECT_TRUE(conversation->deleteMessage(bob.observer->messages[2]->messageId, alice.user));
   auto voice = bob.observer->messages[1];
   voice->ext.set("isPlayed", true);
   EXPECT_TRUE(voice->saveExtras());
@@ -483,8 +497,11 @@ TEST_P(ChatContractTest, AGroupOfThreeTalks) {
   EXPECT_EQ(got->conversationId, group->groupId);
   EXPECT_EQ(got->groupSenderName, alice.user);
   EXPECT_EQ(got->bodies[0].text, "大家好");
-  waitFor([&] { return false; }, 0.3);
-  EXPECT_TRUE(alice.observer->messages.empty()) << "no echo of one's own group message";
+  // The room hands out in order: an echo of alice's message would come before bob's answer.
+  post(bob, group->groupId, {ChatBody::textBody("你好")}, base::Value::dictionary(), ChatKind::Group);
+  ASSERT_TRUE(waitFor([&] { return !alice.observer->messages.empty(); }));
+  ASSERT_EQ(alice.observer->messages.size(), 1u) << "no echo of one's own group message";
+  EXPECT_EQ(alice.observer->messages[0]->bodies[0].text, "你好");
 }
 
 TEST_P(ChatContractTest, JoiningARoomTwiceAnswersAlreadyJoined) {
@@ -636,8 +653,13 @@ TEST_P(ChatContractTest, WhatWasOnItsWayWhenTheAppQuitGoesOutOnceInOrderAfterThe
   EXPECT_EQ(texts, (std::vector<std::string>{"one", "two"}));
   for (const auto& [m, code] : observer->sent) { EXPECT_EQ(code, 0) << m->bodies[0].text; }
   for (const auto& m : mine->loadMessages(10, 0)) { EXPECT_EQ(m->deliveryState, ChatDeliveryState::Delivered); }
-  waitFor([] { return false; }, 0.3);
-  EXPECT_EQ(observer->sent.size(), 2u) << "sent once";
+  // Sent one at a time and in order: a second copy of either would go before this one.
+  client->postMessage(ChatMessage::create(bob.user, ChatKind::Single, {ChatBody::textBody("three")}));
+  ASSERT_TRUE(waitFor([&] { return theirs->loadMessages(10, 0).size() >= 3 && observer->sent.size() >= 3; }, 30));
+  std::vector<std::string> sentTexts;
+  for (const auto& [m, code] : observer->sent) { sentTexts.push_back(m->bodies[0].text); }
+  EXPECT_EQ(sentTexts, (std::vector<std::string>{"one", "two", "three"})) << "sent once";
+  EXPECT_EQ(theirs->loadMessages(10, 0).size(), 3u);
   client.reset();
 }
 
@@ -693,17 +715,21 @@ TEST_P(ChatContractTest, AResendDuringAStallEndsDeliveredOnce) {
   ASSERT_TRUE(server_->stall(false));
   ASSERT_TRUE(waitFor(
       [&] { return !bob.observer->messages.empty() && message->deliveryState == ChatDeliveryState::Delivered; }, 30));
-  waitFor([] { return false; }, 1.0);  // whatever else the server had comes now
-  EXPECT_EQ(bob.observer->messages.size(), 1u);
-  EXPECT_EQ(texts(bob, alice.user, ChatKind::Single), std::vector<std::string>{"stalled, then resent"});
+  // Sent, delivered and answered after it: a second copy, or a second answer, would be in
+  // before this one's.
+  auto after = post(alice, bob.user, {ChatBody::textBody("after")});
+  ASSERT_TRUE(
+      waitFor([&] { return after->isDeliveryAcked && texts(bob, alice.user, ChatKind::Single).size() >= 2; }, 30));
+  EXPECT_EQ(bob.observer->messages.size(), 2u);
+  EXPECT_EQ(texts(bob, alice.user, ChatKind::Single), (std::vector<std::string>{"stalled, then resent", "after"}));
   EXPECT_EQ(message->deliveryState, ChatDeliveryState::Delivered);
   int delivered = 0;
-  for (const auto& [m, code] : alice.observer->sent) { delivered += code == 0 ? 1 : 0; }
+  for (const auto& [m, code] : alice.observer->sent) { delivered += m == message && code == 0 ? 1 : 0; }
   EXPECT_EQ(delivered, 1);
   // One stanza reached the peer, whose device answered it once.
-  EXPECT_EQ(alice.observer->deliveryAcks, (std::vector<std::pair<std::string, int>>{{id, 0}}));
+  EXPECT_EQ(alice.observer->deliveryAcks, (std::vector<std::pair<std::string, int>>{{id, 0}, {after->messageId, 0}}));
   auto mine = alice.client->openConversation(bob.user, ChatKind::Single)->loadMessages(10, 0);
-  ASSERT_EQ(mine.size(), 1u);
+  ASSERT_EQ(mine.size(), 2u);
   EXPECT_EQ(mine[0]->deliveryState, ChatDeliveryState::Delivered);
 }
 
@@ -984,8 +1010,10 @@ TEST_P(ChatContractTest, GroupsOutlastARestartWithWhatWasSaidMeanwhile) {
   post(alice, group.groupId, {ChatBody::textBody("back")}, base::Value::dictionary(), ChatKind::Group);
   ASSERT_TRUE(waitFor([&] { return texts(bob, group.groupId, ChatKind::Group).size() == 4; }));
   EXPECT_EQ(texts(bob, group.groupId, ChatKind::Group).back(), "back");
-  waitFor([&] { return false; }, 0.3);
-  EXPECT_EQ(texts(bob, group.groupId, ChatKind::Group).size(), 4u) << "nothing twice";
+  fetchGroups(bob);  // a round trip: a second copy would be in by now
+  EXPECT_EQ(texts(bob, group.groupId, ChatKind::Group),
+            (std::vector<std::string>{"before", "away 1", "away 2", "back"}))
+      << "nothing twice";
 }
 
 // A member's message stamped a year ahead hides nothing said after it: when the server
@@ -1131,8 +1159,8 @@ TEST_P(ChatContractTest, AnswersGivenWhileTheServerIsAwayReachItAfterTheAppStart
   EXPECT_TRUE(bob.client->declineGroupInvitation(trip.groupId, alice.user, "").ok());
   EXPECT_TRUE(alice.client->acceptJoinApplication(club.groupId, club.subject, carol.user).ok());
   EXPECT_TRUE(alice.client->declineJoinApplication(club.groupId, club.subject, dave.user, "人满了").ok());
-  waitFor([] { return false; }, 0.3);
-  for (auto* d : {&alice, &bob}) {  // both apps quit before the server is back
+  ASSERT_TRUE(writtenOut(alice) && writtenOut(bob));  // handed to the network, which cannot send them
+  for (auto* d : {&alice, &bob}) {                    // both apps quit before the server is back
     d->client.reset();
     env_.runUntilIdle();
   }
@@ -1176,7 +1204,7 @@ TEST_P(ChatContractTest, AFriendRequestMadeWhileTheServerIsAwayReachesItAfterThe
   ASSERT_TRUE(alice.client->requestBuddy(bob.user, "我是alice", tell).ok()) << "the same request again";
   EXPECT_EQ(alice.client->contactList(), (std::vector<sdk::ChatBuddy>{{bob.user, 0, true}}));
   EXPECT_EQ(alice.client->pendingActions().size(), 1u);
-  waitFor([] { return false; }, 0.3);
+  ASSERT_TRUE(writtenOut(alice));  // what the network answers at once is in by now
   EXPECT_TRUE(told.empty()) << "the server does not have it yet";
   alice.client.reset();  // the app quits before the server is back
   env_.runUntilIdle();
@@ -1210,7 +1238,7 @@ TEST_P(ChatContractTest, AnAnswerIsToldDoneOnceTheServerHasIt) {
   auto tell = [&](const base::Status& s) { told.push_back(s.ok() ? 0 : s.error().code); };
   ASSERT_TRUE(bob.client->acceptBuddyRequest(alice.user, tell).ok());
   ASSERT_TRUE(bob.client->acceptBuddyRequest(alice.user, tell).ok()) << "the same answer again";
-  waitFor([] { return false; }, 0.3);
+  ASSERT_TRUE(writtenOut(bob));  // what the network answers at once is in by now
   EXPECT_TRUE(told.empty()) << "the server does not have it yet";
   ASSERT_TRUE(serverBack());
   ASSERT_TRUE(waitFor([&] { return told.size() == 2; }, 20));
@@ -1227,6 +1255,67 @@ TEST_P(ChatContractTest, AnAnswerIsToldDoneOnceTheServerHasIt) {
   auto& carol = device("carol", /*signIn=*/false);
   EXPECT_EQ(carol.client->acceptBuddyRequest(alice.user).error().code, sdk::kChatErrorNotLoggedIn);
   EXPECT_EQ(bob.client->declineBuddyRequest("", "").error().code, sdk::kChatErrorInvalidArgument);
+}
+
+// An app started while the server is away signs in by itself once the server is back, and
+// goes on as after any sign-in: what a peer sent meanwhile arrives, and the answer given
+// before the quit to an application to join its group reaches the server. Only the
+// server's refusal of the account, or the user logging off, ends it.
+TEST_P(ChatContractTest, AnAutomaticSignInWhileTheServerIsAwayGetsInOnceItIsBack) {
+  enum class Then { LetIn, Refused, LoggedOff };
+  for (Then then : {Then::LetIn, Then::Refused, Then::LoggedOff}) {
+    SCOPED_TRACE(static_cast<int>(then));
+    auto& alice = device("alice");
+    auto& bob = device("bob");
+    auto& carol = device("carol");
+    auto club = createGroup(alice, "车友会", {});
+    ASSERT_FALSE(club.groupId.empty());
+    server_->applyToJoin(alice.user, club.groupId, carol.user, "pw-" + carol.user, "我是carol");
+    ASSERT_TRUE(waitFor([&] {
+      return alice.observer->heardEvent("joinApplication " + club.groupId + " " + carol.user + " 我是carol");
+    }));
+    alice.client->setAutoLoginEnabled(true);
+    ASSERT_TRUE(serverAway({&alice, &bob}));
+    EXPECT_TRUE(alice.client->declineJoinApplication(club.groupId, club.subject, carol.user, "人满了").ok());
+    relaunchSigningInByItself(alice);
+    ASSERT_TRUE(writtenOut(alice));  // the first try has found the server away
+    EXPECT_FALSE(alice.client->loggedIn());
+    EXPECT_TRUE(alice.observer->heard.empty()) << "the sign-in has not ended";
+    if (then == Then::LoggedOff) {
+      bool loggedOff = false;
+      alice.client->logOff(/*unbindDeviceToken=*/true, [&](const auto&) { loggedOff = true; });
+      ASSERT_TRUE(waitFor([&] { return loggedOff; }));
+      ASSERT_TRUE(serverBack());
+      signIn(alice);  // by hand: nothing waits any more
+      EXPECT_FALSE(alice.observer->heardEvent("autoLoginFinished 0"));
+      continue;
+    }
+    if (then == Then::Refused) {
+      if (auto* hub = server_->hub()) {
+        hub->signInElsewhere(alice.user);  // the kept login no longer works
+      } else {
+        server_->addAccount(alice.user, "changed");
+      }
+    }
+    ASSERT_TRUE(serverBack());
+    post(bob, alice.user, {ChatBody::textBody("meanwhile")});
+    if (then == Then::Refused) {
+      ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("autoLoginFinished 202"); }, 20));
+      EXPECT_FALSE(alice.client->accountInfo());
+      continue;
+    }
+    ASSERT_TRUE(waitFor([&] { return alice.observer->heardEvent("autoLoginFinished 0"); }, 20));
+    EXPECT_TRUE(alice.client->loggedIn());
+    ASSERT_TRUE(waitFor([&] { return texts(alice, bob.user, ChatKind::Single).size() == 1; }, 20));
+    EXPECT_EQ(texts(alice, bob.user, ChatKind::Single), std::vector<std::string>{"meanwhile"});
+    ASSERT_TRUE(waitFor(
+        [&] {
+          return carol.observer->heardEvent("joinRefused 车友会 人满了") &&
+                 alice.observer->heardEvent("done declineJoin " + carol.user + " 0");
+        },
+        20));
+    EXPECT_EQ(std::count(alice.observer->heard.begin(), alice.observer->heard.end(), "autoLoginFinished 0"), 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ChatContractTest, testing::Values("hub", "xmpp"),

@@ -1,13 +1,18 @@
-// The app killed (SIGKILL) at a random moment while a peer's messages arrive, over XMPP
-// against the test Prosody: the app is a child process (this binary again, running the
-// disabled receiver case), the peer a bare client here that asks for a receipt with each
-// message. A receipt or the server's acknowledgement that ran ahead of the store's commit
-// loses what the kill caught uncommitted: the server lets go of it and the peer believes it
-// delivered. After each kill the app starts again and must end with every message once,
-// and no message the peer had a receipt for may be missing from what the store held at the
-// kill.
+// The app killed (SIGKILL) at a random moment, over XMPP against the test Prosody: the app
+// is a child process (this binary again, running a disabled case), the peer a bare client
+// here.
 //
-// CI runs a few rounds; VRQ_KILL_ROUNDS and VRQ_KILL_MESSAGES run more by hand.
+// As the receiver, while the peer's messages arrive, each asking for a receipt. A receipt
+// or the server's acknowledgement that ran ahead of the store's commit loses what the kill
+// caught uncommitted: the server lets go of it and the peer believes it delivered. After
+// each kill the app starts again and must end with every message once, and no message the
+// peer had a receipt for may be missing from what the store held at the kill.
+//
+// As the sender, while the person types a burst of messages: one that left before the
+// store's commit held it reaches the peer and is missing from the sender's own history.
+//
+// CI runs a few rounds; VRQ_KILL_ROUNDS and VRQ_KILL_MESSAGES (receiver), VRQ_KILL_SENDS
+// (sender) run more by hand.
 
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/ChatClient.hpp"
@@ -29,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -56,11 +62,11 @@ class BusyScreens : public sdk::ChatClientObserver {
   }
 };
 
-// The app as a child process: this binary running the receiver case, its standard input a
-// pipe whose end tells it to quit, its standard output a pipe of lines.
+// The app as a child process: this binary running the disabled case `role`, its standard
+// input a pipe of commands whose end tells it to quit, its standard output a pipe of lines.
 class App {
  public:
-  explicit App(const std::map<std::string, std::string>& env) {
+  App(const std::string& role, const std::map<std::string, std::string>& env) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) { return; }
     posix_spawn_file_actions_t actions;
@@ -74,7 +80,7 @@ class App {
     for (auto& e : entries) { envp.push_back(e.data()); }
     envp.push_back(nullptr);
     std::string args[] = {"/proc/self/exe", "--gtest_also_run_disabled_tests",
-                          "--gtest_filter=ChatKillLoop.DISABLED_Receiver"};
+                          "--gtest_filter=ChatKillLoop.DISABLED_" + role};
     for (auto& a : args) { argv.push_back(a.data()); }
     argv.push_back(nullptr);
     if (posix_spawn(&pid_, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data()) != 0) { pid_ = -1; }
@@ -113,6 +119,10 @@ class App {
       if (n <= 0) { return false; }
       buffer_.append(chunk, static_cast<size_t>(n));
     }
+  }
+  bool write(const std::string& line) {
+    std::string text = line + "\n";
+    return in_ >= 0 && ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   }
   void kill() {
     ::kill(pid_, SIGKILL);
@@ -192,8 +202,10 @@ std::vector<std::string> shownIn(const std::filesystem::path& file, const std::s
 
 // The app signed in as `user`, keeping its store under `dir`, once it says it is ready.
 std::unique_ptr<App> startReceiver(const std::filesystem::path& dir, const std::string& user, int port) {
-  auto app = std::make_unique<App>(std::map<std::string, std::string>{
-      {"VRQ_KILL_DIR", dir.string()}, {"VRQ_KILL_USER", user}, {"VRQ_KILL_PORT", std::to_string(port)}});
+  auto app =
+      std::make_unique<App>("Receiver", std::map<std::string, std::string>{{"VRQ_KILL_DIR", dir.string()},
+                                                                           {"VRQ_KILL_USER", user},
+                                                                           {"VRQ_KILL_PORT", std::to_string(port)}});
   EXPECT_TRUE(app->waitForLine("ready", 30));  // after gtest's own lines
   return app;
 }
@@ -314,6 +326,120 @@ TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
   EXPECT_EQ(receiptedUnkeptTotal, 0);
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
+}
+
+// The app as the sender: signs in, then for each line "burst COUNT TAG" types COUNT
+// messages to the peer, one a turn ("TAG-0", "TAG-1", ...), until killed or its input closes.
+TEST(ChatKillLoop, DISABLED_Sender) {
+  const char* dir = std::getenv("VRQ_KILL_DIR");
+  const char* user = std::getenv("VRQ_KILL_USER");
+  const char* peer = std::getenv("VRQ_KILL_PEER");
+  if (!dir || !user || !peer) { GTEST_SKIP() << "run by ChatKillLoop.WhatThePeerGotIsInTheSendersHistoryAcrossKills"; }
+  sdk::XmppServerConfig config;
+  config.port = envNumber("VRQ_KILL_PORT", 0);
+  auto client = sdk::ChatClient::create(sdk::createXmppBackend(config), std::filesystem::path(dir) / "account.json");
+  client->signIn(user, "pw", [](const base::Result<sdk::AccountInfo>& result) {
+    std::printf("%s\n", result.ok() ? "ready" : "failed");
+    std::fflush(stdout);
+  });
+  std::function<void(int, int, std::string)> type = [&](int next, int count, std::string tag) {
+    if (next >= count) { return; }
+    client->postMessage(sdk::ChatMessage::create(peer, sdk::ChatKind::Single,
+                                                 {sdk::ChatBody::textBody(tag + "-" + std::to_string(next))}));
+    base::RunLoop::main().post([&type, next, count, tag] { type(next + 1, count, tag); });
+  };
+  std::thread([&type] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      char tag[32] = {};
+      int count = 0;
+      if (std::sscanf(line.c_str(), "burst %d %31s", &count, tag) != 2) { continue; }
+      base::RunLoop::main().postFromAnyThread([&type, count, tag = std::string(tag)] { type(0, count, tag); });
+    }
+    base::RunLoop::main().postFromAnyThread([] { base::RunLoop::main().quit(); });
+  }).detach();
+  base::RunLoop::main().run();
+  client.reset();
+  base::RunLoop::main().runUntil([] { return false; }, 0.2);  // the store commits, the connection closes
+  std::fflush(stdout);
+  _exit(0);  // the input reader may still wait
+}
+
+// The app killed 2 to 150 ms into each burst of 100 to 300 messages it types to a peer, and
+// started again (it sends what it kept unsent): every message the peer got is in the
+// sender's own history.
+TEST(ChatKillLoop, WhatThePeerGotIsInTheSendersHistoryAcrossKills) {
+  auto server = sdk::test::makeXmppTestServer();
+  if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
+  const int kills = envNumber("VRQ_KILL_SENDS", 3);
+  const unsigned seed = static_cast<unsigned>(envNumber("VRQ_KILL_SEED", static_cast<int>(std::random_device{}())));
+  std::mt19937 random(seed);
+  std::string pattern = (std::filesystem::temp_directory_path() / "chatkill.XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::string sender = server->uniqueName("ksender");
+  const std::string peerUser = server->uniqueName("kpeer");
+  server->addAccount(sender, "pw");
+  server->addAccount(peerUser, "pw");
+  const auto store = dir / "users" / sender / "chat.sqlite";
+
+  sdk::test::RawXmppClient peer(peerUser + "@localhost/peer", server->port(), "pw");
+  ASSERT_TRUE(peer.waitConnected());
+  struct Got {
+    std::string from;
+    std::set<std::string> ids;
+  } got{sender + "@localhost", {}};
+  xmpp_handler_add(
+      peer.conn,
+      [](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+        auto* got = static_cast<Got*>(data);
+        const char* from = xmpp_stanza_get_from(stanza);
+        const char* id = xmpp_stanza_get_id(stanza);
+        if (from && id && std::string(from).starts_with(got->from) && xmpp_stanza_get_child_by_name(stanza, "body")) {
+          got->ids.insert(id);
+        }
+        return 1;
+      },
+      nullptr, "message", nullptr, &got);
+  peer.send("<presence/>");
+
+  auto startApp = [&] {
+    auto app = std::make_unique<App>(
+        "Sender", std::map<std::string, std::string>{{"VRQ_KILL_DIR", dir.string()},
+                                                     {"VRQ_KILL_USER", sender},
+                                                     {"VRQ_KILL_PEER", peerUser},
+                                                     {"VRQ_KILL_PORT", std::to_string(server->port())}});
+    EXPECT_TRUE(app->waitForLine("ready", 30));
+    return app;
+  };
+  int typed = 0;
+  for (int kill = 0; kill < kills; ++kill) {
+    auto app = startApp();
+    const int count = std::uniform_int_distribution<int>(100, 300)(random);
+    typed += count;
+    ASSERT_TRUE(app->write(fmt::format("burst {} b{}", count, kill)));
+    const auto killAt = Steady::now() + std::chrono::milliseconds(std::uniform_int_distribution<int>(2, 150)(random));
+    while (Steady::now() < killAt) { peer.pump(); }
+    app->kill();
+  }
+  // Once more, to the end: what was kept unsent goes now.
+  auto app = startApp();
+  for (int i = 0; i < 3; ++i) { ASSERT_TRUE(peer.roundTrip(/*pumps=*/4000)); }
+  app->closeInput();
+  EXPECT_EQ(app->wait(20), 0);
+  ASSERT_TRUE(peer.roundTrip(/*pumps=*/4000));
+
+  const auto kept = storedFrom(store, sender).first;
+  long missing = 0;
+  for (const auto& id : got.ids) { missing += kept.contains(id) ? 0 : 1; }
+  std::printf(
+      "sender kill loop (seed %u): %d kills, %d typed, %zu kept, the peer got %zu, %ld of them missing from the "
+      "sender's history\n",
+      seed, kills, typed, kept.size(), got.ids.size(), missing);
+  std::fflush(stdout);
+  EXPECT_EQ(missing, 0);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 // The app killed while it reads what a group missed from the room's archive (more than the

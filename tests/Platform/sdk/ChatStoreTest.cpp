@@ -62,11 +62,11 @@ TEST_F(ChatStoreTest, WritesOfATurnCommitTogetherAtItsEnd) {
   auto store = sdk::ChatStore::open(dir_).value();
   for (const char* id : {"a", "b", "c"}) { EXPECT_TRUE(store->saveMessage(sent(id))); }
   EXPECT_TRUE(store->markDeliveryAcked("b", true, "me", "peer"));
-  EXPECT_NE(store->message("c"), nullptr);
+  EXPECT_NE(store->message({"c", "me", "peer"}), nullptr);
   EXPECT_EQ(committedRows(), 0);
   env_.runUntilIdle();
   EXPECT_EQ(committedRows(), 3);
-  EXPECT_TRUE(store->message("b")->isDeliveryAcked);
+  EXPECT_TRUE(store->message({"b", "me", "peer"})->isDeliveryAcked);
 
   EXPECT_TRUE(store->saveMessage(sent("d")));
   store.reset();
@@ -100,7 +100,7 @@ TEST_F(ChatStoreTest, ABatchAnErrorRolledBackIsToldLostAndTheNextOneCommits) {
   env_.runUntilIdle();
   EXPECT_EQ(onDisk, (std::vector<bool>{false, true}));
   EXPECT_EQ(committedRows(), 1);
-  EXPECT_EQ(store->message("a"), nullptr);
+  EXPECT_EQ(store->message({"a", "me", "peer"}), nullptr);
 }
 
 // A commit that fills the write-ahead log leaves moving it into the database to a worker:
@@ -147,13 +147,13 @@ TEST_F(ChatStoreTest, AcknowledgementsMarkTheStoredRow) {
   EXPECT_TRUE(store->markDeliveryAcked("mine", true, "me", "peer"));
   EXPECT_TRUE(store->markDeliveryAcked("failing", false, "me", "peer"));
 
-  auto mine = store->message("mine");
+  auto mine = store->message({"mine", "me", "peer"});
   EXPECT_TRUE(mine->isReadAcked);
   EXPECT_TRUE(mine->isDeliveryAcked);
   EXPECT_EQ(mine->bodies.at(0).text, "hello");
-  EXPECT_EQ(store->message("failing")->deliveryState, sdk::ChatDeliveryState::Failure);
-  EXPECT_FALSE(store->message("theirs")->isReadAcked);
-  EXPECT_EQ(store->message("theirs")->deliveryState, sdk::ChatDeliveryState::Delivered);
+  EXPECT_EQ(store->message({"failing", "me", "peer"})->deliveryState, sdk::ChatDeliveryState::Failure);
+  EXPECT_FALSE(store->message({"theirs", "peer", "peer"})->isReadAcked);
+  EXPECT_EQ(store->message({"theirs", "peer", "peer"})->deliveryState, sdk::ChatDeliveryState::Delivered);
 }
 
 }  // namespace
@@ -176,11 +176,11 @@ TEST_F(ChatStoreTest, APageBeforeAShownMessageTakesTheListsOrderAcrossEqualTimes
     return out;
   };
   EXPECT_EQ(ids(store->loadMessages("peer", 3, 0)), "m4 m5 m6 ");
-  EXPECT_EQ(ids(store->loadMessagesBefore("peer", 3, "m4", 1000)), "m1 m2 m3 ");
-  EXPECT_EQ(ids(store->loadMessagesBefore("peer", 3, "m1", 1000)), "m0 ");
-  EXPECT_EQ(ids(store->loadMessagesBefore("peer", 3, "m0", 1000)), "");
-  EXPECT_EQ(ids(store->loadMessagesBefore("peer", 3, "gone", 2006)), "m3 m4 m5 ");
-  EXPECT_EQ(ids(store->loadMessagesBefore("other", 3, "m4", 1000)), "");
+  EXPECT_EQ(ids(store->loadMessagesBefore({"m4", "me", "peer"}, 3, 1000)), "m1 m2 m3 ");
+  EXPECT_EQ(ids(store->loadMessagesBefore({"m1", "me", "peer"}, 3, 1000)), "m0 ");
+  EXPECT_EQ(ids(store->loadMessagesBefore({"m0", "me", "peer"}, 3, 1000)), "");
+  EXPECT_EQ(ids(store->loadMessagesBefore({"gone", "me", "peer"}, 3, 2006)), "m3 m4 m5 ");
+  EXPECT_EQ(ids(store->loadMessagesBefore({"m4", "me", "other"}, 3, 1000)), "");
 }
 
 }  // namespace
@@ -262,7 +262,7 @@ namespace {
 
 // A conversation read once and not changed since skips the store when the list loads
 // again; every write to the store that moves its unread count or latest message, made
-// behind its back (by id alone too, or from another thread), shows on the next load.
+// behind its back (from another thread too), shows on the next load.
 TEST_F(ChatStoreTest, EveryWriteThatMovesAConversationShowsOnItsNextReload) {
   auto store = sdk::ChatStore::open(dir_).value();
   auto received = [](const std::string& peer, const std::string& id, long long ts, bool read) {
@@ -286,12 +286,22 @@ TEST_F(ChatStoreTest, EveryWriteThatMovesAConversationShowsOnItsNextReload) {
       {"new message", [&](auto& s, auto& p) { s.saveMessage(received(p, "new", 3000, false)); }, 2, "new"},
       {"inserted message", [&](auto& s, auto& p) { s.insertMessage(received(p, "new", 3000, true)); }, 1, "new"},
       {"stored copy replaced", [&](auto& s, auto& p) { s.saveMessage(received(p, "old", 4000, false)); }, 2, "old"},
-      {"read by id", [](auto& s, auto&) { s.markRead("unread", true); }, 0, "unread"},
-      {"read in the conversation", [](auto& s, auto& p) { s.markRead("unread", true, p); }, 0, "unread"},
-      {"unread by id", [](auto& s, auto&) { s.markRead("old", false); }, 2, "unread"},
+      {"read",
+       [](auto& s, auto& p) {
+         s.markRead({"unread", p, p}, true);
+       },
+       0, "unread"},
+      {"unread",
+       [](auto& s, auto& p) {
+         s.markRead({"old", p, p}, false);
+       },
+       2, "unread"},
       {"all read", [](auto& s, auto& p) { s.markAllRead(p); }, 0, "unread"},
-      {"deleted by id", [](auto& s, auto&) { s.deleteMessage("unread"); }, 0, "old"},
-      {"deleted in the conversation", [](auto& s, auto& p) { s.deleteMessage("unread", p); }, 0, "old"},
+      {"deleted",
+       [](auto& s, auto& p) {
+         s.deleteMessage({"unread", p, p});
+       },
+       0, "old"},
       {"all deleted", [](auto& s, auto& p) { s.deleteAllMessages(p); }, 0, ""},
       {"conversation removed with its messages", [](auto& s, auto& p) { s.removeConversation(p, true); }, 0, ""},
       {"written off the main thread",
@@ -318,6 +328,59 @@ TEST_F(ChatStoreTest, EveryWriteThatMovesAConversationShowsOnItsNextReload) {
     EXPECT_EQ(latest ? latest->messageId : "", c.latest);
     env_.runUntilIdle();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two members of a room who both number their messages "1": each call by key reaches the
+// message of that sender only.
+TEST_F(ChatStoreTest, CallsByKeyReachTheSendersMessageOnly) {
+  auto store = sdk::ChatStore::open(dir_).value();
+  struct Case {
+    const char* name;
+    std::function<bool(sdk::ChatStore&, const sdk::ChatMessageKey&)> write;
+    std::function<bool(const sdk::ChatMessage*)> written;
+  };
+  const std::vector<Case> cases = {
+      {"deleted", [](auto& s, auto& key) { return s.deleteMessage(key); }, [](auto* m) { return !m; }},
+      {"read", [](auto& s, auto& key) { return s.markRead(key, true); }, [](auto* m) { return m->isRead; }},
+      {"ext",
+       [](auto& s, auto& key) {
+         return s.updateExt(key, base::Value::dictionary({{"isPlayed", true}}));
+       },
+       [](auto* m) { return m->ext["isPlayed"].boolValue(); }},
+      {"delivery state", [](auto& s, auto& key) { return s.setDeliveryState(key, sdk::ChatDeliveryState::Failure); },
+       [](auto* m) { return m->deliveryState == sdk::ChatDeliveryState::Failure; }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string room = "room" + std::to_string(n++);
+    for (const char* member : {"amy", "ben"}) {
+      auto m = sent("1");
+      m.from = m.groupSenderName = member;
+      m.conversationId = m.to = room;
+      m.kind = sdk::ChatKind::Group;
+      m.deliveryState = sdk::ChatDeliveryState::Delivered;
+      m.timestamp = member == std::string("amy") ? 2000 : 1000;
+      ASSERT_TRUE(store->insertMessage(m));
+    }
+    const sdk::ChatMessageKey amy{"1", "amy", room}, ben{"1", "ben", room};
+    EXPECT_TRUE(c.write(*store, amy));
+    EXPECT_TRUE(c.written(store->message(amy).get()));
+    auto other = store->message(ben);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->from, "ben");
+    EXPECT_FALSE(c.written(other.get()));
+    EXPECT_EQ(store->wasDeleted(amy), store->message(amy) == nullptr);
+    EXPECT_FALSE(store->wasDeleted(ben));
+  }
+  // The page before a shown message starts at that sender's.
+  auto page = store->loadMessagesBefore({"1", "amy", "room1"}, 10, 2000);
+  ASSERT_EQ(page.size(), 1u);
+  EXPECT_EQ(page[0]->from, "ben");
 }
 
 }  // namespace

@@ -520,6 +520,7 @@ TEST_F(XmppScriptedTest, WhatTheAppSendsCarriesItsOriginId) {
   ASSERT_TRUE(env_.runUntil([&] { return signedIn_; }, 10));
   for (auto kind : {sdk::ChatKind::Single, sdk::ChatKind::Group}) {
     auto sent = client_->postMessage(sdk::ChatMessage::create("alice", kind, {sdk::ChatBody::textBody("带编号")}));
+    env_.runUntilIdle();  // it goes once the store's commit holds it
     EXPECT_TRUE(server_->readUntil("<origin-id xmlns='urn:xmpp:sid:0' id='" + sent->messageId + "'/></message>"));
   }
 }
