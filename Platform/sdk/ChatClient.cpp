@@ -830,13 +830,18 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   message->ext = incoming->ext.deepCopy();                  // collections are shared by reference
   // A client may send without an id: the message is kept under one of ours.
   if (message->messageId.empty()) { message->messageId = newChatMessageId(); }
-  // A peer's clock that runs ahead, by minutes or more, would show a time still to come and
-  // keep the message last after later ones: it is dated by its arrival here.
-  auto arrived = chatNowMs();
-  if (message->timestamp <= 0 || message->timestamp > arrived) { message->timestamp = arrived; }
   // The conversation is ours to name: the sender for a single chat, else the group or room.
   message->conversationId = message->kind == ChatKind::Single ? message->from : message->to;
   if (message->conversationId.empty() || message->conversationId == storeUser_) { return nullptr; }
+  // A peer's clock that runs ahead, by minutes or more, would show a time still to come and
+  // keep the message last after later ones: it is dated by its arrival here. Not before the
+  // conversation's latest, though: this device's clock may have gone back since that came.
+  auto arrived = chatNowMs();
+  if (message->timestamp <= 0 || message->timestamp > arrived) {
+    auto conversation = openConversation(message->conversationId, message->kind, /*create=*/false);
+    auto latest = conversation ? conversation->latestMessage() : nullptr;
+    message->timestamp = latest ? std::max(arrived, std::min(message->timestamp, latest->timestamp)) : arrived;
+  }
   message->isRead = false;
   message->isReadAcked = false;
   message->deliveryState = ChatDeliveryState::Delivered;

@@ -90,15 +90,20 @@ XmppRooms::XmppRooms(Link& link, std::string domain, std::string conference)
 
 void XmppRooms::setHistoryMarks(std::map<std::string, std::int64_t> marks) {
   marks_.clear();
+  latest_.clear();
   for (const auto& [room, at] : marks) { noteMessage(room, at); }
 }
 
 std::int64_t XmppRooms::noteMessage(const std::string& room, std::int64_t timestamp) {
   auto now = static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
-  auto& mark = marks_[room];
-  const std::int64_t dated = std::max(timestamp, mark);
+  // Never before what the room said earlier, even when this device's clock has gone back
+  // since that was kept.
+  auto& latest = latest_[room];
+  const std::int64_t dated = std::max(timestamp, latest);
+  latest = dated;
   // As the app dates it: a sender's time ahead of ours is its arrival, or the next entry
   // would ask only for what comes after that time to come.
+  auto& mark = marks_[room];
   mark = std::max(mark, std::min(dated, now));
   return dated;
 }
@@ -294,6 +299,7 @@ void XmppRooms::remember(const ChatGroup& group) {
 void XmppRooms::forget(const std::string& room) {
   groups_.erase(room);
   marks_.erase(room);
+  latest_.erase(room);
   catchUps_.erase(room);
   if (legacy_) { return editLegacyBookmark(room, std::nullopt); }
   link_.sendStanza(

@@ -125,9 +125,10 @@ class XmppRooms {
   const std::string domain_, conference_;
   std::string user_;
   std::map<std::string, ChatGroup> groups_;
-  std::map<std::string, std::int64_t> marks_;
-  std::map<std::string, bool> archives_;  // whether the room keeps an archive, once known
-  std::set<std::string> catchUpDue_;      // entered asking for no history: the archive follows
+  std::map<std::string, std::int64_t> marks_;   // what an entry asks for since (never ahead of our clock)
+  std::map<std::string, std::int64_t> latest_;  // the newest time a message of the room is kept under
+  std::map<std::string, bool> archives_;        // whether the room keeps an archive, once known
+  std::set<std::string> catchUpDue_;            // entered asking for no history: the archive follows
   struct CatchUp {
     std::string queryId;  // marks this catch-up's pages
     std::string start;    // read from this time on

@@ -241,6 +241,8 @@ TEST_P(XmppRoomsCatchUpTest, EverythingAGroupSaidWhileTheAppWasClosedComesBackOn
 
   client_.reset();  // bob's app quits
   env_.runUntilIdle();
+  // ...and starts again with its clock set back behind the server's: what bob had stays first.
+  env_.setWallNow(serverNow - 30);
   std::vector<std::string> expected{"before"};
   for (int i = 0; i < kMissed; ++i) {
     expected.push_back(fmt::format("{}-{}", id, i));
