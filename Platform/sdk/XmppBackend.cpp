@@ -16,6 +16,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <strophe.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -516,6 +518,13 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   // ---- The loop thread.
   void loop() {
+    // libstrophe writes to the socket without MSG_NOSIGNAL: a write into a connection the
+    // server has reset must fail with EPIPE (a lost connection), not kill the app. The
+    // signal a write raises goes to the writing thread, and only this one writes.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     xmppLoopOwner = this;
     XmppMemory memory;  // outlives the context: given back after it
     ctx_ = xmpp_ctx_new(memory.table(), nullptr);

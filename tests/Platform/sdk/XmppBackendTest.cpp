@@ -167,6 +167,15 @@ class ScriptedServer {
     }
     return true;
   }
+  // Writes `xml`, then drops the connection with a reset rather than a close.
+  void writeAndReset(const std::string& xml) {
+    write(xml);
+    linger hard{1, 0};
+    ASSERT_EQ(setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard), 0);
+    close(fd_);
+    fd_ = -1;
+    received.clear();
+  }
   // Takes what has come so far, without waiting.
   void readNow() {
     while (readSome(0)) {}
@@ -511,6 +520,31 @@ TEST_F(XmppScriptedTest, AMessageWithoutAnIdIsKeptOnceHoweverOftenTheServerHands
   server_->write(chat("end", "end", "<request xmlns='urn:xmpp:receipts'/>"));
   ASSERT_TRUE(env_.runUntil([&] { return storedId("end"); }, 10));
   for (const auto& c : cases) { EXPECT_EQ(stored(fmt::format("bodies LIKE '%\"{}\"%'", c.text)), c.kept) << c.text; }
+}
+
+// A server that resets the connection while the app is still writing to it ends that
+// connection only: the app signs in again and sends what the server never acknowledged.
+// The server asks for its count many times over, each asking read and answered in a pass
+// of its own, and resets behind them: the app answers into the reset connection. Where
+// the reset lands in the app's reading varies, so it comes a few times.
+TEST_F(XmppScriptedTest, AConnectionResetWhileTheAppWritesOnlyEndsTheConnection) {
+  const std::string enabled = "<enabled xmlns='urn:xmpp:sm:3'/>";
+  server_->write(enabled + pong_);
+  ASSERT_TRUE(env_.runUntil([&] { return signedIn_; }, 10));
+  auto sent =
+      client_->postMessage(sdk::ChatMessage::create("alice", sdk::ChatKind::Single, {sdk::ChatBody::textBody("重置")}));
+  env_.runUntilIdle();  // it goes once the store's commit holds it
+  const std::string origin = "<origin-id xmlns='urn:xmpp:sid:0' id='" + sent->messageId + "'/>";
+  std::string asks;
+  for (int i = 0; i < 256; ++i) { asks += "<r xmlns='urn:xmpp:sm:3'/>" + std::string(4070, ' '); }
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(server_->readUntil(origin));
+    server_->writeAndReset(asks);
+    ASSERT_TRUE(server_->signIn());
+    server_->write(enabled + pong_);
+  }
+  EXPECT_TRUE(server_->readUntil(origin));
 }
 
 // Every message the app sends carries its id as an origin id too, for receivers that drop
