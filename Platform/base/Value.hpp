@@ -145,9 +145,7 @@ class Value {
 
   static Value null() { return Value(nullptr); }
   static Value array(std::initializer_list<Value> items = {}) { return Value(Array(items)); }
-  static Value dictionary(std::initializer_list<std::pair<const std::string, Value>> items = {}) {
-    return Value(Dictionary(items));
-  }
+  static Value dictionary(std::initializer_list<std::pair<const std::string, Value>> items = {});
 
   Type type() const { return static_cast<Type>(v_.index()); }
   bool isMissing() const { return type() == Type::Missing; }
@@ -220,6 +218,11 @@ struct ValueDictionary::Entry {
   Value value;
   bool operator==(const Entry& other) const { return key == other.key && value == other.value; }
 };
+
+// Defined once an entry is complete: the dictionary made here is destroyed here.
+inline Value Value::dictionary(std::initializer_list<std::pair<const std::string, Value>> items) {
+  return Value(Dictionary(items));
+}
 
 template <bool Const>
 typename ValueDictionary::Iterator<Const>::reference ValueDictionary::Iterator<Const>::operator*() const {
