@@ -455,7 +455,9 @@ TEST(ChatKillLoop, WhatThePeerGotIsInTheSendersHistoryAcrossKills) {
 TEST(ChatKillLoop, AGroupCatchUpCutShortByAKillEndsWithEveryMessageOnceInOrder) {
   auto server = sdk::test::makeXmppTestServer();
   if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
-  const int count = envNumber("VRQ_KILL_MESSAGES", 300);
+  // Enough that the store's first commits, which take in hundreds at a time while the app is
+  // busy, leave some of it for after the kill.
+  const int count = envNumber("VRQ_KILL_MESSAGES", 1000);
   const unsigned seed = static_cast<unsigned>(envNumber("VRQ_KILL_SEED", static_cast<int>(std::random_device{}())));
   std::mt19937 random(seed);
   const std::string sender = server->uniqueName("gsend");
