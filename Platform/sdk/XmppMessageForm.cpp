@@ -71,16 +71,19 @@ std::shared_ptr<ChatMessage> XmppMessageForm::parse(xmpp_ctx_t* ctx, xmpp_stanza
   const std::string id = idText ? idText : "";
   const std::string sender = xmppNode(from);
   auto m = std::make_shared<ChatMessage>();
-  m->timestamp = nowMs;
+  // What waited on the server (offline storage, a room's history) carries the time the
+  // server took it. A message without a time of its sender's (a standard client's) is
+  // dated by that rather than by when it reached us, so it keeps its place before what
+  // was written meanwhile; one still to come is taken as arriving now by the client.
   xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs);
   const char* stamp = delay ? xmpp_stanza_get_attribute(delay, "stamp") : nullptr;
+  m->timestamp = xmppStampMs(stamp, nowMs);
   if (type == "groupchat") {
     std::string room = sender;
     std::string nick = xmppResource(from);
     if (nick.empty() || nick == user_ || xmppDomain(from) != conference_) { return nullptr; }
     // Room history: what a group missed while away (the store keeps one copy); chat rooms ask for none.
     if (delay && !groups.contains(room)) { return nullptr; }
-    if (delay) { m->timestamp = xmppStampMs(stamp, m->timestamp); }
     m->from = nick;
     m->to = room;
     m->groupSenderName = nick;
