@@ -5,10 +5,11 @@
 #include "Platform/base/Files.hpp"
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
-#include "Platform/net/CurlLibrary.hpp"
 #include "Platform/sdk/XmppAckLedger.hpp"
 #include "Platform/sdk/XmppMemory.hpp"
+#include "Platform/sdk/XmppMessageForm.hpp"
 #include "Platform/sdk/XmppRooms.hpp"
+#include "Platform/sdk/XmppUploads.hpp"
 #include "Platform/sdk/XmppWire.hpp"
 
 #include <arpa/inet.h>
@@ -27,7 +28,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <list>
@@ -44,17 +44,8 @@ namespace sdk {
 
 namespace {
 
-constexpr const char* kXmppBodiesNs = "urn:velotrix:chat:bodies";
-constexpr const char* kXmppExtNs = "urn:velotrix:chat:ext";
-constexpr const char* kXmppReceiptsNs = "urn:xmpp:receipts";
-constexpr const char* kXmppMarkersNs = "urn:xmpp:chat-markers:0";
-constexpr const char* kXmppGeolocNs = "http://jabber.org/protocol/geoloc";
 constexpr const char* kXmppMucUserNs = "http://jabber.org/protocol/muc#user";
-constexpr const char* kXmppDelayNs = "urn:xmpp:delay";
-constexpr const char* kXmppUploadNs = "urn:xmpp:http:upload:0";
 constexpr const char* kXmppSmNs = "urn:xmpp:sm:3";
-constexpr const char* kXmppSidNs = "urn:xmpp:sid:0";
-constexpr long long kXmppDownloadLimit = 20LL * 1024 * 1024;  // above the server's upload cap
 
 // The socket of the loop thread's connection, which the loop waits on beside its wake
 // descriptor. Recorded as libstrophe makes it; each backend has a loop thread of its own.
@@ -88,67 +79,16 @@ bool xmppReachable(const std::string& host, int port) {
   return ok;
 }
 
-size_t xmppCurlWrite(char* data, size_t size, size_t count, void* user) {
-  auto* file = static_cast<std::FILE*>(user);
-  return std::fwrite(data, size, count, file) * size;
-}
-
-// PUT a file to an upload slot, or GET a file to a path; runs on the files queue.
-base::Status xmppTransfer(const std::string& url, const std::string& path, bool upload,
-                          const std::vector<std::string>& headers) {
-  const net::CurlLibrary& lib = net::CurlLibrary::get();
-  if (!lib.loaded) { return base::Error{kChatErrorNetwork, "no HTTP library: " + lib.error}; }
-  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-    return base::Error{kChatErrorNotFound, "not a file address"};
-  }
-  std::string temp = path + ".part";
-  std::FILE* file = std::fopen(upload ? path.c_str() : temp.c_str(), upload ? "rb" : "wb");
-  if (!file) { return base::Error{kChatErrorFile, "cannot open " + path}; }
-  CURL* curl = lib.curl_easy_init();
-  curl_slist* list = nullptr;
-  for (const auto& h : headers) { list = lib.curl_slist_append(list, h.c_str()); }
-  lib.curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  lib.curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  lib.curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 60000L);
-  lib.curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
-  lib.curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
-  lib.curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  if (upload) {
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    lib.curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    lib.curl_easy_setopt(curl, CURLOPT_READDATA, file);
-    lib.curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-  } else {
-    lib.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, xmppCurlWrite);
-    lib.curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
-    lib.curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kXmppDownloadLimit));
-  }
-  CURLcode rc = lib.curl_easy_perform(curl);
-  lib.curl_slist_free_all(list);
-  lib.curl_easy_cleanup(curl);
-  std::fclose(file);
-  if (rc != CURLE_OK) {
-    if (!upload) { std::remove(temp.c_str()); }
-    int code = rc == CURLE_FILESIZE_EXCEEDED     ? kChatErrorTooLarge
-               : rc == CURLE_HTTP_RETURNED_ERROR ? kChatErrorNotFound
-                                                 : kChatErrorNetwork;
-    return base::Error{code, lib.curl_easy_strerror(rc)};
-  }
-  if (!upload && std::rename(temp.c_str(), path.c_str()) != 0) {
-    return base::Error{kChatErrorFile, "cannot keep " + path};
-  }
-  return base::Ok{};
-}
-
 std::int64_t xmppNowMs() {
   return static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
 }
 
 }  // namespace
 
-class XmppBackend : public ChatBackend, public std::enable_shared_from_this<XmppBackend>, private XmppRooms::Link {
+class XmppBackend : public ChatBackend,
+                    public std::enable_shared_from_this<XmppBackend>,
+                    private XmppRooms::Link,
+                    private XmppUploads::Link {
  public:
   explicit XmppBackend(XmppServerConfig config) : config_(std::move(config)) {}
   ~XmppBackend() override {
@@ -285,9 +225,13 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
         auto receipt = std::make_shared<ChatSendReceipt>();
         receipt->timestamp = copy->timestamp;
         sendingMessage_ = copy.get();
-        uploadBodies(copy, receipt, 0, [this, reply, sent = copy.get()](base::Result<ChatSendReceipt> result) {
+        auto answer = [this, reply, sent = copy.get()](base::Result<ChatSendReceipt> result) {
           toMain([reply, result](XmppBackend&) { reply(result); });
           sendWritten(sent);  // a failure before the write
+        };
+        uploads_.upload(copy, receipt, [this, copy, receipt, answer](base::Status uploaded) {
+          if (!uploaded.ok()) { return answer(uploaded.error()); }
+          deliverWhenOnline(copy, receipt, answer);
         });
       });
       sendNext();
@@ -331,7 +275,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
 
   void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) override {
     files_->async([remotePath, destination, reply = tracked(std::move(reply))] {
-      auto status = xmppTransfer(remotePath, destination, /*upload=*/false, {});
+      auto status = XmppUploads::transfer(remotePath, destination, /*upload=*/false);
       base::RunLoop::main().postFromAnyThread([reply, status] {
         reply(status.ok() ? base::Result<base::Ok>(base::Ok{}) : base::Result<base::Ok>(status.error()));
       });
@@ -442,6 +386,24 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   bool inRoom(const std::string& room) const override { return joined_.contains(room) || joinWaiting_.contains(room); }
   void tellSink(std::function<void(ChatBackendSink&)> event) override { toSink(std::move(event)); }
   xmpp_ctx_t* context() const override { return ctx_; }
+
+  // ---- XmppUploads::Link, loop thread (sendRequest and context as above).
+  void whenOnline(std::function<void(bool online)> job) override {
+    if (phase_ == Phase::Online) { return job(true); }
+    outbox_.push_back(std::move(job));
+  }
+  std::optional<std::uint64_t> connection() const override {
+    return phase_ == Phase::Online ? std::optional(connections_) : std::nullopt;
+  }
+  bool signedIn() const override { return wanted_; }
+  void offLoop(std::function<base::Status()> work, std::function<void(base::Status)> done) override {
+    files_->async([weak = weak_from_this(), work = std::move(work), done = std::move(done)]() mutable {
+      auto status = work();
+      auto self = weak.lock();
+      if (!self) { return; }
+      self->post([status, done = std::move(done)] { done(status); });
+    });
+  }
 
   std::string userJid(const std::string& user) const { return user + "@" + config_.domain; }
   std::string roomJid(const std::string& room) const { return room + "@" + config_.conference; }
@@ -605,6 +567,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     endSession();
     user_ = username;
     rooms_.setUser(username);
+    form_.setUser(username);
     password_ = password;
     wanted_ = true;
     signInReply_ = reply;
@@ -1220,87 +1183,11 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   }
 
   // ---- Messages.
-  void uploadBodies(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt, size_t index,
-                    Reply<ChatSendReceipt> reply) {
-    // Two files per body at most: the file, then a video's picture.
-    size_t bodyIndex = index / 2;
-    bool thumb = index % 2 == 1;
-    if (bodyIndex >= message->bodies.size()) { return deliverWhenOnline(message, receipt, reply); }
-    receipt->remotePaths.resize(message->bodies.size());
-    receipt->thumbnailRemotePaths.resize(message->bodies.size());
-    auto& body = message->bodies[bodyIndex];
-    std::string path = thumb ? body.thumbnailPath : body.localPath;
-    bool wanted = body.hasFile() && (!thumb || body.kind == ChatBodyKind::Video) && !path.empty();
-    if (!wanted) {
-      if (thumb && body.kind == ChatBodyKind::Image) {
-        receipt->thumbnailRemotePaths[bodyIndex] = receipt->remotePaths[bodyIndex];
-      }
-      return uploadBodies(message, receipt, index + 1, reply);
-    }
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) { return reply(base::Error{kChatErrorFile, "cannot read " + path}); }
-    if (!thumb) { body.fileLength = static_cast<std::int64_t>(size); }
-    auto name = std::filesystem::path(thumb ? "thumb.jpg" : (body.displayName.empty() ? "file" : body.displayName))
-                    .filename()
-                    .string();
-    // A file whose upload the end of the connection cut short is uploaded again once the
-    // connection is back (the server that went away may have lost the slot), as a message
-    // waits then: the messages after it wait behind it, so nothing overtakes it.
-    const std::uint64_t connection = connections_;
-    auto again = [this, message, receipt, index, reply] {
-      if (!wanted_) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
-      uploadBodies(message, receipt, index, reply);
-    };
-    auto afterSlot = [this, message, receipt, index, reply, path, bodyIndex, thumb, connection,
-                      again](xmpp_stanza_t* result) {
-      xmpp_stanza_t* slot = result ? xmpp_stanza_get_child_by_name_and_ns(result, "slot", kXmppUploadNs) : nullptr;
-      xmpp_stanza_t* put = slot ? xmpp_stanza_get_child_by_name(slot, "put") : nullptr;
-      xmpp_stanza_t* get = slot ? xmpp_stanza_get_child_by_name(slot, "get") : nullptr;
-      const char* putUrl = put ? xmpp_stanza_get_attribute(put, "url") : nullptr;
-      const char* getUrl = get ? xmpp_stanza_get_attribute(get, "url") : nullptr;
-      if (!result) { return again(); }
-      if (!putUrl || !getUrl) { return reply(base::Error{kChatErrorTooLarge, "the server refused the file"}); }
-      std::vector<std::string> headers{"Content-Type: application/octet-stream", "Expect:"};
-      for (xmpp_stanza_t* h = xmpp_stanza_get_children(put); h; h = xmpp_stanza_get_next(h)) {
-        const char* headerName = xmpp_stanza_get_attribute(h, "name");
-        char* value = xmpp_stanza_get_text(h);
-        if (headerName && value) { headers.push_back(std::string(headerName) + ": " + value); }
-        if (value) { xmpp_free(ctx_, value); }
-      }
-      std::string url = putUrl, address = getUrl;
-      files_->async([this, weak = weak_from_this(), url, address, path, headers, message, receipt, index, reply,
-                     bodyIndex, thumb, connection, again] {
-        auto status = xmppTransfer(url, path, /*upload=*/true, headers);
-        auto self = weak.lock();
-        if (!self) { return; }
-        self->post([this, status, address, message, receipt, index, reply, bodyIndex, thumb, connection, again] {
-          bool cutShort = !status.ok() && status.error().code == kChatErrorNetwork &&
-                          (phase_ != Phase::Online || connections_ != connection);
-          if (cutShort) { return again(); }
-          if (!status.ok()) { return reply(status.error()); }
-          (thumb ? receipt->thumbnailRemotePaths : receipt->remotePaths)[bodyIndex] = address;
-          (thumb ? message->bodies[bodyIndex].thumbnailRemotePath : message->bodies[bodyIndex].remotePath) = address;
-          uploadBodies(message, receipt, index + 1, reply);
-        });
-      });
-    };
-    auto request = fmt::format(
-        "<iq type='get' to='{}' id='{{id}}'><request xmlns='{}' filename='{}' size='{}' "
-        "content-type='application/octet-stream'/></iq>",
-        xmppEscape(config_.upload), kXmppUploadNs, xmppEscape(name), size);
-    if (phase_ == Phase::Online) { return sendIq(request, afterSlot); }
-    outbox_.push_back([this, request, afterSlot, reply](bool online) {
-      if (!online) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
-      sendIq(request, afterSlot);
-    });
-  }
-
   void deliverWhenOnline(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
                          Reply<ChatSendReceipt> reply) {
     auto send = [this, message, receipt, reply](bool online) {
       if (!online) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
-      std::string xml = stanzaFor(*message);
+      std::string xml = form_.stanza(*message);
       sendXml(xml);
       if (message->kind == ChatKind::Single) {
         sentSingles_.insert(message->messageId);
@@ -1311,47 +1198,6 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     };
     if (phase_ == Phase::Online) { return send(true); }
     outbox_.push_back(send);  // waits for the connection; the sender sees state 1 until then
-  }
-
-  std::string stanzaFor(const ChatMessage& message) const {
-    bool single = message.kind == ChatKind::Single;
-    // A lone text body travels as the plain <body> only; other bodies travel as JSON in
-    // <bodies>. The sending time and flags ride as attributes on <ext> when there is one,
-    // else on <bodies>: every child costs the server (it parses and archives each), and
-    // the server's time per message is most of the round trip.
-    const bool lone = message.bodies.size() == 1 && message.bodies[0].kind == ChatBodyKind::Text;
-    const bool hasExt = !message.ext.isMissing();
-    auto bodies = base::Value::array();
-    std::string plain, extra;
-    for (const auto& body : message.bodies) {
-      if (!lone) { bodies.append(body.toValue(/*forWire=*/true)); }
-      if (body.kind == ChatBodyKind::Text && plain.empty()) { plain = body.text; }
-      if (body.hasFile() && plain.empty()) { plain = body.remotePath; }
-      if (body.kind == ChatBodyKind::Location) {
-        extra += fmt::format("<geoloc xmlns='{}'><lat>{}</lat><lon>{}</lon><text>{}</text></geoloc>", kXmppGeolocNs,
-                             body.latitude, body.longitude, xmppEscape(body.address));
-        if (plain.empty()) { plain = body.address; }
-      }
-    }
-    std::string stamp = fmt::format(" ts='{}'{}", message.timestamp, message.isEncrypted ? " encrypted='1'" : "");
-    std::string meta;
-    if (!lone || !hasExt) {
-      meta = fmt::format("<bodies xmlns='{}'{}", kXmppBodiesNs, hasExt ? "" : stamp);
-      meta += lone ? "/>" : ">" + xmppText(base::Value::dictionary({{"bodies", bodies}}).toJson()) + "</bodies>";
-    }
-    if (hasExt) {
-      meta += fmt::format("<ext xmlns='{}'{}>{}</ext>", kXmppExtNs, stamp,
-                          xmppText(message.extJson.empty() ? message.ext.toJson() : message.extJson));
-    }
-    if (single) {
-      extra += fmt::format("<request xmlns='{}'/><markable xmlns='{}'/>", kXmppReceiptsNs, kXmppMarkersNs);
-    }
-    // For receivers that drop repeats by it: what the app sends again after a restart
-    // carries the same.
-    extra += fmt::format("<origin-id xmlns='{}' id='{}'/>", kXmppSidNs, xmppEscape(message.messageId));
-    return fmt::format("<message to='{}' type='{}' id='{}'><body>{}</body>{}{}</message>",
-                       xmppEscape(single ? userJid(message.to) : roomJid(message.to)), single ? "chat" : "groupchat",
-                       xmppEscape(message.messageId), xmppText(plain), meta, extra);
   }
 
   static int onMessageStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
@@ -1401,7 +1247,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       return;
     }
     if (rooms_.message(stanza)) { return; }  // invitations, join applications
-    auto parsed = parse(stanza, type, sender, id, from);
+    auto parsed = form_.parse(ctx_, stanza, groups_, xmppNowMs());
     // Nobody takes it in without a sink: unacknowledged, the sender sees it undelivered.
     if (!parsed || !hasSink_) { return; }
     if (parsed->kind == ChatKind::Group) {
@@ -1425,92 +1271,12 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     });
   }
 
-  // A message from the wire, or null when it is not one we can show.
-  std::shared_ptr<ChatMessage> parse(xmpp_stanza_t* stanza, const std::string& type, const std::string& sender,
-                                     const std::string& id, const char* from) {
-    auto m = std::make_shared<ChatMessage>();
-    m->timestamp = xmppNowMs();
-    if (type == "groupchat") {
-      std::string room = sender;
-      std::string nick = xmppResource(from);
-      if (nick.empty() || nick == user_ || xmppDomain(from) != config_.conference) { return nullptr; }
-      // Room history: what a group missed while away (the store keeps one copy); chat rooms ask for none.
-      xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs);
-      if (delay && !groups_.contains(room)) { return nullptr; }
-      if (delay) { m->timestamp = xmppStampMs(xmpp_stanza_get_attribute(delay, "stamp"), m->timestamp); }
-      m->from = nick;
-      m->to = room;
-      m->groupSenderName = nick;
-      m->kind = groups_.contains(room) ? ChatKind::Group : ChatKind::ChatRoom;
-    } else if (type != "headline") {  // chat, normal, and what a client calls otherwise: normal
-      if (sender.empty() || xmppDomain(from) != config_.domain) { return nullptr; }
-      m->from = sender;
-      m->to = user_;
-      m->kind = ChatKind::Single;
-    } else {
-      return nullptr;
-    }
-    // The time and flags are on whichever of the two elements came with them.
-    for (auto [name, ns] : {std::pair{"bodies", kXmppBodiesNs}, std::pair{"ext", kXmppExtNs}}) {
-      xmpp_stanza_t* element = xmpp_stanza_get_child_by_name_and_ns(stanza, name, ns);
-      const char* ts = element ? xmpp_stanza_get_attribute(element, "ts") : nullptr;
-      if (!ts) { continue; }
-      long long sent = std::atoll(ts);
-      if (sent > 0) { m->timestamp = sent; }
-      const char* encrypted = xmpp_stanza_get_attribute(element, "encrypted");
-      m->isEncrypted = encrypted && std::string_view(encrypted) == "1";
-      break;
-    }
-    std::string meta = xmppChildText(ctx_, stanza, "bodies", kXmppBodiesNs);
-    auto parsedMeta = meta.empty() ? base::Result<base::Value>(base::Error{1, "none"}) : base::Value::parseJson(meta);
-    if (parsedMeta.ok() && parsedMeta.value().isDictionary()) {
-      for (const auto& body : parsedMeta.value()["bodies"].items()) {
-        if (body.isDictionary()) { m->bodies.push_back(ChatBody::fromValue(body)); }
-      }
-      // Sent before the time and flags moved to attributes.
-      auto ts = parsedMeta.value()["ts"];
-      if (ts.isInteger() && ts.integerValue() > 0) { m->timestamp = ts.integerValue(); }
-      if (parsedMeta.value()["encrypted"].boolValue()) { m->isEncrypted = true; }
-    }
-    if (m->bodies.empty()) {
-      if (auto* geo = xmpp_stanza_get_child_by_name_and_ns(stanza, "geoloc", kXmppGeolocNs)) {
-        m->bodies.push_back(ChatBody::locationBody(base::Value(xmppChildText(ctx_, geo, "lat", nullptr)).doubleValue(),
-                                                   base::Value(xmppChildText(ctx_, geo, "lon", nullptr)).doubleValue(),
-                                                   xmppChildText(ctx_, geo, "text", nullptr)));
-      } else if (auto picture = xmppOobImage(ctx_, stanza)) {
-        m->bodies.push_back(*picture);
-      } else {
-        char* text = xmpp_message_get_body(stanza);
-        if (!text) { return nullptr; }  // chat states, subjects: nothing to show
-        m->bodies.push_back(ChatBody::textBody(text));
-        xmpp_free(ctx_, text);
-      }
-    }
-    std::string ext = xmppChildText(ctx_, stanza, "ext", kXmppExtNs);
-    if (!ext.empty()) {
-      auto value = base::Value::parseJson(ext);
-      if (value.ok()) {  // not JSON: no extension, the message still shows
-        m->ext = value.value();
-        m->extJson = std::move(ext);  // stored as it came
-      }
-    }
-    if (id.empty()) {
-      xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs);
-      const char* stamp = delay ? xmpp_stanza_get_attribute(delay, "stamp") : nullptr;
-      auto content = base::Value::array();
-      for (const auto& body : m->bodies) { content.append(body.toValue(/*forWire=*/true)); }
-      m->messageId = xmppMessageKey(id, xmppStanzaId(stanza, type == "groupchat" ? roomJid(m->to) : userJid(user_)),
-                                    from, stamp ? stamp : "", content.toJson());
-    } else {
-      m->messageId = xmppMessageKey(id, {}, {}, {}, {});
-    }
-    return m;
-  }
-
   enum class Phase { Idle, Connecting, Online };
 
   const XmppServerConfig config_;
   XmppRooms rooms_{*this, config_.domain, config_.conference};
+  XmppMessageForm form_{config_.domain, config_.conference};
+  XmppUploads uploads_{*this, config_.upload};
   std::map<std::string, ChatGroup>& groups_ = rooms_.groups();  // the rooms' list, by room id
   std::weak_ptr<ChatBackendSink> sink_;                         // main thread
   // Whether a sink takes messages in: without one the loop thread hands nothing over, and

@@ -14,6 +14,12 @@ namespace sdk {
 
 // What XMPP text and addresses need on both sides of the wire, shared by the backend and its rooms.
 
+// The namespaces the message's form and the connection both read.
+inline constexpr const char* kXmppReceiptsNs = "urn:xmpp:receipts";
+inline constexpr const char* kXmppMarkersNs = "urn:xmpp:chat-markers:0";
+inline constexpr const char* kXmppDelayNs = "urn:xmpp:delay";
+inline constexpr const char* kXmppSidNs = "urn:xmpp:sid:0";
+
 // Appends the UTF-8 sequence at text[i] when XML can carry it, else U+FFFD (a stray byte,
 // an overlong or surrogate form, a control character): stanzas are sent as written, and
 // one the server cannot parse would end the stream. Answers the bytes consumed.

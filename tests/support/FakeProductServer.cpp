@@ -149,6 +149,7 @@ struct FakeProductServer::State {
     size_t question = req.target.find('?');
     if (question != std::string::npos) { record.query = req.target.substr(question + 1); }
     record.contentType = req.get_header_value("Content-Type");
+    for (const auto& [name, value] : req.headers) { record.headers.emplace_back(name, value); }
     if (reader && req.is_multipart_form_data()) {
       (*reader)(
           [&](const httplib::MultipartFormData& part) {
@@ -220,6 +221,8 @@ FakeProductServer::FakeProductServer() : state_(std::make_shared<State>()) {
   state->server.set_payload_max_length(size_t{256} << 20);
   state->server.Post(".*", [state](const httplib::Request& req, httplib::Response& res,
                                    const httplib::ContentReader& reader) { state->handle(req, res, &reader); });
+  state->server.Put(".*", [state](const httplib::Request& req, httplib::Response& res,
+                                  const httplib::ContentReader& reader) { state->handle(req, res, &reader); });
   state->server.Get(".*",
                     [state](const httplib::Request& req, httplib::Response& res) { state->handle(req, res, nullptr); });
   state->port = state->server.bind_to_any_port("127.0.0.1");

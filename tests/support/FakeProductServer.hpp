@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace net::test {
@@ -33,9 +34,10 @@ struct RecordedRequest {
   std::string path;   // decoded, without the query
   std::string query;  // as sent, without "?"
   std::string contentType;
-  std::string body;                        // raw; empty for multipart bodies
-  FormFields fields;                       // form body, or the multipart parts without a file
-  std::vector<MultipartBody::Part> parts;  // every multipart part, in order
+  std::string body;                                          // raw; empty for multipart bodies
+  FormFields fields;                                         // form body, or the multipart parts without a file
+  std::vector<MultipartBody::Part> parts;                    // every multipart part, in order
+  std::vector<std::pair<std::string, std::string>> headers;  // as sent
 
   // First value of a field; "" when absent.
   std::string field(std::string_view name) const;

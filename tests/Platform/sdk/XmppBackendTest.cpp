@@ -5,8 +5,10 @@
 
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/ChatService.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
+#include "tests/support/FakeProductServer.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -706,6 +708,53 @@ TEST_F(XmppPeerTest, AMessageTheStoreFailedToWriteComesAgainAndIsKeptThen) {
     }
     client_.reset();
   }
+}
+
+// A standard client's message carries no time of its sender's. One that waited on the
+// server while the app was away is dated by the server's stamp, not by when it reached the
+// app: what the person wrote after it, while still away, shows after it.
+TEST_F(XmppPeerTest, WhatWaitedOnTheServerShowsBeforeWhatThePersonWroteAfterIt) {
+  start([](xmpp_conn_t*, xmpp_stanza_t*, void*) { return 1; });
+  if (HasFatalFailure()) { return; }
+  client_->setAutoLoginEnabled(true);  // each launch signs in by itself, waiting for the server
+  client_.reset();                     // away
+  for (int i = 0; i < 3; ++i) {
+    raw_->send(
+        fmt::format("<message type='chat' to='{}@localhost' id='ob{}'><body>ORD_B{}</body></message>", bob_, i, i));
+  }
+  ASSERT_TRUE(raw_->roundTrip());
+
+  // A launch of the app over bob's folder: it signs in by itself, waiting for the server.
+  std::shared_ptr<sdk::ChatService> app;
+  auto launch = [&](std::shared_ptr<sdk::ChatBackend> backend) {
+    client_.reset();
+    app.reset();
+    app = sdk::ChatService::create(std::move(backend), dir_);
+    app->registerClient("velotrix", "push", {});
+    client_ = app->client();
+  };
+
+  // A minute later by the app's clock, the server still out of reach: the person writes two.
+  const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  env_.setWallNow(now + 60);
+  net::test::RefusingPort away;
+  sdk::XmppServerConfig unreachable;
+  unreachable.port = away.port();
+  launch(sdk::createXmppBackend(unreachable));
+  for (int i = 0; i < 2; ++i) {
+    client_->postMessage(
+        sdk::ChatMessage::create(alice_, sdk::ChatKind::Single, {sdk::ChatBody::textBody(fmt::format("ORD_Z{}", i))}));
+  }
+  env_.runUntilIdle();
+  env_.setWallNow(now + 90);
+  launch(server_->connect());  // back
+  ASSERT_TRUE(env_.runUntil([&] { return client_->loggedIn(); }, 10));
+
+  auto conversation = client_->openConversation(alice_, sdk::ChatKind::Single);
+  ASSERT_TRUE(env_.runUntil([&] { return conversation->loadMessages(50, 0).size() == 5; }, 10));
+  std::vector<std::string> shown;
+  for (const auto& message : conversation->loadMessages(50, 0)) { shown.push_back(message->bodies.at(0).text); }
+  EXPECT_EQ(shown, (std::vector<std::string>{"ORD_B0", "ORD_B1", "ORD_B2", "ORD_Z0", "ORD_Z1"}));
 }
 
 // A server that crashes loses what it had acknowledged but not passed on (or the receipt

@@ -1,0 +1,154 @@
+#include "Platform/sdk/XmppUploads.hpp"
+
+#include "Platform/net/CurlLibrary.hpp"
+#include "Platform/sdk/XmppWire.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace sdk {
+
+namespace {
+
+constexpr const char* kXmppUploadNs = "urn:xmpp:http:upload:0";
+constexpr long long kXmppDownloadLimit = 20LL * 1024 * 1024;  // above the server's upload cap
+
+size_t xmppCurlWrite(char* data, size_t size, size_t count, void* user) {
+  auto* file = static_cast<std::FILE*>(user);
+  return std::fwrite(data, size, count, file) * size;
+}
+
+}  // namespace
+
+XmppUploads::XmppUploads(Link& link, std::string service) : link_(link), service_(std::move(service)) {}
+
+void XmppUploads::upload(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
+                         std::function<void(base::Status)> done) {
+  uploadStep(std::move(message), std::move(receipt), 0, std::move(done));
+}
+
+void XmppUploads::uploadStep(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
+                             size_t index, std::function<void(base::Status)> done) {
+  size_t bodyIndex = index / 2;
+  bool thumb = index % 2 == 1;
+  if (bodyIndex >= message->bodies.size()) { return done(base::Ok{}); }
+  receipt->remotePaths.resize(message->bodies.size());
+  receipt->thumbnailRemotePaths.resize(message->bodies.size());
+  auto& body = message->bodies[bodyIndex];
+  std::string path = thumb ? body.thumbnailPath : body.localPath;
+  bool wanted = body.hasFile() && (!thumb || body.kind == ChatBodyKind::Video) && !path.empty();
+  if (!wanted) {
+    if (thumb && body.kind == ChatBodyKind::Image) {
+      receipt->thumbnailRemotePaths[bodyIndex] = receipt->remotePaths[bodyIndex];
+    }
+    return uploadStep(message, receipt, index + 1, done);
+  }
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  if (ec) { return done(base::Error{kChatErrorFile, "cannot read " + path}); }
+  if (!thumb) { body.fileLength = static_cast<std::int64_t>(size); }
+  auto name = std::filesystem::path(thumb ? "thumb.jpg" : (body.displayName.empty() ? "file" : body.displayName))
+                  .filename()
+                  .string();
+  // A file whose upload the end of the connection cut short is uploaded again once the
+  // connection is back (the server that went away may have lost the slot), as a message
+  // waits then: the messages after it wait behind it, so nothing overtakes it.
+  const std::optional<std::uint64_t> connection = link_.connection();
+  auto again = [this, message, receipt, index, done] {
+    if (!link_.signedIn()) { return done(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
+    uploadStep(message, receipt, index, done);
+  };
+  // The link calls back on the loop thread while it (and so these uploads) lives.
+  auto afterSlot = [this, message, receipt, index, done, path, bodyIndex, thumb, connection,
+                    again](xmpp_stanza_t* result) {
+    xmpp_stanza_t* slot = result ? xmpp_stanza_get_child_by_name_and_ns(result, "slot", kXmppUploadNs) : nullptr;
+    xmpp_stanza_t* put = slot ? xmpp_stanza_get_child_by_name(slot, "put") : nullptr;
+    xmpp_stanza_t* get = slot ? xmpp_stanza_get_child_by_name(slot, "get") : nullptr;
+    const char* putUrl = put ? xmpp_stanza_get_attribute(put, "url") : nullptr;
+    const char* getUrl = get ? xmpp_stanza_get_attribute(get, "url") : nullptr;
+    if (!result) { return again(); }
+    if (!putUrl || !getUrl) { return done(base::Error{kChatErrorTooLarge, "the server refused the file"}); }
+    std::vector<std::string> headers{"Content-Type: application/octet-stream", "Expect:"};
+    for (xmpp_stanza_t* h = xmpp_stanza_get_children(put); h; h = xmpp_stanza_get_next(h)) {
+      const char* headerName = xmpp_stanza_get_attribute(h, "name");
+      char* value = xmpp_stanza_get_text(h);
+      if (headerName && value) { headers.push_back(std::string(headerName) + ": " + value); }
+      if (value) { xmpp_free(link_.context(), value); }
+    }
+    std::string url = putUrl, address = getUrl;
+    auto uploaded = [this, address, message, receipt, index, done, bodyIndex, thumb, connection,
+                     again](base::Status status) {
+      auto now = link_.connection();
+      bool cutShort = !status.ok() && status.error().code == kChatErrorNetwork && (!now || *now != connection);
+      if (cutShort) { return again(); }
+      if (!status.ok()) { return done(status.error()); }
+      auto& sent = message->bodies[bodyIndex];
+      (thumb ? receipt->thumbnailRemotePaths : receipt->remotePaths)[bodyIndex] = address;
+      (thumb ? sent.thumbnailRemotePath : sent.remotePath) = address;
+      uploadStep(message, receipt, index + 1, done);
+    };
+    link_.offLoop([url, path, headers] { return transfer(url, path, /*upload=*/true, headers); }, uploaded);
+  };
+  auto request = fmt::format(
+      "<iq type='get' to='{}' id='{{id}}'><request xmlns='{}' filename='{}' size='{}' "
+      "content-type='application/octet-stream'/></iq>",
+      xmppEscape(service_), kXmppUploadNs, xmppEscape(name), size);
+  link_.whenOnline([this, request, afterSlot, done](bool online) {
+    if (!online) { return done(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
+    link_.sendRequest(request, afterSlot);
+  });
+}
+
+base::Status XmppUploads::transfer(const std::string& url, const std::string& path, bool upload,
+                                   const std::vector<std::string>& headers) {
+  const net::CurlLibrary& lib = net::CurlLibrary::get();
+  if (!lib.loaded) { return base::Error{kChatErrorNetwork, "no HTTP library: " + lib.error}; }
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+    return base::Error{kChatErrorNotFound, "not a file address"};
+  }
+  std::string temp = path + ".part";
+  std::FILE* file = std::fopen(upload ? path.c_str() : temp.c_str(), upload ? "rb" : "wb");
+  if (!file) { return base::Error{kChatErrorFile, "cannot open " + path}; }
+  CURL* curl = lib.curl_easy_init();
+  curl_slist* list = nullptr;
+  for (const auto& h : headers) { list = lib.curl_slist_append(list, h.c_str()); }
+  lib.curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  lib.curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib.curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 60000L);
+  lib.curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+  lib.curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+  lib.curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  if (upload) {
+    std::fseek(file, 0, SEEK_END);
+    long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    lib.curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    lib.curl_easy_setopt(curl, CURLOPT_READDATA, file);
+    lib.curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+  } else {
+    lib.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, xmppCurlWrite);
+    lib.curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    lib.curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kXmppDownloadLimit));
+  }
+  CURLcode rc = lib.curl_easy_perform(curl);
+  lib.curl_slist_free_all(list);
+  lib.curl_easy_cleanup(curl);
+  std::fclose(file);
+  if (rc != CURLE_OK) {
+    if (!upload) { std::remove(temp.c_str()); }
+    int code = rc == CURLE_FILESIZE_EXCEEDED     ? kChatErrorTooLarge
+               : rc == CURLE_HTTP_RETURNED_ERROR ? kChatErrorNotFound
+                                                 : kChatErrorNetwork;
+    return base::Error{code, lib.curl_easy_strerror(rc)};
+  }
+  if (!upload && std::rename(temp.c_str(), path.c_str()) != 0) {
+    return base::Error{kChatErrorFile, "cannot keep " + path};
+  }
+  return base::Ok{};
+}
+
+}  // namespace sdk

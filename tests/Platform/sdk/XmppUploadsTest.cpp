@@ -1,0 +1,294 @@
+// The files of a message on their way to the server's upload service, over a connection
+// the test plays, and the transfers themselves against a real HTTP server on loopback.
+
+#include "Platform/sdk/XmppUploads.hpp"
+
+#include "Platform/base/TaskEnvironment.hpp"
+#include "tests/support/FakeProductServer.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <strophe.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using sdk::ChatBody;
+using sdk::ChatKind;
+using sdk::ChatMessage;
+
+/// The connection as the uploads see it, played by the test: requests wait for an answer,
+/// transfers for finishTransfers().
+class PlayedLink : public sdk::XmppUploads::Link {
+ public:
+  PlayedLink() = default;
+  ~PlayedLink() override { xmpp_ctx_free(ctx_); }
+
+  void sendRequest(std::string xml, std::function<void(xmpp_stanza_t*)> done) override {
+    requests.push_back(std::move(xml));
+    answers_.push_back(std::move(done));
+  }
+  void whenOnline(std::function<void(bool online)> job) override {
+    if (up_) { return job(true); }
+    waiting_.push_back(std::move(job));
+  }
+  std::optional<std::uint64_t> connection() const override { return up_ ? std::optional(number_) : std::nullopt; }
+  bool signedIn() const override { return signedIn_; }
+  void offLoop(std::function<base::Status()> work, std::function<void(base::Status)> done) override {
+    transfers_.emplace_back(std::move(work), std::move(done));
+  }
+  xmpp_ctx_t* context() const override { return ctx_; }
+
+  // The oldest request still open gets `xml` as its answer (null: the connection ended).
+  void answer(const std::string& xml) {
+    ASSERT_FALSE(answers_.empty());
+    auto done = std::move(answers_.front());
+    answers_.pop_front();
+    if (xml.empty()) { return done(nullptr); }
+    xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx_, xml.c_str());
+    ASSERT_NE(stanza, nullptr) << xml;
+    done(stanza);
+    xmpp_stanza_release(stanza);
+  }
+  // The connection ends: the open requests go unanswered.
+  void drop() {
+    up_ = false;
+    while (!answers_.empty()) { answer({}); }
+  }
+  void reconnect() {
+    up_ = true;
+    ++number_;
+    for (auto& job : std::exchange(waiting_, {})) { job(true); }
+  }
+  void signOut() {
+    signedIn_ = up_ = false;
+    for (auto& job : std::exchange(waiting_, {})) { job(false); }
+  }
+  // Runs the transfers asked for so far, as the files queue would, then their outcomes.
+  void finishTransfers() {
+    for (auto& [work, done] : std::exchange(transfers_, {})) { done(work()); }
+  }
+  size_t openTransfers() const { return transfers_.size(); }
+
+  std::vector<std::string> requests;
+
+ private:
+  xmpp_ctx_t* ctx_ = xmpp_ctx_new(nullptr, nullptr);
+  bool up_ = true, signedIn_ = true;
+  std::uint64_t number_ = 1;
+  std::deque<std::function<void(xmpp_stanza_t*)>> answers_;
+  std::vector<std::function<void(bool)>> waiting_;
+  std::vector<std::pair<std::function<base::Status()>, std::function<void(base::Status)>>> transfers_;
+};
+
+class XmppUploadsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "xmppuploads.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    server_.setDefaultReply(net::test::ScriptedReply::text(201, "", ""));  // as an upload service answers a PUT
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string writeFile(const std::string& name, const std::string& bytes) {
+    auto path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  // The service's answer to a slot request: PUT to `put` (with `headers`), GET from `get`.
+  std::string slot(const std::string& put, const std::string& get, const std::string& headers = {}) const {
+    return fmt::format(
+        "<iq type='result' id='x'><slot xmlns='urn:xmpp:http:upload:0'><put url='{}'>{}</put><get url='{}'/>"
+        "</slot></iq>",
+        server_.url(put), headers, server_.url(get));
+  }
+  // Uploads `message`'s files; the outcome lands in `outcome_`.
+  void upload(std::shared_ptr<ChatMessage> message) {
+    receipt_ = std::make_shared<sdk::ChatSendReceipt>();
+    uploads_.upload(std::move(message), receipt_, [this](base::Status status) { outcome_ = status; });
+  }
+
+  base::test::TaskEnvironment env_;
+  net::test::FakeProductServer server_;
+  std::filesystem::path dir_;
+  PlayedLink link_;
+  sdk::XmppUploads uploads_{link_, "upload.localhost"};
+  std::shared_ptr<sdk::ChatSendReceipt> receipt_;
+  std::optional<base::Status> outcome_;
+};
+
+// One slot per file, asked for in order and each once the file before it is up: the file
+// of each body, then a video's picture. The slot's headers go with the PUT, and the
+// message and the receipt carry the addresses (a picture is its own thumbnail).
+TEST_F(XmppUploadsTest, EachFileGoesToASlotOfItsOwnInOrderAndTheMessageCarriesTheAddresses) {
+  auto message = ChatMessage::create(
+      "alice", ChatKind::Single,
+      {ChatBody::imageBody(writeFile("a.jpg", std::string(100, 'a')), "a.jpg"), ChatBody::textBody("between"),
+       ChatBody::videoBody(writeFile("v.mp4", std::string(300, 'v')), "v.mp4", writeFile("v.jpg", std::string(30, 't')),
+                           3)});
+  upload(message);
+  const std::string expected[] = {"filename='a.jpg' size='100'", "filename='v.mp4' size='300'",
+                                  "filename='thumb.jpg' size='30'"};
+  const std::string paths[] = {"/a", "/v", "/t"};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(link_.requests.size(), i + 1);
+    EXPECT_NE(link_.requests[i].find("to='upload.localhost'"), std::string::npos) << link_.requests[i];
+    EXPECT_NE(link_.requests[i].find(expected[i]), std::string::npos) << link_.requests[i];
+    link_.answer(slot("/put" + paths[i], "/get" + paths[i], "<header name='Authorization'>Basic k</header>"));
+    EXPECT_EQ(link_.requests.size(), i + 1);  // the next waits for this file
+    link_.finishTransfers();
+  }
+  ASSERT_TRUE(outcome_.has_value());
+  EXPECT_TRUE(outcome_->ok());
+  ASSERT_EQ(server_.requestCount(), 3u);
+  const size_t sizes[] = {100, 300, 30};
+  for (size_t i = 0; i < 3; ++i) {
+    auto put = server_.request(i);
+    EXPECT_EQ(put.method, "PUT");
+    EXPECT_EQ(put.path, "/put" + paths[i]);
+    EXPECT_EQ(put.body.size(), sizes[i]);
+    EXPECT_NE(std::find(put.headers.begin(), put.headers.end(),
+                        std::pair<std::string, std::string>{"Authorization", "Basic k"}),
+              put.headers.end());
+  }
+  const std::string a = server_.url("/get/a"), v = server_.url("/get/v"), t = server_.url("/get/t");
+  EXPECT_EQ(receipt_->remotePaths, (std::vector<std::string>{a, "", v}));
+  EXPECT_EQ(receipt_->thumbnailRemotePaths, (std::vector<std::string>{a, "", t}));
+  EXPECT_EQ(message->bodies[0].remotePath, a);
+  EXPECT_EQ(message->bodies[2].remotePath, v);
+  EXPECT_EQ(message->bodies[2].thumbnailRemotePath, t);
+  EXPECT_EQ(message->bodies[2].fileLength, 300);
+}
+
+// The end of the connection cuts a file's upload short (before the slot's answer, or
+// during the PUT): a new slot is asked for once the connection is back, the server that
+// went away may have lost the old one. A failure on the connection it started on is the
+// service's, and ends the message; so does a sign-out.
+TEST_F(XmppUploadsTest, AnUploadTheConnectionsEndCutShortStartsAgainOnTheNextOne) {
+  net::test::RefusingPort refusing;
+  const std::string refused = fmt::format(
+      "<iq type='result' id='x'><slot xmlns='urn:xmpp:http:upload:0'><put url='{}'/><get url='{}'/>"
+      "</slot></iq>",
+      refusing.url("/put"), refusing.url("/get"));
+  upload(ChatMessage::create("alice", ChatKind::Single,
+                             {ChatBody::imageBody(writeFile("a.jpg", std::string(10, 'a')), "a.jpg")}));
+  ASSERT_EQ(link_.requests.size(), 1u);
+  link_.drop();  // before the answer
+  EXPECT_EQ(link_.requests.size(), 1u);
+  link_.reconnect();
+  ASSERT_EQ(link_.requests.size(), 2u);
+  link_.answer(refused);
+  link_.drop();  // during the PUT
+  link_.finishTransfers();
+  EXPECT_FALSE(outcome_.has_value());
+  link_.reconnect();
+  ASSERT_EQ(link_.requests.size(), 3u);
+  link_.answer(slot("/put/a", "/get/a"));
+  link_.finishTransfers();
+  ASSERT_TRUE(outcome_.has_value());
+  EXPECT_TRUE(outcome_->ok());
+  EXPECT_EQ(receipt_->remotePaths, std::vector<std::string>{server_.url("/get/a")});
+
+  outcome_.reset();
+  upload(ChatMessage::create("alice", ChatKind::Single,
+                             {ChatBody::imageBody(writeFile("c.jpg", std::string(10, 'c')), "c.jpg")}));
+  link_.answer(refused);
+  link_.finishTransfers();  // on the connection it started on
+  ASSERT_TRUE(outcome_.has_value());
+  ASSERT_FALSE(outcome_->ok());
+  EXPECT_EQ(outcome_->error().code, sdk::kChatErrorNetwork);
+
+  outcome_.reset();
+  upload(ChatMessage::create("alice", ChatKind::Single,
+                             {ChatBody::imageBody(writeFile("b.jpg", std::string(10, 'b')), "b.jpg")}));
+  link_.drop();
+  link_.signOut();
+  ASSERT_TRUE(outcome_.has_value());
+  ASSERT_FALSE(outcome_->ok());
+  EXPECT_EQ(outcome_->error().code, sdk::kChatErrorNotLoggedIn);
+  EXPECT_EQ(server_.requestCount(), 1u);  // the one PUT that got through
+}
+
+// What ends a message's uploads: each fails it with its own code, and nothing after it is
+// asked for.
+TEST_F(XmppUploadsTest, ARefusedSlotAnUnreadableFileOrAFailedPutFailsTheMessage) {
+  server_.setReply("/put/full", net::test::ScriptedReply::text(413, "text/plain", "too large"));
+  struct Case {
+    const char* what;
+    bool fileThere;
+    std::string answer;  // to the slot request; none when no request is expected
+    int code;
+  };
+  const Case cases[] = {
+      {"the service refuses the slot", true,
+       "<iq type='error' id='x'><error type='modify'><not-acceptable "
+       "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>",
+       sdk::kChatErrorTooLarge},
+      {"the file is gone", false, "", sdk::kChatErrorFile},
+      {"the PUT fails", true, slot("/put/full", "/get/full"), sdk::kChatErrorNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    outcome_.reset();
+    link_.requests.clear();
+    std::string path = c.fileThere ? writeFile("f.jpg", "f") : (dir_ / "gone.jpg").string();
+    upload(ChatMessage::create(
+        "alice", ChatKind::Group,
+        {ChatBody::imageBody(path, "f.jpg"), ChatBody::imageBody(writeFile("next.jpg", "n"), "next.jpg")}));
+    if (!c.answer.empty()) {
+      ASSERT_EQ(link_.requests.size(), 1u);
+      link_.answer(c.answer);
+      link_.finishTransfers();
+    }
+    ASSERT_TRUE(outcome_.has_value());
+    ASSERT_FALSE(outcome_->ok());
+    EXPECT_EQ(outcome_->error().code, c.code);
+    EXPECT_EQ(link_.requests.size(), c.answer.empty() ? 0u : 1u);
+  }
+}
+
+// A download lands whole or not at all; each failure has its own code.
+TEST_F(XmppUploadsTest, ADownloadLandsWholeOrNotAtAll) {
+  server_.setReply("/file", net::test::ScriptedReply::text(200, "application/octet-stream", "the bytes"));
+  server_.setReply("/missing", net::test::ScriptedReply::text(404, "text/plain", "no"));
+  net::test::RefusingPort refusing;
+  struct Case {
+    const char* what;
+    std::string url;
+    int code;  // 0: ok
+  };
+  const Case cases[] = {
+      {"a file", server_.url("/file"), 0},
+      {"no such file", server_.url("/missing"), sdk::kChatErrorNotFound},
+      {"no server", refusing.url("/file"), sdk::kChatErrorNetwork},
+      {"not an HTTP address", "ftp://127.0.0.1/file", sdk::kChatErrorNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto path = dir_ / "got.bin";
+    std::filesystem::remove(path);
+    auto status = sdk::XmppUploads::transfer(c.url, path.string(), /*upload=*/false);
+    EXPECT_EQ(status.ok() ? 0 : status.error().code, c.code);
+    EXPECT_EQ(std::filesystem::exists(path), c.code == 0);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+    if (c.code == 0) {
+      std::ifstream file(path, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "the bytes");
+    }
+  }
+}
+
+}  // namespace
