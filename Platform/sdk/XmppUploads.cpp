@@ -22,6 +22,12 @@ size_t xmppCurlWrite(char* data, size_t size, size_t count, void* user) {
   return std::fwrite(data, size, count, file) * size;
 }
 
+// What an upload service answers a PUT with is not ours to keep: by default libcurl would
+// print it to standard output, which the automation channel speaks on.
+size_t xmppCurlDiscard(char*, size_t size, size_t count, void*) {
+  return size * count;
+}
+
 }  // namespace
 
 XmppUploads::XmppUploads(Link& link, std::string service) : link_(link), service_(std::move(service)) {}
@@ -129,6 +135,7 @@ base::Status XmppUploads::transfer(const std::string& url, const std::string& pa
     lib.curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     lib.curl_easy_setopt(curl, CURLOPT_READDATA, file);
     lib.curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    lib.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, xmppCurlDiscard);
   } else {
     lib.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, xmppCurlWrite);
     lib.curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);

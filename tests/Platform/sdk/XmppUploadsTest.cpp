@@ -129,6 +129,23 @@ class XmppUploadsTest : public ::testing::Test {
   std::optional<base::Status> outcome_;
 };
 
+// An upload service that answers the PUT with a page: the app's standard output, which
+// carries the automation channel, gets none of it.
+TEST_F(XmppUploadsTest, WhatTheServiceAnswersAnUploadWithStaysOffStandardOutput) {
+  server_.setDefaultReply(net::test::ScriptedReply::text(201, "text/html", "<html>UPLOADED-PAGE</html>"));
+  upload(ChatMessage::create("alice", ChatKind::Single,
+                             {ChatBody::imageBody(writeFile("a.jpg", std::string(10, 'a')), "a.jpg")}));
+  ASSERT_EQ(link_.requests.size(), 1u);
+  link_.answer(slot("/put/a", "/get/a"));
+  testing::internal::CaptureStdout();
+  link_.finishTransfers();
+  std::fflush(stdout);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(outcome_.has_value());
+  EXPECT_TRUE(outcome_->ok());
+  EXPECT_EQ(printed.find("UPLOADED-PAGE"), std::string::npos) << printed;
+}
+
 // One slot per file, asked for in order and each once the file before it is up: the file
 // of each body, then a video's picture. The slot's headers go with the PUT, and the
 // message and the receipt carry the addresses (a picture is its own thumbnail).
