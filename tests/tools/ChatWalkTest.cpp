@@ -27,7 +27,7 @@ void chatWalkOpenChat(Session& s, const std::string& chatter, const std::string&
              {"messages", Json::array({Json{{"name", "initWithChatter:isGroup:"},
                                             {"value", Json{{"chatter", chatter}, {"isGroup", false}}}}})}};
   ASSERT_EQ(s.value(scene), true);
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.idle());
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
   ASSERT_TRUE(s.waitFor("id", "chatTable", 5)) << title;
 }
@@ -37,7 +37,7 @@ void chatWalkSend(Session& s, const std::string& text) {
   Json input = s.value({{"command", "find"}, {"using", "class"}, {"value", "ChatInputTextView"}});
   ASSERT_TRUE(input.is_object());
   EXPECT_EQ(s.value({{"command", "type"}, {"element", input["element"]}, {"text", text + "\n"}}), true);
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.idle());
 }
 
 // The message tab's badge (pending requests and unread messages), or "" when none shows:
