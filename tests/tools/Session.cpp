@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -392,6 +393,15 @@ void Session::pause(double seconds) {
   call({{"command", "wait"}, {"using", "text"}, {"value", "（不会出现）"}, {"timeout", seconds}});
 }
 
+bool Session::poll(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kHangTimeout);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) { return false; }
+    pause(0.1);
+  }
+  return true;
+}
+
 bool Session::advance(double seconds) {
   if (!mockTime_) {
     pause(seconds);
@@ -467,10 +477,12 @@ bool Session::tapWhenUncovered(const std::string& by, const std::string& what) {
       }
     }
     // On mock time a toast or a transition ends only as the app's clock moves.
+    // On real time a spinner goes when its request ends, however long that takes.
     if (mockTime_) {
       advance(0.1);
       idle();
     } else {
+      idle();
       pause(0.1);
     }
   }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -139,6 +140,10 @@ class Session {
   Json scrollToOnPage(const std::string& by, const std::string& what, int scrolls = 8);
   // Lets `seconds` of real time pass (a wait for what never shows ends after its time-out).
   void pause(double seconds);
+  // Whether `condition` (a look at the app or the sandbox) holds, asked every 0.1 s of real
+  // time until it does or kHangTimeout has passed: for what the app's idle signal cannot
+  // tell (a countdown ticking keeps it busy). Not holding is no failure.
+  bool poll(const std::function<bool()>& condition);
   // Lets `seconds` of the app's clock pass: mock time moves on, real time is waited.
   bool advance(double seconds);
   // Once nothing is due, lets `seconds` of mock time pass (pushes, pops and toasts end),

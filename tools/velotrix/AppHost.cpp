@@ -106,7 +106,8 @@ bool AppHost::checkWaiters() {
       if (!idle) { idle = isIdle(); }
       if (w->idleSince) { *w->idleLeft -= now - *w->idleSince; }
       w->idleSince = *idle ? std::optional(now) : std::nullopt;
-      idleUsedUp = *w->idleLeft <= Steady::duration::zero();
+      // Given up only while idle: a budget of 0 still waits for the work under way.
+      idleUsedUp = *idle && *w->idleLeft <= Steady::duration::zero();
     }
     if (w->condition()) {
       w->done(true);
