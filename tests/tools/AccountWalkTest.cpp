@@ -22,8 +22,8 @@ TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
   ASSERT_TRUE(s.type("text", "请输入手机号码", "13900000007"));
   ASSERT_TRUE(s.tap("id", "getCodeBt"));
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "59(S)"}, {"timeout", 5}}).is_object());
+  EXPECT_TRUE(s.idle());
+  EXPECT_TRUE(s.waitFor("text", "59(S)", 5));
   const std::string code = s.sandboxCode("13900000007", "1");
   ASSERT_EQ(code.size(), 6u);
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);  // the toast goes
@@ -33,22 +33,22 @@ TEST(AccountWalkTest, ANewUserRegistersWithTheCodeTheSandboxSent) {
   s.value({{"command", "screenshot"}, {"path", (s.dir() / "register.png").string()}});
   ASSERT_TRUE(s.tap("id", "signUpBtn"));
   // Idle only once the registration, the login and the chat sign-in have all answered.
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.idle());
   auto session = s.sandboxLogin("13900000007", "secret1");
   ASSERT_TRUE(session.is_object());
   EXPECT_EQ(session["status"], 1) << session.dump();
   EXPECT_EQ(session["data"]["usernamehx"], "13900000007");
   // The chat sign-in, then the registration city: none yet, so the city list.
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "城市列表"}, {"timeout", 10}}).is_object());
+  EXPECT_TRUE(s.idle());
+  EXPECT_TRUE(s.waitFor("text", "城市列表", 10));
   EXPECT_FALSE(s.call({{"command", "find"}, {"using", "id"}, {"value", "signUpBtn"}}).contains("value"));
   // 上海 → "cannot be changed" → 确认: the sandbox binds the city, the app goes on to the main
   // screen on its home tab.
   ASSERT_TRUE(s.tap("text", "上海"));
   EXPECT_EQ(s.value({{"command", "press"}, {"title", "确认"}}), true);
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.idle());
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
-  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "附近经销商"}, {"timeout", 10}}).is_object());
+  EXPECT_TRUE(s.waitFor("text", "附近经销商", 10));
   EXPECT_FALSE(s.call({{"command", "find"}, {"using", "text"}, {"value", "城市列表"}}).contains("value"));
   EXPECT_TRUE(s.value({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}}).is_object());
   // The server keeps 上海 as the account's registered city.
@@ -72,8 +72,8 @@ TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
   ASSERT_TRUE(s.type("text", "请输入手机号码", "13800000001"));
   ASSERT_TRUE(s.tap("id", "getCodeBt"));
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "59(S)"}, {"timeout", 5}}).is_object());
+  EXPECT_TRUE(s.idle());
+  EXPECT_TRUE(s.waitFor("text", "59(S)", 5));
   const std::string code = s.sandboxCode("13800000001", "2");
   ASSERT_EQ(code.size(), 6u);
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);
@@ -83,22 +83,21 @@ TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
   ASSERT_TRUE(s.type("text", "请输入密码", "newpass9"));
   ASSERT_TRUE(s.type("text", "请再次输入密码", "newpass9"));
   ASSERT_TRUE(s.tap("id", "sureBtn"));
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
-  EXPECT_TRUE(
-      s.value({{"command", "wait"}, {"using", "text"}, {"value", "请记牢您的密码哦"}, {"timeout", 5}}).is_object());
+  EXPECT_TRUE(s.idle());
+  EXPECT_TRUE(s.waitFor("text", "请记牢您的密码哦", 5));
   // Back to the first screen of the stack the login screen was pushed on: the home tab.
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 2}}), true);
-  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "附近经销商"}, {"timeout", 5}}).is_object());
+  EXPECT_TRUE(s.waitFor("text", "附近经销商", 5));
   ASSERT_TRUE(s.openLoginGate());
   ASSERT_TRUE(s.type("text", "手机号码/邮箱", "13800000001"));
   ASSERT_TRUE(s.type("text", "密码", "newpass9"));
   ASSERT_TRUE(s.tap("id", "loginBt"));
-  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "登录中"}, {"timeout", 5}}).is_object());
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.waitFor("text", "登录中", 5));
+  EXPECT_TRUE(s.idle());
   EXPECT_EQ(s.sandboxLogin("13800000001", "newpass9")["status"], 1);
   EXPECT_EQ(s.sandboxLogin("13800000001", "123456")["status"], -1);
   // The chat sign-in with the new password's digest, then the main screen on its home tab.
-  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "附近经销商"}, {"timeout", 10}}).is_object());
+  EXPECT_TRUE(s.waitFor("text", "附近经销商", 10));
   EXPECT_FALSE(s.call({{"command", "find"}, {"using", "id"}, {"value", "loginBt"}}).contains("value"));
   EXPECT_TRUE(s.value({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}}).is_object());
   EXPECT_EQ(s.value({{"command", "quit"}}), true);

@@ -38,7 +38,7 @@ TEST(AutomationWalkTest, BlankAndDeeplyNestedLinesAreAnsweredAndTheSessionGoesOn
     EXPECT_EQ(reply["error"]["error"], "invalid argument");
     EXPECT_TRUE(reply["id"].is_null());
   }
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.idle());
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
 }
 
@@ -48,7 +48,7 @@ TEST(AutomationWalkTest, BlankAndDeeplyNestedLinesAreAnsweredAndTheSessionGoesOn
 TEST(AutomationWalkTest, SwipesPageThePagerOverlaysHideAndPinchesZoomTheMap) {
   Session s(nullptr, {"--mock-time"}, {}, /*chat=*/false);
   ASSERT_TRUE(s.ready());
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.idle());
   Json start = s.value({{"command", "find"}, {"using", "id"}, {"value", "start"}});
   ASSERT_TRUE(start.is_object());
   EXPECT_FALSE(start["visible"]);
@@ -75,7 +75,7 @@ TEST(AutomationWalkTest, SwipesPageThePagerOverlaysHideAndPinchesZoomTheMap) {
   EXPECT_FALSE(tabBar["visible"]);
   ASSERT_TRUE(s.tap("text", "随便逛逛"));
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.idle());
   s.closeAdIfShown();
   tabBar = s.value({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}});
   EXPECT_TRUE(tabBar["visible"]);
@@ -123,7 +123,7 @@ TEST(AutomationWalkTest, AnAlertButtonIsTappedAtItsReportedCentre) {
   Json tabBar = s.call({{"command", "find"}, {"using", "class"}, {"value", "TabBar"}});
   if (tabBar.contains("value")) { EXPECT_FALSE(tabBar["value"]["visible"]); }
   EXPECT_EQ(s.value({{"command", "tap"}, {"x", x}, {"y", y}}), true);
-  EXPECT_EQ(s.value({{"command", "idle"}, {"timeout", 20}}), true);
+  EXPECT_TRUE(s.idle());
   EXPECT_EQ(s.call({{"command", "find"}, {"using", "text"}, {"value", "登录超时，请重新登录"}})["error"]["error"],
             "no such element");
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
@@ -152,7 +152,7 @@ TEST(AutomationWalkTest, IdleWaitsForTheAdsPageToCome) {
   bool shown = false;
   for (int turn = 0; turn < 20 && !shown; ++turn) {
     EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
-    EXPECT_EQ(s.value({{"command", "idle"}}), true);
+    EXPECT_TRUE(s.idle());
     shown = s.call({{"command", "find"}, {"using", "id"}, {"value", "adCloseButton"}}).contains("value");
   }
   ASSERT_TRUE(shown) << "the home's ad never came";
@@ -165,7 +165,7 @@ TEST(AutomationWalkTest, IdleWaitsForTheAdsPageToCome) {
   }
   EXPECT_FALSE(inSource) << "the source tree calls what the ad covers visible";
   EXPECT_EQ(s.value({{"command", "tap"}, {"x", 160}, {"y", 280}}), true);
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.idle());
   EXPECT_TRUE(s.call({{"command", "find"}, {"using", "text"}, {"value", "本周末车展试驾"}}).contains("value"))
       << "idle while the ad's page was still on its way";
   EXPECT_TRUE(s.quit());
@@ -242,7 +242,7 @@ TEST(AutomationWalkTest, TheDrawnKeyboardTypesAndAReturnEndsTheTyping) {
 TEST(AutomationWalkTest, ANotInteractableElementIsReportedWithItsFrameOnTheScreen) {
   Session s(nullptr, {"--mock-time"}, {}, /*chat=*/false);
   ASSERT_TRUE(s.ready());
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.idle());
   Json start = s.value({{"command", "find"}, {"using", "id"}, {"value", "start"}});
   ASSERT_TRUE(start.is_object());
   ASSERT_FALSE(start["visible"]);

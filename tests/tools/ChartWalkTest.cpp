@@ -13,16 +13,16 @@ using Json = Session::Json;
 constexpr double kChartWalkBottomBar = 50;
 
 // The chart's text for the automation once it starts with `prefix` and differs from
-// `before`; "" when it does not within the timeout.
+// `before`; "" when it does not before the walk's hang guard.
 std::string chartWalkText(Session& s, const std::string& chartId, const std::string& before,
                           const std::string& prefix = "") {
   std::string last;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  const bool changed = s.poll([&] {
     Json found = s.call({{"command", "find"}, {"using", "id"}, {"value", chartId}});
     last = found.contains("value") ? found["value"].value("label", "") : "";
-    if (!last.empty() && last != before && last.starts_with(prefix)) { return last; }
-    s.pause(0.2);
-  }
+    return !last.empty() && last != before && last.starts_with(prefix);
+  });
+  if (changed) { return last; }
   ADD_FAILURE() << chartId << " stayed at \"" << last << "\"";
   return "";
 }

@@ -27,7 +27,7 @@ void chatWalkOpenChat(Session& s, const std::string& chatter, const std::string&
              {"messages", Json::array({Json{{"name", "initWithChatter:isGroup:"},
                                             {"value", Json{{"chatter", chatter}, {"isGroup", false}}}}})}};
   ASSERT_EQ(s.value(scene), true);
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.idle());
   EXPECT_EQ(s.value({{"command", "advance"}, {"seconds", 1}}), true);
   ASSERT_TRUE(s.waitFor("id", "chatTable", 5)) << title;
 }
@@ -37,7 +37,7 @@ void chatWalkSend(Session& s, const std::string& text) {
   Json input = s.value({{"command", "find"}, {"using", "class"}, {"value", "ChatInputTextView"}});
   ASSERT_TRUE(input.is_object());
   EXPECT_EQ(s.value({{"command", "type"}, {"element", input["element"]}, {"text", text + "\n"}}), true);
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.idle());
 }
 
 // The message tab's badge (pending requests and unread messages), or "" when none shows:
@@ -70,10 +70,10 @@ bool chatWalkFindFriend(Session& s, const std::string& name) {
 // comes from the other app through the chat server, and this app hears it when its own
 // connection delivers it, which on a loaded machine may be after the other app showed
 // "成功". Each miss closes the alert and the search. False (test failed) when it still
-// answers otherwise after the walk's time-out.
+// answers otherwise after the walk's hang guard.
 bool chatWalkSearchUntilFriend(Session& s, const std::string& name) {
   const std::string friends = "'" + name + "'已经是你的好友了";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(tools::test::kWalkTimeout);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(tools::test::kHangTimeout);
   for (;;) {
     if (!chatWalkFindFriend(s, name)) { return false; }
     if (s.appears("text", friends, 0)) { return true; }

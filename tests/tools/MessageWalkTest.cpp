@@ -64,7 +64,7 @@ TEST(MessageWalkTest, FriendsRequestsAndAGroupChatOfTwoFriends) {
   s.settle(0.5);
   EXPECT_TRUE(s.screenshot("message-walk-choosing"));
   ASSERT_TRUE(s.tap("text", "确认"));
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.idle());
   ASSERT_TRUE(s.waitFor("text", "临时会话组"));
   s.settle();
   EXPECT_TRUE(s.screenshot("message-walk-group-chat"));

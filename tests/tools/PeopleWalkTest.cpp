@@ -30,7 +30,7 @@ bool peopleOpenProfile(Session& s, const std::string& nickname) {
 // Answers the greeting prompt with `greeting` and "确定".
 bool peopleGreet(Session& s, const std::string& greeting) {
   if (!s.waitFor("text", "说点什么吧")) { return false; }
-  Json field = s.value({{"command", "wait"}, {"using", "class"}, {"value", "TextField"}, {"timeout", 5}});
+  Json field = s.element("class", "TextField", 5);
   if (!field.is_object()) { return false; }
   EXPECT_EQ(s.value({{"command", "type"}, {"text", greeting}}), true);
   return s.value({{"command", "press"}, {"title", "确定"}}) == true;

@@ -118,10 +118,7 @@ TEST(ProductDetailWalkTest, BuyingAtOnceAsksForAPhoneFirst) {
   ASSERT_TRUE(s.tapWhenUncovered("text", "获取验证码"));
   // The countdown ticks every second, so the app is never idle until it ends: wait for the code.
   std::string code;
-  for (int i = 0; i < 100 && code.empty(); ++i) {
-    s.pause(0.1);
-    code = s.sandboxCode("13800000556", "bind");
-  }
+  s.poll([&] { return !(code = s.sandboxCode("13800000556", "bind")).empty(); });
   ASSERT_EQ(code.size(), 6u);
   detailType(s, "请输入6-16位密码", "newpass1");
   detailType(s, "请输入验证码", code);
@@ -129,10 +126,9 @@ TEST(ProductDetailWalkTest, BuyingAtOnceAsksForAPhoneFirst) {
   ASSERT_TRUE(s.tapWhenUncovered("text", "绑定"));
   // Bound at the server and signed in to chat, the screen goes by itself a second later and
   // the detail is back (the countdown keeps the app busy, so wait for the screen to go).
-  for (int i = 0;
-       i < 100 && s.call({{"command", "find"}, {"using", "text"}, {"value", "绑定手机号码"}}).contains("value"); ++i) {
-    s.pause(0.1);
-  }
+  s.poll([&] {
+    return !s.call({{"command", "find"}, {"using", "text"}, {"value", "绑定手机号码"}}).contains("value");
+  });
   EXPECT_FALSE(s.call({{"command", "find"}, {"using", "text"}, {"value", "绑定手机号码"}}).contains("value"));
   Json bound =
       s.sandboxPost("/common/unvalidate/UnvalidateService.quenx?behavior=thirdLogin", {{"openid", "sandbox-wx-9102"}});

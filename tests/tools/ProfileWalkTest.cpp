@@ -73,7 +73,7 @@ TEST(ProfileWalkTest, APhoneIsBoundThenTheNicknameAndPasswordChange) {
   ASSERT_TRUE(s.type("text", "请输入验证码", code, true));
   ASSERT_TRUE(s.tap("text", "绑定"));
   ASSERT_TRUE(s.waitFor("text", "绑定中"));
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.idle());
   // The server bound the number: the platform login now answers it.
   Json bound = profileThirdLogin(s, "sandbox-wx-9102");
   EXPECT_EQ(bound["data"]["username"], "13800000555");
@@ -135,7 +135,7 @@ TEST(ProfileWalkTest, ThePasswordChangesAndTheNewOneLogsIn) {
   ASSERT_TRUE(s.type("text", "密码", "newpass2", true));
   ASSERT_TRUE(s.tap("id", "loginBt"));
   ASSERT_TRUE(s.waitFor("text", "登录中"));
-  EXPECT_EQ(s.value({{"command", "idle"}}), true);
+  EXPECT_TRUE(s.idle());
   // Signed in to chat with the new password's digest: the main screen on its home tab.
   ASSERT_TRUE(s.waitFor("text", "附近经销商"));
   EXPECT_FALSE(s.call({{"command", "find"}, {"using", "id"}, {"value", "loginBt"}}).contains("value"));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -135,9 +136,10 @@ Session::Session(const Json& defaults, std::vector<std::string> extraArgs, std::
     return;
   }
   port_ = std::atoi(portLine->c_str());
-  std::vector<std::string> argv{VRQ_VELOTRIX, "--automation",
-                                "--home",     (dir_ / "home").string(),
-                                "--server",   "127.0.0.1:" + std::to_string(port_)};
+  std::vector<std::string> argv{VRQ_VELOTRIX,      "--automation",
+                                "--home",          (dir_ / "home").string(),
+                                "--server",        "127.0.0.1:" + std::to_string(port_),
+                                "--timeout-scale", std::to_string(kWalkTimeoutScale)};
   mockTime_ = std::find(extraArgs.begin(), extraArgs.end(), "--mock-time") != extraArgs.end();
   appArgs_ = argv;
   appArgs_.insert(appArgs_.end(), extraArgs.begin(), extraArgs.end());
@@ -260,7 +262,7 @@ Session::Json Session::value(Json request) {
 }
 
 bool Session::tap(const std::string& by, const std::string& what) {
-  Json found = value({{"command", "wait"}, {"using", by}, {"value", what}, {"timeout", 20}});
+  Json found = value(waitRequest(by, what, kWalkTimeout));
   if (!found.is_object()) { return false; }
   return value({{"command", "tap"}, {"element", found["element"]}}) == true;
 }
@@ -285,8 +287,16 @@ void collectShownTexts(const Session::Json& node, std::string& out) {
 
 }  // namespace
 
+Session::Json Session::waitRequest(const std::string& by, const std::string& what, double timeout) {
+  return Json{{"command", "wait"},
+              {"using", by},
+              {"value", what},
+              {"idleTimeout", timeout},
+              {"timeout", std::max(timeout, kHangTimeout)}};
+}
+
 Session::Json Session::element(const std::string& by, const std::string& what, double timeout) {
-  Json found = value({{"command", "wait"}, {"using", by}, {"value", what}, {"timeout", timeout}});
+  Json found = value(waitRequest(by, what, timeout));
   if (found.is_object()) { return found; }
   // What showed instead, so a failure on a loaded machine says where the app was.
   Json tree = call({{"command", "source"}});
@@ -303,7 +313,7 @@ Session::Json Session::element(const std::string& by, const std::string& what, d
 }
 
 bool Session::appears(const std::string& by, const std::string& what, double timeout) {
-  return call({{"command", "wait"}, {"using", by}, {"value", what}, {"timeout", timeout}}).contains("value");
+  return call(waitRequest(by, what, timeout)).contains("value");
 }
 
 bool Session::idle(double timeout) {
@@ -383,6 +393,15 @@ void Session::pause(double seconds) {
   call({{"command", "wait"}, {"using", "text"}, {"value", "（不会出现）"}, {"timeout", seconds}});
 }
 
+bool Session::poll(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kHangTimeout);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) { return false; }
+    pause(0.1);
+  }
+  return true;
+}
+
 bool Session::advance(double seconds) {
   if (!mockTime_) {
     pause(seconds);
@@ -458,10 +477,12 @@ bool Session::tapWhenUncovered(const std::string& by, const std::string& what) {
       }
     }
     // On mock time a toast or a transition ends only as the app's clock moves.
+    // On real time a spinner goes when its request ends, however long that takes.
     if (mockTime_) {
       advance(0.1);
       idle();
     } else {
+      idle();
       pause(0.1);
     }
   }

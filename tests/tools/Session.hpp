@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,8 +14,15 @@
 
 namespace tools::test {
 
-/// How long a walk waits for the app by default (real seconds).
+/// How long a walk waits for the app by default: seconds of real time the app spends idle
+/// without showing what the walk waits for. Time it spends working (a request in flight, a
+/// task due) does not count, so a busy machine only makes the wait longer, never fail.
 inline constexpr double kWalkTimeout = 20;
+/// What ends a wait whatever the app is doing, so a hang still ends the test (real seconds).
+inline constexpr double kHangTimeout = 240;
+/// Walks run the app with its request time-outs this many times longer: on a busy machine a
+/// request to the sandbox may take longer than the app would wait for it.
+inline constexpr double kWalkTimeoutScale = 6;
 
 /// A fixture account of the sandbox and how the walk finds it signed in.
 struct FixtureAccount {
@@ -110,16 +118,17 @@ class Session {
   void closeAdIfShown();
 
   // --- Walk steps (each fails the test with the app's reply where it says so).
-  // The element once it shows, or null (test failed) after `timeout`.
+  // The element once it shows, or null (test failed) after the app has been idle
+  // `timeout` seconds without it (or after kHangTimeout).
   Json element(const std::string& by, const std::string& what, double timeout = kWalkTimeout);
-  // Whether it showed within `timeout` (the test failed where not).
+  // Whether it showed so (the test failed where not).
   bool waitFor(const std::string& by, const std::string& what, double timeout = kWalkTimeout) {
     return element(by, what, timeout).is_object();
   }
-  // Whether it shows within `timeout`; not showing is no failure.
+  // Whether it shows before the app has been idle `timeout` seconds; not showing is no failure.
   bool appears(const std::string& by, const std::string& what, double timeout);
-  // Nothing due and no transfer running.
-  bool idle(double timeout = kWalkTimeout);
+  // Nothing due and no transfer running, within `timeout` real seconds (a hang guard).
+  bool idle(double timeout = kHangTimeout);
   // The topmost element found that is visible and wholly on the screen (pages side by side
   // and rows below the screen exist too), or null.
   Json onScreen(const std::string& by, const std::string& what);
@@ -131,6 +140,10 @@ class Session {
   Json scrollToOnPage(const std::string& by, const std::string& what, int scrolls = 8);
   // Lets `seconds` of real time pass (a wait for what never shows ends after its time-out).
   void pause(double seconds);
+  // Whether `condition` (a look at the app or the sandbox) holds, asked every 0.1 s of real
+  // time until it does or kHangTimeout has passed: for what the app's idle signal cannot
+  // tell (a countdown ticking keeps it busy). Not holding is no failure.
+  bool poll(const std::function<bool()>& condition);
   // Lets `seconds` of the app's clock pass: mock time moves on, real time is waited.
   bool advance(double seconds);
   // Once nothing is due, lets `seconds` of mock time pass (pushes, pops and toasts end),
@@ -170,6 +183,9 @@ class Session {
   bool quit();
   // The user defaults the app has stored ("values" of its preferences file).
   Json storedDefaults() const;
+  // A wait for the element that gives up after the app has been idle `timeout` seconds
+  // without it, or after kHangTimeout whatever it does.
+  static Json waitRequest(const std::string& by, const std::string& what, double timeout = kWalkTimeout);
 
   // --- The sandbox beside the app (never through it).
   // The rows of a query on the sandbox's database, as texts.

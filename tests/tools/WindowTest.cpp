@@ -232,7 +232,7 @@ TEST(WindowTest, AClickReachesAButtonAndClosingTheWindowQuits) {
   Json start = s.value({{"command", "find"}, {"using", "id"}, {"value", "start"}});
   ASSERT_TRUE(start.is_object());
   w.clickCentre(start);
-  EXPECT_TRUE(s.value({{"command", "wait"}, {"using", "text"}, {"value", "随便逛逛"}, {"timeout", 20}}).is_object());
+  EXPECT_TRUE(s.waitFor("text", "随便逛逛"));
 
   EXPECT_TRUE(w.closeWindow());
 }

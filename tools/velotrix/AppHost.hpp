@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/base/ObserverList.hpp"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,10 +15,13 @@ class MockClock;
 /// now (under real time: nor within kSettleSeconds, so the short delays of launch,
 /// transitions, toasts and a screen's one-second follow-up request count as work) and every busy source (transfers)
 /// quiet. Pumps (the window's events) run between slices of the loop; waiters are answered as soon as their condition
-/// holds. Main thread only.
+/// holds: under real time they are also looked at between turns of the loop (at most every kLookSeconds), so a state
+/// that lasts a moment (a toast's second) is seen however long the loop stays busy. Main thread only.
 class AppHost {
  public:
   static constexpr double kSettleSeconds = 1.5;
+  // Looking costs a search of the view tree: a busy loop turns far more often than this.
+  static constexpr double kLookSeconds = 0.05;
 
   // With `mockTime` the clock stands still until advance().
   explicit AppHost(bool mockTime);
@@ -33,6 +38,12 @@ class AppHost {
   // Calls `done(true)` once `condition` holds (checked whenever the loop has run what is
   // due), or `done(false)` after `timeoutSeconds` of real time.
   void waitFor(std::function<bool()> condition, double timeoutSeconds, std::function<void(bool)> done);
+  // The same, but `done(false)` comes once the app has been idle `idleSeconds` in all
+  // without the condition holding: time it spends working (a transfer in flight, a task
+  // due) does not count, as a busy machine only makes that longer. `hangSeconds` of real
+  // time end the wait whatever the app is doing.
+  void waitWhileWorking(std::function<bool()> condition, double idleSeconds, double hangSeconds,
+                        std::function<void(bool)> done);
   // Moves mock time on, running what falls due (a no-op under real time).
   void advance(double seconds);
   // Real time passes while the loop runs (a long press under real time).
@@ -51,6 +62,8 @@ class AppHost {
   std::vector<std::function<void()>> pumps_;
   double slice_ = 0.25;
   std::vector<std::shared_ptr<Waiter>> waiters_;
+  base::Subscription turnEnds_;  // real time: waiters looked at between turns
+  double lastLook_ = 0;          // steady seconds
   bool quit_ = false;
   int status_ = 0;
 };

@@ -576,7 +576,10 @@ void Automation::screenshot(const Request& request) {
 }
 
 void Automation::wait(const Request& request) {
-  auto timeout = number(request.args, "timeout", kDefaultTimeout, 0, kMaxTimeout);
+  // With an idle time-out, the plain one only guards against a hang.
+  auto idleTimeout = number(request.args, "idleTimeout", -1, 0, kMaxTimeout);
+  if (!idleTimeout) { return request.fail({"invalid argument", "\"idleTimeout\" must be seconds from 0 to 600"}); }
+  auto timeout = number(request.args, "timeout", *idleTimeout >= 0 ? kMaxTimeout : kDefaultTimeout, 0, kMaxTimeout);
   if (!timeout) { return request.fail({"invalid argument", "\"timeout\" must be seconds from 0 to 600"}); }
   Json probe = request.args;
   Json ignored;
@@ -589,10 +592,12 @@ void Automation::wait(const Request& request) {
     auto v = locate(probe, f, false, &none);
     return v && ui::ViewQuery::isShown(*v);
   };
-  host_.waitFor(shown, *timeout, [this, probe, answer = request.answer, fail = request.fail, timeout](bool ok) {
+  const std::string within =
+      *idleTimeout >= 0 ? fmt::format("{} s of idle time", *idleTimeout) : fmt::format("{} s", *timeout);
+  auto done = [this, probe, answer = request.answer, fail = request.fail, within](bool ok) {
     if (!ok) {
-      return fail({"timeout", fmt::format("nothing showed {} \"{}\" within {} s", probe.value("using", ""),
-                                          probe.value("value", ""), *timeout)});
+      return fail({"timeout", fmt::format("nothing showed {} \"{}\" within {}", probe.value("using", ""),
+                                          probe.value("value", ""), within)});
     }
     Json none;
     Failure f;
@@ -602,7 +607,12 @@ void Automation::wait(const Request& request) {
     } else {
       fail(f);
     }
-  });
+  };
+  if (*idleTimeout >= 0) {
+    host_.waitWhileWorking(shown, *idleTimeout, *timeout, std::move(done));
+  } else {
+    host_.waitFor(shown, *timeout, std::move(done));
+  }
 }
 
 void Automation::idle(const Request& request) {

@@ -70,6 +70,7 @@ void HostedRun::printHelp() {
       "  --chat PORT         the chat service over XMPP on 127.0.0.1:PORT (tools/chat-server); in-process otherwise\n"
       "  --start-screen editInfo\n"
       "                      shows the merchant information form right after launch (the app has no entry to it)\n"
+      "  --timeout-scale X   multiplies the time-outs of requests to the product server and of pictures\n"
       "  --defaults FILE     merges a JSON object into the user defaults before launch\n"
       "  --window            shows the app in a window (320x568 points at scale 2, smaller on a smaller display);\n"
       "                      headless without a display\n"

@@ -35,6 +35,9 @@ struct Options {
   geo::Coordinate position = WQLocalManager::kDefaultPosition;
   // A screen the app itself never opens, made the window's root right after launch.
   bool editInfo = false;
+  // Multiplies the product server's and the pictures' request time-outs (scripts on a
+  // busy machine, where a request on loopback may take longer than a phone would wait).
+  double timeoutScale = 1;
   HostedRun hosted;
 };
 
@@ -85,6 +88,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--start-screen") {
       if (value != "editInfo") { return usage("--start-screen knows only editInfo"); }
       options.editInfo = true;
+    } else if (arg == "--timeout-scale") {
+      char* end = nullptr;
+      options.timeoutScale = std::strtod(value.c_str(), &end);
+      if (end == value.c_str() || *end != '\0' || !(options.timeoutScale > 0 && options.timeoutScale <= 100)) {
+        return usage("--timeout-scale wants a factor above 0, at most 100");
+      }
     } else if (arg == "--position") {
       auto position = WQLocalManager::parsePosition(value);
       if (!position.ok()) { return usage(position.error().text.c_str()); }
@@ -108,6 +117,10 @@ int main(int argc, char** argv) {
   ui::Font::prepare();
   const std::string server = options.server.value_or(std::string(HttpManager::kDefaultServer));
   HttpManager::shareManager()->setBaseUrl(HttpManager::baseUrlForServer(server));
+  if (options.timeoutScale != 1) {
+    HttpManager::shareManager()->setTransport(net::HttpTransport::create({.timeoutScale = options.timeoutScale}));
+    ui::kit::setDefaultTransportForTesting(net::HttpTransport::create({.timeoutScale = options.timeoutScale}));
+  }
   pointReachabilityAt(server);
   WQLocalManager::simulateDevicePosition(options.position);
   // What the phone did at class load: the appearance hooks of every screen, then the storyboards.
