@@ -511,8 +511,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       };
       auto sink = self.sink_.lock();
       if (!sink) { return confirm(); }
-      f(*sink);
-      sink->whenKept(confirm);
+      sink->whenKept([&] { f(*sink); }, confirm);
     });
   }
 
