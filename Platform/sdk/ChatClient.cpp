@@ -686,7 +686,7 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message, bool again) {
     // conversation's row) that fails may roll it back, and counts that then.
     lost = store_->batchesLost();
     const bool inserted = !again && store_->insertMessage(*message, &step);
-    if (!inserted) { lost = store_->batchesLost(); }  // the row is written below, in the batch open from here
+    if (!inserted) { lost = store_->batchesLost(); }  // the row is written anew below, from here
     kept = inserted || store_->saveMessage(*message);
     if (auto conversation = openConversation(message->conversationId, message->kind)) {
       // A message sent again keeps its time and its place in the store: the latest is the
