@@ -43,9 +43,13 @@ class ChatBackendSink {
   virtual void roomMemberJoined(const ChatRoom& /*room*/, const std::string& /*username*/) {}
   virtual void roomMemberLeft(const ChatRoom& /*room*/, const std::string& /*username*/) {}
   virtual void kickedFromRoom(const ChatRoom& /*room*/, int /*reason*/) {}
-  // Runs `task` once what the events so far changed is kept (on disk): at once here. A
-  // write the store lost meanwhile runs no task.
-  virtual void whenKept(std::function<void()> task) { task(); }
+  // Runs `event` (calls to this sink), then `task` once what it changed is kept (on disk):
+  // at once here. A write of the event that failed, or that the store lost with its batch,
+  // runs no task.
+  virtual void whenKept(const std::function<void()>& event, std::function<void()> task) {
+    event();
+    task();
+  }
 };
 
 /// A signed-in session: who, and the token that resumes it on the next launch.

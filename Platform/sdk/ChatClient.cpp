@@ -118,11 +118,20 @@ class ChatClient::Sink : public ChatBackendSink {
     }
     client->notifyLater([messageId, peer, status](ChatClientObserver& o) { o.onDeliveryAck(messageId, peer, status); });
   }
-  void whenKept(std::function<void()> task) override {
+  void whenKept(const std::function<void()>& event, std::function<void()> task) override {
     auto client = client_.lock();
-    if (!client || !client->store_) { return task(); }
-    auto store = client->store_;
-    store->afterCommit([task = std::move(task), store, lost = store->batchesLost()] {
+    auto store = client ? client->store_ : nullptr;
+    if (!store) {
+      event();
+      return task();
+    }
+    // Counted before the event's first write: a write of it that fails may roll back those
+    // before it, and counts that then. A failed write says nothing: the event comes again.
+    const std::uint64_t lost = store->batchesLost();
+    const std::uint64_t failed = store->writesFailed();
+    event();
+    if (store->writesFailed() != failed) { return; }
+    store->afterCommit([task = std::move(task), store, lost] {
       if (store->batchesLost() == lost) { task(); }
     });
   }
@@ -665,6 +674,7 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message, bool again) {
   // Stored once: on its way when it can be sent, else failed.
   message->deliveryState = canSend ? ChatDeliveryState::Delivering : ChatDeliveryState::Failure;
   bool kept = false;
+  std::uint64_t lost = 0;
   if (store_) {
     message->store = store_;
     // The ext is serialised once, for the store and later the wire.
@@ -672,7 +682,11 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message, bool again) {
     // A new message is a new row, which the conversation can take on without reading the
     // store; a message with an id stored already replaces that row.
     ChatStore::Step step;
+    // Counted before the write that holds the row: a later write of the batch (a new
+    // conversation's row) that fails may roll it back, and counts that then.
+    lost = store_->batchesLost();
     const bool inserted = !again && store_->insertMessage(*message, &step);
+    if (!inserted) { lost = store_->batchesLost(); }  // the row is written anew below, from here
     kept = inserted || store_->saveMessage(*message);
     if (auto conversation = openConversation(message->conversationId, message->kind)) {
       // A message sent again keeps its time and its place in the store: the latest is the
@@ -685,6 +699,7 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message, bool again) {
         conversation->setLatestMessage(message);
       }
     }
+    kept = kept && store_->batchesLost() == lost;
   }
   base::Status status = !store_ || !account_  ? base::Error{kChatErrorNotLoggedIn, "not signed in"}
                         : tooLong             ? base::Error{kChatErrorTooLarge, "the text is too long to send"}
@@ -701,8 +716,7 @@ void ChatClient::send(const std::shared_ptr<ChatMessage>& message, bool again) {
   // Its time-out runs from now; the wire waits for the commit that holds the row (the
   // burst's one commit, behind the turn's work), and goes only while this send still waits.
   const std::uint64_t send = awaitAnswer(message);
-  store_->afterCommit([weak = weak_from_this(), message, send, again, extJson = std::move(extJson),
-                       lost = store_->batchesLost()]() mutable {
+  store_->afterCommit([weak = weak_from_this(), message, send, again, extJson = std::move(extJson), lost]() mutable {
     auto self = weak.lock();
     if (!self || !self->pendingSends_.contains(send)) { return; }
     if (!self->store_ || self->store_ != message->store.lock()) { return; }  // another account's now
@@ -855,6 +869,9 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   message->store = store_;
   auto known = openConversation(message->conversationId, message->kind, /*create=*/false);
   ChatStore::Step step;
+  // Counted before the message's row: a new conversation's row that fails after it may roll
+  // the batch back, the message with it.
+  const std::uint64_t lost = store_->batchesLost();
   bool stored = store_->insertMessage(*message, &step);  // the ext as it came, when it came as text
   message->extJson.clear();
   message->wireMark = 0;
@@ -864,8 +881,13 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
     if (taken) { *taken = step.failed ? Taken::Failed : Taken::Kept; }
     return nullptr;
   }
+  auto conversation = known ? known : openConversation(message->conversationId, message->kind);
+  if (store_->batchesLost() != lost) {
+    if (taken) { *taken = Taken::Failed; }  // not on disk: it comes again
+    return nullptr;
+  }
   if (taken) { *taken = Taken::Kept; }
-  if (auto conversation = known ? known : openConversation(message->conversationId, message->kind)) {
+  if (conversation) {
     conversation->noteInserted(message, step.before, step.after);  // one made from the store has it already
   }
   keepLive(message);

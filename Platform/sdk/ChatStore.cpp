@@ -320,6 +320,7 @@ bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& value
       stmt = nullptr;
       // Counted as a failed write: whoever mirrors it must not take it as done.
       failed_ = true;
+      ++writesFailed_;
       everyPeerAt_ = conversationsAt_ = ++versions_;
       return false;
     }
@@ -346,6 +347,7 @@ bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& value
   // An error may have rolled back the open batch, messages and rows written in it included.
   failed_ = rc != SQLITE_DONE;
   if (failed_) {
+    ++writesFailed_;
     everyPeerAt_ = conversationsAt_ = ++versions_;
     if (batchOpen_ && sqlite3_get_autocommit(db_) != 0) {  // the next write opens another
       batchOpen_ = false;
@@ -417,6 +419,11 @@ void ChatStore::commitBatch() {
 std::uint64_t ChatStore::batchesLost() {
   std::lock_guard lock(mutex_);
   return batchesLost_;
+}
+
+std::uint64_t ChatStore::writesFailed() {
+  std::lock_guard lock(mutex_);
+  return writesFailed_;
 }
 
 void ChatStore::afterCommit(std::function<void()> task) {
@@ -729,14 +736,23 @@ void ChatStore::replaceRows(const char* clear, const char* insert,
 base::Result<std::int64_t> ChatStore::addAction(const ChatAction& action) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  // The connection's last row is another's after a failed insert: only a row written here is this one's.
-  if (!exec("INSERT INTO actions(kind, groupId, user, text) VALUES(?,?,?,?)",
-            {chatBind(static_cast<int>(action.kind)), chatBind(action.groupId), chatBind(action.user),
-             chatBind(action.text)},
+  // Numbered here, not by SQLite: a rolled-back batch gives its rows' numbers back to it (an
+  // AUTOINCREMENT counter rolls back with them), while the queue still holds the lost action
+  // under its number, and an answer to it would settle the next action given that number.
+  std::int64_t stored = 0;
+  if (auto last = read("SELECT COALESCE(MAX(seq), 0) FROM actions")) {
+    auto row = last->step();
+    if (row.ok() && row.value()) { stored = last->integerAt(0); }
+  }
+  const std::int64_t row = std::max(stored, lastActionRow_) + 1;
+  if (!exec("INSERT INTO actions(seq, kind, groupId, user, text) VALUES(?,?,?,?,?)",
+            {chatBind(static_cast<long long>(row)), chatBind(static_cast<int>(action.kind)), chatBind(action.groupId),
+             chatBind(action.user), chatBind(action.text)},
             Moves::kNothing)) {
     return base::Error{kChatErrorFile, std::string("chat store: the action was not kept: ") + sqlite3_errmsg(db_)};
   }
-  return static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_));
+  lastActionRow_ = row;
+  return row;
 }
 
 void ChatStore::removeAction(std::int64_t row) {

@@ -123,9 +123,13 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // is committed, or lost: at once when nothing waits for a commit.
   void afterCommit(std::function<void()> task);
   // How many open batches an error rolled back (a full disk, an I/O error): their writes
-  // are gone, though each answered as done. The same count just after a write that did not
-  // fail and when an afterCommit task runs: the write is on disk.
+  // are gone, though each answered as done. A change of several writes reads it before the
+  // first of them: the same count when an afterCommit task registered after the last runs,
+  // and they are all on disk. (Read after a write, it already counts a rollback that write
+  // caused, of rows written before it in the batch.)
   std::uint64_t batchesLost();
+  // How many statements failed, each a write lost (its batch may be lost with it).
+  std::uint64_t writesFailed();
 
   // Moves on with every change of the conversation rows (and with every failed write): equal
   // values, the same rows in the same order. `step` below: the write's step of it.
@@ -137,8 +141,9 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   void removeConversation(const std::string& peer, bool deleteMessages, Step* step = nullptr);
 
   // Friend requests and answers waiting for the server (kept as posted messages are),
-  // oldest first, by their row number. addAction answers the new row's number, or the error
-  // that kept it from being written.
+  // oldest first, by their row number. addAction answers the new row's number, one never
+  // handed out before by this store (also when the batch of an earlier one was lost), or the
+  // error that kept it from being written.
   base::Result<std::int64_t> addAction(const ChatAction& action);
   void removeAction(std::int64_t row);
   std::vector<std::pair<std::int64_t, ChatAction>> actions();
@@ -207,6 +212,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::uint64_t conversationsAt_ = 0;                            // under mutex_
   bool failed_ = false;                                          // under mutex_: by the last statement
   std::uint64_t batchesLost_ = 0;                                // under mutex_
+  std::uint64_t writesFailed_ = 0;                               // under mutex_
+  std::int64_t lastActionRow_ = 0;                               // under mutex_: the last handed out
   std::unordered_map<std::string, std::uint64_t> peerVersions_;  // under mutex_
 };
 

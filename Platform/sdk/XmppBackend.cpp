@@ -473,8 +473,7 @@ class XmppBackend : public ChatBackend,
       };
       auto sink = self.sink_.lock();
       if (!sink) { return confirm(); }
-      f(*sink);
-      sink->whenKept(confirm);
+      sink->whenKept([&] { f(*sink); }, confirm);
     });
   }
 

@@ -4,6 +4,7 @@
 #include "Platform/sdk/ChatStore.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -125,6 +126,38 @@ TEST_F(ChatActionQueueTest, RepliesThatCrossedASignInOrAnotherAccount) {
   answer(base::Ok{});
   EXPECT_TRUE(ended_.empty());
   EXPECT_EQ(store_->actions().size(), 1u);  // the first account's next sign-in sends it
+}
+
+// A batch the store lost (an error on a later write rolled it back) takes the row of an
+// action queued in it along; the next action's row is another, so the answer to the lost one
+// settles that one only, and the next stays waiting, in the store too.
+TEST_F(ChatActionQueueTest, AnActionOfABatchTheStoreLostTakesNoOthersPlace) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir_ / "a" / "chat.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER full BEFORE INSERT ON messages WHEN NEW.id = 'boom' "
+                         "BEGIN SELECT RAISE(ROLLBACK, 'disk full'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_TRUE(queue_->add(accept_, nullptr, /*sendNow=*/true).ok());
+  sdk::ChatMessage boom;
+  boom.messageId = "boom";
+  boom.conversationId = boom.to = "peer";
+  boom.from = "me";
+  ASSERT_FALSE(store_->insertMessage(boom));
+  ASSERT_TRUE(queue_->add(decline_, nullptr, /*sendNow=*/true).ok());
+  ASSERT_EQ(performed_.size(), 2u);
+
+  answer(base::Ok{});
+  EXPECT_EQ(ended_, std::vector<std::string>{"bob ok"});
+  EXPECT_EQ(queue_->pending(), std::vector<ChatAction>{decline_});
+  env_.runUntilIdle();
+  ASSERT_EQ(store_->actions().size(), 1u);
+  EXPECT_EQ(store_->actions()[0].second, decline_);
+  answer(base::Ok{});
+  EXPECT_TRUE(queue_->pending().empty());
+  EXPECT_TRUE(store_->actions().empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -269,6 +270,27 @@ class ChatContractTest : public testing::TestWithParam<const char*> {
     d.client = service->client();
     d.client->addObserver(d.observer);
     service->registerClient("key", "cert", {});
+  }
+
+  // Runs `sql` on the device's store behind its client's back, between two of its batches
+  // (a trigger that fails a write as a full disk would).
+  void behindTheClient(ContractDevice& d, const std::string& sql) {
+    env_.runUntilIdle();
+    sqlite3* db = nullptr;
+    const int opened =
+        sqlite3_open_v2((d.dir / "users" / d.user / "chat.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    char* error = nullptr;
+    if (opened == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 2000);
+      EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    }
+    EXPECT_EQ(opened, SQLITE_OK);
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+  // A trigger that rolls back the batch of the write it fails, as a full disk does.
+  static std::string lose(const std::string& what) {
+    return "CREATE TRIGGER full " + what + " BEGIN SELECT RAISE(ROLLBACK, 'disk full'); END";
   }
 
   std::vector<std::string> texts(ContractDevice& d, const std::string& peer, ChatKind kind) {
@@ -801,6 +823,88 @@ TEST_P(ChatContractTest, AReadMarkerTheServerLostInACrashGoesAgain) {
   ASSERT_TRUE(waitFor([&] { return !alice.observer->readAcks.empty(); }, 30));
   EXPECT_EQ(alice.observer->readAcks, std::vector<std::string>{message->messageId});
   EXPECT_TRUE(message->isReadAcked);
+}
+
+// A write that fails after others in the store's batch (a full disk, an I/O error) rolls the
+// batch back with what was written before it. The first message to a new peer is written
+// before its conversation's row: when that row fails, the message is not on disk, so it does
+// not go out either, and fails as a message the store refused does.
+TEST_P(ChatContractTest, AMessageTheStoreLostWithItsNewConversationIsNotSent) {
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  behindTheClient(alice, lose(fmt::format("BEFORE INSERT ON conversations WHEN NEW.peer = '{}'", bob.user)));
+  auto lost = post(alice, bob.user, {ChatBody::textBody("lost")});
+  ASSERT_TRUE(waitFor([&] { return !alice.observer->sent.empty(); }));
+  EXPECT_EQ(alice.observer->sent[0].first, lost);
+  EXPECT_EQ(alice.observer->sent[0].second, sdk::kChatErrorFile);
+  EXPECT_EQ(lost->deliveryState, ChatDeliveryState::Failure);
+
+  behindTheClient(alice, "DROP TRIGGER full");
+  post(alice, bob.user, {ChatBody::textBody("after")});
+  ASSERT_TRUE(waitFor([&] { return !texts(bob, alice.user, ChatKind::Single).empty(); }));
+  EXPECT_EQ(texts(bob, alice.user, ChatKind::Single), std::vector<std::string>{"after"});
+}
+
+// The same on the receiving side: a message from a new peer whose conversation row failed is
+// not on disk, so it is neither shown nor receipted, nor counted for the server, which hands
+// it out again once the app starts again; it is kept then.
+TEST_P(ChatContractTest, AMessageTheStoreLostWithItsNewConversationComesAgainAndIsKeptThen) {
+  if (server_->hub()) { GTEST_SKIP() << "the in-process hub never hands a message out again"; }
+  auto& alice = device("alice");
+  auto& bob = device("bob");
+  behindTheClient(bob, lose(fmt::format("BEFORE INSERT ON conversations WHEN NEW.peer = '{}'", alice.user)));
+  auto lost = post(alice, bob.user, {ChatBody::textBody("lost")});
+  auto after = post(alice, bob.user, {ChatBody::textBody("after")});
+  // Receipted in order: the first one's would be in by now.
+  ASSERT_TRUE(waitFor([&] { return after->isDeliveryAcked; }));
+  EXPECT_FALSE(lost->isDeliveryAcked);
+  ASSERT_EQ(bob.observer->messages.size(), 1u);
+  EXPECT_EQ(bob.observer->messages[0]->bodies.at(0).text, "after");
+
+  behindTheClient(bob, "DROP TRIGGER full");
+  relaunch(bob);
+  ASSERT_TRUE(waitFor([&] { return lost->isDeliveryAcked; }, 20));
+  auto kept = texts(bob, alice.user, ChatKind::Single);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"after", "lost"}));
+}
+
+// An event the app writes down (here a receipt) whose write failed, alone or with its batch,
+// is not counted for the server: it comes again once the app starts again, and marks the
+// message then.
+TEST_P(ChatContractTest, AReceiptTheStoreLostComesAgainAndMarksTheMessageThen) {
+  if (server_->hub()) { GTEST_SKIP() << "the in-process hub never hands a receipt out again"; }
+  for (const char* raise : {"ABORT", "ROLLBACK"}) {
+    SCOPED_TRACE(raise);
+    auto& alice = device("alice");
+    auto& bob = device("bob");
+    auto lost = ChatMessage::create(bob.user, ChatKind::Single, {ChatBody::textBody("its receipt is lost")});
+    lost->messageId = server_->uniqueName("lost");
+    behindTheClient(alice, fmt::format("CREATE TRIGGER full BEFORE UPDATE OF deliveryAcked ON messages "
+                                       "WHEN NEW.id = '{}' BEGIN SELECT RAISE({}, 'disk full'); END",
+                                       lost->messageId, raise));
+    alice.client->postMessage(lost);
+    ASSERT_TRUE(waitFor([&] { return bob.observer->messages.size() == 1; }));
+    // Bob's receipt leaves before his reply: alice has taken it in once the reply is in.
+    post(bob, alice.user, {ChatBody::textBody("reply")});
+    ASSERT_TRUE(waitFor([&] { return alice.observer->messages.size() == 1; }));
+    EXPECT_FALSE(lost->isDeliveryAcked);
+
+    behindTheClient(alice, "DROP TRIGGER full");
+    relaunch(alice);
+    ASSERT_TRUE(waitFor(
+        [&] {
+          for (const auto& [id, code] : alice.observer->deliveryAcks) {
+            if (id == lost->messageId) { return true; }
+          }
+          return false;
+        },
+        20));
+    auto kept = alice.client->openConversation(bob.user, ChatKind::Single)->loadMessages(10, 0);
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& m) { return m->messageId == lost->messageId; });
+    ASSERT_NE(it, kept.end());
+    EXPECT_TRUE((*it)->isDeliveryAcked);
+  }
 }
 
 // The longest text a message may carry, made of the character that costs most on the
