@@ -374,8 +374,8 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   void perform(const ChatAction& action, Reply<base::Ok> reply) override {
     post([this, action, reply = tracked(std::move(reply))] { performWhenOnline(action, reply); });
   }
-  void setGroupHistoryMarks(std::map<std::string, std::int64_t> marks) override {
-    post([this, marks = std::move(marks)]() mutable { rooms_.setHistoryMarks(std::move(marks)); });
+  void setGroupResumePoints(std::map<std::string, GroupResumePoint> points) override {
+    post([this, points = std::move(points)]() mutable { rooms_.setResumePoints(std::move(points)); });
   }
 
   void joinChatRoom(const std::string& roomId, Reply<ChatRoom> reply) override {
@@ -442,6 +442,22 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
   bool inRoom(const std::string& room) const override { return joined_.contains(room) || joinWaiting_.contains(room); }
   void tellSink(std::function<void(ChatBackendSink&)> event) override { toSink(std::move(event)); }
   xmpp_ctx_t* context() const override { return ctx_; }
+  void deliver(std::shared_ptr<ChatMessage> message) override {
+    toMain([message](XmppBackend& self) {
+      if (auto sink = self.sink_.lock()) { return sink->messageReceived(message); }
+      self.messagesKept({}, {message->wireMark});  // nobody to keep it any more
+    });
+  }
+  void letGo(std::uint64_t wireMark) override { messagesKept({}, {wireMark}); }
+  void later(double seconds, std::function<void()> task) override {
+    // On the app's clock, as the rest of its waits are; the rooms drop a task whose
+    // connection has gone.
+    toMain([seconds, task = std::move(task)](XmppBackend& self) {
+      base::RunLoop::main().postDelayed(seconds, [weak = self.weak_from_this(), task] {
+        if (auto backend = weak.lock()) { backend->post(task); }
+      });
+    });
+  }
 
   std::string userJid(const std::string& user) const { return user + "@" + config_.domain; }
   std::string roomJid(const std::string& room) const { return room + "@" + config_.conference; }
@@ -1114,7 +1130,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     sendXml(rooms_.joinPresence(room));
   }
 
-  void leaveRoom(const std::string& room) {
+  void leaveRoom(const std::string& room) override {
     if (joined_.erase(room) == 0) { return; }
     occupants_.erase(room);
     sendXml(fmt::format("<presence to='{}/{}' type='unavailable'/>", xmppEscape(roomJid(room)), xmppEscape(user_)));
@@ -1405,8 +1421,12 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     // Nobody takes it in without a sink: unacknowledged, the sender sees it undelivered.
     if (!parsed || !hasSink_) { return; }
     if (parsed->kind == ChatKind::Group) {
-      if (rooms_.catchUpBrings(parsed->to, stanza)) { return; }
-      parsed->timestamp = rooms_.noteMessage(parsed->to, parsed->timestamp);
+      parsed->roomPoint = rooms_.pointOf(parsed->to, stanza);
+      if (rooms_.catchUpBrings(parsed->to, stanza)) {
+        parsed->wireMark = smHandOver();
+        return rooms_.hold(std::move(parsed));
+      }
+      parsed->timestamp = rooms_.noteMessage(parsed->to, parsed->timestamp, parsed->roomPoint);
     }
     std::string receipt;
     if (type == "chat" && !id.empty() && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
