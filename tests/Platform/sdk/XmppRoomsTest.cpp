@@ -4,11 +4,13 @@
 
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/ChatStore.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -291,6 +293,127 @@ TEST_P(XmppRoomsCatchUpTest, EverythingAGroupSaidWhileTheAppWasClosedComesBackOn
 INSTANTIATE_TEST_SUITE_P(Rooms, XmppRoomsCatchUpTest, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "OwnGroup" : "StandardRoom"; });
 
+// Bob's app is killed in a group; the group goes on; a reply bob wrote while away (still
+// waiting to go, dated minutes after what he missed) does not move where the group picks up:
+// all that was said comes back before it, and the reply goes out.
+TEST_F(XmppRoomsTest, AReplyWrittenOfflineLosesNothingTheGroupSaidBeforeIt) {
+  const double serverNow = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  env_.setWallNow(serverNow);
+  std::string room = makeRoom("offline", "夜路");
+  raw_->send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", bob_, room));
+  const std::string id = room.substr(0, room.find('@'));
+  auto say = [&](const std::string& text) {
+    raw_->send(fmt::format("<message type='groupchat' to='{}' id='{}'><body>{}</body></message>", room, text, text));
+  };
+  say("before");
+  ASSERT_TRUE(env_.runUntil(
+      [&] {
+        raw_->pump();
+        return groupTexts(id) == std::vector<std::string>{"before"};
+      },
+      30));
+  client_.reset();
+  env_.runUntilIdle();
+  std::vector<std::string> expected{"before"};
+  for (int i = 0; i < 30; ++i) {
+    expected.push_back(fmt::format("{}-{}", id, i));
+    say(expected.back());
+  }
+  ASSERT_TRUE(raw_->roundTrip());
+  // Five and a half minutes later, bob writes a reply with no connection, and quits.
+  env_.setWallNow(serverNow + 330);
+  {
+    auto store = sdk::ChatStore::open(dir_ / "users" / bob_).value();
+    sdk::ChatMessage reply;
+    reply.messageId = "reply";
+    reply.from = reply.groupSenderName = bob_;
+    reply.to = reply.conversationId = id;
+    reply.kind = sdk::ChatKind::Group;
+    reply.timestamp = static_cast<std::int64_t>((serverNow + 330) * 1000);
+    reply.deliveryState = sdk::ChatDeliveryState::Pending;
+    reply.bodies = {sdk::ChatBody::textBody("reply")};
+    ASSERT_TRUE(store->insertMessage(reply));
+  }
+  env_.runUntilIdle();
+  expected.push_back("reply");
+  bool replied = false;
+  xmpp_handler hear = [](xmpp_conn_t* conn, xmpp_stanza_t* message, void* data) {
+    if (char* body = xmpp_message_get_body(message)) {
+      if (std::string(body) == "reply") { *static_cast<bool*>(data) = true; }
+      xmpp_free(xmpp_conn_get_context(conn), body);
+    }
+    return 1;
+  };
+  xmpp_handler_add(raw_->conn, hear, nullptr, "message", "groupchat", &replied);
+  relaunch();
+  env_.runUntil(
+      [&] {
+        raw_->pump();
+        return groupTexts(id).size() >= expected.size() && replied;
+      },
+      30);
+  xmpp_handler_delete(raw_->conn, hear);
+  EXPECT_EQ(groupTexts(id), expected);
+  EXPECT_TRUE(replied) << "the reply reaches the group";
+}
+
+// A room bob's app has kept nothing of yet is still caught up from where bob came in, not
+// handed only the room's last 20: entered and killed at once, or invited while the app was
+// closed.
+TEST_F(XmppRoomsTest, AGroupKeptNothingOfYetCatchesUpFromItsEntry) {
+  constexpr int kSaid = 40;  // more than a standard room's history
+  for (bool enteredFirst : {true, false}) {
+    SCOPED_TRACE(enteredFirst ? "entered, then killed" : "invited while away");
+    std::string room = makeRoom(enteredFirst ? "entered" : "away", "环线");
+    const std::string id = room.substr(0, room.find('@'));
+    auto say = [&](const std::string& text) {
+      raw_->send(fmt::format("<message type='groupchat' to='{}' id='{}'><body>{}</body></message>", room, text, text));
+    };
+    auto invite = [&] {
+      raw_->send(
+          fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", bob_, room));
+    };
+    if (enteredFirst) {
+      invite();
+      // In, and where it picks up kept: the app is killed right after.
+      ASSERT_TRUE(env_.runUntil(
+          [&] {
+            raw_->pump();
+            sqlite3* db = nullptr;
+            bool kept = false;
+            if (sqlite3_open_v2((dir_ / "users" / bob_ / "chat.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+                SQLITE_OK) {
+              sqlite3_stmt* stmt = nullptr;
+              kept =
+                  sqlite3_prepare_v2(db, "SELECT 1 FROM groupResume WHERE room = ?", -1, &stmt, nullptr) == SQLITE_OK &&
+                  sqlite3_bind_text(stmt, 1, id.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+                  sqlite3_step(stmt) == SQLITE_ROW;
+              sqlite3_finalize(stmt);
+            }
+            sqlite3_close(db);
+            return kept;
+          },
+          10));
+      client_.reset();
+      env_.runUntilIdle();
+    } else {
+      client_.reset();
+      env_.runUntilIdle();
+      invite();
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < kSaid; ++i) {
+      expected.push_back(fmt::format("{}-{}", id, i));
+      say(expected.back());
+    }
+    ASSERT_TRUE(raw_->roundTrip());
+    relaunch();
+    env_.runUntil([&] { return groupTexts(id).size() >= expected.size(); }, 30);
+    fetchGroups();  // a round trip: anything more would be in by now
+    EXPECT_EQ(groupTexts(id), expected);
+  }
+}
+
 /// The rooms of bob's account on a connection the test speaks for: what they send, and the
 /// server's answers as the test gives them.
 class XmppRoomsEntryTest : public ::testing::Test, public sdk::XmppRooms::Link, public sdk::ChatBackendSink {
@@ -480,8 +603,6 @@ TEST_F(XmppRoomsEntryTest, AGroupPicksUpAfterTheArchiveIdKeptFromIt) {
   EXPECT_EQ(told_, (std::map<std::string, sdk::GroupResumePoint>{{kRoom, {"N7", kNow - 60'000}}}));
 }
 
-}  // namespace
-
 // A catch-up that meets trouble still brings everything once, in the room's order: an id
 // the archive forgot falls back to the room's time of it; a page answered with an error is
 // asked again with a growing wait and, after a few, the room's history (entered again
@@ -557,3 +678,5 @@ TEST_F(XmppRoomsEntryTest, WhatACatchUpBringsIsDatedInTheRoomsOrder) {
   EXPECT_EQ(pageItem("P2", "2027-01-15T08:01:00Z", kNow + 59'000), kNow + 60'000) << "not before P1";
   EXPECT_EQ(pageItem("P3", "2027-01-15T08:02:00Z", kNow + 120'000), kNow + 120'000);
 }
+
+}  // namespace
