@@ -542,9 +542,15 @@ void XmppRooms::catchUpFromHistory(const std::string& room) {
   catchUp.history = true;
   catchUp.queryId = fmt::format("cu{}", nextId_++);  // a page still under way is stale now
   floors_[room] = points_[room].time;
-  // The history is sent only to an occupant entering: out, and in again.
+  // The history is sent only to an occupant entering: out, and in again. Refused: what was
+  // held comes again with the next entry's catch-up, from the point it left unmoved.
   link_.leaveRoom(room);
-  link_.enterRoom(room, [](base::Status) {});
+  link_.enterRoom(room, [this, room, queryId = catchUp.queryId](base::Status entered) {
+    auto it = catchUps_.find(room);
+    if (entered.ok() || it == catchUps_.end() || it->second.queryId != queryId) { return; }
+    for (const auto& message : it->second.held) { link_.letGo(message->wireMark); }
+    catchUps_.erase(it);
+  });
 }
 
 void XmppRooms::endCatchUp(const std::string& room) {
