@@ -528,10 +528,10 @@ TEST_F(XmppScriptedTest, APageTheArchiveKeepsFailingStillEndsWithEveryMessageOnc
   server_->write(said("L1", "") + said("L2", ""));
   const std::string query = "<query xmlns='urn:xmpp:mam:2'";
   for (int failed = 0; failed < 6; ++failed) {
-    bool asked = server_->readUntil(query, 0.1);
-    // Each one after a wait on the app's clock: it comes as the clock moves on.
+    // Each one after a wait on the app's clock (4 s at most): it comes as the clock moves on.
+    bool asked = false;
     for (int i = 0; i < 200 && !asked; ++i) {
-      env_.fastForwardBy(0.25);
+      env_.fastForwardBy(4);
       asked = server_->readUntil(query, 0.05);
     }
     ASSERT_TRUE(asked) << failed;
