@@ -948,6 +948,7 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
       words.swap(words_);
     }
     for (auto& [kept, dropped] : words) {
+      rooms_.settled(kept, dropped);
       for (auto& receipt : acks_.settle(std::move(kept), dropped)) { sendKept(receipt); }
     }
     if (auto count = acks_.dueAnswer()) { smAnswer(*count); }
@@ -1422,18 +1423,16 @@ class XmppBackend : public ChatBackend, public std::enable_shared_from_this<Xmpp
     if (!parsed || !hasSink_) { return; }
     if (parsed->kind == ChatKind::Group) {
       parsed->roomPoint = rooms_.pointOf(parsed->to, stanza);
-      if (rooms_.catchUpBrings(parsed->to, stanza)) {
-        parsed->wireMark = smHandOver();
-        return rooms_.hold(std::move(parsed));
-      }
-      parsed->timestamp = rooms_.noteMessage(parsed->to, parsed->timestamp, parsed->roomPoint);
+      parsed->wireMark = smHandOver();  // a room's message asks for no receipt
+      if (rooms_.catchUpBrings(parsed->to, stanza)) { return rooms_.hold(std::move(parsed)); }
+      parsed->timestamp = rooms_.noteMessage(parsed->to, parsed->timestamp, parsed->roomPoint, parsed->wireMark);
     }
     std::string receipt;
     if (type == "chat" && !id.empty() && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
       receipt = fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
                             xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id));
     }
-    parsed->wireMark = smHandOver(std::move(receipt));
+    if (parsed->wireMark == 0) { parsed->wireMark = smHandOver(std::move(receipt)); }
     bool delayed = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs) != nullptr;
     if (delayed && collectingOffline_) {
       offline_.push_back(parsed);

@@ -121,14 +121,14 @@ GroupResumePoint XmppRooms::pointOf(const std::string& room, xmpp_stanza_t* stan
   return point;
 }
 
-std::int64_t XmppRooms::noteMessage(const std::string& room, std::int64_t timestamp, const GroupResumePoint& point) {
+std::int64_t XmppRooms::noteMessage(const std::string& room, std::int64_t timestamp, const GroupResumePoint& point,
+                                    std::uint64_t wireMark) {
   auto& floor = floors_[room];
   const std::int64_t dated = std::max(timestamp, floor);
   floor = dated;
   if (!point.empty()) {
-    auto& at = points_[room];
-    if (!point.archiveId.empty()) { at.archiveId = point.archiveId; }
-    at.time = point.time;
+    unsettled_[room].emplace_back(wireMark, point);
+    waitingMarks_.insert(wireMark);
   }
   // Its page has come: the live copy held for it goes.
   auto catchUp = catchUps_.find(room);
@@ -142,6 +142,27 @@ std::int64_t XmppRooms::noteMessage(const std::string& room, std::int64_t timest
     }
   }
   return dated;
+}
+
+void XmppRooms::settled(const std::vector<std::uint64_t>& kept, const std::vector<std::uint64_t>& dropped) {
+  if (unsettled_.empty()) { return; }
+  for (const auto* marks : {&kept, &dropped}) {
+    for (auto mark : *marks) {
+      if (waitingMarks_.erase(mark) != 0) { settledAhead_.insert(mark); }
+    }
+  }
+  for (auto it = unsettled_.begin(); it != unsettled_.end();) {
+    auto& [room, waiting] = *it;
+    while (!waiting.empty() && settledAhead_.erase(waiting.front().first) != 0) {
+      // Dropped counts too: the app will never keep it (a repeat, or nowhere to keep it).
+      const GroupResumePoint& point = waiting.front().second;
+      auto& at = points_[room];
+      if (!point.archiveId.empty()) { at.archiveId = point.archiveId; }
+      at.time = point.time;
+      waiting.pop_front();
+    }
+    it = waiting.empty() ? unsettled_.erase(it) : std::next(it);
+  }
 }
 
 void XmppRooms::setPoint(const std::string& room, GroupResumePoint point) {
@@ -375,6 +396,13 @@ void XmppRooms::remember(const ChatGroup& group) {
 void XmppRooms::forget(const std::string& room) {
   groups_.erase(room);
   points_.erase(room);
+  if (auto waiting = unsettled_.find(room); waiting != unsettled_.end()) {
+    for (const auto& [mark, point] : waiting->second) {
+      waitingMarks_.erase(mark);
+      settledAhead_.erase(mark);
+    }
+    unsettled_.erase(waiting);
+  }
   floors_.erase(room);
   fresh_.erase(room);
   invitedAt_.erase(room);
@@ -476,7 +504,10 @@ void XmppRooms::askNewest(const std::string& room) {
                       // A message of the room taken in meanwhile has set it already; without
                       // an archive (or an empty one), from now on.
                       auto point = points_.find(room);
-                      if (!groups_.contains(room) || (point != points_.end() && !point->second.empty())) { return; }
+                      if (!groups_.contains(room) || (point != points_.end() && !point->second.empty()) ||
+                          unsettled_.contains(room)) {
+                        return;
+                      }
                       setPoint(room, GroupResumePoint{last, last.empty() || !at ? nowMs() : at.mapped()});
                     });
 }
@@ -557,7 +588,7 @@ void XmppRooms::endCatchUp(const std::string& room) {
   auto catchUp = catchUps_.extract(room);
   if (catchUp.empty()) { return; }
   for (auto& message : catchUp.mapped().held) {
-    message->timestamp = noteMessage(room, message->timestamp, message->roomPoint);
+    message->timestamp = noteMessage(room, message->timestamp, message->roomPoint, message->wireMark);
     link_.deliver(std::move(message));
   }
 }

@@ -6,6 +6,7 @@
 #include <strophe.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -66,11 +67,16 @@ class XmppRooms {
   // Where the group picks up once `stanza`, a message of its room, is kept: the room's
   // archive id of it and the room's time of it (the server's stamp, else its arrival).
   GroupResumePoint pointOf(const std::string& room, xmpp_stanza_t* stanza) const;
-  // A group message taken in, in the order the room sent it, with its pointOf: the time it
-  // is kept under, never before the message ahead of it in the room's order (the room's
-  // archive and history stamp whole seconds, a sender's clock may lag). The point moves on
+  // A group message taken in, in the order the room sent it, with its pointOf and the
+  // wireMark the app settles it by: the time it is kept under, never before the message
+  // ahead of it in the room's order (the room's archive and history stamp whole seconds, a
+  // sender's clock may lag). The point moves on once the app has kept it and all before it
   // (a reconnection asks from there), and a live copy held back for it is let go.
-  std::int64_t noteMessage(const std::string& room, std::int64_t timestamp, const GroupResumePoint& point);
+  std::int64_t noteMessage(const std::string& room, std::int64_t timestamp, const GroupResumePoint& point,
+                           std::uint64_t wireMark);
+  // The app's word on messages handed over (ChatBackend::messagesKept). A mark it never
+  // settles (its write failed) holds its room's point for the rest of the run.
+  void settled(const std::vector<std::uint64_t>& kept, const std::vector<std::uint64_t>& dropped);
   // The presence that enters a room. A group with an archive, entered before, asks for no
   // history: it reads what it missed from the archive once in (see entered). Other groups
   // ask for their history since their point; chat rooms for none.
@@ -144,13 +150,18 @@ class XmppRooms {
   std::string user_;
   std::map<std::string, ChatGroup> groups_;
   std::map<std::string, GroupResumePoint> points_;  // where each group picks up again
-  std::map<std::string, std::int64_t> floors_;      // the time the room's last message taken in is kept under
-  std::map<std::string, std::int64_t> invitedAt_;   // taken live, not entered yet: its history from then
-  std::map<std::string, bool> archives_;            // whether the room keeps an archive, once known
-  std::set<std::string> catchUpDue_;                // entered asking for no history: the archive follows
-  std::set<std::string> fresh_;                     // entered for the first time: no point yet
-  std::map<std::string, std::string> newest_;       // askNewest's query id → room
-  std::map<std::string, std::int64_t> newestAt_;    // by query id: the room's time of its newest message
+  // By room, in the room's order: messages taken in that the app has not settled yet, with
+  // the point each would move it to; their marks not settled yet, and those settled ahead
+  // of one still open.
+  std::map<std::string, std::deque<std::pair<std::uint64_t, GroupResumePoint>>> unsettled_;
+  std::set<std::uint64_t> waitingMarks_, settledAhead_;
+  std::map<std::string, std::int64_t> floors_;     // the time the room's last message taken in is kept under
+  std::map<std::string, std::int64_t> invitedAt_;  // taken live, not entered yet: its history from then
+  std::map<std::string, bool> archives_;           // whether the room keeps an archive, once known
+  std::set<std::string> catchUpDue_;               // entered asking for no history: the archive follows
+  std::set<std::string> fresh_;                    // entered for the first time: no point yet
+  std::map<std::string, std::string> newest_;      // askNewest's query id → room
+  std::map<std::string, std::int64_t> newestAt_;   // by query id: the room's time of its newest message
   struct CatchUp {
     std::string queryId;   // marks this catch-up's pages
     std::string start;     // read from this time on (by time only: no id known, or the archive forgot it)

@@ -531,7 +531,23 @@ class XmppRoomsEntryTest : public ::testing::Test, public sdk::XmppRooms::Link, 
   std::int64_t pageItem(const std::string& id, const std::string& stamp, std::int64_t senderTime) {
     xmpp_stanza_t* message = rooms_.archived(resultItem(queryId(lastRequest()), id, stamp));
     EXPECT_NE(message, nullptr);
-    return message ? rooms_.noteMessage(kRoom, senderTime, rooms_.pointOf(kRoom, message)) : 0;
+    return message ? kept(senderTime, message) : 0;
+  }
+  // Taken in as the backend does, and kept by the app at once; the time it is dated.
+  std::int64_t kept(std::int64_t senderTime, xmpp_stanza_t* message) {
+    const std::uint64_t mark = nextMark_++;
+    auto dated = rooms_.noteMessage(kRoom, senderTime, rooms_.pointOf(kRoom, message), mark);
+    rooms_.settled({mark}, {});
+    return dated;
+  }
+  // Out of the room and in again, as after a dropped connection: the request after the entry.
+  std::string reenter() {
+    rooms_.disconnected();
+    rooms_.connected();
+    answer("urn:xmpp:bookmarks:1", "<iq type='result'/>");
+    EXPECT_NE(rooms_.joinPresence(kRoom).find("maxchars='0'"), std::string::npos);
+    rooms_.entered(kRoom);
+    return lastRequest();
   }
   static std::string fin(bool complete, const std::string& last = {}) {
     return fmt::format(
@@ -550,6 +566,7 @@ class XmppRoomsEntryTest : public ::testing::Test, public sdk::XmppRooms::Link, 
   std::vector<std::uint64_t> letGo_;
   std::vector<std::pair<double, std::function<void()>>> timers_;
   std::map<std::string, sdk::GroupResumePoint> told_;
+  std::uint64_t nextMark_ = 100;
 };
 
 // How a group is entered and caught up: after the archive's id of the newest message kept
@@ -643,12 +660,10 @@ TEST_F(XmppRoomsEntryTest, ACatchUpInTroubleEndsWithEveryMessageOnceInOrder) {
       << "from the room's time of the last message taken in: " << sent_.back();
   heldLive("L3", 13);  // still held: the history comes first
   rooms_.entered(kRoom);
-  rooms_.noteMessage(
-      kRoom, kNow - 1'200'000,
-      rooms_.pointOf(kRoom, stanza(fmt::format("<message type='groupchat' from='{}/alice' id='L2'><body>L2</body>"
-                                               "<delay xmlns='urn:xmpp:delay' stamp='2027-01-15T07:40:00Z'/>"
-                                               "<stanza-id xmlns='urn:xmpp:sid:0' by='{}' id='L2'/></message>",
-                                               kJid, kJid))));
+  kept(kNow - 1'200'000, stanza(fmt::format("<message type='groupchat' from='{}/alice' id='L2'><body>L2</body>"
+                                            "<delay xmlns='urn:xmpp:delay' stamp='2027-01-15T07:40:00Z'/>"
+                                            "<stanza-id xmlns='urn:xmpp:sid:0' by='{}' id='L2'/></message>",
+                                            kJid, kJid)));
   EXPECT_TRUE(delivered_.empty()) << "not before the history has come";
   answer("disco#info", "<iq type='result'/>");
   EXPECT_EQ(letGo_, (std::vector<std::uint64_t>{11, 12}));
@@ -665,18 +680,30 @@ TEST_F(XmppRoomsEntryTest, WhatACatchUpBringsIsDatedInTheRoomsOrder) {
   answer("<after>A1</after>", fin(true));
   // Live: a member whose clock runs 10 minutes fast.
   xmpp_stanza_t* fast = live("F");
-  EXPECT_EQ(rooms_.noteMessage(kRoom, kNow + 600'000, rooms_.pointOf(kRoom, fast)), kNow + 600'000);
+  EXPECT_EQ(kept(kNow + 600'000, fast), kNow + 600'000);
   // The connection drops; back 3 minutes later, the catch-up brings what was said meanwhile.
-  rooms_.disconnected();
   env_.setWallNow(kNow / 1000.0 + 180);
-  rooms_.connected();
-  answer("urn:xmpp:bookmarks:1", "<iq type='result'/>");
-  EXPECT_NE(rooms_.joinPresence(kRoom).find("maxchars='0'"), std::string::npos);
-  rooms_.entered(kRoom);
-  EXPECT_NE(lastRequest().find("<after>F</after>"), std::string::npos) << "after the id, whatever its sender's time";
+  EXPECT_NE(reenter().find("<after>F</after>"), std::string::npos) << "after the id, whatever its sender's time";
   EXPECT_EQ(pageItem("P1", "2027-01-15T08:01:00Z", kNow + 60'000), kNow + 60'000);
   EXPECT_EQ(pageItem("P2", "2027-01-15T08:01:00Z", kNow + 59'000), kNow + 60'000) << "not before P1";
   EXPECT_EQ(pageItem("P3", "2027-01-15T08:02:00Z", kNow + 120'000), kNow + 120'000);
+}
+
+// Within a run too, a group picks up after what the app has kept of it (on disk): a message
+// whose write failed, never settled, holds the point behind it however the rest is settled.
+TEST_F(XmppRoomsEntryTest, WhereAGroupPicksUpWaitsForTheAppToKeepWhatCameBefore) {
+  signIn({{kRoom, {"A1", kNow - 600'000}}}, /*archive=*/true);
+  rooms_.entered(kRoom);
+  answer("<after>A1</after>", fin(true));
+  for (std::uint64_t mark : {1, 2, 3}) {
+    rooms_.noteMessage(kRoom, kNow, rooms_.pointOf(kRoom, live(fmt::format("M{}", mark))), mark);
+  }
+  rooms_.settled({3}, {});  // words come in any order
+  rooms_.settled({1}, {});  // M2's write failed: no word of it
+  EXPECT_NE(reenter().find("<after>M1</after>"), std::string::npos) << lastRequest();
+  answer("<after>M1</after>", fin(true));
+  rooms_.settled({}, {2});  // dropped after all: the app will never keep it
+  EXPECT_NE(reenter().find("<after>M3</after>"), std::string::npos) << lastRequest();
 }
 
 }  // namespace
