@@ -43,6 +43,9 @@ class ChatBackendSink {
   virtual void roomMemberJoined(const ChatRoom& /*room*/, const std::string& /*username*/) {}
   virtual void roomMemberLeft(const ChatRoom& /*room*/, const std::string& /*username*/) {}
   virtual void kickedFromRoom(const ChatRoom& /*room*/, int /*reason*/) {}
+  // A group entered for the first time (made here, or an invitation taken): it picks up
+  // from `point` at the next entry, also after a restart, until a message of it is kept.
+  virtual void groupResumePoint(const std::string& /*groupId*/, const GroupResumePoint& /*point*/) {}
   // Runs `event` (calls to this sink), then `task` once what it changed is kept (on disk):
   // at once here. A write of the event that failed, or that the store lost with its batch,
   // runs no task.
@@ -116,10 +119,10 @@ class ChatBackend {
   // Fetches a file the server holds into `destination` (written whole or not at all).
   virtual void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) = 0;
 
-  // The time of the newest message of each group kept on this device, before a sign-in:
-  // a backend whose groups are rooms asks for what was said since (the hub keeps offline
-  // group messages itself and needs none).
-  virtual void setGroupHistoryMarks(std::map<std::string, std::int64_t> /*marks*/) {}
+  // Where each group kept on this device picks up again, before a sign-in: a backend whose
+  // groups are rooms asks for what the room said after that (the hub keeps offline group
+  // messages itself and needs none).
+  virtual void setGroupResumePoints(std::map<std::string, GroupResumePoint> /*points*/) {}
   virtual void fetchMyGroups(Reply<std::vector<ChatGroup>> reply) = 0;
   virtual void disbandGroup(const std::string& groupId, Reply<base::Ok> reply) = 0;
   // Answered once the server has the action. An error the action cannot be done (not the

@@ -186,6 +186,9 @@ class ChatClient::Sink : public ChatBackendSink {
     client->store_->saveGroups(client->groups_);
     client->notifyLater([group, reason](ChatClientObserver& o) { o.onGroupLeft(group, reason, base::Ok{}); });
   }
+  void groupResumePoint(const std::string& groupId, const GroupResumePoint& point) override {
+    if (auto client = storeClient()) { client->store_->saveGroupResumePoint(groupId, point); }
+  }
   void groupUpdated(const ChatGroup& group) override {
     auto client = storeClient();
     if (!client) { return; }
@@ -464,13 +467,13 @@ void ChatClient::openStore(const std::string& username) {
   unsent_ = store_->takeUnsent(username);
   actions_->open(store_);
   loadStore();
-  // Before the sign-in goes out: groups are entered asking for what came after these.
-  std::map<std::string, std::int64_t> marks;
+  // Before the sign-in goes out: groups are entered asking for what the room said after
+  // what was kept from it.
+  std::vector<std::string> groups;
   for (const auto& conversation : conversations_) {
-    auto latest = conversation->kind() == ChatKind::Group ? conversation->latestMessage() : nullptr;
-    if (latest) { marks[conversation->peer()] = latest->timestamp; }
+    if (conversation->kind() == ChatKind::Group) { groups.push_back(conversation->peer()); }
   }
-  backend_->setGroupHistoryMarks(std::move(marks));
+  backend_->setGroupResumePoints(store_->groupResumePoints(username, groups));
 }
 
 void ChatClient::closeStore() {

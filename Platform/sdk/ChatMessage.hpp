@@ -94,6 +94,9 @@ struct ChatMessage {
   std::string extJson;
   // How the backend that delivered it knows it again (ChatBackend::messagesKept); 0: none.
   std::uint64_t wireMark = 0;
+  // A group message as it came from its room: where the group picks up again once this one
+  // is kept (the store writes it with the message, in the same batch). Empty otherwise.
+  GroupResumePoint roomPoint;
 
   // Sent messages are created by the app; this makes one with a fresh id and the time now.
   static std::shared_ptr<ChatMessage> create(std::string to, ChatKind kind, std::vector<ChatBody> bodies,

@@ -57,7 +57,14 @@ CREATE TABLE IF NOT EXISTS groups(id TEXT PRIMARY KEY, subject TEXT NOT NULL, is
 CREATE TABLE IF NOT EXISTS contacts(username TEXT PRIMARY KEY, follow INTEGER NOT NULL, pending INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS actions(seq INTEGER PRIMARY KEY, kind INTEGER NOT NULL, groupId TEXT NOT NULL,
   user TEXT NOT NULL, text TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS groupResume(room TEXT PRIMARY KEY, archiveId TEXT NOT NULL, ts INTEGER NOT NULL)
+  WITHOUT ROWID;
 )sql";
+
+// A message without an archive id keeps the id before it: asking after that one brings it again.
+constexpr const char* kChatResumeWrite =
+    "INSERT INTO groupResume(room, archiveId, ts) VALUES(?, ?, ?) ON CONFLICT(room) DO UPDATE SET "
+    "archiveId = CASE WHEN excluded.archiveId != '' THEN excluded.archiveId ELSE archiveId END, ts = excluded.ts";
 
 // A file of version 1 (its messages numbered by AUTOINCREMENT, every row in an unread
 // index) becomes version 2 in one transaction: the rows keep their numbers, so the order
@@ -352,6 +359,8 @@ bool ChatStore::exec(const char* sql, const std::vector<ChatStoreBinding>& value
     if (batchOpen_ && sqlite3_get_autocommit(db_) != 0) {  // the next write opens another
       batchOpen_ = false;
       ++batchesLost_;
+      resumeHeld_.merge(resumeInBatch_);
+      resumeInBatch_.clear();
     }
   } else if (changed && moves == Moves::kConversations) {
     conversationsAt_ = ++versions_;
@@ -409,6 +418,7 @@ void ChatStore::commitBatch() {
       exec("COMMIT", {}, Moves::kNothing);
       // Still open when the disk refused: the next write asks for another commit.
       batchOpen_ = sqlite3_get_autocommit(db_) == 0;
+      if (!batchOpen_ && !failed_) { resumeInBatch_.clear(); }
     }
     // Also after a batch an error rolled back: the tasks see it in batchesLost.
     if (!batchOpen_) { committed.swap(afterCommit_); }
@@ -467,7 +477,57 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
             chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m))},
            Moves::kMessages, &m.conversationId);
   if (step) { *step = {before, messagesVersionLocked(m.conversationId), failed_}; }
+  // A repeat or a deleted one is kept as far as the room goes: the point passes it too.
+  if (m.kind == ChatKind::Group && !m.roomPoint.empty()) {
+    if (failed_) {
+      resumeHeld_.insert(m.conversationId);
+    } else {
+      writeResumePointLocked(m.conversationId, m.roomPoint);
+    }
+  }
   return changed;
+}
+
+void ChatStore::writeResumePointLocked(const std::string& room, const GroupResumePoint& point) {
+  // Once a message of the room failed to be written, or a batch that moved its point was
+  // rolled back, the point stays where the disk has it: the next catch-up brings the lost one.
+  if (resumeHeld_.contains(room)) { return; }
+  const bool inBatch = joinBatch();
+  exec(kChatResumeWrite, {chatBind(room), chatBind(point.archiveId), chatBind(static_cast<long long>(point.time))},
+       Moves::kNothing);
+  if (failed_) {
+    resumeHeld_.insert(room);
+  } else if (inBatch) {
+    resumeInBatch_.insert(room);
+  }
+}
+
+void ChatStore::saveGroupResumePoint(const std::string& room, const GroupResumePoint& point) {
+  std::lock_guard lock(mutex_);
+  writeResumePointLocked(room, point);
+}
+
+std::map<std::string, GroupResumePoint> ChatStore::groupResumePoints(const std::string& ownUser,
+                                                                     const std::vector<std::string>& groups) {
+  std::lock_guard lock(mutex_);
+  std::map<std::string, GroupResumePoint> out;
+  if (auto rows = read("SELECT room, archiveId, ts FROM groupResume")) {
+    for (;;) {
+      auto row = rows->step();
+      if (!row.ok() || !row.value()) { break; }
+      out[rows->textAt(0)] = GroupResumePoint{rows->textAt(1), rows->integerAt(2)};
+    }
+  }
+  // Kept before points were: from the time of the newest message the room sent (one of our
+  // own, written while away, may be later than what we missed).
+  for (const auto& room : groups) {
+    if (out.contains(room)) { continue; }
+    auto newest = read("SELECT ts FROM messages WHERE peer = ? AND sender != ? ORDER BY ts DESC, seq DESC LIMIT 1");
+    if (!newest || !newest->bind({chatBind(room), chatBind(ownUser)}).ok()) { continue; }
+    auto row = newest->step();
+    if (row.ok() && row.value()) { out[room] = GroupResumePoint{{}, newest->integerAt(0)}; }
+  }
+  return out;
 }
 
 bool ChatStore::hasMessage(const ChatMessageKey& key) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -148,6 +149,13 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   void removeAction(std::int64_t row);
   std::vector<std::pair<std::int64_t, ChatAction>> actions();
 
+  // Where each group picks up again: the point of the newest of its messages stored or met
+  // again here (written with it, see ChatMessage::roomPoint), or one saved at its entry. A
+  // group among `groups` without one: the time of its newest message not from `ownUser`.
+  std::map<std::string, GroupResumePoint> groupResumePoints(const std::string& ownUser,
+                                                            const std::vector<std::string>& groups);
+  void saveGroupResumePoint(const std::string& room, const GroupResumePoint& point);
+
   void saveGroups(const std::vector<ChatGroup>& groups);
   std::vector<ChatGroup> groups();
   void saveContacts(const std::vector<ChatBuddy>& contacts);
@@ -190,6 +198,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // a transaction of its own.
   void replaceRows(const char* clear, const char* insert,
                    const std::vector<std::vector<std::pair<base::Value, bool>>>& rows);
+  // Under mutex_: moves the room's point, in the open batch.
+  void writeResumePointLocked(const std::string& room, const GroupResumePoint& point);
   // After each commit: queues a checkpoint on a worker once the log holds enough pages.
   static int walCommitted(void* context, sqlite3* db, const char* name, int pages);
   static constexpr int kCheckpointPages = 1000;
@@ -215,6 +225,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::uint64_t writesFailed_ = 0;                               // under mutex_
   std::int64_t lastActionRow_ = 0;                               // under mutex_: the last handed out
   std::unordered_map<std::string, std::uint64_t> peerVersions_;  // under mutex_
+  std::set<std::string> resumeInBatch_;                          // under mutex_: rooms whose point the open batch moved
+  std::set<std::string> resumeHeld_;                             // under mutex_: rooms whose point stays for this run
 };
 
 }  // namespace sdk

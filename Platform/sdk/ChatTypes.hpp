@@ -59,6 +59,17 @@ struct ChatGroup {
   bool operator==(const ChatGroup&) const = default;
 };
 
+/// Where a group's catch-up picks up again: the room archive's id of the newest message
+/// kept from it (empty where none is known) and the room's own time of that message (the
+/// server's stamp; its arrival here when it came live), which a room without an archive, or
+/// an archive that no longer knows the id, is asked from instead. Never a sender's clock.
+struct GroupResumePoint {
+  std::string archiveId;
+  std::int64_t time = 0;  // ms since 1970; 0: none
+  bool empty() const { return archiveId.empty() && time == 0; }
+  bool operator==(const GroupResumePoint&) const = default;
+};
+
 /// A temporary chat room.
 struct ChatRoom {
   std::string roomId;

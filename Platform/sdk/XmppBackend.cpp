@@ -318,8 +318,8 @@ class XmppBackend : public ChatBackend,
   void perform(const ChatAction& action, Reply<base::Ok> reply) override {
     post([this, action, reply = tracked(std::move(reply))] { performWhenOnline(action, reply); });
   }
-  void setGroupHistoryMarks(std::map<std::string, std::int64_t> marks) override {
-    post([this, marks = std::move(marks)]() mutable { rooms_.setHistoryMarks(std::move(marks)); });
+  void setGroupResumePoints(std::map<std::string, GroupResumePoint> points) override {
+    post([this, points = std::move(points)]() mutable { rooms_.setResumePoints(std::move(points)); });
   }
 
   void joinChatRoom(const std::string& roomId, Reply<ChatRoom> reply) override {
@@ -386,6 +386,22 @@ class XmppBackend : public ChatBackend,
   bool inRoom(const std::string& room) const override { return joined_.contains(room) || joinWaiting_.contains(room); }
   void tellSink(std::function<void(ChatBackendSink&)> event) override { toSink(std::move(event)); }
   xmpp_ctx_t* context() const override { return ctx_; }
+  void deliver(std::shared_ptr<ChatMessage> message) override {
+    toMain([message](XmppBackend& self) {
+      if (auto sink = self.sink_.lock()) { return sink->messageReceived(message); }
+      self.messagesKept({}, {message->wireMark});  // nobody to keep it any more
+    });
+  }
+  void letGo(std::uint64_t wireMark) override { messagesKept({}, {wireMark}); }
+  void later(double seconds, std::function<void()> task) override {
+    // On the app's clock, as the rest of its waits are; the rooms drop a task whose
+    // connection has gone.
+    toMain([seconds, task = std::move(task)](XmppBackend& self) {
+      base::RunLoop::main().postDelayed(seconds, [weak = self.weak_from_this(), task] {
+        if (auto backend = weak.lock()) { backend->post(task); }
+      });
+    });
+  }
 
   // ---- XmppUploads::Link, loop thread (sendRequest and context as above).
   void whenOnline(std::function<void(bool online)> job) override {
@@ -894,6 +910,7 @@ class XmppBackend : public ChatBackend,
       words.swap(words_);
     }
     for (auto& [kept, dropped] : words) {
+      rooms_.settled(kept, dropped);
       for (auto& receipt : acks_.settle(std::move(kept), dropped)) { sendKept(receipt); }
     }
     if (auto count = acks_.dueAnswer()) { smAnswer(*count); }
@@ -1076,7 +1093,7 @@ class XmppBackend : public ChatBackend,
     sendXml(rooms_.joinPresence(room));
   }
 
-  void leaveRoom(const std::string& room) {
+  void leaveRoom(const std::string& room) override {
     if (joined_.erase(room) == 0) { return; }
     occupants_.erase(room);
     sendXml(fmt::format("<presence to='{}/{}' type='unavailable'/>", xmppEscape(roomJid(room)), xmppEscape(user_)));
@@ -1250,15 +1267,17 @@ class XmppBackend : public ChatBackend,
     // Nobody takes it in without a sink: unacknowledged, the sender sees it undelivered.
     if (!parsed || !hasSink_) { return; }
     if (parsed->kind == ChatKind::Group) {
-      if (rooms_.catchUpBrings(parsed->to, stanza)) { return; }
-      parsed->timestamp = rooms_.noteMessage(parsed->to, parsed->timestamp);
+      parsed->roomPoint = rooms_.pointOf(parsed->to, stanza);
+      parsed->wireMark = smHandOver();  // a room's message asks for no receipt
+      if (rooms_.catchUpBrings(parsed->to, stanza)) { return rooms_.hold(std::move(parsed)); }
+      parsed->timestamp = rooms_.noteMessage(parsed->to, parsed->timestamp, parsed->roomPoint, parsed->wireMark);
     }
     std::string receipt;
     if (type == "chat" && !id.empty() && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
       receipt = fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
                             xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id));
     }
-    parsed->wireMark = smHandOver(std::move(receipt));
+    if (parsed->wireMark == 0) { parsed->wireMark = smHandOver(std::move(receipt)); }
     bool delayed = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs) != nullptr;
     if (delayed && collectingOffline_) {
       offline_.push_back(parsed);

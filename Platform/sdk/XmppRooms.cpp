@@ -37,10 +37,19 @@ constexpr const char* kRoomNameField = "muc#roomconfig_roomname";
 constexpr int kHistoryLength = 500;
 // Messages asked for per archive page (a server may send fewer: Prosody 50).
 constexpr int kArchivePage = 100;
-// Marks are the senders' times, none later than their arrival here; the server compares
-// its own clock: a sender's clock behind it must not hide messages (what comes twice is
-// dropped by the store).
+// A point's time is the server's stamp, or the arrival here of a live message, which this
+// device's clock dates; the server compares its own: a clock behind it must not hide
+// messages (what comes twice is dropped by the store).
 constexpr std::int64_t kClockAllowanceMs = 5 * 60 * 1000;
+// A page the archive failed to answer is asked again as a dropped connection is tried
+// again, this many times, before the room's history takes over.
+constexpr int kPageRetries = 5;
+constexpr double kFirstRetrySeconds = 0.25;
+constexpr double kLastRetrySeconds = 4;
+
+std::int64_t nowMs() {
+  return static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
+}
 
 std::string isoTime(std::int64_t ms) {
   std::time_t seconds = static_cast<std::time_t>(ms / 1000);
@@ -88,41 +97,107 @@ std::string roomName(xmpp_stanza_t* answer) {
 XmppRooms::XmppRooms(Link& link, std::string domain, std::string conference)
     : link_(link), domain_(std::move(domain)), conference_(std::move(conference)) {}
 
-void XmppRooms::setHistoryMarks(std::map<std::string, std::int64_t> marks) {
-  marks_.clear();
-  latest_.clear();
-  for (const auto& [room, at] : marks) { noteMessage(room, at); }
-}
-
-std::int64_t XmppRooms::noteMessage(const std::string& room, std::int64_t timestamp) {
-  auto now = static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
+void XmppRooms::setResumePoints(std::map<std::string, GroupResumePoint> points) {
+  points_ = std::move(points);
+  floors_.clear();
   // Never before what the room said earlier, even when this device's clock has gone back
   // since that was kept.
-  auto& latest = latest_[room];
-  const std::int64_t dated = std::max(timestamp, latest);
-  latest = dated;
-  // As the app dates it: a sender's time ahead of ours is its arrival, or the next entry
-  // would ask only for what comes after that time to come.
-  auto& mark = marks_[room];
-  mark = std::max(mark, std::min(dated, now));
+  for (const auto& [room, point] : points_) { floors_[room] = point.time; }
+}
+
+GroupResumePoint XmppRooms::pointOf(const std::string& room, xmpp_stanza_t* stanza) const {
+  GroupResumePoint point;
+  const std::string jid = roomJid(room);
+  for (xmpp_stanza_t* c = xmpp_stanza_get_children(stanza); c; c = xmpp_stanza_get_next(c)) {
+    const char* name = xmpp_stanza_get_name(c);
+    const char* ns = xmpp_stanza_get_ns(c);
+    if (name && ns && std::string_view(name) == "stanza-id" && std::string_view(ns) == kStanzaIdNs &&
+        attribute(c, "by") == jid) {
+      point.archiveId = attribute(c, "id");
+    }
+  }
+  xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kDelayNs);
+  point.time = xmppStampMs(delay ? xmpp_stanza_get_attribute(delay, "stamp") : nullptr, nowMs());
+  return point;
+}
+
+std::int64_t XmppRooms::noteMessage(const std::string& room, std::int64_t timestamp, const GroupResumePoint& point,
+                                    std::uint64_t wireMark) {
+  auto& floor = floors_[room];
+  const std::int64_t dated = std::max(timestamp, floor);
+  floor = dated;
+  if (!point.empty()) {
+    unsettled_[room].emplace_back(wireMark, point);
+    waitingMarks_.insert(wireMark);
+  }
+  // Its page has come: the live copy held for it goes.
+  auto catchUp = catchUps_.find(room);
+  if (catchUp != catchUps_.end() && !point.archiveId.empty()) {
+    auto& held = catchUp->second.held;
+    auto same = std::find_if(held.begin(), held.end(),
+                             [&](const auto& message) { return message->roomPoint.archiveId == point.archiveId; });
+    if (same != held.end()) {
+      link_.letGo((*same)->wireMark);
+      held.erase(same);
+    }
+  }
   return dated;
+}
+
+void XmppRooms::settled(const std::vector<std::uint64_t>& kept, const std::vector<std::uint64_t>& dropped) {
+  if (unsettled_.empty()) { return; }
+  for (const auto* marks : {&kept, &dropped}) {
+    for (auto mark : *marks) {
+      if (waitingMarks_.erase(mark) != 0) { settledAhead_.insert(mark); }
+    }
+  }
+  for (auto it = unsettled_.begin(); it != unsettled_.end();) {
+    auto& [room, waiting] = *it;
+    while (!waiting.empty() && settledAhead_.erase(waiting.front().first) != 0) {
+      // Dropped counts too: the app will never keep it (a repeat, or nowhere to keep it).
+      const GroupResumePoint& point = waiting.front().second;
+      auto& at = points_[room];
+      if (!point.archiveId.empty()) { at.archiveId = point.archiveId; }
+      at.time = point.time;
+      waiting.pop_front();
+    }
+    it = waiting.empty() ? unsettled_.erase(it) : std::next(it);
+  }
+}
+
+void XmppRooms::setPoint(const std::string& room, GroupResumePoint point) {
+  points_[room] = point;
+  floors_[room] = std::max(floors_[room], point.time);
+  link_.tellSink([room, point](ChatBackendSink& sink) { sink.groupResumePoint(room, point); });
 }
 
 std::string XmppRooms::joinPresence(const std::string& room) {
   catchUpDue_.erase(room);
   std::string history = "<history maxstanzas='0'/>";
-  if (groups_.contains(room)) {
-    auto mark = marks_.find(room);
-    const bool marked = mark != marks_.end() && mark->second > kClockAllowanceMs;
+  auto catchUp = catchUps_.find(room);
+  if (catchUp != catchUps_.end() && catchUp->second.history) {
+    const std::int64_t since = points_[room].time;
+    history = since > kClockAllowanceMs ? fmt::format("<history maxstanzas='{}' since='{}'/>", kHistoryLength,
+                                                      isoTime(since - kClockAllowanceMs))
+                                        : fmt::format("<history maxstanzas='{}'/>", kHistoryLength);
+  } else if (groups_.contains(room)) {
+    auto point = points_.find(room);
+    const bool known = point != points_.end() && !point->second.empty();
     auto archive = archives_.find(room);
-    if (marked && archive != archives_.end() && archive->second) {
+    std::int64_t since = known ? point->second.time : 0;
+    if (!known) {
+      // Entered for the first time here: it picks up from the archive's newest at entry.
+      fresh_.insert(room);
+      if (auto invited = invitedAt_.find(room); invited != invitedAt_.end()) { since = invited->second; }
+    }
+    if (known && archive != archives_.end() && archive->second) {
       // The history too would come ahead of the archive's pages, and only its newest part.
       catchUpDue_.insert(room);
       history = "<history maxchars='0'/>";
     } else {
-      history = marked ? fmt::format("<history maxstanzas='{}' since='{}'/>", kHistoryLength,
-                                     isoTime(mark->second - kClockAllowanceMs))
-                       : fmt::format("<history maxstanzas='{}'/>", kHistoryLength);
+      history = since > kClockAllowanceMs ? fmt::format("<history maxstanzas='{}' since='{}'/>", kHistoryLength,
+                                                        isoTime(since - kClockAllowanceMs))
+                                          : fmt::format("<history maxstanzas='{}'/>", kHistoryLength);
     }
   }
   return fmt::format("<presence to='{}/{}'><x xmlns='{}'>{}</x></presence>", xmppEscape(roomJid(room)),
@@ -266,11 +341,24 @@ void XmppRooms::answerWaiting() {
       });
 }
 
+void XmppRooms::disconnected() {
+  synced_ = false;
+  pending_ = 0;
+  // What was held comes again: the next catch-up starts before it.
+  for (auto& [room, catchUp] : std::exchange(catchUps_, {})) {
+    for (const auto& message : catchUp.held) { link_.letGo(message->wireMark); }
+  }
+  catchUpDue_.clear();
+  newest_.clear();
+  newestAt_.clear();
+}
+
 void XmppRooms::signedOut() {
+  disconnected();
   groups_.clear();
   archives_.clear();
-  catchUps_.clear();
-  catchUpDue_.clear();
+  fresh_.clear();
+  invitedAt_.clear();
   synced_ = false;
   pending_ = 0;
   legacyRead_ = false;
@@ -281,6 +369,15 @@ void XmppRooms::signedOut() {
 
 void XmppRooms::remember(const ChatGroup& group) {
   groups_[group.groupId] = group;
+  auto point = points_.find(group.groupId);
+  if (point == points_.end() || point->second.empty()) {
+    // Made here while in it already, or invited again: its point comes now; else at entry.
+    if (link_.inRoom(group.groupId)) {
+      askNewest(group.groupId);
+    } else {
+      fresh_.insert(group.groupId);
+    }
+  }
   if (legacy_) { return editLegacyBookmark(group.groupId, group); }
   link_.sendStanza(fmt::format(
       "<iq type='set' id='bm{}'><pubsub xmlns='{}'><publish node='{}'><item id='{}'>"
@@ -298,9 +395,21 @@ void XmppRooms::remember(const ChatGroup& group) {
 
 void XmppRooms::forget(const std::string& room) {
   groups_.erase(room);
-  marks_.erase(room);
-  latest_.erase(room);
-  catchUps_.erase(room);
+  points_.erase(room);
+  if (auto waiting = unsettled_.find(room); waiting != unsettled_.end()) {
+    for (const auto& [mark, point] : waiting->second) {
+      waitingMarks_.erase(mark);
+      settledAhead_.erase(mark);
+    }
+    unsettled_.erase(waiting);
+  }
+  floors_.erase(room);
+  fresh_.erase(room);
+  invitedAt_.erase(room);
+  if (auto catchUp = catchUps_.find(room); catchUp != catchUps_.end()) {
+    for (const auto& message : catchUp->second.held) { link_.letGo(message->wireMark); }
+    catchUps_.erase(catchUp);
+  }
   if (legacy_) { return editLegacyBookmark(room, std::nullopt); }
   link_.sendStanza(
       fmt::format("<iq type='set' id='bm{}'><pubsub xmlns='{}'><retract node='{}' notify='true'>"
@@ -355,6 +464,7 @@ void XmppRooms::noteArchive(const std::string& room, xmpp_stanza_t* info) {
 }
 
 void XmppRooms::entered(const std::string& room) {
+  invitedAt_.erase(room);
   if (groups_.contains(room) && !archives_.contains(room)) {
     // Entered with its history this time (made here, or an invitation): known for the next.
     link_.sendRequest(fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
@@ -363,52 +473,135 @@ void XmppRooms::entered(const std::string& room) {
                         if (info && !isError(info)) { noteArchive(room, info); }
                       });
   }
-  if (catchUpDue_.erase(room) == 0) { return; }
-  // From the newest message kept, less what a sender's clock may lag behind the server's:
-  // what comes twice the store drops. A message the room sends from now on is in one of
-  // the pages (the server archives it before it sends it on), so live ones wait for them.
-  catchUps_[room] = CatchUp{fmt::format("cu{}", nextId_++), isoTime(marks_[room] - kClockAllowanceMs)};
-  askArchive(room, {});
+  if (auto catchUp = catchUps_.find(room); catchUp != catchUps_.end() && catchUp->second.history) {
+    // Entered again for the room's history, which the server sends before it answers this.
+    link_.sendRequest(fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
+                                  xmppEscape(roomJid(room)), kDiscoInfoNs),
+                      [this, room, queryId = catchUp->second.queryId](xmpp_stanza_t* answer) {
+                        auto it = catchUps_.find(room);
+                        if (answer && it != catchUps_.end() && it->second.queryId == queryId) { endCatchUp(room); }
+                      });
+    return;
+  }
+  if (fresh_.erase(room) != 0 && groups_.contains(room)) { askNewest(room); }
+  if (catchUpDue_.erase(room) != 0) { startCatchUp(room); }
+}
+
+void XmppRooms::askNewest(const std::string& room) {
+  // The last item of the whole archive: what the room said before we were in is not ours.
+  const std::string queryId = fmt::format("nw{}", nextId_++);
+  newest_[queryId] = room;
+  link_.sendRequest(fmt::format("<iq type='set' to='{}' id='{{id}}'><query xmlns='{}' queryid='{}'>"
+                                "<set xmlns='{}'><max>1</max><before/></set></query></iq>",
+                                xmppEscape(roomJid(room)), kMamNs, queryId, kRsmNs),
+                    [this, room, queryId](xmpp_stanza_t* answer) {
+                      if (!newest_.erase(queryId)) { return; }  // the connection ended meanwhile
+                      const auto at = newestAt_.extract(queryId);
+                      xmpp_stanza_t* fin =
+                          isError(answer) ? nullptr : xmpp_stanza_get_child_by_name_and_ns(answer, "fin", kMamNs);
+                      xmpp_stanza_t* set = fin ? xmpp_stanza_get_child_by_name_and_ns(fin, "set", kRsmNs) : nullptr;
+                      std::string last = set ? xmppChildText(link_.context(), set, "last", nullptr) : "";
+                      // A message of the room taken in meanwhile has set it already; without
+                      // an archive (or an empty one), from now on.
+                      auto point = points_.find(room);
+                      if (!groups_.contains(room) || (point != points_.end() && !point->second.empty()) ||
+                          unsettled_.contains(room)) {
+                        return;
+                      }
+                      setPoint(room, GroupResumePoint{last, last.empty() || !at ? nowMs() : at.mapped()});
+                    });
+}
+
+void XmppRooms::startCatchUp(const std::string& room) {
+  // After the archive's id of the newest message kept; by time only where none is known.
+  // A message the room sends from now on is in one of the pages (the server archives it
+  // before it sends it on), so live ones wait for them.
+  const GroupResumePoint point = points_[room];
+  floors_[room] = point.time;  // what fills a gap goes under what came after it
+  CatchUp catchUp;
+  catchUp.queryId = fmt::format("cu{}", nextId_++);
+  if (point.archiveId.empty()) { catchUp.start = isoTime(std::max<std::int64_t>(0, point.time - kClockAllowanceMs)); }
+  catchUps_[room] = std::move(catchUp);
+  askArchive(room, point.archiveId);
 }
 
 void XmppRooms::askArchive(const std::string& room, const std::string& after) {
   const CatchUp& catchUp = catchUps_.at(room);
+  std::string start =
+      catchUp.start.empty() ? "" : fmt::format("<field var='start'><value>{}</value></field>", catchUp.start);
   link_.sendRequest(
       fmt::format("<iq type='set' to='{}' id='{{id}}'><query xmlns='{}' queryid='{}'>"
                   "<x xmlns='{}' type='submit'><field var='FORM_TYPE' type='hidden'><value>{}</value></field>"
-                  "<field var='start'><value>{}</value></field></x>"
-                  "<set xmlns='{}'><max>{}</max>{}</set></query></iq>",
-                  xmppEscape(roomJid(room)), kMamNs, xmppEscape(catchUp.queryId), kDataNs, kMamNs, catchUp.start,
-                  kRsmNs, kArchivePage, after.empty() ? "" : "<after>" + xmppText(after) + "</after>"),
-      [this, room, queryId = catchUp.queryId](xmpp_stanza_t* answer) {
+                  "{}</x><set xmlns='{}'><max>{}</max>{}</set></query></iq>",
+                  xmppEscape(roomJid(room)), kMamNs, xmppEscape(catchUp.queryId), kDataNs, kMamNs, start, kRsmNs,
+                  kArchivePage, after.empty() ? "" : "<after>" + xmppText(after) + "</after>"),
+      [this, room, after, queryId = catchUp.queryId](xmpp_stanza_t* answer) {
         auto it = catchUps_.find(room);
         if (!answer || it == catchUps_.end() || it->second.queryId != queryId) { return; }  // ended meanwhile
+        CatchUp& catchUp = it->second;
         xmpp_stanza_t* fin = isError(answer) ? nullptr : xmpp_stanza_get_child_by_name_and_ns(answer, "fin", kMamNs);
-        xmpp_stanza_t* set = fin ? xmpp_stanza_get_child_by_name_and_ns(fin, "set", kRsmNs) : nullptr;
+        if (!fin) {
+          xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(answer, "error");
+          if (catchUp.start.empty() && error && xmpp_stanza_get_child_by_name(error, "item-not-found")) {
+            // The archive no longer knows the id: from the time of the newest message the
+            // room sent, as far as this catch-up took it in.
+            const std::int64_t since = points_[room].time;
+            if (since <= 0) { return catchUpFromHistory(room); }
+            catchUp.start = isoTime(std::max<std::int64_t>(0, since - kClockAllowanceMs));
+            return askArchive(room, {});
+          }
+          if (++catchUp.failures > kPageRetries) { return catchUpFromHistory(room); }
+          const double wait = std::min(kLastRetrySeconds, kFirstRetrySeconds * (1 << (catchUp.failures - 1)));
+          return link_.later(wait, [this, room, after, queryId] {
+            auto again = catchUps_.find(room);
+            if (again != catchUps_.end() && again->second.queryId == queryId && !again->second.history) {
+              askArchive(room, after);
+            }
+          });
+        }
+        catchUp.failures = 0;
+        xmpp_stanza_t* set = xmpp_stanza_get_child_by_name_and_ns(fin, "set", kRsmNs);
         std::string last = set ? xmppChildText(link_.context(), set, "last", nullptr) : "";
         const std::string complete = attribute(fin, "complete");
-        if (!fin) {
-          // Not read after all: the room's history, from the next entry on.
-          archives_[room] = false;
-        } else if (complete != "true" && complete != "1" && !last.empty()) {
-          return askArchive(room, last);
-        }
-        catchUps_.erase(room);
+        if (complete != "true" && complete != "1" && !last.empty()) { return askArchive(room, last); }
+        endCatchUp(room);
       });
+}
+
+void XmppRooms::catchUpFromHistory(const std::string& room) {
+  auto& catchUp = catchUps_.at(room);
+  catchUp.history = true;
+  catchUp.queryId = fmt::format("cu{}", nextId_++);  // a page still under way is stale now
+  floors_[room] = points_[room].time;
+  // The history is sent only to an occupant entering: out, and in again. Refused: what was
+  // held comes again with the next entry's catch-up, from the point it left unmoved.
+  link_.leaveRoom(room);
+  link_.enterRoom(room, [this, room, queryId = catchUp.queryId](base::Status entered) {
+    auto it = catchUps_.find(room);
+    if (entered.ok() || it == catchUps_.end() || it->second.queryId != queryId) { return; }
+    for (const auto& message : it->second.held) { link_.letGo(message->wireMark); }
+    catchUps_.erase(it);
+  });
+}
+
+void XmppRooms::endCatchUp(const std::string& room) {
+  auto catchUp = catchUps_.extract(room);
+  if (catchUp.empty()) { return; }
+  for (auto& message : catchUp.mapped().held) {
+    message->timestamp = noteMessage(room, message->timestamp, message->roomPoint, message->wireMark);
+    link_.deliver(std::move(message));
+  }
 }
 
 bool XmppRooms::catchUpBrings(const std::string& room, xmpp_stanza_t* stanza) const {
   if (!catchUps_.contains(room) || xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kDelayNs)) { return false; }
-  const std::string jid = roomJid(room);
-  for (xmpp_stanza_t* c = xmpp_stanza_get_children(stanza); c; c = xmpp_stanza_get_next(c)) {
-    const char* name = xmpp_stanza_get_name(c);
-    const char* ns = xmpp_stanza_get_ns(c);
-    if (name && ns && std::string_view(name) == "stanza-id" && std::string_view(ns) == kStanzaIdNs &&
-        attribute(c, "by") == jid) {
-      return true;
-    }
-  }
-  return false;
+  return !pointOf(room, stanza).archiveId.empty();
+}
+
+void XmppRooms::hold(std::shared_ptr<ChatMessage> message) {
+  auto catchUp = catchUps_.find(message->to);
+  if (catchUp == catchUps_.end()) { return link_.deliver(std::move(message)); }
+  catchUp->second.held.push_back(std::move(message));
 }
 
 xmpp_stanza_t* XmppRooms::archived(xmpp_stanza_t* stanza) {
@@ -416,9 +609,16 @@ xmpp_stanza_t* XmppRooms::archived(xmpp_stanza_t* stanza) {
   const char* from = result ? xmpp_stanza_get_from(stanza) : nullptr;
   if (!from || xmppDomain(from) != conference_ || !xmppResource(from).empty()) { return nullptr; }
   std::string room = xmppNode(from);
+  xmpp_stanza_t* forwarded = xmpp_stanza_get_child_by_name_and_ns(result, "forwarded", kForwardNs);
+  if (auto newest = newest_.find(attribute(result, "queryid")); newest != newest_.end() && newest->second == room) {
+    // The archive's newest message at our first entry: only its time is wanted.
+    xmpp_stanza_t* stamp = forwarded ? xmpp_stanza_get_child_by_name_and_ns(forwarded, "delay", kDelayNs) : nullptr;
+    const char* at = stamp ? xmpp_stanza_get_attribute(stamp, "stamp") : nullptr;
+    if (at) { newestAt_[newest->first] = xmppStampMs(at, nowMs()); }
+    return nullptr;
+  }
   auto it = catchUps_.find(room);
   if (it == catchUps_.end() || attribute(result, "queryid") != it->second.queryId) { return nullptr; }
-  xmpp_stanza_t* forwarded = xmpp_stanza_get_child_by_name_and_ns(result, "forwarded", kForwardNs);
   xmpp_stanza_t* message = forwarded ? xmpp_stanza_get_child_by_name(forwarded, "message") : nullptr;
   const char* sender = message ? xmpp_stanza_get_from(message) : nullptr;
   if (!sender || xmppNode(sender) != room || xmppDomain(sender) != conference_) { return nullptr; }
@@ -457,8 +657,15 @@ bool XmppRooms::message(xmpp_stanza_t* stanza) {
     // A member from the invitation on: what was said since is theirs to read (one kept
     // offline is stamped with the time it was sent).
     xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", "urn:xmpp:delay");
-    auto now = static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
-    marks_.try_emplace(room, xmppStampMs(delay ? xmpp_stanza_get_attribute(delay, "stamp") : nullptr, now));
+    auto point = points_.find(room);
+    if (point != points_.end() && !point->second.empty()) {
+      // A member already: it goes on from where it was.
+    } else if (const char* stamp = delay ? xmpp_stanza_get_attribute(delay, "stamp") : nullptr) {
+      // Taken while away: from the invitation on, kept at once, before the entry.
+      setPoint(room, GroupResumePoint{{}, xmppStampMs(stamp, nowMs())});
+    } else {
+      invitedAt_[room] = nowMs();
+    }
     honourInvitation(room, attribute(ours, "subject"));
     return true;
   }
@@ -502,17 +709,19 @@ void XmppRooms::honourInvitation(const std::string& room, const std::string& nam
       link_.enterRoom(room, [](base::Status) {});
     }
   };
-  if (!name.empty()) { return join(name); }
-  // Another client's invitation names no group: the room's own name does.
+  // Another client's invitation names no group: the room's own name does. Whether the room
+  // keeps an archive is known before the entry, so a catch-up reads it.
   ++pending_;
   link_.sendRequest(fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
                                 xmppEscape(roomJid(room)), kDiscoInfoNs),
-                    [this, room, join](xmpp_stanza_t* info) {
+                    [this, room, name, join](xmpp_stanza_t* info) {
                       if (!info) { return; }
                       --pending_;
                       if (!isError(info)) {
                         noteArchive(room, info);
-                        join(roomName(info));
+                        join(name.empty() ? roomName(info) : name);
+                      } else if (!name.empty()) {
+                        join(name);
                       }
                       answerWaiting();
                     });

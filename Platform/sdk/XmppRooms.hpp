@@ -6,6 +6,7 @@
 #include <strophe.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -41,6 +42,14 @@ class XmppRooms {
     // The event goes to the app's sink on the main thread.
     virtual void tellSink(std::function<void(ChatBackendSink&)> event) = 0;
     virtual xmpp_ctx_t* context() const = 0;
+    // Our presence leaves the room (the group stays ours).
+    virtual void leaveRoom(const std::string& room) = 0;
+    // A group message held back earlier goes to the app now, or is let go unkept (its
+    // wireMark settled as dropped).
+    virtual void deliver(std::shared_ptr<ChatMessage> message) = 0;
+    virtual void letGo(std::uint64_t wireMark) = 0;
+    // Runs `task` on the rooms' thread after `seconds`, unless the connection has gone by then.
+    virtual void later(double seconds, std::function<void()> task) = 0;
   };
 
   using GroupsReply = std::function<void(base::Result<std::vector<ChatGroup>>)>;
@@ -51,23 +60,35 @@ class XmppRooms {
   // The groups known in this session, by room id.
   std::map<std::string, ChatGroup>& groups() { return groups_; }
 
-  // The time (ms) of the newest message of each group kept on this device for the account
-  // signing in next (in place of those known): a group is entered asking for what was said
-  // since then. Groups not named get all the room's history. A sign-out keeps them.
-  void setHistoryMarks(std::map<std::string, std::int64_t> marks);
-  // A group message taken in, in the order the room sent it: the time it is kept under,
-  // never before the message ahead of it (the room's archive and history stamp whole
-  // seconds, a sender's clock may lag). The mark moves on (a reconnection asks from there).
-  std::int64_t noteMessage(const std::string& room, std::int64_t timestamp);
+  // Where each group kept on this device picks up again, for the account signing in next
+  // (in place of those known): a group is entered asking for what the room said after that.
+  // Groups not named are entered for the first time. A sign-out keeps them.
+  void setResumePoints(std::map<std::string, GroupResumePoint> points);
+  // Where the group picks up once `stanza`, a message of its room, is kept: the room's
+  // archive id of it and the room's time of it (the server's stamp, else its arrival).
+  GroupResumePoint pointOf(const std::string& room, xmpp_stanza_t* stanza) const;
+  // A group message taken in, in the order the room sent it, with its pointOf and the
+  // wireMark the app settles it by: the time it is kept under, never before the message
+  // ahead of it in the room's order (the room's archive and history stamp whole seconds, a
+  // sender's clock may lag). The point moves on once the app has kept it and all before it
+  // (a reconnection asks from there), and a live copy held back for it is let go.
+  std::int64_t noteMessage(const std::string& room, std::int64_t timestamp, const GroupResumePoint& point,
+                           std::uint64_t wireMark);
+  // The app's word on messages handed over (ChatBackend::messagesKept). A mark it never
+  // settles (its write failed) holds its room's point for the rest of the run.
+  void settled(const std::vector<std::uint64_t>& kept, const std::vector<std::uint64_t>& dropped);
   // The presence that enters a room. A group with an archive, entered before, asks for no
   // history: it reads what it missed from the archive once in (see entered). Other groups
-  // ask for their history since the mark; chat rooms for none.
+  // ask for their history since their point; chat rooms for none.
   std::string joinPresence(const std::string& room);
   // Our own presence is in the room.
   void entered(const std::string& room);
   // Whether `stanza`, a live message of the group, comes again with the catch-up under way
-  // (the room archived it): taken from there, it keeps its place among the older ones.
+  // (the room archived it): it is held (see hold) and taken from there, so it keeps its
+  // place among the older ones.
   bool catchUpBrings(const std::string& room, xmpp_stanza_t* stanza) const;
+  // Holds such a message (its wireMark set) until its page has come, or the catch-up ends.
+  void hold(std::shared_ptr<ChatMessage> message);
   // The room's message carried by a page of our catch-up, dated and marked as the room's
   // history is (delay, stanza-id), to be taken in as such; null when `stanza` is none.
   // Part of `stanza`.
@@ -78,12 +99,7 @@ class XmppRooms {
 
   // A connection is up: the bookmarks are read and each group entered.
   void connected();
-  void disconnected() {
-    synced_ = false;
-    pending_ = 0;
-    catchUps_.clear();
-    catchUpDue_.clear();
-  }
+  void disconnected();
   // Forgets the session but for the marks; fetches waiting are answered "not signed in".
   void signedOut();
   // The groups, once this connection has read the bookmarks and looked up the rooms it
@@ -113,6 +129,14 @@ class XmppRooms {
   void noteArchive(const std::string& room, xmpp_stanza_t* info);
   // Asks the archive for the next page of what the group missed, after the archive id `after`.
   void askArchive(const std::string& room, const std::string& after);
+  void startCatchUp(const std::string& room);
+  // The archive kept failing: the room's history since the point brings what it holds.
+  void catchUpFromHistory(const std::string& room);
+  // The catch-up is over: what it held goes to the app, after what it brought.
+  void endCatchUp(const std::string& room);
+  // A group entered for the first time: it picks up from the archive's newest message.
+  void askNewest(const std::string& room);
+  void setPoint(const std::string& room, GroupResumePoint point);
   void answerWaiting();
   // The older list is one document: a change to one room's entry is written with the rest
   // as read from the server, once it has been read.
@@ -125,13 +149,25 @@ class XmppRooms {
   const std::string domain_, conference_;
   std::string user_;
   std::map<std::string, ChatGroup> groups_;
-  std::map<std::string, std::int64_t> marks_;   // what an entry asks for since (never ahead of our clock)
-  std::map<std::string, std::int64_t> latest_;  // the newest time a message of the room is kept under
-  std::map<std::string, bool> archives_;        // whether the room keeps an archive, once known
-  std::set<std::string> catchUpDue_;            // entered asking for no history: the archive follows
+  std::map<std::string, GroupResumePoint> points_;  // where each group picks up again
+  // By room, in the room's order: messages taken in that the app has not settled yet, with
+  // the point each would move it to; their marks not settled yet, and those settled ahead
+  // of one still open.
+  std::map<std::string, std::deque<std::pair<std::uint64_t, GroupResumePoint>>> unsettled_;
+  std::set<std::uint64_t> waitingMarks_, settledAhead_;
+  std::map<std::string, std::int64_t> floors_;     // the time the room's last message taken in is kept under
+  std::map<std::string, std::int64_t> invitedAt_;  // taken live, not entered yet: its history from then
+  std::map<std::string, bool> archives_;           // whether the room keeps an archive, once known
+  std::set<std::string> catchUpDue_;               // entered asking for no history: the archive follows
+  std::set<std::string> fresh_;                    // entered for the first time: no point yet
+  std::map<std::string, std::string> newest_;      // askNewest's query id → room
+  std::map<std::string, std::int64_t> newestAt_;   // by query id: the room's time of its newest message
   struct CatchUp {
-    std::string queryId;  // marks this catch-up's pages
-    std::string start;    // read from this time on
+    std::string queryId;   // marks this catch-up's pages
+    std::string start;     // read from this time on (by time only: no id known, or the archive forgot it)
+    int failures = 0;      // pages in a row the archive answered with an error
+    bool history = false;  // given up on the archive: re-entered for the room's history
+    std::vector<std::shared_ptr<ChatMessage>> held;  // live ones, in the order they came
   };
   std::map<std::string, CatchUp> catchUps_;  // by room, until the last page
   bool synced_ = false;                      // this connection has read the bookmarks

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +102,81 @@ TEST_F(ChatStoreTest, ABatchAnErrorRolledBackIsToldLostAndTheNextOneCommits) {
   EXPECT_EQ(onDisk, (std::vector<bool>{false, true}));
   EXPECT_EQ(committedRows(), 1);
   EXPECT_EQ(store->message({"a", "me", "peer"}), nullptr);
+}
+
+// Where a group picks up again is written with the message it came with: it commits and is
+// rolled back with it, never passes a message of the room whose write failed (the next
+// catch-up must bring that one), and a message the store already holds moves it as a new
+// one does. A file of before takes the time of the newest message the room sent, not of one
+// of ours written later.
+TEST_F(ChatStoreTest, AGroupsResumePointCommitsAndRollsBackWithItsMessage) {
+  auto store = sdk::ChatStore::open(dir_).value();
+  env_.runUntilIdle();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir_ / "chat.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER full BEFORE INSERT ON messages WHEN NEW.id = 'boom' "
+                         "BEGIN SELECT RAISE(ROLLBACK, 'disk full'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  auto committedPoint = [&] {
+    std::string point = "none";
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT archiveId || '@' || ts FROM groupResume WHERE room = 'room'", -1, &stmt,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+      point = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    return point;
+  };
+  auto said = [](const std::string& id, const std::string& archiveId, std::int64_t time) {
+    auto m = sent(id);
+    m.kind = sdk::ChatKind::Group;
+    m.from = "alice";
+    m.to = m.conversationId = "room";
+    m.roomPoint = {archiveId, time};
+    return m;
+  };
+  auto points = [&] { return store->groupResumePoints("me", {"room"}); };
+  using Points = std::map<std::string, sdk::GroupResumePoint>;
+
+  EXPECT_TRUE(store->insertMessage(said("m1", "a1", 1000)));
+  EXPECT_EQ(committedPoint(), "none") << "not before its message is on disk";
+  env_.runUntilIdle();
+  EXPECT_EQ(committedPoint(), "a1@1000");
+
+  // A batch rolled back after the point moved: the point goes back with it, and what the
+  // room says after it in this run does not move it past what was lost.
+  EXPECT_TRUE(store->insertMessage(said("m2", "a2", 2000)));
+  EXPECT_EQ(points(), (Points{{"room", {"a2", 2000}}}));
+  EXPECT_FALSE(store->insertMessage(said("boom", "a3", 3000)));
+  EXPECT_TRUE(store->insertMessage(said("m4", "a4", 4000)));
+  env_.runUntilIdle();
+  EXPECT_EQ(committedPoint(), "a1@1000");
+  EXPECT_EQ(points(), (Points{{"room", {"a1", 1000}}}));
+
+  // The next run: a repeat moves it, and a message without an archive id keeps the id.
+  store.reset();
+  store = sdk::ChatStore::open(dir_).value();
+  EXPECT_FALSE(store->insertMessage(said("m4", "a4", 4000)));
+  env_.runUntilIdle();
+  EXPECT_EQ(committedPoint(), "a4@4000");
+  EXPECT_TRUE(store->insertMessage(said("m5", "", 5000)));
+  env_.runUntilIdle();
+  EXPECT_EQ(committedPoint(), "a4@5000");
+  sqlite3_close(db);
+
+  // Kept before points were: the room's newest, not our own reply written after it.
+  auto mine = said("mine", "", 0);
+  mine.from = "me";
+  mine.timestamp += 60000;
+  auto theirs = said("theirs", "", 0);
+  mine.conversationId = mine.to = theirs.conversationId = theirs.to = "old";
+  EXPECT_TRUE(store->insertMessage(theirs));
+  EXPECT_TRUE(store->insertMessage(mine));
+  EXPECT_EQ(store->groupResumePoints("me", {"old", "never"}),
+            (Points{{"room", {"a4", 5000}}, {"old", {"", theirs.timestamp}}}));
 }
 
 // A commit that fills the write-ahead log leaves moving it into the database to a worker:

@@ -6,6 +6,7 @@
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatService.hpp"
+#include "Platform/sdk/ChatStore.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 #include "tests/support/FakeProductServer.hpp"
@@ -483,6 +484,89 @@ TEST_F(XmppScriptedTest, HeldCatchUpIsAcknowledgedAndReceiptedOnlyOnceKept) {
     for (const char* id : {"h1", "h2", "h3", "live"}) { EXPECT_TRUE(server_->readUntil(receipt(id))) << id; }
     EXPECT_TRUE(server_->readUntil(counted));
   }
+}
+
+// A group's catch-up whose pages the archive keeps failing still ends with every message
+// once, in the room's order: each page is asked again after a growing wait (on the app's
+// clock), then the room's history brings what was said since the point, and the live
+// messages held for the pages follow it, each once.
+TEST_F(XmppScriptedTest, APageTheArchiveKeepsFailingStillEndsWithEveryMessageOnceInOrder) {
+  end();
+  env_.setWallNow(1'800'000'600);  // 2027-01-15T08:10:00Z
+  {                                // an earlier run kept the group up to the archive's A1
+    auto store = sdk::ChatStore::open(dir_ / "users" / "bob").value();
+    store->saveGroupResumePoint("trip", {"A1", 1'800'000'000'000});
+  }
+  env_.runUntilIdle();
+  begin();
+  server_->write(pong_);
+  ASSERT_TRUE(env_.runUntil([&] { return signedIn_; }, 10));
+  const std::string room = "trip@conference.localhost";
+  auto said = [&](const std::string& id, const std::string& stamp) {
+    return fmt::format(
+        "<message type='groupchat' from='{}/alice' to='bob@localhost/velotrix' id='{}'><body>{}</body>"
+        "{}<stanza-id xmlns='urn:xmpp:sid:0' by='{}' id='{}'/></message>",
+        room, id, id, stamp.empty() ? "" : "<delay xmlns='urn:xmpp:delay' stamp='" + stamp + "'/>", room, id);
+  };
+  const std::string in = fmt::format(
+      "<presence from='{}/bob'><x xmlns='http://jabber.org/protocol/muc#user'><item affiliation='member' "
+      "role='participant'/><status code='110'/></x></presence>",
+      room);
+  ASSERT_TRUE(server_->readUntil("<pubsub"));
+  server_->write(
+      fmt::format("<iq type='result' id='{}'><pubsub xmlns='http://jabber.org/protocol/pubsub'><items "
+                  "node='urn:xmpp:bookmarks:1'><item id='{}'><conference xmlns='urn:xmpp:bookmarks:1' "
+                  "name='trip'/></item></items></pubsub></iq>",
+                  server_->idOf("<iq", "<pubsub"), room));
+  ASSERT_TRUE(server_->readUntil("disco#info"));
+  server_->write(
+      fmt::format("<iq type='result' from='{}' id='{}'><query xmlns='http://jabber.org/protocol/disco#info'>"
+                  "<feature var='urn:xmpp:mam:2'/></query></iq>",
+                  room, server_->idOf("<iq", "<query xmlns='http://jabber.org/protocol/disco#info'")));
+  ASSERT_TRUE(server_->readUntil("<history maxchars='0'/>"));
+  server_->received.clear();
+  server_->write(in);
+  // Live ones come while the pages fail: held for them.
+  server_->write(said("L1", "") + said("L2", ""));
+  const std::string query = "<query xmlns='urn:xmpp:mam:2'";
+  for (int failed = 0; failed < 6; ++failed) {
+    // Each one after a wait on the app's clock (4 s at most): it comes as the clock moves on.
+    bool asked = false;
+    for (int i = 0; i < 200 && !asked; ++i) {
+      env_.fastForwardBy(4);
+      asked = server_->readUntil(query, 0.05);
+    }
+    ASSERT_TRUE(asked) << failed;
+    EXPECT_NE(server_->received.find("<after>A1</after>"), std::string::npos);
+    std::string id = server_->idOf("<iq", query);
+    server_->received.clear();
+    server_->write(
+        fmt::format("<iq type='error' from='{}' id='{}'><error type='wait'><internal-server-error "
+                    "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>",
+                    room, id));
+  }
+  ASSERT_TRUE(server_->readUntil("type='unavailable'"));
+  ASSERT_TRUE(server_->readUntil("<history maxstanzas='500' since='2027-01-15T07:55:00.000Z'/>")) << server_->received;
+  server_->received.clear();
+  server_->write(fmt::format("<presence from='{}/bob' type='unavailable'/>", room) + in +
+                 said("H1", "2027-01-15T08:01:00Z") + said("L1", "2027-01-15T08:02:00Z"));
+  ASSERT_TRUE(server_->readUntil("disco#info"));
+  server_->write(fmt::format("<iq type='result' from='{}' id='{}'/>", room,
+                             server_->idOf("<iq", "<query xmlns='http://jabber.org/protocol/disco#info'")));
+  ASSERT_TRUE(env_.runUntil([&] { return storedId("L2"); }, 10));
+  env_.runUntilIdle();
+  sqlite3* db = nullptr;
+  std::string order;
+  ASSERT_EQ(sqlite3_open_v2((dir_ / "users" / "bob" / "chat.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT id FROM messages WHERE peer = 'trip' ORDER BY ts, seq", -1, &stmt, nullptr) ==
+      SQLITE_OK) {
+    while (sqlite3_step(stmt) == SQLITE_ROW) { order += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)); }
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  EXPECT_EQ(order, "H1L1L2");
 }
 
 // A standard client may send a message without an id. A copy the server hands out again

@@ -1,17 +1,23 @@
 // What another XMPP client sends about groups and pictures, and what the app makes of it.
 
+#include "Platform/sdk/XmppRooms.hpp"
+
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/ChatStore.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -286,5 +292,418 @@ TEST_P(XmppRoomsCatchUpTest, EverythingAGroupSaidWhileTheAppWasClosedComesBackOn
 
 INSTANTIATE_TEST_SUITE_P(Rooms, XmppRoomsCatchUpTest, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "OwnGroup" : "StandardRoom"; });
+
+// Bob's app is killed in a group; the group goes on; a reply bob wrote while away (still
+// waiting to go, dated minutes after what he missed) does not move where the group picks up:
+// all that was said comes back before it, and the reply goes out.
+TEST_F(XmppRoomsTest, AReplyWrittenOfflineLosesNothingTheGroupSaidBeforeIt) {
+  const double serverNow = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  env_.setWallNow(serverNow);
+  std::string room = makeRoom("offline", "夜路");
+  raw_->send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", bob_, room));
+  const std::string id = room.substr(0, room.find('@'));
+  auto say = [&](const std::string& text) {
+    raw_->send(fmt::format("<message type='groupchat' to='{}' id='{}'><body>{}</body></message>", room, text, text));
+  };
+  say("before");
+  ASSERT_TRUE(env_.runUntil(
+      [&] {
+        raw_->pump();
+        return groupTexts(id) == std::vector<std::string>{"before"};
+      },
+      30));
+  client_.reset();
+  env_.runUntilIdle();
+  std::vector<std::string> expected{"before"};
+  for (int i = 0; i < 30; ++i) {
+    expected.push_back(fmt::format("{}-{}", id, i));
+    say(expected.back());
+  }
+  ASSERT_TRUE(raw_->roundTrip());
+  // Five and a half minutes later, bob writes a reply with no connection, and quits.
+  env_.setWallNow(serverNow + 330);
+  {
+    auto store = sdk::ChatStore::open(dir_ / "users" / bob_).value();
+    sdk::ChatMessage reply;
+    reply.messageId = "reply";
+    reply.from = reply.groupSenderName = bob_;
+    reply.to = reply.conversationId = id;
+    reply.kind = sdk::ChatKind::Group;
+    reply.timestamp = static_cast<std::int64_t>((serverNow + 330) * 1000);
+    reply.deliveryState = sdk::ChatDeliveryState::Pending;
+    reply.bodies = {sdk::ChatBody::textBody("reply")};
+    ASSERT_TRUE(store->insertMessage(reply));
+  }
+  env_.runUntilIdle();
+  expected.push_back("reply");
+  bool replied = false;
+  xmpp_handler hear = [](xmpp_conn_t* conn, xmpp_stanza_t* message, void* data) {
+    if (char* body = xmpp_message_get_body(message)) {
+      if (std::string(body) == "reply") { *static_cast<bool*>(data) = true; }
+      xmpp_free(xmpp_conn_get_context(conn), body);
+    }
+    return 1;
+  };
+  xmpp_handler_add(raw_->conn, hear, nullptr, "message", "groupchat", &replied);
+  relaunch();
+  env_.runUntil(
+      [&] {
+        raw_->pump();
+        return groupTexts(id).size() >= expected.size() && replied;
+      },
+      30);
+  xmpp_handler_delete(raw_->conn, hear);
+  EXPECT_EQ(groupTexts(id), expected);
+  EXPECT_TRUE(replied) << "the reply reaches the group";
+}
+
+// A room bob's app has kept nothing of yet is still caught up from where bob came in, not
+// handed only the room's last 20: entered and killed at once, or invited while the app was
+// closed.
+TEST_F(XmppRoomsTest, AGroupKeptNothingOfYetCatchesUpFromItsEntry) {
+  constexpr int kSaid = 40;  // more than a standard room's history
+  for (bool enteredFirst : {true, false}) {
+    SCOPED_TRACE(enteredFirst ? "entered, then killed" : "invited while away");
+    std::string room = makeRoom(enteredFirst ? "entered" : "away", "环线");
+    const std::string id = room.substr(0, room.find('@'));
+    auto say = [&](const std::string& text) {
+      raw_->send(fmt::format("<message type='groupchat' to='{}' id='{}'><body>{}</body></message>", room, text, text));
+    };
+    auto invite = [&] {
+      raw_->send(
+          fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", bob_, room));
+    };
+    if (enteredFirst) {
+      invite();
+      // In, and where it picks up kept: the app is killed right after.
+      ASSERT_TRUE(env_.runUntil(
+          [&] {
+            raw_->pump();
+            sqlite3* db = nullptr;
+            bool kept = false;
+            if (sqlite3_open_v2((dir_ / "users" / bob_ / "chat.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+                SQLITE_OK) {
+              sqlite3_stmt* stmt = nullptr;
+              kept =
+                  sqlite3_prepare_v2(db, "SELECT 1 FROM groupResume WHERE room = ?", -1, &stmt, nullptr) == SQLITE_OK &&
+                  sqlite3_bind_text(stmt, 1, id.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+                  sqlite3_step(stmt) == SQLITE_ROW;
+              sqlite3_finalize(stmt);
+            }
+            sqlite3_close(db);
+            return kept;
+          },
+          10));
+      client_.reset();
+      env_.runUntilIdle();
+    } else {
+      client_.reset();
+      env_.runUntilIdle();
+      invite();
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < kSaid; ++i) {
+      expected.push_back(fmt::format("{}-{}", id, i));
+      say(expected.back());
+    }
+    ASSERT_TRUE(raw_->roundTrip());
+    relaunch();
+    env_.runUntil([&] { return groupTexts(id).size() >= expected.size(); }, 30);
+    fetchGroups();  // a round trip: anything more would be in by now
+    EXPECT_EQ(groupTexts(id), expected);
+  }
+}
+
+/// The rooms of bob's account on a connection the test speaks for: what they send, and the
+/// server's answers as the test gives them.
+class XmppRoomsEntryTest : public ::testing::Test, public sdk::XmppRooms::Link, public sdk::ChatBackendSink {
+ protected:
+  static constexpr std::int64_t kNow = 1'800'000'000'000;  // ms; 2027-01-15T08:00:00Z
+  static constexpr const char* kRoom = "trip";
+  static constexpr const char* kJid = "trip@conference.localhost";
+
+  XmppRoomsEntryTest() { env_.setWallNow(kNow / 1000.0); }
+  ~XmppRoomsEntryTest() override {
+    for (auto* s : live_) { xmpp_stanza_release(s); }
+    xmpp_ctx_free(ctx_);
+  }
+
+  // ---- Link: what goes out is recorded; a request waits for the test's answer.
+  void sendStanza(const std::string& xml) override { sent_.push_back(xml); }
+  void sendRequest(std::string xml, std::function<void(xmpp_stanza_t*)> done) override {
+    std::string id = fmt::format("q{}", requests_.size());
+    xml.replace(xml.find("{id}"), 4, id);
+    sent_.push_back(xml);
+    requests_.emplace_back(xml, std::move(done));
+  }
+  void enterRoom(const std::string& room, std::function<void(base::Status)>) override {
+    in_.insert(room);
+    sent_.push_back(rooms_.joinPresence(room));
+  }
+  bool inRoom(const std::string& room) const override { return in_.contains(room); }
+  void tellSink(std::function<void(sdk::ChatBackendSink&)> event) override { event(*this); }
+  xmpp_ctx_t* context() const override { return ctx_; }
+  void leaveRoom(const std::string& room) override {
+    in_.erase(room);
+    sent_.push_back("left " + room);
+  }
+  void deliver(std::shared_ptr<sdk::ChatMessage> message) override { delivered_.push_back(message->messageId); }
+  void letGo(std::uint64_t wireMark) override { letGo_.push_back(wireMark); }
+  void later(double seconds, std::function<void()> task) override { timers_.emplace_back(seconds, std::move(task)); }
+  // ---- Sink.
+  void loggedInElsewhere() override {}
+  void accountRemoved() override {}
+  void connectionChanged(sdk::ConnectionState) override {}
+  void messageReceived(std::shared_ptr<sdk::ChatMessage>) override {}
+  void groupResumePoint(const std::string& groupId, const sdk::GroupResumePoint& point) override {
+    told_[groupId] = point;
+  }
+
+  xmpp_stanza_t* stanza(const std::string& xml) {
+    live_.push_back(xmpp_stanza_new_from_string(ctx_, xml.c_str()));
+    return live_.back();
+  }
+  // Answers the newest request that holds `inside`, once.
+  void answer(const std::string& inside, const std::string& xml) {
+    for (auto it = requests_.rbegin(); it != requests_.rend(); ++it) {
+      if (!it->second || it->first.find(inside) == std::string::npos) { continue; }
+      auto done = std::exchange(it->second, nullptr);
+      return done(stanza(xml));
+    }
+    ADD_FAILURE() << "no request holds " << inside;
+  }
+  const std::string& lastRequest() const { return requests_.back().first; }
+  std::string queryId(const std::string& request) const {
+    auto at = request.find("queryid='") + 9;
+    return request.substr(at, request.find('\'', at) - at);
+  }
+  // Signs in with `points` kept; bob's bookmarks name the group, whose room keeps an
+  // archive or not; the entry is sent. Answers the presence that entered it.
+  std::string signIn(std::map<std::string, sdk::GroupResumePoint> points, bool archive) {
+    rooms_.setUser("bob");
+    rooms_.setResumePoints(std::move(points));
+    rooms_.connected();
+    answer("urn:xmpp:bookmarks:1",
+           fmt::format("<iq type='result'><pubsub xmlns='http://jabber.org/protocol/pubsub'><items "
+                       "node='urn:xmpp:bookmarks:1'><item id='{}'><conference xmlns='urn:xmpp:bookmarks:1' "
+                       "name='山路'/></item></items></pubsub></iq>",
+                       kJid));
+    answer("disco#info", fmt::format("<iq type='result' from='{}'><query xmlns='http://jabber.org/protocol/disco#info'>"
+                                     "<identity category='conference' name='山路'/>{}</query></iq>",
+                                     kJid, archive ? "<feature var='urn:xmpp:mam:2'/>" : ""));
+    return sent_.back();
+  }
+  // A live message of the room (no stamp), as the room marks it.
+  xmpp_stanza_t* live(const std::string& id) {
+    return stanza(
+        fmt::format("<message type='groupchat' from='{}/alice' id='{}'><body>{}</body>"
+                    "<stanza-id xmlns='urn:xmpp:sid:0' by='{}' id='{}'/></message>",
+                    kJid, id, id, kJid, id));
+  }
+  // Holds it as the backend does while a catch-up is under way.
+  void heldLive(const std::string& id, std::uint64_t mark) {
+    xmpp_stanza_t* s = live(id);
+    ASSERT_TRUE(rooms_.catchUpBrings(kRoom, s));
+    auto message = std::make_shared<sdk::ChatMessage>();
+    message->messageId = id;
+    message->to = kRoom;
+    message->wireMark = mark;
+    message->roomPoint = rooms_.pointOf(kRoom, s);
+    rooms_.hold(message);
+  }
+  xmpp_stanza_t* resultItem(const std::string& query, const std::string& id, const std::string& stamp) {
+    return stanza(
+        fmt::format("<message from='{}'><result xmlns='urn:xmpp:mam:2' queryid='{}' id='{}'><forwarded "
+                    "xmlns='urn:xmpp:forward:0'><delay xmlns='urn:xmpp:delay' stamp='{}'/><message type='groupchat' "
+                    "from='{}/alice' id='{}'><body>{}</body></message></forwarded></result></message>",
+                    kJid, query, id, stamp, kJid, id, id));
+  }
+  // The item answering the query for the archive's newest message.
+  void newestItem(const std::string& id, const std::string& stamp) {
+    for (auto it = requests_.rbegin(); it != requests_.rend(); ++it) {
+      if (it->first.find("<before/>") == std::string::npos) { continue; }
+      EXPECT_EQ(rooms_.archived(resultItem(queryId(it->first), id, stamp)), nullptr) << "not a message to keep";
+      return;
+    }
+    ADD_FAILURE() << "no query for the newest";
+  }
+  // A page item of the catch-up asked last, taken in as the backend does; the time it is dated.
+  std::int64_t pageItem(const std::string& id, const std::string& stamp, std::int64_t senderTime) {
+    xmpp_stanza_t* message = rooms_.archived(resultItem(queryId(lastRequest()), id, stamp));
+    EXPECT_NE(message, nullptr);
+    return message ? kept(senderTime, message) : 0;
+  }
+  // Taken in as the backend does, and kept by the app at once; the time it is dated.
+  std::int64_t kept(std::int64_t senderTime, xmpp_stanza_t* message) {
+    const std::uint64_t mark = nextMark_++;
+    auto dated = rooms_.noteMessage(kRoom, senderTime, rooms_.pointOf(kRoom, message), mark);
+    rooms_.settled({mark}, {});
+    return dated;
+  }
+  // Out of the room and in again, as after a dropped connection: the request after the entry.
+  std::string reenter() {
+    rooms_.disconnected();
+    rooms_.connected();
+    answer("urn:xmpp:bookmarks:1", "<iq type='result'/>");
+    EXPECT_NE(rooms_.joinPresence(kRoom).find("maxchars='0'"), std::string::npos);
+    rooms_.entered(kRoom);
+    return lastRequest();
+  }
+  static std::string fin(bool complete, const std::string& last = {}) {
+    return fmt::format(
+        "<iq type='result'><fin xmlns='urn:xmpp:mam:2' complete='{}'>{}</fin></iq>", complete ? "true" : "false",
+        last.empty() ? "" : "<set xmlns='http://jabber.org/protocol/rsm'><last>" + last + "</last></set>");
+  }
+
+  base::test::TaskEnvironment env_;
+  xmpp_ctx_t* ctx_ = xmpp_ctx_new(nullptr, nullptr);
+  sdk::XmppRooms rooms_{*this, "localhost", "conference.localhost"};
+  std::vector<xmpp_stanza_t*> live_;
+  std::vector<std::string> sent_;
+  std::vector<std::pair<std::string, std::function<void(xmpp_stanza_t*)>>> requests_;
+  std::set<std::string> in_;
+  std::vector<std::string> delivered_;
+  std::vector<std::uint64_t> letGo_;
+  std::vector<std::pair<double, std::function<void()>>> timers_;
+  std::map<std::string, sdk::GroupResumePoint> told_;
+  std::uint64_t nextMark_ = 100;
+};
+
+// How a group is entered and caught up: after the archive's id of the newest message kept
+// from it; by the room's time only where no id is known (and then the room's history where
+// it keeps no archive); a group with no point at all (a new device) gets the room's history
+// and, once in, its point: the archive's newest id.
+TEST_F(XmppRoomsEntryTest, AGroupPicksUpAfterTheArchiveIdKeptFromIt) {
+  const std::int64_t at = kNow - 3'600'000;  // an hour ago; the allowance takes 5 minutes off
+  struct Case {
+    const char* name;
+    std::optional<sdk::GroupResumePoint> point;
+    bool archive;
+    const char* presence;  // in the entry
+    const char* query;     // in the request after it (empty: none of the archive)
+    const char* absent;    // not in it
+  };
+  const Case cases[] = {
+      {"id known", sdk::GroupResumePoint{"A9", at}, true, "<history maxchars='0'/>", "<after>A9</after>",
+       "var='start'"},
+      {"time only", sdk::GroupResumePoint{"", at}, true, "<history maxchars='0'/>",
+       "<field var='start'><value>2027-01-15T06:55:00.000Z</value></field>", "<after>"},
+      {"no archive", sdk::GroupResumePoint{"A9", at}, false,
+       "<history maxstanzas='500' since='2027-01-15T06:55:00.000Z'/>", "", ""},
+      {"new device", std::nullopt, true, "<history maxstanzas='500'/>", "<max>1</max><before/>", "var='start'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rooms_.signedOut();
+    requests_.clear();
+    told_.clear();
+    in_.clear();
+    std::map<std::string, sdk::GroupResumePoint> points;
+    if (c.point) { points[kRoom] = *c.point; }
+    EXPECT_NE(signIn(points, c.archive).find(c.presence), std::string::npos) << sent_.back();
+    const size_t before = requests_.size();
+    rooms_.entered(kRoom);
+    std::string query;
+    for (size_t i = before; i < requests_.size(); ++i) {
+      if (requests_[i].first.find("urn:xmpp:mam:2") != std::string::npos) { query = requests_[i].first; }
+    }
+    if (!*c.query) {
+      EXPECT_EQ(query, "");
+      continue;
+    }
+    EXPECT_NE(query.find(c.query), std::string::npos) << query;
+    if (*c.absent) { EXPECT_EQ(query.find(c.absent), std::string::npos) << query; }
+  }
+  // The new device's point: the archive's newest at entry, kept at once.
+  newestItem("N7", "2027-01-15T07:59:00Z");
+  answer("<before/>", fin(true, "N7"));
+  EXPECT_EQ(told_, (std::map<std::string, sdk::GroupResumePoint>{{kRoom, {"N7", kNow - 60'000}}}));
+}
+
+// A catch-up that meets trouble still brings everything once, in the room's order: an id
+// the archive forgot falls back to the room's time of it; a page answered with an error is
+// asked again with a growing wait and, after a few, the room's history (entered again
+// since the point) brings what the archive held back. The live messages that came during
+// the catch-up are held, each let go once its page (or the history) brought it, the rest
+// handed over after them.
+TEST_F(XmppRoomsEntryTest, ACatchUpInTroubleEndsWithEveryMessageOnceInOrder) {
+  const std::int64_t at = kNow - 3'600'000;
+  signIn({{kRoom, {"A9", at}}}, /*archive=*/true);
+  rooms_.entered(kRoom);
+  heldLive("L1", 11);
+  heldLive("L2", 12);
+  answer("<after>A9</after>",
+         "<iq type='error'><error type='cancel'><item-not-found "
+         "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>");
+  EXPECT_NE(lastRequest().find("<value>2027-01-15T06:55:00.000Z</value>"), std::string::npos) << lastRequest();
+  EXPECT_EQ(lastRequest().find("<after>"), std::string::npos);
+  pageItem("P1", "2027-01-15T07:10:00Z", kNow - 3'000'000);
+  pageItem("L1", "2027-01-15T07:20:00Z", kNow - 2'400'000);
+  answer("var='start'", fin(false, "L1"));
+  EXPECT_NE(lastRequest().find("<after>L1</after>"), std::string::npos);
+  EXPECT_EQ(letGo_, (std::vector<std::uint64_t>{11})) << "L1's page came";
+
+  std::vector<double> waits;
+  for (int i = 0; i < 6; ++i) {
+    answer("<after>L1</after>", i % 2 ? "<iq type='result'/>"  // no <fin>: not read either
+                                      : "<iq type='error'><error type='wait'><internal-server-error "
+                                        "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>");
+    for (auto& [seconds, task] : std::exchange(timers_, {})) {
+      waits.push_back(seconds);
+      task();
+    }
+  }
+  EXPECT_EQ(waits, (std::vector<double>{0.25, 0.5, 1, 2, 4}));
+  ASSERT_GE(sent_.size(), 2u);
+  EXPECT_EQ(sent_[sent_.size() - 2], "left trip");
+  EXPECT_NE(sent_.back().find("<history maxstanzas='500' since='2027-01-15T07:15:00.000Z'/>"), std::string::npos)
+      << "from the room's time of the last message taken in: " << sent_.back();
+  heldLive("L3", 13);  // still held: the history comes first
+  rooms_.entered(kRoom);
+  kept(kNow - 1'200'000, stanza(fmt::format("<message type='groupchat' from='{}/alice' id='L2'><body>L2</body>"
+                                            "<delay xmlns='urn:xmpp:delay' stamp='2027-01-15T07:40:00Z'/>"
+                                            "<stanza-id xmlns='urn:xmpp:sid:0' by='{}' id='L2'/></message>",
+                                            kJid, kJid)));
+  EXPECT_TRUE(delivered_.empty()) << "not before the history has come";
+  answer("disco#info", "<iq type='result'/>");
+  EXPECT_EQ(letGo_, (std::vector<std::uint64_t>{11, 12}));
+  EXPECT_EQ(delivered_, (std::vector<std::string>{"L3"}));
+  EXPECT_FALSE(rooms_.catchUpBrings(kRoom, live("L4"))) << "over";
+}
+
+// What a catch-up brings takes its place in the room's order: dated from the room's time
+// of the point on (then each page message's), never before the message ahead of it, and not
+// under a later time a fast sender's clock gave a message kept before.
+TEST_F(XmppRoomsEntryTest, WhatACatchUpBringsIsDatedInTheRoomsOrder) {
+  signIn({{kRoom, {"A1", kNow - 600'000}}}, /*archive=*/true);
+  rooms_.entered(kRoom);
+  answer("<after>A1</after>", fin(true));
+  // Live: a member whose clock runs 10 minutes fast.
+  xmpp_stanza_t* fast = live("F");
+  EXPECT_EQ(kept(kNow + 600'000, fast), kNow + 600'000);
+  // The connection drops; back 3 minutes later, the catch-up brings what was said meanwhile.
+  env_.setWallNow(kNow / 1000.0 + 180);
+  EXPECT_NE(reenter().find("<after>F</after>"), std::string::npos) << "after the id, whatever its sender's time";
+  EXPECT_EQ(pageItem("P1", "2027-01-15T08:01:00Z", kNow + 60'000), kNow + 60'000);
+  EXPECT_EQ(pageItem("P2", "2027-01-15T08:01:00Z", kNow + 59'000), kNow + 60'000) << "not before P1";
+  EXPECT_EQ(pageItem("P3", "2027-01-15T08:02:00Z", kNow + 120'000), kNow + 120'000);
+}
+
+// Within a run too, a group picks up after what the app has kept of it (on disk): a message
+// whose write failed, never settled, holds the point behind it however the rest is settled.
+TEST_F(XmppRoomsEntryTest, WhereAGroupPicksUpWaitsForTheAppToKeepWhatCameBefore) {
+  signIn({{kRoom, {"A1", kNow - 600'000}}}, /*archive=*/true);
+  rooms_.entered(kRoom);
+  answer("<after>A1</after>", fin(true));
+  for (std::uint64_t mark : {1, 2, 3}) {
+    rooms_.noteMessage(kRoom, kNow, rooms_.pointOf(kRoom, live(fmt::format("M{}", mark))), mark);
+  }
+  rooms_.settled({3}, {});  // words come in any order
+  rooms_.settled({1}, {});  // M2's write failed: no word of it
+  EXPECT_NE(reenter().find("<after>M1</after>"), std::string::npos) << lastRequest();
+  answer("<after>M1</after>", fin(true));
+  rooms_.settled({}, {2});  // dropped after all: the app will never keep it
+  EXPECT_NE(reenter().find("<after>M3</after>"), std::string::npos) << lastRequest();
+}
 
 }  // namespace
