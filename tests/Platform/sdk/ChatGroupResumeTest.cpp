@@ -41,6 +41,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -224,40 +225,46 @@ class CuttableLink {
 
 // What a member sees of its rooms: who is in them ("room@service/nick"), and what they say
 // ("room@service/nick text").
-struct RoomView {
-  std::set<std::string> present;
-  std::multiset<std::string> said;
-  xmpp_ctx_t* ctx = nullptr;
-
-  void watch(RawXmppClient& member) {
-    ctx = member.ctx;
-    xmpp_handler_add(
-        member.conn,
-        [](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
-          const char* from = xmpp_stanza_get_from(stanza);
-          const char* type = xmpp_stanza_get_type(stanza);
-          if (!from) { return 1; }
-          auto& present = static_cast<RoomView*>(data)->present;
-          if (type && std::string(type) == "unavailable") {
-            present.erase(from);
-          } else if (!type) {
-            present.insert(from);
-          }
-          return 1;
-        },
-        nullptr, "presence", nullptr, this);
-    xmpp_handler_add(
-        member.conn,
-        [](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
-          const char* from = xmpp_stanza_get_from(stanza);
-          char* text = xmpp_message_get_body(stanza);
-          auto* view = static_cast<RoomView*>(data);
-          if (from && text) { view->said.insert(std::string(from) + " " + text); }
-          if (text) { xmpp_free(view->ctx, text); }
-          return 1;
-        },
-        nullptr, "message", "groupchat", this);
+class RoomView {
+ public:
+  explicit RoomView(RawXmppClient& member) : member_(member) {
+    xmpp_handler_add(member_.conn, onPresence, nullptr, "presence", nullptr, this);
+    xmpp_handler_add(member_.conn, onMessage, nullptr, "message", "groupchat", this);
   }
+  ~RoomView() {
+    xmpp_handler_delete(member_.conn, onPresence);
+    xmpp_handler_delete(member_.conn, onMessage);
+  }
+  RoomView(const RoomView&) = delete;
+  RoomView& operator=(const RoomView&) = delete;
+
+  bool present(const std::string& occupant) const { return present_.contains(occupant); }
+  bool said(const std::string& line) const { return said_.contains(line); }
+
+ private:
+  static int onPresence(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    auto* view = static_cast<RoomView*>(data);
+    const char* from = xmpp_stanza_get_from(stanza);
+    const char* type = xmpp_stanza_get_type(stanza);
+    if (from && type && std::string_view(type) == "unavailable") {
+      view->present_.erase(from);
+    } else if (from && !type) {
+      view->present_.insert(from);
+    }
+    return 1;
+  }
+  static int onMessage(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    auto* view = static_cast<RoomView*>(data);
+    const char* from = xmpp_stanza_get_from(stanza);
+    char* text = xmpp_message_get_body(stanza);
+    if (from && text) { view->said_.insert(std::string(from) + " " + text); }
+    if (text) { xmpp_free(view->member_.ctx, text); }
+    return 1;
+  }
+
+  RawXmppClient& member_;
+  std::set<std::string> present_;
+  std::set<std::string> said_;
 };
 
 std::string roomAddress(const std::string& id) {
@@ -390,13 +397,12 @@ TEST(ChatGroupResume, AReplyWrittenWhileCutOffLeavesWhatCameBeforeItToCome) {
 
   RawXmppClient member(memberName + "@localhost/member", server->port());
   ASSERT_TRUE(member.waitConnected());
-  RoomView view;
-  view.watch(member);
+  RoomView view(member);
   const std::string id = server->uniqueName("cutroom");
   makeRoom(member, id, memberName);
   auto app = startApp(dir, appUser, link.port());
   invite(member, appUser, id);
-  ASSERT_TRUE(within(30, [&] { return view.present.contains(roomAddress(id) + "/" + appUser); }, {&member}));
+  ASSERT_TRUE(within(30, [&] { return view.present(roomAddress(id) + "/" + appUser); }, {&member}));
   std::vector<std::string> expected{"before"};
   say(member, id, expected.back());
   ASSERT_TRUE(within(30, [&] { return !sdk::test::shownIn(store, id).empty(); }, {&member}));
@@ -420,7 +426,7 @@ TEST(ChatGroupResume, AReplyWrittenWhileCutOffLeavesWhatCameBeforeItToCome) {
   link.restore();
   app = startApp(dir, appUser, link.port(), /*ahead=*/330);
   // The reply in the room: the app is in again, and its catch-up under way.
-  EXPECT_TRUE(within(30, [&] { return view.said.contains(roomAddress(id) + "/" + appUser + " reply"); }, {&member}));
+  EXPECT_TRUE(within(30, [&] { return view.said(roomAddress(id) + "/" + appUser + " reply"); }, {&member}));
   within(60, [&] { return sdk::test::shownIn(store, id).size() >= expected.size(); }, {&member});
   app->closeInput();
   EXPECT_EQ(app->wait(20), 0);
@@ -449,13 +455,12 @@ TEST(ChatGroupResume, AFastClockAndAKillInsideTheCatchUpLoseNothing) {
 
   RawXmppClient owner(ownerName + "@localhost/owner", server->port());
   ASSERT_TRUE(owner.waitConnected());
-  RoomView view;
-  view.watch(owner);
+  RoomView view(owner);
   const std::string id = server->uniqueName("fastroom");
   makeRoom(owner, id, ownerName);
   auto app = startApp(dir, appUser, server->port());
   invite(owner, appUser, id);
-  ASSERT_TRUE(within(30, [&] { return view.present.contains(roomAddress(id) + "/" + appUser); }, {&owner}));
+  ASSERT_TRUE(within(30, [&] { return view.present(roomAddress(id) + "/" + appUser); }, {&owner}));
   std::vector<std::string> expected{"before"};
   say(owner, id, expected.back());
   ASSERT_TRUE(within(30, [&] { return !sdk::test::shownIn(store, id).empty(); }, {&owner}));
@@ -500,15 +505,15 @@ TEST(ChatGroupResume, AFastClockAndAKillInsideTheCatchUpLoseNothing) {
 }
 
 // Rooms the app entered and has kept nothing of (quiet until it was killed) get everything
-// said while it was away, not the newest part that a first entry brings. A room whose
-// invitation came while it was away, with a live message kept at the first start, shows
-// what a later start recovers in the room's order, above that message.
+// said while it was away, not the newest part that a first entry brings. Rooms whose
+// invitation came while it was away, with a live message kept at the first start, show all
+// that was said since the invitation in the room's order, above that message.
 TEST(ChatGroupResume, RoomsKeptNothingOfGetAllTheySaidInTheirOrder) {
   auto server = sdk::test::makeXmppTestServer();
   if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
   const int perRoom = sdk::test::envNumber("VRQ_RESUME_ROOM_MESSAGES", 300);
-  constexpr int kRooms = 4;
-  constexpr int kSaidBeforeEntry = 100;  // in the room the invitation to which waited
+  constexpr int kQuietRooms = 4;
+  constexpr int kSaidBeforeEntry = 100;  // more than a standard room's history
   const std::string ownerName = server->uniqueName("rowner");
   const std::string appUser = server->uniqueName("rapp");
   server->addAccount(ownerName, "pw");
@@ -519,32 +524,41 @@ TEST(ChatGroupResume, RoomsKeptNothingOfGetAllTheySaidInTheirOrder) {
 
   RawXmppClient owner(ownerName + "@localhost/owner", server->port());
   ASSERT_TRUE(owner.waitConnected());
-  RoomView view;
-  view.watch(owner);
-  auto inRoom = [&](const std::string& id) { return view.present.contains(roomAddress(id) + "/" + appUser); };
-  std::vector<std::string> rooms;
+  RoomView view(owner);
+  auto inRoom = [&](const std::string& id) { return view.present(roomAddress(id) + "/" + appUser); };
+  std::vector<std::string> quiet;
   auto app = startApp(dir, appUser, server->port());
-  for (int r = 0; r < kRooms; ++r) {
-    rooms.push_back(server->uniqueName("quietroom"));
-    makeRoom(owner, rooms.back(), ownerName);
-    invite(owner, appUser, rooms.back());
+  for (int r = 0; r < kQuietRooms; ++r) {
+    quiet.push_back(server->uniqueName("quietroom"));
+    makeRoom(owner, quiet.back(), ownerName);
+    invite(owner, appUser, quiet.back());
   }
-  ASSERT_TRUE(within(30, [&] { return std::all_of(rooms.begin(), rooms.end(), inRoom); }, {&owner}));
+  ASSERT_TRUE(within(30, [&] { return std::all_of(quiet.begin(), quiet.end(), inRoom); }, {&owner}));
   app->kill();
 
   std::map<std::string, std::vector<std::string>> expected;
-  for (int r = 0; r < kRooms; ++r) {
+  for (int r = 0; r < kQuietRooms; ++r) {
     for (int i = 0; i < perRoom; ++i) {
-      expected[rooms[r]].push_back(fmt::format("q{}_{}", r, i));
-      say(owner, rooms[r], expected[rooms[r]].back());
+      expected[quiet[r]].push_back(fmt::format("q{}_{}", r, i));
+      say(owner, quiet[r], expected[quiet[r]].back());
     }
   }
-  const std::string late = server->uniqueName("lateroom");
-  makeRoom(owner, late, ownerName);
-  invite(owner, appUser, late);
-  for (int i = 0; i < kSaidBeforeEntry; ++i) {
-    expected[late].push_back(fmt::format("l{}", i));
-    say(owner, late, expected[late].back());
+  // Invited while away: by a standard client, and as the app invites (naming the group).
+  const std::vector<std::string> late{server->uniqueName("lateroom"), server->uniqueName("lateroom")};
+  for (size_t r = 0; r < late.size(); ++r) {
+    makeRoom(owner, late[r], ownerName);
+    if (r == 0) {
+      invite(owner, appUser, late[r]);
+    } else {
+      owner.send(
+          fmt::format("<message to='{}@localhost' id='inv{}'><x xmlns='jabber:x:conference' jid='{}' reason=''/>"
+                      "<group xmlns='urn:velotrix:chat:group' id='{}' subject='late'/></message>",
+                      appUser, r, roomAddress(late[r]), late[r]));
+    }
+    for (int i = 0; i < kSaidBeforeEntry; ++i) {
+      expected[late[r]].push_back(fmt::format("l{}_{}", r, i));
+      say(owner, late[r], expected[late[r]].back());
+    }
   }
   ASSERT_TRUE(owner.roundTrip(/*pumps=*/12000));
 
@@ -554,15 +568,17 @@ TEST(ChatGroupResume, RoomsKeptNothingOfGetAllTheySaidInTheirOrder) {
     });
   };
   app = startApp(dir, appUser, server->port());
-  ASSERT_TRUE(within(30, [&] { return inRoom(late); }, {&owner}));
-  expected[late].push_back("live");
-  say(owner, late, "live");
+  ASSERT_TRUE(within(30, [&] { return std::all_of(late.begin(), late.end(), inRoom); }, {&owner}));
+  for (size_t r = 0; r < late.size(); ++r) {
+    expected[late[r]].push_back(fmt::format("live{}", r));
+    say(owner, late[r], expected[late[r]].back());
+  }
   within(60, complete, {&owner});
   std::string firstStart;
-  for (const auto& [room, ids] : expected) {
-    const size_t came = countShown(sdk::test::shownIn(store, room), ids);
-    firstStart += fmt::format(" {} of {};", came, ids.size());
-    if (room != late) { EXPECT_EQ(came, ids.size()) << room << " at the first start"; }
+  for (const auto& room : quiet) {
+    const size_t came = countShown(sdk::test::shownIn(store, room), expected[room]);
+    firstStart += fmt::format(" {} of {};", came, perRoom);
+    EXPECT_EQ(came, expected[room].size()) << room << " at the first start";
   }
   app->closeInput();
   EXPECT_EQ(app->wait(20), 0);
@@ -571,8 +587,12 @@ TEST(ChatGroupResume, RoomsKeptNothingOfGetAllTheySaidInTheirOrder) {
   within(60, complete, {&owner});
   app->closeInput();
   EXPECT_EQ(app->wait(20), 0);
-  std::printf("rooms kept nothing of, at the first start:%s the invitation taken while away: %s\n", firstStart.c_str(),
-              orderFault(sdk::test::shownIn(store, late), expected[late]).c_str());
+  std::printf("rooms kept nothing of, at the first start:%s", firstStart.c_str());
+  for (const auto& room : late) {
+    const std::string fault = orderFault(sdk::test::shownIn(store, room), expected[room]);
+    std::printf(" invited while away, at the next start: %s;", fault.empty() ? "in order" : fault.c_str());
+  }
+  std::printf("\n");
   std::fflush(stdout);
   for (const auto& [room, ids] : expected) { EXPECT_EQ(orderFault(sdk::test::shownIn(store, room), ids), "") << room; }
   std::error_code ignored;

@@ -108,6 +108,7 @@ class ChildApp {
     return in_ >= 0 && ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   }
   void kill() {
+    if (pid_ <= 0) { return; }
     ::kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
@@ -118,6 +119,7 @@ class ChildApp {
   }
   // The exit status once it has ended by itself, within `seconds`; -1 otherwise.
   int wait(double seconds) {
+    if (pid_ <= 0) { return -1; }
     for (auto until = ChildSteady::now() + std::chrono::duration<double>(seconds); ChildSteady::now() < until;) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
