@@ -534,6 +534,11 @@ TEST(ChatGroupResume, RoomsKeptNothingOfGetAllTheySaidInTheirOrder) {
     invite(owner, appUser, quiet.back());
   }
   ASSERT_TRUE(within(30, [&] { return std::all_of(quiet.begin(), quiet.end(), inRoom); }, {&owner}));
+  // Killed once a word of the owner's that came after the entries is kept: the entries are
+  // settled by then, as after any while in the rooms.
+  owner.send(
+      fmt::format("<message to='{}@localhost' type='chat' id='settled'><body>settled</body></message>", appUser));
+  ASSERT_TRUE(within(30, [&] { return !sdk::test::shownIn(store, ownerName).empty(); }, {&owner}));
   app->kill();
 
   std::map<std::string, std::vector<std::string>> expected;
