@@ -18,17 +18,11 @@
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/XmppBackend.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
+#include "tests/Platform/sdk/ChildApp.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sqlite3.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,185 +38,25 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
+using sdk::test::BusyScreens;
+using sdk::test::endApp;
+using sdk::test::envNumber;
+using sdk::test::freshFolder;
+using sdk::test::shownIn;
+using sdk::test::storedFrom;
+using App = sdk::test::ChildApp;
 using Steady = std::chrono::steady_clock;
-
-// What the screens cost the main thread for each message that arrives (a row formatted,
-// the conversation list reloaded), so that the app falls behind a fast peer as it does.
-constexpr std::chrono::microseconds kScreenWorkPerMessage{300};
-
-class BusyScreens : public sdk::ChatClientObserver {
- public:
-  void onMessage(const std::shared_ptr<sdk::ChatMessage>&) override {
-    auto until = Steady::now() + kScreenWorkPerMessage;
-    while (Steady::now() < until) {}
-  }
-};
-
-// The app as a child process: this binary running the disabled case `role`, its standard
-// input a pipe of commands whose end tells it to quit, its standard output a pipe of lines.
-class App {
- public:
-  App(const std::string& role, const std::map<std::string, std::string>& env) {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) { return; }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<std::string> entries;
-    for (char** e = environ; *e; ++e) { entries.emplace_back(*e); }
-    for (const auto& [key, value] : env) { entries.push_back(key + "=" + value); }
-    std::vector<char*> envp, argv;
-    for (auto& e : entries) { envp.push_back(e.data()); }
-    envp.push_back(nullptr);
-    std::string args[] = {"/proc/self/exe", "--gtest_also_run_disabled_tests",
-                          "--gtest_filter=ChatKillLoop.DISABLED_" + role};
-    for (auto& a : args) { argv.push_back(a.data()); }
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data()) != 0) { pid_ = -1; }
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    in_ = in[1];
-    out_ = out[0];
-  }
-  ~App() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    closeInput();
-    if (out_ >= 0) { close(out_); }
-  }
-  App(const App&) = delete;
-  App& operator=(const App&) = delete;
-
-  // Reads lines until `line` comes (true), the output ends or `seconds` pass.
-  bool waitForLine(const std::string& line, double seconds) {
-    auto until = Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
-    for (;;) {
-      for (size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
-        bool found = buffer_.substr(0, end) == line;
-        buffer_.erase(0, end + 1);
-        if (found) { return true; }
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Steady::now()).count();
-      if (left <= 0) { return false; }
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left)) <= 0) { continue; }
-      char chunk[4096];
-      ssize_t n = read(out_, chunk, sizeof chunk);
-      if (n <= 0) { return false; }
-      buffer_.append(chunk, static_cast<size_t>(n));
-    }
-  }
-  bool write(const std::string& line) {
-    std::string text = line + "\n";
-    return in_ >= 0 && ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  }
-  void kill() {
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  void closeInput() {
-    if (in_ >= 0) { close(in_); }
-    in_ = -1;
-  }
-  // The exit status once it has ended by itself, within `seconds`; -1 otherwise.
-  int wait(double seconds) {
-    for (auto until = Steady::now() + std::chrono::duration<double>(seconds); Steady::now() < until;) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // a process exit, not test logic
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
-  std::string buffer_;
-};
-
-int envNumber(const char* name, int fallback) {
-  const char* value = std::getenv(name);
-  return value && std::atoi(value) > 0 ? std::atoi(value) : fallback;
-}
-
-// The ids of the messages from `sender` that the store file holds (committed), and the
-// number of rows they fill.
-std::pair<std::set<std::string>, long> storedFrom(const std::filesystem::path& file, const std::string& sender) {
-  std::set<std::string> ids;
-  long rows = 0;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT id FROM messages WHERE sender = ?", -1, &stmt, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(stmt, 1, sender.c_str(), -1, SQLITE_TRANSIENT);
-      while (sqlite3_step(stmt) == SQLITE_ROW) {
-        ids.insert(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        ++rows;
-      }
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return {ids, rows};
-}
-
-// The ids of the messages of conversation `peer` the store file holds, in the order shown.
-std::vector<std::string> shownIn(const std::filesystem::path& file, const std::string& peer) {
-  std::vector<std::string> ids;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT id FROM messages WHERE peer = ? ORDER BY ts, seq", -1, &stmt, nullptr) ==
-        SQLITE_OK) {
-      sqlite3_bind_text(stmt, 1, peer.c_str(), -1, SQLITE_TRANSIENT);
-      while (sqlite3_step(stmt) == SQLITE_ROW) {
-        ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-      }
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return ids;
-}
 
 // The app signed in as `user`, keeping its store under `dir`, once it says it is ready.
 std::unique_ptr<App> startReceiver(const std::filesystem::path& dir, const std::string& user, int port) {
-  auto app =
-      std::make_unique<App>("Receiver", std::map<std::string, std::string>{{"VRQ_KILL_DIR", dir.string()},
-                                                                           {"VRQ_KILL_USER", user},
-                                                                           {"VRQ_KILL_PORT", std::to_string(port)}});
+  auto app = std::make_unique<App>(
+      "ChatKillLoop.DISABLED_Receiver",
+      std::map<std::string, std::string>{
+          {"VRQ_KILL_DIR", dir.string()}, {"VRQ_KILL_USER", user}, {"VRQ_KILL_PORT", std::to_string(port)}});
   EXPECT_TRUE(app->waitForLine("ready", 30));  // after gtest's own lines
   return app;
-}
-
-// A new folder of the test's own under the temporary directory (empty on failure).
-std::filesystem::path freshFolder(const std::string& stem) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (stem + ".XXXXXX")).string();
-  return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
-}
-
-// The app's end when its input closes: the store commits and the connection closes first;
-// the input reader may still wait, so the process ends without unwinding.
-[[noreturn]] void endApp(std::shared_ptr<sdk::ChatClient> client) {
-  client.reset();
-  base::RunLoop::main().runUntil([] { return false; }, 0.2);
-  std::fflush(stdout);
-  _exit(0);
 }
 
 }  // namespace
@@ -411,11 +245,12 @@ TEST(ChatKillLoop, WhatThePeerGotIsInTheSendersHistoryAcrossKills) {
   peer.send("<presence/>");
 
   auto startApp = [&] {
-    auto app = std::make_unique<App>(
-        "Sender", std::map<std::string, std::string>{{"VRQ_KILL_DIR", dir.string()},
-                                                     {"VRQ_KILL_USER", sender},
-                                                     {"VRQ_KILL_PEER", peerUser},
-                                                     {"VRQ_KILL_PORT", std::to_string(server->port())}});
+    auto app =
+        std::make_unique<App>("ChatKillLoop.DISABLED_Sender",
+                              std::map<std::string, std::string>{{"VRQ_KILL_DIR", dir.string()},
+                                                                 {"VRQ_KILL_USER", sender},
+                                                                 {"VRQ_KILL_PEER", peerUser},
+                                                                 {"VRQ_KILL_PORT", std::to_string(server->port())}});
     EXPECT_TRUE(app->waitForLine("ready", 30));
     return app;
   };
