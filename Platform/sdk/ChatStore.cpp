@@ -518,14 +518,17 @@ std::map<std::string, GroupResumePoint> ChatStore::groupResumePoints(const std::
       out[rows->textAt(0)] = GroupResumePoint{rows->textAt(1), rows->integerAt(2)};
     }
   }
-  // Kept before points were: from the time of the newest message the room sent (one of our
-  // own, written while away, may be later than what we missed).
+  // The newest message the room sent is what comes next is shown after; where no point was
+  // kept yet (a store of an earlier version), its time is where to pick up (one of our own,
+  // written while away, may be later than what we missed).
   for (const auto& room : groups) {
-    if (out.contains(room)) { continue; }
     auto newest = read("SELECT ts FROM messages WHERE peer = ? AND sender != ? ORDER BY ts DESC, seq DESC LIMIT 1");
     if (!newest || !newest->bind({chatBind(room), chatBind(ownUser)}).ok()) { continue; }
     auto row = newest->step();
-    if (row.ok() && row.value()) { out[room] = GroupResumePoint{{}, newest->integerAt(0)}; }
+    if (!row.ok() || !row.value()) { continue; }
+    const std::int64_t shownAt = newest->integerAt(0);
+    auto [point, added] = out.try_emplace(room, GroupResumePoint{{}, shownAt});
+    point->second.shownAt = shownAt;
   }
   return out;
 }

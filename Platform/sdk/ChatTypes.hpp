@@ -65,7 +65,10 @@ struct ChatGroup {
 /// an archive that no longer knows the id, is asked from instead. Never a sender's clock.
 struct GroupResumePoint {
   std::string archiveId;
-  std::int64_t time = 0;  // ms since 1970; 0: none
+  std::int64_t time = 0;  // ms since 1970, the room's; 0: none
+  // The time the message it names is kept under (ms; 0: none): what comes after it is
+  // shown after it, whatever the room's time of it says.
+  std::int64_t shownAt = 0;
   bool empty() const { return archiveId.empty() && time == 0; }
   bool operator==(const GroupResumePoint&) const = default;
 };

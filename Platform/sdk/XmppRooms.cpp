@@ -102,7 +102,7 @@ void XmppRooms::setResumePoints(std::map<std::string, GroupResumePoint> points) 
   floors_.clear();
   // Never before what the room said earlier, even when this device's clock has gone back
   // since that was kept.
-  for (const auto& [room, point] : points_) { floors_[room] = point.time; }
+  for (const auto& [room, point] : points_) { floors_[room] = std::max(point.time, point.shownAt); }
 }
 
 GroupResumePoint XmppRooms::pointOf(const std::string& room, xmpp_stanza_t* stanza) const {
@@ -127,7 +127,10 @@ std::int64_t XmppRooms::noteMessage(const std::string& room, std::int64_t timest
   const std::int64_t dated = std::max(timestamp, floor);
   floor = dated;
   if (!point.empty()) {
-    unsettled_[room].emplace_back(wireMark, point);
+    // As the app keeps it: a time still to come is taken as the arrival.
+    GroupResumePoint shown = point;
+    shown.shownAt = std::min(dated, nowMs());
+    unsettled_[room].emplace_back(wireMark, shown);
     waitingMarks_.insert(wireMark);
   }
   // Its page has come: the live copy held for it goes.
@@ -159,6 +162,7 @@ void XmppRooms::settled(const std::vector<std::uint64_t>& kept, const std::vecto
       auto& at = points_[room];
       if (!point.archiveId.empty()) { at.archiveId = point.archiveId; }
       at.time = point.time;
+      at.shownAt = point.shownAt;
       waiting.pop_front();
     }
     it = waiting.empty() ? unsettled_.erase(it) : std::next(it);
@@ -188,7 +192,6 @@ std::string XmppRooms::joinPresence(const std::string& room) {
     if (!known) {
       // Entered for the first time here: it picks up from the archive's newest at entry.
       fresh_.insert(room);
-      if (auto invited = invitedAt_.find(room); invited != invitedAt_.end()) { since = invited->second; }
     }
     if (known && archive != archives_.end() && archive->second) {
       // The history too would come ahead of the archive's pages, and only its newest part.
@@ -358,7 +361,6 @@ void XmppRooms::signedOut() {
   groups_.clear();
   archives_.clear();
   fresh_.clear();
-  invitedAt_.clear();
   synced_ = false;
   pending_ = 0;
   legacyRead_ = false;
@@ -371,7 +373,9 @@ void XmppRooms::remember(const ChatGroup& group) {
   groups_[group.groupId] = group;
   auto point = points_.find(group.groupId);
   if (point == points_.end() || point->second.empty()) {
-    // Made here while in it already, or invited again: its point comes now; else at entry.
+    // Made here: ours from now on, kept at once; the archive's newest id takes its place
+    // once known (now when in the room already, else at the entry).
+    setPoint(group.groupId, GroupResumePoint{{}, nowMs()});
     if (link_.inRoom(group.groupId)) {
       askNewest(group.groupId);
     } else {
@@ -405,7 +409,6 @@ void XmppRooms::forget(const std::string& room) {
   }
   floors_.erase(room);
   fresh_.erase(room);
-  invitedAt_.erase(room);
   if (auto catchUp = catchUps_.find(room); catchUp != catchUps_.end()) {
     for (const auto& message : catchUp->second.held) { link_.letGo(message->wireMark); }
     catchUps_.erase(catchUp);
@@ -464,7 +467,6 @@ void XmppRooms::noteArchive(const std::string& room, xmpp_stanza_t* info) {
 }
 
 void XmppRooms::entered(const std::string& room) {
-  invitedAt_.erase(room);
   if (groups_.contains(room) && !archives_.contains(room)) {
     // Entered with its history this time (made here, or an invitation): known for the next.
     link_.sendRequest(fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
@@ -503,9 +505,11 @@ void XmppRooms::askNewest(const std::string& room) {
                       std::string last = set ? xmppChildText(link_.context(), set, "last", nullptr) : "";
                       // A message of the room taken in meanwhile has set it already; without
                       // an archive (or an empty one), from now on.
+                      // A catch-up under way (by the time kept meanwhile) brings what the
+                      // archive's newest would skip.
                       auto point = points_.find(room);
-                      if (!groups_.contains(room) || (point != points_.end() && !point->second.empty()) ||
-                          unsettled_.contains(room)) {
+                      if (!groups_.contains(room) || (point != points_.end() && !point->second.archiveId.empty()) ||
+                          unsettled_.contains(room) || catchUps_.contains(room)) {
                         return;
                       }
                       setPoint(room, GroupResumePoint{last, last.empty() || !at ? nowMs() : at.mapped()});
@@ -517,7 +521,8 @@ void XmppRooms::startCatchUp(const std::string& room) {
   // A message the room sends from now on is in one of the pages (the server archives it
   // before it sends it on), so live ones wait for them.
   const GroupResumePoint point = points_[room];
-  floors_[room] = point.time;  // what fills a gap goes under what came after it
+  // What fills a gap goes under what came after it, and over the message the point names.
+  floors_[room] = std::max(point.time, point.shownAt);
   CatchUp catchUp;
   catchUp.queryId = fmt::format("cu{}", nextId_++);
   if (point.archiveId.empty()) { catchUp.start = isoTime(std::max<std::int64_t>(0, point.time - kClockAllowanceMs)); }
@@ -572,7 +577,7 @@ void XmppRooms::catchUpFromHistory(const std::string& room) {
   auto& catchUp = catchUps_.at(room);
   catchUp.history = true;
   catchUp.queryId = fmt::format("cu{}", nextId_++);  // a page still under way is stale now
-  floors_[room] = points_[room].time;
+  floors_[room] = std::max(points_[room].time, points_[room].shownAt);
   // The history is sent only to an occupant entering: out, and in again. Refused: what was
   // held comes again with the next entry's catch-up, from the point it left unmoved.
   link_.leaveRoom(room);
@@ -660,11 +665,11 @@ bool XmppRooms::message(xmpp_stanza_t* stanza) {
     auto point = points_.find(room);
     if (point != points_.end() && !point->second.empty()) {
       // A member already: it goes on from where it was.
-    } else if (const char* stamp = delay ? xmpp_stanza_get_attribute(delay, "stamp") : nullptr) {
-      // Taken while away: from the invitation on, kept at once, before the entry.
-      setPoint(room, GroupResumePoint{{}, xmppStampMs(stamp, nowMs())});
     } else {
-      invitedAt_[room] = nowMs();
+      // From the invitation on (taken while away: the server's stamp of it), kept at once,
+      // before the entry: a kill before the room is entered still picks up from here.
+      const char* stamp = delay ? xmpp_stanza_get_attribute(delay, "stamp") : nullptr;
+      setPoint(room, GroupResumePoint{{}, xmppStampMs(stamp, nowMs())});
     }
     honourInvitation(room, attribute(ours, "subject"));
     return true;

@@ -155,13 +155,12 @@ class XmppRooms {
   // of one still open.
   std::map<std::string, std::deque<std::pair<std::uint64_t, GroupResumePoint>>> unsettled_;
   std::set<std::uint64_t> waitingMarks_, settledAhead_;
-  std::map<std::string, std::int64_t> floors_;     // the time the room's last message taken in is kept under
-  std::map<std::string, std::int64_t> invitedAt_;  // taken live, not entered yet: its history from then
-  std::map<std::string, bool> archives_;           // whether the room keeps an archive, once known
-  std::set<std::string> catchUpDue_;               // entered asking for no history: the archive follows
-  std::set<std::string> fresh_;                    // entered for the first time: no point yet
-  std::map<std::string, std::string> newest_;      // askNewest's query id → room
-  std::map<std::string, std::int64_t> newestAt_;   // by query id: the room's time of its newest message
+  std::map<std::string, std::int64_t> floors_;    // the time the room's last message taken in is kept under
+  std::map<std::string, bool> archives_;          // whether the room keeps an archive, once known
+  std::set<std::string> catchUpDue_;              // entered asking for no history: the archive follows
+  std::set<std::string> fresh_;                   // new here: the archive's newest id still to come
+  std::map<std::string, std::string> newest_;     // askNewest's query id → room
+  std::map<std::string, std::int64_t> newestAt_;  // by query id: the room's time of its newest message
   struct CatchUp {
     std::string queryId;   // marks this catch-up's pages
     std::string start;     // read from this time on (by time only: no id known, or the archive forgot it)

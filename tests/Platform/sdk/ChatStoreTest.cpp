@@ -138,7 +138,12 @@ TEST_F(ChatStoreTest, AGroupsResumePointCommitsAndRollsBackWithItsMessage) {
     m.roomPoint = {archiveId, time};
     return m;
   };
-  auto points = [&] { return store->groupResumePoints("me", {"room"}); };
+  // Where to pick up; what comes next is shown after is read below.
+  auto points = [&] {
+    auto read = store->groupResumePoints("me", {"room"});
+    for (auto& [room, point] : read) { point.shownAt = 0; }
+    return read;
+  };
   using Points = std::map<std::string, sdk::GroupResumePoint>;
 
   EXPECT_TRUE(store->insertMessage(said("m1", "a1", 1000)));
@@ -176,7 +181,7 @@ TEST_F(ChatStoreTest, AGroupsResumePointCommitsAndRollsBackWithItsMessage) {
   EXPECT_TRUE(store->insertMessage(theirs));
   EXPECT_TRUE(store->insertMessage(mine));
   EXPECT_EQ(store->groupResumePoints("me", {"old", "never"}),
-            (Points{{"room", {"a4", 5000}}, {"old", {"", theirs.timestamp}}}));
+            (Points{{"room", {"a4", 5000}}, {"old", {"", theirs.timestamp, theirs.timestamp}}}));
 }
 
 // A commit that fills the write-ahead log leaves moving it into the database to a worker:

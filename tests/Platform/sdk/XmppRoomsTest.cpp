@@ -687,6 +687,11 @@ TEST_F(XmppRoomsEntryTest, WhatACatchUpBringsIsDatedInTheRoomsOrder) {
   EXPECT_EQ(pageItem("P1", "2027-01-15T08:01:00Z", kNow + 60'000), kNow + 60'000);
   EXPECT_EQ(pageItem("P2", "2027-01-15T08:01:00Z", kNow + 59'000), kNow + 60'000) << "not before P1";
   EXPECT_EQ(pageItem("P3", "2027-01-15T08:02:00Z", kNow + 120'000), kNow + 120'000);
+  // Kept under its sender's time, later in the second the room stamped: what the next
+  // catch-up brings of that second goes after it, not under it.
+  EXPECT_EQ(pageItem("P4", "2027-01-15T08:02:00Z", kNow + 120'700), kNow + 120'700);
+  EXPECT_NE(reenter().find("<after>P4</after>"), std::string::npos) << lastRequest();
+  EXPECT_EQ(pageItem("P5", "2027-01-15T08:02:00Z", kNow + 120'000), kNow + 120'700) << "not before P4";
 }
 
 // Within a run too, a group picks up after what the app has kept of it (on disk): a message
@@ -704,6 +709,38 @@ TEST_F(XmppRoomsEntryTest, WhereAGroupPicksUpWaitsForTheAppToKeepWhatCameBefore)
   answer("<after>M1</after>", fin(true));
   rooms_.settled({}, {2});  // dropped after all: the app will never keep it
   EXPECT_NE(reenter().find("<after>M3</after>"), std::string::npos) << lastRequest();
+}
+
+// A group becomes ours with a point kept at once, before the room is entered, so a kill in
+// between still picks up from there: an invitation from its time (the server's stamp of one
+// taken while away), a group made here from now until the archive names its newest.
+TEST_F(XmppRoomsEntryTest, AGroupKeepsItsPointFromTheMomentItBecomesOurs) {
+  rooms_.setUser("bob");
+  rooms_.connected();
+  answer("urn:xmpp:bookmarks:1", "<iq type='result'/>");
+  struct Case {
+    const char* name;
+    const char* delay;  // in the invitation
+    std::int64_t time;
+  };
+  const Case cases[] = {
+      {"live", "", kNow},
+      {"taken while away", "<delay xmlns='urn:xmpp:delay' stamp='2027-01-15T07:00:00Z'/>", kNow - 3'600'000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string room = fmt::format("r{}", told_.size());
+    EXPECT_TRUE(rooms_.message(stanza(fmt::format(
+        "<message from='alice@localhost/pc'><x xmlns='jabber:x:conference' jid='{}@conference.localhost'/>{}</message>",
+        room, c.delay))));
+    EXPECT_FALSE(in_.contains(room)) << "not entered yet";
+    EXPECT_EQ(told_[room], (sdk::GroupResumePoint{"", c.time}));
+  }
+  in_.insert(kRoom);  // made here: in the room before it is ours
+  rooms_.remember(sdk::ChatGroup{kRoom, "山路", false});
+  EXPECT_EQ(told_[kRoom], (sdk::GroupResumePoint{"", kNow}));
+  newestItem("N1", "2027-01-15T07:59:00Z");
+  answer("<before/>", fin(true, "N1"));
+  EXPECT_EQ(told_[kRoom], (sdk::GroupResumePoint{"N1", kNow - 60'000}));
 }
 
 }  // namespace
