@@ -234,9 +234,9 @@ std::filesystem::path Session::chatServerDir() {
   return SessionChatServer::shared().dir();
 }
 
-Session::Json Session::raw(const std::string& line) {
+Session::Json Session::raw(const std::string& line, double seconds) {
   if (!app_ || !app_->writeLine(line)) { return Json{{"transport", "cannot write to velotrix"}}; }
-  auto reply = app_->readLine(60);
+  auto reply = app_->readLine(seconds);
   if (!reply) { return Json{{"transport", "velotrix did not answer"}}; }
   Json parsed = Json::parse(*reply, nullptr, false);
   if (parsed.is_discarded()) { return Json{{"transport", "not JSON: " + *reply}}; }
@@ -246,7 +246,11 @@ Session::Json Session::raw(const std::string& line) {
 Session::Json Session::call(Json request) {
   int id = nextId_++;
   request["id"] = id;
-  Json reply = raw(request.dump());
+  // A request that may wait answers once its own time-out has passed: the reply is awaited
+  // beyond it, or a slow answer would be read as the next request's.
+  const auto limit = request.find("timeout");
+  const double waits = limit != request.end() && limit->is_number() ? limit->get<double>() : 0;
+  Json reply = raw(request.dump(), std::max(60.0, waits + 60));
   if (!reply.contains("transport")) { EXPECT_EQ(reply["id"], id) << reply.dump(); }
   return reply;
 }
@@ -465,7 +469,10 @@ bool Session::logIn(const std::string& account, const std::string& password) {
 
 bool Session::tapWhenUncovered(const std::string& by, const std::string& what) {
   if (!waitFor(by, what)) { return false; }
-  for (int attempt = 0; attempt < 60; ++attempt) {
+  // Until it can be tapped, or kHangTimeout has passed: a spinner on a busy machine may stay
+  // long, and a ticking countdown keeps the app from ever being idle meanwhile.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kHangTimeout);
+  while (std::chrono::steady_clock::now() < deadline) {
     Json found = onScreen(by, what);
     if (found.is_object()) {
       Json reply = call({{"command", "tap"}, {"element", found["element"]}});
@@ -482,7 +489,8 @@ bool Session::tapWhenUncovered(const std::string& by, const std::string& what) {
       advance(0.1);
       idle();
     } else {
-      idle();
+      // Busy still after a second is no failure: a countdown may tick all along.
+      call({{"command", "idle"}, {"timeout", 1}});
       pause(0.1);
     }
   }

@@ -107,8 +107,8 @@ class Session {
   // Sends the request with the next id and answers the reply (checking the id), or
   // {"transport": "..."} when none came.
   Json call(Json request);
-  // Sends a raw line and answers the reply line parsed.
-  Json raw(const std::string& line);
+  // Sends a raw line and answers the reply line parsed; gives up on a reply after `seconds`.
+  Json raw(const std::string& line, double seconds = 60);
   // The reply's value, failing the test (and answering null) on an error.
   Json value(Json request);
   // The tap on the element found by `using`/`value`; false (test failed) otherwise.
