@@ -108,7 +108,8 @@ class XmppRooms {
 
   // Makes the user a member of our group and invites them to it.
   void invite(const ChatGroup& group, const std::string& invitee, const std::string& reason);
-  // The user belongs to the group now (made it, or was invited): kept in the bookmarks.
+  // The user belongs to the group now (made it, or was invited): kept in the bookmarks,
+  // and a group without a point yet picks up from now on (from the invitation, see message).
   void remember(const ChatGroup& group);
   // No longer: out of the list and the bookmarks.
   void forget(const std::string& room);
