@@ -1283,10 +1283,7 @@ class XmppBackend : public ChatBackend,
       offline_.push_back(parsed);
       return;
     }
-    toMain([parsed](XmppBackend& self) {
-      if (auto sink = self.sink_.lock()) { return sink->messageReceived(parsed); }
-      self.messagesKept({}, {parsed->wireMark});  // nobody to keep it any more
-    });
+    deliver(std::move(parsed));
   }
 
   enum class Phase { Idle, Connecting, Online };

@@ -420,16 +420,14 @@ TEST(ChatGroupResume, AReplyWrittenWhileCutOffLeavesWhatCameBeforeItToCome) {
   ASSERT_TRUE(app->write(fmt::format("say {} reply0 reply", id)));
   ASSERT_TRUE(within(30, [&] { return sdk::test::storedFrom(store, appUser).first.contains("reply0"); }));
   expected.push_back("reply0");
-  app->closeInput();
-  EXPECT_EQ(app->wait(20), 0);
+  EXPECT_EQ(app->quit(), 0);
 
   link.restore();
   app = startApp(dir, appUser, link.port(), /*ahead=*/330);
   // The reply in the room: the app is in again, and its catch-up under way.
   EXPECT_TRUE(within(30, [&] { return view.said(roomAddress(id) + "/" + appUser + " reply"); }, {&member}));
   within(60, [&] { return sdk::test::shownIn(store, id).size() >= expected.size(); }, {&member});
-  app->closeInput();
-  EXPECT_EQ(app->wait(20), 0);
+  EXPECT_EQ(app->quit(), 0);
   const auto shown = sdk::test::shownIn(store, id);
   std::printf("reply written while cut off: %zu of %d said before it came\n", countShown(shown, meanwhile), count);
   std::fflush(stdout);
@@ -493,8 +491,7 @@ TEST(ChatGroupResume, AFastClockAndAKillInsideTheCatchUpLoseNothing) {
 
   app = startApp(dir, appUser, server->port(), /*ahead=*/660);
   within(60, [&] { return sdk::test::shownIn(store, id).size() >= expected.size(); }, {&owner, &fast});
-  app->closeInput();
-  EXPECT_EQ(app->wait(20), 0);
+  EXPECT_EQ(app->quit(), 0);
   const auto shown = sdk::test::shownIn(store, id);
   std::printf("fast clock, killed in the catch-up with %zu of %d kept: %zu of %d never came\n", atKill, count,
               said.size() - countShown(shown, said), count);
@@ -585,13 +582,11 @@ TEST(ChatGroupResume, RoomsKeptNothingOfGetAllTheySaidInTheirOrder) {
     firstStart += fmt::format(" {} of {};", came, perRoom);
     EXPECT_EQ(came, expected[room].size()) << room << " at the first start";
   }
-  app->closeInput();
-  EXPECT_EQ(app->wait(20), 0);
+  EXPECT_EQ(app->quit(), 0);
 
   app = startApp(dir, appUser, server->port());
   within(60, complete, {&owner});
-  app->closeInput();
-  EXPECT_EQ(app->wait(20), 0);
+  EXPECT_EQ(app->quit(), 0);
   std::printf("rooms kept nothing of, at the first start:%s", firstStart.c_str());
   for (const auto& room : late) {
     const std::string fault = orderFault(sdk::test::shownIn(store, room), expected[room]);

@@ -148,8 +148,7 @@ TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
       kept = storedFrom(store, sender);
       if (kept.first.size() >= static_cast<size_t>(count) && receipted.size() >= static_cast<size_t>(count)) { break; }
     }
-    app->closeInput();
-    EXPECT_EQ(app->wait(20), 0);
+    EXPECT_EQ(app->quit(), 0);
     kept = storedFrom(store, sender);
     const long lost = count - static_cast<long>(kept.first.size());
     const long doubled = kept.second - static_cast<long>(kept.first.size());
@@ -267,8 +266,7 @@ TEST(ChatKillLoop, WhatThePeerGotIsInTheSendersHistoryAcrossKills) {
   // Once more, to the end: what was kept unsent goes now.
   auto app = startApp();
   for (int i = 0; i < 3; ++i) { ASSERT_TRUE(peer.roundTrip(/*pumps=*/4000)); }
-  app->closeInput();
-  EXPECT_EQ(app->wait(20), 0);
+  EXPECT_EQ(app->quit(), 0);
   ASSERT_TRUE(peer.roundTrip(/*pumps=*/4000));
 
   const auto kept = storedFrom(store, sender).first;
@@ -352,8 +350,7 @@ TEST(ChatKillLoop, AGroupCatchUpCutShortByAKillEndsWithEveryMessageOnceInOrder) 
 
   app = startReceiver(dir, receiver, server->port());
   EXPECT_TRUE(keptWithin(expected.size(), 60));
-  app->closeInput();
-  EXPECT_EQ(app->wait(20), 0);
+  EXPECT_EQ(app->quit(), 0);
   auto [ids, rows] = storedFrom(store, sender);
   std::printf("group catch-up (seed %u): killed with %zu of %zu kept; at the end %zu kept in %ld rows\n", seed, atKill,
               expected.size(), ids.size(), rows);

@@ -117,6 +117,12 @@ class ChildApp {
     if (in_ >= 0) { close(in_); }
     in_ = -1;
   }
+  // Quits it the way a person's app ends here (its input closes): its exit status, or -1
+  // when it has not ended within 20 s.
+  int quit() {
+    closeInput();
+    return wait(20);
+  }
   // The exit status once it has ended by itself, within `seconds`; -1 otherwise.
   int wait(double seconds) {
     if (pid_ <= 0) { return -1; }
