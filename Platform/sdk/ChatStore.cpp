@@ -518,9 +518,9 @@ std::map<std::string, GroupResumePoint> ChatStore::groupResumePoints(const std::
       out[rows->textAt(0)] = GroupResumePoint{rows->textAt(1), rows->integerAt(2)};
     }
   }
-  // The newest message the room sent is what comes next is shown after; where no point was
-  // kept yet (a store of an earlier version), its time is where to pick up (one of our own,
-  // written while away, may be later than what we missed).
+  // What comes next is shown after the newest message the room sent; where no point was
+  // kept yet (a store of an earlier version), its time is also where to pick up (not one of
+  // our own: written while away, it may be later than what we missed).
   for (const auto& room : groups) {
     auto newest = read("SELECT ts FROM messages WHERE peer = ? AND sender != ? ORDER BY ts DESC, seq DESC LIMIT 1");
     if (!newest || !newest->bind({chatBind(room), chatBind(ownUser)}).ok()) { continue; }
