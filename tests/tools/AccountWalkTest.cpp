@@ -92,7 +92,7 @@ TEST(AccountWalkTest, AForgottenPasswordIsResetWithTheCodeTheSandboxSent) {
   ASSERT_TRUE(s.type("text", "手机号码/邮箱", "13800000001"));
   ASSERT_TRUE(s.type("text", "密码", "newpass9"));
   ASSERT_TRUE(s.tap("id", "loginBt"));
-  EXPECT_TRUE(s.waitFor("text", "登录中", 5));
+  // Not a look for 登录中: a quick answer can take it down between two looks. The login's end is waited for.
   EXPECT_TRUE(s.idle());
   EXPECT_EQ(s.sandboxLogin("13800000001", "newpass9")["status"], 1);
   EXPECT_EQ(s.sandboxLogin("13800000001", "123456")["status"], -1);

@@ -72,7 +72,7 @@ TEST(ProfileWalkTest, APhoneIsBoundThenTheNicknameAndPasswordChange) {
   ASSERT_TRUE(s.type("text", "请输入6-16位密码", "newpass1", true));
   ASSERT_TRUE(s.type("text", "请输入验证码", code, true));
   ASSERT_TRUE(s.tap("text", "绑定"));
-  ASSERT_TRUE(s.waitFor("text", "绑定中"));
+  // Not a look for 绑定中: a quick answer can take it down between two looks. The binding's end is waited for.
   EXPECT_TRUE(s.idle());
   // The server bound the number: the platform login now answers it.
   Json bound = profileThirdLogin(s, "sandbox-wx-9102");
@@ -134,7 +134,6 @@ TEST(ProfileWalkTest, ThePasswordChangesAndTheNewOneLogsIn) {
   ASSERT_TRUE(account.is_object());  // the stored user name, filled in
   ASSERT_TRUE(s.type("text", "密码", "newpass2", true));
   ASSERT_TRUE(s.tap("id", "loginBt"));
-  ASSERT_TRUE(s.waitFor("text", "登录中"));
   EXPECT_TRUE(s.idle());
   // Signed in to chat with the new password's digest: the main screen on its home tab.
   ASSERT_TRUE(s.waitFor("text", "附近经销商"));
