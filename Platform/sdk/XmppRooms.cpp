@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -337,7 +338,12 @@ void XmppRooms::answerWaiting() {
   // A round trip first: invitations the server already holds for us are in by its answer.
   link_.sendRequest(
       fmt::format("<iq type='get' to='{}' id='{{id}}'><ping xmlns='urn:xmpp:ping'/></iq>", xmppEscape(domain_)),
-      [this, replies = std::exchange(waiting_, {})](xmpp_stanza_t*) {
+      [this, replies = std::exchange(waiting_, {})](xmpp_stanza_t* answer) mutable {
+        // An invitation came in ahead of the answer: listed too, once its room is known.
+        if (answer && pending_ > 0) {
+          std::move(replies.begin(), replies.end(), std::back_inserter(waiting_));
+          return;
+        }
         std::vector<ChatGroup> list;
         for (const auto& [id, group] : groups_) { list.push_back(group); }
         for (const auto& reply : replies) { reply(list); }

@@ -569,6 +569,42 @@ TEST_F(XmppScriptedTest, APageTheArchiveKeepsFailingStillEndsWithEveryMessageOnc
   EXPECT_EQ(order, "H1L1L2");
 }
 
+// An invitation that reaches the app with the answer to its list's round trip is in the
+// list: the list waits until the invited room is known.
+TEST_F(XmppScriptedTest, AnInvitationThatComesWithTheListsRoundTripIsListed) {
+  server_->write(pong_);
+  ASSERT_TRUE(env_.runUntil([&] { return signedIn_; }, 10));
+  ASSERT_TRUE(server_->readUntil("<pubsub"));
+  const std::string bookmarks = server_->idOf("<iq", "<pubsub");
+  std::optional<std::vector<sdk::ChatGroup>> groups;
+  client_->fetchMyGroups([&](const auto& r) { groups = r.ok() ? r.value() : std::vector<sdk::ChatGroup>{}; });
+  server_->received.clear();
+  server_->write(
+      fmt::format("<iq type='result' id='{}'><pubsub xmlns='http://jabber.org/protocol/pubsub'><items "
+                  "node='urn:xmpp:bookmarks:1'/></pubsub></iq>",
+                  bookmarks));
+  auto pong = [&] {
+    EXPECT_TRUE(server_->readUntil("urn:xmpp:ping"));
+    std::string id = server_->idOf("<iq", "<ping");
+    server_->received.clear();
+    return "<iq type='result' from='localhost' id='" + id + "'/>";
+  };
+  const std::string room = "trip@conference.localhost";
+  server_->write(fmt::format("<message from='alice@localhost/x' to='bob@localhost'><x xmlns='jabber:x:conference' "
+                             "jid='{}' reason='欢迎'/><group xmlns='urn:velotrix:chat:group' id='trip' "
+                             "subject='周末自驾'/></message>",
+                             room) +
+                 pong());
+  ASSERT_TRUE(server_->readUntil("disco#info"));
+  server_->write(
+      fmt::format("<iq type='result' from='{}' id='{}'><query "
+                  "xmlns='http://jabber.org/protocol/disco#info'/></iq>",
+                  room, server_->idOf("<iq", "<query xmlns='http://jabber.org/protocol/disco#info'")));
+  server_->write(pong());
+  ASSERT_TRUE(env_.runUntil([&] { return groups.has_value(); }, 10));
+  EXPECT_EQ(*groups, (std::vector<sdk::ChatGroup>{{"trip", "周末自驾", false}}));
+}
+
 // A standard client may send a message without an id. A copy the server hands out again
 // (offline storage's, to an app that died before acknowledging it) is the same message,
 // kept once: by the id the server's archive gave it, else by who sent it, when the server
