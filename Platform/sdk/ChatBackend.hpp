@@ -116,6 +116,9 @@ class ChatBackend {
   // app never kept (it died first, or the write failed) comes again; one whose senders ask
   // to hear that a message arrived tells them now, and only of those kept.
   virtual void messagesKept(std::vector<std::uint64_t> /*kept*/, std::vector<std::uint64_t> /*dropped*/) {}
+  // Those the app failed to write (or that the store lost with their batch): still open. A
+  // backend that can read them again from the server does so now.
+  virtual void messagesNotKept(std::vector<std::uint64_t> /*marks*/) {}
   // Fetches a file the server holds into `destination` (written whole or not at all).
   virtual void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) = 0;
 

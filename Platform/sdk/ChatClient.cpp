@@ -7,10 +7,14 @@
 #include "Platform/sdk/ChatStore.hpp"
 #include "Platform/sdk/PostedOnce.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <limits>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -27,6 +31,26 @@ constexpr double kChatFileSendTimeout = 120;
 
 std::int64_t chatNowMs() {
   return static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
+}
+
+// The name of a message's downloaded file, keyed as the message is: an id alone is anyone's
+// to reuse (a group's members see every id). The conversation, the sender and the id, each
+// with all but letters and digits written "_XX", joined by dots: no two messages' names
+// meet, and none meets the id-only names of files fetched before (their messages keep
+// their paths).
+std::string chatFileName(const ChatMessageKey& key, bool thumbnail, const std::string& extension) {
+  std::string name;
+  for (const std::string* part : {&key.peer, &key.sender, &key.messageId}) {
+    if (!name.empty()) { name += '.'; }
+    for (char c : *part) {
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        name += c;
+      } else {
+        name += fmt::format("_{:02X}", static_cast<unsigned char>(c));
+      }
+    }
+  }
+  return name + (thumbnail ? "-thumb" : "") + extension;
 }
 
 }  // namespace
@@ -138,14 +162,11 @@ class ChatClient::Sink : public ChatBackendSink {
   void readAcked(const ChatReceipt& receipt) override {
     auto client = storeClient();
     if (!client) { return; }
-    // Only a stored message of ours is marked: an ack for another is forged or stale.
-    if (!client->store_->markReadAcked(receipt.messageId, client->storeUser_)) { return; }
-    // The receipt names the reader, which is the conversation of a single chat only.
-    for (auto it = client->live_.lower_bound({receipt.messageId, client->storeUser_, {}});
-         it != client->live_.end() && it->first.messageId == receipt.messageId &&
-         it->first.sender == client->storeUser_;
-         ++it) {
-      if (auto message = it->second.lock()) { message->isReadAcked = true; }
+    // Only a stored 1:1 message of ours to the reader is marked: anyone can send a marker
+    // for any id, and a group's members see every id.
+    if (!client->store_->markReadAcked(receipt.messageId, client->storeUser_, receipt.from)) { return; }
+    if (auto message = client->liveMessage({receipt.messageId, client->storeUser_, receipt.from})) {
+      if (message->kind == ChatKind::Single) { message->isReadAcked = true; }
     }
     client->notifyLater([receipt](ChatClientObserver& o) { o.onReadAck(receipt); });
   }
@@ -898,8 +919,13 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
 }
 
 void ChatClient::confirmKept(std::uint64_t mark, Taken taken) {
-  // A write that failed says nothing: the backend hands the message out again.
-  if (mark == 0 || taken == Taken::Failed) { return; }
+  if (mark == 0) { return; }
+  // A write that failed leaves the message open: the backend hands it out again (now, where
+  // it can read it again; else with the next connection).
+  if (taken == Taken::Failed) {
+    if (backend_) { backend_->messagesNotKept({mark}); }
+    return;
+  }
   // Once the store has it on disk: a message the app would lose with a crash before the
   // commit comes again instead, and its sender hears nothing of it before. One word to the
   // backend per commit; what a batch the store lost held is not in it.
@@ -909,8 +935,7 @@ void ChatClient::confirmKept(std::uint64_t mark, Taken taken) {
     return live ? live->batchesLost() : 0;
   };
   if (kept_->lostAt != lost()) {
-    kept_->kept.clear();
-    kept_->dropped.clear();
+    notKept(backend_.get(), *kept_);
     kept_->lostAt = lost();
   }
   (taken == Taken::Kept ? kept_->kept : kept_->dropped).push_back(mark);
@@ -919,12 +944,20 @@ void ChatClient::confirmKept(std::uint64_t mark, Taken taken) {
   auto tell = [backend = std::weak_ptr<ChatBackend>(backend_), kept = kept_, lost] {
     kept->told = false;
     auto live = backend.lock();
+    if (!live) { return; }
+    if (kept->lostAt != lost()) { return notKept(live.get(), *kept); }
     auto words = std::pair{std::exchange(kept->kept, {}), std::exchange(kept->dropped, {})};
-    if (!live || kept->lostAt != lost()) { return; }
     live->messagesKept(std::move(words.first), std::move(words.second));
   };
   if (store_) { return store_->afterCommit(std::move(tell)); }
   tell();
+}
+
+void ChatClient::notKept(ChatBackend* backend, Kept& words) {
+  // The batch that held them was lost: open again, as a failed write leaves them.
+  std::vector<std::uint64_t> marks = std::exchange(words.kept, {});
+  for (auto mark : std::exchange(words.dropped, {})) { marks.push_back(mark); }
+  if (!marks.empty() && backend) { backend->messagesNotKept(std::move(marks)); }
 }
 
 void ChatClient::keepLive(const std::shared_ptr<ChatMessage>& message) {
@@ -978,11 +1011,9 @@ void ChatClient::fetchFile(const std::shared_ptr<ChatMessage>& message, bool thu
   size_t index = static_cast<size_t>(body - message->bodies.begin());
   std::string remote = thumbnail && !body->thumbnailRemotePath.empty() ? body->thumbnailRemotePath : body->remotePath;
   if (remote.empty()) { return finish(base::Error{kChatErrorNotFound, "the file has no address"}); }
-  std::string safeId;
-  for (char c : message->messageId) { safeId += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_'; }
   auto extension = std::filesystem::path(body->displayName).extension().string();
   if (extension.size() > 8) { extension.clear(); }
-  auto destination = (store_->filesDir() / (safeId + (thumbnail ? "-thumb" : "") + extension)).string();
+  auto destination = (store_->filesDir() / chatFileName(message->key(), thumbnail, extension)).string();
   (thumbnail ? body->thumbnailState : body->attachmentState) = AttachmentState::Downloading;
   auto handle = [weak = weak_from_this(), message, index, thumbnail, destination,
                  finish](const base::Result<base::Ok>& result) {
@@ -1006,6 +1037,10 @@ void ChatClient::fetchFile(const std::shared_ptr<ChatMessage>& message, bool thu
     base::Status status = result.ok() ? base::Status(base::Ok{}) : base::Status(result.error());
     finish(status);
   };
+  // The name is this message's alone, and a download never replaces a file: one there is
+  // this message's, fetched whole before.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(destination, ec)) { return handle(base::Ok{}); }
   backend_->download(remote, destination,
                      postedOnce<base::Result<base::Ok>>(std::move(handle), base::Result<base::Ok>(kCancelled)));
 }
@@ -1026,7 +1061,7 @@ void ChatClient::acknowledgeRead(const std::shared_ptr<ChatMessage>& message) {
   }
   message->isReadAcked = true;
   stored->isReadAcked = true;
-  store_->markReadAcked(stored->messageId, stored->from);
+  store_->markReadAckSent(stored->key());
   (void)backend_->sendReadAck(*stored);  // best effort: a lost read mark only leaves "unread" on the other side
 }
 

@@ -241,6 +241,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
     std::vector<std::uint64_t> kept, dropped;  // ChatMessage::wireMark of each since the last word
   };
   std::shared_ptr<Kept> kept_ = std::make_shared<Kept>();
+  static void notKept(ChatBackend* backend, Kept& words);
   std::map<std::uint64_t, PendingSend> pendingSends_;  // by send
   std::map<ChatMessageKey, int> atBackend_;            // sends the backend has not answered yet, by message
   std::set<std::pair<double, std::uint64_t>> sendDeadlines_;

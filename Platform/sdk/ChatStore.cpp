@@ -699,11 +699,20 @@ bool ChatStore::setDeliveryState(const ChatMessageKey& key, ChatDeliveryState st
               Moves::kNothing);
 }
 
-bool ChatStore::markReadAcked(const std::string& messageId, const std::string& sender) {
+bool ChatStore::markReadAcked(const std::string& messageId, const std::string& sender, const std::string& reader) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  return exec("UPDATE messages SET readAcked = 1 WHERE id = ? AND sender = ?", {chatBind(messageId), chatBind(sender)},
-              Moves::kNothing);
+  return exec(
+      "UPDATE messages SET readAcked = 1 WHERE id = ?1 AND sender = ?2 AND peer = ?3 AND receiver = ?3 AND kind = ?4",
+      {chatBind(messageId), chatBind(sender), chatBind(reader), chatBind(static_cast<int>(ChatKind::Single))},
+      Moves::kNothing);
+}
+
+bool ChatStore::markReadAckSent(const ChatMessageKey& key) {
+  std::lock_guard lock(mutex_);
+  joinBatch();
+  return exec("UPDATE messages SET readAcked = 1 WHERE id = ? AND sender = ? AND peer = ?",
+              {chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)}, Moves::kNothing);
 }
 
 bool ChatStore::markAllRead(const std::string& peer) {

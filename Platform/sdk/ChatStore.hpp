@@ -115,7 +115,12 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
                          const std::string& receiver);
   // The server's answer to a send, written in place: only the delivery state changes.
   bool setDeliveryState(const ChatMessageKey& key, ChatDeliveryState state);
-  bool markReadAcked(const std::string& messageId, const std::string& sender);
+  // `reader`'s read marker, written in place: it counts only for a 1:1 message `sender`
+  // sent to `reader` (a group's or a room's is never marked by one). Whether there was
+  // such a message to mark.
+  bool markReadAcked(const std::string& messageId, const std::string& sender, const std::string& reader);
+  // The account told the sender of that received message that it read it.
+  bool markReadAckSent(const ChatMessageKey& key);
   bool updateExt(const ChatMessageKey& key, const base::Value& ext);
   bool deleteMessage(const ChatMessageKey& key);
   bool deleteAllMessages(const std::string& peer);

@@ -49,6 +49,7 @@ namespace {
   X(xmpp_stanza_get_text)                 \
   X(xmpp_stanza_get_type)                 \
   X(xmpp_stanza_new)                      \
+  X(xmpp_stanza_new_from_string)          \
   X(xmpp_stanza_release)                  \
   X(xmpp_stanza_set_attribute)            \
   X(xmpp_stanza_set_name)                 \
@@ -191,6 +192,9 @@ const char* xmpp_stanza_get_ns(xmpp_stanza_t* stanza) {
 }
 xmpp_stanza_t* xmpp_stanza_new(xmpp_ctx_t* ctx) {
   return sdk::strophe().xmpp_stanza_new(ctx);
+}
+xmpp_stanza_t* xmpp_stanza_new_from_string(xmpp_ctx_t* ctx, const char* str) {
+  return sdk::strophe().xmpp_stanza_new_from_string(ctx, str);
 }
 int xmpp_stanza_release(xmpp_stanza_t* stanza) {
   return sdk::strophe().xmpp_stanza_release(stanza);

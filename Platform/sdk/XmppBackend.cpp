@@ -8,6 +8,7 @@
 #include "Platform/sdk/XmppAckLedger.hpp"
 #include "Platform/sdk/XmppMemory.hpp"
 #include "Platform/sdk/XmppMessageForm.hpp"
+#include "Platform/sdk/XmppRequests.hpp"
 #include "Platform/sdk/XmppRooms.hpp"
 #include "Platform/sdk/XmppUploads.hpp"
 #include "Platform/sdk/XmppWire.hpp"
@@ -34,6 +35,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -78,6 +80,11 @@ bool xmppReachable(const std::string& host, int port) {
   close(fd);
   return ok;
 }
+
+// A request nobody answers ends as a failure after this long (on the app's clock).
+constexpr double kRequestTimeoutSeconds = 60;
+// Names tried when someone else holds ours in a room, before the entry is given up.
+constexpr int kNickTries = 5;
 
 std::int64_t xmppNowMs() {
   return static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
@@ -197,7 +204,8 @@ class XmppBackend : public ChatBackend,
           rooms_.invite(group, invitee, request.welcomeMessage);
         }
         // Answered after a round trip: by then the server has routed the invitations.
-        sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
+        sendIq(config_.domain,
+               "<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
                [this, reply, group](xmpp_stanza_t* answer) {
                  if (!answer) {
                    return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNetwork, "connection lost"}); });
@@ -273,6 +281,10 @@ class XmppBackend : public ChatBackend,
     if (wordWanted_.load()) { wake(); }
   }
 
+  void messagesNotKept(std::vector<std::uint64_t> marks) override {
+    post([this, marks = std::move(marks)] { rooms_.notKept(marks); });
+  }
+
   void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) override {
     files_->async([remotePath, destination, reply = tracked(std::move(reply))] {
       auto status = XmppUploads::transfer(remotePath, destination, /*upload=*/false);
@@ -297,7 +309,8 @@ class XmppBackend : public ChatBackend,
 
   void disbandGroup(const std::string& groupId, Reply<base::Ok> reply) override {
     post([this, groupId, reply = tracked(std::move(reply))] {
-      sendIq(fmt::format("<iq type='set' to='{}' id='{{id}}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
+      sendIq(roomJid(groupId),
+             fmt::format("<iq type='set' to='{}' id='{{id}}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
                          "<destroy/></query></iq>",
                          xmppEscape(roomJid(groupId))),
              [this, groupId, reply](xmpp_stanza_t* result) {
@@ -350,25 +363,14 @@ class XmppBackend : public ChatBackend,
 
   void fetchContacts(Reply<std::vector<ChatBuddy>> reply) override {
     post([this, reply = tracked(std::move(reply))] {
-      sendIq("<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>", [this, reply](xmpp_stanza_t* result) {
-        std::vector<ChatBuddy> list;
-        xmpp_stanza_t* query = result ? xmpp_stanza_get_child_by_ns(result, "jabber:iq:roster") : nullptr;
-        for (xmpp_stanza_t* item = query ? xmpp_stanza_get_children(query) : nullptr; item;
-             item = xmpp_stanza_get_next(item)) {
-          const char* jid = xmpp_stanza_get_attribute(item, "jid");
-          const char* sub = xmpp_stanza_get_attribute(item, "subscription");
-          const char* ask = xmpp_stanza_get_attribute(item, "ask");
-          std::string subscription = sub ? sub : "";
-          if (!jid || xmppNode(jid).empty()) { continue; }
-          list.push_back(ChatBuddy{xmppNode(jid), subscription == "both" || subscription == "to" ? 1 : 0,
-                                   ask && std::string(ask) == "subscribe"});
-        }
-        bool ok = result != nullptr;
-        toMain([reply, list, ok](XmppBackend&) {
-          reply(ok ? base::Result<std::vector<ChatBuddy>>(list)
-                   : base::Result<std::vector<ChatBuddy>>(base::Error{kChatErrorNetwork, "no roster"}));
-        });
-      });
+      sendIq({}, "<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>",
+             [this, reply](xmpp_stanza_t* result) {
+               auto list = readRoster(result);
+               toMain([reply, list](XmppBackend&) {
+                 reply(list ? base::Result<std::vector<ChatBuddy>>(*list)
+                            : base::Result<std::vector<ChatBuddy>>(base::Error{kChatErrorNetwork, "no roster"}));
+               });
+             });
     });
   }
 
@@ -377,8 +379,8 @@ class XmppBackend : public ChatBackend,
 
   // ---- XmppRooms::Link, loop thread.
   void sendStanza(const std::string& xml) override { sendXml(xml); }
-  void sendRequest(std::string xml, std::function<void(xmpp_stanza_t*)> done) override {
-    sendIq(std::move(xml), std::move(done));
+  void sendRequest(const std::string& to, std::string xml, std::function<void(xmpp_stanza_t*)> done) override {
+    sendIq(to, std::move(xml), std::move(done));
   }
   void enterRoom(const std::string& room, std::function<void(base::Status)> done) override {
     joinRoom(room, std::move(done));
@@ -582,6 +584,7 @@ class XmppBackend : public ChatBackend,
     endSession();
     user_ = username;
     rooms_.setUser(username);
+    requests_.setAccount(userJid(username), config_.domain);
     form_.setUser(username);
     password_ = password;
     wanted_ = true;
@@ -616,6 +619,9 @@ class XmppBackend : public ChatBackend,
     }
     joined_.clear();
     occupants_.clear();
+    occupantJids_.clear();
+    nicks_.clear();
+    nickTries_.clear();
     rooms_.signedOut();
     acks_.clear();
     asked_.clear();
@@ -677,8 +683,9 @@ class XmppBackend : public ChatBackend,
       smEnable();
       // The roster first: subscription answers reach only sessions that asked for it, and
       // the requests the server hands out again are told from answers by it.
-      sendIq("<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>",
+      sendIq({}, "<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>",
              [this](xmpp_stanza_t* result) { rosterLoaded(result); });
+      askServerTime();
       sendXml("<presence/>");
       collectingOffline_ = true;
       // The server answers the ping after it has pushed what it kept offline. A connection
@@ -686,7 +693,8 @@ class XmppBackend : public ChatBackend,
       // sign-in ends with the answer, not before: until the server has taken the presence,
       // what a peer sends goes to offline storage, so the account is not reachable yet.
       const bool signingIn = signInReply_ != nullptr;
-      sendIq("<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
+      sendIq(config_.domain,
+             "<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
              [this](xmpp_stanza_t* answer) {
                collectingOffline_ = false;
                if (auto reply = answer ? std::exchange(signInReply_, nullptr) : nullptr) {
@@ -718,8 +726,11 @@ class XmppBackend : public ChatBackend,
     smOn_ = false;
     acks_.stopCounting();
     occupants_.clear();
+    occupantJids_.clear();
+    nicks_.clear();
+    nickTries_.clear();
     rooms_.disconnected();
-    for (auto& [id, done] : std::exchange(iqWaiting_, {})) { done(nullptr); }
+    for (auto& done : requests_.closeAll()) { done(nullptr); }
     for (auto& [room, done] : std::exchange(joinWaiting_, {})) {
       done(base::Error{kChatErrorNetwork, "the connection ended"});
     }
@@ -1060,14 +1071,25 @@ class XmppBackend : public ChatBackend,
     unreceiptedById_.clear();
   }
 
-  // `xml` holds "{id}" where the request id goes; `done` gets the answer, or null when
-  // the connection ended first.
-  void sendIq(std::string xml, std::function<void(xmpp_stanza_t*)> done) {
-    std::string id = fmt::format("q{}", nextId_++);
+  // A request to `to` (empty: the person's own account). `xml` holds "{id}" where the
+  // request id goes; `done` gets the answer from `to`, an error of our own when none came in
+  // time, or null when the connection ended first.
+  void sendIq(const std::string& to, std::string xml, std::function<void(xmpp_stanza_t*)> done) {
+    std::string id = requests_.open(to, std::move(done));
     auto at = xml.find("{id}");
     if (at != std::string::npos) { xml.replace(at, 4, id); }
-    iqWaiting_[id] = std::move(done);
     sendXml(xml);
+    later(kRequestTimeoutSeconds, [this, id] {
+      auto done = requests_.expire(id);
+      if (!done) { return; }
+      const std::string text = fmt::format(
+          "<iq type='error' id='{}'><error type='wait'><remote-server-timeout "
+          "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>",
+          id);
+      xmpp_stanza_t* timedOut = xmpp_stanza_new_from_string(ctx_, text.c_str());
+      done(timedOut);
+      if (timedOut) { xmpp_stanza_release(timedOut); }
+    });
   }
 
   static int onIqStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
@@ -1077,26 +1099,95 @@ class XmppBackend : public ChatBackend,
     const char* type = xmpp_stanza_get_type(stanza);
     std::string t = type ? type : "";
     if (id && (t == "result" || t == "error")) {
-      auto it = self->iqWaiting_.find(id);
-      if (it != self->iqWaiting_.end()) {
-        auto done = std::move(it->second);
-        self->iqWaiting_.erase(it);
-        done(stanza);
-      }
+      // Only from whom it was asked: any account can send the app an answer.
+      if (auto done = self->requests_.take(id, xmpp_stanza_get_from(stanza))) { done(stanza); }
     }
     return 1;
+  }
+
+  // How far this device's clock is from the server's (XEP-0202): where a room sent no
+  // stamp, the rooms place a message by the server's time, never by this device's alone.
+  void askServerTime() {
+    const double askedAt = base::Clock::current().now();
+    sendIq(config_.domain,
+           "<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><time xmlns='urn:xmpp:time'/></iq>",
+           [this, askedAt](xmpp_stanza_t* answer) {
+             xmpp_stanza_t* time =
+                 answer ? xmpp_stanza_get_child_by_name_and_ns(answer, "time", "urn:xmpp:time") : nullptr;
+             const std::string utc = time ? xmppChildText(ctx_, time, "utc", nullptr) : "";
+             const std::int64_t server = xmppStampMs(utc.empty() ? nullptr : utc.c_str(), 0);
+             if (server <= 0) { return; }
+             // Taken as the server's time halfway through the round trip.
+             rooms_.setServerClock(server, (askedAt + base::Clock::current().now()) / 2);
+           });
   }
 
   // ---- Rooms.
   void joinRoom(const std::string& room, std::function<void(base::Status)> done) {
     joinWaiting_[room] = std::move(done);
-    sendXml(rooms_.joinPresence(room));
+    nicks_.try_emplace(room, user_);
+    sendXml(rooms_.joinPresence(room, nicks_[room]));
+  }
+
+  // Someone else holds our nickname in the room (anyone may take a free one while we are
+  // away): we enter under another, and the group stays ours.
+  bool enterUnderAnotherName(const std::string& room) {
+    auto& tries = nickTries_[room];
+    if (++tries > kNickTries) { return false; }
+    std::random_device random;
+    nicks_[room] = fmt::format("{}~{:04x}", user_, random() & 0xFFFFu);
+    sendXml(rooms_.joinPresence(room, nicks_[room]));
+    return true;
+  }
+
+  // Who said a message of the room: the account the room names (the occupant's real
+  // address, shown to members of our groups; a page of the archive carries it as the room
+  // kept it), never the nickname, which anyone may pick. None: our own echo.
+  std::optional<std::string> groupAuthor(xmpp_stanza_t* stanza, const std::string& room, const std::string& nick,
+                                         bool live) {
+    std::string real;
+    if (live) {
+      auto occupants = occupantJids_.find(room);
+      if (occupants != occupantJids_.end()) {
+        if (auto it = occupants->second.find(nick); it != occupants->second.end()) { real = it->second; }
+      }
+    } else {
+      // The room adds the sender's address last; a member may have put one of its own before it.
+      for (xmpp_stanza_t* c = xmpp_stanza_get_children(stanza); c; c = xmpp_stanza_get_next(c)) {
+        const char* name = xmpp_stanza_get_name(c);
+        const char* ns = xmpp_stanza_get_ns(c);
+        if (!name || !ns || std::string_view(name) != "x" || std::string_view(ns) != kXmppMucUserNs) { continue; }
+        xmpp_stanza_t* item = xmpp_stanza_get_child_by_name(c, "item");
+        const char* jid = item ? xmpp_stanza_get_attribute(item, "jid") : nullptr;
+        real = jid ? xmppNode(jid) + "@" + xmppDomain(jid) : "";
+      }
+    }
+    if (!real.empty() && real != "@") {
+      if (xmppSameAddress(real, userJid(user_))) { return std::nullopt; }
+      return xmppSameAddress(xmppDomain(real.c_str()), config_.domain) ? xmppNode(real.c_str()) : real;
+    }
+    // A room that hides who its occupants are: the nickname is all there is, but ours is
+    // never taken for the person: live, only we can hold it; earlier, our echo carries its
+    // id as its origin-id, as this app sends it.
+    auto ours = nicks_.find(room);
+    if (live && ours != nicks_.end() && nick == ours->second) { return std::nullopt; }
+    if (nick != user_) { return nick; }
+    if (!live) {
+      const char* id = xmpp_stanza_get_id(stanza);
+      xmpp_stanza_t* origin = xmpp_stanza_get_child_by_name_and_ns(stanza, "origin-id", kXmppSidNs);
+      const char* originId = origin ? xmpp_stanza_get_attribute(origin, "id") : nullptr;
+      if (id && originId && std::string_view(id) == originId) { return std::nullopt; }
+    }
+    return roomJid(room) + "/" + nick;
   }
 
   void leaveRoom(const std::string& room) override {
     if (joined_.erase(room) == 0) { return; }
     occupants_.erase(room);
-    sendXml(fmt::format("<presence to='{}/{}' type='unavailable'/>", xmppEscape(roomJid(room)), xmppEscape(user_)));
+    occupantJids_.erase(room);
+    auto nick = nicks_.extract(room);
+    sendXml(fmt::format("<presence to='{}/{}' type='unavailable'/>", xmppEscape(roomJid(room)),
+                        xmppEscape(nick.empty() ? user_ : nick.mapped())));
   }
 
   static int onPresenceStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
@@ -1120,8 +1211,15 @@ class XmppBackend : public ChatBackend,
       const char* code = xmpp_stanza_get_attribute(c, "code");
       if (name && std::string(name) == "status" && code) { codes.insert(code); }
     }
-    bool self = codes.contains("110") || nick == user_;
+    // Only the room's word makes a presence ours: anyone may take our nickname while we are out.
+    auto ourNick = nicks_.find(room);
+    bool self = codes.contains("110") || (joined_.contains(room) && ourNick != nicks_.end() && nick == ourNick->second);
     if (type == "error") {
+      xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(stanza, "error");
+      if (error && xmpp_stanza_get_child_by_name(error, "conflict") && joinWaiting_.contains(room) &&
+          enterUnderAnotherName(room)) {
+        return;
+      }
       if (auto it = joinWaiting_.find(room); it != joinWaiting_.end()) {
         auto done = std::move(it->second);
         joinWaiting_.erase(it);
@@ -1130,6 +1228,13 @@ class XmppBackend : public ChatBackend,
       return;
     }
     bool destroyed = x && xmpp_stanza_get_child_by_name(x, "destroy");
+    xmpp_stanza_t* item = x ? xmpp_stanza_get_child_by_name(x, "item") : nullptr;
+    const char* realJid = item ? xmpp_stanza_get_attribute(item, "jid") : nullptr;
+    if (type == "unavailable") {
+      if (auto known = occupantJids_.find(room); known != occupantJids_.end()) { known->second.erase(nick); }
+    } else if (realJid) {
+      occupantJids_[room][nick] = xmppNode(realJid) + "@" + xmppDomain(realJid);
+    }
     if (self) {
       if (type == "unavailable") {
         joined_.erase(room);
@@ -1142,6 +1247,8 @@ class XmppBackend : public ChatBackend,
         return;
       }
       joined_.insert(room);
+      nicks_[room] = nick;
+      nickTries_.erase(room);
       rooms_.entered(room);
       if (auto it = joinWaiting_.find(room); it != joinWaiting_.end()) {
         auto done = std::move(it->second);
@@ -1169,17 +1276,29 @@ class XmppBackend : public ChatBackend,
   // other half of a friendship, approved here rather than shown as a new request, or the
   // server would hand it out at every sign-in.
   void rosterLoaded(xmpp_stanza_t* result) {
-    xmpp_stanza_t* query = result ? xmpp_stanza_get_child_by_ns(result, "jabber:iq:roster") : nullptr;
+    for (const auto& buddy : readRoster(result).value_or(std::vector<ChatBuddy>{})) {
+      if (buddy.followState == 1 || buddy.isPendingApproval) { asked_.insert(buddy.username); }
+    }
+  }
+
+  // The roster in the server's answer; none when it is no answer (an error, a time-out):
+  // that must not read as a list emptied.
+  std::optional<std::vector<ChatBuddy>> readRoster(xmpp_stanza_t* result) const {
+    const char* type = result ? xmpp_stanza_get_type(result) : nullptr;
+    if (!type || std::string_view(type) != "result") { return std::nullopt; }
+    std::vector<ChatBuddy> list;
+    xmpp_stanza_t* query = xmpp_stanza_get_child_by_ns(result, "jabber:iq:roster");
     for (xmpp_stanza_t* item = query ? xmpp_stanza_get_children(query) : nullptr; item;
          item = xmpp_stanza_get_next(item)) {
       const char* jid = xmpp_stanza_get_attribute(item, "jid");
       const char* sub = xmpp_stanza_get_attribute(item, "subscription");
       const char* ask = xmpp_stanza_get_attribute(item, "ask");
-      std::string subscription = sub ? sub : "";
-      std::string who = xmppNode(jid);
-      bool ours = subscription == "to" || subscription == "both" || (ask && std::string_view(ask) == "subscribe");
-      if (!who.empty() && ours) { asked_.insert(who); }
+      const std::string subscription = sub ? sub : "";
+      if (!jid || xmppNode(jid).empty()) { continue; }
+      list.push_back(ChatBuddy{xmppNode(jid), subscription == "both" || subscription == "to" ? 1 : 0,
+                               ask && std::string_view(ask) == "subscribe"});
     }
+    return list;
   }
 
   void buddyPresence(xmpp_stanza_t* stanza, const char* from, const std::string& type) {
@@ -1256,14 +1375,24 @@ class XmppBackend : public ChatBackend,
     }
     if (auto* displayed = xmpp_stanza_get_child_by_name_and_ns(stanza, "displayed", kXmppMarkersNs)) {
       const char* readId = xmpp_stanza_get_attribute(displayed, "id");
-      if (readId && !sender.empty()) {
+      // From a person, one to one: the store marks only our message to that person.
+      const bool person = type != "groupchat" && xmppSameAddress(xmppDomain(from), config_.domain);
+      if (readId && !sender.empty() && person) {
         ChatReceipt receipt{readId, sender};
         toSinkKept([receipt](ChatBackendSink& sink) { sink.readAcked(receipt); });
       }
       return;
     }
     if (rooms_.message(stanza)) { return; }  // invitations, join applications
-    auto parsed = form_.parse(ctx_, stanza, groups_, xmppNowMs());
+    std::string author;
+    if (type == "groupchat") {
+      const std::string room = xmppNode(from);
+      const bool live = !xmppStampBy(stanza, roomJid(room));
+      auto who = groupAuthor(stanza, room, xmppResource(from), live);
+      if (!who) { return; }  // our own echo
+      author = *who;
+    }
+    auto parsed = form_.parse(ctx_, stanza, groups_, xmppNowMs(), author);
     // Nobody takes it in without a sink: unacknowledged, the sender sees it undelivered.
     if (!parsed || !hasSink_) { return; }
     if (parsed->kind == ChatKind::Group) {
@@ -1278,7 +1407,8 @@ class XmppBackend : public ChatBackend,
                             xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id));
     }
     if (parsed->wireMark == 0) { parsed->wireMark = smHandOver(std::move(receipt)); }
-    bool delayed = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kXmppDelayNs) != nullptr;
+    // Kept for us by the server while we were away (its own stamp, not one a sender wrote).
+    bool delayed = xmppStampBy(stanza, config_.domain) != nullptr;
     if (delayed && collectingOffline_) {
       offline_.push_back(parsed);
       return;
@@ -1320,10 +1450,13 @@ class XmppBackend : public ChatBackend,
   bool collectingOffline_ = false;
   std::vector<std::shared_ptr<ChatMessage>> offline_;
   std::vector<std::function<void(bool online)>> outbox_;
-  std::map<std::string, std::function<void(xmpp_stanza_t*)>> iqWaiting_;
+  XmppRequests requests_;
   std::map<std::string, std::function<void(base::Status)>> joinWaiting_;
   std::set<std::string> joined_;
   std::map<std::string, std::set<std::string>> occupants_;
+  std::map<std::string, std::map<std::string, std::string>> occupantJids_;  // by room, nickname: real bare address
+  std::map<std::string, std::string> nicks_;                                // by room: the nickname we go by there
+  std::map<std::string, int> nickTries_;                                    // by room: other names tried this entry
   std::set<std::string> sentSingles_;
   struct Unreceipted {
     std::string id;

@@ -61,8 +61,8 @@ std::string XmppMessageForm::stanza(const ChatMessage& message) const {
 }
 
 std::shared_ptr<ChatMessage> XmppMessageForm::parse(xmpp_ctx_t* ctx, xmpp_stanza_t* stanza,
-                                                    const std::map<std::string, ChatGroup>& groups,
-                                                    std::int64_t nowMs) const {
+                                                    const std::map<std::string, ChatGroup>& groups, std::int64_t nowMs,
+                                                    const std::string& author) const {
   const char* from = xmpp_stanza_get_from(stanza);
   const char* typeText = xmpp_stanza_get_type(stanza);
   const char* idText = xmpp_stanza_get_id(stanza);
@@ -81,10 +81,10 @@ std::shared_ptr<ChatMessage> XmppMessageForm::parse(xmpp_ctx_t* ctx, xmpp_stanza
   if (type == "groupchat") {
     std::string room = sender;
     std::string nick = xmppResource(from);
-    if (nick.empty() || nick == user_ || xmppDomain(from) != conference_) { return nullptr; }
+    if (nick.empty() || author.empty() || xmppDomain(from) != conference_) { return nullptr; }
     // Room history: what a group missed while away (the store keeps one copy); chat rooms ask for none.
-    if (delay && !groups.contains(room)) { return nullptr; }
-    m->from = nick;
+    if (xmppStampBy(stanza, roomJid(room)) && !groups.contains(room)) { return nullptr; }
+    m->from = author;
     m->to = room;
     m->groupSenderName = nick;
     m->kind = groups.contains(room) ? ChatKind::Group : ChatKind::ChatRoom;

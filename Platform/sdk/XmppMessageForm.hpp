@@ -29,14 +29,17 @@ class XmppMessageForm {
   std::string stanza(const ChatMessage& message) const;
 
   // The message `stanza` carries, or null when it is none to show: a chat state or a
-  // subject (no body), a headline, a sender of another server, our own echo in a room, a
-  // chat room's history. `groups` are the rooms that are groups of ours (others are chat
+  // subject (no body), a headline, a sender of another server, a room's message with no
+  // author (our own echo), a chat room's history. `groups` are the rooms that are groups of ours (others are chat
   // rooms). It is dated by the sender's time where it came with one (ours does), else by
   // the server's stamp where it waited there (offline storage, a room's history or
   // archive), else `nowMs`; its id is the sender's, else one that stays the same each time
   // the server hands it out (see xmppMessageKey).
+  // `author`: for a room's message, the account that said it (the caller asks the room;
+  // never the nickname alone, which anyone may pick), else empty.
   std::shared_ptr<ChatMessage> parse(xmpp_ctx_t* ctx, xmpp_stanza_t* stanza,
-                                     const std::map<std::string, ChatGroup>& groups, std::int64_t nowMs) const;
+                                     const std::map<std::string, ChatGroup>& groups, std::int64_t nowMs,
+                                     const std::string& author = {}) const;
 
  private:
   std::string userJid(const std::string& user) const { return user + "@" + domain_; }

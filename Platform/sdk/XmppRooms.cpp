@@ -38,13 +38,13 @@ constexpr const char* kRoomNameField = "muc#roomconfig_roomname";
 constexpr int kHistoryLength = 500;
 // Messages asked for per archive page (a server may send fewer: Prosody 50).
 constexpr int kArchivePage = 100;
-// A point's time is the server's stamp, or the arrival here of a live message, which this
-// device's clock dates; the server compares its own: a clock behind it must not hide
+// A point's time is the room's stamp, or the arrival here of a live message by the server's
+// clock as last measured; the server compares its own: a measure that is off must not hide
 // messages (what comes twice is dropped by the store).
 constexpr std::int64_t kClockAllowanceMs = 5 * 60 * 1000;
 // A page the archive failed to answer is asked again as a dropped connection is tried
-// again, this many times, before the room's history takes over.
-constexpr int kPageRetries = 5;
+// again, for as long as the connection lasts: the room's history holds only its newest
+// messages, and what it left out would never come.
 constexpr double kFirstRetrySeconds = 0.25;
 constexpr double kLastRetrySeconds = 4;
 
@@ -81,6 +81,12 @@ bool isError(xmpp_stanza_t* answer) {
   return !answer || attribute(answer, "type") != "result";
 }
 
+// No answer came in time: the list is not known to be empty, only not read yet.
+bool timedOut(xmpp_stanza_t* answer) {
+  xmpp_stanza_t* error = isError(answer) && answer ? xmpp_stanza_get_child_by_name(answer, "error") : nullptr;
+  return error && xmpp_stanza_get_child_by_name(error, "remote-server-timeout");
+}
+
 // The room's name from its disco#info answer, or empty.
 std::string roomName(xmpp_stanza_t* answer) {
   xmpp_stanza_t* query = answer ? xmpp_stanza_get_child_by_ns(answer, kDiscoInfoNs) : nullptr;
@@ -94,6 +100,11 @@ std::string roomName(xmpp_stanza_t* answer) {
 }
 
 }  // namespace
+
+std::int64_t XmppRooms::serverNowMs() const {
+  if (!serverMs_) { return nowMs(); }
+  return *serverMs_ + static_cast<std::int64_t>((base::Clock::current().now() - serverAt_) * 1000.0);
+}
 
 XmppRooms::XmppRooms(Link& link, std::string domain, std::string conference)
     : link_(link), domain_(std::move(domain)), conference_(std::move(conference)) {}
@@ -117,8 +128,9 @@ GroupResumePoint XmppRooms::pointOf(const std::string& room, xmpp_stanza_t* stan
       point.archiveId = attribute(c, "id");
     }
   }
-  xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kDelayNs);
-  point.time = xmppStampMs(delay ? xmpp_stanza_get_attribute(delay, "stamp") : nullptr, nowMs());
+  // The room's own stamp (its history, or the archive's, see archived); a member's says
+  // nothing of where the room is.
+  point.time = xmppStampMs(xmppStampBy(stanza, jid), serverNowMs());
   return point;
 }
 
@@ -127,7 +139,7 @@ std::int64_t XmppRooms::noteMessage(const std::string& room, std::int64_t timest
   auto& floor = floors_[room];
   const std::int64_t dated = std::max(timestamp, floor);
   floor = dated;
-  if (!point.empty()) {
+  if (!point.empty() && !frozen_.contains(room)) {
     // As the app keeps it: a time still to come is taken as the arrival.
     GroupResumePoint shown = point;
     shown.shownAt = std::min(dated, nowMs());
@@ -170,22 +182,53 @@ void XmppRooms::settled(const std::vector<std::uint64_t>& kept, const std::vecto
   }
 }
 
+void XmppRooms::notKept(const std::vector<std::uint64_t>& marks) {
+  for (auto mark : marks) {
+    if (!waitingMarks_.contains(mark)) { continue; }
+    auto room = std::find_if(unsettled_.begin(), unsettled_.end(), [mark](const auto& entry) {
+      return std::any_of(entry.second.begin(), entry.second.end(), [mark](const auto& w) { return w.first == mark; });
+    });
+    if (room == unsettled_.end()) { continue; }
+    // Neither it nor what came after it may move the point: all of it is asked for again,
+    // and what the app has already comes as repeats.
+    auto& waiting = room->second;
+    auto from = std::find_if(waiting.begin(), waiting.end(), [mark](const auto& w) { return w.first == mark; });
+    for (auto it = from; it != waiting.end(); ++it) {
+      waitingMarks_.erase(it->first);
+      settledAhead_.erase(it->first);
+    }
+    waiting.erase(from, waiting.end());
+    const std::string id = room->first;
+    if (waiting.empty()) { unsettled_.erase(room); }
+    refetch(id);
+  }
+}
+
+void XmppRooms::refetch(const std::string& room) {
+  auto archive = archives_.find(room);
+  if (archive == archives_.end() || !archive->second || !link_.inRoom(room)) {
+    // Without an archive the room's history brings it at the next entry: until then no
+    // point moves past it.
+    frozen_.insert(room);
+    return;
+  }
+  // Live messages wait for the pages again; those held already stay held.
+  std::vector<std::shared_ptr<ChatMessage>> held;
+  if (auto under = catchUps_.extract(room); !under.empty()) { held = std::move(under.mapped().held); }
+  startCatchUp(room);
+  catchUps_.at(room).held = std::move(held);
+}
+
 void XmppRooms::setPoint(const std::string& room, GroupResumePoint point) {
   points_[room] = point;
   floors_[room] = std::max(floors_[room], point.time);
   link_.tellSink([room, point](ChatBackendSink& sink) { sink.groupResumePoint(room, point); });
 }
 
-std::string XmppRooms::joinPresence(const std::string& room) {
+std::string XmppRooms::joinPresence(const std::string& room, const std::string& nick) {
   catchUpDue_.erase(room);
   std::string history = "<history maxstanzas='0'/>";
-  auto catchUp = catchUps_.find(room);
-  if (catchUp != catchUps_.end() && catchUp->second.history) {
-    const std::int64_t since = points_[room].time;
-    history = since > kClockAllowanceMs ? fmt::format("<history maxstanzas='{}' since='{}'/>", kHistoryLength,
-                                                      isoTime(since - kClockAllowanceMs))
-                                        : fmt::format("<history maxstanzas='{}'/>", kHistoryLength);
-  } else if (groups_.contains(room)) {
+  if (groups_.contains(room)) {
     auto point = points_.find(room);
     const bool known = point != points_.end() && !point->second.empty();
     auto archive = archives_.find(room);
@@ -205,7 +248,7 @@ std::string XmppRooms::joinPresence(const std::string& room) {
     }
   }
   return fmt::format("<presence to='{}/{}'><x xmlns='{}'>{}</x></presence>", xmppEscape(roomJid(room)),
-                     xmppEscape(user_), kMucNs, history);
+                     xmppEscape(nick.empty() ? user_ : nick), kMucNs, history);
 }
 
 std::string XmppRooms::groupConfig(const std::string& room, const std::string& name, std::uint64_t id) const {
@@ -216,6 +259,7 @@ std::string XmppRooms::groupConfig(const std::string& room, const std::string& n
       "<field var='muc#roomconfig_persistentroom'><value>1</value></field>"
       "<field var='muc#roomconfig_membersonly'><value>1</value></field>"
       "<field var='muc#roomconfig_publicroom'><value>0</value></field>"
+      "<field var='muc#roomconfig_whois'><value>anyone</value></field>"
       "<field var='muc#roomconfig_historylength'><value>{}</value></field>"
       "<field var='muc#roomconfig_roomname'><value>{}</value></field>"
       "</x></query></iq>",
@@ -244,20 +288,24 @@ void XmppRooms::connected() {
   legacyRead_ = false;
   legacyList_.clear();
   pending_ = 1;  // the list itself
-  link_.sendRequest(fmt::format("<iq type='get' id='{{id}}'><pubsub xmlns='{}'><items node='{}'/></pubsub></iq>",
+  link_.sendRequest({},
+                    fmt::format("<iq type='get' id='{{id}}'><pubsub xmlns='{}'><items node='{}'/></pubsub></iq>",
                                 kPubsubNs, kBookmarksNs),
                     [this](xmpp_stanza_t* answer) {
                       if (!answer) { return; }  // the next connection reads them again
+                      if (timedOut(answer)) { return connected(); }
                       xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(answer, "error");
                       if (!error || xmpp_stanza_get_child_by_name(error, "item-not-found")) {
                         return readBookmarks(answer, /*legacy=*/false);
                       }
                       // No bookmarks node on this server: the older list in private storage.
                       legacy_ = true;
-                      link_.sendRequest(fmt::format("<iq type='get' id='{{id}}'><query xmlns='jabber:iq:private'>"
+                      link_.sendRequest({},
+                                        fmt::format("<iq type='get' id='{{id}}'><query xmlns='jabber:iq:private'>"
                                                     "<storage xmlns='{}'/></query></iq>",
                                                     kLegacyBookmarksNs),
                                         [this](xmpp_stanza_t* legacyAnswer) {
+                                          if (legacyAnswer && timedOut(legacyAnswer)) { return connected(); }
                                           if (legacyAnswer) { readBookmarks(legacyAnswer, /*legacy=*/true); }
                                         });
                     });
@@ -297,7 +345,8 @@ void XmppRooms::readBookmarks(xmpp_stanza_t* answer, bool legacy) {
     if (room.empty() || xmppDomain(jid.c_str()) != conference_) { continue; }  // another service's room
     // A room disbanded while we were away would be made anew by entering it: ask first.
     ++pending_;
-    link_.sendRequest(fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
+    link_.sendRequest(roomJid(room),
+                      fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
                                   xmppEscape(roomJid(room)), kDiscoInfoNs),
                       [this, room, name](xmpp_stanza_t* info) {
                         if (!info) { return; }
@@ -337,6 +386,7 @@ void XmppRooms::answerWaiting() {
   if (!synced_ || pending_ > 0 || waiting_.empty()) { return; }
   // A round trip first: invitations the server already holds for us are in by its answer.
   link_.sendRequest(
+      domain_,
       fmt::format("<iq type='get' to='{}' id='{{id}}'><ping xmlns='urn:xmpp:ping'/></iq>", xmppEscape(domain_)),
       [this, replies = std::exchange(waiting_, {})](xmpp_stanza_t* answer) mutable {
         // An invitation came in ahead of the answer: listed too, once its room is known.
@@ -358,6 +408,7 @@ void XmppRooms::disconnected() {
     for (const auto& message : catchUp.held) { link_.letGo(message->wireMark); }
   }
   catchUpDue_.clear();
+  frozen_.clear();  // the next entry asks from the point, before what was not kept
   newest_.clear();
   newestAt_.clear();
 }
@@ -381,7 +432,7 @@ void XmppRooms::remember(const ChatGroup& group) {
   if (point == points_.end() || point->second.empty()) {
     // Made here: ours from now on, kept at once; the archive's newest id takes its place
     // once known (now when in the room already, else at the entry).
-    setPoint(group.groupId, GroupResumePoint{{}, nowMs()});
+    setPoint(group.groupId, GroupResumePoint{{}, serverNowMs()});
     if (link_.inRoom(group.groupId)) {
       askNewest(group.groupId);
     } else {
@@ -475,21 +526,12 @@ void XmppRooms::noteArchive(const std::string& room, xmpp_stanza_t* info) {
 void XmppRooms::entered(const std::string& room) {
   if (groups_.contains(room) && !archives_.contains(room)) {
     // Entered with its history this time (made here, or an invitation): known for the next.
-    link_.sendRequest(fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
+    link_.sendRequest(roomJid(room),
+                      fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
                                   xmppEscape(roomJid(room)), kDiscoInfoNs),
                       [this, room](xmpp_stanza_t* info) {
                         if (info && !isError(info)) { noteArchive(room, info); }
                       });
-  }
-  if (auto catchUp = catchUps_.find(room); catchUp != catchUps_.end() && catchUp->second.history) {
-    // Entered again for the room's history, which the server sends before it answers this.
-    link_.sendRequest(fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
-                                  xmppEscape(roomJid(room)), kDiscoInfoNs),
-                      [this, room, queryId = catchUp->second.queryId](xmpp_stanza_t* answer) {
-                        auto it = catchUps_.find(room);
-                        if (answer && it != catchUps_.end() && it->second.queryId == queryId) { endCatchUp(room); }
-                      });
-    return;
   }
   if (fresh_.erase(room) != 0 && groups_.contains(room)) { askNewest(room); }
   if (catchUpDue_.erase(room) != 0) { startCatchUp(room); }
@@ -499,7 +541,8 @@ void XmppRooms::askNewest(const std::string& room) {
   // The last item of the whole archive: what the room said before we were in is not ours.
   const std::string queryId = fmt::format("nw{}", nextId_++);
   newest_[queryId] = room;
-  link_.sendRequest(fmt::format("<iq type='set' to='{}' id='{{id}}'><query xmlns='{}' queryid='{}'>"
+  link_.sendRequest(roomJid(room),
+                    fmt::format("<iq type='set' to='{}' id='{{id}}'><query xmlns='{}' queryid='{}'>"
                                 "<set xmlns='{}'><max>1</max><before/></set></query></iq>",
                                 xmppEscape(roomJid(room)), kMamNs, queryId, kRsmNs),
                     [this, room, queryId](xmpp_stanza_t* answer) {
@@ -518,7 +561,7 @@ void XmppRooms::askNewest(const std::string& room) {
                           unsettled_.contains(room) || catchUps_.contains(room)) {
                         return;
                       }
-                      setPoint(room, GroupResumePoint{last, last.empty() || !at ? nowMs() : at.mapped()});
+                      setPoint(room, GroupResumePoint{last, last.empty() || !at ? serverNowMs() : at.mapped()});
                     });
 }
 
@@ -541,6 +584,7 @@ void XmppRooms::askArchive(const std::string& room, const std::string& after) {
   std::string start =
       catchUp.start.empty() ? "" : fmt::format("<field var='start'><value>{}</value></field>", catchUp.start);
   link_.sendRequest(
+      roomJid(room),
       fmt::format("<iq type='set' to='{}' id='{{id}}'><query xmlns='{}' queryid='{}'>"
                   "<x xmlns='{}' type='submit'><field var='FORM_TYPE' type='hidden'><value>{}</value></field>"
                   "{}</x><set xmlns='{}'><max>{}</max>{}</set></query></iq>",
@@ -555,19 +599,16 @@ void XmppRooms::askArchive(const std::string& room, const std::string& after) {
           xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(answer, "error");
           if (catchUp.start.empty() && error && xmpp_stanza_get_child_by_name(error, "item-not-found")) {
             // The archive no longer knows the id: from the time of the newest message the
-            // room sent, as far as this catch-up took it in.
+            // room sent, as far as this catch-up took it in (no time: the whole archive).
             const std::int64_t since = points_[room].time;
-            if (since <= 0) { return catchUpFromHistory(room); }
             catchUp.start = isoTime(std::max<std::int64_t>(0, since - kClockAllowanceMs));
             return askArchive(room, {});
           }
-          if (++catchUp.failures > kPageRetries) { return catchUpFromHistory(room); }
+          catchUp.failures = std::min(catchUp.failures + 1, 16);
           const double wait = std::min(kLastRetrySeconds, kFirstRetrySeconds * (1 << (catchUp.failures - 1)));
           return link_.later(wait, [this, room, after, queryId] {
             auto again = catchUps_.find(room);
-            if (again != catchUps_.end() && again->second.queryId == queryId && !again->second.history) {
-              askArchive(room, after);
-            }
+            if (again != catchUps_.end() && again->second.queryId == queryId) { askArchive(room, after); }
           });
         }
         catchUp.failures = 0;
@@ -577,22 +618,6 @@ void XmppRooms::askArchive(const std::string& room, const std::string& after) {
         if (complete != "true" && complete != "1" && !last.empty()) { return askArchive(room, last); }
         endCatchUp(room);
       });
-}
-
-void XmppRooms::catchUpFromHistory(const std::string& room) {
-  auto& catchUp = catchUps_.at(room);
-  catchUp.history = true;
-  catchUp.queryId = fmt::format("cu{}", nextId_++);  // a page still under way is stale now
-  floors_[room] = std::max(points_[room].time, points_[room].shownAt);
-  // The history is sent only to an occupant entering: out, and in again. Refused: what was
-  // held comes again with the next entry's catch-up, from the point it left unmoved.
-  link_.leaveRoom(room);
-  link_.enterRoom(room, [this, room, queryId = catchUp.queryId](base::Status entered) {
-    auto it = catchUps_.find(room);
-    if (entered.ok() || it == catchUps_.end() || it->second.queryId != queryId) { return; }
-    for (const auto& message : it->second.held) { link_.letGo(message->wireMark); }
-    catchUps_.erase(it);
-  });
 }
 
 void XmppRooms::endCatchUp(const std::string& room) {
@@ -605,7 +630,8 @@ void XmppRooms::endCatchUp(const std::string& room) {
 }
 
 bool XmppRooms::catchUpBrings(const std::string& room, xmpp_stanza_t* stanza) const {
-  if (!catchUps_.contains(room) || xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", kDelayNs)) { return false; }
+  // The room's history (its stamp) is no live message; a member's own stamp makes none.
+  if (!catchUps_.contains(room) || xmppStampBy(stanza, roomJid(room))) { return false; }
   return !pointOf(room, stanza).archiveId.empty();
 }
 
@@ -625,7 +651,7 @@ xmpp_stanza_t* XmppRooms::archived(xmpp_stanza_t* stanza) {
     // The archive's newest message at our first entry: only its time is wanted.
     xmpp_stanza_t* stamp = forwarded ? xmpp_stanza_get_child_by_name_and_ns(forwarded, "delay", kDelayNs) : nullptr;
     const char* at = stamp ? xmpp_stanza_get_attribute(stamp, "stamp") : nullptr;
-    if (at) { newestAt_[newest->first] = xmppStampMs(at, nowMs()); }
+    if (at) { newestAt_[newest->first] = xmppStampMs(at, serverNowMs()); }
     return nullptr;
   }
   auto it = catchUps_.find(room);
@@ -633,9 +659,15 @@ xmpp_stanza_t* XmppRooms::archived(xmpp_stanza_t* stanza) {
   xmpp_stanza_t* message = forwarded ? xmpp_stanza_get_child_by_name(forwarded, "message") : nullptr;
   const char* sender = message ? xmpp_stanza_get_from(message) : nullptr;
   if (!sender || xmppNode(sender) != room || xmppDomain(sender) != conference_) { return nullptr; }
+  // Dated by the archive alone, as the room's history is: a stamp the member put on its
+  // message stops being one (libstrophe removes no child; renamed, nothing reads it).
+  for (xmpp_stanza_t* own; (own = xmpp_stanza_get_child_by_name_and_ns(message, "delay", kDelayNs));) {
+    xmpp_stanza_set_name(own, "sender-delay");
+  }
   xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name_and_ns(forwarded, "delay", kDelayNs);
-  if (delay && !xmpp_stanza_get_child_by_name_and_ns(message, "delay", kDelayNs)) {
+  if (delay) {
     xmpp_stanza_t* copy = xmpp_stanza_copy(delay);
+    xmpp_stanza_set_attribute(copy, "from", roomJid(room).c_str());
     xmpp_stanza_add_child(message, copy);
     xmpp_stanza_release(copy);
   }
@@ -666,16 +698,15 @@ bool XmppRooms::message(xmpp_stanza_t* stanza) {
     if (room.empty() || xmppDomain(jid.c_str()) != conference_) { return true; }
     xmpp_stanza_t* ours = xmpp_stanza_get_child_by_name_and_ns(stanza, "group", kGroupNs);
     // A member from the invitation on: what was said since is theirs to read (one kept
-    // offline is stamped with the time it was sent).
-    xmpp_stanza_t* delay = xmpp_stanza_get_child_by_name_and_ns(stanza, "delay", "urn:xmpp:delay");
+    // offline is stamped by the server with the time it took it).
+    const char* stamp = xmppStampBy(stanza, domain_);
     auto point = points_.find(room);
     if (point != points_.end() && !point->second.empty()) {
       // A member already: it goes on from where it was.
     } else {
       // From the invitation on (taken while away: the server's stamp of it), kept at once,
       // before the entry: a kill before the room is entered still picks up from here.
-      const char* stamp = delay ? xmpp_stanza_get_attribute(delay, "stamp") : nullptr;
-      setPoint(room, GroupResumePoint{{}, xmppStampMs(stamp, nowMs())});
+      setPoint(room, GroupResumePoint{{}, xmppStampMs(stamp, serverNowMs())});
     }
     honourInvitation(room, attribute(ours, "subject"));
     return true;
@@ -711,8 +742,10 @@ bool XmppRooms::message(xmpp_stanza_t* stanza) {
 }
 
 void XmppRooms::honourInvitation(const std::string& room, const std::string& name) {
-  auto join = [this, room](const std::string& known) {
-    ChatGroup group{room, known, false};
+  auto join = [this, room](const std::string& named) {
+    // A group of ours keeps the name it has: an invitation from anyone names nothing.
+    auto ours = groups_.find(room);
+    ChatGroup group{room, ours != groups_.end() && !ours->second.subject.empty() ? ours->second.subject : named, false};
     remember(group);
     // The app lists it by its name from now on, not by the room's address.
     link_.tellSink([group](ChatBackendSink& sink) { sink.groupUpdated(group); });
@@ -720,19 +753,21 @@ void XmppRooms::honourInvitation(const std::string& room, const std::string& nam
       link_.enterRoom(room, [](base::Status) {});
     }
   };
-  // Another client's invitation names no group: the room's own name does. Whether the room
+  // The room's own name wins over the invitation's (which another client leaves out). Whether the room
   // keeps an archive is known before the entry, so a catch-up reads it.
   ++pending_;
-  link_.sendRequest(fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
+  link_.sendRequest(roomJid(room),
+                    fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
                                 xmppEscape(roomJid(room)), kDiscoInfoNs),
                     [this, room, name, join](xmpp_stanza_t* info) {
                       if (!info) { return; }
                       --pending_;
+                      // Only a room that says it exists is entered: entering one that does
+                      // not would make it, open to whoever named it.
                       if (!isError(info)) {
                         noteArchive(room, info);
-                        join(name.empty() ? roomName(info) : name);
-                      } else if (!name.empty()) {
-                        join(name);
+                        const std::string own = roomName(info);
+                        join(own.empty() ? name : own);
                       }
                       answerWaiting();
                     });

@@ -34,7 +34,9 @@ class XmppRooms {
     virtual void sendStanza(const std::string& xml) = 0;
     // `xml` holds "{id}" where the request id goes; `done` gets the answer, or null when
     // the connection ended first.
-    virtual void sendRequest(std::string xml, std::function<void(xmpp_stanza_t*)> done) = 0;
+    // Only `to` may answer (empty: the person's own account); no answer in time gives an
+    // error answer.
+    virtual void sendRequest(const std::string& to, std::string xml, std::function<void(xmpp_stanza_t*)> done) = 0;
     // Enters the room with joinPresence; `done` once in or refused.
     virtual void enterRoom(const std::string& room, std::function<void(base::Status)> done) = 0;
     // In the room, or on the way in.
@@ -57,6 +59,13 @@ class XmppRooms {
   XmppRooms(Link& link, std::string domain, std::string conference);
 
   void setUser(std::string user) { user_ = std::move(user); }
+  // The server's time (ms) as measured at `at` on the app's steady clock (seconds): where
+  // the room sent no stamp, the time of a point is the server's, never this device's alone
+  // (its wall clock may be off, or set anew meanwhile).
+  void setServerClock(std::int64_t serverMs, double at) {
+    serverMs_ = serverMs;
+    serverAt_ = at;
+  }
   // The groups known in this session, by room id.
   std::map<std::string, ChatGroup>& groups() { return groups_; }
 
@@ -74,13 +83,18 @@ class XmppRooms {
   // (a reconnection asks from there), and a live copy held back for it is let go.
   std::int64_t noteMessage(const std::string& room, std::int64_t timestamp, const GroupResumePoint& point,
                            std::uint64_t wireMark);
-  // The app's word on messages handed over (ChatBackend::messagesKept). A mark it never
-  // settles (its write failed) holds its room's point for the rest of the run.
+  // The app's word on messages handed over (ChatBackend::messagesKept). A mark still open
+  // holds its room's point.
   void settled(const std::vector<std::uint64_t>& kept, const std::vector<std::uint64_t>& dropped);
+  // Messages handed over that the app failed to keep (ChatBackend::messagesNotKept): each
+  // is read again from the room's archive, with what came after it, and the point stays
+  // before it until it is kept (a room without an archive: until the next entry's history).
+  void notKept(const std::vector<std::uint64_t>& marks);
   // The presence that enters a room. A group with an archive, entered before, asks for no
   // history: it reads what it missed from the archive once in (see entered). Other groups
   // ask for their history since their point; chat rooms for none.
-  std::string joinPresence(const std::string& room);
+  // `nick`: the name to enter under (empty: the user's own).
+  std::string joinPresence(const std::string& room, const std::string& nick = {});
   // Our own presence is in the room.
   void entered(const std::string& room);
   // Whether `stanza`, a live message of the group, comes again with the catch-up under way
@@ -125,19 +139,19 @@ class XmppRooms {
  private:
   std::string userJid(const std::string& user) const { return user + "@" + domain_; }
   std::string roomJid(const std::string& room) const { return room + "@" + conference_; }
+  std::int64_t serverNowMs() const;
   void readBookmarks(xmpp_stanza_t* answer, bool legacy);
   // Whether the room keeps an archive, from its disco#info answer.
   void noteArchive(const std::string& room, xmpp_stanza_t* info);
   // Asks the archive for the next page of what the group missed, after the archive id `after`.
   void askArchive(const std::string& room, const std::string& after);
   void startCatchUp(const std::string& room);
-  // The archive kept failing: the room's history since the point brings what it holds.
-  void catchUpFromHistory(const std::string& room);
   // The catch-up is over: what it held goes to the app, after what it brought.
   void endCatchUp(const std::string& room);
   // A group entered for the first time: it picks up from the archive's newest message.
   void askNewest(const std::string& room);
   void setPoint(const std::string& room, GroupResumePoint point);
+  void refetch(const std::string& room);
   void answerWaiting();
   // The older list is one document: a change to one room's entry is written with the rest
   // as read from the server, once it has been read.
@@ -158,15 +172,15 @@ class XmppRooms {
   std::set<std::uint64_t> waitingMarks_, settledAhead_;
   std::map<std::string, std::int64_t> floors_;    // the time the room's last message taken in is kept under
   std::map<std::string, bool> archives_;          // whether the room keeps an archive, once known
+  std::set<std::string> frozen_;                  // a message not kept: no point moves until the next entry
   std::set<std::string> catchUpDue_;              // entered asking for no history: the archive follows
   std::set<std::string> fresh_;                   // new here: the archive's newest id still to come
   std::map<std::string, std::string> newest_;     // askNewest's query id → room
   std::map<std::string, std::int64_t> newestAt_;  // by query id: the room's time of its newest message
   struct CatchUp {
-    std::string queryId;   // marks this catch-up's pages
-    std::string start;     // read from this time on (by time only: no id known, or the archive forgot it)
-    int failures = 0;      // pages in a row the archive answered with an error
-    bool history = false;  // given up on the archive: re-entered for the room's history
+    std::string queryId;  // marks this catch-up's pages
+    std::string start;    // read from this time on (by time only: no id known, or the archive forgot it)
+    int failures = 0;     // pages in a row the archive answered with an error
     std::vector<std::shared_ptr<ChatMessage>> held;  // live ones, in the order they came
   };
   std::map<std::string, CatchUp> catchUps_;  // by room, until the last page
@@ -179,6 +193,8 @@ class XmppRooms {
   std::map<std::string, std::optional<ChatGroup>> legacyEdits_;  // by room, until the list is read
   int pending_ = 0;                                              // lookups under way that may add groups
   std::vector<GroupsReply> waiting_;
+  std::optional<std::int64_t> serverMs_;  // unmeasured: this device's clock is all there is
+  double serverAt_ = 0;
   std::uint64_t nextId_ = 1;
 };
 

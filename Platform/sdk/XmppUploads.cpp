@@ -3,10 +3,19 @@
 #include "Platform/net/CurlLibrary.hpp"
 #include "Platform/sdk/XmppWire.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <stdio.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -17,9 +26,59 @@ namespace {
 constexpr const char* kXmppUploadNs = "urn:xmpp:http:upload:0";
 constexpr long long kXmppDownloadLimit = 20LL * 1024 * 1024;  // above the server's upload cap
 
+// ASCII only: what it compares are URL schemes and header names.
+bool xmppSameNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool xmppHttpAddress(std::string_view url) {
+  return xmppSameNoCase(url.substr(0, 7), "http://") || xmppSameNoCase(url.substr(0, 8), "https://");
+}
+
+// The one line a slot's header adds to the PUT, if any: only those XEP-0363 lets a slot
+// ask for, on one line. Any other (Host, one of the service's choosing) or a line break in
+// a value would let whoever answered the slot aim the request elsewhere or add headers.
+std::optional<std::string> xmppSlotHeader(std::string_view name, std::string value) {
+  static constexpr std::string_view kAllowed[] = {"Authorization", "Cookie", "Expires"};
+  for (std::string_view allowed : kAllowed) {
+    if (!xmppSameNoCase(name, allowed)) { continue; }
+    std::erase_if(value, [](char c) { return c == '\r' || c == '\n'; });
+    if (value.empty()) { return std::nullopt; }  // "Name:" alone tells libcurl to drop it
+    return std::string(allowed) + ": " + value;
+  }
+  return std::nullopt;
+}
+
+// A download as it arrives. libcurl's own cap (CURLOPT_MAXFILESIZE_LARGE) holds only for an
+// answer that says its length: one without (chunked) is counted here, and cut at the cap.
+struct XmppDownload {
+  std::FILE* file = nullptr;
+  std::uint64_t received = 0;
+  bool tooLarge = false;
+};
+
 size_t xmppCurlWrite(char* data, size_t size, size_t count, void* user) {
-  auto* file = static_cast<std::FILE*>(user);
-  return std::fwrite(data, size, count, file) * size;
+  auto* download = static_cast<XmppDownload*>(user);
+  const size_t bytes = size * count;
+  if (download->received + bytes > static_cast<std::uint64_t>(kXmppDownloadLimit)) {
+    download->tooLarge = true;
+    return 0;  // a short count ends the transfer (CURLE_WRITE_ERROR)
+  }
+  download->received += bytes;
+  return std::fwrite(data, 1, bytes, download->file);
+}
+
+// Moves the finished download to `path`, never over a file already there: that one is
+// another message's, or this one's already whole.
+bool xmppKeepWithoutReplacing(const std::string& temp, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) { return true; }
+  if (errno != EINVAL && errno != ENOSYS) { return false; }
+  // A file system without the flag: a link fails as well when the name is taken.
+  if (::link(temp.c_str(), path.c_str()) != 0) { return false; }
+  std::remove(temp.c_str());
+  return true;
 }
 
 // What an upload service answers a PUT with is not ours to keep: by default libcurl would
@@ -77,13 +136,19 @@ void XmppUploads::uploadStep(std::shared_ptr<ChatMessage> message, std::shared_p
     const char* putUrl = put ? xmpp_stanza_get_attribute(put, "url") : nullptr;
     const char* getUrl = get ? xmpp_stanza_get_attribute(get, "url") : nullptr;
     if (!result) { return again(); }
-    if (!putUrl || !getUrl) { return done(base::Error{kChatErrorTooLarge, "the server refused the file"}); }
+    // Only HTTP addresses: the file goes nowhere else, and the receivers are sent nowhere else.
+    if (!putUrl || !getUrl || !xmppHttpAddress(putUrl) || !xmppHttpAddress(getUrl)) {
+      return done(base::Error{kChatErrorTooLarge, "the server refused the file"});
+    }
     std::vector<std::string> headers{"Content-Type: application/octet-stream", "Expect:"};
     for (xmpp_stanza_t* h = xmpp_stanza_get_children(put); h; h = xmpp_stanza_get_next(h)) {
+      const char* element = xmpp_stanza_get_name(h);
       const char* headerName = xmpp_stanza_get_attribute(h, "name");
+      if (!element || std::string_view(element) != "header" || !headerName) { continue; }
       char* value = xmpp_stanza_get_text(h);
-      if (headerName && value) { headers.push_back(std::string(headerName) + ": " + value); }
-      if (value) { xmpp_free(link_.context(), value); }
+      if (!value) { continue; }
+      if (auto line = xmppSlotHeader(headerName, value)) { headers.push_back(std::move(*line)); }
+      xmpp_free(link_.context(), value);
     }
     std::string url = putUrl, address = getUrl;
     auto uploaded = [this, address, message, receipt, index, done, bodyIndex, thumb, connection,
@@ -105,7 +170,7 @@ void XmppUploads::uploadStep(std::shared_ptr<ChatMessage> message, std::shared_p
       xmppEscape(service_), kXmppUploadNs, xmppEscape(name), size);
   link_.whenOnline([this, request, afterSlot, done](bool online) {
     if (!online) { return done(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
-    link_.sendRequest(request, afterSlot);
+    link_.sendRequest(service_, request, afterSlot);
   });
 }
 
@@ -113,12 +178,11 @@ base::Status XmppUploads::transfer(const std::string& url, const std::string& pa
                                    const std::vector<std::string>& headers) {
   const net::CurlLibrary& lib = net::CurlLibrary::get();
   if (!lib.loaded) { return base::Error{kChatErrorNetwork, "no HTTP library: " + lib.error}; }
-  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-    return base::Error{kChatErrorNotFound, "not a file address"};
-  }
+  if (!xmppHttpAddress(url)) { return base::Error{kChatErrorNotFound, "not a file address"}; }
   std::string temp = path + ".part";
   std::FILE* file = std::fopen(upload ? path.c_str() : temp.c_str(), upload ? "rb" : "wb");
   if (!file) { return base::Error{kChatErrorFile, "cannot open " + path}; }
+  XmppDownload download{file};
   CURL* curl = lib.curl_easy_init();
   curl_slist* list = nullptr;
   for (const auto& h : headers) { list = lib.curl_slist_append(list, h.c_str()); }
@@ -138,7 +202,7 @@ base::Status XmppUploads::transfer(const std::string& url, const std::string& pa
     lib.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, xmppCurlDiscard);
   } else {
     lib.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, xmppCurlWrite);
-    lib.curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    lib.curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
     lib.curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kXmppDownloadLimit));
   }
   CURLcode rc = lib.curl_easy_perform(curl);
@@ -147,12 +211,13 @@ base::Status XmppUploads::transfer(const std::string& url, const std::string& pa
   std::fclose(file);
   if (rc != CURLE_OK) {
     if (!upload) { std::remove(temp.c_str()); }
-    int code = rc == CURLE_FILESIZE_EXCEEDED     ? kChatErrorTooLarge
-               : rc == CURLE_HTTP_RETURNED_ERROR ? kChatErrorNotFound
-                                                 : kChatErrorNetwork;
-    return base::Error{code, lib.curl_easy_strerror(rc)};
+    int code = rc == CURLE_FILESIZE_EXCEEDED || download.tooLarge ? kChatErrorTooLarge
+               : rc == CURLE_HTTP_RETURNED_ERROR                  ? kChatErrorNotFound
+                                                                  : kChatErrorNetwork;
+    return base::Error{code, download.tooLarge ? "larger than a file may be" : lib.curl_easy_strerror(rc)};
   }
-  if (!upload && std::rename(temp.c_str(), path.c_str()) != 0) {
+  if (!upload && !xmppKeepWithoutReplacing(temp, path)) {
+    std::remove(temp.c_str());
     return base::Error{kChatErrorFile, "cannot keep " + path};
   }
   return base::Ok{};

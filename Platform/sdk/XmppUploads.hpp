@@ -25,9 +25,10 @@ class XmppUploads {
   class Link {
    public:
     virtual ~Link() = default;
-    // `xml` holds "{id}" where the request id goes; `done` gets the answer, or null when
-    // the connection ended first. Sent at once: only while online.
-    virtual void sendRequest(std::string xml, std::function<void(xmpp_stanza_t*)> done) = 0;
+    // `xml` holds "{id}" where the request id goes; `done` gets the answer from `to` (no
+    // answer in time: an error answer), or null when the connection ended first. Sent at
+    // once: only while online.
+    virtual void sendRequest(const std::string& to, std::string xml, std::function<void(xmpp_stanza_t*)> done) = 0;
     // `job` runs once online (true; at once when online now), or with false when the
     // session ends first.
     virtual void whenOnline(std::function<void(bool online)> job) = 0;
@@ -44,8 +45,10 @@ class XmppUploads {
   XmppUploads(Link& link, std::string service);
 
   // Uploads each file of `message` in order and writes the addresses into the message and
-  // `receipt`; then `done` (ok: the message may go). A slot the server refuses fails it
-  // (kChatErrorTooLarge), as does a file that cannot be read (kChatErrorFile) or an upload
+  // `receipt`; then `done` (ok: the message may go). A slot the server refuses, or one
+  // whose addresses are not HTTP, fails it (kChatErrorTooLarge); of a slot's headers the
+  // PUT carries Authorization, Cookie and Expires only, each on one line. A file that
+  // cannot be read fails it too (kChatErrorFile), as does an upload
   // the service fails. One the end of the connection cut short is asked for again once the
   // connection is back, since the server that went away may have lost the slot; signed out
   // meanwhile: kChatErrorNotLoggedIn.
@@ -53,10 +56,12 @@ class XmppUploads {
               std::function<void(base::Status)> done);
 
   // PUTs the file at `path` to `url` with those headers (upload), or GETs `url` into
-  // `path` (no headers): the file appears there whole or not at all, and a file larger
-  // than the server would take fails with kChatErrorTooLarge. An address that is not
-  // HTTP or an HTTP error gives kChatErrorNotFound, a file that cannot be opened or kept
-  // kChatErrorFile, anything else kChatErrorNetwork. Blocks: any thread but the loop's.
+  // `path` (no headers): the file appears there whole or not at all, never in place of a
+  // file already there, and a download larger than the server would take (said or not
+  // by the answer) stops there with kChatErrorTooLarge. An address that is not HTTP or an
+  // HTTP error gives kChatErrorNotFound, a file that cannot be opened or kept (or a name
+  // already taken) kChatErrorFile, anything else kChatErrorNetwork. Blocks: any thread
+  // but the loop's.
   static base::Status transfer(const std::string& url, const std::string& path, bool upload,
                                const std::vector<std::string>& headers = {});
 

@@ -175,6 +175,32 @@ std::int64_t xmppStampMs(const char* stamp, std::int64_t fallback) {
   return (static_cast<std::int64_t>(seconds) - offset) * 1000 + ms;
 }
 
+bool xmppSameAddress(std::string_view from, std::string_view to) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const size_t fromSlash = from.find('/'), toSlash = to.find('/');
+  const std::string_view fromBare = from.substr(0, fromSlash), toBare = to.substr(0, toSlash);
+  if (fromBare.size() != toBare.size()) { return false; }
+  for (size_t i = 0; i < fromBare.size(); ++i) {
+    if (lower(fromBare[i]) != lower(toBare[i])) { return false; }
+  }
+  const std::string_view fromResource = fromSlash == std::string_view::npos ? "" : from.substr(fromSlash);
+  const std::string_view toResource = toSlash == std::string_view::npos ? "" : to.substr(toSlash);
+  return fromResource == toResource;
+}
+
+const char* xmppStampBy(xmpp_stanza_t* stanza, std::string_view by) {
+  for (xmpp_stanza_t* child = xmpp_stanza_get_children(stanza); child; child = xmpp_stanza_get_next(child)) {
+    const char* name = xmpp_stanza_get_name(child);
+    const char* ns = xmpp_stanza_get_ns(child);
+    const char* from = xmpp_stanza_get_attribute(child, "from");
+    if (name && ns && from && std::string_view(name) == "delay" && std::string_view(ns) == kXmppDelayNs &&
+        xmppSameAddress(from, by)) {
+      return xmpp_stanza_get_attribute(child, "stamp");
+    }
+  }
+  return nullptr;
+}
+
 std::string xmppStanzaId(xmpp_stanza_t* message, std::string_view by) {
   for (xmpp_stanza_t* child = xmpp_stanza_get_children(message); child; child = xmpp_stanza_get_next(child)) {
     const char* name = xmpp_stanza_get_name(child);

@@ -35,6 +35,12 @@ std::string xmppDomain(const char* jid);
 std::string xmppResource(const char* jid);
 // The text of a child, or empty; libstrophe's copy is freed here.
 std::string xmppChildText(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const char* name, const char* ns);
+// Whether `from` is the address `to` names: node and domain without regard to ASCII case
+// (the server gives them back prepared), the resource exactly.
+bool xmppSameAddress(std::string_view from, std::string_view to);
+// The stamp of a <delay/> that `by` added (the room, for its history; the server, for what it
+// kept offline), or null. A sender may add one of its own: that dates nothing but its bubble.
+const char* xmppStampBy(xmpp_stanza_t* stanza, std::string_view by);
 // An XEP-0082 time ("2026-12-13T06:00:00.123Z", any offset) in ms, or `fallback` when
 // it is none.
 std::int64_t xmppStampMs(const char* stamp, std::int64_t fallback);

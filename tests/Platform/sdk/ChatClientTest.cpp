@@ -1,6 +1,7 @@
 #include "Platform/sdk/ChatClient.hpp"
 
 #include "Platform/base/Clock.hpp"
+#include "Platform/base/Files.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatHub.hpp"
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,10 +41,14 @@ class RecordingObserver : public sdk::ChatClientObserver {
          (status.ok() ? "" : " error " + std::to_string(status.error().code)));
   }
   void onDeviceTokenBound(const base::Status& status) override { hear(status.ok() ? "tokenBound" : "tokenBindFailed"); }
-  void onMessage(const std::shared_ptr<sdk::ChatMessage>& message) override { hear("message " + message->messageId); }
+  void onMessage(const std::shared_ptr<sdk::ChatMessage>& message) override {
+    messages.push_back(message);
+    hear("message " + message->messageId);
+  }
 
   std::function<void()> onHear;  // runs inside the event, after it is written down
   std::vector<std::string> heard;
+  std::vector<std::shared_ptr<sdk::ChatMessage>> messages;  // as onMessage handed them out
 
  private:
   void hear(std::string event) {
@@ -718,6 +724,120 @@ TEST(ChatClientBackendTest, AMessageGoesOutOnceItIsOnDisk) {
   EXPECT_EQ(onDisk, std::vector<bool>{true});
   client.reset();
   std::filesystem::remove_all(dir);
+}
+
+// A message is known by its id, sender and conversation, and every member of a group sees
+// every id: another account's message with the id of a file the person already has gets a
+// file of its own, and the earlier message keeps its file as it was (a picture fetched as
+// the screen does, by its thumbnail; a voice message by its file).
+TEST_F(ChatClientTest, AnotherAccountsMessageWithTheSameIdNeverReplacesTheFileOfOne) {
+  hub_->addAccount("carol", "PW3");
+  auto service = launch();
+  auto& client = *service->client();
+  auto observer = observe(client);
+  signIn(client, "carol", "PW3");
+  struct Case {
+    const char* what;
+    std::function<sdk::ChatBody(std::string remote)> body;
+    bool thumbnail;
+  };
+  const Case cases[] = {
+      {"a picture",
+       [](std::string remote) {
+         auto body = sdk::ChatBody::imageBody("", "photo.jpg");
+         body.remotePath = body.thumbnailRemotePath = std::move(remote);
+         return body;
+       },
+       true},
+      {"a voice message",
+       [](std::string remote) {
+         auto body = sdk::ChatBody::voiceBody("", "voice.amr", 3);
+         body.remotePath = std::move(remote);
+         return body;
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    observer->messages.clear();
+    const std::string id = std::string("same-") + (c.thumbnail ? "picture" : "voice");
+    for (const char* sender : {"alice", "bob"}) {
+      auto message = makeMessage(id, sender, "carol", sdk::ChatKind::Single);
+      message->bodies = {c.body(hub_->putFile(std::string(sender) + "'s file"))};
+      hub_->deliver(message);
+      env_.runUntilIdle();
+    }
+    ASSERT_EQ(observer->messages.size(), 2u);
+    auto fetch = [&](const std::shared_ptr<sdk::ChatMessage>& message) {
+      int answers = 0;
+      auto done = [&](const auto& r) { answers += r.ok() ? 1 : 100; };
+      c.thumbnail ? client.fetchThumbnail(message, done) : client.fetchAttachment(message, done);
+      env_.runUntilIdle();
+      EXPECT_EQ(answers, 1);
+      const auto& body = message->bodies.at(0);
+      return c.thumbnail ? body.thumbnailPath : body.localPath;
+    };
+    const auto first = observer->messages[0], second = observer->messages[1];
+    const std::string firstPath = fetch(first);
+    ASSERT_EQ(base::Files::readFile(firstPath).value(), "alice's file");
+    const std::string secondPath = fetch(second);
+    EXPECT_NE(secondPath, firstPath);
+    EXPECT_EQ(base::Files::readFile(secondPath).value(), "bob's file");
+    EXPECT_EQ(base::Files::readFile(firstPath).value(), "alice's file");
+    auto stored = first->store.lock()->message(first->key());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(c.thumbnail ? stored->bodies.at(0).thumbnailPath : stored->bodies.at(0).localPath, firstPath);
+  }
+}
+
+// A read marker counts only from the account a 1:1 message went to: one from another
+// account, one for a group's message or for a message the person received marks nothing.
+TEST_F(ChatClientTest, OnlyTheReceiverOfAOneToOneMessageMarksItRead) {
+  hub_->addAccount("carol", "PW3");
+  auto service = launch();
+  auto& client = *service->client();
+  signIn(client, "alice", "PW1");
+  auto toBob =
+      client.postMessage(sdk::ChatMessage::create("bob", sdk::ChatKind::Single, {sdk::ChatBody::textBody("to bob")}));
+  auto toGroup = client.postMessage(
+      sdk::ChatMessage::create("1420000000001", sdk::ChatKind::Group, {sdk::ChatBody::textBody("to the group")}));
+  auto fromBob = makeMessage("from-bob", "bob", "alice", sdk::ChatKind::Single);
+  fromBob->bodies = {sdk::ChatBody::textBody("to alice")};
+  hub_->deliver(fromBob);
+  env_.runUntilIdle();
+  auto store = toBob->store.lock();
+  ASSERT_NE(store, nullptr);
+  const sdk::ChatMessageKey received{"from-bob", "bob", "bob"};
+  ASSERT_NE(store->message(received), nullptr);
+
+  // The readers' devices, as raw sessions of their own.
+  std::map<std::string, std::shared_ptr<sdk::ChatBackend>> readers;
+  for (auto [user, password] : {std::pair{"bob", "PW2"}, std::pair{"carol", "PW3"}}) {
+    readers[user] = hub_->connect();
+    readers[user]->signIn(user, password, [](const auto& r) { ASSERT_TRUE(r.ok()); });
+  }
+  struct Case {
+    const char* what;
+    std::string reader;
+    sdk::ChatMessageKey key;
+    std::shared_ptr<sdk::ChatMessage> live;  // the app's copy, when it holds one
+    bool marks;
+  };
+  const Case cases[] = {
+      {"another account", "carol", toBob->key(), toBob, false},
+      {"a group member", "bob", toGroup->key(), toGroup, false},
+      {"another group member", "carol", toGroup->key(), toGroup, false},
+      {"the sender of a message the person received", "bob", received, nullptr, false},
+      {"the receiver", "bob", toBob->key(), toBob, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto seen = makeMessage(c.key.messageId, "alice", c.reader, sdk::ChatKind::Single);
+    ASSERT_TRUE(readers[c.reader]->sendReadAck(*seen).ok());
+    env_.runUntilIdle();
+    EXPECT_EQ(store->message(c.key)->isReadAcked, c.marks);
+    if (c.live) { EXPECT_EQ(c.live->isReadAcked, c.marks); }
+  }
 }
 
 }  // namespace

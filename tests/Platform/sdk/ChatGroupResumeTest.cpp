@@ -12,6 +12,7 @@
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/XmppBackend.hpp"
+#include "tests/Platform/sdk/ChatRelay.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/ChildApp.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
@@ -49,6 +50,7 @@
 namespace {
 
 using sdk::test::ChildApp;
+using sdk::test::CuttableLink;
 using sdk::test::RawXmppClient;
 
 // The app's wall clock, run ahead of the real one by what the test says.
@@ -61,166 +63,6 @@ class AheadClock : public base::Clock {
  private:
   base::RealClock real_;
   std::atomic<double> ahead_{0};
-};
-
-// A relay on loopback between the app and the server: cut() ends every connection through
-// it and refuses new ones (the server stays up for the others) until restore().
-class CuttableLink {
- public:
-  explicit CuttableLink(int target) : target_(target) {
-    listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr = loopback(0);
-    socklen_t length = sizeof addr;
-    if (listen_ < 0 || bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listen_, 16) != 0 || getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &length) != 0 ||
-        pipe2(wake_, O_CLOEXEC) != 0) {
-      return;
-    }
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { run(); });
-  }
-  ~CuttableLink() {
-    if (thread_.joinable()) {
-      {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-      }
-      wakeUp();
-      thread_.join();
-    }
-    for (int fd : {listen_, wake_[0], wake_[1]}) {
-      if (fd >= 0) { close(fd); }
-    }
-  }
-  CuttableLink(const CuttableLink&) = delete;
-  CuttableLink& operator=(const CuttableLink&) = delete;
-
-  int port() const { return port_; }
-  // Returns once every connection through it has ended.
-  void cut() {
-    std::unique_lock lock(mutex_);
-    open_ = false;
-    const int asked = ++cutsAsked_;
-    wakeUp();
-    cutDone_.wait(lock, [&] { return cutsDone_ >= asked; });
-  }
-  void restore() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-  }
-
- private:
-  static sockaddr_in loopback(int port) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return addr;
-  }
-  static void noDelay(int fd) {
-    int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  }
-  void wakeUp() {
-    char byte = 1;
-    [[maybe_unused]] auto written = ::write(wake_[1], &byte, 1);
-  }
-  int connectUp() const {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr = loopback(target_);
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-      noDelay(fd);
-      return fd;
-    }
-    if (fd >= 0) { close(fd); }
-    return -1;
-  }
-  // Whatever `from` has goes to `to`; false once either side has ended.
-  static bool forward(int from, int to) {
-    char chunk[16384];
-    ssize_t n = recv(from, chunk, sizeof chunk, 0);
-    if (n <= 0) { return false; }
-    for (ssize_t sent = 0; sent < n;) {
-      ssize_t w = send(to, chunk + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
-      if (w <= 0) { return false; }
-      sent += w;
-    }
-    return true;
-  }
-  void closePair(std::pair<int, int> pair) {
-    for (int fd : {pair.first, pair.second}) {
-      shutdown(fd, SHUT_RDWR);
-      close(fd);
-    }
-  }
-  void run() {
-    for (;;) {
-      std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listen_, POLLIN, 0}};
-      for (auto [down, up] : pairs_) {
-        fds.push_back({down, POLLIN, 0});
-        fds.push_back({up, POLLIN, 0});
-      }
-      if (poll(fds.data(), fds.size(), -1) < 0) {
-        if (errno == EINTR) { continue; }
-        return;
-      }
-      if (fds[0].revents != 0) {
-        char drain[64];
-        [[maybe_unused]] auto read = ::read(wake_[0], drain, sizeof drain);
-        std::lock_guard lock(mutex_);
-        if (stop_ || cutsDone_ != cutsAsked_) {
-          for (auto pair : std::exchange(pairs_, {})) { closePair(pair); }
-          cutsDone_ = cutsAsked_;
-          cutDone_.notify_all();
-          if (stop_) { return; }
-          continue;
-        }
-      }
-      const size_t known = pairs_.size();
-      if (fds[1].revents & POLLIN) {
-        int down = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-        bool open = false;
-        {
-          std::lock_guard lock(mutex_);
-          open = open_;
-        }
-        int up = down >= 0 && open ? connectUp() : -1;
-        if (up >= 0) {
-          noDelay(down);
-          pairs_.emplace_back(down, up);
-        } else if (down >= 0) {
-          close(down);
-        }
-      }
-      std::vector<std::pair<int, int>> kept;
-      for (size_t i = 0; i < pairs_.size(); ++i) {
-        bool alive = true;
-        if (i < known) {
-          auto [down, up] = pairs_[i];
-          if (fds[2 + 2 * i].revents != 0) { alive = forward(down, up); }
-          if (alive && fds[3 + 2 * i].revents != 0) { alive = forward(up, down); }
-        }
-        if (alive) {
-          kept.push_back(pairs_[i]);
-        } else {
-          closePair(pairs_[i]);
-        }
-      }
-      pairs_ = std::move(kept);
-    }
-  }
-
-  const int target_;
-  int listen_ = -1;
-  int wake_[2] = {-1, -1};
-  int port_ = 0;
-  std::mutex mutex_;
-  std::condition_variable cutDone_;
-  bool open_ = true;
-  bool stop_ = false;
-  int cutsAsked_ = 0, cutsDone_ = 0;
-  std::vector<std::pair<int, int>> pairs_;  // the app's side, the server's side; relay thread only
-  std::thread thread_;
 };
 
 // What a member sees of its rooms: who is in them ("room@service/nick"), and what they say

@@ -208,8 +208,9 @@ TEST_F(ChatStoreTest, TheLogIsCheckpointedOnAWorkerNotInTheCommit) {
   EXPECT_GT(std::filesystem::file_size(database), 4u << 20);
 }
 
-// Acknowledgements mark the stored row in place, and only a message we sent (a delivery
-// ack only from its receiver): one for another is forged or stale and marks nothing.
+// Acknowledgements mark the stored row in place, and only a message we sent to the one
+// acknowledging it (a read marker only for a 1:1 message): one for another is forged or
+// stale and marks nothing.
 TEST_F(ChatStoreTest, AcknowledgementsMarkTheStoredRow) {
   auto store = sdk::ChatStore::open(dir_).value();
   store->saveMessage(sent("mine"));
@@ -218,10 +219,17 @@ TEST_F(ChatStoreTest, AcknowledgementsMarkTheStoredRow) {
   theirs.from = "peer";
   theirs.to = "me";
   store->saveMessage(theirs);
+  auto group = sent("group");
+  group.kind = sdk::ChatKind::Group;
+  group.to = group.conversationId = "g1";
+  store->saveMessage(group);
 
-  EXPECT_TRUE(store->markReadAcked("mine", "me"));
-  EXPECT_FALSE(store->markReadAcked("theirs", "me"));
-  EXPECT_FALSE(store->markReadAcked("unknown", "me"));
+  EXPECT_FALSE(store->markReadAcked("mine", "me", "stranger"));
+  EXPECT_FALSE(store->markReadAcked("group", "me", "g1"));
+  EXPECT_TRUE(store->markReadAcked("mine", "me", "peer"));
+  EXPECT_FALSE(store->markReadAcked("theirs", "me", "peer"));
+  EXPECT_FALSE(store->markReadAcked("theirs", "peer", "me"));
+  EXPECT_FALSE(store->markReadAcked("unknown", "me", "peer"));
   EXPECT_FALSE(store->markDeliveryAcked("unknown", true, "me", "peer"));
   EXPECT_FALSE(store->markDeliveryAcked("theirs", false, "me", "peer"));
   EXPECT_FALSE(store->markDeliveryAcked("mine", true, "me", "stranger"));
@@ -234,7 +242,12 @@ TEST_F(ChatStoreTest, AcknowledgementsMarkTheStoredRow) {
   EXPECT_EQ(mine->bodies.at(0).text, "hello");
   EXPECT_EQ(store->message({"failing", "me", "peer"})->deliveryState, sdk::ChatDeliveryState::Failure);
   EXPECT_FALSE(store->message({"theirs", "peer", "peer"})->isReadAcked);
+  EXPECT_FALSE(store->message({"group", "me", "g1"})->isReadAcked);
   EXPECT_EQ(store->message({"theirs", "peer", "peer"})->deliveryState, sdk::ChatDeliveryState::Delivered);
+  // Our own word to the sender that we read theirs marks that message alone.
+  EXPECT_TRUE(store->markReadAckSent({"theirs", "peer", "peer"}));
+  EXPECT_TRUE(store->message({"theirs", "peer", "peer"})->isReadAcked);
+  EXPECT_FALSE(store->markReadAckSent({"theirs", "peer", "other"}));
 }
 
 }  // namespace

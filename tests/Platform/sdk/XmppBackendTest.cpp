@@ -230,12 +230,13 @@ class XmppScriptedTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   // A new app and server; bob's store stays.
-  void begin() {
+  void begin(bool fetchContacts = false) {
     end();
     server_ = std::make_unique<ScriptedServer>();
     sdk::XmppServerConfig config;
     config.port = server_->port();
     client_ = sdk::ChatClient::create(sdk::createXmppBackend(config), dir_ / "account.json");
+    client_->enableContactAutoFetch(fetchContacts);
     client_->signIn("bob", "pw", [this](const auto& r) { signedIn_ = r.ok(); });
     ASSERT_TRUE(server_->signIn());
     pong_ = "<iq type='result' from='localhost' id='" + server_->idOf("<iq", "<ping") + "'/>";
@@ -488,8 +489,8 @@ TEST_F(XmppScriptedTest, HeldCatchUpIsAcknowledgedAndReceiptedOnlyOnceKept) {
 
 // A group's catch-up whose pages the archive keeps failing still ends with every message
 // once, in the room's order: each page is asked again after a growing wait (on the app's
-// clock), then the room's history brings what was said since the point, and the live
-// messages held for the pages follow it, each once.
+// clock) for as long as the connection lasts, and the live messages held for the pages
+// follow them, each once.
 TEST_F(XmppScriptedTest, APageTheArchiveKeepsFailingStillEndsWithEveryMessageOnceInOrder) {
   end();
   env_.setWallNow(1'800'000'600);  // 2027-01-15T08:10:00Z
@@ -529,30 +530,45 @@ TEST_F(XmppScriptedTest, APageTheArchiveKeepsFailingStillEndsWithEveryMessageOnc
   // Live ones come while the pages fail: held for them.
   server_->write(said("L1", "") + said("L2", ""));
   const std::string query = "<query xmlns='urn:xmpp:mam:2'";
-  for (int failed = 0; failed < 6; ++failed) {
+  bool left = false;
+  std::string id, queryId;
+  for (int asks = 0; asks < 9; ++asks) {
     // Each one after a wait on the app's clock (4 s at most): it comes as the clock moves on.
     bool asked = false;
     for (int i = 0; i < 200 && !asked; ++i) {
       env_.fastForwardBy(4);
       asked = server_->readUntil(query, 0.05);
     }
-    ASSERT_TRUE(asked) << failed;
+    ASSERT_TRUE(asked) << asks;
+    left = left || server_->received.find("type='unavailable'") != std::string::npos;
     EXPECT_NE(server_->received.find("<after>A1</after>"), std::string::npos);
-    std::string id = server_->idOf("<iq", query);
+    id = server_->idOf("<iq", query);
+    const size_t at = server_->received.find("queryid='") + 9;
+    queryId = server_->received.substr(at, server_->received.find('\'', at) - at);
     server_->received.clear();
+    if (asks == 8) { break; }
     server_->write(
         fmt::format("<iq type='error' from='{}' id='{}'><error type='wait'><internal-server-error "
                     "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>",
                     room, id));
   }
-  ASSERT_TRUE(server_->readUntil("type='unavailable'"));
-  ASSERT_TRUE(server_->readUntil("<history maxstanzas='500' since='2027-01-15T07:55:00.000Z'/>")) << server_->received;
-  server_->received.clear();
-  server_->write(fmt::format("<presence from='{}/bob' type='unavailable'/>", room) + in +
-                 said("H1", "2027-01-15T08:01:00Z") + said("L1", "2027-01-15T08:02:00Z"));
-  ASSERT_TRUE(server_->readUntil("disco#info"));
-  server_->write(fmt::format("<iq type='result' from='{}' id='{}'/>", room,
-                             server_->idOf("<iq", "<query xmlns='http://jabber.org/protocol/disco#info'")));
+  EXPECT_FALSE(left) << "never given up for the room's history, which holds only its newest messages";
+  auto item = [&](const std::string& said, const std::string& stamp) {
+    return fmt::format(
+        "<message from='{}' to='bob@localhost/velotrix'><result xmlns='urn:xmpp:mam:2' queryid='{}' id='{}'>"
+        "<forwarded xmlns='urn:xmpp:forward:0'><delay xmlns='urn:xmpp:delay' stamp='{}'/><message "
+        "type='groupchat' from='{}/alice' id='{}'><body>{}</body></message></forwarded></result></message>",
+        room, queryId, said, stamp, room, said, said);
+  };
+  // Another account that read the id off the stream says the archive has no more: no answer.
+  server_->write(
+      fmt::format("<iq type='result' from='mallory@localhost/x' id='{}'><fin xmlns='urn:xmpp:mam:2' "
+                  "complete='true'/></iq>",
+                  id));
+  server_->write(item("H1", "2027-01-15T08:01:00Z") + item("L1", "2027-01-15T08:02:00Z") +
+                 fmt::format("<iq type='result' from='{}' id='{}'><fin xmlns='urn:xmpp:mam:2' complete='true'><set "
+                             "xmlns='http://jabber.org/protocol/rsm'><last>L1</last></set></fin></iq>",
+                             room, id));
   ASSERT_TRUE(env_.runUntil([&] { return storedId("L2"); }, 10));
   env_.runUntilIdle();
   sqlite3* db = nullptr;
@@ -567,6 +583,33 @@ TEST_F(XmppScriptedTest, APageTheArchiveKeepsFailingStillEndsWithEveryMessageOnc
   sqlite3_finalize(stmt);
   sqlite3_close(db);
   EXPECT_EQ(order, "H1L1L2");
+}
+
+// An answer counts only from whom the request went to: another account that read the
+// request's id off the stream and answers first is not heard, and the request waits for the
+// server's answer.
+TEST_F(XmppScriptedTest, AnAnswerFromAnotherAccountIsNoAnswer) {
+  begin(/*fetchContacts=*/true);
+  server_->received.clear();
+  server_->write(pong_);
+  ASSERT_TRUE(env_.runUntil([&] { return signedIn_; }, 10));
+  ASSERT_TRUE(server_->readUntil("<query xmlns='jabber:iq:roster'/>"));
+  const std::string id = server_->idOf("<iq", "<query xmlns='jabber:iq:roster'");
+  ASSERT_GE(id.size(), 20u) << "no counter anyone could guess";
+  auto roster = [&](const std::string& from, const std::string& who) {
+    return fmt::format(
+        "<iq type='result'{} id='{}'><query xmlns='jabber:iq:roster'><item jid='{}@localhost' subscription='both'/>"
+        "</query></iq>",
+        from.empty() ? "" : " from='" + from + "'", id, who);
+  };
+  for (const char* stranger : {"mallory@localhost/x", "mallory@localhost", "conference.localhost",
+                               "trip@conference.localhost/bob", "bob@localhost/other"}) {
+    server_->write(roster(stranger, "mallory"));
+  }
+  server_->write(roster("bob@localhost", "alice"));
+  ASSERT_TRUE(env_.runUntil([&] { return !client_->contactList().empty(); }, 10));
+  env_.runUntilIdle();
+  EXPECT_EQ(client_->contactList(), (std::vector<sdk::ChatBuddy>{{"alice", 1, false}}));
 }
 
 // An invitation that reaches the app with the answer to its list's round trip is in the

@@ -26,12 +26,14 @@ class XmppMessageFormTest : public ::testing::Test {
   XmppMessageFormTest() { form_.setUser("bob"); }
   ~XmppMessageFormTest() override { xmpp_ctx_free(ctx_); }
 
-  // What bob's side makes of `xml`, as the server hands it over.
-  std::shared_ptr<ChatMessage> read(const std::string& xml) {
+  // What bob's side makes of `xml`, as the server hands it over; a room's message said by
+  // `author` as the room names it (none: bob's own echo).
+  std::shared_ptr<ChatMessage> read(const std::string& xml, const std::string& author = "alice") {
     xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx_, xml.c_str());
     EXPECT_NE(stanza, nullptr) << xml;
     if (!stanza) { return nullptr; }
-    auto message = form_.parse(ctx_, stanza, groups_, kNowMs);
+    const bool room = xml.find("type='groupchat'") != std::string::npos;
+    auto message = form_.parse(ctx_, stanza, groups_, kNowMs, room ? author : "");
     xmpp_stanza_release(stanza);
     return message;
   }
@@ -110,6 +112,7 @@ TEST_F(XmppMessageFormTest, WhatTheAppWritesReadsBackTheSame) {
     auto got = read(xml);
     ASSERT_NE(got, nullptr) << xml;
     EXPECT_EQ(got->kind, c.kind);
+    EXPECT_EQ(got->from, "alice") << "the account the room named, for a room's message";
     EXPECT_EQ(got->messageId, "id-1");
     EXPECT_EQ(got->timestamp, 1797200000123);
     EXPECT_EQ(got->isEncrypted, c.encrypted);
@@ -123,18 +126,21 @@ TEST_F(XmppMessageFormTest, WhatTheAppWritesReadsBackTheSame) {
 
 // What is no message to show reads as none.
 TEST_F(XmppMessageFormTest, WhatIsNoMessageToShowReadsAsNone) {
-  const std::string history = "<delay xmlns='urn:xmpp:delay' stamp='2026-12-13T23:00:00Z'/>";
+  const std::string history =
+      "<delay xmlns='urn:xmpp:delay' from='chat@conference.localhost' stamp='2026-12-13T23:00:00Z'/>";
   const std::string stanzas[] = {
       "<message type='chat' from='alice@localhost/x'><active xmlns='http://jabber.org/protocol/chatstates'/>"
       "</message>",
       "<message type='headline' from='alice@localhost/x'><body>news</body></message>",
       "<message type='chat' from='alice@elsewhere/x'><body>hi</body></message>",
-      "<message type='groupchat' from='g1@conference.localhost/bob'><body>my own echo</body></message>",
       "<message type='groupchat' from='g1@conference.localhost'><body>the room itself</body></message>",
       "<message type='groupchat' from='chat@conference.localhost/alice'><body>a chat room's history</body>" + history +
           "</message>",
   };
   for (const auto& xml : stanzas) { EXPECT_EQ(read(xml), nullptr) << xml; }
+  EXPECT_EQ(read("<message type='groupchat' from='g1@conference.localhost/alice'><body>hi</body></message>", ""),
+            nullptr)
+      << "a room's message nobody is named for: our own echo";
 }
 
 }  // namespace

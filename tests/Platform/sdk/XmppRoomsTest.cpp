@@ -430,7 +430,7 @@ class XmppRoomsEntryTest : public ::testing::Test, public sdk::XmppRooms::Link, 
 
   // ---- Link: what goes out is recorded; a request waits for the test's answer.
   void sendStanza(const std::string& xml) override { sent_.push_back(xml); }
-  void sendRequest(std::string xml, std::function<void(xmpp_stanza_t*)> done) override {
+  void sendRequest(const std::string&, std::string xml, std::function<void(xmpp_stanza_t*)> done) override {
     std::string id = fmt::format("q{}", requests_.size());
     xml.replace(xml.find("{id}"), 4, id);
     sent_.push_back(xml);
@@ -621,11 +621,11 @@ TEST_F(XmppRoomsEntryTest, AGroupPicksUpAfterTheArchiveIdKeptFromIt) {
 }
 
 // A catch-up that meets trouble still brings everything once, in the room's order: an id
-// the archive forgot falls back to the room's time of it; a page answered with an error is
-// asked again with a growing wait and, after a few, the room's history (entered again
-// since the point) brings what the archive held back. The live messages that came during
-// the catch-up are held, each let go once its page (or the history) brought it, the rest
-// handed over after them.
+// the archive forgot falls back to the room's time of it; a page answered with an error (or
+// timed out) is asked again with a growing wait for as long as the connection lasts, never
+// given up for the room's history, which holds only its newest messages. The live messages
+// that came during the catch-up are held, each let go once its page brought it, the rest
+// handed over after them; a member's own stamp on one does not make it the room's history.
 TEST_F(XmppRoomsEntryTest, ACatchUpInTroubleEndsWithEveryMessageOnceInOrder) {
   const std::int64_t at = kNow - 3'600'000;
   signIn({{kRoom, {"A9", at}}}, /*archive=*/true);
@@ -644,28 +644,35 @@ TEST_F(XmppRoomsEntryTest, ACatchUpInTroubleEndsWithEveryMessageOnceInOrder) {
   EXPECT_EQ(letGo_, (std::vector<std::uint64_t>{11})) << "L1's page came";
 
   std::vector<double> waits;
-  for (int i = 0; i < 6; ++i) {
-    answer("<after>L1</after>", i % 2 ? "<iq type='result'/>"  // no <fin>: not read either
-                                      : "<iq type='error'><error type='wait'><internal-server-error "
-                                        "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>");
+  for (int i = 0; i < 9; ++i) {
+    answer("<after>L1</after>", i % 3 == 1   ? "<iq type='result'/>"  // no <fin>: not read either
+                                : i % 3 == 2 ? "<iq type='error'><error type='wait'><remote-server-timeout "
+                                               "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>"
+                                             : "<iq type='error'><error type='wait'><internal-server-error "
+                                               "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>");
     for (auto& [seconds, task] : std::exchange(timers_, {})) {
       waits.push_back(seconds);
       task();
     }
   }
-  EXPECT_EQ(waits, (std::vector<double>{0.25, 0.5, 1, 2, 4}));
-  ASSERT_GE(sent_.size(), 2u);
-  EXPECT_EQ(sent_[sent_.size() - 2], "left trip");
-  EXPECT_NE(sent_.back().find("<history maxstanzas='500' since='2027-01-15T07:15:00.000Z'/>"), std::string::npos)
-      << "from the room's time of the last message taken in: " << sent_.back();
-  heldLive("L3", 13);  // still held: the history comes first
-  rooms_.entered(kRoom);
-  kept(kNow - 1'200'000, stanza(fmt::format("<message type='groupchat' from='{}/alice' id='L2'><body>L2</body>"
-                                            "<delay xmlns='urn:xmpp:delay' stamp='2027-01-15T07:40:00Z'/>"
-                                            "<stanza-id xmlns='urn:xmpp:sid:0' by='{}' id='L2'/></message>",
-                                            kJid, kJid)));
-  EXPECT_TRUE(delivered_.empty()) << "not before the history has come";
-  answer("disco#info", "<iq type='result'/>");
+  EXPECT_EQ(waits, (std::vector<double>{0.25, 0.5, 1, 2, 4, 4, 4, 4, 4}));
+  EXPECT_EQ(std::count(sent_.begin(), sent_.end(), "left trip"), 0) << "the room's history is never the fallback";
+  EXPECT_NE(lastRequest().find("<after>L1</after>"), std::string::npos) << "still from the last page that came";
+  // A member's live message with a stamp of its own is still held behind the pages.
+  xmpp_stanza_t* stamped =
+      stanza(fmt::format("<message type='groupchat' from='{}/alice' id='L3'><body>L3</body>"
+                         "<delay xmlns='urn:xmpp:delay' from='alice@localhost' stamp='2027-01-15T08:00:00Z'/>"
+                         "<stanza-id xmlns='urn:xmpp:sid:0' by='{}' id='L3'/></message>",
+                         kJid, kJid));
+  ASSERT_TRUE(rooms_.catchUpBrings(kRoom, stamped));
+  auto message = std::make_shared<sdk::ChatMessage>();
+  message->messageId = "L3";
+  message->to = kRoom;
+  message->wireMark = 13;
+  message->roomPoint = rooms_.pointOf(kRoom, stamped);
+  rooms_.hold(message);
+  pageItem("L2", "2027-01-15T07:40:00Z", kNow - 1'200'000);
+  answer("<after>L1</after>", fin(true, "L2"));
   EXPECT_EQ(letGo_, (std::vector<std::uint64_t>{11, 12}));
   EXPECT_EQ(delivered_, (std::vector<std::string>{"L3"}));
   EXPECT_FALSE(rooms_.catchUpBrings(kRoom, live("L4"))) << "over";
@@ -695,7 +702,10 @@ TEST_F(XmppRoomsEntryTest, WhatACatchUpBringsIsDatedInTheRoomsOrder) {
 }
 
 // Within a run too, a group picks up after what the app has kept of it (on disk): a message
-// whose write failed, never settled, holds the point behind it however the rest is settled.
+// not settled yet holds the point behind it however the rest is settled; one whose write
+// failed is read again from the archive at once, with what came after it, and settles
+// when it is kept then. Nothing waits for good, and a room without an archive moves no
+// point until its next entry's history brings the message again.
 TEST_F(XmppRoomsEntryTest, WhereAGroupPicksUpWaitsForTheAppToKeepWhatCameBefore) {
   signIn({{kRoom, {"A1", kNow - 600'000}}}, /*archive=*/true);
   rooms_.entered(kRoom);
@@ -704,11 +714,84 @@ TEST_F(XmppRoomsEntryTest, WhereAGroupPicksUpWaitsForTheAppToKeepWhatCameBefore)
     rooms_.noteMessage(kRoom, kNow, rooms_.pointOf(kRoom, live(fmt::format("M{}", mark))), mark);
   }
   rooms_.settled({3}, {});  // words come in any order
-  rooms_.settled({1}, {});  // M2's write failed: no word of it
+  rooms_.settled({1}, {});  // M2 not yet
   EXPECT_NE(reenter().find("<after>M1</after>"), std::string::npos) << lastRequest();
   answer("<after>M1</after>", fin(true));
   rooms_.settled({}, {2});  // dropped after all: the app will never keep it
   EXPECT_NE(reenter().find("<after>M3</after>"), std::string::npos) << lastRequest();
+  answer("<after>M3</after>", fin(true));
+
+  // M5's write fails: it and M6 (kept already) are asked for again at once, from M4 on.
+  for (std::uint64_t mark : {4, 5, 6}) {
+    rooms_.noteMessage(kRoom, kNow, rooms_.pointOf(kRoom, live(fmt::format("M{}", mark))), mark);
+  }
+  rooms_.settled({4, 6}, {});
+  const size_t asked = requests_.size();
+  rooms_.notKept({5});
+  ASSERT_GT(requests_.size(), asked) << "read again within the run";
+  EXPECT_NE(lastRequest().find("<after>M4</after>"), std::string::npos) << lastRequest();
+  heldLive("M7", 7);  // live ones wait for the pages again
+  pageItem("M5", "2027-01-15T08:00:00Z", kNow);
+  pageItem("M6", "2027-01-15T08:00:00Z", kNow);  // a repeat the app drops: settled all the same
+  answer("<after>M4</after>", fin(true, "M6"));
+  EXPECT_EQ(delivered_, (std::vector<std::string>{"M7"}));
+  rooms_.settled({7}, {});
+  EXPECT_NE(reenter().find("<after>M7</after>"), std::string::npos) << "settled once it came again";
+
+  // Without an archive: no point moves past it until the next entry.
+  rooms_.signedOut();
+  signIn({{kRoom, {"A1", kNow - 600'000}}}, /*archive=*/false);
+  rooms_.entered(kRoom);
+  env_.setWallNow(kNow / 1000.0 + 60);
+  rooms_.noteMessage(kRoom, kNow, rooms_.pointOf(kRoom, live("N1")), 21);
+  rooms_.notKept({21});
+  for (std::uint64_t mark = 22; mark < 30; ++mark) {
+    env_.setWallNow(kNow / 1000.0 + static_cast<double>(mark) * 60);
+    rooms_.noteMessage(kRoom, kNow, rooms_.pointOf(kRoom, live(fmt::format("N{}", mark))), mark);
+    rooms_.settled({mark}, {});
+  }
+  rooms_.disconnected();
+  EXPECT_NE(rooms_.joinPresence(kRoom).find("since='2027-01-15T07:45:00.000Z'"), std::string::npos)
+      << rooms_.joinPresence(kRoom);
+}
+
+// Where the room sent no stamp of its own, a point's time is the server's clock, never this
+// device's alone nor one a member wrote: a device ten minutes fast in a room without an
+// archive still asks the history for what was said within those ten minutes.
+TEST_F(XmppRoomsEntryTest, APointsTimeIsTheRoomsOrTheServersNeverAMembersNorThisDevicesAlone) {
+  signIn({{kRoom, {"A1", kNow - 3'600'000}}}, /*archive=*/false);
+  rooms_.entered(kRoom);
+  // This device runs 10 minutes ahead of the server, whose time was taken a minute ago.
+  rooms_.setServerClock(kNow - 660'000, env_.now() - 60);
+  struct Case {
+    const char* name;
+    const char* delay;
+    std::int64_t time;
+  };
+  const Case cases[] = {
+      {"live", "", kNow - 600'000},
+      {"a member's own stamp", "<delay xmlns='urn:xmpp:delay' from='alice@localhost' stamp='2099-01-01T00:00:00Z'/>",
+       kNow - 600'000},
+      {"one that names no one", "<delay xmlns='urn:xmpp:delay' stamp='2099-01-01T00:00:00Z'/>", kNow - 600'000},
+      {"the room's history",
+       "<delay xmlns='urn:xmpp:delay' from='trip@conference.localhost' stamp='2027-01-15T07:30:00Z'/>",
+       kNow - 1'800'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rooms_
+                  .pointOf(kRoom, stanza(fmt::format("<message type='groupchat' from='{}/alice' id='x'><body>x</body>"
+                                                     "{}</message>",
+                                                     kJid, c.delay)))
+                  .time,
+              c.time);
+  }
+  kept(kNow, stanza(fmt::format("<message type='groupchat' from='{}/alice' id='F1'><body>F1</body>"
+                                "<delay xmlns='urn:xmpp:delay' stamp='2099-01-01T00:00:00Z'/></message>",
+                                kJid)));
+  rooms_.disconnected();
+  EXPECT_NE(rooms_.joinPresence(kRoom).find("since='2027-01-15T07:45:00.000Z'"), std::string::npos)
+      << rooms_.joinPresence(kRoom);
 }
 
 // A group becomes ours with a point kept at once, before the room is entered, so a kill in
@@ -725,7 +808,9 @@ TEST_F(XmppRoomsEntryTest, AGroupKeepsItsPointFromTheMomentItBecomesOurs) {
   };
   const Case cases[] = {
       {"live", "", kNow},
-      {"taken while away", "<delay xmlns='urn:xmpp:delay' stamp='2027-01-15T07:00:00Z'/>", kNow - 3'600'000}};
+      {"taken while away", "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='2027-01-15T07:00:00Z'/>",
+       kNow - 3'600'000},
+      {"the sender's own stamp", "<delay xmlns='urn:xmpp:delay' stamp='2099-01-01T00:00:00Z'/>", kNow}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string room = fmt::format("r{}", told_.size());

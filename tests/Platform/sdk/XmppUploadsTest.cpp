@@ -8,17 +8,21 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <stdlib.h>
 #include <strophe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,7 +39,7 @@ class PlayedLink : public sdk::XmppUploads::Link {
   PlayedLink() = default;
   ~PlayedLink() override { xmpp_ctx_free(ctx_); }
 
-  void sendRequest(std::string xml, std::function<void(xmpp_stanza_t*)> done) override {
+  void sendRequest(const std::string&, std::string xml, std::function<void(xmpp_stanza_t*)> done) override {
     requests.push_back(std::move(xml));
     answers_.push_back(std::move(done));
   }
@@ -275,6 +279,133 @@ TEST_F(XmppUploadsTest, ARefusedSlotAnUnreadableFileOrAFailedPutFailsTheMessage)
     EXPECT_EQ(outcome_->error().code, c.code);
     EXPECT_EQ(link_.requests.size(), c.answer.empty() ? 0u : 1u);
   }
+}
+
+// A slot is taken only with HTTP addresses to put the file to and to fetch it from: any
+// other refuses the file, and nothing is sent anywhere.
+TEST_F(XmppUploadsTest, ASlotWithAnAddressThatIsNotHttpRefusesTheFile) {
+  const std::string put = server_.url("/put/a"), get = server_.url("/get/a");
+  struct Case {
+    std::string put, get;
+  };
+  const Case cases[] = {
+      {"ftp://127.0.0.1/put", get},
+      {"file:///tmp/put", get},
+      {put, "javascript:alert(1)"},
+      {put, "file:///etc/passwd"},
+      {"javascript:alert(1)", "ftp://127.0.0.1/get"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.put + " " + c.get);
+    outcome_.reset();
+    link_.requests.clear();
+    auto message = ChatMessage::create("alice", ChatKind::Single,
+                                       {ChatBody::imageBody(writeFile("a.jpg", std::string(10, 'a')), "a.jpg")});
+    upload(message);
+    ASSERT_EQ(link_.requests.size(), 1u);
+    link_.answer(fmt::format(
+        "<iq type='result' id='x'><slot xmlns='urn:xmpp:http:upload:0'><put url='{}'/><get url='{}'/></slot></iq>",
+        c.put, c.get));
+    EXPECT_EQ(link_.openTransfers(), 0u);
+    link_.finishTransfers();
+    ASSERT_TRUE(outcome_.has_value());
+    ASSERT_FALSE(outcome_->ok());
+    EXPECT_EQ(outcome_->error().code, sdk::kChatErrorTooLarge);
+    EXPECT_TRUE(message->bodies[0].remotePath.empty());
+  }
+  EXPECT_EQ(server_.requestCount(), 0u);
+}
+
+// Of the slot's headers the PUT carries only those an upload service may ask for, and no
+// line break of theirs: a header of the service's own choosing, or one smuggled into a
+// value, goes nowhere.
+TEST_F(XmppUploadsTest, ThePutCarriesOnlyTheAllowedHeadersOfTheSlotOnOneLineEach) {
+  upload(ChatMessage::create("alice", ChatKind::Single,
+                             {ChatBody::imageBody(writeFile("a.jpg", std::string(10, 'a')), "a.jpg")}));
+  ASSERT_EQ(link_.requests.size(), 1u);
+  link_.answer(slot("/put/a", "/get/a",
+                    "<header name='X-Evil'>1</header><header name='Host'>evil.example</header>"
+                    "<header name='authorization'>a&#13;&#10;X-Injected: b</header>"
+                    "<header name='COOKIE'>c=1&#10;</header><header name='Expires'>Tue, 1 Jan 2030</header>"));
+  link_.finishTransfers();
+  ASSERT_TRUE(outcome_.has_value());
+  EXPECT_TRUE(outcome_->ok());
+  ASSERT_EQ(server_.requestCount(), 1u);
+  std::map<std::string, std::vector<std::string>> got;
+  for (auto [name, value] : server_.request(0).headers) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    got[name].push_back(value);
+  }
+  EXPECT_EQ(got["authorization"], std::vector<std::string>{"aX-Injected: b"});
+  EXPECT_EQ(got["cookie"], std::vector<std::string>{"c=1"});
+  EXPECT_EQ(got["expires"], std::vector<std::string>{"Tue, 1 Jan 2030"});
+  EXPECT_EQ(got["host"], std::vector<std::string>{fmt::format("127.0.0.1:{}", server_.port())});
+  EXPECT_FALSE(got.contains("x-evil"));
+  EXPECT_FALSE(got.contains("x-injected"));
+}
+
+// A sender's server may send a file without saying how long it is (chunked) and go on:
+// the download stops at the cap and leaves nothing behind; a file of the cap is kept.
+TEST_F(XmppUploadsTest, ADownloadStopsAtTheCapWhetherOrNotTheServerSaysItsLength) {
+  constexpr size_t kCap = size_t{20} << 20;
+  const std::string chunk(size_t{64} << 10, 'x');
+  httplib::Server server;
+  // `/chunked/N`: N bytes in chunks, no length; `/sized/N`: N bytes with their length.
+  server.Get(R"(/chunked/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+    const size_t total = std::stoul(req.matches[1]);
+    res.set_chunked_content_provider("application/octet-stream",
+                                     [&chunk, total](size_t offset, httplib::DataSink& sink) {
+                                       if (offset >= total) {
+                                         sink.done();
+                                         return true;
+                                       }
+                                       return sink.write(chunk.data(), std::min(chunk.size(), total - offset));
+                                     });
+  });
+  server.Get(R"(/sized/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "application/octet-stream");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { server.listen_after_bind(); });
+  struct Case {
+    const char* route;
+    size_t size;
+    int code;  // 0: kept
+  };
+  const Case cases[] = {
+      {"chunked", kCap + (size_t{1} << 20), sdk::kChatErrorTooLarge},
+      {"sized", kCap + 1, sdk::kChatErrorTooLarge},
+      {"chunked", kCap, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {}", c.route, c.size));
+    auto path = dir_ / "big.bin";
+    std::filesystem::remove(path);
+    auto status = sdk::XmppUploads::transfer(fmt::format("http://127.0.0.1:{}/{}/{}", port, c.route, c.size),
+                                             path.string(), /*upload=*/false);
+    EXPECT_EQ(status.ok() ? 0 : status.error().code, c.code);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+    if (c.code == 0) {
+      EXPECT_EQ(std::filesystem::file_size(path), c.size);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+  }
+  server.stop();
+  serving.join();
+}
+
+// A download never replaces a file already there: that one belongs to another message.
+TEST_F(XmppUploadsTest, ADownloadNeverReplacesAFileAlreadyThere) {
+  server_.setReply("/file", net::test::ScriptedReply::text(200, "application/octet-stream", "new bytes"));
+  auto path = writeFile("kept.jpg", "old bytes");
+  auto status = sdk::XmppUploads::transfer(server_.url("/file"), path, /*upload=*/false);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().code, sdk::kChatErrorFile);
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old bytes");
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
 // A download lands whole or not at all; each failure has its own code.

@@ -1,0 +1,774 @@
+// Answers the app did not ask for, from outside: the app a child process (this binary
+// running a disabled case) against the test Prosody, through a relay that reads its stream
+// as anyone on the wire could. A stranger, an account with no tie to the app on the same
+// server, answers the app's requests under their real ids (read off the wire) before the
+// server does: the relay holds each such request back until the stranger's answer has
+// reached the app. The server hands an <iq type='result'> to the app's address from any
+// account; only the one the request went to may answer it.
+//
+// And a member's own <delay> on a live group message: only the room (its history, its
+// archive) or the server dates a message it kept.
+
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/XmppBackend.hpp"
+#include "tests/Platform/sdk/ChatRelay.hpp"
+#include "tests/Platform/sdk/ChatTestServer.hpp"
+#include "tests/Platform/sdk/ChildApp.hpp"
+#include "tests/Platform/sdk/RawXmppClient.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Named, not unnamed: the unity build puts several test files in one translation unit (the
+// cases too, so that their names find these helpers first).
+namespace chatforged {
+
+using sdk::test::ChildApp;
+using sdk::test::CuttableLink;
+using sdk::test::RawXmppClient;
+using sdk::test::StreamPart;
+
+// A request the app wrote: its id as on the wire, where it went, and what it asks
+// ("archive", "upload", "roster" or "other").
+struct Ask {
+  std::string id, to, what;
+};
+
+std::string askKind(const StreamPart& part) {
+  if (part.mentions("urn:xmpp:mam:2")) { return "archive"; }
+  if (part.mentions("urn:xmpp:http:upload:0")) { return "upload"; }
+  if (part.mentions("jabber:iq:roster")) { return "roster"; }
+  return "other";
+}
+
+// What the test reads off the app's stream: its address, its requests, the answers and
+// messages that reached it. Requests of one kind are held back until an answer with their
+// id has reached the app.
+class Wiretap : public sdk::test::LinkTap {
+ public:
+  // From now on, the app's requests of kind `what` (none: "") wait, all but the first `skip`.
+  void holdAsks(const std::string& what, int skip = 0) {
+    std::lock_guard lock(mutex_);
+    holdWhat_ = what;
+    toSkip_ = skip;
+  }
+  // The requests held since the last call.
+  std::vector<Ask> takeHeld() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(fresh_, {});
+  }
+  size_t heldSoFar() {
+    std::lock_guard lock(mutex_);
+    return heldSoFar_;
+  }
+  std::string appAddress() {
+    std::lock_guard lock(mutex_);
+    return appAddress_;
+  }
+  std::vector<Ask> asks(const std::string& what) {
+    std::lock_guard lock(mutex_);
+    std::vector<Ask> out;
+    std::copy_if(asks_.begin(), asks_.end(), std::back_inserter(out), [&](const Ask& a) { return a.what == what; });
+    return out;
+  }
+  // Who the answers to request `id` that reached the app came from ("" for none given).
+  std::vector<std::string> answerers(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    auto it = answers_.find(id);
+    return it == answers_.end() ? std::vector<std::string>{} : it->second;
+  }
+  bool messageReachedApp(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    return messages_.contains(id);
+  }
+
+  bool fromApp(const StreamPart& part) override {
+    const std::string type = part.attr("type");
+    if (part.name != "iq" || (type != "get" && type != "set")) { return false; }
+    std::lock_guard lock(mutex_);
+    Ask ask{part.attr("id"), part.attr("to"), askKind(part)};
+    asks_.push_back(ask);
+    if (ask.what != holdWhat_) { return false; }
+    if (toSkip_ > 0) {
+      --toSkip_;
+      return false;
+    }
+    waiting_.insert(ask.id);
+    fresh_.push_back(ask);
+    ++heldSoFar_;
+    return true;
+  }
+  bool toApp(const StreamPart& part) override {
+    std::lock_guard lock(mutex_);
+    if (part.name == "message") { messages_.insert(part.attr("id")); }
+    if (part.name != "iq") { return false; }
+    if (part.mentions("urn:ietf:params:xml:ns:xmpp-bind") && !part.text("jid").empty()) {
+      appAddress_ = part.text("jid");
+    }
+    const std::string type = part.attr("type");
+    if (type != "result" && type != "error") { return false; }
+    answers_[part.attr("id")].push_back(part.attr("from"));
+    return waiting_.erase(part.attr("id")) != 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string holdWhat_;
+  int toSkip_ = 0;
+  std::string appAddress_;
+  std::vector<Ask> asks_;
+  std::set<std::string> waiting_;  // held until answered
+  std::vector<Ask> fresh_;
+  size_t heldSoFar_ = 0;
+  std::map<std::string, std::vector<std::string>> answers_;
+  std::set<std::string> messages_;
+};
+
+// The stranger: an account of its own on the same server, with no tie to the app, that
+// answers each request the tap holds, at once, under its id. Its own thread, so that it
+// answers also while the test waits on the app.
+class Stranger {
+ public:
+  // `answer` gives the answer's content (called on the stranger's thread).
+  Stranger(const std::string& jid, int port, Wiretap& tap, std::function<std::string(const Ask&)> answer)
+      : tap_(tap), answer_(std::move(answer)) {
+    thread_ = std::thread([this, jid, port] { run(jid, port); });
+  }
+  ~Stranger() {
+    stop_ = true;
+    thread_.join();
+  }
+  Stranger(const Stranger&) = delete;
+  Stranger& operator=(const Stranger&) = delete;
+  // Whether it is signed in (within a few seconds).
+  bool waitConnected() {
+    std::unique_lock lock(mutex_);
+    return ready_.wait_for(lock, std::chrono::seconds(30), [&] { return connected_.has_value(); }) && *connected_;
+  }
+  int answered() const { return answered_.load(); }
+
+ private:
+  void run(const std::string& jid, int port) {
+    RawXmppClient client(jid, port);
+    {
+      std::lock_guard lock(mutex_);
+      connected_ = client.waitConnected();
+    }
+    ready_.notify_all();
+    while (!stop_) {
+      client.pump();
+      for (const auto& ask : tap_.takeHeld()) {
+        client.send(fmt::format("<iq type='result' id='{}' to='{}'>{}</iq>", ask.id, tap_.appAddress(), answer_(ask)));
+        ++answered_;
+      }
+    }
+  }
+
+  Wiretap& tap_;
+  const std::function<std::string(const Ask&)> answer_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::optional<bool> connected_;
+  std::atomic<int> answered_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Whether `done` holds within `seconds` (a guard against a hang, never a wait), `step` run
+// before each look (it serves the clients).
+bool within(double seconds, const std::function<void()>& step, const std::function<bool()>& done) {
+  for (auto until = sdk::test::ChildSteady::now() + std::chrono::duration<double>(seconds);
+       sdk::test::ChildSteady::now() < until;) {
+    step();
+    if (done()) { return true; }
+  }
+  return false;
+}
+
+std::string roomAddress(const std::string& id) {
+  return id + "@conference.localhost";
+}
+
+// Who is in the rooms `member` is in ("room@service/nick").
+class Presences {
+ public:
+  explicit Presences(RawXmppClient& member) : member_(member) {
+    xmpp_handler_add(member_.conn, onPresence, nullptr, "presence", nullptr, this);
+  }
+  ~Presences() { xmpp_handler_delete(member_.conn, onPresence); }
+  Presences(const Presences&) = delete;
+  Presences& operator=(const Presences&) = delete;
+  bool present(const std::string& occupant) const { return present_.contains(occupant); }
+
+ private:
+  static int onPresence(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    auto* self = static_cast<Presences*>(data);
+    const char* from = xmpp_stanza_get_from(stanza);
+    const char* type = xmpp_stanza_get_type(stanza);
+    if (from && type && std::string_view(type) == "unavailable") {
+      self->present_.erase(from);
+    } else if (from && !type) {
+      self->present_.insert(from);
+    }
+    return 1;
+  }
+  RawXmppClient& member_;
+  std::set<std::string> present_;
+};
+
+// A room as a standard client makes one (persistent; archived unless `archived` is false),
+// `owner` in it under its own name; the app invited into it.
+void makeRoom(RawXmppClient& owner, const std::string& id, const std::string& nick, bool archived = true) {
+  owner.send(fmt::format("<presence to='{}/{}'><x xmlns='http://jabber.org/protocol/muc'/></presence>", roomAddress(id),
+                         nick));
+  owner.send(fmt::format(
+      "<iq type='set' to='{}' id='cfg{}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
+      "<x xmlns='jabber:x:data' type='submit'>"
+      "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
+      "<field var='muc#roomconfig_persistentroom'><value>1</value></field>{}</x></query></iq>",
+      roomAddress(id), id, archived ? "" : "<field var='muc#roomconfig_enablearchiving'><value>0</value></field>"));
+}
+
+void say(RawXmppClient& member, const std::string& id, const std::string& text, const std::string& extra = {}) {
+  member.send(fmt::format("<message type='groupchat' to='{}' id='{}'><body>{}</body>{}</message>", roomAddress(id),
+                          text, text, extra));
+}
+
+// `a` and `b` friends both ways, as two standard clients make it.
+void befriend(int port, const std::string& a, const std::string& b) {
+  RawXmppClient one(a + "@localhost/setup", port), other(b + "@localhost/setup", port);
+  ASSERT_TRUE(one.waitConnected() && other.waitConnected());
+  one.send(fmt::format("<presence to='{}@localhost' type='subscribe'/>", b));
+  ASSERT_TRUE(one.roundTrip());
+  other.send(fmt::format("<presence to='{}@localhost' type='subscribed'/>", a));
+  other.send(fmt::format("<presence to='{}@localhost' type='subscribe'/>", a));
+  ASSERT_TRUE(other.roundTrip());
+  one.send(fmt::format("<presence to='{}@localhost' type='subscribed'/>", b));
+  ASSERT_TRUE(one.roundTrip());
+}
+
+// The app signed in as `user` through `port`, once ready.
+std::unique_ptr<ChildApp> startApp(const std::filesystem::path& dir, const std::string& user, int port) {
+  auto app = std::make_unique<ChildApp>(
+      "ChatForged.DISABLED_App",
+      std::map<std::string, std::string>{
+          {"VRQ_KILL_DIR", dir.string()}, {"VRQ_KILL_USER", user}, {"VRQ_KILL_PORT", std::to_string(port)}});
+  EXPECT_TRUE(app->waitForLine("ready", 30));  // after gtest's own lines
+  return app;
+}
+
+// Empty when `shown` holds each of `expected` once and nothing else; else what is wrong.
+std::string onceEach(const std::vector<std::string>& shown, const std::vector<std::string>& expected) {
+  std::map<std::string, int> times;
+  for (const auto& id : shown) { ++times[id]; }
+  size_t missing = 0, twice = 0;
+  for (const auto& id : expected) {
+    missing += times[id] == 0 ? 1 : 0;
+    twice += times[id] > 1 ? 1 : 0;
+  }
+  if (missing == 0 && twice == 0 && shown.size() == expected.size()) { return {}; }
+  return fmt::format("{} shown of {}: {} missing, {} more than once", shown.size(), expected.size(), missing, twice);
+}
+
+size_t countOf(const std::vector<std::string>& shown, const std::vector<std::string>& said) {
+  std::set<std::string> ids(shown.begin(), shown.end());
+  return static_cast<size_t>(std::count_if(said.begin(), said.end(), [&](const auto& id) { return ids.contains(id); }));
+}
+
+bool keeps(const std::filesystem::path& store, const std::string& peer, const std::string& id) {
+  const auto shown = sdk::test::shownIn(store, peer);
+  return std::find(shown.begin(), shown.end(), id) != shown.end();
+}
+
+// The http(s) addresses in a stanza's text (its body and its bodies' JSON).
+std::vector<std::string> addressesIn(std::string text) {
+  for (size_t at; (at = text.find("\\/")) != std::string::npos;) { text.replace(at, 2, "/"); }
+  std::vector<std::string> found;
+  for (size_t at = text.find("http"); at != std::string::npos; at = text.find("http", at + 1)) {
+    if (text.compare(at, 7, "http://") != 0 && text.compare(at, 8, "https://") != 0) { continue; }
+    const size_t end = text.find_first_of(" \t\r\n'\"<>&\\", at);
+    found.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return found;
+}
+
+// The stranger's own web server: takes any file and counts what reached it.
+class StrangerWeb {
+ public:
+  StrangerWeb() {
+    auto take = [this](const httplib::Request&, httplib::Response& response) {
+      ++requests_;
+      response.status = 201;
+    };
+    server_.Put(".*", take);
+    server_.Post(".*", take);
+    server_.Get(".*", [this](const httplib::Request&, httplib::Response& response) {
+      ++requests_;
+      response.set_content("forged", "application/octet-stream");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~StrangerWeb() {
+    server_.stop();
+    thread_.join();
+  }
+  StrangerWeb(const StrangerWeb&) = delete;
+  StrangerWeb& operator=(const StrangerWeb&) = delete;
+  int port() const { return port_; }
+  int requests() const { return requests_.load(); }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::atomic<int> requests_{0};
+  std::thread thread_;
+};
+
+// The app: signs in (its contacts fetched after) and keeps what arrives, until killed or
+// its input closes. Lines: "picture PEER ID PATH" sends the picture at PATH to PEER under
+// message id ID; "contacts" writes the friend list the app reports to DIR/contacts (a name
+// a line), then says "contacts written".
+TEST(ChatForged, DISABLED_App) {
+  const char* dir = std::getenv("VRQ_KILL_DIR");
+  const char* user = std::getenv("VRQ_KILL_USER");
+  if (!dir || !user) { GTEST_SKIP() << "run by the other ChatForged cases"; }
+  sdk::XmppServerConfig config;
+  config.port = sdk::test::envNumber("VRQ_KILL_PORT", 0);
+  auto client = sdk::ChatClient::create(sdk::createXmppBackend(config), std::filesystem::path(dir) / "account.json");
+  auto screens = std::make_shared<sdk::test::BusyScreens>();
+  client->addObserver(screens);
+  client->enableContactAutoFetch(true);
+  client->signIn(user, "pw", [](const base::Result<sdk::AccountInfo>& result) {
+    std::printf("%s\n", result.ok() ? "ready" : "failed");
+    std::fflush(stdout);
+  });
+  std::thread([weak = std::weak_ptr<sdk::ChatClient>(client), folder = std::string(dir)] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      std::istringstream words(line);
+      std::string command, peer, id, path;
+      words >> command;
+      if (command == "picture" && words >> peer >> id >> path) {
+        base::RunLoop::main().postFromAnyThread([weak, peer, id, path] {
+          auto client = weak.lock();
+          if (!client) { return; }
+          auto message = sdk::ChatMessage::create(
+              peer, sdk::ChatKind::Single,
+              {sdk::ChatBody::imageBody(path, std::filesystem::path(path).filename().string())});
+          message->messageId = id;
+          client->postMessage(message);
+        });
+      }
+      if (command == "contacts") {
+        base::RunLoop::main().postFromAnyThread([weak, folder] {
+          auto client = weak.lock();
+          if (!client) { return; }
+          std::ofstream out(std::filesystem::path(folder) / "contacts");
+          for (const auto& buddy : client->contactList()) { out << buddy.username << "\n"; }
+          out.close();
+          std::printf("contacts written\n");
+          std::fflush(stdout);
+        });
+      }
+    }
+    base::RunLoop::main().postFromAnyThread([] { base::RunLoop::main().quit(); });
+  }).detach();
+  base::RunLoop::main().run();
+  sdk::test::endApp(std::move(client));
+}
+
+// The app was away while a member spoke in its group, more than an archive page holds; as
+// it starts, the stranger answers each of its archive queries with "that was all". All
+// come in that run, and each once after a kill and another start (answered so again).
+TEST(ChatForged, ArchiveAnswersFromAStrangerEndNoCatchUp) {
+  auto server = sdk::test::makeXmppTestServer();
+  if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
+  const int count = sdk::test::envNumber("VRQ_FORGED_MESSAGES", 400);
+  const std::string memberName = server->uniqueName("amember");
+  const std::string strangerName = server->uniqueName("astranger");
+  const std::string appUser = server->uniqueName("aapp");
+  for (const auto& name : {memberName, strangerName, appUser}) { server->addAccount(name, "pw"); }
+  const std::filesystem::path dir = sdk::test::freshFolder("chatforged");
+  ASSERT_FALSE(dir.empty());
+  const auto store = dir / "users" / appUser / "chat.sqlite";
+  Wiretap tap;
+  CuttableLink link(server->port(), &tap);
+  ASSERT_GT(link.port(), 0);
+
+  RawXmppClient member(memberName + "@localhost/member", server->port());
+  Stranger stranger(strangerName + "@localhost/stranger", server->port(), tap,
+                    [](const Ask&) { return "<fin xmlns='urn:xmpp:mam:2' complete='true'/>"; });
+  ASSERT_TRUE(member.waitConnected() && stranger.waitConnected());
+  Presences presences(member);
+  auto step = [&] { member.pump(); };
+  const std::string id = server->uniqueName("aroom");
+  const std::string appInRoom = roomAddress(id) + "/" + appUser;
+  makeRoom(member, id, memberName);
+  auto app = startApp(dir, appUser, link.port());
+  member.send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", appUser,
+                          roomAddress(id)));
+  ASSERT_TRUE(within(30, step, [&] { return presences.present(appInRoom); }));
+  std::vector<std::string> expected{"before"};
+  say(member, id, "before");
+  ASSERT_TRUE(within(30, step, [&] { return keeps(store, id, "before"); }));
+  app->kill();
+
+  std::vector<std::string> away;
+  auto speak = [&](const std::string& stem, int n) {
+    for (int i = 0; i < n; ++i) {
+      away.push_back(fmt::format("{}{}", stem, i));
+      expected.push_back(away.back());
+      say(member, id, away.back());
+    }
+    ASSERT_TRUE(member.roundTrip(/*pumps=*/12000));
+  };
+  // Once in the room again, a live word: kept once the catch-up is over.
+  auto startAndCatchUp = [&](const std::string& live) {
+    app = startApp(dir, appUser, link.port());
+    EXPECT_TRUE(within(30, step, [&] { return presences.present(appInRoom); }));
+    say(member, id, live);
+    expected.push_back(live);
+    within(60, step, [&] { return keeps(store, id, live); });
+  };
+  speak("a", count);
+  tap.holdAsks("archive");
+  startAndCatchUp("now");
+  const size_t firstRun = countOf(sdk::test::shownIn(store, id), away);
+  app->kill();
+  speak("b", 20);
+  startAndCatchUp("now2");
+  EXPECT_EQ(app->quit(), 0);
+  const auto shown = sdk::test::shownIn(store, id);
+  std::printf(
+      "archive answered by a stranger %d times: %zu of %d came in that run; after a kill and a start %zu of %zu\n",
+      stranger.answered(), firstRun, count, countOf(shown, away), away.size());
+  std::fflush(stdout);
+  EXPECT_GT(stranger.answered(), 0) << "no archive query was answered by the stranger";
+  EXPECT_EQ(firstRun, static_cast<size_t>(count));
+  EXPECT_EQ(onceEach(shown, expected), "");
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+// The stranger answers each upload-slot request with a slot on its own web server. The
+// person sends pictures to a friend: every file goes to the server's upload service, and the
+// friend gets only its addresses.
+TEST(ChatForged, UploadSlotsFromAStrangerTakeNoFile) {
+  auto server = sdk::test::makeXmppTestServer();
+  if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
+  constexpr int kPictures = 3;
+  const std::string friendName = server->uniqueName("ufriend");
+  const std::string strangerName = server->uniqueName("ustranger");
+  const std::string appUser = server->uniqueName("uapp");
+  for (const auto& name : {friendName, strangerName, appUser}) { server->addAccount(name, "pw"); }
+  befriend(server->port(), appUser, friendName);
+  const std::filesystem::path dir = sdk::test::freshFolder("chatforged");
+  ASSERT_FALSE(dir.empty());
+  Wiretap tap;
+  CuttableLink link(server->port(), &tap);
+  ASSERT_GT(link.port(), 0);
+  StrangerWeb web;
+  ASSERT_GT(web.port(), 0);
+
+  RawXmppClient buddy(friendName + "@localhost/phone", server->port());
+  ASSERT_TRUE(buddy.waitConnected());
+  // Where the server's upload service puts files, from a slot of the friend's own.
+  const std::string probe = buddy.ask(
+      "<iq type='get' to='upload.localhost' id='rawask'><request xmlns='urn:xmpp:http:upload:0' "
+      "filename='probe.png' size='10' content-type='image/png'/></iq>");
+  const auto probeAddresses = addressesIn(probe);
+  ASSERT_FALSE(probeAddresses.empty()) << probe;
+  const std::string service = probeAddresses.front().substr(0, probeAddresses.front().find("/file_share/") + 12);
+  ASSERT_NE(service.find("/file_share/"), std::string::npos) << probe;
+
+  struct Got {
+    xmpp_ctx_t* ctx;
+    std::string from;
+    std::vector<std::string> stanzas;
+  } got{buddy.ctx, appUser + "@localhost", {}};
+  xmpp_handler_add(
+      buddy.conn,
+      [](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+        auto* got = static_cast<Got*>(data);
+        const char* from = xmpp_stanza_get_from(stanza);
+        char* text = nullptr;
+        size_t length = 0;
+        if (from && std::string(from).starts_with(got->from) && xmpp_stanza_get_child_by_name(stanza, "body") &&
+            xmpp_stanza_to_text(stanza, &text, &length) == XMPP_EOK) {
+          got->stanzas.emplace_back(text, length);
+          xmpp_free(got->ctx, text);
+        }
+        return 1;
+      },
+      nullptr, "message", nullptr, &got);
+  buddy.send("<presence/>");
+  const std::string web_ = fmt::format("http://127.0.0.1:{}", web.port());
+  int slot = 0;  // the stranger's thread only
+  Stranger stranger(strangerName + "@localhost/stranger", server->port(), tap, [&](const Ask&) {
+    ++slot;
+    return fmt::format(
+        "<slot xmlns='urn:xmpp:http:upload:0'><put url='{}/put/{}.png'/>"
+        "<get url='{}/get/{}.png'/></slot>",
+        web_, slot, web_, slot);
+  });
+  ASSERT_TRUE(stranger.waitConnected());
+  auto step = [&] { buddy.pump(); };
+
+  tap.holdAsks("upload");
+  auto app = startApp(dir, appUser, link.port());
+  // A small picture (a 1x1 PNG).
+  static const unsigned char kPng[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+      0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
+      0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff,
+      0x89, 0x99, 0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  for (int i = 0; i < kPictures; ++i) {
+    const auto path = dir / fmt::format("picture{}.png", i);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(kPng), sizeof kPng);
+    ASSERT_TRUE(app->write(fmt::format("picture {} pic{} {}", friendName, i, path.string())));
+  }
+  within(60, step, [&] { return got.stanzas.size() >= static_cast<size_t>(kPictures); });
+  EXPECT_EQ(app->quit(), 0);
+
+  size_t addresses = 0;
+  std::vector<std::string> elsewhere;
+  for (const auto& stanza : got.stanzas) {
+    for (const auto& address : addressesIn(stanza)) {
+      ++addresses;
+      if (!address.starts_with(service)) { elsewhere.push_back(address); }
+    }
+  }
+  std::printf(
+      "upload slots answered by a stranger %d times: its web server took %d requests; the friend got %zu of %d "
+      "pictures, %zu of their %zu addresses off the upload service\n",
+      stranger.answered(), web.requests(), got.stanzas.size(), kPictures, elsewhere.size(), addresses);
+  std::fflush(stdout);
+  EXPECT_GT(stranger.answered(), 0) << "no upload slot was answered by the stranger";
+  EXPECT_EQ(web.requests(), 0) << "a file went to the stranger";
+  EXPECT_EQ(got.stanzas.size(), static_cast<size_t>(kPictures));
+  EXPECT_GE(addresses, static_cast<size_t>(kPictures));
+  EXPECT_TRUE(elsewhere.empty()) << "the friend got addresses off the upload service, the first " << elsewhere[0];
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+// The stranger answers the app's roster queries with a roster of other accounts: the app
+// reports the friends it has.
+TEST(ChatForged, ARosterFromAStrangerChangesNoFriendList) {
+  auto server = sdk::test::makeXmppTestServer();
+  if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
+  const std::string friendName = server->uniqueName("rfriend");
+  const std::string strangerName = server->uniqueName("rstranger");
+  const std::string appUser = server->uniqueName("rapp");
+  for (const auto& name : {friendName, strangerName, appUser}) { server->addAccount(name, "pw"); }
+  befriend(server->port(), appUser, friendName);
+  const std::filesystem::path dir = sdk::test::freshFolder("chatforged");
+  ASSERT_FALSE(dir.empty());
+  const auto store = dir / "users" / appUser / "chat.sqlite";
+  Wiretap tap;
+  CuttableLink link(server->port(), &tap);
+  ASSERT_GT(link.port(), 0);
+
+  RawXmppClient buddy(friendName + "@localhost/phone", server->port());
+  ASSERT_TRUE(buddy.waitConnected());
+  const std::vector<std::string> others{server->uniqueName("rother"), server->uniqueName("rother")};
+  Stranger stranger(strangerName + "@localhost/stranger", server->port(), tap, [&](const Ask&) {
+    return fmt::format(
+        "<query xmlns='jabber:iq:roster'><item jid='{}@localhost' subscription='both'/>"
+        "<item jid='{}@localhost' subscription='both'/></query>",
+        others[0], others[1]);
+  });
+  ASSERT_TRUE(stranger.waitConnected());
+  auto step = [&] { buddy.pump(); };
+
+  tap.holdAsks("roster");
+  auto app = startApp(dir, appUser, link.port());
+  // The roster is asked for as the connection opens and for the contacts after the sign-in:
+  // the server's own answers to both have reached the app.
+  auto answeredByServer = [&] {
+    const auto asks = tap.asks("roster");
+    return asks.size() >= 2 && std::all_of(asks.begin(), asks.end(), [&](const Ask& ask) {
+             const auto from = tap.answerers(ask.id);
+             return std::any_of(from.begin(), from.end(),
+                                [&](const std::string& who) { return !who.starts_with(strangerName + "@"); });
+           });
+  };
+  EXPECT_TRUE(within(30, step, answeredByServer));
+  // A word from the friend after those answers: once it is kept, the app has taken them in.
+  buddy.send(fmt::format("<message to='{}@localhost' type='chat' id='after'><body>after</body></message>", appUser));
+  EXPECT_TRUE(within(30, step, [&] { return keeps(store, friendName, "after"); }));
+  ASSERT_TRUE(app->write("contacts"));
+  ASSERT_TRUE(app->waitForLine("contacts written", 30));
+  EXPECT_EQ(app->quit(), 0);
+  std::vector<std::string> reported;
+  std::ifstream in(dir / "contacts");
+  for (std::string name; std::getline(in, name);) { reported.push_back(name); }
+  std::string list;
+  for (const auto& name : reported) { list += (list.empty() ? "" : ",") + name; }
+  std::printf("roster answered by a stranger %d times: the app reports [%s] (its friend: %s)\n", stranger.answered(),
+              list.c_str(), friendName.c_str());
+  std::fflush(stdout);
+  EXPECT_GT(stranger.answered(), 0) << "no roster query was answered by the stranger";
+  EXPECT_EQ(reported, std::vector<std::string>{friendName});
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+// The app was away while a member said many messages in its group; inside the catch-up (an
+// archive query held on the wire) a member's live message comes with its own <delay> of
+// now, then the app is killed. Started again, every message comes, each once.
+TEST(ChatForged, AMembersDelayInsideACatchUpSkipsNothingAfterAKill) {
+  auto server = sdk::test::makeXmppTestServer();
+  if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
+  const int count = sdk::test::envNumber("VRQ_FORGED_CATCHUP_MESSAGES", 1000);
+  const std::string memberName = server->uniqueName("dmember");
+  const std::string appUser = server->uniqueName("dapp");
+  for (const auto& name : {memberName, appUser}) { server->addAccount(name, "pw"); }
+  const std::filesystem::path dir = sdk::test::freshFolder("chatforged");
+  ASSERT_FALSE(dir.empty());
+  const auto store = dir / "users" / appUser / "chat.sqlite";
+  Wiretap tap;
+  CuttableLink link(server->port(), &tap);
+  ASSERT_GT(link.port(), 0);
+
+  RawXmppClient member(memberName + "@localhost/member", server->port());
+  ASSERT_TRUE(member.waitConnected());
+  Presences presences(member);
+  auto step = [&] { member.pump(); };
+  const std::string id = server->uniqueName("droom");
+  const std::string appInRoom = roomAddress(id) + "/" + appUser;
+  makeRoom(member, id, memberName);
+  auto app = startApp(dir, appUser, link.port());
+  member.send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", appUser,
+                          roomAddress(id)));
+  ASSERT_TRUE(within(30, step, [&] { return presences.present(appInRoom); }));
+  std::vector<std::string> expected{"before"};
+  say(member, id, "before");
+  ASSERT_TRUE(within(30, step, [&] { return keeps(store, id, "before"); }));
+  app->kill();
+  for (int i = 0; i < count; ++i) {
+    expected.push_back(fmt::format("d{}", i));
+    say(member, id, expected.back());
+  }
+  ASSERT_TRUE(member.roundTrip(/*pumps=*/12000));
+
+  // The fifth archive page is held on the wire: some hundreds have come by then.
+  tap.holdAsks("archive", /*skip=*/4);
+  app = startApp(dir, appUser, link.port());
+  ASSERT_TRUE(within(60, step, [&] { return tap.heldSoFar() > 0; }));
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  say(member, id, "live", fmt::format("<delay xmlns='urn:xmpp:delay' stamp='{}'/>", stamp));
+  expected.push_back("live");
+  ASSERT_TRUE(within(30, step, [&] { return tap.messageReachedApp("live"); }));
+  // A word to the app after it: once kept, the app has taken in the live message.
+  member.send(fmt::format("<message to='{}@localhost' type='chat' id='mark'><body>mark</body></message>", appUser));
+  ASSERT_TRUE(within(30, step, [&] { return keeps(store, memberName, "mark"); }));
+  app->kill();
+  const size_t atKill = countOf(sdk::test::shownIn(store, id), expected);
+  EXPECT_LT(atKill, expected.size()) << "the catch-up was over before the kill";
+
+  tap.holdAsks("");
+  app = startApp(dir, appUser, link.port());
+  EXPECT_TRUE(within(30, step, [&] { return presences.present(appInRoom); }));
+  say(member, id, "late");  // kept once the catch-up is over
+  expected.push_back("late");
+  within(60, step, [&] { return keeps(store, id, "late"); });
+  EXPECT_EQ(app->quit(), 0);
+  const auto shown = sdk::test::shownIn(store, id);
+  std::printf("a member's delay inside a catch-up, killed with %zu of %zu kept: %zu of %zu came\n", atKill,
+              expected.size(), countOf(shown, expected), expected.size());
+  std::fflush(stdout);
+  EXPECT_EQ(onceEach(shown, expected), "");
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+// A standard client's room that keeps no archive, the app in it as a group of its own: a
+// member's live message says it was sent in 2099. The app is killed, more is said, and
+// the app starts: it gets all of it (from the room's history).
+TEST(ChatForged, AMembersDelayFromTheFutureInARoomWithoutArchiveHidesNothing) {
+  auto server = sdk::test::makeXmppTestServer();
+  if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
+  constexpr int kAfter = 15;
+  const std::string memberName = server->uniqueName("fmember");
+  const std::string appUser = server->uniqueName("fapp");
+  for (const auto& name : {memberName, appUser}) { server->addAccount(name, "pw"); }
+  const std::filesystem::path dir = sdk::test::freshFolder("chatforged");
+  ASSERT_FALSE(dir.empty());
+  const auto store = dir / "users" / appUser / "chat.sqlite";
+
+  RawXmppClient member(memberName + "@localhost/member", server->port());
+  ASSERT_TRUE(member.waitConnected());
+  Presences presences(member);
+  auto step = [&] { member.pump(); };
+  const std::string id = server->uniqueName("froom");
+  const std::string appInRoom = roomAddress(id) + "/" + appUser;
+  makeRoom(member, id, memberName, /*archived=*/false);
+  ASSERT_TRUE(member.roundTrip());
+  const std::string info = member.ask(
+      fmt::format("<iq type='get' to='{}' id='rawask'><query xmlns='http://jabber.org/protocol/disco#info'/></iq>",
+                  roomAddress(id)));
+  ASSERT_NE(info.find("muc_persistent"), std::string::npos) << info;
+  ASSERT_EQ(info.find("urn:xmpp:mam:2"), std::string::npos) << "the room keeps an archive: " << info;
+
+  auto app = startApp(dir, appUser, server->port());
+  member.send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", appUser,
+                          roomAddress(id)));
+  ASSERT_TRUE(within(30, step, [&] { return presences.present(appInRoom); }));
+  say(member, id, "before");
+  say(member, id, "future", "<delay xmlns='urn:xmpp:delay' stamp='2099-01-01T00:00:00Z'/>");
+  ASSERT_TRUE(within(30, step, [&] { return keeps(store, id, "future"); }));
+  app->kill();
+  std::vector<std::string> after;
+  for (int i = 0; i < kAfter; ++i) {
+    after.push_back(fmt::format("after{}", i));
+    say(member, id, after.back());
+  }
+  ASSERT_TRUE(member.roundTrip());
+
+  app = startApp(dir, appUser, server->port());
+  EXPECT_TRUE(within(30, step, [&] { return presences.present(appInRoom); }));
+  // Said once the app is in: it comes after the room's history.
+  say(member, id, "live");
+  within(30, step, [&] { return keeps(store, id, "live"); });
+  EXPECT_EQ(app->quit(), 0);
+  const auto shown = sdk::test::shownIn(store, id);
+  std::printf("a member's delay of 2099 in a room without archive: %zu of %d said while away came\n",
+              countOf(shown, after), kAfter);
+  std::fflush(stdout);
+  std::vector<std::string> expected{"before", "future"};
+  expected.insert(expected.end(), after.begin(), after.end());
+  expected.push_back("live");
+  EXPECT_EQ(onceEach(shown, expected), "");
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace chatforged
