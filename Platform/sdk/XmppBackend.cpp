@@ -619,7 +619,6 @@ class XmppBackend : public ChatBackend,
     }
     joined_.clear();
     occupants_.clear();
-    occupantJids_.clear();
     nicks_.clear();
     nickTries_.clear();
     rooms_.signedOut();
@@ -726,7 +725,6 @@ class XmppBackend : public ChatBackend,
     smOn_ = false;
     acks_.stopCounting();
     occupants_.clear();
-    occupantJids_.clear();
     nicks_.clear();
     nickTries_.clear();
     rooms_.disconnected();
@@ -1083,9 +1081,8 @@ class XmppBackend : public ChatBackend,
       auto done = requests_.expire(id);
       if (!done) { return; }
       const std::string text = fmt::format(
-          "<iq type='error' id='{}'><error type='wait'><remote-server-timeout "
-          "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>",
-          id);
+          "<iq type='error' id='{}'><error type='wait'><{} xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>",
+          id, kXmppTimedOut);
       xmpp_stanza_t* timedOut = xmpp_stanza_new_from_string(ctx_, text.c_str());
       done(timedOut);
       if (timedOut) { xmpp_stanza_release(timedOut); }
@@ -1147,8 +1144,8 @@ class XmppBackend : public ChatBackend,
                                          bool live) {
     std::string real;
     if (live) {
-      auto occupants = occupantJids_.find(room);
-      if (occupants != occupantJids_.end()) {
+      auto occupants = occupants_.find(room);
+      if (occupants != occupants_.end()) {
         if (auto it = occupants->second.find(nick); it != occupants->second.end()) { real = it->second; }
       }
     } else {
@@ -1159,10 +1156,10 @@ class XmppBackend : public ChatBackend,
         if (!name || !ns || std::string_view(name) != "x" || std::string_view(ns) != kXmppMucUserNs) { continue; }
         xmpp_stanza_t* item = xmpp_stanza_get_child_by_name(c, "item");
         const char* jid = item ? xmpp_stanza_get_attribute(item, "jid") : nullptr;
-        real = jid ? xmppNode(jid) + "@" + xmppDomain(jid) : "";
+        real = xmppBare(jid);
       }
     }
-    if (!real.empty() && real != "@") {
+    if (!real.empty()) {
       if (xmppSameAddress(real, userJid(user_))) { return std::nullopt; }
       return xmppSameAddress(xmppDomain(real.c_str()), config_.domain) ? xmppNode(real.c_str()) : real;
     }
@@ -1184,7 +1181,6 @@ class XmppBackend : public ChatBackend,
   void leaveRoom(const std::string& room) override {
     if (joined_.erase(room) == 0) { return; }
     occupants_.erase(room);
-    occupantJids_.erase(room);
     auto nick = nicks_.extract(room);
     sendXml(fmt::format("<presence to='{}/{}' type='unavailable'/>", xmppEscape(roomJid(room)),
                         xmppEscape(nick.empty() ? user_ : nick.mapped())));
@@ -1228,13 +1224,6 @@ class XmppBackend : public ChatBackend,
       return;
     }
     bool destroyed = x && xmpp_stanza_get_child_by_name(x, "destroy");
-    xmpp_stanza_t* item = x ? xmpp_stanza_get_child_by_name(x, "item") : nullptr;
-    const char* realJid = item ? xmpp_stanza_get_attribute(item, "jid") : nullptr;
-    if (type == "unavailable") {
-      if (auto known = occupantJids_.find(room); known != occupantJids_.end()) { known->second.erase(nick); }
-    } else if (realJid) {
-      occupantJids_[room][nick] = xmppNode(realJid) + "@" + xmppDomain(realJid);
-    }
     if (self) {
       if (type == "unavailable") {
         joined_.erase(room);
@@ -1257,16 +1246,19 @@ class XmppBackend : public ChatBackend,
       }
       return;
     }
+    // Who is behind the nickname, where the room shows it (the room writes this, not the member).
+    xmpp_stanza_t* item = x ? xmpp_stanza_get_child_by_name(x, "item") : nullptr;
+    const std::string real = xmppBare(item ? xmpp_stanza_get_attribute(item, "jid") : nullptr);
     auto& present = occupants_[room];
     if (!joined_.contains(room)) {  // the occupant list sent before our own presence: who was there
-      if (type != "unavailable") { present.insert(nick); }
+      if (type != "unavailable") { present[nick] = real; }
       return;
     }
     if (type == "unavailable") {
       if (present.erase(nick)) {
         toSink([room, nick](ChatBackendSink& sink) { sink.roomMemberLeft(ChatRoom{room, {}}, nick); });
       }
-    } else if (present.insert(nick).second) {
+    } else if (present.insert_or_assign(nick, real).second) {
       toSink([room, nick](ChatBackendSink& sink) { sink.roomMemberJoined(ChatRoom{room, {}}, nick); });
     }
   }
@@ -1453,10 +1445,10 @@ class XmppBackend : public ChatBackend,
   XmppRequests requests_;
   std::map<std::string, std::function<void(base::Status)>> joinWaiting_;
   std::set<std::string> joined_;
-  std::map<std::string, std::set<std::string>> occupants_;
-  std::map<std::string, std::map<std::string, std::string>> occupantJids_;  // by room, nickname: real bare address
-  std::map<std::string, std::string> nicks_;                                // by room: the nickname we go by there
-  std::map<std::string, int> nickTries_;                                    // by room: other names tried this entry
+  // By room: who is there, nickname → real bare address (empty where the room hides it).
+  std::map<std::string, std::map<std::string, std::string>> occupants_;
+  std::map<std::string, std::string> nicks_;  // by room: the nickname we go by there
+  std::map<std::string, int> nickTries_;      // by room: other names tried this entry
   std::set<std::string> sentSingles_;
   struct Unreceipted {
     std::string id;

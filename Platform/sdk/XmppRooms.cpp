@@ -81,12 +81,6 @@ bool isError(xmpp_stanza_t* answer) {
   return !answer || attribute(answer, "type") != "result";
 }
 
-// No answer came in time: the list is not known to be empty, only not read yet.
-bool timedOut(xmpp_stanza_t* answer) {
-  xmpp_stanza_t* error = isError(answer) && answer ? xmpp_stanza_get_child_by_name(answer, "error") : nullptr;
-  return error && xmpp_stanza_get_child_by_name(error, "remote-server-timeout");
-}
-
 // The room's name from its disco#info answer, or empty.
 std::string roomName(xmpp_stanza_t* answer) {
   xmpp_stanza_t* query = answer ? xmpp_stanza_get_child_by_ns(answer, kDiscoInfoNs) : nullptr;
@@ -293,7 +287,8 @@ void XmppRooms::connected() {
                                 kPubsubNs, kBookmarksNs),
                     [this](xmpp_stanza_t* answer) {
                       if (!answer) { return; }  // the next connection reads them again
-                      if (timedOut(answer)) { return connected(); }
+                      // No answer in time: the list is not known to be empty, only unread.
+                      if (xmppTimedOut(answer)) { return connected(); }
                       xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(answer, "error");
                       if (!error || xmpp_stanza_get_child_by_name(error, "item-not-found")) {
                         return readBookmarks(answer, /*legacy=*/false);
@@ -305,7 +300,7 @@ void XmppRooms::connected() {
                                                     "<storage xmlns='{}'/></query></iq>",
                                                     kLegacyBookmarksNs),
                                         [this](xmpp_stanza_t* legacyAnswer) {
-                                          if (legacyAnswer && timedOut(legacyAnswer)) { return connected(); }
+                                          if (xmppTimedOut(legacyAnswer)) { return connected(); }
                                           if (legacyAnswer) { readBookmarks(legacyAnswer, /*legacy=*/true); }
                                         });
                     });
@@ -341,37 +336,42 @@ void XmppRooms::readBookmarks(xmpp_stanza_t* answer, bool legacy) {
   }
   for (const auto& [jid, bookmarkName] : found) {
     std::string room = xmppNode(jid.c_str());
-    std::string name = bookmarkName;                                           // a copy the reply below can capture
     if (room.empty() || xmppDomain(jid.c_str()) != conference_) { continue; }  // another service's room
-    // A room disbanded while we were away would be made anew by entering it: ask first.
-    ++pending_;
-    link_.sendRequest(roomJid(room),
-                      fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
-                                  xmppEscape(roomJid(room)), kDiscoInfoNs),
-                      [this, room, name](xmpp_stanza_t* info) {
-                        if (!info) { return; }
-                        --pending_;
-                        if (isError(info)) {
-                          xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(info, "error");
-                          if (error && xmpp_stanza_get_child_by_name(error, "item-not-found")) { forget(room); }
-                        } else {
-                          noteArchive(room, info);
-                          std::string current = roomName(info);
-                          groups_[room] = ChatGroup{room, current.empty() ? name : current, false};
-                          if (!link_.inRoom(room)) {
-                            link_.enterRoom(room, [this, room](base::Status entered) {
-                              // Removed while away: not listed now (the bookmark stays, in
-                              // case the room only failed for the moment).
-                              if (!entered.ok()) { groups_.erase(room); }
-                            });
-                          }
-                        }
-                        answerWaiting();
-                      });
+    lookUpBookmarked(room, bookmarkName);
   }
   --pending_;
   synced_ = true;
   answerWaiting();
+}
+
+void XmppRooms::lookUpBookmarked(const std::string& room, const std::string& name) {
+  // A room disbanded while we were away would be made anew by entering it: ask first.
+  ++pending_;
+  link_.sendRequest(roomJid(room),
+                    fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
+                                xmppEscape(roomJid(room)), kDiscoInfoNs),
+                    [this, room, name](xmpp_stanza_t* info) {
+                      if (!info) { return; }
+                      --pending_;
+                      if (xmppTimedOut(info)) {
+                        lookUpBookmarked(room, name);  // no word yet: the room may well be there
+                      } else if (isError(info)) {
+                        xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(info, "error");
+                        if (error && xmpp_stanza_get_child_by_name(error, "item-not-found")) { forget(room); }
+                      } else {
+                        noteArchive(room, info);
+                        std::string current = roomName(info);
+                        groups_[room] = ChatGroup{room, current.empty() ? name : current, false};
+                        if (!link_.inRoom(room)) {
+                          link_.enterRoom(room, [this, room](base::Status entered) {
+                            // Removed while away: not listed now (the bookmark stays, in
+                            // case the room only failed for the moment).
+                            if (!entered.ok()) { groups_.erase(room); }
+                          });
+                        }
+                      }
+                      answerWaiting();
+                    });
 }
 
 void XmppRooms::fetch(GroupsReply reply, bool online) {
@@ -763,8 +763,10 @@ void XmppRooms::honourInvitation(const std::string& room, const std::string& nam
                       if (!info) { return; }
                       --pending_;
                       // Only a room that says it exists is entered: entering one that does
-                      // not would make it, open to whoever named it.
-                      if (!isError(info)) {
+                      // not would make it, open to whoever named it. No word in time: asked again.
+                      if (xmppTimedOut(info)) {
+                        honourInvitation(room, name);
+                      } else if (!isError(info)) {
                         noteArchive(room, info);
                         const std::string own = roomName(info);
                         join(own.empty() ? name : own);

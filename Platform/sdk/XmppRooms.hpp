@@ -141,6 +141,8 @@ class XmppRooms {
   std::string roomJid(const std::string& room) const { return room + "@" + conference_; }
   std::int64_t serverNowMs() const;
   void readBookmarks(xmpp_stanza_t* answer, bool legacy);
+  // Whether a bookmarked room is still there: then it is listed and entered, else forgotten.
+  void lookUpBookmarked(const std::string& room, const std::string& name);
   // Whether the room keeps an archive, from its disco#info answer.
   void noteArchive(const std::string& room, xmpp_stanza_t* info);
   // Asks the archive for the next page of what the group missed, after the archive id `after`.

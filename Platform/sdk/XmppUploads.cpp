@@ -8,8 +8,6 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -26,15 +24,8 @@ namespace {
 constexpr const char* kXmppUploadNs = "urn:xmpp:http:upload:0";
 constexpr long long kXmppDownloadLimit = 20LL * 1024 * 1024;  // above the server's upload cap
 
-// ASCII only: what it compares are URL schemes and header names.
-bool xmppSameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool xmppHttpAddress(std::string_view url) {
-  return xmppSameNoCase(url.substr(0, 7), "http://") || xmppSameNoCase(url.substr(0, 8), "https://");
+  return xmppEqualNoCase(url.substr(0, 7), "http://") || xmppEqualNoCase(url.substr(0, 8), "https://");
 }
 
 // The one line a slot's header adds to the PUT, if any: only those XEP-0363 lets a slot
@@ -43,7 +34,7 @@ bool xmppHttpAddress(std::string_view url) {
 std::optional<std::string> xmppSlotHeader(std::string_view name, std::string value) {
   static constexpr std::string_view kAllowed[] = {"Authorization", "Cookie", "Expires"};
   for (std::string_view allowed : kAllowed) {
-    if (!xmppSameNoCase(name, allowed)) { continue; }
+    if (!xmppEqualNoCase(name, allowed)) { continue; }
     std::erase_if(value, [](char c) { return c == '\r' || c == '\n'; });
     if (value.empty()) { return std::nullopt; }  // "Name:" alone tells libcurl to drop it
     return std::string(allowed) + ": " + value;
@@ -135,7 +126,8 @@ void XmppUploads::uploadStep(std::shared_ptr<ChatMessage> message, std::shared_p
     xmpp_stanza_t* get = slot ? xmpp_stanza_get_child_by_name(slot, "get") : nullptr;
     const char* putUrl = put ? xmpp_stanza_get_attribute(put, "url") : nullptr;
     const char* getUrl = get ? xmpp_stanza_get_attribute(get, "url") : nullptr;
-    if (!result) { return again(); }
+    // No answer: the connection ended, or the service said nothing in time.
+    if (!result || xmppTimedOut(result)) { return again(); }
     // Only HTTP addresses: the file goes nowhere else, and the receivers are sent nowhere else.
     if (!putUrl || !getUrl || !xmppHttpAddress(putUrl) || !xmppHttpAddress(getUrl)) {
       return done(base::Error{kChatErrorTooLarge, "the server refused the file"});

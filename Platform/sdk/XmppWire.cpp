@@ -175,17 +175,30 @@ std::int64_t xmppStampMs(const char* stamp, std::int64_t fallback) {
   return (static_cast<std::int64_t>(seconds) - offset) * 1000 + ms;
 }
 
-bool xmppSameAddress(std::string_view from, std::string_view to) {
+bool xmppEqualNoCase(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool xmppSameAddress(std::string_view from, std::string_view to) {
   const size_t fromSlash = from.find('/'), toSlash = to.find('/');
-  const std::string_view fromBare = from.substr(0, fromSlash), toBare = to.substr(0, toSlash);
-  if (fromBare.size() != toBare.size()) { return false; }
-  for (size_t i = 0; i < fromBare.size(); ++i) {
-    if (lower(fromBare[i]) != lower(toBare[i])) { return false; }
-  }
   const std::string_view fromResource = fromSlash == std::string_view::npos ? "" : from.substr(fromSlash);
   const std::string_view toResource = toSlash == std::string_view::npos ? "" : to.substr(toSlash);
-  return fromResource == toResource;
+  return xmppEqualNoCase(from.substr(0, fromSlash), to.substr(0, toSlash)) && fromResource == toResource;
+}
+
+std::string xmppBare(const char* jid) {
+  const std::string node = xmppNode(jid), domain = xmppDomain(jid);
+  if (domain.empty()) { return {}; }
+  return node.empty() ? domain : node + "@" + domain;
+}
+
+bool xmppTimedOut(xmpp_stanza_t* answer) {
+  const char* type = answer ? xmpp_stanza_get_type(answer) : nullptr;
+  if (!type || std::string_view(type) != "error") { return false; }
+  xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(answer, "error");
+  return error && xmpp_stanza_get_child_by_name(error, kXmppTimedOut);
 }
 
 const char* xmppStampBy(xmpp_stanza_t* stanza, std::string_view by) {

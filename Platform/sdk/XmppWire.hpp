@@ -35,9 +35,19 @@ std::string xmppDomain(const char* jid);
 std::string xmppResource(const char* jid);
 // The text of a child, or empty; libstrophe's copy is freed here.
 std::string xmppChildText(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const char* name, const char* ns);
+// Whether the two are the same without regard to ASCII case (URL schemes, header names,
+// prepared addresses).
+bool xmppEqualNoCase(std::string_view a, std::string_view b);
 // Whether `from` is the address `to` names: node and domain without regard to ASCII case
 // (the server gives them back prepared), the resource exactly.
 bool xmppSameAddress(std::string_view from, std::string_view to);
+// "node@domain" (or the domain alone) of an address; empty for none.
+std::string xmppBare(const char* jid);
+// The condition of the error answer a request gets when nobody answered it in time.
+inline constexpr const char* kXmppTimedOut = "remote-server-timeout";
+// Whether `answer` is such an error: nothing is known of what was asked, only that no
+// answer came.
+bool xmppTimedOut(xmpp_stanza_t* answer);
 // The stamp of a <delay/> that `by` added (the room, for its history; the server, for what it
 // kept offline), or null. A sender may add one of its own: that dates nothing but its bubble.
 const char* xmppStampBy(xmpp_stanza_t* stanza, std::string_view by);

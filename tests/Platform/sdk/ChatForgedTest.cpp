@@ -16,6 +16,7 @@
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/ChildApp.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
+#include "tests/Platform/sdk/RoomClients.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -47,8 +48,12 @@ namespace chatforged {
 
 using sdk::test::ChildApp;
 using sdk::test::CuttableLink;
+using sdk::test::makeRoom;
 using sdk::test::RawXmppClient;
+using sdk::test::roomAddress;
+using sdk::test::say;
 using sdk::test::StreamPart;
+using sdk::test::within;
 
 // A request the app wrote: its id as on the wire, where it went, and what it asks
 // ("archive", "upload", "roster" or "other").
@@ -196,66 +201,6 @@ class Stranger {
   std::thread thread_;
 };
 
-// Whether `done` holds within `seconds` (a guard against a hang, never a wait), `step` run
-// before each look (it serves the clients).
-bool within(double seconds, const std::function<void()>& step, const std::function<bool()>& done) {
-  for (auto until = sdk::test::ChildSteady::now() + std::chrono::duration<double>(seconds);
-       sdk::test::ChildSteady::now() < until;) {
-    step();
-    if (done()) { return true; }
-  }
-  return false;
-}
-
-std::string roomAddress(const std::string& id) {
-  return id + "@conference.localhost";
-}
-
-// Who is in the rooms `member` is in ("room@service/nick").
-class Presences {
- public:
-  explicit Presences(RawXmppClient& member) : member_(member) {
-    xmpp_handler_add(member_.conn, onPresence, nullptr, "presence", nullptr, this);
-  }
-  ~Presences() { xmpp_handler_delete(member_.conn, onPresence); }
-  Presences(const Presences&) = delete;
-  Presences& operator=(const Presences&) = delete;
-  bool present(const std::string& occupant) const { return present_.contains(occupant); }
-
- private:
-  static int onPresence(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
-    auto* self = static_cast<Presences*>(data);
-    const char* from = xmpp_stanza_get_from(stanza);
-    const char* type = xmpp_stanza_get_type(stanza);
-    if (from && type && std::string_view(type) == "unavailable") {
-      self->present_.erase(from);
-    } else if (from && !type) {
-      self->present_.insert(from);
-    }
-    return 1;
-  }
-  RawXmppClient& member_;
-  std::set<std::string> present_;
-};
-
-// A room as a standard client makes one (persistent; archived unless `archived` is false),
-// `owner` in it under its own name; the app invited into it.
-void makeRoom(RawXmppClient& owner, const std::string& id, const std::string& nick, bool archived = true) {
-  owner.send(fmt::format("<presence to='{}/{}'><x xmlns='http://jabber.org/protocol/muc'/></presence>", roomAddress(id),
-                         nick));
-  owner.send(fmt::format(
-      "<iq type='set' to='{}' id='cfg{}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
-      "<x xmlns='jabber:x:data' type='submit'>"
-      "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
-      "<field var='muc#roomconfig_persistentroom'><value>1</value></field>{}</x></query></iq>",
-      roomAddress(id), id, archived ? "" : "<field var='muc#roomconfig_enablearchiving'><value>0</value></field>"));
-}
-
-void say(RawXmppClient& member, const std::string& id, const std::string& text, const std::string& extra = {}) {
-  member.send(fmt::format("<message type='groupchat' to='{}' id='{}'><body>{}</body>{}</message>", roomAddress(id),
-                          text, text, extra));
-}
-
 // `a` and `b` friends both ways, as two standard clients make it.
 void befriend(int port, const std::string& a, const std::string& b) {
   RawXmppClient one(a + "@localhost/setup", port), other(b + "@localhost/setup", port);
@@ -271,12 +216,7 @@ void befriend(int port, const std::string& a, const std::string& b) {
 
 // The app signed in as `user` through `port`, once ready.
 std::unique_ptr<ChildApp> startApp(const std::filesystem::path& dir, const std::string& user, int port) {
-  auto app = std::make_unique<ChildApp>(
-      "ChatForged.DISABLED_App",
-      std::map<std::string, std::string>{
-          {"VRQ_KILL_DIR", dir.string()}, {"VRQ_KILL_USER", user}, {"VRQ_KILL_PORT", std::to_string(port)}});
-  EXPECT_TRUE(app->waitForLine("ready", 30));  // after gtest's own lines
-  return app;
+  return sdk::test::startChildApp("ChatForged.DISABLED_App", dir, user, port);
 }
 
 // Empty when `shown` holds each of `expected` once and nothing else; else what is wrong.
@@ -422,18 +362,16 @@ TEST(ChatForged, ArchiveAnswersFromAStrangerEndNoCatchUp) {
   Stranger stranger(strangerName + "@localhost/stranger", server->port(), tap,
                     [](const Ask&) { return "<fin xmlns='urn:xmpp:mam:2' complete='true'/>"; });
   ASSERT_TRUE(member.waitConnected() && stranger.waitConnected());
-  Presences presences(member);
-  auto step = [&] { member.pump(); };
+  sdk::test::Occupants occupants(member);
   const std::string id = server->uniqueName("aroom");
-  const std::string appInRoom = roomAddress(id) + "/" + appUser;
   makeRoom(member, id, memberName);
   auto app = startApp(dir, appUser, link.port());
   member.send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", appUser,
                           roomAddress(id)));
-  ASSERT_TRUE(within(30, step, [&] { return presences.present(appInRoom); }));
+  ASSERT_TRUE(within(30, [&] { return occupants.in(id).contains(appUser); }, {&member}));
   std::vector<std::string> expected{"before"};
   say(member, id, "before");
-  ASSERT_TRUE(within(30, step, [&] { return keeps(store, id, "before"); }));
+  ASSERT_TRUE(within(30, [&] { return keeps(store, id, "before"); }, {&member}));
   app->kill();
 
   std::vector<std::string> away;
@@ -448,10 +386,10 @@ TEST(ChatForged, ArchiveAnswersFromAStrangerEndNoCatchUp) {
   // Once in the room again, a live word: kept once the catch-up is over.
   auto startAndCatchUp = [&](const std::string& live) {
     app = startApp(dir, appUser, link.port());
-    EXPECT_TRUE(within(30, step, [&] { return presences.present(appInRoom); }));
+    EXPECT_TRUE(within(30, [&] { return occupants.in(id).contains(appUser); }, {&member}));
     say(member, id, live);
     expected.push_back(live);
-    within(60, step, [&] { return keeps(store, id, live); });
+    within(60, [&] { return keeps(store, id, live); }, {&member});
   };
   speak("a", count);
   tap.holdAsks("archive");
@@ -535,7 +473,6 @@ TEST(ChatForged, UploadSlotsFromAStrangerTakeNoFile) {
         web_, slot, web_, slot);
   });
   ASSERT_TRUE(stranger.waitConnected());
-  auto step = [&] { buddy.pump(); };
 
   tap.holdAsks("upload");
   auto app = startApp(dir, appUser, link.port());
@@ -550,7 +487,7 @@ TEST(ChatForged, UploadSlotsFromAStrangerTakeNoFile) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(kPng), sizeof kPng);
     ASSERT_TRUE(app->write(fmt::format("picture {} pic{} {}", friendName, i, path.string())));
   }
-  within(60, step, [&] { return got.stanzas.size() >= static_cast<size_t>(kPictures); });
+  within(60, [&] { return got.stanzas.size() >= static_cast<size_t>(kPictures); }, {&buddy});
   EXPECT_EQ(app->quit(), 0);
 
   size_t addresses = 0;
@@ -602,7 +539,6 @@ TEST(ChatForged, ARosterFromAStrangerChangesNoFriendList) {
         others[0], others[1]);
   });
   ASSERT_TRUE(stranger.waitConnected());
-  auto step = [&] { buddy.pump(); };
 
   tap.holdAsks("roster");
   auto app = startApp(dir, appUser, link.port());
@@ -616,10 +552,10 @@ TEST(ChatForged, ARosterFromAStrangerChangesNoFriendList) {
                                 [&](const std::string& who) { return !who.starts_with(strangerName + "@"); });
            });
   };
-  EXPECT_TRUE(within(30, step, answeredByServer));
+  EXPECT_TRUE(within(30, answeredByServer, {&buddy}));
   // A word from the friend after those answers: once it is kept, the app has taken them in.
   buddy.send(fmt::format("<message to='{}@localhost' type='chat' id='after'><body>after</body></message>", appUser));
-  EXPECT_TRUE(within(30, step, [&] { return keeps(store, friendName, "after"); }));
+  EXPECT_TRUE(within(30, [&] { return keeps(store, friendName, "after"); }, {&buddy}));
   ASSERT_TRUE(app->write("contacts"));
   ASSERT_TRUE(app->waitForLine("contacts written", 30));
   EXPECT_EQ(app->quit(), 0);
@@ -656,18 +592,16 @@ TEST(ChatForged, AMembersDelayInsideACatchUpSkipsNothingAfterAKill) {
 
   RawXmppClient member(memberName + "@localhost/member", server->port());
   ASSERT_TRUE(member.waitConnected());
-  Presences presences(member);
-  auto step = [&] { member.pump(); };
+  sdk::test::Occupants occupants(member);
   const std::string id = server->uniqueName("droom");
-  const std::string appInRoom = roomAddress(id) + "/" + appUser;
   makeRoom(member, id, memberName);
   auto app = startApp(dir, appUser, link.port());
   member.send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", appUser,
                           roomAddress(id)));
-  ASSERT_TRUE(within(30, step, [&] { return presences.present(appInRoom); }));
+  ASSERT_TRUE(within(30, [&] { return occupants.in(id).contains(appUser); }, {&member}));
   std::vector<std::string> expected{"before"};
   say(member, id, "before");
-  ASSERT_TRUE(within(30, step, [&] { return keeps(store, id, "before"); }));
+  ASSERT_TRUE(within(30, [&] { return keeps(store, id, "before"); }, {&member}));
   app->kill();
   for (int i = 0; i < count; ++i) {
     expected.push_back(fmt::format("d{}", i));
@@ -678,7 +612,7 @@ TEST(ChatForged, AMembersDelayInsideACatchUpSkipsNothingAfterAKill) {
   // The fifth archive page is held on the wire: some hundreds have come by then.
   tap.holdAsks("archive", /*skip=*/4);
   app = startApp(dir, appUser, link.port());
-  ASSERT_TRUE(within(60, step, [&] { return tap.heldSoFar() > 0; }));
+  ASSERT_TRUE(within(60, [&] { return tap.heldSoFar() > 0; }, {&member}));
   std::time_t now = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&now, &utc);
@@ -686,20 +620,20 @@ TEST(ChatForged, AMembersDelayInsideACatchUpSkipsNothingAfterAKill) {
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
   say(member, id, "live", fmt::format("<delay xmlns='urn:xmpp:delay' stamp='{}'/>", stamp));
   expected.push_back("live");
-  ASSERT_TRUE(within(30, step, [&] { return tap.messageReachedApp("live"); }));
+  ASSERT_TRUE(within(30, [&] { return tap.messageReachedApp("live"); }, {&member}));
   // A word to the app after it: once kept, the app has taken in the live message.
   member.send(fmt::format("<message to='{}@localhost' type='chat' id='mark'><body>mark</body></message>", appUser));
-  ASSERT_TRUE(within(30, step, [&] { return keeps(store, memberName, "mark"); }));
+  ASSERT_TRUE(within(30, [&] { return keeps(store, memberName, "mark"); }, {&member}));
   app->kill();
   const size_t atKill = countOf(sdk::test::shownIn(store, id), expected);
   EXPECT_LT(atKill, expected.size()) << "the catch-up was over before the kill";
 
   tap.holdAsks("");
   app = startApp(dir, appUser, link.port());
-  EXPECT_TRUE(within(30, step, [&] { return presences.present(appInRoom); }));
+  EXPECT_TRUE(within(30, [&] { return occupants.in(id).contains(appUser); }, {&member}));
   say(member, id, "late");  // kept once the catch-up is over
   expected.push_back("late");
-  within(60, step, [&] { return keeps(store, id, "late"); });
+  within(60, [&] { return keeps(store, id, "late"); }, {&member});
   EXPECT_EQ(app->quit(), 0);
   const auto shown = sdk::test::shownIn(store, id);
   std::printf("a member's delay inside a catch-up, killed with %zu of %zu kept: %zu of %zu came\n", atKill,
@@ -726,10 +660,8 @@ TEST(ChatForged, AMembersDelayFromTheFutureInARoomWithoutArchiveHidesNothing) {
 
   RawXmppClient member(memberName + "@localhost/member", server->port());
   ASSERT_TRUE(member.waitConnected());
-  Presences presences(member);
-  auto step = [&] { member.pump(); };
+  sdk::test::Occupants occupants(member);
   const std::string id = server->uniqueName("froom");
-  const std::string appInRoom = roomAddress(id) + "/" + appUser;
   makeRoom(member, id, memberName, /*archived=*/false);
   ASSERT_TRUE(member.roundTrip());
   const std::string info = member.ask(
@@ -741,10 +673,10 @@ TEST(ChatForged, AMembersDelayFromTheFutureInARoomWithoutArchiveHidesNothing) {
   auto app = startApp(dir, appUser, server->port());
   member.send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", appUser,
                           roomAddress(id)));
-  ASSERT_TRUE(within(30, step, [&] { return presences.present(appInRoom); }));
+  ASSERT_TRUE(within(30, [&] { return occupants.in(id).contains(appUser); }, {&member}));
   say(member, id, "before");
   say(member, id, "future", "<delay xmlns='urn:xmpp:delay' stamp='2099-01-01T00:00:00Z'/>");
-  ASSERT_TRUE(within(30, step, [&] { return keeps(store, id, "future"); }));
+  ASSERT_TRUE(within(30, [&] { return keeps(store, id, "future"); }, {&member}));
   app->kill();
   std::vector<std::string> after;
   for (int i = 0; i < kAfter; ++i) {
@@ -754,10 +686,10 @@ TEST(ChatForged, AMembersDelayFromTheFutureInARoomWithoutArchiveHidesNothing) {
   ASSERT_TRUE(member.roundTrip());
 
   app = startApp(dir, appUser, server->port());
-  EXPECT_TRUE(within(30, step, [&] { return presences.present(appInRoom); }));
+  EXPECT_TRUE(within(30, [&] { return occupants.in(id).contains(appUser); }, {&member}));
   // Said once the app is in: it comes after the room's history.
   say(member, id, "live");
-  within(30, step, [&] { return keeps(store, id, "live"); });
+  within(30, [&] { return keeps(store, id, "live"); }, {&member});
   EXPECT_EQ(app->quit(), 0);
   const auto shown = sdk::test::shownIn(store, id);
   std::printf("a member's delay of 2099 in a room without archive: %zu of %d said while away came\n",

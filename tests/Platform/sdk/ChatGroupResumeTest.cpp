@@ -16,6 +16,7 @@
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/ChildApp.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
+#include "tests/Platform/sdk/RoomClients.hpp"
 
 #include <arpa/inet.h>
 #include <fmt/format.h>
@@ -51,7 +52,11 @@ namespace {
 
 using sdk::test::ChildApp;
 using sdk::test::CuttableLink;
+using sdk::test::makeRoom;
 using sdk::test::RawXmppClient;
+using sdk::test::roomAddress;
+using sdk::test::say;
+using sdk::test::within;
 
 // The app's wall clock, run ahead of the real one by what the test says.
 class AheadClock : public base::Clock {
@@ -109,53 +114,15 @@ class RoomView {
   std::set<std::string> said_;
 };
 
-std::string roomAddress(const std::string& id) {
-  return id + "@conference.localhost";
-}
-
-// A room as a standard client makes one (its defaults but for staying when empty), with
-// `owner` in it under its own name.
-void makeRoom(RawXmppClient& owner, const std::string& id, const std::string& nick) {
-  owner.send(fmt::format("<presence to='{}/{}'><x xmlns='http://jabber.org/protocol/muc'/></presence>", roomAddress(id),
-                         nick));
-  owner.send(
-      fmt::format("<iq type='set' to='{}' id='cfg{}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
-                  "<x xmlns='jabber:x:data' type='submit'>"
-                  "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
-                  "<field var='muc#roomconfig_persistentroom'><value>1</value></field></x></query></iq>",
-                  roomAddress(id), id));
-}
-
 void invite(RawXmppClient& owner, const std::string& user, const std::string& id) {
   owner.send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", user,
                          roomAddress(id)));
 }
 
-// A plain message, its id its text.
-void say(RawXmppClient& member, const std::string& id, const std::string& text) {
-  member.send(
-      fmt::format("<message type='groupchat' to='{}' id='{}'><body>{}</body></message>", roomAddress(id), text, text));
-}
-
-// Whether `done` holds within `seconds`, the members' connections served meanwhile.
-bool within(double seconds, const std::function<bool()>& done, std::initializer_list<RawXmppClient*> members = {}) {
-  for (auto until = sdk::test::ChildSteady::now() + std::chrono::duration<double>(seconds);
-       sdk::test::ChildSteady::now() < until;) {
-    for (auto* member : members) { member->pump(); }
-    if (done()) { return true; }
-  }
-  return false;
-}
-
 // The app signed in as `user` through `port`, its clock `ahead` seconds ahead, once ready.
 std::unique_ptr<ChildApp> startApp(const std::filesystem::path& dir, const std::string& user, int port, int ahead = 0) {
-  auto app = std::make_unique<ChildApp>("ChatGroupResume.DISABLED_App",
-                                        std::map<std::string, std::string>{{"VRQ_KILL_DIR", dir.string()},
-                                                                           {"VRQ_KILL_USER", user},
-                                                                           {"VRQ_KILL_PORT", std::to_string(port)},
-                                                                           {"VRQ_CLOCK_AHEAD", std::to_string(ahead)}});
-  EXPECT_TRUE(app->waitForLine("ready", 30));  // after gtest's own lines
-  return app;
+  return sdk::test::startChildApp("ChatGroupResume.DISABLED_App", dir, user, port,
+                                  {{"VRQ_CLOCK_AHEAD", std::to_string(ahead)}});
 }
 
 // Empty when the room shows exactly `expected` in that order; else what is wrong.

@@ -51,12 +51,7 @@ using Steady = std::chrono::steady_clock;
 
 // The app signed in as `user`, keeping its store under `dir`, once it says it is ready.
 std::unique_ptr<App> startReceiver(const std::filesystem::path& dir, const std::string& user, int port) {
-  auto app = std::make_unique<App>(
-      "ChatKillLoop.DISABLED_Receiver",
-      std::map<std::string, std::string>{
-          {"VRQ_KILL_DIR", dir.string()}, {"VRQ_KILL_USER", user}, {"VRQ_KILL_PORT", std::to_string(port)}});
-  EXPECT_TRUE(app->waitForLine("ready", 30));  // after gtest's own lines
-  return app;
+  return sdk::test::startChildApp("ChatKillLoop.DISABLED_Receiver", dir, user, port);
 }
 
 }  // namespace
@@ -244,14 +239,8 @@ TEST(ChatKillLoop, WhatThePeerGotIsInTheSendersHistoryAcrossKills) {
   peer.send("<presence/>");
 
   auto startApp = [&] {
-    auto app =
-        std::make_unique<App>("ChatKillLoop.DISABLED_Sender",
-                              std::map<std::string, std::string>{{"VRQ_KILL_DIR", dir.string()},
-                                                                 {"VRQ_KILL_USER", sender},
-                                                                 {"VRQ_KILL_PEER", peerUser},
-                                                                 {"VRQ_KILL_PORT", std::to_string(server->port())}});
-    EXPECT_TRUE(app->waitForLine("ready", 30));
-    return app;
+    return sdk::test::startChildApp("ChatKillLoop.DISABLED_Sender", dir, sender, server->port(),
+                                    {{"VRQ_KILL_PEER", peerUser}});
   };
   int typed = 0;
   for (int kill = 0; kill < kills; ++kill) {

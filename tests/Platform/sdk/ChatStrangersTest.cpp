@@ -12,6 +12,7 @@
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/ChildApp.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
+#include "tests/Platform/sdk/RoomClients.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -42,25 +43,15 @@ namespace chat_strangers {
 namespace {
 
 using sdk::test::ChildApp;
+using sdk::test::Occupants;
 using sdk::test::RawXmppClient;
-
-std::string roomAddress(const std::string& id) {
-  return id + "@conference.localhost";
-}
+using sdk::test::roomAddress;
+using sdk::test::say;
+using sdk::test::within;
 
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Whether `done` holds within `seconds`, the clients' connections served meanwhile.
-bool within(double seconds, const std::function<bool()>& done, std::initializer_list<RawXmppClient*> clients = {}) {
-  for (auto until = sdk::test::ChildSteady::now() + std::chrono::duration<double>(seconds);
-       sdk::test::ChildSteady::now() < until;) {
-    for (auto* client : clients) { client->pump(); }
-    if (done()) { return true; }
-  }
-  return false;
 }
 
 // The server's answer to `xml` (an iq whose id is "rawask"), asked again while none came
@@ -181,49 +172,11 @@ std::map<std::string, std::string> bookmarks(const std::string& user, int port) 
   return list;
 }
 
-// Who a client sees in its rooms: nickname by room id (those present now).
-class Occupants {
- public:
-  explicit Occupants(RawXmppClient& client) : client_(client) {
-    xmpp_handler_add(client_.conn, onPresence, nullptr, "presence", nullptr, this);
-  }
-  ~Occupants() { xmpp_handler_delete(client_.conn, onPresence); }
-  Occupants(const Occupants&) = delete;
-  Occupants& operator=(const Occupants&) = delete;
-
-  const std::set<std::string>& in(const std::string& room) { return present_[room]; }
-
- private:
-  static int onPresence(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
-    auto* self = static_cast<Occupants*>(data);
-    const std::string from = xmpp_stanza_get_from(stanza) ? xmpp_stanza_get_from(stanza) : "";
-    const char* type = xmpp_stanza_get_type(stanza);
-    auto at = from.find("@conference.localhost/");
-    if (at == std::string::npos) { return 1; }
-    auto& present = self->present_[from.substr(0, at)];
-    const std::string nick = from.substr(from.find('/') + 1);
-    if (!type) {
-      present.insert(nick);
-    } else if (std::string_view(type) == "unavailable") {
-      present.erase(nick);
-    }
-    return 1;
-  }
-
-  RawXmppClient& client_;
-  std::map<std::string, std::set<std::string>> present_;
-};
-
 void enter(RawXmppClient& client, const std::string& room, const std::string& nick) {
   client.send(
       fmt::format("<presence to='{}/{}'><x xmlns='http://jabber.org/protocol/muc'>"
                   "<history maxstanzas='0'/></x></presence>",
                   roomAddress(room), nick));
-}
-
-void say(RawXmppClient& client, const std::string& room, const std::string& id) {
-  client.send(
-      fmt::format("<message type='groupchat' to='{}' id='{}'><body>{}</body></message>", roomAddress(room), id, id));
 }
 
 // A direct invitation as the app sends one: the standard form, and the group it names.

@@ -197,6 +197,19 @@ inline std::filesystem::path freshFolder(const std::string& stem) {
   return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
 }
 
+// The child running `test`, signed in as `user` through `port` with its store under `dir`
+// (and `more` in its environment), once it says it is ready (after gtest's own lines).
+inline std::unique_ptr<ChildApp> startChildApp(const std::string& test, const std::filesystem::path& dir,
+                                               const std::string& user, int port,
+                                               std::map<std::string, std::string> more = {}) {
+  more["VRQ_KILL_DIR"] = dir.string();
+  more["VRQ_KILL_USER"] = user;
+  more["VRQ_KILL_PORT"] = std::to_string(port);
+  auto app = std::make_unique<ChildApp>(test, more);
+  EXPECT_TRUE(app->waitForLine("ready", 30));
+  return app;
+}
+
 // The app's end when its input closes: the store commits and the connection closes first;
 // the input reader may still wait, so the process ends without unwinding.
 [[noreturn]] inline void endApp(std::shared_ptr<ChatClient> client) {

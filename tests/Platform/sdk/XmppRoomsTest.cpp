@@ -5,6 +5,7 @@
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatStore.hpp"
+#include "Platform/sdk/XmppWire.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 
@@ -792,6 +793,35 @@ TEST_F(XmppRoomsEntryTest, APointsTimeIsTheRoomsOrTheServersNeverAMembersNorThis
   rooms_.disconnected();
   EXPECT_NE(rooms_.joinPresence(kRoom).find("since='2027-01-15T07:45:00.000Z'"), std::string::npos)
       << rooms_.joinPresence(kRoom);
+}
+
+// A lookup nobody answered in time tells nothing of what was asked: the bookmarks, a
+// bookmarked room and an invited room are asked for again, never taken as empty or gone.
+TEST_F(XmppRoomsEntryTest, ALookupNobodyAnsweredInTimeIsAskedAgain) {
+  const std::string timedOut =
+      fmt::format("<iq type='error'><error type='wait'><{} xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>",
+                  sdk::kXmppTimedOut);
+  const std::string found =
+      "<iq type='result'><query xmlns='http://jabber.org/protocol/disco#info'>"
+      "<identity category='conference' name='山路'/></query></iq>";
+  rooms_.setUser("bob");
+  rooms_.connected();
+  answer("urn:xmpp:bookmarks:1", timedOut);
+  answer("urn:xmpp:bookmarks:1",
+         fmt::format("<iq type='result'><pubsub xmlns='http://jabber.org/protocol/pubsub'><items "
+                     "node='urn:xmpp:bookmarks:1'><item id='{}'><conference xmlns='urn:xmpp:bookmarks:1' "
+                     "name='山路'/></item></items></pubsub></iq>",
+                     kJid));
+  answer("disco#info", timedOut);
+  EXPECT_FALSE(in_.contains(kRoom));
+  answer("disco#info", found);
+  EXPECT_TRUE(in_.contains(kRoom)) << "still ours";
+  EXPECT_TRUE(rooms_.message(stanza(
+      "<message from='alice@localhost/pc'><x xmlns='jabber:x:conference' jid='r2@conference.localhost'/></message>")));
+  answer("disco#info", timedOut);
+  EXPECT_FALSE(in_.contains("r2"));
+  answer("disco#info", found);
+  EXPECT_TRUE(in_.contains("r2")) << "the invitation still honoured";
 }
 
 // A group becomes ours with a point kept at once, before the room is entered, so a kill in

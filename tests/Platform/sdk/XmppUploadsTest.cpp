@@ -4,6 +4,7 @@
 #include "Platform/sdk/XmppUploads.hpp"
 
 #include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/sdk/XmppWire.hpp"
 #include "tests/support/FakeProductServer.hpp"
 
 #include <fmt/format.h>
@@ -194,10 +195,10 @@ TEST_F(XmppUploadsTest, EachFileGoesToASlotOfItsOwnInOrderAndTheMessageCarriesTh
   EXPECT_EQ(message->bodies[2].fileLength, 300);
 }
 
-// The end of the connection cuts a file's upload short (before the slot's answer, or
-// during the PUT): a new slot is asked for once the connection is back, the server that
-// went away may have lost the old one. A failure on the connection it started on is the
-// service's, and ends the message; so does a sign-out.
+// A slot request nobody answers in time is asked again; the end of the connection cuts a
+// file's upload short (before the slot's answer, or during the PUT): a new slot is asked
+// for once the connection is back, the server that went away may have lost the old one. A failure on the connection it
+// started on is the service's, and ends the message; so does a sign-out.
 TEST_F(XmppUploadsTest, AnUploadTheConnectionsEndCutShortStartsAgainOnTheNextOne) {
   net::test::RefusingPort refusing;
   const std::string refused = fmt::format(
@@ -207,16 +208,23 @@ TEST_F(XmppUploadsTest, AnUploadTheConnectionsEndCutShortStartsAgainOnTheNextOne
   upload(ChatMessage::create("alice", ChatKind::Single,
                              {ChatBody::imageBody(writeFile("a.jpg", std::string(10, 'a')), "a.jpg")}));
   ASSERT_EQ(link_.requests.size(), 1u);
-  link_.drop();  // before the answer
-  EXPECT_EQ(link_.requests.size(), 1u);
-  link_.reconnect();
+  // Nobody answered in time: asked again at once, nothing refused.
+  link_.answer(
+      fmt::format("<iq type='error' id='x'><error type='wait'><{} "
+                  "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>",
+                  sdk::kXmppTimedOut));
+  EXPECT_FALSE(outcome_.has_value());
   ASSERT_EQ(link_.requests.size(), 2u);
+  link_.drop();  // before the answer
+  EXPECT_EQ(link_.requests.size(), 2u);
+  link_.reconnect();
+  ASSERT_EQ(link_.requests.size(), 3u);
   link_.answer(refused);
   link_.drop();  // during the PUT
   link_.finishTransfers();
   EXPECT_FALSE(outcome_.has_value());
   link_.reconnect();
-  ASSERT_EQ(link_.requests.size(), 3u);
+  ASSERT_EQ(link_.requests.size(), 4u);
   link_.answer(slot("/put/a", "/get/a"));
   link_.finishTransfers();
   ASSERT_TRUE(outcome_.has_value());

@@ -1,0 +1,89 @@
+#pragma once
+
+// What the outside tests' standard clients do in rooms, beside the app: make one, speak in
+// it, see who is there, and wait on the server while they do.
+
+#include "tests/Platform/sdk/ChildApp.hpp"
+#include "tests/Platform/sdk/RawXmppClient.hpp"
+
+#include <fmt/format.h>
+#include <strophe.h>
+
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace sdk::test {
+
+inline std::string roomAddress(const std::string& id) {
+  return id + "@conference.localhost";
+}
+
+// A room as a standard client makes one (its defaults but for staying when empty; archived
+// unless `archived` is false), `owner` in it under `nick`.
+inline void makeRoom(RawXmppClient& owner, const std::string& id, const std::string& nick, bool archived = true) {
+  owner.send(fmt::format("<presence to='{}/{}'><x xmlns='http://jabber.org/protocol/muc'/></presence>", roomAddress(id),
+                         nick));
+  owner.send(fmt::format(
+      "<iq type='set' to='{}' id='cfg{}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
+      "<x xmlns='jabber:x:data' type='submit'>"
+      "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
+      "<field var='muc#roomconfig_persistentroom'><value>1</value></field>{}</x></query></iq>",
+      roomAddress(id), id, archived ? "" : "<field var='muc#roomconfig_enablearchiving'><value>0</value></field>"));
+}
+
+// A plain message in the room, its id its text; `extra` goes inside it as it is.
+inline void say(RawXmppClient& member, const std::string& id, const std::string& text, const std::string& extra = {}) {
+  member.send(fmt::format("<message type='groupchat' to='{}' id='{}'><body>{}</body>{}</message>", roomAddress(id),
+                          text, text, extra));
+}
+
+// Whether `done` holds within `seconds` (a guard against a hang, never a wait), the clients'
+// connections served meanwhile.
+inline bool within(double seconds, const std::function<bool()>& done,
+                   std::initializer_list<RawXmppClient*> clients = {}) {
+  for (auto until = ChildSteady::now() + std::chrono::duration<double>(seconds); ChildSteady::now() < until;) {
+    for (auto* client : clients) { client->pump(); }
+    if (done()) { return true; }
+  }
+  return false;
+}
+
+// Who a client sees in its rooms: the nicknames present now, by room id.
+class Occupants {
+ public:
+  explicit Occupants(RawXmppClient& client) : client_(client) {
+    xmpp_handler_add(client_.conn, onPresence, nullptr, "presence", nullptr, this);
+  }
+  ~Occupants() { xmpp_handler_delete(client_.conn, onPresence); }
+  Occupants(const Occupants&) = delete;
+  Occupants& operator=(const Occupants&) = delete;
+
+  const std::set<std::string>& in(const std::string& room) { return present_[room]; }
+
+ private:
+  static int onPresence(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    auto* self = static_cast<Occupants*>(data);
+    const std::string from = xmpp_stanza_get_from(stanza) ? xmpp_stanza_get_from(stanza) : "";
+    const char* type = xmpp_stanza_get_type(stanza);
+    auto at = from.find("@conference.localhost/");
+    if (at == std::string::npos) { return 1; }
+    auto& present = self->present_[from.substr(0, at)];
+    const std::string nick = from.substr(from.find('/') + 1);
+    if (!type) {
+      present.insert(nick);
+    } else if (std::string_view(type) == "unavailable") {
+      present.erase(nick);
+    }
+    return 1;
+  }
+
+  RawXmppClient& client_;
+  std::map<std::string, std::set<std::string>> present_;
+};
+
+}  // namespace sdk::test
