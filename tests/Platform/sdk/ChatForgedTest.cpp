@@ -295,49 +295,30 @@ TEST(ChatForged, DISABLED_App) {
   const char* dir = std::getenv("VRQ_KILL_DIR");
   const char* user = std::getenv("VRQ_KILL_USER");
   if (!dir || !user) { GTEST_SKIP() << "run by the other ChatForged cases"; }
-  sdk::XmppServerConfig config;
-  config.port = sdk::test::envNumber("VRQ_KILL_PORT", 0);
-  auto client = sdk::ChatClient::create(sdk::createXmppBackend(config), std::filesystem::path(dir) / "account.json");
+  auto client = sdk::test::childClient(dir);
   auto screens = std::make_shared<sdk::test::BusyScreens>();
   client->addObserver(screens);
   client->enableContactAutoFetch(true);
-  client->signIn(user, "pw", [](const base::Result<sdk::AccountInfo>& result) {
-    std::printf("%s\n", result.ok() ? "ready" : "failed");
-    std::fflush(stdout);
-  });
-  std::thread([weak = std::weak_ptr<sdk::ChatClient>(client), folder = std::string(dir)] {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      std::istringstream words(line);
-      std::string command, peer, id, path;
-      words >> command;
-      if (command == "picture" && words >> peer >> id >> path) {
-        base::RunLoop::main().postFromAnyThread([weak, peer, id, path] {
-          auto client = weak.lock();
-          if (!client) { return; }
-          auto message = sdk::ChatMessage::create(
-              peer, sdk::ChatKind::Single,
-              {sdk::ChatBody::imageBody(path, std::filesystem::path(path).filename().string())});
-          message->messageId = id;
-          client->postMessage(message);
-        });
-      }
-      if (command == "contacts") {
-        base::RunLoop::main().postFromAnyThread([weak, folder] {
-          auto client = weak.lock();
-          if (!client) { return; }
-          std::ofstream out(std::filesystem::path(folder) / "contacts");
-          for (const auto& buddy : client->contactList()) { out << buddy.username << "\n"; }
-          out.close();
-          std::printf("contacts written\n");
-          std::fflush(stdout);
-        });
-      }
-    }
-    base::RunLoop::main().postFromAnyThread([] { base::RunLoop::main().quit(); });
-  }).detach();
-  base::RunLoop::main().run();
-  sdk::test::endApp(std::move(client));
+  sdk::test::serveChildApp(std::move(client), user,
+                           [folder = std::filesystem::path(dir)](sdk::ChatClient& client, const std::string& line) {
+                             std::istringstream words(line);
+                             std::string command, peer, id, path;
+                             words >> command;
+                             if (command == "picture" && words >> peer >> id >> path) {
+                               auto message = sdk::ChatMessage::create(
+                                   peer, sdk::ChatKind::Single,
+                                   {sdk::ChatBody::imageBody(path, std::filesystem::path(path).filename().string())});
+                               message->messageId = id;
+                               client.postMessage(message);
+                             }
+                             if (command == "contacts") {
+                               std::ofstream out(folder / "contacts");
+                               for (const auto& buddy : client.contactList()) { out << buddy.username << "\n"; }
+                               out.close();
+                               std::printf("contacts written\n");
+                               std::fflush(stdout);
+                             }
+                           });
 }
 
 // The app was away while a member spoke in its group, more than an archive page holds; as

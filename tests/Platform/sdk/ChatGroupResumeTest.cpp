@@ -155,36 +155,20 @@ TEST(ChatGroupResume, DISABLED_App) {
   static AheadClock clock;  // the process ends without unwinding
   clock.setAhead(sdk::test::envNumber("VRQ_CLOCK_AHEAD", 0));
   base::Clock::setCurrent(&clock);
-  sdk::XmppServerConfig config;
-  config.port = sdk::test::envNumber("VRQ_KILL_PORT", 0);
-  auto client = sdk::ChatClient::create(sdk::createXmppBackend(config), std::filesystem::path(dir) / "account.json");
+  auto client = sdk::test::childClient(dir);
   auto screens = std::make_shared<sdk::test::BusyScreens>();
   client->addObserver(screens);
-  client->signIn(user, "pw", [](const base::Result<sdk::AccountInfo>& result) {
-    std::printf("%s\n", result.ok() ? "ready" : "failed");
-    std::fflush(stdout);
-  });
-  std::thread([weak = std::weak_ptr<sdk::ChatClient>(client)] {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      std::istringstream words(line);
-      std::string command, room, id, text;
-      words >> command;
-      if (double seconds = 0; command == "ahead" && words >> seconds) { clock.setAhead(seconds); }
-      if (command == "say" && words >> room >> id >> text) {
-        base::RunLoop::main().postFromAnyThread([weak, room, id, text] {
-          auto client = weak.lock();
-          if (!client) { return; }
-          auto message = sdk::ChatMessage::create(room, sdk::ChatKind::Group, {sdk::ChatBody::textBody(text)});
-          message->messageId = id;
-          client->postMessage(message);
-        });
-      }
+  sdk::test::serveChildApp(std::move(client), user, [](sdk::ChatClient& client, const std::string& line) {
+    std::istringstream words(line);
+    std::string command, room, id, text;
+    words >> command;
+    if (double seconds = 0; command == "ahead" && words >> seconds) { clock.setAhead(seconds); }
+    if (command == "say" && words >> room >> id >> text) {
+      auto message = sdk::ChatMessage::create(room, sdk::ChatKind::Group, {sdk::ChatBody::textBody(text)});
+      message->messageId = id;
+      client.postMessage(message);
     }
-    base::RunLoop::main().postFromAnyThread([] { base::RunLoop::main().quit(); });
-  }).detach();
-  base::RunLoop::main().run();
-  sdk::test::endApp(std::move(client));
+  });
 }
 
 // The app is cut off from the server (which stays up for the others) while a member speaks;

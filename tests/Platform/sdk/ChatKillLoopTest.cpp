@@ -61,22 +61,10 @@ TEST(ChatKillLoop, DISABLED_Receiver) {
   const char* dir = std::getenv("VRQ_KILL_DIR");
   const char* user = std::getenv("VRQ_KILL_USER");
   if (!dir || !user) { GTEST_SKIP() << "run by ChatKillLoop.EveryMessageOnceAcrossKills"; }
-  sdk::XmppServerConfig config;
-  config.port = envNumber("VRQ_KILL_PORT", 0);
-  auto client = sdk::ChatClient::create(sdk::createXmppBackend(config), std::filesystem::path(dir) / "account.json");
+  auto client = sdk::test::childClient(dir);
   auto screens = std::make_shared<BusyScreens>();
   client->addObserver(screens);
-  client->signIn(user, "pw", [](const base::Result<sdk::AccountInfo>& result) {
-    std::printf("%s\n", result.ok() ? "ready" : "failed");
-    std::fflush(stdout);
-  });
-  std::thread([] {
-    std::string line;
-    while (std::getline(std::cin, line)) {}
-    base::RunLoop::main().postFromAnyThread([] { base::RunLoop::main().quit(); });
-  }).detach();
-  base::RunLoop::main().run();
-  endApp(std::move(client));
+  sdk::test::serveChildApp(std::move(client), user);
 }
 
 TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
@@ -174,31 +162,21 @@ TEST(ChatKillLoop, DISABLED_Sender) {
   const char* user = std::getenv("VRQ_KILL_USER");
   const char* peer = std::getenv("VRQ_KILL_PEER");
   if (!dir || !user || !peer) { GTEST_SKIP() << "run by ChatKillLoop.WhatThePeerGotIsInTheSendersHistoryAcrossKills"; }
-  sdk::XmppServerConfig config;
-  config.port = envNumber("VRQ_KILL_PORT", 0);
-  auto client = sdk::ChatClient::create(sdk::createXmppBackend(config), std::filesystem::path(dir) / "account.json");
-  client->signIn(user, "pw", [](const base::Result<sdk::AccountInfo>& result) {
-    std::printf("%s\n", result.ok() ? "ready" : "failed");
-    std::fflush(stdout);
-  });
-  std::function<void(int, int, std::string)> type = [&](int next, int count, std::string tag) {
+  std::function<void(sdk::ChatClient&, int, int, std::string)> type = [&](sdk::ChatClient& client, int next, int count,
+                                                                          std::string tag) {
     if (next >= count) { return; }
-    client->postMessage(sdk::ChatMessage::create(peer, sdk::ChatKind::Single,
-                                                 {sdk::ChatBody::textBody(tag + "-" + std::to_string(next))}));
-    base::RunLoop::main().post([&type, next, count, tag] { type(next + 1, count, tag); });
+    client.postMessage(sdk::ChatMessage::create(peer, sdk::ChatKind::Single,
+                                                {sdk::ChatBody::textBody(tag + "-" + std::to_string(next))}));
+    base::RunLoop::main().post([&type, &client, next, count, tag] { type(client, next + 1, count, tag); });
   };
-  std::thread([&type] {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      char tag[32] = {};
-      int count = 0;
-      if (std::sscanf(line.c_str(), "burst %d %31s", &count, tag) != 2) { continue; }
-      base::RunLoop::main().postFromAnyThread([&type, count, tag = std::string(tag)] { type(0, count, tag); });
-    }
-    base::RunLoop::main().postFromAnyThread([] { base::RunLoop::main().quit(); });
-  }).detach();
-  base::RunLoop::main().run();
-  endApp(std::move(client));
+  sdk::test::serveChildApp(sdk::test::childClient(dir), user,
+                           [&type](sdk::ChatClient& client, const std::string& line) {
+                             char tag[32] = {};
+                             int count = 0;
+                             if (std::sscanf(line.c_str(), "burst %d %31s", &count, tag) == 2) {
+                               type(client, 0, count, tag);
+                             }
+                           });
 }
 
 // The app killed 2 to 150 ms into each burst of 100 to 300 messages it types to a peer, and

@@ -248,13 +248,6 @@ TEST(ChatStrangersApp, DISABLED_Run) {
   if (!dir || !user) { GTEST_SKIP() << "run by the other ChatStrangers cases"; }
   const std::filesystem::path answers = std::filesystem::path(dir) / "answers";
   std::filesystem::create_directories(answers);
-  sdk::XmppServerConfig config;
-  config.port = sdk::test::envNumber("VRQ_KILL_PORT", 0);
-  auto client = sdk::ChatClient::create(sdk::createXmppBackend(config), std::filesystem::path(dir) / "account.json");
-  client->signIn(user, "pw", [](const base::Result<sdk::AccountInfo>& result) {
-    std::printf("%s\n", result.ok() ? "ready" : "failed");
-    std::fflush(stdout);
-  });
   // Written whole before it is told: the test reads it once told.
   auto answer = [answers](const std::string& tag, const std::string& text) {
     std::ofstream(answers / tag, std::ios::binary) << text;
@@ -307,22 +300,11 @@ TEST(ChatStrangersApp, DISABLED_Run) {
       answer(tag, "failed: unknown " + verb);
     }
   };
-  std::thread([weak = std::weak_ptr<sdk::ChatClient>(client), serve] {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      base::RunLoop::main().postFromAnyThread([weak, serve, line] {
-        if (auto client = weak.lock()) { serve(*client, line); }
-      });
-    }
-    base::RunLoop::main().postFromAnyThread([] { base::RunLoop::main().quit(); });
-  }).detach();
-  base::RunLoop::main().run();
-  sdk::test::endApp(std::move(client));
+  sdk::test::serveChildApp(sdk::test::childClient(dir), user, serve);
 }
 
 // In the app's group, member B speaks from another of its connections under a nickname
-// that is another account's name: the message is B's, never that account's. Nor is it
-// that account's in a standard client's room, where the app sees no real addresses.
+// that is another account's name: the message is B's, never that account's.
 TEST_F(ChatStrangers, ANicknameIsNeverTakenForAnAccount) {
   const std::string member = account("smember");
   const std::string named = account("vrq9004");  // in neither room

@@ -6,8 +6,10 @@
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatClientObserver.hpp"
+#include "Platform/sdk/XmppBackend.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -217,6 +221,36 @@ inline std::unique_ptr<ChildApp> startChildApp(const std::string& test, const st
   base::RunLoop::main().runUntil([] { return false; }, 0.2);
   std::fflush(stdout);
   _exit(0);
+}
+
+// The child's client: the chat server at VRQ_KILL_PORT, its account file under `dir`.
+inline std::shared_ptr<ChatClient> childClient(const std::filesystem::path& dir) {
+  XmppServerConfig config;
+  config.port = envNumber("VRQ_KILL_PORT", 0);
+  return ChatClient::create(createXmppBackend(config), dir / "account.json");
+}
+
+// The child's run: `client` signs in as `user` (the child says "ready", or "failed"), each
+// line of its input goes to `serve` on the main thread, and the end of its input ends it
+// (see endApp).
+[[noreturn]] inline void serveChildApp(std::shared_ptr<ChatClient> client, const std::string& user,
+                                       std::function<void(ChatClient&, const std::string& line)> serve = nullptr) {
+  client->signIn(user, "pw", [](const base::Result<AccountInfo>& result) {
+    std::printf("%s\n", result.ok() ? "ready" : "failed");
+    std::fflush(stdout);
+  });
+  std::thread([weak = std::weak_ptr<ChatClient>(client), serve = std::move(serve)] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (!serve) { continue; }
+      base::RunLoop::main().postFromAnyThread([weak, serve, line] {
+        if (auto live = weak.lock()) { serve(*live, line); }
+      });
+    }
+    base::RunLoop::main().postFromAnyThread([] { base::RunLoop::main().quit(); });
+  }).detach();
+  base::RunLoop::main().run();
+  endApp(std::move(client));
 }
 
 }  // namespace sdk::test
