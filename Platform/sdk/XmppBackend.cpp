@@ -617,6 +617,7 @@ class XmppBackend : public ChatBackend,
         toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); });
       }
     }
+    releaseRoomOutboxes();  // each fails: signed out
     joined_.clear();
     occupants_.clear();
     nicks_.clear();
@@ -732,6 +733,7 @@ class XmppBackend : public ChatBackend,
     for (auto& [room, done] : std::exchange(joinWaiting_, {})) {
       done(base::Error{kChatErrorNetwork, "the connection ended"});
     }
+    releaseRoomOutboxes();  // to the next connection's outbox
     // What the server never acknowledged may not have reached it: sent again on the next
     // connection (a receiver keeps one copy per id), or failed when signed out.
     const bool resend = wanted_ && !(error && error->type == XMPP_SE_CONFLICT);
@@ -1221,6 +1223,7 @@ class XmppBackend : public ChatBackend,
         joinWaiting_.erase(it);
         done(base::Error{kChatErrorServer, "the room refused"});
       }
+      releaseRoomOutbox(room, /*anywhere=*/true);
       return;
     }
     bool destroyed = x && xmpp_stanza_get_child_by_name(x, "destroy");
@@ -1244,6 +1247,7 @@ class XmppBackend : public ChatBackend,
         joinWaiting_.erase(it);
         done(base::Ok{});
       }
+      releaseRoomOutbox(room, /*anywhere=*/false);
       return;
     }
     // Who is behind the nickname, where the room shows it (the room writes this, not the member).
@@ -1310,8 +1314,10 @@ class XmppBackend : public ChatBackend,
   }
 
   // ---- Messages.
+  // `anywhere`: a room's message goes even while we are not in the room (the server then
+  // says what it makes of it).
   void deliverWhenOnline(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
-                         Reply<ChatSendReceipt> reply) {
+                         Reply<ChatSendReceipt> reply, bool anywhere = false) {
     auto send = [this, message, receipt, reply](bool online) {
       if (!online) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
       std::string xml = form_.stanza(*message);
@@ -1323,8 +1329,44 @@ class XmppBackend : public ChatBackend,
       smAwaitAck(SmSend{message, receipt, reply, {}, nullptr});
       sendWritten(message.get());
     };
-    if (phase_ == Phase::Online) { return send(true); }
-    outbox_.push_back(send);  // waits for the connection; the sender sees state 1 until then
+    if (!wanted_) { return send(false); }
+    if (phase_ != Phase::Online) {  // waits for the connection; the sender sees state 1 until then
+      outbox_.push_back([this, message, receipt, reply, send](bool online) {
+        if (!online) { return send(false); }
+        deliverWhenOnline(message, receipt, reply);
+      });
+      return;
+    }
+    const std::string room = message->to;
+    if (anywhere || message->kind == ChatKind::Single || joined_.contains(room)) { return send(true); }
+    // A room takes a message only from an occupant: one sent while we are on our way in
+    // (the sign-in's unsent ones go before the bookmarks are read) would be refused and lost.
+    auto again = [this, message, receipt, reply](bool anywhere) {
+      deliverWhenOnline(message, receipt, reply, anywhere);
+    };
+    if (joinWaiting_.contains(room)) { return roomOutbox_[room].push_back(again); }
+    rooms_.fetch(
+        [this, room, again](const base::Result<std::vector<ChatGroup>>&) {
+          if (joinWaiting_.contains(room)) { return roomOutbox_[room].push_back(again); }
+          again(/*anywhere=*/!joined_.contains(room));  // none of ours to enter: the server says
+        },
+        /*online=*/true);
+  }
+
+  // The messages that waited for our entry to the room go: in, or refused (`anywhere`: the
+  // server says why), or, with the connection gone, on the next.
+  void releaseRoomOutbox(const std::string& room, bool anywhere) {
+    auto waiting = roomOutbox_.extract(room);
+    if (waiting.empty()) { return; }
+    for (auto& again : waiting.mapped()) { again(anywhere); }
+  }
+  // The connection or the session ended: what waited for an entry waits for the next
+  // connection, or fails when signed out.
+  void releaseRoomOutboxes() {
+    while (!roomOutbox_.empty()) {
+      const std::string room = roomOutbox_.begin()->first;
+      releaseRoomOutbox(room, /*anywhere=*/false);
+    }
   }
 
   static int onMessageStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
@@ -1444,6 +1486,8 @@ class XmppBackend : public ChatBackend,
   std::vector<std::function<void(bool online)>> outbox_;
   XmppRequests requests_;
   std::map<std::string, std::function<void(base::Status)>> joinWaiting_;
+  // By room: messages waiting for our entry on this connection (see deliverWhenOnline).
+  std::map<std::string, std::vector<std::function<void(bool anywhere)>>> roomOutbox_;
   std::set<std::string> joined_;
   // By room: who is there, nickname → real bare address (empty where the room hides it).
   std::map<std::string, std::map<std::string, std::string>> occupants_;

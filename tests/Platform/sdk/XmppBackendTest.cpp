@@ -720,8 +720,53 @@ TEST_F(XmppScriptedTest, WhatTheAppSendsCarriesItsOriginId) {
   for (auto kind : {sdk::ChatKind::Single, sdk::ChatKind::Group}) {
     auto sent = client_->postMessage(sdk::ChatMessage::create("alice", kind, {sdk::ChatBody::textBody("带编号")}));
     env_.runUntilIdle();  // it goes once the store's commit holds it
+    if (kind == sdk::ChatKind::Group) {
+      // No room of ours to enter first: it goes once the bookmarks say so.
+      ASSERT_TRUE(server_->readUntil("<pubsub"));
+      const std::string bookmarks = server_->idOf("<iq", "<pubsub");
+      server_->received.clear();
+      server_->write("<iq type='result' id='" + bookmarks + "'/>");
+      ASSERT_TRUE(server_->readUntil("urn:xmpp:ping"));
+      server_->write("<iq type='result' from='localhost' id='" + server_->idOf("<iq", "<ping") + "'/>");
+    }
     EXPECT_TRUE(server_->readUntil("<origin-id xmlns='urn:xmpp:sid:0' id='" + sent->messageId + "'/></message>"));
   }
+}
+
+// A room takes a message only from an occupant: one the person wrote while the app was on
+// its way into the room (a sign-in's unsent ones go before the bookmarks are read) waits for
+// the entry, and is not refused and lost.
+TEST_F(XmppScriptedTest, AGroupMessageWaitsUntilTheAppIsInTheRoom) {
+  server_->write(pong_);
+  ASSERT_TRUE(env_.runUntil([&] { return signedIn_; }, 10));
+  const std::string room = "trip@conference.localhost";
+  auto sent =
+      client_->postMessage(sdk::ChatMessage::create("trip", sdk::ChatKind::Group, {sdk::ChatBody::textBody("等进群")}));
+  env_.runUntilIdle();
+  EXPECT_FALSE(server_->readUntil(sent->messageId, 0.2)) << "not before the bookmarks are read";
+  ASSERT_TRUE(server_->readUntil("<pubsub"));
+  const std::string bookmarks = server_->idOf("<iq", "<pubsub");
+  server_->received.clear();
+  server_->write(
+      fmt::format("<iq type='result' id='{}'><pubsub xmlns='http://jabber.org/protocol/pubsub'><items "
+                  "node='urn:xmpp:bookmarks:1'><item id='{}'><conference xmlns='urn:xmpp:bookmarks:1' "
+                  "name='trip'/></item></items></pubsub></iq>",
+                  bookmarks, room));
+  ASSERT_TRUE(server_->readUntil("disco#info"));
+  server_->write(
+      fmt::format("<iq type='result' from='{}' id='{}'><query "
+                  "xmlns='http://jabber.org/protocol/disco#info'/></iq>",
+                  room, server_->idOf("<iq", "<query xmlns='http://jabber.org/protocol/disco#info'")));
+  ASSERT_TRUE(server_->readUntil("urn:xmpp:ping"));
+  server_->write("<iq type='result' from='localhost' id='" + server_->idOf("<iq", "<ping") + "'/>");
+  ASSERT_TRUE(server_->readUntil("<presence to='" + room + "/bob'"));
+  env_.runUntilIdle();
+  EXPECT_FALSE(server_->readUntil(sent->messageId, 0.2)) << "not before the app is in the room";
+  server_->write(
+      fmt::format("<presence from='{}/bob'><x xmlns='http://jabber.org/protocol/muc#user'><item affiliation='member' "
+                  "role='participant'/><status code='110'/></x></presence>",
+                  room));
+  EXPECT_TRUE(server_->readUntil("<origin-id xmlns='urn:xmpp:sid:0' id='" + sent->messageId + "'/></message>"));
 }
 
 // A receipt tells the sender it need not send again: it leaves once the app's store holds
