@@ -40,7 +40,6 @@
 
 // Named: the unity build puts other chat tests' helpers beside these.
 namespace chat_strangers {
-namespace {
 
 using sdk::test::ChildApp;
 using sdk::test::Occupants;
@@ -232,8 +231,6 @@ class ChatStrangers : public testing::Test {
   std::string person_;
   std::filesystem::path store_;
 };
-
-}  // namespace
 
 // The app: signs in and serves the test's questions until its input closes. Each line is
 // "VERB TAG ARGS...", answered in dir/answers/TAG, then TAG said:
