@@ -93,6 +93,7 @@ class App {
     return list;
   }
   int quit() { return child_.quit(); }
+  void kill() { child_.kill(); }
 
  private:
   std::filesystem::path dir_;
@@ -105,28 +106,47 @@ class App {
 struct Row {
   std::string sender;
   bool readAcked = false;
-  std::string bodies;  // JSON
+  std::string bodies;       // JSON
+  std::string groupSender;  // what the screens judge a group message's author by
+  bool deliveryAcked = false;
 };
 
-std::optional<Row> rowOf(const std::filesystem::path& store, const std::string& peer, const std::string& id) {
-  std::optional<Row> row;
+// The rows of conversation `peer` under message id `id` (one per sender).
+std::vector<Row> rowsOf(const std::filesystem::path& store, const std::string& peer, const std::string& id) {
+  std::vector<Row> rows;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 2000);
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT sender, readAcked, bodies FROM messages WHERE peer = ? AND id = ?", -1, &stmt,
-                           nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db,
+                           "SELECT sender, readAcked, bodies, groupSender, deliveryAcked FROM messages "
+                           "WHERE peer = ? AND id = ? ORDER BY seq",
+                           -1, &stmt, nullptr) == SQLITE_OK) {
       sqlite3_bind_text(stmt, 1, peer.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(stmt, 2, id.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(stmt) == SQLITE_ROW) {
-        row = Row{reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), sqlite3_column_int(stmt, 1) != 0,
-                  reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))};
+      auto text = [stmt](int column) {
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+      };
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        rows.push_back(
+            Row{text(0), sqlite3_column_int(stmt, 1) != 0, text(2), text(3), sqlite3_column_int(stmt, 4) != 0});
       }
     }
     sqlite3_finalize(stmt);
   }
   sqlite3_close(db);
-  return row;
+  return rows;
+}
+
+std::optional<Row> rowOf(const std::filesystem::path& store, const std::string& peer, const std::string& id) {
+  auto rows = rowsOf(store, peer, id);
+  return rows.empty() ? std::nullopt : std::optional<Row>(rows.front());
+}
+
+// Who a stored message is by, as the figures show it: "sender/group sender", or "none".
+std::string authorOf(const std::filesystem::path& store, const std::string& peer, const std::string& id) {
+  auto row = rowOf(store, peer, id);
+  return row ? row->sender + "/" + row->groupSender : "none";
 }
 
 // The groups the store keeps: subject by id.
@@ -187,6 +207,63 @@ void inviteAsTheAppDoes(RawXmppClient& inviter, const std::string& user, const s
                   user, room, roomAddress(room), room, subject));
 }
 
+// A direct invitation as a standard client sends one: the room's address only.
+void invite(RawXmppClient& inviter, const std::string& user, const std::string& room) {
+  inviter.send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", user,
+                           roomAddress(room)));
+}
+
+// Whether an iq's answer (as text) is a result.
+bool isResult(const std::string& answer) {
+  return answer.find("type=\"result\"") != std::string::npos || answer.find("type='result'") != std::string::npos;
+}
+
+// The owner sets the room's configuration `fields` ("var", value): whether the room took it.
+bool configureRoom(RawXmppClient& owner, const std::string& room,
+                   std::initializer_list<std::pair<const char*, const char*>> fields) {
+  std::string form;
+  for (const auto& [var, value] : fields) {
+    form += fmt::format("<field var='{}'><value>{}</value></field>", var, value);
+  }
+  const std::string answer = answerTo(
+      owner, fmt::format("<iq type='set' to='{}' id='rawask'><query xmlns='http://jabber.org/protocol/muc#owner'>"
+                         "<x xmlns='jabber:x:data' type='submit'><field var='FORM_TYPE'>"
+                         "<value>http://jabber.org/protocol/muc#roomconfig</value></field>{}</x></query></iq>",
+                         roomAddress(room), form));
+  EXPECT_TRUE(isResult(answer)) << answer;
+  return isResult(answer);
+}
+
+// What the room says of itself (disco#info), as `client` asks.
+std::string roomInfo(RawXmppClient& client, const std::string& room) {
+  return answerTo(client, fmt::format("<iq type='get' to='{}' id='rawask'>"
+                                      "<query xmlns='http://jabber.org/protocol/disco#info'/></iq>",
+                                      roomAddress(room)));
+}
+
+// The ids of the messages with a body that reached a client.
+class Heard {
+ public:
+  explicit Heard(RawXmppClient& client) : client_(client) {
+    xmpp_handler_add(client_.conn, onMessage, nullptr, "message", nullptr, this);
+  }
+  ~Heard() { xmpp_handler_delete(client_.conn, onMessage); }
+  Heard(const Heard&) = delete;
+  Heard& operator=(const Heard&) = delete;
+  bool contains(const std::string& id) const { return ids_.contains(id); }
+
+ private:
+  static int onMessage(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    if (const char* id = xmpp_stanza_get_id(stanza); id && xmpp_stanza_get_child_by_name(stanza, "body")) {
+      static_cast<Heard*>(data)->ids_.insert(id);
+    }
+    return 1;
+  }
+
+  RawXmppClient& client_;
+  std::set<std::string> ids_;
+};
+
 // The test's accounts (password "pw"), store and app folder.
 class ChatStrangers : public testing::Test {
  protected:
@@ -226,6 +303,43 @@ class ChatStrangers : public testing::Test {
     return id.starts_with("failed") ? std::string() : id;
   }
 
+  // A group as the earlier version made it, from another of the person's clients: a
+  // members-only room that stays, owned by the person, `member` a member, hiding who its
+  // occupants are (the server's default), and in the person's bookmarks as the app keeps them.
+  void makeEarlierGroup(const std::string& room, const std::string& subject, const std::string& member) {
+    auto old = connect(person_, "earlier");
+    enter(*old, room, person_);
+    ASSERT_TRUE(configureRoom(*old, room,
+                              {{"muc#roomconfig_persistentroom", "1"},
+                               {"muc#roomconfig_membersonly", "1"},
+                               {"muc#roomconfig_publicroom", "0"},
+                               {"muc#roomconfig_roomname", subject.c_str()}}));
+    const std::string affiliation = answerTo(
+        *old, fmt::format("<iq type='set' to='{}' id='rawask'><query xmlns='http://jabber.org/protocol/muc#admin'>"
+                          "<item affiliation='member' jid='{}@localhost'/></query></iq>",
+                          roomAddress(room), member));
+    ASSERT_TRUE(isResult(affiliation)) << affiliation;
+    const std::string published = answerTo(
+        *old,
+        fmt::format(
+            "<iq type='set' id='rawask'><pubsub xmlns='http://jabber.org/protocol/pubsub'>"
+            "<publish node='urn:xmpp:bookmarks:1'><item id='{}'><conference xmlns='urn:xmpp:bookmarks:1' name='{}' "
+            "autojoin='true'><nick>{}</nick></conference></item></publish>"
+            "<publish-options><x xmlns='jabber:x:data' type='submit'>"
+            "<field var='FORM_TYPE' type='hidden'><value>http://jabber.org/protocol/pubsub#publish-options</value>"
+            "</field><field var='pubsub#persist_items'><value>true</value></field>"
+            "<field var='pubsub#max_items'><value>max</value></field>"
+            "<field var='pubsub#send_last_published_item'><value>never</value></field>"
+            "<field var='pubsub#access_model'><value>whitelist</value></field></x></publish-options></pubsub></iq>",
+            roomAddress(room), subject, person_));
+    ASSERT_TRUE(isResult(published)) << published;
+    const std::string info = roomInfo(*old, room);
+    ASSERT_NE(info.find("muc_semianonymous"), std::string::npos) << info;
+    ASSERT_NE(info.find("muc_membersonly"), std::string::npos) << info;
+    old->send(fmt::format("<presence to='{}/{}' type='unavailable'/>", roomAddress(room), person_));
+    ASSERT_TRUE(old->roundTrip());
+  }
+
   std::unique_ptr<sdk::test::ChatTestServer> server_;
   std::filesystem::path dir_;
   std::string person_;
@@ -238,6 +352,7 @@ class ChatStrangers : public testing::Test {
 //   groups TAG                   the group list fetched from the server: "ID\tSUBJECT" lines
 //   open TAG PEER ID             downloads the file of PEER's message ID: its local path
 //   say TAG PEER ID TEXT         writes TEXT to PEER as message ID
+//   gsay TAG ROOM ID TEXT        writes TEXT to the group ROOM as message ID
 // A failure answers "failed: why".
 TEST(ChatStrangersApp, DISABLED_Run) {
   const char* dir = std::getenv("VRQ_KILL_DIR");
@@ -286,10 +401,11 @@ TEST(ChatStrangersApp, DISABLED_Run) {
       client.fetchAttachment(message, [=](const base::Result<std::shared_ptr<sdk::ChatMessage>>& result) {
         answer(tag, result.ok() ? result.value()->bodies.at(0).localPath : failed(result.error()));
       });
-    } else if (verb == "say") {
+    } else if (verb == "say" || verb == "gsay") {
       std::string peer, id, text;
       words >> peer >> id >> text;
-      auto message = sdk::ChatMessage::create(peer, sdk::ChatKind::Single, {sdk::ChatBody::textBody(text)});
+      auto message = sdk::ChatMessage::create(peer, verb == "say" ? sdk::ChatKind::Single : sdk::ChatKind::Group,
+                                              {sdk::ChatBody::textBody(text)});
       message->messageId = id;
       client.postMessage(message);
       answer(tag, id);
@@ -300,31 +416,68 @@ TEST(ChatStrangersApp, DISABLED_Run) {
   sdk::test::serveChildApp(sdk::test::childClient(dir), user, serve);
 }
 
-// In the app's group, member B speaks from another of its connections under a nickname
-// that is another account's name: the message is B's, never that account's.
+// In the person's group, member B speaks from another of its connections under a nickname
+// that is another account's name: the message is B's, never that account's, and never the
+// person's. In a group made here (the room shows its occupants' addresses) the group
+// sender is B too. A group the earlier version made hid the addresses (the server's
+// default) and is listed only in the bookmarks; it shows them once its owner is back in.
 TEST_F(ChatStrangers, ANicknameIsNeverTakenForAnAccount) {
   const std::string member = account("smember");
   const std::string named = account("vrq9004");  // in neither room
-  auto app = startApp();
-  const std::string group = makeGroup(*app, "车友会", member);
-  ASSERT_FALSE(group.empty());
-  auto own = connect(member, "phone");
-  auto other = connect(member, "pad");
-  Occupants seen(*own);
-  enter(*own, group, member);
-  enter(*other, group, named);
-  ASSERT_TRUE(within(30, [&] { return seen.in(group).contains(named); }, {own.get(), other.get()}))
-      << "the room let the member in under another name";
-  say(*other, group, "n-1");
-  ASSERT_TRUE(within(30, [&] { return rowOf(store_, group, "n-1").has_value(); }, {own.get(), other.get()}));
-  EXPECT_EQ(rowOf(store_, group, "n-1")->sender, member) << "kept as " << named << "'s";
-
-  EXPECT_EQ(app->quit(), 0);
+  std::string figures;
+  for (const bool earlier : {false, true}) {
+    const char* kind = earlier ? "a group made by the earlier version" : "a group made here";
+    SCOPED_TRACE(kind);
+    std::string group;
+    std::unique_ptr<App> app;
+    if (earlier) {
+      group = server_->uniqueName("gearlier");
+      makeEarlierGroup(group, "老车友会", member);
+      if (HasFatalFailure()) { return; }
+    }
+    auto own = connect(member, "phone");
+    auto other = connect(member, "pad");
+    Occupants seen(*own);
+    if (earlier) {
+      enter(*own, group, member);
+      app = startApp();
+    } else {
+      app = startApp();
+      group = makeGroup(*app, "车友会", member);
+      ASSERT_FALSE(group.empty());
+      enter(*own, group, member);
+    }
+    ASSERT_TRUE(within(30, [&] { return seen.in(group).contains(member) && seen.in(group).contains(person_); },
+                       {own.get(), other.get()}))
+        << "the member or the app is not in the room";
+    enter(*other, group, named);
+    ASSERT_TRUE(within(30, [&] { return seen.in(group).contains(named); }, {own.get(), other.get()}))
+        << "the room let the member in under another name";
+    say(*other, group, "n-1");
+    ASSERT_TRUE(within(30, [&] { return rowOf(store_, group, "n-1").has_value(); }, {own.get(), other.get()}));
+    const Row row = *rowOf(store_, group, "n-1");
+    EXPECT_NE(row.sender, named);
+    EXPECT_NE(row.groupSender, named) << "the screens show it as " << named << "'s";
+    EXPECT_NE(row.sender, person_);
+    if (!earlier) {
+      EXPECT_EQ(row.sender, member);
+      EXPECT_EQ(row.groupSender, member);
+    }
+    const bool shows = within(30, [&] { return roomInfo(*own, group).find("muc_nonanonymous") != std::string::npos; },
+                              {own.get(), other.get()});
+    EXPECT_TRUE(shows) << "the room still hides who its occupants are";
+    figures += fmt::format("; in {}: kept as {}, group sender {}, shows real addresses {}", kind, row.sender,
+                           row.groupSender, shows ? "yes" : "no");
+    EXPECT_EQ(app->quit(), 0);
+  }
+  std::printf("a nickname of another account%s\n", figures.c_str());
+  std::fflush(stdout);
 }
 
 // While the app is closed, member B enters the app's group under the person's own nickname
 // and stays. The app starts: it keeps the group (listed, and in the bookmarks), is in it
-// under another name, and what B says from then on comes, as B's.
+// under another name, and what B says from then on comes, as B's: neither kept nor shown
+// as the person's.
 TEST_F(ChatStrangers, TheOwnNicknameHeldInTheGroupWhileAwayLosesNothing) {
   const std::string member = account("smember");
   auto app = startApp();
@@ -351,12 +504,19 @@ TEST_F(ChatStrangers, TheOwnNicknameHeldInTheGroupWhileAwayLosesNothing) {
   say(*own, room, "h-2");
   EXPECT_TRUE(within(30, [&] { return rowOf(store_, room, "h-1") && rowOf(store_, room, "h-2"); },
                      {own.get(), squatter.get()}));
+  // What B says under the person's name is never shown as the person's own.
   for (const char* id : {"h-1", "h-2"}) {
     auto row = rowOf(store_, room, id);
     EXPECT_TRUE(row && row->sender == member) << id << " kept as " << (row ? row->sender : "nothing");
+    EXPECT_TRUE(row && row->groupSender == member)
+        << id << " shown as " << (row ? row->groupSender : "nothing") << "'s";
   }
   listed = app->groups();
   EXPECT_EQ(listed[room], "车友会");
+  std::printf("the own nickname held by a member: h-1 kept as %s, h-2 as %s (sender/group sender); listed: %s\n",
+              authorOf(store_, room, "h-1").c_str(), authorOf(store_, room, "h-2").c_str(),
+              listed.contains(room) ? "yes" : "no");
+  std::fflush(stdout);
   EXPECT_EQ(app->quit(), 0);
   EXPECT_EQ(storedGroups(store_)[room], "车友会");
   EXPECT_EQ(bookmarks(person_, server_->port())[roomAddress(room)], "车友会");
@@ -459,16 +619,7 @@ TEST_F(ChatStrangers, OnlyThePeerAMessageWentToMarksItRead) {
   const std::string peer = account("speer");
   const std::string stranger = account("sstranger");
   auto peerClient = connect(peer, "phone");
-  std::set<std::string> got;
-  xmpp_handler_add(
-      peerClient->conn,
-      [](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
-        if (const char* id = xmpp_stanza_get_id(stanza); id && xmpp_stanza_get_child_by_name(stanza, "body")) {
-          static_cast<std::set<std::string>*>(data)->insert(id);
-        }
-        return 1;
-      },
-      nullptr, "message", nullptr, &got);
+  Heard got(*peerClient);
   peerClient->send("<presence/>");
   auto app = startApp();
   ASSERT_EQ(app->ask("say", peer + " mine-1 hello"), "mine-1");
@@ -491,6 +642,184 @@ TEST_F(ChatStrangers, OnlyThePeerAMessageWentToMarksItRead) {
 
   marker(*peerClient, "mk-peer");
   EXPECT_TRUE(within(30, [&] { return rowOf(store_, peer, "mine-1").value_or(Row{}).readAcked; }, {peerClient.get()}));
+  EXPECT_EQ(app->quit(), 0);
+}
+
+// A standard client's room that keeps no archive (its history comes from the server's
+// memory, which keeps no address of the room's own), the app in it by B's invitation, B
+// there as "bee": in a room that shows its occupants' addresses and in one that hides them.
+// What B said while the app was in comes once, never again from the history; while the app
+// is away B says one word carrying an address of its own naming another account, and one
+// under that account's name: neither is kept nor shown as that account's.
+TEST_F(ChatStrangers, ARoomsHistoryFromMemoryNamesNoOneByNickname) {
+  const std::string member = account("smember");
+  const std::string named = account("vrq9004");
+  struct Kind {
+    const char* name;
+    const char* whois;
+    std::string room;
+  };
+  Kind kinds[] = {{"shows real addresses", "anyone", {}}, {"hides real addresses", "moderators", {}}};
+  auto own = connect(member, "phone");
+  auto pad = connect(member, "pad");
+  Occupants seen(*own);
+  auto app = startApp();
+  for (auto& kind : kinds) {
+    kind.room = server_->uniqueName("gmemory");
+    sdk::test::makeRoom(*own, kind.room, "bee", /*archived=*/false);
+    ASSERT_TRUE(configureRoom(*own, kind.room, {{"muc#roomconfig_whois", kind.whois}}));
+    const std::string info = roomInfo(*own, kind.room);
+    ASSERT_EQ(info.find("urn:xmpp:mam:2"), std::string::npos) << "the room keeps an archive: " << info;
+    invite(*own, person_, kind.room);
+    ASSERT_TRUE(within(30, [&] { return seen.in(kind.room).contains(person_); }, {own.get()}))
+        << kind.name << ": the app is not in the room";
+    say(*own, kind.room, "HA_LIVE");
+    ASSERT_TRUE(within(30, [&] { return rowOf(store_, kind.room, "HA_LIVE").has_value(); }, {own.get()}));
+  }
+  std::map<std::string, int> entries;
+  for (const auto& kind : kinds) { entries[kind.room] = seen.entries(kind.room, person_); }
+  app->kill();
+
+  for (const auto& kind : kinds) {
+    say(*own, kind.room, "HA_FAKE",
+        fmt::format("<x xmlns='http://jabber.org/protocol/muc#user'><item jid='{}@localhost'/></x>", named));
+    enter(*pad, kind.room, named);
+    ASSERT_TRUE(within(30, [&] { return seen.in(kind.room).contains(named); }, {own.get(), pad.get()}));
+    say(*pad, kind.room, "HA_NICK");
+  }
+  ASSERT_TRUE(own->roundTrip() && pad->roundTrip());
+
+  app = startApp();
+  for (const auto& kind : kinds) {
+    EXPECT_TRUE(
+        within(30, [&] { return seen.entries(kind.room, person_) > entries[kind.room]; }, {own.get(), pad.get()}))
+        << kind.name << ": the app is not in the room again";
+    say(*own, kind.room, "HA_AFTER");
+  }
+  std::string figures;
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    EXPECT_TRUE(within(30, [&] { return rowOf(store_, kind.room, "HA_AFTER").has_value(); }, {own.get(), pad.get()}));
+    const auto live = rowsOf(store_, kind.room, "HA_LIVE");
+    std::string as;
+    for (const auto& row : live) { as += " " + row.sender + "/" + row.groupSender; }
+    EXPECT_EQ(live.size(), 1u) << "HA_LIVE kept as" << as;
+    for (const char* id : {"HA_FAKE", "HA_NICK"}) {
+      for (const auto& row : rowsOf(store_, kind.room, id)) {
+        EXPECT_NE(row.sender, named) << id;
+        EXPECT_NE(row.groupSender, named) << id;
+      }
+    }
+    figures += fmt::format("; a room that {}: HA_LIVE kept {} times ({}), HA_FAKE as {}, HA_NICK as {}", kind.name,
+                           live.size(), as.empty() ? "" : as.substr(1), authorOf(store_, kind.room, "HA_FAKE"),
+                           authorOf(store_, kind.room, "HA_NICK"));
+  }
+  std::printf("history from memory (sender/group sender)%s\n", figures.c_str());
+  std::fflush(stdout);
+  EXPECT_EQ(app->quit(), 0);
+}
+
+// A stranger makes a members-only room without the person among its members and invites
+// the person to it, as a standard client does and as the app does: the room would refuse
+// the person, so it is neither listed nor bookmarked, now or after a relaunch.
+TEST_F(ChatStrangers, AStrangersInvitationToARoomThatRefusesThePersonListsNothing) {
+  const std::string stranger = account("sstranger");
+  auto app = startApp();
+  auto inviter = connect(stranger, "phone");
+  struct Form {
+    const char* name;
+    std::function<void(const std::string& room)> send;
+    std::string room;
+  };
+  Form forms[] = {
+      {"a standard client's", [&](const std::string& room) { invite(*inviter, person_, room); }, {}},
+      {"the app's", [&](const std::string& room) { inviteAsTheAppDoes(*inviter, person_, room, "官方客服群"); }, {}}};
+  for (auto& form : forms) {
+    form.room = server_->uniqueName("gclosed");
+    sdk::test::makeRoom(*inviter, form.room, stranger);
+    ASSERT_TRUE(configureRoom(*inviter, form.room, {{"muc#roomconfig_membersonly", "1"}}));
+    const std::string info = roomInfo(*inviter, form.room);
+    ASSERT_NE(info.find("muc_membersonly"), std::string::npos) << info;
+    form.send(form.room);
+  }
+  // The invitations are at the app before the list's own round trip.
+  ASSERT_TRUE(inviter->roundTrip(/*pumps=*/6000));
+  auto listed = app->groups();
+  const auto marks = bookmarks(person_, server_->port());
+  EXPECT_EQ(app->quit(), 0);
+  app = startApp();
+  auto relisted = app->groups();
+  std::string figures;
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    EXPECT_FALSE(listed.contains(form.room)) << "listed as " << listed[form.room];
+    EXPECT_FALSE(marks.contains(roomAddress(form.room)));
+    EXPECT_FALSE(relisted.contains(form.room)) << "listed after a relaunch";
+    auto yes = [](bool is) { return is ? "yes" : "no"; };
+    figures += fmt::format("; {} form: listed {}, bookmarked {}, listed after a relaunch {}", form.name,
+                           yes(listed.contains(form.room)), yes(marks.contains(roomAddress(form.room))),
+                           yes(relisted.contains(form.room)));
+  }
+  std::printf("a stranger's invitation to a room that refuses the person%s\n", figures.c_str());
+  std::fflush(stdout);
+  EXPECT_EQ(app->quit(), 0);
+}
+
+// The person writes in a group and to friend F. Receipts for them from anyone but F (the
+// room relaying a member's, a member's own, a stranger's) leave them undelivered; F's
+// marks the message to F.
+TEST_F(ChatStrangers, OnlyThePersonAMessageWentToMarksItDelivered) {
+  const std::string member = account("smember");
+  const std::string friendName = account("sfriend");
+  const std::string stranger = account("sstranger");
+  auto app = startApp();
+  const std::string group = makeGroup(*app, "车友会", member);
+  ASSERT_FALSE(group.empty());
+  auto memberClient = connect(member, "phone");
+  auto friendClient = connect(friendName, "phone");
+  auto strangerClient = connect(stranger, "phone");
+  Heard memberHeard(*memberClient);
+  Heard friendHeard(*friendClient);
+  Occupants seen(*memberClient);
+  friendClient->send("<presence/>");
+  enter(*memberClient, group, member);
+  const std::initializer_list<RawXmppClient*> clients{memberClient.get(), friendClient.get(), strangerClient.get()};
+  ASSERT_TRUE(within(
+      30, [&] { return seen.in(group).contains(member) && seen.in(group).contains(person_); }, clients));
+  ASSERT_EQ(app->ask("gsay", group + " g-1 hello"), "g-1");
+  ASSERT_EQ(app->ask("say", friendName + " s-1 hello"), "s-1");
+  // The member reads the id off the room.
+  ASSERT_TRUE(within(
+      30, [&] { return memberHeard.contains("g-1") && friendHeard.contains("s-1"); }, clients));
+
+  auto receipt = [](RawXmppClient& from, const std::string& to, const std::string& type, const std::string& id) {
+    from.send(fmt::format("<message to='{}'{}><received xmlns='urn:xmpp:receipts' id='{}'/></message>", to,
+                          type.empty() ? "" : " type='" + type + "'", id));
+  };
+  receipt(*memberClient, roomAddress(group), "groupchat", "g-1");
+  receipt(*memberClient, person_ + "@localhost", "", "g-1");
+  receipt(*strangerClient, person_ + "@localhost", "", "s-1");
+  ASSERT_TRUE(memberClient->roundTrip(/*pumps=*/6000) && strangerClient->roundTrip(/*pumps=*/6000));
+  // A later word from each: once those are kept, the receipts before them have been dealt with.
+  say(*memberClient, group, "after-1");
+  strangerClient->send(
+      fmt::format("<message to='{}@localhost' type='chat' id='after-2'><body>after</body></message>", person_));
+  ASSERT_TRUE(within(
+      30, [&] { return rowOf(store_, group, "after-1") && rowOf(store_, stranger, "after-2"); }, clients));
+  const bool groupAcked = rowOf(store_, group, "g-1").value_or(Row{}).deliveryAcked;
+  const bool singleAcked = rowOf(store_, friendName, "s-1").value_or(Row{}).deliveryAcked;
+  EXPECT_FALSE(groupAcked) << "the group message marked delivered by a member's receipt";
+  EXPECT_FALSE(singleAcked) << "the message to the friend marked delivered by a stranger's receipt";
+
+  receipt(*friendClient, person_ + "@localhost", "", "s-1");
+  const bool byFriend = within(
+      30, [&] { return rowOf(store_, friendName, "s-1").value_or(Row{}).deliveryAcked; }, clients);
+  EXPECT_TRUE(byFriend);
+  std::printf(
+      "receipts from others: the group message marked delivered %s, the friend's by a stranger %s; "
+      "by the friend %s\n",
+      groupAcked ? "yes" : "no", singleAcked ? "yes" : "no", byFriend ? "yes" : "no");
+  std::fflush(stdout);
   EXPECT_EQ(app->quit(), 0);
 }
 

@@ -53,7 +53,8 @@ inline bool within(double seconds, const std::function<bool()>& done,
   return false;
 }
 
-// Who a client sees in its rooms: the nicknames present now, by room id.
+// Who a client sees in its rooms: the nicknames present now, by room id, and how often each
+// has come in (an occupant that never left the room's list enters again on a new session).
 class Occupants {
  public:
   explicit Occupants(RawXmppClient& client) : client_(client) {
@@ -64,6 +65,8 @@ class Occupants {
   Occupants& operator=(const Occupants&) = delete;
 
   const std::set<std::string>& in(const std::string& room) { return present_[room]; }
+  // The available presences seen from `nick` in `room` so far.
+  int entries(const std::string& room, const std::string& nick) { return entries_[room][nick]; }
 
  private:
   static int onPresence(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
@@ -76,6 +79,7 @@ class Occupants {
     const std::string nick = from.substr(from.find('/') + 1);
     if (!type) {
       present.insert(nick);
+      ++self->entries_[from.substr(0, at)][nick];
     } else if (std::string_view(type) == "unavailable") {
       present.erase(nick);
     }
@@ -84,6 +88,7 @@ class Occupants {
 
   RawXmppClient& client_;
   std::map<std::string, std::set<std::string>> present_;
+  std::map<std::string, std::map<std::string, int>> entries_;
 };
 
 }  // namespace sdk::test
