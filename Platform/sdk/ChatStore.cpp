@@ -462,6 +462,14 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
       "INSERT INTO messages(id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked, "
       "groupSender, encrypted, bodies, ext) SELECT ?,?,?,?,?,?,?,?,?,?,?,?,?,? "
       "WHERE NOT EXISTS (SELECT 1 FROM deleted WHERE id = ?1 AND sender IN (?4, '') AND peer IN (?2, '')) ";
+  // A room's history names no account, only the occupant's room address: a message kept
+  // already (taken live, under its author's account) comes again there under that address,
+  // and is known by its id and what it says.
+  if (!replace) {
+    sql +=
+        "AND (instr(?4, '/') = 0 OR NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND "
+        "bodies = ?13)) ";
+  }
   sql += replace ? "ON CONFLICT(id, sender, peer) DO UPDATE SET peer=excluded.peer, kind=excluded.kind, "
                    "sender=excluded.sender, "
                    "receiver=excluded.receiver, ts=excluded.ts, delivery=excluded.delivery, isRead=excluded.isRead, "
@@ -681,13 +689,13 @@ bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered, 
                                   const std::string& receiver) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  if (delivered) {
-    return exec("UPDATE messages SET deliveryAcked = 1 WHERE id = ? AND sender = ? AND receiver = ?",
-                {chatBind(messageId), chatBind(sender), chatBind(receiver)}, Moves::kNothing);
-  }
-  return exec("UPDATE messages SET delivery = ? WHERE id = ? AND sender = ? AND receiver = ?",
-              {chatBind(static_cast<int>(ChatDeliveryState::Failure)), chatBind(messageId), chatBind(sender),
-               chatBind(receiver)},
+  // Only a one-to-one message to that peer: a group's members all read its ids off the room.
+  const char* where = " WHERE id = ?2 AND sender = ?3 AND peer = ?4 AND receiver = ?4 AND kind = ?5";
+  const std::string sql = delivered ? std::string("UPDATE messages SET deliveryAcked = ?1") + where
+                                    : std::string("UPDATE messages SET delivery = ?1") + where;
+  return exec(sql.c_str(),
+              {chatBind(delivered ? 1 : static_cast<int>(ChatDeliveryState::Failure)), chatBind(messageId),
+               chatBind(sender), chatBind(receiver), chatBind(static_cast<int>(ChatKind::Single))},
               Moves::kNothing);
 }
 

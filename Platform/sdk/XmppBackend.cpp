@@ -8,6 +8,7 @@
 #include "Platform/sdk/XmppAckLedger.hpp"
 #include "Platform/sdk/XmppMemory.hpp"
 #include "Platform/sdk/XmppMessageForm.hpp"
+#include "Platform/sdk/XmppOccupants.hpp"
 #include "Platform/sdk/XmppRequests.hpp"
 #include "Platform/sdk/XmppRooms.hpp"
 #include "Platform/sdk/XmppUploads.hpp"
@@ -35,7 +36,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -46,7 +46,6 @@ namespace sdk {
 
 namespace {
 
-constexpr const char* kXmppMucUserNs = "http://jabber.org/protocol/muc#user";
 constexpr const char* kXmppSmNs = "urn:xmpp:sm:3";
 
 // The socket of the loop thread's connection, which the loop waits on beside its wake
@@ -83,8 +82,6 @@ bool xmppReachable(const std::string& host, int port) {
 
 // A request nobody answers ends as a failure after this long (on the app's clock).
 constexpr double kRequestTimeoutSeconds = 60;
-// Names tried when someone else holds ours in a room, before the entry is given up.
-constexpr int kNickTries = 5;
 
 std::int64_t xmppNowMs() {
   return static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
@@ -584,6 +581,7 @@ class XmppBackend : public ChatBackend,
     endSession();
     user_ = username;
     rooms_.setUser(username);
+    occupants_.setUser(username);
     requests_.setAccount(userJid(username), config_.domain);
     form_.setUser(username);
     password_ = password;
@@ -620,8 +618,6 @@ class XmppBackend : public ChatBackend,
     releaseRoomOutboxes();  // each fails: signed out
     joined_.clear();
     occupants_.clear();
-    nicks_.clear();
-    nickTries_.clear();
     rooms_.signedOut();
     acks_.clear();
     asked_.clear();
@@ -726,8 +722,6 @@ class XmppBackend : public ChatBackend,
     smOn_ = false;
     acks_.stopCounting();
     occupants_.clear();
-    nicks_.clear();
-    nickTries_.clear();
     rooms_.disconnected();
     for (auto& done : requests_.closeAll()) { done(nullptr); }
     for (auto& [room, done] : std::exchange(joinWaiting_, {})) {
@@ -1038,7 +1032,7 @@ class XmppBackend : public ChatBackend,
   // yet (it keeps that in memory): the messages, and the receipts for ours. Messages of
   // the last kReceiptWindow still without a receipt when a connection ends are sent again
   // on the next (the peer keeps one copy per id, and answers it with a receipt again).
-  void awaitReceipt(const std::string& id, std::string xml) {
+  void awaitReceipt(const std::string& id, const std::string& peer, std::string xml) {
     auto now = std::chrono::steady_clock::now();
     while (!unreceipted_.empty() && now - unreceipted_.front().sentAt > kReceiptWindow) {
       unreceiptedById_.erase(unreceipted_.front().id);
@@ -1047,13 +1041,14 @@ class XmppBackend : public ChatBackend,
     if (auto known = unreceiptedById_.find(id); known != unreceiptedById_.end()) {
       unreceipted_.erase(known->second);  // sent again: it counts from now
     }
-    unreceipted_.push_back(Unreceipted{id, std::move(xml), now});
+    unreceipted_.push_back(Unreceipted{id, peer, std::move(xml), now});
     unreceiptedById_[id] = std::prev(unreceipted_.end());
   }
 
-  void receiptCame(const std::string& id) {
+  // Only the peer it went to tells that a message arrived.
+  void receiptCame(const std::string& id, const std::string& from) {
     auto known = unreceiptedById_.find(id);
-    if (known == unreceiptedById_.end()) { return; }
+    if (known == unreceiptedById_.end() || known->second->peer != from) { return; }
     unreceipted_.erase(known->second);
     unreceiptedById_.erase(known);
   }
@@ -1124,68 +1119,23 @@ class XmppBackend : public ChatBackend,
   // ---- Rooms.
   void joinRoom(const std::string& room, std::function<void(base::Status)> done) {
     joinWaiting_[room] = std::move(done);
-    nicks_.try_emplace(room, user_);
-    sendXml(rooms_.joinPresence(room, nicks_[room]));
+    sendXml(rooms_.joinPresence(room, occupants_.nickFor(room)));
   }
 
   // Someone else holds our nickname in the room (anyone may take a free one while we are
   // away): we enter under another, and the group stays ours.
   bool enterUnderAnotherName(const std::string& room) {
-    auto& tries = nickTries_[room];
-    if (++tries > kNickTries) { return false; }
-    std::random_device random;
-    nicks_[room] = fmt::format("{}~{:04x}", user_, random() & 0xFFFFu);
-    sendXml(rooms_.joinPresence(room, nicks_[room]));
+    auto nick = occupants_.nextNick(room);
+    if (!nick) { return false; }
+    sendXml(rooms_.joinPresence(room, *nick));
     return true;
-  }
-
-  // Who said a message of the room: the account the room names (the occupant's real
-  // address, shown to members of our groups; a page of the archive carries it as the room
-  // kept it), never the nickname, which anyone may pick. None: our own echo.
-  std::optional<std::string> groupAuthor(xmpp_stanza_t* stanza, const std::string& room, const std::string& nick,
-                                         bool live) {
-    std::string real;
-    if (live) {
-      auto occupants = occupants_.find(room);
-      if (occupants != occupants_.end()) {
-        if (auto it = occupants->second.find(nick); it != occupants->second.end()) { real = it->second; }
-      }
-    } else {
-      // The room adds the sender's address last; a member may have put one of its own before it.
-      for (xmpp_stanza_t* c = xmpp_stanza_get_children(stanza); c; c = xmpp_stanza_get_next(c)) {
-        const char* name = xmpp_stanza_get_name(c);
-        const char* ns = xmpp_stanza_get_ns(c);
-        if (!name || !ns || std::string_view(name) != "x" || std::string_view(ns) != kXmppMucUserNs) { continue; }
-        xmpp_stanza_t* item = xmpp_stanza_get_child_by_name(c, "item");
-        const char* jid = item ? xmpp_stanza_get_attribute(item, "jid") : nullptr;
-        real = xmppBare(jid);
-      }
-    }
-    if (!real.empty()) {
-      if (xmppSameAddress(real, userJid(user_))) { return std::nullopt; }
-      return xmppSameAddress(xmppDomain(real.c_str()), config_.domain) ? xmppNode(real.c_str()) : real;
-    }
-    // A room that hides who its occupants are: the nickname is all there is, but ours is
-    // never taken for the person: live, only we can hold it; earlier, our echo carries its
-    // id as its origin-id, as this app sends it.
-    auto ours = nicks_.find(room);
-    if (live && ours != nicks_.end() && nick == ours->second) { return std::nullopt; }
-    if (nick != user_) { return nick; }
-    if (!live) {
-      const char* id = xmpp_stanza_get_id(stanza);
-      xmpp_stanza_t* origin = xmpp_stanza_get_child_by_name_and_ns(stanza, "origin-id", kXmppSidNs);
-      const char* originId = origin ? xmpp_stanza_get_attribute(origin, "id") : nullptr;
-      if (id && originId && std::string_view(id) == originId) { return std::nullopt; }
-    }
-    return roomJid(room) + "/" + nick;
   }
 
   void leaveRoom(const std::string& room) override {
     if (joined_.erase(room) == 0) { return; }
-    occupants_.erase(room);
-    auto nick = nicks_.extract(room);
-    sendXml(fmt::format("<presence to='{}/{}' type='unavailable'/>", xmppEscape(roomJid(room)),
-                        xmppEscape(nick.empty() ? user_ : nick.mapped())));
+    const std::string nick = occupants_.nickFor(room);
+    occupants_.left(room, /*keepNick=*/false);
+    sendXml(fmt::format("<presence to='{}/{}' type='unavailable'/>", xmppEscape(roomJid(room)), xmppEscape(nick)));
   }
 
   static int onPresenceStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
@@ -1199,7 +1149,7 @@ class XmppBackend : public ChatBackend,
     const char* typeText = xmpp_stanza_get_type(stanza);
     std::string type = typeText ? typeText : "";
     if (!from) { return; }
-    if (xmppDomain(from) != config_.conference) { return buddyPresence(stanza, from, type); }
+    if (!xmppSameAddress(xmppDomain(from), config_.conference)) { return buddyPresence(stanza, from, type); }
     std::string room = xmppNode(from);
     std::string nick = xmppResource(from);
     xmpp_stanza_t* x = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kXmppMucUserNs);
@@ -1210,8 +1160,7 @@ class XmppBackend : public ChatBackend,
       if (name && std::string(name) == "status" && code) { codes.insert(code); }
     }
     // Only the room's word makes a presence ours: anyone may take our nickname while we are out.
-    auto ourNick = nicks_.find(room);
-    bool self = codes.contains("110") || (joined_.contains(room) && ourNick != nicks_.end() && nick == ourNick->second);
+    bool self = codes.contains("110");
     if (type == "error") {
       xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(stanza, "error");
       if (error && xmpp_stanza_get_child_by_name(error, "conflict") && joinWaiting_.contains(room) &&
@@ -1230,7 +1179,7 @@ class XmppBackend : public ChatBackend,
     if (self) {
       if (type == "unavailable") {
         joined_.erase(room);
-        occupants_.erase(room);
+        occupants_.left(room, /*keepNick=*/true);
         if (destroyed || groups_.contains(room)) {
           rooms_.left(room, destroyed, codes.contains("307") || codes.contains("301") || codes.contains("321"));
         } else if (codes.contains("307")) {
@@ -1239,8 +1188,14 @@ class XmppBackend : public ChatBackend,
         return;
       }
       joined_.insert(room);
-      nicks_[room] = nick;
-      nickTries_.erase(room);
+      occupants_.entered(room, nick);
+      xmpp_stanza_t* own = x ? xmpp_stanza_get_child_by_name(x, "item") : nullptr;
+      const char* affiliation = own ? xmpp_stanza_get_attribute(own, "affiliation") : nullptr;
+      // A group made by an earlier version hides who its members are: its owner shows them
+      // (status 100 says the room shows them already).
+      if (groups_.contains(room) && affiliation && std::string_view(affiliation) == "owner" && !codes.contains("100")) {
+        sendXml(rooms_.showRealAddresses(room, nextId_++));
+      }
       rooms_.entered(room);
       if (auto it = joinWaiting_.find(room); it != joinWaiting_.end()) {
         auto done = std::move(it->second);
@@ -1253,17 +1208,13 @@ class XmppBackend : public ChatBackend,
     // Who is behind the nickname, where the room shows it (the room writes this, not the member).
     xmpp_stanza_t* item = x ? xmpp_stanza_get_child_by_name(x, "item") : nullptr;
     const std::string real = xmppBare(item ? xmpp_stanza_get_attribute(item, "jid") : nullptr);
-    auto& present = occupants_[room];
-    if (!joined_.contains(room)) {  // the occupant list sent before our own presence: who was there
-      if (type != "unavailable") { present[nick] = real; }
-      return;
-    }
-    if (type == "unavailable") {
-      if (present.erase(nick)) {
-        toSink([room, nick](ChatBackendSink& sink) { sink.roomMemberLeft(ChatRoom{room, {}}, nick); });
-      }
-    } else if (present.insert_or_assign(nick, real).second) {
-      toSink([room, nick](ChatBackendSink& sink) { sink.roomMemberJoined(ChatRoom{room, {}}, nick); });
+    switch (occupants_.presence(room, nick, real, type != "unavailable", joined_.contains(room))) {
+      case XmppOccupants::Change::Left:
+        return toSink([room, nick](ChatBackendSink& sink) { sink.roomMemberLeft(ChatRoom{room, {}}, nick); });
+      case XmppOccupants::Change::Joined:
+        return toSink([room, nick](ChatBackendSink& sink) { sink.roomMemberJoined(ChatRoom{room, {}}, nick); });
+      case XmppOccupants::Change::None:
+        return;
     }
   }
 
@@ -1323,8 +1274,8 @@ class XmppBackend : public ChatBackend,
       std::string xml = form_.stanza(*message);
       sendXml(xml);
       if (message->kind == ChatKind::Single) {
-        sentSingles_.insert(message->messageId);
-        awaitReceipt(message->messageId, std::move(xml));
+        sentSingles_[message->messageId] = message->to;
+        awaitReceipt(message->messageId, message->to, std::move(xml));
       }
       smAwaitAck(SmSend{message, receipt, reply, {}, nullptr});
       sendWritten(message.get());
@@ -1377,7 +1328,8 @@ class XmppBackend : public ChatBackend,
 
   void message(xmpp_stanza_t* stanza) {
     // A page of a group's catch-up carries the room's message as its history would.
-    if (xmpp_stanza_t* recovered = rooms_.archived(stanza)) { stanza = recovered; }
+    xmpp_stanza_t* recovered = rooms_.archived(stanza);
+    if (recovered) { stanza = recovered; }
     const char* from = xmpp_stanza_get_from(stanza);
     const char* typeText = xmpp_stanza_get_type(stanza);
     const char* idText = xmpp_stanza_get_id(stanza);
@@ -1387,7 +1339,9 @@ class XmppBackend : public ChatBackend,
     std::string sender = xmppNode(from);
     if (type == "error") {
       smRefused(id);
-      if (sentSingles_.erase(id)) {
+      // The server sends the error back from the address the message went to.
+      if (auto sent = sentSingles_.find(id); sent != sentSingles_.end() && sent->second == sender) {
+        sentSingles_.erase(sent);
         std::string peer = sender;
         toSinkKept([id, peer](ChatBackendSink& sink) {
           sink.deliveryAcked(id, peer, base::Error{kChatErrorServer, "the server could not deliver it"});
@@ -1397,11 +1351,14 @@ class XmppBackend : public ChatBackend,
     }
     if (auto* received = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", kXmppReceiptsNs)) {
       const char* ackId = xmpp_stanza_get_attribute(received, "id");
-      // Also for a message sent in an earlier run: the app marks only one of its own to
-      // that peer.
-      if (ackId) {
-        receiptCame(ackId);
-        sentSingles_.erase(ackId);
+      // Only from a person, one to one: a group's members all read its ids off the room. Also
+      // for a message sent in an earlier run: the store marks only one of ours to that peer.
+      const bool person = type != "groupchat" && !sender.empty() && xmppSameAddress(xmppDomain(from), config_.domain);
+      if (ackId && person) {
+        receiptCame(ackId, sender);
+        if (auto sent = sentSingles_.find(ackId); sent != sentSingles_.end() && sent->second == sender) {
+          sentSingles_.erase(sent);
+        }
         std::string acked = ackId;
         toSinkKept([acked, sender](ChatBackendSink& sink) { sink.deliveryAcked(acked, sender, base::Ok{}); });
       }
@@ -1417,12 +1374,14 @@ class XmppBackend : public ChatBackend,
       }
       return;
     }
-    if (rooms_.message(stanza)) { return; }  // invitations, join applications
+    if (!recovered && rooms_.message(stanza, collectingOffline_)) { return; }  // invitations, join applications
     std::string author;
     if (type == "groupchat") {
       const std::string room = xmppNode(from);
-      const bool live = !xmppStampBy(stanza, roomJid(room));
-      auto who = groupAuthor(stanza, room, xmppResource(from), live);
+      const auto source = recovered                            ? XmppOccupants::Source::Page
+                          : xmppStampBy(stanza, roomJid(room)) ? XmppOccupants::Source::History
+                                                               : XmppOccupants::Source::Live;
+      auto who = occupants_.author(stanza, room, xmppResource(from), source);
       if (!who) { return; }  // our own echo
       author = *who;
     }
@@ -1489,13 +1448,11 @@ class XmppBackend : public ChatBackend,
   // By room: messages waiting for our entry on this connection (see deliverWhenOnline).
   std::map<std::string, std::vector<std::function<void(bool anywhere)>>> roomOutbox_;
   std::set<std::string> joined_;
-  // By room: who is there, nickname → real bare address (empty where the room hides it).
-  std::map<std::string, std::map<std::string, std::string>> occupants_;
-  std::map<std::string, std::string> nicks_;  // by room: the nickname we go by there
-  std::map<std::string, int> nickTries_;      // by room: other names tried this entry
-  std::set<std::string> sentSingles_;
+  XmppOccupants occupants_{config_.domain, config_.conference};
+  std::map<std::string, std::string> sentSingles_;  // one-to-one messages sent: id → peer
   struct Unreceipted {
     std::string id;
+    std::string peer;  // who it went to
     std::string xml;
     std::chrono::steady_clock::time_point sentAt;
   };

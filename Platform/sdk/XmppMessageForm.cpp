@@ -81,15 +81,16 @@ std::shared_ptr<ChatMessage> XmppMessageForm::parse(xmpp_ctx_t* ctx, xmpp_stanza
   if (type == "groupchat") {
     std::string room = sender;
     std::string nick = xmppResource(from);
-    if (nick.empty() || author.empty() || xmppDomain(from) != conference_) { return nullptr; }
+    if (nick.empty() || author.empty() || !xmppSameAddress(xmppDomain(from), conference_)) { return nullptr; }
     // Room history: what a group missed while away (the store keeps one copy); chat rooms ask for none.
     if (xmppStampBy(stanza, roomJid(room)) && !groups.contains(room)) { return nullptr; }
     m->from = author;
     m->to = room;
-    m->groupSenderName = nick;
+    // The screens judge a group message by it: the account, never the nickname anyone may pick.
+    m->groupSenderName = author;
     m->kind = groups.contains(room) ? ChatKind::Group : ChatKind::ChatRoom;
   } else if (type != "headline") {  // chat, normal, and what a client calls otherwise: normal
-    if (sender.empty() || xmppDomain(from) != domain_) { return nullptr; }
+    if (sender.empty() || !xmppSameAddress(xmppDomain(from), domain_)) { return nullptr; }
     m->from = sender;
     m->to = user_;
     m->kind = ChatKind::Single;

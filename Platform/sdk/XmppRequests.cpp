@@ -5,23 +5,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <random>
 #include <utility>
 
 namespace sdk {
-
-namespace {
-
-// 128 bits from the system's random source: a counter on a fixed resource is guessable by
-// anyone, and a guessed id would let an answer in from whoever can reach the address.
-std::string unguessableId() {
-  static thread_local std::random_device device;
-  std::string id = "q";
-  for (int i = 0; i < 4; ++i) { id += fmt::format("{:08x}", static_cast<unsigned>(device())); }
-  return id;
-}
-
-}  // namespace
 
 void XmppRequests::setAccount(std::string bareJid, std::string domain) {
   account_ = std::move(bareJid);
@@ -29,8 +15,8 @@ void XmppRequests::setAccount(std::string bareJid, std::string domain) {
 }
 
 std::string XmppRequests::open(const std::string& to, Done done) {
-  std::string id = unguessableId();
-  while (open_.contains(id)) { id = unguessableId(); }
+  std::string id = xmppUnguessableId("q");
+  while (open_.contains(id)) { id = xmppUnguessableId("q"); }
   open_.emplace(id, Open{to, std::move(done), sent_++});
   return id;
 }
@@ -62,11 +48,11 @@ std::vector<XmppRequests::Done> XmppRequests::closeAll() {
 }
 
 bool XmppRequests::answersFor(const std::string& to, const char* from) const {
-  if (to.empty() || xmppSameAddress(to, account_)) {
+  if (to.empty() || xmppPrepared(to) == xmppPrepared(account_)) {
     // The server answers for the account: without a `from`, or as the account or itself.
     return !from || xmppSameAddress(from, account_) || xmppSameAddress(from, domain_);
   }
-  if (!from) { return xmppSameAddress(to, domain_); }  // only the server itself leaves it out
+  if (!from) { return xmppPrepared(to) == xmppPrepared(domain_); }  // only the server itself leaves it out
   return xmppSameAddress(from, to);
 }
 

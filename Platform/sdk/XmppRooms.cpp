@@ -17,7 +17,6 @@ namespace sdk {
 namespace {
 
 constexpr const char* kMucNs = "http://jabber.org/protocol/muc";
-constexpr const char* kMucUserNs = "http://jabber.org/protocol/muc#user";
 constexpr const char* kConferenceNs = "jabber:x:conference";
 constexpr const char* kGroupNs = "urn:velotrix:chat:group";
 constexpr const char* kBookmarksNs = "urn:xmpp:bookmarks:1";
@@ -77,6 +76,14 @@ std::string formValue(xmpp_ctx_t* ctx, xmpp_stanza_t* form, const std::string& v
   return {};
 }
 
+// An invitation (XEP-0249 direct, or mediated by the room), or the answer to one.
+bool carriesInvitation(xmpp_stanza_t* stanza) {
+  xmpp_stanza_t* mucUser = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kXmppMucUserNs);
+  return xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kConferenceNs) ||
+         (mucUser &&
+          (xmpp_stanza_get_child_by_name(mucUser, "invite") || xmpp_stanza_get_child_by_name(mucUser, "decline")));
+}
+
 bool isError(xmpp_stanza_t* answer) {
   return !answer || attribute(answer, "type") != "result";
 }
@@ -118,7 +125,7 @@ GroupResumePoint XmppRooms::pointOf(const std::string& room, xmpp_stanza_t* stan
     const char* name = xmpp_stanza_get_name(c);
     const char* ns = xmpp_stanza_get_ns(c);
     if (name && ns && std::string_view(name) == "stanza-id" && std::string_view(ns) == kStanzaIdNs &&
-        attribute(c, "by") == jid) {
+        xmppSameAddress(attribute(c, "by"), jid)) {
       point.archiveId = attribute(c, "id");
     }
   }
@@ -226,7 +233,8 @@ std::string XmppRooms::joinPresence(const std::string& room, const std::string& 
     auto point = points_.find(room);
     const bool known = point != points_.end() && !point->second.empty();
     auto archive = archives_.find(room);
-    std::int64_t since = known ? point->second.time : 0;
+    // A time still to come (a stamp that was never the server's) would hide what was said.
+    std::int64_t since = known ? std::min(point->second.time, serverNowMs()) : 0;
     if (!known) {
       // Entered for the first time here: it picks up from the archive's newest at entry.
       fresh_.insert(room);
@@ -260,6 +268,16 @@ std::string XmppRooms::groupConfig(const std::string& room, const std::string& n
       xmppEscape(roomJid(room)), id, kHistoryLength, xmppText(name));
 }
 
+std::string XmppRooms::showRealAddresses(const std::string& room, std::uint64_t id) const {
+  return fmt::format(
+      "<iq type='set' to='{}' id='cfg{}'><query xmlns='http://jabber.org/protocol/muc#owner'>"
+      "<x xmlns='jabber:x:data' type='submit'>"
+      "<field var='FORM_TYPE'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
+      "<field var='muc#roomconfig_whois'><value>anyone</value></field>"
+      "</x></query></iq>",
+      xmppEscape(roomJid(room)), id);
+}
+
 void XmppRooms::invite(const ChatGroup& group, const std::string& invitee, const std::string& reason) {
   std::string room = roomJid(group.groupId);
   // A member first: the room lets in members only, and the server takes the two in order.
@@ -282,6 +300,7 @@ void XmppRooms::connected() {
   legacyRead_ = false;
   legacyList_.clear();
   pending_ = 1;  // the list itself
+  for (const auto& [room, name] : std::exchange(invitedAway_, {})) { honourInvitation(room, name); }
   link_.sendRequest({},
                     fmt::format("<iq type='get' id='{{id}}'><pubsub xmlns='{}'><items node='{}'/></pubsub></iq>",
                                 kPubsubNs, kBookmarksNs),
@@ -334,9 +353,10 @@ void XmppRooms::readBookmarks(xmpp_stanza_t* answer, bool legacy) {
       found.emplace_back(attribute(item, "id"), attribute(conference, "name"));
     }
   }
-  for (const auto& [jid, bookmarkName] : found) {
+  for (const auto& [listed, bookmarkName] : found) {
+    const std::string jid = xmppPrepared(listed);  // as the server routes it
     std::string room = xmppNode(jid.c_str());
-    if (room.empty() || xmppDomain(jid.c_str()) != conference_) { continue; }  // another service's room
+    if (room.empty() || !xmppSameAddress(xmppDomain(jid.c_str()), conference_)) { continue; }  // another service's room
     lookUpBookmarked(room, bookmarkName);
   }
   --pending_;
@@ -423,6 +443,7 @@ void XmppRooms::signedOut() {
   legacyRead_ = false;
   legacyList_.clear();
   legacyEdits_.clear();
+  invitedAway_.clear();
   for (const auto& reply : std::exchange(waiting_, {})) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
 }
 
@@ -539,7 +560,7 @@ void XmppRooms::entered(const std::string& room) {
 
 void XmppRooms::askNewest(const std::string& room) {
   // The last item of the whole archive: what the room said before we were in is not ours.
-  const std::string queryId = fmt::format("nw{}", nextId_++);
+  const std::string queryId = xmppUnguessableId("nw");
   newest_[queryId] = room;
   link_.sendRequest(roomJid(room),
                     fmt::format("<iq type='set' to='{}' id='{{id}}'><query xmlns='{}' queryid='{}'>"
@@ -573,8 +594,13 @@ void XmppRooms::startCatchUp(const std::string& room) {
   // What fills a gap goes under what came after it, and over the message the point names.
   floors_[room] = std::max(point.time, point.shownAt);
   CatchUp catchUp;
-  catchUp.queryId = fmt::format("cu{}", nextId_++);
-  if (point.archiveId.empty()) { catchUp.start = isoTime(std::max<std::int64_t>(0, point.time - kClockAllowanceMs)); }
+  // Only the archive knows it: anyone can send the app a message that looks like a page.
+  catchUp.queryId = xmppUnguessableId("cu");
+  if (point.archiveId.empty()) {
+    // A time still to come (a stamp that was never the server's) would skip what was said.
+    const std::int64_t since = std::min(point.time, serverNowMs());
+    catchUp.start = isoTime(std::max<std::int64_t>(0, since - kClockAllowanceMs));
+  }
   catchUps_[room] = std::move(catchUp);
   askArchive(room, point.archiveId);
 }
@@ -643,8 +669,11 @@ void XmppRooms::hold(std::shared_ptr<ChatMessage> message) {
 
 xmpp_stanza_t* XmppRooms::archived(xmpp_stanza_t* stanza) {
   xmpp_stanza_t* result = xmpp_stanza_get_child_by_name_and_ns(stanza, "result", kMamNs);
-  const char* from = result ? xmpp_stanza_get_from(stanza) : nullptr;
-  if (!from || xmppDomain(from) != conference_ || !xmppResource(from).empty()) { return nullptr; }
+  // The room relays an invitation from its own address with what the inviter put in it:
+  // that is never a page of the archive's.
+  if (!result || carriesInvitation(stanza)) { return nullptr; }
+  const char* from = xmpp_stanza_get_from(stanza);
+  if (!from || !xmppSameAddress(xmppDomain(from), conference_) || !xmppResource(from).empty()) { return nullptr; }
   std::string room = xmppNode(from);
   xmpp_stanza_t* forwarded = xmpp_stanza_get_child_by_name_and_ns(result, "forwarded", kForwardNs);
   if (auto newest = newest_.find(attribute(result, "queryid")); newest != newest_.end() && newest->second == room) {
@@ -658,7 +687,7 @@ xmpp_stanza_t* XmppRooms::archived(xmpp_stanza_t* stanza) {
   if (it == catchUps_.end() || attribute(result, "queryid") != it->second.queryId) { return nullptr; }
   xmpp_stanza_t* message = forwarded ? xmpp_stanza_get_child_by_name(forwarded, "message") : nullptr;
   const char* sender = message ? xmpp_stanza_get_from(message) : nullptr;
-  if (!sender || xmppNode(sender) != room || xmppDomain(sender) != conference_) { return nullptr; }
+  if (!sender || xmppNode(sender) != room || !xmppSameAddress(xmppDomain(sender), conference_)) { return nullptr; }
   // Dated by the archive alone, as the room's history is: a stamp the member put on its
   // message stops being one (libstrophe removes no child; renamed, nothing reads it).
   for (xmpp_stanza_t* own; (own = xmpp_stanza_get_child_by_name_and_ns(message, "delay", kDelayNs));) {
@@ -684,29 +713,35 @@ xmpp_stanza_t* XmppRooms::archived(xmpp_stanza_t* stanza) {
 
 // ---- Invitations and applications.
 
-bool XmppRooms::message(xmpp_stanza_t* stanza) {
+bool XmppRooms::message(xmpp_stanza_t* stanza, bool keptOffline) {
   xmpp_ctx_t* ctx = link_.context();
   const char* from = xmpp_stanza_get_from(stanza);
-  if (!from) { return false; }
+  const char* type = xmpp_stanza_get_type(stanza);
+  // What a member says in a room is no invitation, whatever it carries.
+  if (!from || (type && std::string_view(type) == "groupchat")) { return false; }
   xmpp_stanza_t* direct = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kConferenceNs);
-  xmpp_stanza_t* mucUser = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kMucUserNs);
+  xmpp_stanza_t* mucUser = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kXmppMucUserNs);
   xmpp_stanza_t* mediated = mucUser ? xmpp_stanza_get_child_by_name(mucUser, "invite") : nullptr;
   if (direct || mediated) {
     // A mediated invitation comes from the room (the server adds the direct form to it).
-    std::string jid = direct ? attribute(direct, "jid") : from;
+    // The inviter writes the direct one's address: as the server would route it.
+    std::string jid = xmppPrepared(direct ? attribute(direct, "jid") : from);
     std::string room = xmppNode(jid.c_str());
-    if (room.empty() || xmppDomain(jid.c_str()) != conference_) { return true; }
+    if (room.empty() || !xmppSameAddress(xmppDomain(jid.c_str()), conference_)) { return true; }
     xmpp_stanza_t* ours = xmpp_stanza_get_child_by_name_and_ns(stanza, "group", kGroupNs);
-    // A member from the invitation on: what was said since is theirs to read (one kept
-    // offline is stamped by the server with the time it took it).
-    const char* stamp = xmppStampBy(stanza, domain_);
+    // A member from the invitation on: what was said since is theirs to read. One kept
+    // offline carries the server's stamp of when it took it, after the inviter's children;
+    // one taken live, its arrival by the server's clock. Never later than the server's now:
+    // what the room says until then would be skipped.
+    const std::int64_t now = serverNowMs();
+    const char* stamp = keptOffline ? xmppStampBy(stanza, domain_) : nullptr;
     auto point = points_.find(room);
     if (point != points_.end() && !point->second.empty()) {
       // A member already: it goes on from where it was.
     } else {
       // From the invitation on (taken while away: the server's stamp of it), kept at once,
       // before the entry: a kill before the room is entered still picks up from here.
-      setPoint(room, GroupResumePoint{{}, xmppStampMs(stamp, serverNowMs())});
+      setPoint(room, GroupResumePoint{{}, std::min(xmppStampMs(stamp, now), now)});
     }
     honourInvitation(room, attribute(ours, "subject"));
     return true;
@@ -716,10 +751,13 @@ bool XmppRooms::message(xmpp_stanza_t* stanza) {
   xmpp_stanza_t* form = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kDataNs);
   if (!form || formValue(ctx, form, "FORM_TYPE") != kRegisterForm) { return false; }
   std::string sender = xmppNode(from);
-  if (sender.empty() || sender == user_ || xmppDomain(from) != domain_) { return true; }
-  std::string roomAddress = formValue(ctx, form, kRoomField);
+  if (sender.empty() || xmppSameAddress(xmppBare(from), userJid(user_)) ||
+      !xmppSameAddress(xmppDomain(from), domain_)) {
+    return true;
+  }
+  std::string roomAddress = xmppPrepared(formValue(ctx, form, kRoomField));
   std::string room = xmppNode(roomAddress.c_str());
-  if (room.empty() || xmppDomain(roomAddress.c_str()) != conference_) { return true; }
+  if (room.empty() || !xmppSameAddress(xmppDomain(roomAddress.c_str()), conference_)) { return true; }
   if (attribute(form, "type") == "form") {
     // An application to one of our groups (for another, there is nothing we could grant).
     auto it = groups_.find(room);
@@ -745,13 +783,35 @@ void XmppRooms::honourInvitation(const std::string& room, const std::string& nam
   auto join = [this, room](const std::string& named) {
     // A group of ours keeps the name it has: an invitation from anyone names nothing.
     auto ours = groups_.find(room);
-    ChatGroup group{room, ours != groups_.end() && !ours->second.subject.empty() ? ours->second.subject : named, false};
-    remember(group);
-    // The app lists it by its name from now on, not by the room's address.
-    link_.tellSink([group](ChatBackendSink& sink) { sink.groupUpdated(group); });
-    if (!link_.inRoom(room)) {
-      link_.enterRoom(room, [](base::Status) {});
-    }
+    const bool known = ours != groups_.end();
+    ChatGroup group{room, known && !ours->second.subject.empty() ? ours->second.subject : named, false};
+    auto admit = [this, group] {
+      remember(group);
+      // The app lists it by its name from now on, not by the room's address.
+      link_.tellSink([group](ChatBackendSink& sink) { sink.groupUpdated(group); });
+    };
+    if (known || link_.inRoom(room)) { return admit(); }
+    // Listed and kept once the room has let the person in: a room that turns them away (a
+    // stranger's invitation to a room for members only) is no group of theirs. Known for
+    // the session meanwhile, so that the entry asks for what was said since the invitation,
+    // and the group list waits for the answer.
+    groups_[room] = group;
+    ++pending_;
+    link_.enterRoom(room, [this, room, group, admit](base::Status entered) {
+      pending_ = std::max(0, pending_ - 1);  // a connection that ended counts afresh
+      if (entered.ok()) {
+        admit();
+      } else if (entered.error().code == kChatErrorNetwork) {
+        // Cut off on the way in: tried again on the next connection.
+        groups_.erase(room);
+        invitedAway_[room] = group.subject;
+      } else {
+        groups_.erase(room);
+        points_.erase(room);
+        fresh_.erase(room);
+      }
+      answerWaiting();
+    });
   };
   // The room's own name wins over the invitation's (which another client leaves out). Whether the room
   // keeps an archive is known before the entry, so a catch-up reads it.

@@ -108,8 +108,11 @@ class XmppRooms {
   // Part of `stanza`.
   xmpp_stanza_t* archived(xmpp_stanza_t* stanza);
   // The room configuration for a new group of that name (history long enough for a day
-  // away, members only, not listed).
+  // away, members only, not listed, members' addresses shown to members).
   std::string groupConfig(const std::string& room, const std::string& name, std::uint64_t id) const;
+  // The change that shows members' addresses to members, for a group of ours made hiding
+  // them: until then only a nickname, which anyone may pick, tells who said what.
+  std::string showRealAddresses(const std::string& room, std::uint64_t id) const;
 
   // A connection is up: the bookmarks are read and each group entered.
   void connected();
@@ -132,7 +135,8 @@ class XmppRooms {
   void left(const std::string& room, bool destroyed, bool removed);
 
   // Invitations, join applications and their answers; false when the stanza is none.
-  bool message(xmpp_stanza_t* stanza);
+  // `keptOffline`: the server hands it out from its offline storage (its stamp dates it).
+  bool message(xmpp_stanza_t* stanza, bool keptOffline);
   void acceptApplication(const std::string& room, const std::string& applicant);
   void declineApplication(const std::string& room, const std::string& applicant, const std::string& reason);
 
@@ -194,6 +198,7 @@ class XmppRooms {
   std::vector<std::pair<std::string, std::string>> legacyList_;
   std::map<std::string, std::optional<ChatGroup>> legacyEdits_;  // by room, until the list is read
   int pending_ = 0;                                              // lookups under way that may add groups
+  std::map<std::string, std::string> invitedAway_;               // invited, the entry cut off: room → name
   std::vector<GroupsReply> waiting_;
   std::optional<std::int64_t> serverMs_;  // unmeasured: this device's clock is all there is
   double serverAt_ = 0;

@@ -1,12 +1,16 @@
 #include "Platform/sdk/XmppWire.hpp"
 
 #include <fmt/format.h>
+#include <unicode/usprep.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <random>
+#include <unordered_map>
 
 namespace sdk {
 
@@ -175,6 +179,73 @@ std::int64_t xmppStampMs(const char* stamp, std::int64_t fallback) {
   return (static_cast<std::int64_t>(seconds) - offset) * 1000 + ms;
 }
 
+namespace {
+
+// One part of an address through an XMPP string profile; nullopt when it breaks the profile.
+std::optional<std::string> xmppPrepPart(std::string_view part, UStringPrepProfileType type) {
+  // Opened once a process per profile; a profile is read-only and shared by threads.
+  auto open = [](UStringPrepProfileType profile) {
+    UErrorCode opened = U_ZERO_ERROR;
+    UStringPrepProfile* made = usprep_openByType(profile, &opened);
+    return U_SUCCESS(opened) ? made : nullptr;
+  };
+  static UStringPrepProfile* const kProfiles[] = {open(USPREP_RFC3920_NODEPREP), open(USPREP_RFC3491_NAMEPREP),
+                                                  open(USPREP_RFC3920_RESOURCEPREP)};
+  UStringPrepProfile* profile = type == USPREP_RFC3920_NODEPREP   ? kProfiles[0]
+                                : type == USPREP_RFC3491_NAMEPREP ? kProfiles[1]
+                                                                  : kProfiles[2];
+  if (!profile || part.size() > 1023) { return std::nullopt; }
+  UErrorCode status = U_ZERO_ERROR;
+  std::u16string wide(part.size(), u'\0');
+  int32_t wideLength = 0;
+  u_strFromUTF8(wide.data(), static_cast<int32_t>(wide.size()), &wideLength, part.data(),
+                static_cast<int32_t>(part.size()), &status);
+  if (U_FAILURE(status)) { return std::nullopt; }
+  std::u16string prepared(wideLength * 4 + 16, u'\0');
+  const int32_t preparedLength =
+      usprep_prepare(profile, wide.data(), wideLength, prepared.data(), static_cast<int32_t>(prepared.size()),
+                     USPREP_DEFAULT, nullptr, &status);
+  if (U_FAILURE(status)) { return std::nullopt; }
+  std::string out(static_cast<size_t>(preparedLength) * 3, '\0');
+  int32_t outLength = 0;
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &outLength, prepared.data(), preparedLength, &status);
+  if (U_FAILURE(status)) { return std::nullopt; }
+  out.resize(static_cast<size_t>(outLength));
+  return out;
+}
+
+}  // namespace
+
+std::string xmppPrepared(std::string_view jid) {
+  const size_t slash = jid.find('/');
+  const std::string_view bare = jid.substr(0, slash);
+  const size_t at = bare.find('@');
+  const std::string_view node = at == std::string_view::npos ? std::string_view() : bare.substr(0, at);
+  const std::string_view domain = at == std::string_view::npos ? bare : bare.substr(at + 1);
+  auto preparedDomain = xmppPrepPart(domain, USPREP_RFC3491_NAMEPREP);
+  if (!preparedDomain || preparedDomain->empty()) { return {}; }
+  std::string out;
+  if (at != std::string_view::npos) {
+    auto preparedNode = xmppPrepPart(node, USPREP_RFC3920_NODEPREP);
+    if (!preparedNode || preparedNode->empty()) { return {}; }
+    out = *preparedNode + "@";
+  }
+  out += *preparedDomain;
+  if (slash != std::string_view::npos) {
+    auto resource = xmppPrepPart(jid.substr(slash + 1), USPREP_RFC3920_RESOURCEPREP);
+    if (!resource || resource->empty()) { return {}; }
+    out += "/" + *resource;
+  }
+  return out;
+}
+
+std::string xmppUnguessableId(std::string_view prefix) {
+  static thread_local std::random_device device;
+  std::string id(prefix);
+  for (int i = 0; i < 4; ++i) { id += fmt::format("{:08x}", static_cast<unsigned>(device())); }
+  return id;
+}
+
 bool xmppEqualNoCase(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return a.size() == b.size() &&
@@ -182,10 +253,16 @@ bool xmppEqualNoCase(std::string_view a, std::string_view b) {
 }
 
 bool xmppSameAddress(std::string_view from, std::string_view to) {
-  const size_t fromSlash = from.find('/'), toSlash = to.find('/');
-  const std::string_view fromResource = fromSlash == std::string_view::npos ? "" : from.substr(fromSlash);
-  const std::string_view toResource = toSlash == std::string_view::npos ? "" : to.substr(toSlash);
-  return xmppEqualNoCase(from.substr(0, fromSlash), to.substr(0, toSlash)) && fromResource == toResource;
+  if (from.empty()) { return false; }
+  // The addresses meant are few (the server, the rooms, the account) and asked about for
+  // every stanza: each is prepared once.
+  static thread_local std::unordered_map<std::string, std::string> prepared;
+  auto it = prepared.find(std::string(to));
+  if (it == prepared.end()) {
+    if (prepared.size() >= 512) { prepared.clear(); }
+    it = prepared.emplace(std::string(to), xmppPrepared(to)).first;
+  }
+  return from == it->second;
 }
 
 std::string xmppBare(const char* jid) {
@@ -202,16 +279,14 @@ bool xmppTimedOut(xmpp_stanza_t* answer) {
 }
 
 const char* xmppStampBy(xmpp_stanza_t* stanza, std::string_view by) {
+  xmpp_stanza_t* last = nullptr;
   for (xmpp_stanza_t* child = xmpp_stanza_get_children(stanza); child; child = xmpp_stanza_get_next(child)) {
     const char* name = xmpp_stanza_get_name(child);
     const char* ns = xmpp_stanza_get_ns(child);
-    const char* from = xmpp_stanza_get_attribute(child, "from");
-    if (name && ns && from && std::string_view(name) == "delay" && std::string_view(ns) == kXmppDelayNs &&
-        xmppSameAddress(from, by)) {
-      return xmpp_stanza_get_attribute(child, "stamp");
-    }
+    if (name && ns && std::string_view(name) == "delay" && std::string_view(ns) == kXmppDelayNs) { last = child; }
   }
-  return nullptr;
+  const char* from = last ? xmpp_stanza_get_attribute(last, "from") : nullptr;
+  return from && xmppSameAddress(from, by) ? xmpp_stanza_get_attribute(last, "stamp") : nullptr;
 }
 
 std::string xmppStanzaId(xmpp_stanza_t* message, std::string_view by) {
@@ -221,7 +296,7 @@ std::string xmppStanzaId(xmpp_stanza_t* message, std::string_view by) {
     const char* from = xmpp_stanza_get_attribute(child, "by");
     const char* id = xmpp_stanza_get_attribute(child, "id");
     if (name && ns && from && id && *id && std::string_view(name) == "stanza-id" &&
-        std::string_view(ns) == "urn:xmpp:sid:0" && from == by) {
+        std::string_view(ns) == kXmppSidNs && xmppSameAddress(from, by)) {
       return id;
     }
   }

@@ -19,6 +19,7 @@ inline constexpr const char* kXmppReceiptsNs = "urn:xmpp:receipts";
 inline constexpr const char* kXmppMarkersNs = "urn:xmpp:chat-markers:0";
 inline constexpr const char* kXmppDelayNs = "urn:xmpp:delay";
 inline constexpr const char* kXmppSidNs = "urn:xmpp:sid:0";
+inline constexpr const char* kXmppMucUserNs = "http://jabber.org/protocol/muc#user";
 
 // Appends the UTF-8 sequence at text[i] when XML can carry it, else U+FFFD (a stray byte,
 // an overlong or surrogate form, a control character): stanzas are sent as written, and
@@ -35,11 +36,15 @@ std::string xmppDomain(const char* jid);
 std::string xmppResource(const char* jid);
 // The text of a child, or empty; libstrophe's copy is freed here.
 std::string xmppChildText(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const char* name, const char* ns);
-// Whether the two are the same without regard to ASCII case (URL schemes, header names,
-// prepared addresses).
+// Whether the two are the same without regard to ASCII case (URL schemes, header names).
 bool xmppEqualNoCase(std::string_view a, std::string_view b);
-// Whether `from` is the address `to` names: node and domain without regard to ASCII case
-// (the server gives them back prepared), the resource exactly.
+// The address as the server writes it: node, domain and resource prepared as XMPP does
+// (nodeprep, nameprep, resourceprep); empty when it is no valid address.
+std::string xmppPrepared(std::string_view jid);
+// Whether `from`, an address the server wrote, is the one `to` names: exactly the server's
+// spelling of it. The server writes every address it routes prepared, and strips what a
+// sender forged only in that spelling: any other spelling of it (capitals, say) is the
+// sender's own text.
 bool xmppSameAddress(std::string_view from, std::string_view to);
 // "node@domain" (or the domain alone) of an address; empty for none.
 std::string xmppBare(const char* jid);
@@ -48,9 +53,13 @@ inline constexpr const char* kXmppTimedOut = "remote-server-timeout";
 // Whether `answer` is such an error: nothing is known of what was asked, only that no
 // answer came.
 bool xmppTimedOut(xmpp_stanza_t* answer);
-// The stamp of a <delay/> that `by` added (the room, for its history; the server, for what it
-// kept offline), or null. A sender may add one of its own: that dates nothing but its bubble.
+// The stamp of the <delay/> that `by` added (the room, for its history; the server, for what
+// it kept offline), or null. The server appends its own after whatever the sender wrote, so
+// only the last one can be it; a sender's own dates nothing but its bubble.
 const char* xmppStampBy(xmpp_stanza_t* stanza, std::string_view by);
+// An id nobody can guess, after `prefix`: 128 bits from the system's random source. A query
+// id or a request id marks what may answer it; a counter would let anyone answer.
+std::string xmppUnguessableId(std::string_view prefix);
 // An XEP-0082 time ("2026-12-13T06:00:00.123Z", any offset) in ms, or `fallback` when
 // it is none.
 std::int64_t xmppStampMs(const char* stamp, std::int64_t fallback);

@@ -283,10 +283,12 @@ TEST(ChatKillLoop, AGroupCatchUpCutShortByAKillEndsWithEveryMessageOnceInOrder) 
   auto say = [&](const std::string& text) {
     peer.send(fmt::format("<message type='groupchat' to='{}' id='{}'><body>{}</body></message>", room, text, text));
   };
+  // The room hides who its occupants are: the peer is known by its address in the room.
+  const std::string author = room + "/" + sender;
   // Whether the app's store holds that many of the peer's messages within `seconds`.
   auto keptWithin = [&](size_t wanted, double seconds) {
     for (auto until = Steady::now() + std::chrono::duration<double>(seconds); Steady::now() < until;) {
-      if (storedFrom(store, sender).first.size() >= wanted) { return true; }
+      if (storedFrom(store, author).first.size() >= wanted) { return true; }
     }
     return false;
   };
@@ -312,13 +314,13 @@ TEST(ChatKillLoop, AGroupCatchUpCutShortByAKillEndsWithEveryMessageOnceInOrder) 
   const size_t killAt = std::uniform_int_distribution<size_t>(2, static_cast<size_t>(count) / 5)(random);
   ASSERT_TRUE(keptWithin(killAt, 60));
   app->kill();
-  const size_t atKill = storedFrom(store, sender).first.size();
+  const size_t atKill = storedFrom(store, author).first.size();
   EXPECT_LT(atKill, expected.size()) << "the catch-up was over before the kill";
 
   app = startReceiver(dir, receiver, server->port());
   EXPECT_TRUE(keptWithin(expected.size(), 60));
   EXPECT_EQ(app->quit(), 0);
-  auto [ids, rows] = storedFrom(store, sender);
+  auto [ids, rows] = storedFrom(store, author);
   std::printf("group catch-up (seed %u): killed with %zu of %zu kept; at the end %zu kept in %ld rows\n", seed, atKill,
               expected.size(), ids.size(), rows);
   EXPECT_EQ(static_cast<size_t>(rows), ids.size()) << "none twice";

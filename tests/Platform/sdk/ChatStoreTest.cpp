@@ -226,6 +226,7 @@ TEST_F(ChatStoreTest, AcknowledgementsMarkTheStoredRow) {
 
   EXPECT_FALSE(store->markReadAcked("mine", "me", "stranger"));
   EXPECT_FALSE(store->markReadAcked("group", "me", "g1"));
+  EXPECT_FALSE(store->markDeliveryAcked("group", true, "me", "g1")) << "a group's members all read its ids";
   EXPECT_TRUE(store->markReadAcked("mine", "me", "peer"));
   EXPECT_FALSE(store->markReadAcked("theirs", "me", "peer"));
   EXPECT_FALSE(store->markReadAcked("theirs", "peer", "me"));
@@ -243,11 +244,38 @@ TEST_F(ChatStoreTest, AcknowledgementsMarkTheStoredRow) {
   EXPECT_EQ(store->message({"failing", "me", "peer"})->deliveryState, sdk::ChatDeliveryState::Failure);
   EXPECT_FALSE(store->message({"theirs", "peer", "peer"})->isReadAcked);
   EXPECT_FALSE(store->message({"group", "me", "g1"})->isReadAcked);
+  EXPECT_FALSE(store->message({"group", "me", "g1"})->isDeliveryAcked);
   EXPECT_EQ(store->message({"theirs", "peer", "peer"})->deliveryState, sdk::ChatDeliveryState::Delivered);
   // Our own word to the sender that we read theirs marks that message alone.
   EXPECT_TRUE(store->markReadAckSent({"theirs", "peer", "peer"}));
   EXPECT_TRUE(store->message({"theirs", "peer", "peer"})->isReadAcked);
   EXPECT_FALSE(store->markReadAckSent({"theirs", "peer", "other"}));
+}
+
+// A room's history names no account, only the occupant's room address: a message kept
+// already under its author's account is known again there by its id and what it says, and
+// kept once. Two members' messages with the same id are still two.
+TEST_F(ChatStoreTest, AMessageTheRoomSendsAgainUnderAnOccupantsAddressIsKeptOnce) {
+  auto store = sdk::ChatStore::open(dir_).value();
+  auto inRoom = [](const std::string& id, const std::string& from, const std::string& text) {
+    sdk::ChatMessage m = sent(id);
+    m.kind = sdk::ChatKind::Group;
+    m.from = m.groupSenderName = from;
+    m.to = m.conversationId = "trip";
+    m.bodies = {sdk::ChatBody::textBody(text)};
+    return m;
+  };
+  const std::string occupant = "trip@conference.localhost/bee";
+  EXPECT_TRUE(store->insertMessage(inRoom("m1", "alice", "hello")));
+  EXPECT_FALSE(store->insertMessage(inRoom("m1", occupant, "hello"))) << "the live one again, from the history";
+  EXPECT_TRUE(store->insertMessage(inRoom("m1", occupant, "another")));
+  EXPECT_TRUE(store->insertMessage(inRoom("m2", occupant, "hello")));
+  EXPECT_TRUE(store->insertMessage(inRoom("m1", "carol", "hello"))) << "another member's own id";
+  auto elsewhere = inRoom("m1", "trip@conference.localhost/dave", "hello");
+  elsewhere.to = elsewhere.conversationId = "other";
+  EXPECT_TRUE(store->insertMessage(elsewhere)) << "another room";
+  env_.runUntilIdle();
+  EXPECT_EQ(committedRows(), 5);
 }
 
 }  // namespace

@@ -643,6 +643,11 @@ TEST_F(XmppScriptedTest, AnInvitationThatComesWithTheListsRoundTripIsListed) {
       fmt::format("<iq type='result' from='{}' id='{}'><query "
                   "xmlns='http://jabber.org/protocol/disco#info'/></iq>",
                   room, server_->idOf("<iq", "<query xmlns='http://jabber.org/protocol/disco#info'")));
+  // Listed once the room has let bob in.
+  ASSERT_TRUE(server_->readUntil("<presence to='trip@conference.localhost/bob'"));
+  server_->write(
+      "<presence from='trip@conference.localhost/bob'><x xmlns='http://jabber.org/protocol/muc#user'>"
+      "<item affiliation='member' role='participant'/><status code='110'/></x></presence>");
   server_->write(pong());
   ASSERT_TRUE(env_.runUntil([&] { return groups.has_value(); }, 10));
   EXPECT_EQ(*groups, (std::vector<sdk::ChatGroup>{{"trip", "周末自驾", false}}));

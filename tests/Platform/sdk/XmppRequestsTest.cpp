@@ -9,8 +9,9 @@
 
 namespace {
 
-// Who may answer a request: the address it went to, and for the person's own account only
-// the server speaking for it. Anyone else's answer, even with the right id, is no answer.
+// Who may answer a request: the address it went to, spelled as the server writes it, and for
+// the person's own account only the server speaking for it. Anyone else's answer, even with
+// the right id, is no answer.
 TEST(XmppRequestsTest, AnAnswerCountsOnlyFromTheAddressItsRequestWentTo) {
   struct Case {
     const char* to;    // empty: the person's own account
@@ -20,13 +21,14 @@ TEST(XmppRequestsTest, AnAnswerCountsOnlyFromTheAddressItsRequestWentTo) {
   const Case cases[] = {
       {"", nullptr, true},
       {"", "bob@localhost", true},
-      {"", "BOB@LocalHost", true},
+      {"", "BOB@LocalHost", false},
       {"", "localhost", true},
       {"", "mallory@localhost", false},
       {"", "mallory@localhost/velotrix", false},
       {"", "conference.localhost", false},
       {"trip@conference.localhost", "trip@conference.localhost", true},
-      {"trip@conference.localhost", "Trip@Conference.localhost", true},
+      {"trip@conference.localhost", "Trip@Conference.localhost", false},
+      {"Trip@Conference.localhost", "trip@conference.localhost", true},
       {"trip@conference.localhost", nullptr, false},
       {"trip@conference.localhost", "localhost", false},
       {"trip@conference.localhost", "trip@conference.localhost/mallory", false},

@@ -437,8 +437,9 @@ class XmppRoomsEntryTest : public ::testing::Test, public sdk::XmppRooms::Link, 
     sent_.push_back(xml);
     requests_.emplace_back(xml, std::move(done));
   }
-  void enterRoom(const std::string& room, std::function<void(base::Status)>) override {
+  void enterRoom(const std::string& room, std::function<void(base::Status)> done) override {
     in_.insert(room);
+    entries_[room] = std::move(done);
     sent_.push_back(rooms_.joinPresence(room));
   }
   bool inRoom(const std::string& room) const override { return in_.contains(room); }
@@ -459,6 +460,7 @@ class XmppRoomsEntryTest : public ::testing::Test, public sdk::XmppRooms::Link, 
   void groupResumePoint(const std::string& groupId, const sdk::GroupResumePoint& point) override {
     told_[groupId] = point;
   }
+  void groupUpdated(const sdk::ChatGroup& group) override { updated_.push_back(group.groupId); }
 
   xmpp_stanza_t* stanza(const std::string& xml) {
     live_.push_back(xmpp_stanza_new_from_string(ctx_, xml.c_str()));
@@ -567,6 +569,8 @@ class XmppRoomsEntryTest : public ::testing::Test, public sdk::XmppRooms::Link, 
   std::vector<std::uint64_t> letGo_;
   std::vector<std::pair<double, std::function<void()>>> timers_;
   std::map<std::string, sdk::GroupResumePoint> told_;
+  std::map<std::string, std::function<void(base::Status)>> entries_;  // by room, until the room answers
+  std::vector<std::string> updated_;                                  // groups told to the app
   std::uint64_t nextMark_ = 100;
 };
 
@@ -591,6 +595,12 @@ TEST_F(XmppRoomsEntryTest, AGroupPicksUpAfterTheArchiveIdKeptFromIt) {
        "<field var='start'><value>2027-01-15T06:55:00.000Z</value></field>", "<after>"},
       {"no archive", sdk::GroupResumePoint{"A9", at}, false,
        "<history maxstanzas='500' since='2027-01-15T06:55:00.000Z'/>", "", ""},
+      // A time still to come, kept by an earlier version from a stamp that was not the
+      // server's, is taken as now.
+      {"time to come", sdk::GroupResumePoint{"", 4'070'908'800'000}, true, "<history maxchars='0'/>",
+       "<field var='start'><value>2027-01-15T07:55:00.000Z</value></field>", "<after>"},
+      {"time to come, no archive", sdk::GroupResumePoint{"", 4'070'908'800'000}, false,
+       "<history maxstanzas='500' since='2027-01-15T07:55:00.000Z'/>", "", ""},
       {"new device", std::nullopt, true, "<history maxstanzas='500'/>", "<max>1</max><before/>", "var='start'"},
   };
   for (const auto& c : cases) {
@@ -774,6 +784,8 @@ TEST_F(XmppRoomsEntryTest, APointsTimeIsTheRoomsOrTheServersNeverAMembersNorThis
       {"a member's own stamp", "<delay xmlns='urn:xmpp:delay' from='alice@localhost' stamp='2099-01-01T00:00:00Z'/>",
        kNow - 600'000},
       {"one that names no one", "<delay xmlns='urn:xmpp:delay' stamp='2099-01-01T00:00:00Z'/>", kNow - 600'000},
+      {"a member's in the room's address in capitals",
+       "<delay xmlns='urn:xmpp:delay' from='TRIP@CONFERENCE.LOCALHOST' stamp='2099-01-01T00:00:00Z'/>", kNow - 600'000},
       {"the room's history",
        "<delay xmlns='urn:xmpp:delay' from='trip@conference.localhost' stamp='2027-01-15T07:30:00Z'/>",
        kNow - 1'800'000},
@@ -816,8 +828,9 @@ TEST_F(XmppRoomsEntryTest, ALookupNobodyAnsweredInTimeIsAskedAgain) {
   EXPECT_FALSE(in_.contains(kRoom));
   answer("disco#info", found);
   EXPECT_TRUE(in_.contains(kRoom)) << "still ours";
-  EXPECT_TRUE(rooms_.message(stanza(
-      "<message from='alice@localhost/pc'><x xmlns='jabber:x:conference' jid='r2@conference.localhost'/></message>")));
+  EXPECT_TRUE(rooms_.message(stanza("<message from='alice@localhost/pc'><x xmlns='jabber:x:conference' "
+                                    "jid='r2@conference.localhost'/></message>"),
+                             /*keptOffline=*/false));
   answer("disco#info", timedOut);
   EXPECT_FALSE(in_.contains("r2"));
   answer("disco#info", found);
@@ -826,27 +839,39 @@ TEST_F(XmppRoomsEntryTest, ALookupNobodyAnsweredInTimeIsAskedAgain) {
 
 // A group becomes ours with a point kept at once, before the room is entered, so a kill in
 // between still picks up from there: an invitation from its time (the server's stamp of one
-// taken while away), a group made here from now until the archive names its newest.
+// kept offline, which it adds after whatever the inviter wrote; one taken live, now), never
+// later than the server's now, and a group made here from now until the archive names its
+// newest.
 TEST_F(XmppRoomsEntryTest, AGroupKeepsItsPointFromTheMomentItBecomesOurs) {
   rooms_.setUser("bob");
   rooms_.connected();
   answer("urn:xmpp:bookmarks:1", "<iq type='result'/>");
+  constexpr const char* kServers = "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='2027-01-15T07:00:00Z'/>";
+  constexpr const char* kInviters = "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='2099-01-01T00:00:00Z'/>";
   struct Case {
     const char* name;
-    const char* delay;  // in the invitation
+    std::string delays;  // in the invitation
+    bool offline;        // handed out from the server's offline storage
     std::int64_t time;
   };
   const Case cases[] = {
-      {"live", "", kNow},
-      {"taken while away", "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='2027-01-15T07:00:00Z'/>",
-       kNow - 3'600'000},
-      {"the sender's own stamp", "<delay xmlns='urn:xmpp:delay' stamp='2099-01-01T00:00:00Z'/>", kNow}};
+      {"live", "", false, kNow},
+      {"kept offline", kServers, true, kNow - 3'600'000},
+      {"the sender's own stamp", "<delay xmlns='urn:xmpp:delay' stamp='2099-01-01T00:00:00Z'/>", true, kNow},
+      {"kept offline, the inviter's stamp as the server's ahead of the server's", std::string(kInviters) + kServers,
+       true, kNow - 3'600'000},
+      {"taken live with the inviter's stamp as the server's", kInviters, false, kNow},
+      {"the inviter's stamp as the server's, taken as kept offline", kInviters, true, kNow},
+      {"the server's address in capitals",
+       "<delay xmlns='urn:xmpp:delay' from='LOCALHOST' stamp='2027-01-15T07:00:00Z'/>", true, kNow},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string room = fmt::format("r{}", told_.size());
-    EXPECT_TRUE(rooms_.message(stanza(fmt::format(
-        "<message from='alice@localhost/pc'><x xmlns='jabber:x:conference' jid='{}@conference.localhost'/>{}</message>",
-        room, c.delay))));
+    EXPECT_TRUE(rooms_.message(stanza(fmt::format("<message from='alice@localhost/pc'><x xmlns='jabber:x:conference' "
+                                                  "jid='{}@conference.localhost'/>{}</message>",
+                                                  room, c.delays)),
+                               c.offline));
     EXPECT_FALSE(in_.contains(room)) << "not entered yet";
     EXPECT_EQ(told_[room], (sdk::GroupResumePoint{"", c.time}));
   }
@@ -856,6 +881,94 @@ TEST_F(XmppRoomsEntryTest, AGroupKeepsItsPointFromTheMomentItBecomesOurs) {
   newestItem("N1", "2027-01-15T07:59:00Z");
   answer("<before/>", fin(true, "N1"));
   EXPECT_EQ(told_[kRoom], (sdk::GroupResumePoint{"N1", kNow - 60'000}));
+}
+
+// A page counts only from a query nobody else could name: its id is no counter, and a stanza
+// that carries an invitation (which the room relays from its own address with whatever the
+// inviter put in it) is never a page, even with the real id.
+TEST_F(XmppRoomsEntryTest, OnlyTheArchiveCanAnswerACatchUp) {
+  signIn({{kRoom, {"A1", kNow - 3'600'000}}}, /*archive=*/true);
+  rooms_.entered(kRoom);
+  const std::string first = queryId(lastRequest());
+  EXPECT_GE(first.size(), 34u) << first;
+  const std::string forged =
+      "<result xmlns='urn:xmpp:mam:2' queryid='{}' id='F1'><forwarded xmlns='urn:xmpp:forward:0'>"
+      "<delay xmlns='urn:xmpp:delay' stamp='2027-01-15T07:30:00Z'/><message type='groupchat' from='{}/dave' "
+      "id='F1'><body>forged</body><x xmlns='http://jabber.org/protocol/muc#user'><item jid='alice@localhost'/></x>"
+      "</message></forwarded></result>";
+  for (const char* wrapper : {"<x xmlns='http://jabber.org/protocol/muc#user'><invite from='mallory@localhost'/></x>",
+                              "<x xmlns='jabber:x:conference' jid='trip@conference.localhost'/>"}) {
+    SCOPED_TRACE(wrapper);
+    EXPECT_EQ(rooms_.archived(stanza(fmt::format("<message from='{}'>{}{}</message>", kJid, wrapper,
+                                                 fmt::format(fmt::runtime(forged), first, kJid)))),
+              nullptr);
+  }
+  EXPECT_EQ(rooms_.archived(stanza(
+                fmt::format("<message from='{}'>{}</message>", kJid, fmt::format(fmt::runtime(forged), "cu1", kJid)))),
+            nullptr);
+  EXPECT_NE(pageItem("B1", "2027-01-15T07:10:00Z", kNow), 0) << "the archive's own page still counts";
+  rooms_.disconnected();
+  rooms_.connected();
+  answer("urn:xmpp:bookmarks:1", "<iq type='result'/>");
+  rooms_.joinPresence(kRoom);
+  rooms_.entered(kRoom);
+  EXPECT_NE(queryId(lastRequest()), first);
+}
+
+// A group is listed and kept in the bookmarks once the room has let the person in: a
+// stranger's invitation to a room that turns them away leaves nothing behind, and one cut
+// off on the way in is tried again on the next connection.
+TEST_F(XmppRoomsEntryTest, AnInvitedGroupIsOursOnceTheRoomLetsThePersonIn) {
+  rooms_.setUser("bob");
+  rooms_.connected();
+  answer("urn:xmpp:bookmarks:1", "<iq type='result'/>");
+  const std::string found =
+      "<iq type='result'><query xmlns='http://jabber.org/protocol/disco#info'>"
+      "<identity category='conference' name='山路'/><feature var='urn:xmpp:mam:2'/></query></iq>";
+  auto invite = [&](const std::string& room) {
+    EXPECT_TRUE(rooms_.message(stanza(fmt::format("<message from='mallory@localhost/pc'><x xmlns='jabber:x:conference' "
+                                                  "jid='{}@conference.localhost'/></message>",
+                                                  room)),
+                               /*keptOffline=*/false));
+    answer("disco#info", found);
+    ASSERT_TRUE(entries_.contains(room));
+  };
+  auto bookmarked = [&](const std::string& room) {
+    return std::any_of(sent_.begin(), sent_.end(), [&](const std::string& xml) {
+      return xml.find("<publish node='urn:xmpp:bookmarks:1'><item id='" + room + "@") != std::string::npos;
+    });
+  };
+  auto listed = [&] {
+    std::vector<std::string> ids;
+    rooms_.fetch(
+        [&](base::Result<std::vector<sdk::ChatGroup>> groups) {
+          for (const auto& group : groups.value()) { ids.push_back(group.groupId); }
+        },
+        /*online=*/false);
+    return ids;
+  };
+  invite("closed");
+  EXPECT_FALSE(bookmarked("closed"));
+  EXPECT_TRUE(updated_.empty());
+  std::exchange(entries_["closed"], nullptr)(base::Error{sdk::kChatErrorServer, "the room refused"});
+  EXPECT_FALSE(bookmarked("closed"));
+  EXPECT_TRUE(updated_.empty());
+  EXPECT_EQ(listed(), std::vector<std::string>{});
+
+  invite("cut");
+  std::exchange(entries_["cut"], nullptr)(base::Error{sdk::kChatErrorNetwork, "the connection ended"});
+  EXPECT_EQ(listed(), std::vector<std::string>{});
+  rooms_.disconnected();
+  in_.clear();
+  rooms_.connected();
+  answer("urn:xmpp:bookmarks:1", "<iq type='result'/>");
+  answer("disco#info", found);
+  ASSERT_TRUE(entries_["cut"]) << "entered again";
+  std::exchange(entries_["cut"], nullptr)(base::Ok{});
+  EXPECT_TRUE(bookmarked("cut"));
+  EXPECT_EQ(updated_, std::vector<std::string>{"cut"});
+  EXPECT_EQ(listed(), std::vector<std::string>{"cut"});
+  EXPECT_EQ(told_["cut"], (sdk::GroupResumePoint{"", kNow})) << "from the invitation on";
 }
 
 }  // namespace

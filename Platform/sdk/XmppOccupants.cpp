@@ -1,0 +1,100 @@
+#include "Platform/sdk/XmppOccupants.hpp"
+
+#include "Platform/sdk/XmppWire.hpp"
+
+#include <fmt/format.h>
+
+#include <random>
+#include <string_view>
+#include <utility>
+
+namespace sdk {
+
+namespace {
+
+// Names tried when someone else holds ours in a room, before the entry is given up.
+constexpr int kNickTries = 5;
+
+}  // namespace
+
+XmppOccupants::XmppOccupants(std::string domain, std::string conference)
+    : domain_(std::move(domain)), conference_(std::move(conference)) {}
+
+const std::string& XmppOccupants::nickFor(const std::string& room) {
+  return nicks_.try_emplace(room, user_).first->second;
+}
+
+std::optional<std::string> XmppOccupants::nextNick(const std::string& room) {
+  if (++tries_[room] > kNickTries) { return std::nullopt; }
+  std::random_device random;
+  return nicks_[room] = fmt::format("{}~{:04x}", user_, random() & 0xFFFFu);
+}
+
+void XmppOccupants::entered(const std::string& room, const std::string& nick) {
+  nicks_[room] = nick;
+  tries_.erase(room);
+}
+
+XmppOccupants::Change XmppOccupants::presence(const std::string& room, const std::string& nick, const std::string& real,
+                                              bool available, bool inRoom) {
+  auto& present = present_[room];
+  if (!inRoom) {  // the occupant list sent before our own presence: who was there
+    if (available) { present[nick] = real; }
+    return Change::None;
+  }
+  if (!available) { return present.erase(nick) != 0 ? Change::Left : Change::None; }
+  return present.insert_or_assign(nick, real).second ? Change::Joined : Change::None;
+}
+
+void XmppOccupants::left(const std::string& room, bool keepNick) {
+  present_.erase(room);
+  if (!keepNick) { nicks_.erase(room); }
+}
+
+void XmppOccupants::clear() {
+  present_.clear();
+  nicks_.clear();
+  tries_.clear();
+}
+
+std::optional<std::string> XmppOccupants::account(const std::string& real) const {
+  if (xmppSameAddress(real, userJid())) { return std::nullopt; }
+  return xmppSameAddress(xmppDomain(real.c_str()), domain_) ? xmppNode(real.c_str()) : real;
+}
+
+std::optional<std::string> XmppOccupants::author(xmpp_stanza_t* stanza, const std::string& room,
+                                                 const std::string& nick, Source source) const {
+  auto ours = nicks_.find(room);
+  const bool ourNick = nick == user_ || (ours != nicks_.end() && nick == ours->second);
+  std::string real;
+  if (source == Source::Live) {
+    auto occupants = present_.find(room);
+    if (occupants != present_.end()) {
+      if (auto it = occupants->second.find(nick); it != occupants->second.end()) { real = it->second; }
+    }
+    // Live, only we hold our nickname: anyone else who took it while we were away made us
+    // enter under another.
+    if (real.empty() && ours != nicks_.end() && nick == ours->second) { return std::nullopt; }
+  } else if (source == Source::Page) {
+    // The archive adds the sender's address after the member's children (and strips them
+    // all where the room hides who its occupants are).
+    for (xmpp_stanza_t* c = xmpp_stanza_get_children(stanza); c; c = xmpp_stanza_get_next(c)) {
+      const char* name = xmpp_stanza_get_name(c);
+      const char* ns = xmpp_stanza_get_ns(c);
+      if (!name || !ns || std::string_view(name) != "x" || std::string_view(ns) != kXmppMucUserNs) { continue; }
+      xmpp_stanza_t* item = xmpp_stanza_get_child_by_name(c, "item");
+      real = xmppBare(item ? xmpp_stanza_get_attribute(item, "jid") : nullptr);
+    }
+  }
+  if (!real.empty()) { return account(real); }
+  if (source != Source::Live && ourNick) {
+    // Our own message said earlier carries its id as its origin-id, as this app sends it.
+    const char* id = xmpp_stanza_get_id(stanza);
+    xmpp_stanza_t* origin = xmpp_stanza_get_child_by_name_and_ns(stanza, "origin-id", kXmppSidNs);
+    const char* originId = origin ? xmpp_stanza_get_attribute(origin, "id") : nullptr;
+    if (id && originId && std::string_view(id) == originId) { return std::nullopt; }
+  }
+  return roomJid(room) + "/" + nick;
+}
+
+}  // namespace sdk

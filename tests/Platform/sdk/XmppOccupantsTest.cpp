@@ -1,0 +1,108 @@
+// Who said a message of a room: only what the server writes names an account.
+
+#include "Platform/sdk/XmppOccupants.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <strophe.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace occupants_test {
+
+using Source = sdk::XmppOccupants::Source;
+
+class XmppOccupantsTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kRoom = "trip";
+
+  XmppOccupantsTest() { occupants_.setUser("bob"); }
+  ~XmppOccupantsTest() override {
+    for (auto* s : live_) { xmpp_stanza_release(s); }
+    xmpp_ctx_free(ctx_);
+  }
+
+  // A message of the room from `nick`, `extra` inside it.
+  xmpp_stanza_t* said(const std::string& nick, const std::string& extra = {}, const std::string& id = "m1") {
+    live_.push_back(xmpp_stanza_new_from_string(
+        ctx_, fmt::format("<message type='groupchat' from='trip@conference.localhost/{}' id='{}'><body>hi</body>{}"
+                          "</message>",
+                          nick, id, extra)
+                  .c_str()));
+    return live_.back();
+  }
+  std::string authorOf(xmpp_stanza_t* stanza, const std::string& nick, Source source) {
+    return occupants_.author(stanza, kRoom, nick, source).value_or("(ours)");
+  }
+
+  xmpp_ctx_t* ctx_ = xmpp_ctx_new(nullptr, nullptr);
+  sdk::XmppOccupants occupants_{"localhost", "conference.localhost"};
+  std::vector<xmpp_stanza_t*> live_;
+};
+
+// Live, the occupant's presence names the account; a nickname never does, whoever's name it
+// is (another account's, the person's own while the app is in under another).
+TEST_F(XmppOccupantsTest, ALiveMessageIsItsOccupantsAccountNeverItsNickname) {
+  occupants_.presence(kRoom, "bee", "alice@localhost", true, /*inRoom=*/false);
+  occupants_.presence(kRoom, "carol", "carol@other.example", true, false);
+  occupants_.presence(kRoom, "dave", "", true, false);  // the room hides dave's address
+  occupants_.entered(kRoom, "bob~1a2b");                // someone held "bob" as the app came in
+  occupants_.presence(kRoom, "bob", "mallory@localhost", true, /*inRoom=*/true);
+  occupants_.presence(kRoom, "alice", "", true, true);
+  struct Case {
+    const char* nick;
+    const char* author;
+  };
+  const Case cases[] = {
+      {"bee", "alice"},
+      {"carol", "carol@other.example"},
+      {"dave", "trip@conference.localhost/dave"},
+      {"bob", "mallory"},
+      {"alice", "trip@conference.localhost/alice"},
+      {"nobody", "trip@conference.localhost/nobody"},
+      {"bob~1a2b", "(ours)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nick);
+    EXPECT_EQ(authorOf(said(c.nick, "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='eve@localhost'/></x>"),
+                       c.nick, Source::Live),
+              c.author);
+  }
+  EXPECT_EQ(occupants_.presence(kRoom, "bee", "", false, true), sdk::XmppOccupants::Change::Left);
+  EXPECT_EQ(authorOf(said("bee"), "bee", Source::Live), "trip@conference.localhost/bee") << "gone: no account";
+}
+
+// What the room hands out again: a page of our archive query carries the account the archive
+// added last; the room's history carries only what the member wrote, which names no one.
+TEST_F(XmppOccupantsTest, AnEarlierMessageIsAnAccountOnlyWhereTheArchiveAddedIt) {
+  occupants_.presence(kRoom, "bee", "alice@localhost", true, false);
+  occupants_.entered(kRoom, "bob");
+  const std::string members = "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='eve@localhost'/></x>";
+  const std::string archives = "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='alice@localhost'/></x>";
+  const std::string ours = "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='bob@localhost'/></x>";
+  const std::string echo = "<origin-id xmlns='urn:xmpp:sid:0' id='m1'/>";
+  struct Case {
+    const char* name;
+    std::string nick, extra;
+    Source source;
+    const char* author;
+  };
+  const Case cases[] = {
+      {"page", "bee", members + archives, Source::Page, "alice"},
+      {"page of a room that hides them", "bee", "", Source::Page, "trip@conference.localhost/bee"},
+      {"page of ours", "bob", ours, Source::Page, "(ours)"},
+      {"history with a member's item", "bee", members, Source::History, "trip@conference.localhost/bee"},
+      {"history under an account's name", "eve", "", Source::History, "trip@conference.localhost/eve"},
+      {"history under a present occupant's name", "bee", "", Source::History, "trip@conference.localhost/bee"},
+      {"our own in history", "bob", echo, Source::History, "(ours)"},
+      {"another under our name in history", "bob", "", Source::History, "trip@conference.localhost/bob"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(authorOf(said(c.nick, c.extra), c.nick, c.source), c.author);
+  }
+}
+
+}  // namespace occupants_test
