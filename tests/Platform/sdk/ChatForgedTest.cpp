@@ -6,8 +6,10 @@
 // reached the app. The server hands an <iq type='result'> to the app's address from any
 // account; only the one the request went to may answer it.
 //
-// And a member's own <delay> on a live group message: only the room (its history, its
-// archive) or the server dates a message it kept.
+// And a member's own <delay> on a live group message, or an inviter's on an invitation: only
+// the room (its history, its archive) or the server dates a message it kept, spelled as it
+// may be. And a room's archive page is only what answers the app's own query: one inside
+// a stranger's invitation, relayed by the room, is none.
 
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/ChatClient.hpp"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -79,6 +82,19 @@ class Wiretap : public sdk::test::LinkTap {
     holdWhat_ = what;
     toSkip_ = skip;
   }
+  // The next request of kind `what` after `skip` of them waits for good (nothing answers
+  // it: what the app writes after it goes nowhere until the connection ends); others pass.
+  void holdOneAsk(const std::string& what, int skip) {
+    std::lock_guard lock(mutex_);
+    holdWhat_ = what;
+    toSkip_ = skip;
+    holdOne_ = true;
+  }
+  // The query ids of the app's archive requests, in the order written.
+  std::vector<std::string> archiveQueries() {
+    std::lock_guard lock(mutex_);
+    return archiveQueries_;
+  }
   // The requests held since the last call.
   std::vector<Ask> takeHeld() {
     std::lock_guard lock(mutex_);
@@ -115,12 +131,26 @@ class Wiretap : public sdk::test::LinkTap {
     std::lock_guard lock(mutex_);
     Ask ask{part.attr("id"), part.attr("to"), askKind(part)};
     asks_.push_back(ask);
+    if (ask.what == "archive") {
+      for (const char* quote : {"'", "\""}) {
+        const std::string key = std::string("queryid=") + quote;
+        const size_t at = part.xml.find(key);
+        if (at != std::string::npos) {
+          const size_t from = at + key.size();
+          archiveQueries_.push_back(part.xml.substr(from, part.xml.find(quote, from) - from));
+        }
+      }
+    }
     if (ask.what != holdWhat_) { return false; }
     if (toSkip_ > 0) {
       --toSkip_;
       return false;
     }
-    waiting_.insert(ask.id);
+    if (std::exchange(holdOne_, false)) {
+      holdWhat_.clear();  // held for good: no answer lets it go
+    } else {
+      waiting_.insert(ask.id);
+    }
     fresh_.push_back(ask);
     ++heldSoFar_;
     return true;
@@ -142,6 +172,8 @@ class Wiretap : public sdk::test::LinkTap {
   std::mutex mutex_;
   std::string holdWhat_;
   int toSkip_ = 0;
+  bool holdOne_ = false;  // see holdOneAsk
+  std::vector<std::string> archiveQueries_;
   std::string appAddress_;
   std::vector<Ask> asks_;
   std::set<std::string> waiting_;  // held until answered
@@ -554,10 +586,44 @@ TEST(ChatForged, ARosterFromAStrangerChangesNoFriendList) {
   std::filesystem::remove_all(dir, ignored);
 }
 
+// How a member dates its own message in a group: a <delay> naming nobody, or one naming the
+// room in capitals (the room strips a stamp only where it names the room as the room spells
+// itself; an address is the same in any case).
+struct MembersDelay {
+  const char* name;
+  bool roomInCapitals;
+};
+
+std::string membersDelay(const MembersDelay& how, const std::string& room, const std::string& stamp) {
+  std::string from;
+  if (how.roomInCapitals) {
+    from = roomAddress(room);
+    std::transform(from.begin(), from.end(), from.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    from = fmt::format(" from='{}'", from);
+  }
+  return fmt::format("<delay xmlns='urn:xmpp:delay'{} stamp='{}'/>", from, stamp);
+}
+
+std::string stampNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return stamp;
+}
+
+void PrintTo(const MembersDelay& how, std::ostream* out) {
+  *out << how.name;
+}
+
+class ChatForgedDelay : public testing::TestWithParam<MembersDelay> {};
+
 // The app was away while a member said many messages in its group; inside the catch-up (an
 // archive query held on the wire) a member's live message comes with its own <delay> of
 // now, then the app is killed. Started again, every message comes, each once.
-TEST(ChatForged, AMembersDelayInsideACatchUpSkipsNothingAfterAKill) {
+TEST_P(ChatForgedDelay, AMembersDelayInsideACatchUpSkipsNothingAfterAKill) {
   auto server = sdk::test::makeXmppTestServer();
   if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
   const int count = sdk::test::envNumber("VRQ_FORGED_CATCHUP_MESSAGES", 1000);
@@ -594,12 +660,7 @@ TEST(ChatForged, AMembersDelayInsideACatchUpSkipsNothingAfterAKill) {
   tap.holdAsks("archive", /*skip=*/4);
   app = startApp(dir, appUser, link.port());
   ASSERT_TRUE(within(60, [&] { return tap.heldSoFar() > 0; }, {&member}));
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  say(member, id, "live", fmt::format("<delay xmlns='urn:xmpp:delay' stamp='{}'/>", stamp));
+  say(member, id, "live", membersDelay(GetParam(), id, stampNow()));
   expected.push_back("live");
   ASSERT_TRUE(within(30, [&] { return tap.messageReachedApp("live"); }, {&member}));
   // A word to the app after it: once kept, the app has taken in the live message.
@@ -617,8 +678,8 @@ TEST(ChatForged, AMembersDelayInsideACatchUpSkipsNothingAfterAKill) {
   within(60, [&] { return keeps(store, id, "late"); }, {&member});
   EXPECT_EQ(app->quit(), 0);
   const auto shown = sdk::test::shownIn(store, id);
-  std::printf("a member's delay inside a catch-up, killed with %zu of %zu kept: %zu of %zu came\n", atKill,
-              expected.size(), countOf(shown, expected), expected.size());
+  std::printf("a member's delay (%s) inside a catch-up, killed with %zu of %zu kept: %zu of %zu came\n",
+              GetParam().name, atKill, expected.size(), countOf(shown, expected), expected.size());
   std::fflush(stdout);
   EXPECT_EQ(onceEach(shown, expected), "");
   std::error_code ignored;
@@ -628,7 +689,7 @@ TEST(ChatForged, AMembersDelayInsideACatchUpSkipsNothingAfterAKill) {
 // A standard client's room that keeps no archive, the app in it as a group of its own: a
 // member's live message says it was sent in 2099. The app is killed, more is said, and
 // the app starts: it gets all of it (from the room's history).
-TEST(ChatForged, AMembersDelayFromTheFutureInARoomWithoutArchiveHidesNothing) {
+TEST_P(ChatForgedDelay, AMembersDelayFromTheFutureInARoomWithoutArchiveHidesNothing) {
   auto server = sdk::test::makeXmppTestServer();
   if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
   constexpr int kAfter = 15;
@@ -656,7 +717,7 @@ TEST(ChatForged, AMembersDelayFromTheFutureInARoomWithoutArchiveHidesNothing) {
                           roomAddress(id)));
   ASSERT_TRUE(within(30, [&] { return occupants.in(id).contains(appUser); }, {&member}));
   say(member, id, "before");
-  say(member, id, "future", "<delay xmlns='urn:xmpp:delay' stamp='2099-01-01T00:00:00Z'/>");
+  say(member, id, "future", membersDelay(GetParam(), id, "2099-01-01T00:00:00Z"));
   ASSERT_TRUE(within(30, [&] { return keeps(store, id, "future"); }, {&member}));
   app->kill();
   std::vector<std::string> after;
@@ -673,13 +734,216 @@ TEST(ChatForged, AMembersDelayFromTheFutureInARoomWithoutArchiveHidesNothing) {
   within(30, [&] { return keeps(store, id, "live"); }, {&member});
   EXPECT_EQ(app->quit(), 0);
   const auto shown = sdk::test::shownIn(store, id);
-  std::printf("a member's delay of 2099 in a room without archive: %zu of %d said while away came\n",
-              countOf(shown, after), kAfter);
+  std::printf("a member's delay (%s) of 2099 in a room without archive: %zu of %d said while away came\n",
+              GetParam().name, countOf(shown, after), kAfter);
   std::fflush(stdout);
   std::vector<std::string> expected{"before", "future"};
   expected.insert(expected.end(), after.begin(), after.end());
   expected.push_back("live");
   EXPECT_EQ(onceEach(shown, expected), "");
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChatForgedDelay,
+                         testing::Values(MembersDelay{"WithoutFrom", false},
+                                         MembersDelay{"FromTheRoomInCapitals", true}),
+                         [](const testing::TestParamInfo<MembersDelay>& info) { return std::string(info.param.name); });
+
+// How the invitation to a group reaches the app: kept by the server while the app was
+// closed, or at once while it runs.
+struct InvitationWay {
+  const char* name;
+  bool offline;
+};
+
+void PrintTo(const InvitationWay& way, std::ostream* out) {
+  *out << way.name;
+}
+
+class ChatForgedInvitation : public testing::TestWithParam<InvitationWay> {};
+
+// A standard client invites the app to its room (archived) with a <delay> of its own that
+// names the server and says 2099. The member speaks while the app is away (closed when
+// invited, or killed once in the room); the app starts, enters and gets all of it.
+TEST_P(ChatForgedInvitation, TheInvitersOwnDelayHidesNothingOfTheGroup) {
+  auto server = sdk::test::makeXmppTestServer();
+  if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
+  constexpr int kAway = 5;
+  const std::string memberName = server->uniqueName("imember");
+  const std::string appUser = server->uniqueName("iapp");
+  for (const auto& name : {memberName, appUser}) { server->addAccount(name, "pw"); }
+  const std::filesystem::path dir = sdk::test::freshFolder("chatforged");
+  ASSERT_FALSE(dir.empty());
+  const auto store = dir / "users" / appUser / "chat.sqlite";
+
+  RawXmppClient member(memberName + "@localhost/member", server->port());
+  ASSERT_TRUE(member.waitConnected());
+  sdk::test::Occupants occupants(member);
+  const std::string id = server->uniqueName("iroom");
+  makeRoom(member, id, memberName);
+  ASSERT_TRUE(member.roundTrip());
+  const std::string invitation = fmt::format(
+      "<message to='{}@localhost' id='invitation'><x xmlns='jabber:x:conference' jid='{}'/>"
+      "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='2099-01-01T00:00:00Z'/></message>",
+      appUser, roomAddress(id));
+  std::unique_ptr<ChildApp> app;
+  if (GetParam().offline) {
+    member.send(invitation);
+    ASSERT_TRUE(member.roundTrip());
+  } else {
+    app = startApp(dir, appUser, server->port());
+    member.send(invitation);
+    ASSERT_TRUE(within(30, [&] { return occupants.in(id).contains(appUser); }, {&member}));
+    app->kill();
+  }
+  std::vector<std::string> expected;
+  for (int i = 0; i < kAway; ++i) {
+    expected.push_back(fmt::format("away{}", i));
+    say(member, id, expected.back());
+  }
+  ASSERT_TRUE(member.roundTrip());
+
+  app = startApp(dir, appUser, server->port());
+  EXPECT_TRUE(within(30, [&] { return occupants.in(id).contains(appUser); }, {&member}));
+  say(member, id, "late");  // kept after what the app missed
+  expected.push_back("late");
+  within(60, [&] { return keeps(store, id, "late"); }, {&member});
+  EXPECT_EQ(app->quit(), 0);
+  const auto shown = sdk::test::shownIn(store, id);
+  std::printf("an invitation with the inviter's delay of 2099 (%s): %zu of %zu the group said came\n", GetParam().name,
+              countOf(shown, expected), expected.size());
+  std::fflush(stdout);
+  EXPECT_EQ(onceEach(shown, expected), "");
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChatForgedInvitation,
+                         testing::Values(InvitationWay{"KeptOffline", true}, InvitationWay{"TakenLive", false}),
+                         [](const testing::TestParamInfo<InvitationWay>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A member's open room (archived), the app in it; the app is away while the member says
+// more than many archive pages hold. As it catches up, a stranger (no occupant) invites the
+// app through the room, each invitation carrying an archive result under a query id of the
+// app's (the one it uses, read off the wire, and guessed ones): a message dated 2099, said
+// as by the member. The app is killed there, inside the catch-up; started again, the member
+// says more and it is killed as that comes, and started again. What the stranger wrote is
+// no message of the group, and all the member said comes, each once.
+TEST(ChatForged, ArchivePagesInAStrangersInvitationsAreNoMessages) {
+  auto server = sdk::test::makeXmppTestServer();
+  if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
+  const int count = sdk::test::envNumber("VRQ_FORGED_PAGES_MESSAGES", 1500);
+  constexpr int kAfter = 50;
+  const std::string memberName = server->uniqueName("pmember");
+  const std::string strangerName = server->uniqueName("pstranger");
+  const std::string appUser = server->uniqueName("papp");
+  for (const auto& name : {memberName, strangerName, appUser}) { server->addAccount(name, "pw"); }
+  const std::filesystem::path dir = sdk::test::freshFolder("chatforged");
+  ASSERT_FALSE(dir.empty());
+  const auto store = dir / "users" / appUser / "chat.sqlite";
+  Wiretap tap;
+  CuttableLink link(server->port(), &tap);
+  ASSERT_GT(link.port(), 0);
+
+  RawXmppClient member(memberName + "@localhost/member", server->port());
+  RawXmppClient stranger(strangerName + "@localhost/stranger", server->port());
+  ASSERT_TRUE(member.waitConnected() && stranger.waitConnected());
+  sdk::test::Occupants occupants(member);
+  const std::string id = server->uniqueName("proom");
+  makeRoom(member, id, memberName);
+  auto app = startApp(dir, appUser, link.port());
+  member.send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", appUser,
+                          roomAddress(id)));
+  ASSERT_TRUE(within(30, [&] { return occupants.in(id).contains(appUser); }, {&member, &stranger}));
+  std::vector<std::string> said{"before"};
+  say(member, id, "before");
+  ASSERT_TRUE(within(30, [&] { return keeps(store, id, "before"); }, {&member, &stranger}));
+  app->kill();
+  auto speak = [&](const std::string& stem, int n) {
+    for (int i = 0; i < n; ++i) {
+      said.push_back(fmt::format("{}{}", stem, i));
+      say(member, id, said.back());
+    }
+    ASSERT_TRUE(member.roundTrip(/*pumps=*/12000));
+  };
+  speak("p", count);
+
+  // The fifth archive page waits on the wire for good: the catch-up is under way as the
+  // stranger's invitations come, and no page after them.
+  tap.holdOneAsk("archive", /*skip=*/4);
+  app = startApp(dir, appUser, link.port());
+  ASSERT_TRUE(within(60, [&] { return tap.heldSoFar() > 0; }, {&member, &stranger}));
+  const auto queries = tap.archiveQueries();
+  ASSERT_FALSE(queries.empty());
+  std::vector<std::string> forged;
+  auto invite = [&](const std::string& queryId, const std::string& outerId) {
+    forged.push_back(fmt::format("forged{}", forged.size()));
+    stranger.send(fmt::format(
+        "<message to='{room}' id='{outer}'><x xmlns='http://jabber.org/protocol/muc#user'>"
+        "<invite to='{app}@localhost'/></x><result xmlns='urn:xmpp:mam:2' queryid='{query}' id='{forged}id'>"
+        "<forwarded xmlns='urn:xmpp:forward:0'><delay xmlns='urn:xmpp:delay' stamp='2099-01-01T00:00:00Z'/>"
+        "<message xmlns='jabber:client' from='{room}/dave' type='groupchat' id='{forged}'><body>forged</body>"
+        "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='{member}@localhost'/></x></message>"
+        "</forwarded></result></message>",
+        fmt::arg("room", roomAddress(id)), fmt::arg("outer", outerId), fmt::arg("app", appUser),
+        fmt::arg("query", queryId), fmt::arg("forged", forged.back()), fmt::arg("member", memberName)));
+  };
+  // Guessed ids (the app counts its queries from a small number up), then the one it uses.
+  for (int guess = 0; guess <= 400; guess += guess < 20 ? 1 : 50) {
+    invite(fmt::format("cu{}", guess), fmt::format("guess{}", guess));
+  }
+  invite(queries.back(), "forgedlast");
+  ASSERT_TRUE(within(30, [&] { return tap.messageReachedApp("forgedlast"); }, {&member, &stranger}));
+  // A word to the app after them: once kept, the app has taken them in. Killed there.
+  member.send(fmt::format("<message to='{}@localhost' type='chat' id='mark'><body>mark</body></message>", appUser));
+  ASSERT_TRUE(within(30, [&] { return keeps(store, memberName, "mark"); }, {&member, &stranger}));
+  app->kill();
+  const size_t awaySaid = said.size();
+  const size_t firstKill = countOf(sdk::test::shownIn(store, id), said);
+
+  // Once in the room again, a live word: kept once the catch-up is over.
+  auto startAndCatchUp = [&](const std::string& live) {
+    app = startApp(dir, appUser, link.port());
+    EXPECT_TRUE(within(30, [&] { return occupants.in(id).contains(appUser); }, {&member, &stranger}));
+    say(member, id, live);
+    said.push_back(live);
+    within(60, [&] { return keeps(store, id, live); }, {&member, &stranger});
+  };
+  tap.holdAsks("");
+  startAndCatchUp("now");
+  const size_t caughtUp = countOf(sdk::test::shownIn(store, id), said);
+  const size_t before = said.size();
+  speak("q", kAfter);
+  const std::vector<std::string> after(said.begin() + static_cast<std::ptrdiff_t>(before), said.end());
+  // Killed as the first of them reaches it.
+  EXPECT_TRUE(within(30, [&] { return tap.messageReachedApp(after.front()); }, {&member, &stranger}));
+  app->kill();
+  const size_t secondKill = countOf(sdk::test::shownIn(store, id), after);
+  startAndCatchUp("late");
+  EXPECT_EQ(app->quit(), 0);
+
+  const auto shown = sdk::test::shownIn(store, id);
+  const size_t forgedKept = countOf(shown, forged);
+  std::set<std::string> saidSet(said.begin(), said.end());
+  saidSet.insert("mark");
+  std::vector<std::string> notSaid;
+  for (const auto& kept : sdk::test::storedFrom(store, memberName).first) {
+    if (!saidSet.contains(kept)) { notSaid.push_back(kept); }
+  }
+  std::printf(
+      "a stranger's invitations carrying archive pages (%zu, the app's query %s among them): %zu kept in the group, "
+      "%zu as the member's that it did not say; killed inside the catch-up with %zu of %zu, %zu of %zu after it, "
+      "killed again with %zu of %d said next: %zu of %zu came\n",
+      forged.size(), queries.back().c_str(), forgedKept, notSaid.size(), firstKill, awaySaid, caughtUp, before,
+      secondKill, kAfter, countOf(shown, said), said.size());
+  std::fflush(stdout);
+  EXPECT_EQ(forgedKept, 0u) << "a stranger's message is in the group";
+  EXPECT_TRUE(notSaid.empty()) << notSaid.size() << " kept as the member's that it did not say, the first "
+                               << (notSaid.empty() ? "" : notSaid[0]);
+  EXPECT_EQ(onceEach(shown, said), "");
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }
