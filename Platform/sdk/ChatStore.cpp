@@ -27,7 +27,7 @@ ChatStoreBinding chatBind(base::Value value) {
 // id, so no sequence table is written beside it (a deleted newest row's number may come again:
 // still after every row kept, which is all the order by (ts, seq) needs). An id is unique
 // only per sender (and conversation: a room's occupant): simple clients count 1, 2, 3.
-constexpr int kChatStoreVersion = 3;
+constexpr int kChatStoreVersion = 4;
 constexpr const char* kChatStoreSchema = R"sql(
 PRAGMA journal_mode=WAL;
 PRAGMA synchronous=NORMAL;
@@ -247,6 +247,13 @@ base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::
   }
   if (auto made = run(kChatStoreSchema); !made.ok()) { return made.error(); }
   if (chatStore->version() != kChatStoreVersion) {
+    // Earlier versions kept a received group message's room nickname as its group sender,
+    // which the screens judge it by: anyone may pick a nickname, another's or the person's
+    // own. The account that said it is its sender.
+    if (auto fixed = run("UPDATE messages SET groupSender = sender WHERE kind <> 0 AND groupSender <> sender");
+        !fixed.ok()) {
+      return fixed.error();
+    }
     if (auto set = run(fmt::format("PRAGMA user_version={}", kChatStoreVersion).c_str()); !set.ok()) {
       return set.error();
     }

@@ -252,6 +252,35 @@ TEST_F(ChatStoreTest, AcknowledgementsMarkTheStoredRow) {
   EXPECT_FALSE(store->markReadAckSent({"theirs", "peer", "other"}));
 }
 
+// A file of the third version kept a received group message's room nickname as its group
+// sender, which the screens judge it by: opened now, each is its account's.
+TEST_F(ChatStoreTest, AGroupSenderKeptAsANicknameIsTheAccountOnceOpened) {
+  auto group = [](const std::string& id, const std::string& from, const std::string& nick) {
+    sdk::ChatMessage m = sent(id);
+    m.kind = sdk::ChatKind::Group;
+    m.from = from;
+    m.groupSenderName = nick;
+    m.to = m.conversationId = "trip";
+    return m;
+  };
+  {
+    auto store = sdk::ChatStore::open(dir_).value();
+    ASSERT_TRUE(store->saveMessage(group("own-nick", "vrq9002", "vrq9001")));    // another under the person's name
+    ASSERT_TRUE(store->saveMessage(group("other-nick", "vrq9002", "vrq9004")));  // another account's name
+    ASSERT_TRUE(store->saveMessage(group("mine", "vrq9001", "vrq9001")));
+    ASSERT_TRUE(store->saveMessage(sent("single")));
+    env_.runUntilIdle();
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "chat.sqlite").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=3", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  auto store = sdk::ChatStore::open(dir_).value();
+  EXPECT_EQ(store->message({"own-nick", "vrq9002", "trip"})->groupSenderName, "vrq9002");
+  EXPECT_EQ(store->message({"other-nick", "vrq9002", "trip"})->groupSenderName, "vrq9002");
+  EXPECT_EQ(store->message({"mine", "vrq9001", "trip"})->groupSenderName, "vrq9001");
+}
+
 // A room's history names no account, only the occupant's room address: a message kept
 // already under its author's account is known again there by its id and what it says, and
 // kept once. Two members' messages with the same id are still two.
@@ -371,7 +400,7 @@ INSERT INTO deleted VALUES('gone');
                                -1, &stmt, nullptr),
             SQLITE_OK);
   ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(stmt, 0), 3);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 4);
   EXPECT_EQ(sqlite3_column_int(stmt, 1), 0);
   sqlite3_finalize(stmt);
   sqlite3_close(db);
