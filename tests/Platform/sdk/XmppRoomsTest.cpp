@@ -947,6 +947,12 @@ TEST_F(XmppRoomsEntryTest, AnInvitedGroupIsOursOnceTheRoomLetsThePersonIn) {
         /*online=*/false);
     return ids;
   };
+  // What a member says in a room is no invitation, whatever it carries.
+  const size_t asked = requests_.size();
+  EXPECT_FALSE(rooms_.message(stanza("<message type='groupchat' from='trip@conference.localhost/mallory'>"
+                                     "<x xmlns='jabber:x:conference' jid='elsewhere@conference.localhost'/></message>"),
+                              /*keptOffline=*/false));
+  EXPECT_EQ(requests_.size(), asked);
   invite("closed");
   EXPECT_FALSE(bookmarked("closed"));
   EXPECT_TRUE(updated_.empty());
