@@ -1160,7 +1160,7 @@ class XmppBackend : public ChatBackend,
       if (name && std::string(name) == "status" && code) { codes.insert(code); }
     }
     // Only the room's word makes a presence ours: anyone may take our nickname while we are out.
-    bool self = codes.contains("110");
+    bool self = codes.contains("110") || (joined_.contains(room) && occupants_.isOurs(room, nick));
     if (type == "error") {
       xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(stanza, "error");
       if (error && xmpp_stanza_get_child_by_name(error, "conflict") && joinWaiting_.contains(room) &&

@@ -24,6 +24,11 @@ const std::string& XmppOccupants::nickFor(const std::string& room) {
   return nicks_.try_emplace(room, user_).first->second;
 }
 
+bool XmppOccupants::isOurs(const std::string& room, const std::string& nick) const {
+  auto ours = nicks_.find(room);
+  return ours != nicks_.end() && ours->second == nick;
+}
+
 std::optional<std::string> XmppOccupants::nextNick(const std::string& room) {
   if (++tries_[room] > kNickTries) { return std::nullopt; }
   std::random_device random;

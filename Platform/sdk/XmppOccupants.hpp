@@ -29,6 +29,8 @@ class XmppOccupants {
 
   // The nickname to enter `room` under: the one the room gave us last, else the user's own.
   const std::string& nickFor(const std::string& room);
+  // Whether `nick` is the one the room gave us (we are in under it, or on the way in).
+  bool isOurs(const std::string& room, const std::string& nick) const;
   // Someone else holds it: another to try (the user's name and a random suffix), or none
   // once enough have been tried this entry.
   std::optional<std::string> nextNick(const std::string& room);

@@ -444,6 +444,7 @@ void XmppRooms::signedOut() {
   legacyList_.clear();
   legacyEdits_.clear();
   invitedAway_.clear();
+  entering_.clear();
   for (const auto& reply : std::exchange(waiting_, {})) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); }
 }
 
@@ -781,6 +782,7 @@ bool XmppRooms::message(xmpp_stanza_t* stanza, bool keptOffline) {
 
 void XmppRooms::honourInvitation(const std::string& room, const std::string& name) {
   auto join = [this, room](const std::string& named) {
+    if (entering_.contains(room)) { return; }  // invited again on the way in: the room decides
     // A group of ours keeps the name it has: an invitation from anyone names nothing.
     auto ours = groups_.find(room);
     const bool known = ours != groups_.end();
@@ -790,15 +792,23 @@ void XmppRooms::honourInvitation(const std::string& room, const std::string& nam
       // The app lists it by its name from now on, not by the room's address.
       link_.tellSink([group](ChatBackendSink& sink) { sink.groupUpdated(group); });
     };
-    if (known || link_.inRoom(room)) { return admit(); }
+    if (known || link_.inRoom(room)) {
+      admit();
+      if (!link_.inRoom(room)) {
+        link_.enterRoom(room, [](base::Status) {});
+      }
+      return;
+    }
     // Listed and kept once the room has let the person in: a room that turns them away (a
     // stranger's invitation to a room for members only) is no group of theirs. Known for
     // the session meanwhile, so that the entry asks for what was said since the invitation,
     // and the group list waits for the answer.
     groups_[room] = group;
+    entering_.insert(room);
     ++pending_;
     link_.enterRoom(room, [this, room, group, admit](base::Status entered) {
-      pending_ = std::max(0, pending_ - 1);  // a connection that ended counts afresh
+      if (entering_.erase(room) == 0) { return; }  // signed out meanwhile
+      pending_ = std::max(0, pending_ - 1);        // a connection that ended counts afresh
       if (entered.ok()) {
         admit();
       } else if (entered.error().code == kChatErrorNetwork) {

@@ -199,6 +199,7 @@ class XmppRooms {
   std::map<std::string, std::optional<ChatGroup>> legacyEdits_;  // by room, until the list is read
   int pending_ = 0;                                              // lookups under way that may add groups
   std::map<std::string, std::string> invitedAway_;               // invited, the entry cut off: room → name
+  std::set<std::string> entering_;                               // invited, on the way in
   std::vector<GroupsReply> waiting_;
   std::optional<std::int64_t> serverMs_;  // unmeasured: this device's clock is all there is
   double serverAt_ = 0;
