@@ -12,6 +12,8 @@ namespace sdk {
 
 namespace {
 
+// XEP-0421: the room marks each message with an id of the occupant's own.
+constexpr const char* kOccupantIdNs = "urn:xmpp:occupant-id:0";
 // Names tried when someone else holds ours in a room, before the entry is given up.
 constexpr int kNickTries = 5;
 
@@ -81,14 +83,20 @@ std::optional<std::string> XmppOccupants::author(xmpp_stanza_t* stanza, const st
     // enter under another.
     if (real.empty() && ours != nicks_.end() && nick == ours->second) { return std::nullopt; }
   } else if (source == Source::Page) {
-    // The archive adds the sender's address after the member's children (and strips them
-    // all where the room hides who its occupants are).
+    // The archive adds the sender's address after the member's children, and after the
+    // occupant id the room adds to each message (stripping any a member wrote); it strips
+    // every address where the room hides who its occupants are. A room that hid them when
+    // it kept the message adds none: what comes before the occupant id is the member's.
     for (xmpp_stanza_t* c = xmpp_stanza_get_children(stanza); c; c = xmpp_stanza_get_next(c)) {
       const char* name = xmpp_stanza_get_name(c);
       const char* ns = xmpp_stanza_get_ns(c);
-      if (!name || !ns || std::string_view(name) != "x" || std::string_view(ns) != kXmppMucUserNs) { continue; }
-      xmpp_stanza_t* item = xmpp_stanza_get_child_by_name(c, "item");
-      real = xmppBare(item ? xmpp_stanza_get_attribute(item, "jid") : nullptr);
+      if (!name || !ns) { continue; }
+      if (std::string_view(name) == "occupant-id" && std::string_view(ns) == kOccupantIdNs) {
+        real.clear();
+      } else if (std::string_view(name) == "x" && std::string_view(ns) == kXmppMucUserNs) {
+        xmpp_stanza_t* item = xmpp_stanza_get_child_by_name(c, "item");
+        real = xmppBare(item ? xmpp_stanza_get_attribute(item, "jid") : nullptr);
+      }
     }
   }
   if (!real.empty()) { return account(real); }

@@ -719,6 +719,50 @@ TEST_F(ChatStrangers, ARoomsHistoryFromMemoryNamesNoOneByNickname) {
   EXPECT_EQ(app->quit(), 0);
 }
 
+// A standard client's room that keeps an archive and hides its occupants' addresses, the
+// app in it by B's invitation. While the app is away B says a word carrying an address of its
+// own naming another account; then B shows the occupants' addresses and says another. The
+// app reads both from the archive: the archive added no address to the first (the room hid
+// them when it kept it), so nobody's account is named; the second is B's.
+TEST_F(ChatStrangers, APageKeptWhileTheRoomHidAddressesNamesNoOneItsMemberWrote) {
+  const std::string member = account("smember");
+  const std::string named = account("vrq9004");
+  auto own = connect(member, "phone");
+  Occupants seen(*own);
+  auto app = startApp();
+  const std::string room = server_->uniqueName("gpage");
+  sdk::test::makeRoom(*own, room, "bee");
+  ASSERT_NE(roomInfo(*own, room).find("muc_semianonymous"), std::string::npos) << "the room shows addresses";
+  invite(*own, person_, room);
+  ASSERT_TRUE(within(30, [&] { return seen.in(room).contains(person_); }, {own.get()}));
+  say(*own, room, "HP_BEFORE");
+  ASSERT_TRUE(within(30, [&] { return rowOf(store_, room, "HP_BEFORE").has_value(); }, {own.get()}));
+  const int entries = seen.entries(room, person_);
+  app->kill();
+
+  say(*own, room, "HP_FAKE",
+      fmt::format("<x xmlns='http://jabber.org/protocol/muc#user'><item jid='{}@localhost'/></x>", named));
+  ASSERT_TRUE(configureRoom(*own, room, {{"muc#roomconfig_whois", "anyone"}}));
+  say(*own, room, "HP_REAL");
+  ASSERT_TRUE(own->roundTrip());
+
+  app = startApp();
+  EXPECT_TRUE(within(30, [&] { return seen.entries(room, person_) > entries; }, {own.get()}));
+  say(*own, room, "HP_AFTER");
+  EXPECT_TRUE(within(30, [&] { return rowOf(store_, room, "HP_AFTER").has_value(); }, {own.get()}));
+  const auto fake = rowOf(store_, room, "HP_FAKE");
+  const auto real = rowOf(store_, room, "HP_REAL");
+  ASSERT_TRUE(fake && real);
+  EXPECT_NE(fake->sender, named);
+  EXPECT_NE(fake->groupSender, named);
+  EXPECT_EQ(real->sender, member);
+  EXPECT_EQ(real->groupSender, member);
+  std::printf("a page kept while the room hid addresses: HP_FAKE as %s, HP_REAL as %s (sender/group sender)\n",
+              authorOf(store_, room, "HP_FAKE").c_str(), authorOf(store_, room, "HP_REAL").c_str());
+  std::fflush(stdout);
+  EXPECT_EQ(app->quit(), 0);
+}
+
 // A stranger makes a members-only room without the person among its members and invites
 // the person to it, as a standard client does and as the app does: the room would refuse
 // the person, so it is neither listed nor bookmarked, now or after a relaunch.

@@ -83,6 +83,7 @@ TEST_F(XmppOccupantsTest, AnEarlierMessageIsAnAccountOnlyWhereTheArchiveAddedIt)
   const std::string archives = "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='alice@localhost'/></x>";
   const std::string ours = "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='bob@localhost'/></x>";
   const std::string echo = "<origin-id xmlns='urn:xmpp:sid:0' id='m1'/>";
+  const std::string occupantId = "<occupant-id xmlns='urn:xmpp:occupant-id:0' id='b3E='/>";
   struct Case {
     const char* name;
     std::string nick, extra;
@@ -91,6 +92,9 @@ TEST_F(XmppOccupantsTest, AnEarlierMessageIsAnAccountOnlyWhereTheArchiveAddedIt)
   };
   const Case cases[] = {
       {"page", "bee", members + archives, Source::Page, "alice"},
+      {"page with the room's occupant id", "bee", members + occupantId + archives, Source::Page, "alice"},
+      // Kept while the room hid addresses, read once it shows them: the archive added none.
+      {"page kept hiding them", "bee", members + occupantId, Source::Page, "trip@conference.localhost/bee"},
       {"page of a room that hides them", "bee", "", Source::Page, "trip@conference.localhost/bee"},
       {"page of ours", "bob", ours, Source::Page, "(ours)"},
       {"history with a member's item", "bee", members, Source::History, "trip@conference.localhost/bee"},
