@@ -12,8 +12,6 @@ namespace sdk {
 
 namespace {
 
-constexpr const char* kXmppBodiesNs = "urn:velotrix:chat:bodies";
-constexpr const char* kXmppExtNs = "urn:velotrix:chat:ext";
 constexpr const char* kXmppGeolocNs = "http://jabber.org/protocol/geoloc";
 
 }  // namespace

@@ -100,8 +100,10 @@ std::optional<std::string> XmppOccupants::author(xmpp_stanza_t* stanza, const st
     }
   }
   if (!real.empty()) { return account(real); }
-  if (source != Source::Live && ourNick) {
-    // Our own message said earlier carries its id as its origin-id, as this app sends it.
+  if (source != Source::Live && ourNick &&
+      (xmpp_stanza_get_child_by_ns(stanza, kXmppBodiesNs) || xmpp_stanza_get_child_by_ns(stanza, kXmppExtNs))) {
+    // Our own message said earlier carries this app's parts and its id as its origin-id, as
+    // this app sends it (a standard client that took our nickname sends an origin-id too).
     const char* id = xmpp_stanza_get_id(stanza);
     xmpp_stanza_t* origin = xmpp_stanza_get_child_by_name_and_ns(stanza, "origin-id", kXmppSidNs);
     const char* originId = origin ? xmpp_stanza_get_attribute(origin, "id") : nullptr;

@@ -20,6 +20,9 @@ inline constexpr const char* kXmppMarkersNs = "urn:xmpp:chat-markers:0";
 inline constexpr const char* kXmppDelayNs = "urn:xmpp:delay";
 inline constexpr const char* kXmppSidNs = "urn:xmpp:sid:0";
 inline constexpr const char* kXmppMucUserNs = "http://jabber.org/protocol/muc#user";
+// This app's own parts of a message: its bodies as JSON, and its extension dictionary.
+inline constexpr const char* kXmppBodiesNs = "urn:velotrix:chat:bodies";
+inline constexpr const char* kXmppExtNs = "urn:velotrix:chat:ext";
 
 // Appends the UTF-8 sequence at text[i] when XML can carry it, else U+FFFD (a stray byte,
 // an overlong or surrogate form, a control character): stanzas are sent as written, and

@@ -82,7 +82,8 @@ TEST_F(XmppOccupantsTest, AnEarlierMessageIsAnAccountOnlyWhereTheArchiveAddedIt)
   const std::string members = "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='eve@localhost'/></x>";
   const std::string archives = "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='alice@localhost'/></x>";
   const std::string ours = "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='bob@localhost'/></x>";
-  const std::string echo = "<origin-id xmlns='urn:xmpp:sid:0' id='m1'/>";
+  const std::string origin = "<origin-id xmlns='urn:xmpp:sid:0' id='m1'/>";
+  const std::string echo = "<bodies xmlns='urn:velotrix:chat:bodies' ts='1'/>" + origin;
   const std::string occupantId = "<occupant-id xmlns='urn:xmpp:occupant-id:0' id='b3E='/>";
   struct Case {
     const char* name;
@@ -102,6 +103,9 @@ TEST_F(XmppOccupantsTest, AnEarlierMessageIsAnAccountOnlyWhereTheArchiveAddedIt)
       {"history under a present occupant's name", "bee", "", Source::History, "trip@conference.localhost/bee"},
       {"our own in history", "bob", echo, Source::History, "(ours)"},
       {"another under our name in history", "bob", "", Source::History, "trip@conference.localhost/bob"},
+      {"a standard client under our name in history", "bob", origin, Source::History, "trip@conference.localhost/bob"},
+      {"a standard client under our name on a page of a room that hides them", "bob", origin, Source::Page,
+       "trip@conference.localhost/bob"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
