@@ -317,24 +317,9 @@ class StrangerWeb {
 // (password "pw") and the app's folder, gone when the case ends; then, as the case needs
 // them, a relay that reads the app's stream, and a member's standard client in a room it
 // made, seeing who comes in. Its waits serve the member's client and those handed to serve().
-class ChatForged : public testing::Test {
+class ChatForged : public sdk::test::ChatServerTest {
  protected:
-  void SetUp() override {
-    server_ = sdk::test::makeXmppTestServer();
-    if (!server_->available()) { GTEST_SKIP() << "no chat server on this machine"; }
-    dir_ = sdk::test::freshFolder("chatforged");
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir_.empty()) { std::filesystem::remove_all(dir_, ignored); }
-  }
-
-  std::string account(const std::string& stem) {
-    std::string name = server_->uniqueName(stem);
-    server_->addAccount(name, "pw");
-    return name;
-  }
+  ChatForged() : ChatServerTest("chatforged") {}
   // The app's account, whose store is store_.
   void appAccount(const std::string& stem) {
     appUser_ = account(stem);
@@ -429,8 +414,7 @@ class ChatForged : public testing::Test {
   }
   std::vector<std::string> shownInRoom() const { return sdk::test::shownIn(store_, room_); }
 
-  std::unique_ptr<sdk::test::ChatTestServer> server_;
-  std::filesystem::path dir_, store_;
+  std::filesystem::path store_;
   std::string appUser_, memberName_, room_;
   Wiretap tap_;
   std::optional<CuttableLink> link_;

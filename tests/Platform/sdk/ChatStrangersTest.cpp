@@ -265,24 +265,14 @@ class Heard {
 };
 
 // The test's accounts (password "pw"), store and app folder.
-class ChatStrangers : public testing::Test {
+class ChatStrangers : public sdk::test::ChatServerTest {
  protected:
+  ChatStrangers() : ChatServerTest("chatstrangers") {}
   void SetUp() override {
-    server_ = sdk::test::makeXmppTestServer();
-    if (!server_->available()) { GTEST_SKIP() << "no chat server on this machine"; }
-    dir_ = sdk::test::freshFolder("chatstrangers");
-    ASSERT_FALSE(dir_.empty());
+    ChatServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) { return; }
     person_ = account("sperson");
     store_ = dir_ / "users" / person_ / "chat.sqlite";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir_.empty()) { std::filesystem::remove_all(dir_, ignored); }
-  }
-  std::string account(const std::string& stem) {
-    std::string name = server_->uniqueName(stem);
-    server_->addAccount(name, "pw");
-    return name;
   }
   std::unique_ptr<App> startApp() {
     auto app = std::make_unique<App>(dir_, person_, server_->port());
@@ -340,8 +330,6 @@ class ChatStrangers : public testing::Test {
     ASSERT_TRUE(old->roundTrip());
   }
 
-  std::unique_ptr<sdk::test::ChatTestServer> server_;
-  std::filesystem::path dir_;
   std::string person_;
   std::filesystem::path store_;
 };

@@ -3,6 +3,7 @@
 // What the outside tests' standard clients do in rooms, beside the app: make one, speak in
 // it, see who is there, and wait on the server while they do.
 
+#include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/ChildApp.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 
@@ -10,12 +11,16 @@
 #include <strophe.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 namespace sdk::test {
 
@@ -52,6 +57,35 @@ inline bool within(double seconds, const std::function<bool()>& done,
   }
   return false;
 }
+
+// A test against the test Prosody (skipped where there is none), with a folder of its own
+// that goes with it, and accounts made on that server.
+class ChatServerTest : public testing::Test {
+ protected:
+  explicit ChatServerTest(std::string folderStem) : folderStem_(std::move(folderStem)) {}
+  void SetUp() override {
+    server_ = makeXmppTestServer();
+    if (!server_->available()) { GTEST_SKIP() << "no chat server on this machine"; }
+    dir_ = freshFolder(folderStem_);
+    ASSERT_FALSE(dir_.empty());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!dir_.empty()) { std::filesystem::remove_all(dir_, ignored); }
+  }
+  // A new account (password "pw") named after `stem`.
+  std::string account(const std::string& stem) {
+    std::string name = server_->uniqueName(stem);
+    server_->addAccount(name, "pw");
+    return name;
+  }
+
+  std::unique_ptr<ChatTestServer> server_;
+  std::filesystem::path dir_;
+
+ private:
+  std::string folderStem_;
+};
 
 // Who a client sees in its rooms: the nicknames present now, by room id, and how often each
 // has come in (an occupant that never left the room's list enters again on a new session).
