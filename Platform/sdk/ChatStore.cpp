@@ -474,8 +474,8 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
   // and is known by its id and what it says.
   if (!replace) {
     sql +=
-        "AND (instr(?4, '/') = 0 OR NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND "
-        "bodies = ?13)) ";
+        "AND (instr(?4, '/') = 0 OR (NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND "
+        "bodies = ?13) AND NOT EXISTS (SELECT 1 FROM deleted WHERE id = ?1 AND peer = ?2))) ";
   }
   sql += replace ? "ON CONFLICT(id, sender, peer) DO UPDATE SET peer=excluded.peer, kind=excluded.kind, "
                    "sender=excluded.sender, "

@@ -283,7 +283,8 @@ TEST_F(ChatStoreTest, AGroupSenderKeptAsANicknameIsTheAccountOnceOpened) {
 
 // A room's history names no account, only the occupant's room address: a message kept
 // already under its author's account is known again there by its id and what it says, and
-// kept once. Two members' messages with the same id are still two.
+// kept once, and one the person deleted stays deleted. Two members' messages with the same id
+// are still two.
 TEST_F(ChatStoreTest, AMessageTheRoomSendsAgainUnderAnOccupantsAddressIsKeptOnce) {
   auto store = sdk::ChatStore::open(dir_).value();
   auto inRoom = [](const std::string& id, const std::string& from, const std::string& text) {
@@ -303,6 +304,10 @@ TEST_F(ChatStoreTest, AMessageTheRoomSendsAgainUnderAnOccupantsAddressIsKeptOnce
   auto elsewhere = inRoom("m1", "trip@conference.localhost/dave", "hello");
   elsewhere.to = elsewhere.conversationId = "other";
   EXPECT_TRUE(store->insertMessage(elsewhere)) << "another room";
+  // One the person deleted stays deleted when it comes again so.
+  EXPECT_TRUE(store->insertMessage(inRoom("m3", "alice", "gone")));
+  EXPECT_TRUE(store->deleteMessage({"m3", "alice", "trip"}));
+  EXPECT_FALSE(store->insertMessage(inRoom("m3", occupant, "gone")));
   env_.runUntilIdle();
   EXPECT_EQ(committedRows(), 5);
 }
