@@ -956,6 +956,13 @@ TEST_F(XmppRoomsEntryTest, AnInvitedGroupIsOursOnceTheRoomLetsThePersonIn) {
   invite("closed");
   EXPECT_FALSE(bookmarked("closed"));
   EXPECT_TRUE(updated_.empty());
+  // Invited again on the way in: the room's answer still decides.
+  EXPECT_TRUE(rooms_.message(stanza("<message from='mallory@localhost/pc'><x xmlns='jabber:x:conference' "
+                                    "jid='closed@conference.localhost'/></message>"),
+                             /*keptOffline=*/false));
+  answer("disco#info", found);
+  EXPECT_FALSE(bookmarked("closed"));
+  EXPECT_TRUE(updated_.empty());
   std::exchange(entries_["closed"], nullptr)(base::Error{sdk::kChatErrorServer, "the room refused"});
   EXPECT_FALSE(bookmarked("closed"));
   EXPECT_TRUE(updated_.empty());
