@@ -71,8 +71,7 @@ std::optional<std::string> XmppOccupants::account(const std::string& real) const
 
 std::optional<std::string> XmppOccupants::author(xmpp_stanza_t* stanza, const std::string& room,
                                                  const std::string& nick, Source source) const {
-  auto ours = nicks_.find(room);
-  const bool ourNick = nick == user_ || (ours != nicks_.end() && nick == ours->second);
+  const bool ourNick = nick == user_ || isOurs(room, nick);
   std::string real;
   if (source == Source::Live) {
     auto occupants = present_.find(room);
@@ -81,7 +80,7 @@ std::optional<std::string> XmppOccupants::author(xmpp_stanza_t* stanza, const st
     }
     // Live, only we hold our nickname: anyone else who took it while we were away made us
     // enter under another.
-    if (real.empty() && ours != nicks_.end() && nick == ours->second) { return std::nullopt; }
+    if (real.empty() && isOurs(room, nick)) { return std::nullopt; }
   } else if (source == Source::Page) {
     // The archive adds the sender's address after the member's children, and after the
     // occupant id the room adds to each message (stripping any a member wrote); it strips

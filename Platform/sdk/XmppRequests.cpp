@@ -48,11 +48,11 @@ std::vector<XmppRequests::Done> XmppRequests::closeAll() {
 }
 
 bool XmppRequests::answersFor(const std::string& to, const char* from) const {
-  if (to.empty() || xmppPrepared(to) == xmppPrepared(account_)) {
+  if (to.empty() || xmppSameAddress(xmppPrepared(to), account_)) {
     // The server answers for the account: without a `from`, or as the account or itself.
     return !from || xmppSameAddress(from, account_) || xmppSameAddress(from, domain_);
   }
-  if (!from) { return xmppPrepared(to) == xmppPrepared(domain_); }  // only the server itself leaves it out
+  if (!from) { return xmppSameAddress(xmppPrepared(to), domain_); }  // only the server itself leaves it out
   return xmppSameAddress(from, to);
 }
 

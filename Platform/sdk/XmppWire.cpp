@@ -214,9 +214,8 @@ std::optional<std::string> xmppPrepPart(std::string_view part, UStringPrepProfil
   return out;
 }
 
-}  // namespace
-
-std::string xmppPrepared(std::string_view jid) {
+// The address through the three profiles, uncached.
+std::string xmppPrepare(std::string_view jid) {
   const size_t slash = jid.find('/');
   const std::string_view bare = jid.substr(0, slash);
   const size_t at = bare.find('@');
@@ -239,6 +238,20 @@ std::string xmppPrepared(std::string_view jid) {
   return out;
 }
 
+}  // namespace
+
+std::string xmppPrepared(std::string_view jid) {
+  // The addresses compared are few (the server, the rooms, the account) and asked about for
+  // every stanza: each is prepared once. Bounded, since a stanza names others too.
+  static thread_local std::unordered_map<std::string, std::string> prepared;
+  auto it = prepared.find(std::string(jid));
+  if (it == prepared.end()) {
+    if (prepared.size() >= 512) { prepared.clear(); }
+    it = prepared.emplace(std::string(jid), xmppPrepare(jid)).first;
+  }
+  return it->second;
+}
+
 std::string xmppUnguessableId(std::string_view prefix) {
   static thread_local std::random_device device;
   std::string id(prefix);
@@ -253,16 +266,7 @@ bool xmppEqualNoCase(std::string_view a, std::string_view b) {
 }
 
 bool xmppSameAddress(std::string_view from, std::string_view to) {
-  if (from.empty()) { return false; }
-  // The addresses meant are few (the server, the rooms, the account) and asked about for
-  // every stanza: each is prepared once.
-  static thread_local std::unordered_map<std::string, std::string> prepared;
-  auto it = prepared.find(std::string(to));
-  if (it == prepared.end()) {
-    if (prepared.size() >= 512) { prepared.clear(); }
-    it = prepared.emplace(std::string(to), xmppPrepared(to)).first;
-  }
-  return from == it->second;
+  return !from.empty() && from == xmppPrepared(to);
 }
 
 std::string xmppBare(const char* jid) {
