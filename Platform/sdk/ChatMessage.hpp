@@ -85,6 +85,9 @@ struct ChatMessage {
   bool isReadAcked = false;      // sent: the peer read it; received: we told the peer
   bool isDeliveryAcked = false;  // sent: the peer's device has it
   std::string groupSenderName;   // group and room messages: who wrote it (own name on own)
+  // Group and room messages: the occupant id the room wrote for who said it (the same for
+  // one account under any nickname); empty on our own and where the room writes none.
+  std::string occupantId;
   std::vector<ChatBody> bodies;
   bool isEncrypted = false;
   base::Value ext;  // the app's extension dictionary; missing when none

@@ -22,12 +22,13 @@ ChatStoreBinding chatBind(base::Value value) {
   return {std::move(value), false};
 }
 
-// Version 3 of the file. A message row costs its table page and two index entries (by id with
+// Version 5 of the file. A message row costs its table page and two index entries (by id with
 // its sender and conversation, by time) and, while unread, a third; its sequence is the row
 // id, so no sequence table is written beside it (a deleted newest row's number may come again:
 // still after every row kept, which is all the order by (ts, seq) needs). An id is unique
-// only per sender (and conversation: a room's occupant): simple clients count 1, 2, 3.
-constexpr int kChatStoreVersion = 4;
+// only per sender (and conversation: a room's occupant): simple clients count 1, 2, 3. In a
+// room that writes occupant ids, a member is its occupant id, whatever name it went by.
+constexpr int kChatStoreVersion = 5;
 constexpr const char* kChatStoreSchema = R"sql(
 PRAGMA journal_mode=WAL;
 PRAGMA synchronous=NORMAL;
@@ -47,11 +48,12 @@ CREATE TABLE IF NOT EXISTS messages(
   encrypted INTEGER NOT NULL,
   bodies TEXT NOT NULL,
   ext TEXT,
+  occupant TEXT NOT NULL DEFAULT '',
   UNIQUE(id, sender, peer));
 CREATE INDEX IF NOT EXISTS messagesByTime ON messages(peer, ts, seq);
 CREATE INDEX IF NOT EXISTS messagesUnreadOnly ON messages(peer) WHERE isRead = 0;
 CREATE TABLE IF NOT EXISTS deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
-  PRIMARY KEY(id, sender, peer)) WITHOUT ROWID;
+  occupant TEXT NOT NULL DEFAULT '', PRIMARY KEY(id, sender, peer, occupant)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS conversations(peer TEXT PRIMARY KEY, kind INTEGER NOT NULL, extras TEXT);
 CREATE TABLE IF NOT EXISTS groups(id TEXT PRIMARY KEY, subject TEXT NOT NULL, isPublic INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS contacts(username TEXT PRIMARY KEY, follow INTEGER NOT NULL, pending INTEGER NOT NULL);
@@ -132,9 +134,23 @@ DROP TABLE deletedVersion2;
 COMMIT;
 )sql";
 
+// Versions 3 and 4 knew no occupant ids: their rows and deletions keep none.
+constexpr const char* kChatStoreFromVersion4 = R"sql(
+BEGIN IMMEDIATE;
+ALTER TABLE messages ADD COLUMN occupant TEXT NOT NULL DEFAULT '';
+CREATE TABLE IF NOT EXISTS deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
+  PRIMARY KEY(id, sender, peer)) WITHOUT ROWID;
+ALTER TABLE deleted RENAME TO deletedVersion4;
+CREATE TABLE deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
+  occupant TEXT NOT NULL DEFAULT '', PRIMARY KEY(id, sender, peer, occupant)) WITHOUT ROWID;
+INSERT INTO deleted(id, sender, peer) SELECT id, sender, peer FROM deletedVersion4;
+DROP TABLE deletedVersion4;
+COMMIT;
+)sql";
+
 constexpr const char* kChatMessageColumns =
     "id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked, groupSender, encrypted, "
-    "bodies, ext";
+    "bodies, ext, occupant";
 
 std::shared_ptr<ChatMessage> chatMessageFromRow(const store::Statement& row) {
   auto message = std::make_shared<ChatMessage>();
@@ -158,6 +174,7 @@ std::shared_ptr<ChatMessage> chatMessageFromRow(const store::Statement& row) {
     auto ext = base::Value::parseJson(row.textAt(13));
     if (ext.ok()) { message->ext = ext.value(); }
   }
+  message->occupantId = row.textAt(14);
   return message;
 }
 
@@ -242,11 +259,15 @@ base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::
   if (chatStore->version() < kChatStoreVersion && chatStore->hasVersion1Messages()) {
     if (auto migrated = run(kChatStoreFromVersion1); !migrated.ok()) { return migrated.error(); }
   }
-  if (chatStore->version() < kChatStoreVersion && chatStore->hasMessagesKeyedById()) {
+  const int was = chatStore->version();
+  if (was < kChatStoreVersion && chatStore->hasMessagesKeyedById()) {
     if (auto migrated = run(kChatStoreFromVersion2); !migrated.ok()) { return migrated.error(); }
   }
+  if (was < kChatStoreVersion && chatStore->hasMessagesWithoutOccupants()) {
+    if (auto migrated = run(kChatStoreFromVersion4); !migrated.ok()) { return migrated.error(); }
+  }
   if (auto made = run(kChatStoreSchema); !made.ok()) { return made.error(); }
-  if (chatStore->version() != kChatStoreVersion) {
+  if (was < 4) {
     // Earlier versions kept a received group message's room nickname as its group sender,
     // which the screens judge it by: anyone may pick a nickname, another's or the person's
     // own. The account that said it is its sender.
@@ -254,6 +275,8 @@ base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::
         !fixed.ok()) {
       return fixed.error();
     }
+  }
+  if (was != kChatStoreVersion) {
     if (auto set = run(fmt::format("PRAGMA user_version={}", kChatStoreVersion).c_str()); !set.ok()) {
       return set.error();
     }
@@ -283,6 +306,16 @@ bool ChatStore::hasMessagesKeyedById() {
   auto statement = store::Statement::prepare(db_,
                                              "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages' "
                                              "AND sql LIKE '%id TEXT NOT NULL UNIQUE%'");
+  if (!statement.ok()) { return false; }
+  auto row = statement.value().step();
+  return row.ok() && row.value();
+}
+
+bool ChatStore::hasMessagesWithoutOccupants() {
+  auto statement =
+      store::Statement::prepare(db_,
+                                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages' AND NOT EXISTS "
+                                "(SELECT 1 FROM pragma_table_info('messages') WHERE name = 'occupant')");
   if (!statement.ok()) { return false; }
   auto row = statement.value().step();
   return row.ok() && row.value();
@@ -464,33 +497,34 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
   joinBatch();
   const std::uint64_t before = messagesVersionLocked(m.conversationId);
   // A deleted id is never stored again; an upsert keeps the row's sequence, so a re-saved
-  // message keeps its place in the page.
+  // message keeps its place in the page. Where the room wrote an occupant id, a deletion is
+  // that occupant's alone; a deletion or a message of no known occupant goes by its sender.
   std::string sql =
       "INSERT INTO messages(id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked, "
-      "groupSender, encrypted, bodies, ext) SELECT ?,?,?,?,?,?,?,?,?,?,?,?,?,? "
-      "WHERE NOT EXISTS (SELECT 1 FROM deleted WHERE id = ?1 AND sender IN (?4, '') AND peer IN (?2, '')) ";
-  // A room's history names no account, only the occupant's room address: a message kept
-  // already (taken live, under its author's account) comes again there under that address,
-  // and is known by its id and what it says.
+      "groupSender, encrypted, bodies, ext, occupant) SELECT ?,?,?,?,?,?,?,?,?,?,?,?,?,?,? "
+      "WHERE NOT EXISTS (SELECT 1 FROM deleted WHERE id = ?1 AND peer IN (?2, '') AND "
+      "((?15 != '' AND occupant = ?15) OR (sender IN (?4, '') AND (occupant = '' OR ?15 = '')))) ";
+  // The room hands a message out again (its history, its archive) under whatever name its
+  // member goes by now, or its room address where it named an account before: the same
+  // occupant's id is the same message.
   if (!replace) {
-    sql +=
-        "AND (instr(?4, '/') = 0 OR (NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND "
-        "bodies = ?13) AND NOT EXISTS (SELECT 1 FROM deleted WHERE id = ?1 AND peer = ?2))) ";
+    sql += "AND (?15 = '' OR NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND occupant = ?15)) ";
   }
   sql += replace ? "ON CONFLICT(id, sender, peer) DO UPDATE SET peer=excluded.peer, kind=excluded.kind, "
                    "sender=excluded.sender, "
                    "receiver=excluded.receiver, ts=excluded.ts, delivery=excluded.delivery, isRead=excluded.isRead, "
                    "readAcked=excluded.readAcked, deliveryAcked=excluded.deliveryAcked, "
                    "groupSender=excluded.groupSender, encrypted=excluded.encrypted, bodies=excluded.bodies, "
-                   "ext=excluded.ext"
+                   "ext=excluded.ext, occupant=CASE WHEN excluded.occupant != '' THEN excluded.occupant "
+                   "ELSE occupant END"
                  : "ON CONFLICT(id, sender, peer) DO NOTHING";
-  const bool changed =
-      exec(sql.c_str(),
-           {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
-            chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
-            chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
-            chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m))},
-           Moves::kMessages, &m.conversationId);
+  const bool changed = exec(
+      sql.c_str(),
+      {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
+       chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
+       chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
+       chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m)), chatBind(m.occupantId)},
+      Moves::kMessages, &m.conversationId);
   if (step) { *step = {before, messagesVersionLocked(m.conversationId), failed_}; }
   // A repeat or a deleted one is kept as far as the room goes: the point passes it too.
   if (m.kind == ChatKind::Group && !m.roomPoint.empty()) {
@@ -750,7 +784,7 @@ bool ChatStore::deleteMessage(const ChatMessageKey& key) {
   joinBatch();
   const std::vector<ChatStoreBinding> where = {chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)};
   exec(
-      "INSERT OR IGNORE INTO deleted(id, sender, peer) SELECT id, sender, peer FROM messages "
+      "INSERT OR IGNORE INTO deleted(id, sender, peer, occupant) SELECT id, sender, peer, occupant FROM messages "
       "WHERE id = ? AND sender = ? AND peer = ?",
       where, Moves::kMessages, &key.peer);
   return exec("DELETE FROM messages WHERE id = ? AND sender = ? AND peer = ?", where, Moves::kMessages, &key.peer);
@@ -760,8 +794,10 @@ bool ChatStore::deleteAllMessages(const std::string& peer) {
   std::lock_guard lock(mutex_);
   const bool inBatch = joinBatch();
   if (!inBatch) { exec("BEGIN", {}, Moves::kNothing); }
-  exec("INSERT OR IGNORE INTO deleted(id, sender, peer) SELECT id, sender, peer FROM messages WHERE peer = ?",
-       {chatBind(peer)}, Moves::kMessages, &peer);
+  exec(
+      "INSERT OR IGNORE INTO deleted(id, sender, peer, occupant) SELECT id, sender, peer, occupant FROM messages "
+      "WHERE peer = ?",
+      {chatBind(peer)}, Moves::kMessages, &peer);
   bool changed = exec("DELETE FROM messages WHERE peer = ?", {chatBind(peer)}, Moves::kMessages, &peer);
   if (!inBatch) { exec("COMMIT", {}, Moves::kNothing); }
   return changed;

@@ -173,6 +173,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   bool hasVersion1Messages();
   // Whether its messages are keyed by id alone (version 2).
   bool hasMessagesKeyedById();
+  // A file of version 3 or 4, which kept no occupant ids.
+  bool hasMessagesWithoutOccupants();
   bool writeMessage(const ChatMessage& message, bool replace, Step* step);
   // Under mutex_: what the public calls of the same name answer.
   std::uint64_t messagesVersionLocked(const std::string& peer) const;

@@ -1188,7 +1188,7 @@ class XmppBackend : public ChatBackend,
         return;
       }
       joined_.insert(room);
-      occupants_.entered(room, nick);
+      occupants_.entered(room, nick, XmppOccupants::occupantId(stanza));
       xmpp_stanza_t* own = x ? xmpp_stanza_get_child_by_name(x, "item") : nullptr;
       const char* affiliation = own ? xmpp_stanza_get_attribute(own, "affiliation") : nullptr;
       // A group made by an earlier version hides who its members are: its owner shows them
@@ -1208,7 +1208,8 @@ class XmppBackend : public ChatBackend,
     // Who is behind the nickname, where the room shows it (the room writes this, not the member).
     xmpp_stanza_t* item = x ? xmpp_stanza_get_child_by_name(x, "item") : nullptr;
     const std::string real = xmppBare(item ? xmpp_stanza_get_attribute(item, "jid") : nullptr);
-    switch (occupants_.presence(room, nick, real, type != "unavailable", joined_.contains(room))) {
+    switch (occupants_.presence(room, nick, real, XmppOccupants::occupantId(stanza), type != "unavailable",
+                                joined_.contains(room))) {
       case XmppOccupants::Change::Left:
         return toSink([room, nick](ChatBackendSink& sink) { sink.roomMemberLeft(ChatRoom{room, {}}, nick); });
       case XmppOccupants::Change::Joined:
@@ -1340,7 +1341,8 @@ class XmppBackend : public ChatBackend,
     if (type == "error") {
       smRefused(id);
       // The server sends the error back from the address the message went to.
-      if (auto sent = sentSingles_.find(id); sent != sentSingles_.end() && sent->second == sender) {
+      if (auto sent = sentSingles_.find(id);
+          sent != sentSingles_.end() && xmppSameAddress(xmppBare(from), userJid(sent->second))) {
         sentSingles_.erase(sent);
         std::string peer = sender;
         toSinkKept([id, peer](ChatBackendSink& sink) {
@@ -1375,7 +1377,7 @@ class XmppBackend : public ChatBackend,
       return;
     }
     if (!recovered && rooms_.message(stanza, collectingOffline_)) { return; }  // invitations, join applications
-    std::string author;
+    XmppOccupants::Author author;
     if (type == "groupchat") {
       const std::string room = xmppNode(from);
       const auto source = recovered                            ? XmppOccupants::Source::Page
@@ -1385,9 +1387,10 @@ class XmppBackend : public ChatBackend,
       if (!who) { return; }  // our own echo
       author = *who;
     }
-    auto parsed = form_.parse(ctx_, stanza, groups_, xmppNowMs(), author);
+    auto parsed = form_.parse(ctx_, stanza, groups_, xmppNowMs(), author.name);
     // Nobody takes it in without a sink: unacknowledged, the sender sees it undelivered.
     if (!parsed || !hasSink_) { return; }
+    parsed->occupantId = std::move(author.occupant);
     if (parsed->kind == ChatKind::Group) {
       parsed->roomPoint = rooms_.pointOf(parsed->to, stanza);
       parsed->wireMark = smHandOver();  // a room's message asks for no receipt

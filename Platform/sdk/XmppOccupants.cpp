@@ -37,30 +37,52 @@ std::optional<std::string> XmppOccupants::nextNick(const std::string& room) {
   return nicks_[room] = fmt::format("{}~{:04x}", user_, random() & 0xFFFFu);
 }
 
-void XmppOccupants::entered(const std::string& room, const std::string& nick) {
+std::string XmppOccupants::occupantId(xmpp_stanza_t* stanza) {
+  std::string id;
+  for (xmpp_stanza_t* c = stanza ? xmpp_stanza_get_children(stanza) : nullptr; c; c = xmpp_stanza_get_next(c)) {
+    const char* name = xmpp_stanza_get_name(c);
+    const char* ns = xmpp_stanza_get_ns(c);
+    const char* value = xmpp_stanza_get_attribute(c, "id");
+    if (name && ns && std::string_view(name) == "occupant-id" && std::string_view(ns) == kOccupantIdNs) {
+      id = value ? value : "";
+    }
+  }
+  return id;
+}
+
+void XmppOccupants::entered(const std::string& room, const std::string& nick, const std::string& occupant) {
   nicks_[room] = nick;
   tries_.erase(room);
+  if (occupant.empty()) {
+    ours_.erase(room);
+  } else {
+    ours_[room] = occupant;
+  }
 }
 
 XmppOccupants::Change XmppOccupants::presence(const std::string& room, const std::string& nick, const std::string& real,
-                                              bool available, bool inRoom) {
+                                              const std::string& occupant, bool available, bool inRoom) {
   auto& present = present_[room];
   if (!inRoom) {  // the occupant list sent before our own presence: who was there
-    if (available) { present[nick] = real; }
+    if (available) { present[nick] = Occupant{real, occupant}; }
     return Change::None;
   }
   if (!available) { return present.erase(nick) != 0 ? Change::Left : Change::None; }
-  return present.insert_or_assign(nick, real).second ? Change::Joined : Change::None;
+  return present.insert_or_assign(nick, Occupant{real, occupant}).second ? Change::Joined : Change::None;
 }
 
 void XmppOccupants::left(const std::string& room, bool keepNick) {
   present_.erase(room);
-  if (!keepNick) { nicks_.erase(room); }
+  if (!keepNick) {
+    nicks_.erase(room);
+    ours_.erase(room);
+  }
 }
 
 void XmppOccupants::clear() {
   present_.clear();
   nicks_.clear();
+  ours_.clear();
   tries_.clear();
 }
 
@@ -69,18 +91,27 @@ std::optional<std::string> XmppOccupants::account(const std::string& real) const
   return xmppSameAddress(xmppDomain(real.c_str()), domain_) ? xmppNode(real.c_str()) : real;
 }
 
-std::optional<std::string> XmppOccupants::author(xmpp_stanza_t* stanza, const std::string& room,
-                                                 const std::string& nick, Source source) const {
-  const bool ourNick = nick == user_ || isOurs(room, nick);
+std::string XmppOccupants::realOf(const std::string& room, const std::string& nick) const {
+  auto occupants = present_.find(room);
+  if (occupants == present_.end()) { return {}; }
+  auto it = occupants->second.find(nick);
+  return it == occupants->second.end() ? std::string() : it->second.real;
+}
+
+std::string XmppOccupants::realOfOccupant(const std::string& room, const std::string& occupant) const {
+  auto occupants = present_.find(room);
+  if (occupants == present_.end()) { return {}; }
+  for (const auto& [nick, present] : occupants->second) {
+    if (present.occupant == occupant && !present.real.empty()) { return present.real; }
+  }
+  return {};
+}
+
+std::optional<XmppOccupants::Author> XmppOccupants::author(xmpp_stanza_t* stanza, const std::string& room,
+                                                           const std::string& nick, Source source) const {
   std::string real;
   if (source == Source::Live) {
-    auto occupants = present_.find(room);
-    if (occupants != present_.end()) {
-      if (auto it = occupants->second.find(nick); it != occupants->second.end()) { real = it->second; }
-    }
-    // Live, only we hold our nickname: anyone else who took it while we were away made us
-    // enter under another.
-    if (real.empty() && isOurs(room, nick)) { return std::nullopt; }
+    real = realOf(room, nick);
   } else if (source == Source::Page) {
     // The archive adds the sender's address after the member's children, and after the
     // occupant id the room adds to each message (stripping any a member wrote); it strips
@@ -98,7 +129,32 @@ std::optional<std::string> XmppOccupants::author(xmpp_stanza_t* stanza, const st
       }
     }
   }
+  // Only a room whose own presence to us carried an occupant id strips those its members
+  // write: elsewhere one in a message is anybody's.
+  auto ours = ours_.find(room);
+  const std::string occupant = ours == ours_.end() ? std::string() : occupantId(stanza);
+  if (occupant.empty()) {
+    auto name = authorByNick(stanza, room, nick, source, real);
+    if (!name) { return std::nullopt; }
+    return Author{std::move(*name), {}};
+  }
+  if (occupant == ours->second) { return std::nullopt; }  // ours, under whatever nickname we had then
+  // Said earlier: the account the room shows for that occupant now, where it shows them.
+  if (real.empty() && source != Source::Live) { real = realOfOccupant(room, occupant); }
+  if (real.empty()) { return Author{roomJid(room) + "/" + nick, occupant}; }
+  auto name = account(real);
+  if (!name) { return std::nullopt; }
+  return Author{std::move(*name), occupant};
+}
+
+std::optional<std::string> XmppOccupants::authorByNick(xmpp_stanza_t* stanza, const std::string& room,
+                                                       const std::string& nick, Source source,
+                                                       const std::string& real) const {
+  // Live, only we hold our nickname: anyone else who took it while we were away made us
+  // enter under another.
+  if (source == Source::Live && real.empty() && isOurs(room, nick)) { return std::nullopt; }
   if (!real.empty()) { return account(real); }
+  const bool ourNick = nick == user_ || isOurs(room, nick);
   if (source != Source::Live && ourNick &&
       (xmpp_stanza_get_child_by_ns(stanza, kXmppBodiesNs) || xmpp_stanza_get_child_by_ns(stanza, kXmppExtNs))) {
     // Our own message said earlier carries this app's parts and its id as its origin-id, as

@@ -240,16 +240,30 @@ std::string xmppPrepare(std::string_view jid) {
 
 }  // namespace
 
+std::string XmppAddressCache::prepared(std::string_view jid) {
+  // Three parts of at most 1023 bytes each: anything longer is no address.
+  constexpr size_t kLongestAddress = 3 * 1023 + 2;
+  if (jid.size() > kLongestAddress) { return {}; }
+  std::string spelling(jid);
+  if (auto it = prepared_.find(spelling); it != prepared_.end()) { return it->second; }
+  std::string out = xmppPrepare(jid);
+  // What is no address is prepared again each time: a stranger names as many as it likes.
+  if (out.empty()) { return out; }
+  const size_t cost = spelling.size() + out.size();
+  if (prepared_.size() >= kEntries || bytes_ + cost > kBytes) {
+    prepared_.clear();
+    bytes_ = 0;
+  }
+  bytes_ += cost;
+  prepared_.emplace(std::move(spelling), out);
+  return out;
+}
+
 std::string xmppPrepared(std::string_view jid) {
   // The addresses compared are few (the server, the rooms, the account) and asked about for
-  // every stanza: each is prepared once. Bounded, since a stanza names others too.
-  static thread_local std::unordered_map<std::string, std::string> prepared;
-  auto it = prepared.find(std::string(jid));
-  if (it == prepared.end()) {
-    if (prepared.size() >= 512) { prepared.clear(); }
-    it = prepared.emplace(std::string(jid), xmppPrepare(jid)).first;
-  }
-  return it->second;
+  // every stanza: each is prepared once a thread.
+  static thread_local XmppAddressCache cache;
+  return cache.prepared(jid);
 }
 
 std::string xmppUnguessableId(std::string_view prefix) {

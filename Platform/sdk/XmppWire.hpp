@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace sdk {
 
@@ -44,6 +45,21 @@ bool xmppEqualNoCase(std::string_view a, std::string_view b);
 // The address as the server writes it: node, domain and resource prepared as XMPP does
 // (nodeprep, nameprep, resourceprep); empty when it is no valid address.
 std::string xmppPrepared(std::string_view jid);
+// Prepared addresses by their spelling, for xmppPrepared. Only what prepares is kept, and
+// no more than a bounded number of entries and bytes: stanzas name addresses of anyone's
+// choosing.
+class XmppAddressCache {
+ public:
+  static constexpr size_t kEntries = 512;
+  static constexpr size_t kBytes = 64 * 1024;
+  std::string prepared(std::string_view jid);
+  size_t size() const { return prepared_.size(); }
+  size_t bytes() const { return bytes_; }
+
+ private:
+  std::unordered_map<std::string, std::string> prepared_;
+  size_t bytes_ = 0;  // of the spellings and their prepared forms
+};
 // Whether `from`, an address the server wrote, is the one `to` names: exactly the server's
 // spelling of it. The server writes every address it routes prepared, and strips what a
 // sender forged only in that spelling: any other spelling of it (capitals, say) is the

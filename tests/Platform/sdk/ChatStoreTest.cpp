@@ -281,35 +281,99 @@ TEST_F(ChatStoreTest, AGroupSenderKeptAsANicknameIsTheAccountOnceOpened) {
   EXPECT_EQ(store->message({"mine", "vrq9001", "trip"})->groupSenderName, "vrq9001");
 }
 
-// A room's history names no account, only the occupant's room address: a message kept
-// already under its author's account is known again there by its id and what it says, and
-// kept once, and one the person deleted stays deleted. Two members' messages with the same id
-// are still two.
-TEST_F(ChatStoreTest, AMessageTheRoomSendsAgainUnderAnOccupantsAddressIsKeptOnce) {
+// In a room that writes occupant ids, a member is its occupant id: the room hands a message
+// out again under whatever name its member goes by then (its account, its room address, an
+// earlier nickname), and that is one message; two members' same id and text are two, and a
+// deletion is of one member's message only. Where no occupant id is known, the sender decides.
+TEST_F(ChatStoreTest, InARoomAMessageIsItsOccupantsIdAndItsOwn) {
   auto store = sdk::ChatStore::open(dir_).value();
-  auto inRoom = [](const std::string& id, const std::string& from, const std::string& text) {
+  auto inRoom = [](const std::string& id, const std::string& from, const std::string& occupant,
+                   const std::string& text = "ok") {
     sdk::ChatMessage m = sent(id);
     m.kind = sdk::ChatKind::Group;
     m.from = m.groupSenderName = from;
     m.to = m.conversationId = "trip";
+    m.occupantId = occupant;
     m.bodies = {sdk::ChatBody::textBody(text)};
     return m;
   };
-  const std::string occupant = "trip@conference.localhost/bee";
-  EXPECT_TRUE(store->insertMessage(inRoom("m1", "alice", "hello")));
-  EXPECT_FALSE(store->insertMessage(inRoom("m1", occupant, "hello"))) << "the live one again, from the history";
-  EXPECT_TRUE(store->insertMessage(inRoom("m1", occupant, "another")));
-  EXPECT_TRUE(store->insertMessage(inRoom("m2", occupant, "hello")));
-  EXPECT_TRUE(store->insertMessage(inRoom("m1", "carol", "hello"))) << "another member's own id";
-  auto elsewhere = inRoom("m1", "trip@conference.localhost/dave", "hello");
+  const std::string bee = "trip@conference.localhost/bee", wasp = "trip@conference.localhost/wasp";
+  struct Case {
+    const char* name;
+    sdk::ChatMessage message;
+    bool kept;
+  };
+  auto picture = inRoom("m2", "alice", "occA");
+  picture.bodies = {sdk::ChatBody::imageBody("/tmp/seen.jpg", "image.jpg")};
+  const Case cases[] = {
+      {"A's", inRoom("m1", "alice", "occA"), true},
+      {"A's again, under its room address", inRoom("m1", bee, "occA"), false},
+      {"A's again, under another nickname", inRoom("m1", wasp, "occA", "changed on this device"), false},
+      {"B's own 7, the same text", inRoom("m1", "trip@conference.localhost/b", "occB"), true},
+      {"B's again", inRoom("m1", "trip@conference.localhost/b", "occB"), false},
+      {"A picture", picture, true},
+      {"the picture again, its bodies as they came", inRoom("m2", bee, "occA"), false},
+      {"no occupant id: by sender", inRoom("m1", "carol", ""), true},
+      {"no occupant id again", inRoom("m1", "carol", ""), false},
+  };
+  for (const auto& c : cases) { EXPECT_EQ(store->insertMessage(c.message), c.kept) << c.name; }
+  auto elsewhere = inRoom("m1", "alice", "occA");
   elsewhere.to = elsewhere.conversationId = "other";
   EXPECT_TRUE(store->insertMessage(elsewhere)) << "another room";
-  // One the person deleted stays deleted when it comes again so.
-  EXPECT_TRUE(store->insertMessage(inRoom("m3", "alice", "gone")));
-  EXPECT_TRUE(store->deleteMessage({"m3", "alice", "trip"}));
-  EXPECT_FALSE(store->insertMessage(inRoom("m3", occupant, "gone")));
+  EXPECT_EQ(store->message({"m1", "alice", "trip"})->occupantId, "occA");
+
+  // Deleted: that occupant's message stays deleted under any name; another's same id comes.
+  EXPECT_TRUE(store->insertMessage(inRoom("m9", bee, "occA")));
+  EXPECT_TRUE(store->deleteMessage({"m9", bee, "trip"}));
+  const Case afterDeletion[] = {
+      {"A's 9 again", inRoom("m9", bee, "occA"), false},
+      {"A's 9 under its account", inRoom("m9", "alice", "occA"), false},
+      {"B's 9 under the nickname A had", inRoom("m9", bee, "occB", "hello"), true},
+  };
+  for (const auto& c : afterDeletion) { EXPECT_EQ(store->insertMessage(c.message), c.kept) << c.name; }
+  // A cleared conversation: each member's ids, not everyone's.
+  EXPECT_TRUE(store->deleteAllMessages("trip"));
+  EXPECT_FALSE(store->insertMessage(inRoom("m1", wasp, "occB")));
+  EXPECT_FALSE(store->insertMessage(inRoom("m1", "carol", "")));
+  EXPECT_TRUE(store->insertMessage(inRoom("m1", "dave", "occD")));
   env_.runUntilIdle();
-  EXPECT_EQ(committedRows(), 5);
+}
+
+// A file of version 4 kept no occupant ids: its rows and deletions stay as they were, known
+// by their senders.
+TEST_F(ChatStoreTest, AFileOfTheFourthVersionKeepsItsRowsAndDeletions) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "chat.sqlite").c_str(), &db), SQLITE_OK);
+  const char* version4 = R"sql(
+PRAGMA journal_mode=WAL;
+CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, peer TEXT NOT NULL, kind INTEGER NOT NULL,
+  sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL, isRead INTEGER NOT NULL,
+  readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL, encrypted INTEGER NOT NULL,
+  bodies TEXT NOT NULL, ext TEXT, UNIQUE(id, sender, peer));
+CREATE TABLE deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
+  PRIMARY KEY(id, sender, peer)) WITHOUT ROWID;
+INSERT INTO messages VALUES(1, 'm1', 'trip', 1, 'alice', 'trip', 1000, 2, 1, 0, 0, 'alice', 0,
+  '[{"kind":0,"text":"ok"}]', NULL);
+INSERT INTO deleted VALUES('m2', 'trip@conference.localhost/bee', 'trip');
+PRAGMA user_version=4;
+)sql";
+  ASSERT_EQ(sqlite3_exec(db, version4, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  auto store = sdk::ChatStore::open(dir_).value();
+  ASSERT_NE(store->message({"m1", "alice", "trip"}), nullptr);
+  EXPECT_EQ(store->message({"m1", "alice", "trip"})->occupantId, "");
+  auto again = *store->message({"m1", "alice", "trip"});
+  again.occupantId = "occA";
+  EXPECT_FALSE(store->insertMessage(again)) << "the same sender's id";
+  again.messageId = "m2";
+  again.from = "trip@conference.localhost/bee";
+  EXPECT_FALSE(store->insertMessage(again)) << "deleted then, by its sender";
+  again.from = "trip@conference.localhost/wasp";
+  EXPECT_TRUE(store->insertMessage(again));
+  EXPECT_TRUE(store->deleteMessage({"m2", "trip@conference.localhost/wasp", "trip"}));
+  store.reset();
+  EXPECT_FALSE(sdk::ChatStore::open(dir_).value()->insertMessage(again)) << "opens again as it is";
 }
 
 }  // namespace
@@ -405,7 +469,7 @@ INSERT INTO deleted VALUES('gone');
                                -1, &stmt, nullptr),
             SQLITE_OK);
   ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(stmt, 0), 4);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 5);
   EXPECT_EQ(sqlite3_column_int(stmt, 1), 0);
   sqlite3_finalize(stmt);
   sqlite3_close(db);

@@ -34,7 +34,9 @@ class XmppOccupantsTest : public ::testing::Test {
     return live_.back();
   }
   std::string authorOf(xmpp_stanza_t* stanza, const std::string& nick, Source source) {
-    return occupants_.author(stanza, kRoom, nick, source).value_or("(ours)");
+    auto author = occupants_.author(stanza, kRoom, nick, source);
+    if (!author) { return "(ours)"; }
+    return author->occupant.empty() ? author->name : author->name + " #" + author->occupant;
   }
 
   xmpp_ctx_t* ctx_ = xmpp_ctx_new(nullptr, nullptr);
@@ -45,12 +47,12 @@ class XmppOccupantsTest : public ::testing::Test {
 // Live, the occupant's presence names the account; a nickname never does, whoever's name it
 // is (another account's, the person's own while the app is in under another).
 TEST_F(XmppOccupantsTest, ALiveMessageIsItsOccupantsAccountNeverItsNickname) {
-  occupants_.presence(kRoom, "bee", "alice@localhost", true, /*inRoom=*/false);
-  occupants_.presence(kRoom, "carol", "carol@other.example", true, false);
-  occupants_.presence(kRoom, "dave", "", true, false);  // the room hides dave's address
-  occupants_.entered(kRoom, "bob~1a2b");                // someone held "bob" as the app came in
-  occupants_.presence(kRoom, "bob", "mallory@localhost", true, /*inRoom=*/true);
-  occupants_.presence(kRoom, "alice", "", true, true);
+  occupants_.presence(kRoom, "bee", "alice@localhost", "", true, /*inRoom=*/false);
+  occupants_.presence(kRoom, "carol", "carol@other.example", "", true, false);
+  occupants_.presence(kRoom, "dave", "", "", true, false);  // the room hides dave's address
+  occupants_.entered(kRoom, "bob~1a2b", "");                // someone held "bob" as the app came in
+  occupants_.presence(kRoom, "bob", "mallory@localhost", "", true, /*inRoom=*/true);
+  occupants_.presence(kRoom, "alice", "", "", true, true);
   struct Case {
     const char* nick;
     const char* author;
@@ -70,15 +72,15 @@ TEST_F(XmppOccupantsTest, ALiveMessageIsItsOccupantsAccountNeverItsNickname) {
                        c.nick, Source::Live),
               c.author);
   }
-  EXPECT_EQ(occupants_.presence(kRoom, "bee", "", false, true), sdk::XmppOccupants::Change::Left);
+  EXPECT_EQ(occupants_.presence(kRoom, "bee", "", "", false, true), sdk::XmppOccupants::Change::Left);
   EXPECT_EQ(authorOf(said("bee"), "bee", Source::Live), "trip@conference.localhost/bee") << "gone: no account";
 }
 
 // What the room hands out again: a page of our archive query carries the account the archive
 // added last; the room's history carries only what the member wrote, which names no one.
 TEST_F(XmppOccupantsTest, AnEarlierMessageIsAnAccountOnlyWhereTheArchiveAddedIt) {
-  occupants_.presence(kRoom, "bee", "alice@localhost", true, false);
-  occupants_.entered(kRoom, "bob");
+  occupants_.presence(kRoom, "bee", "alice@localhost", "", true, false);
+  occupants_.entered(kRoom, "bob", "");
   const std::string members = "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='eve@localhost'/></x>";
   const std::string archives = "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='alice@localhost'/></x>";
   const std::string ours = "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='bob@localhost'/></x>";
@@ -111,6 +113,59 @@ TEST_F(XmppOccupantsTest, AnEarlierMessageIsAnAccountOnlyWhereTheArchiveAddedIt)
     SCOPED_TRACE(c.name);
     EXPECT_EQ(authorOf(said(c.nick, c.extra), c.nick, c.source), c.author);
   }
+}
+
+// A room that writes occupant ids tells its members apart by them: our own words are those
+// under our id whatever nickname we had then, and a message said earlier names the account
+// the room shows for its occupant now, else the room address. Where the room's presence to
+// us carried no id, one in a message is a member's own writing and counts for nothing.
+TEST_F(XmppOccupantsTest, WhereTheRoomWritesOccupantIdsTheyTellWhoSaidIt) {
+  auto id = [](const std::string& value) { return "<occupant-id xmlns='urn:xmpp:occupant-id:0' id='" + value + "'/>"; };
+  occupants_.presence(kRoom, "bee", "alice@localhost", "occA", true, /*inRoom=*/false);
+  occupants_.presence(kRoom, "dave", "", "occD", true, false);
+  occupants_.presence(kRoom, "bob", "mallory@localhost", "occM", true, false);  // holds our name
+  occupants_.entered(kRoom, "bob~9f00", "occBob");
+  const std::string archives = "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='alice@localhost'/></x>";
+  const std::string echo =
+      "<bodies xmlns='urn:velotrix:chat:bodies' ts='1'/><origin-id xmlns='urn:xmpp:sid:0' id='m1'/>";
+  struct Case {
+    const char* name;
+    std::string nick, extra;
+    Source source;
+    const char* author;
+  };
+  const Case cases[] = {
+      {"live", "bee", id("occA"), Source::Live, "alice #occA"},
+      {"live, hidden address", "dave", id("occD"), Source::Live, "trip@conference.localhost/dave #occD"},
+      {"ours live", "bob~9f00", id("occBob"), Source::Live, "(ours)"},
+      {"ours under an earlier nickname, history", "bob~1234", id("occBob"), Source::History, "(ours)"},
+      {"ours under an earlier nickname, page", "bob~1234", id("occBob"), Source::Page, "(ours)"},
+      {"another's under our own name, with our parts", "bob", echo + id("occM"), Source::History, "mallory #occM"},
+      {"history of a present occupant, another nickname then", "bumble", id("occA"), Source::History, "alice #occA"},
+      {"history of one gone", "gone", id("occG"), Source::History, "trip@conference.localhost/gone #occG"},
+      {"history of one whose address is hidden", "dave", id("occD"), Source::History,
+       "trip@conference.localhost/dave #occD"},
+      {"page: the archive's address", "bee", id("occA") + archives, Source::Page, "alice #occA"},
+      {"page kept hiding addresses", "bumble", id("occA"), Source::Page, "alice #occA"},
+      // The server strips a member's and appends its own: the last is the server's.
+      {"a member's before the room's", "gone", id("occBob") + id("occG"), Source::History,
+       "trip@conference.localhost/gone #occG"},
+      {"another namespace", "gone", "<occupant-id xmlns='urn:xmpp:occupant-id:1' id='occBob'/>" + id("occG"),
+       Source::History, "trip@conference.localhost/gone #occG"},
+      {"no id at all", "gone", "", Source::History, "trip@conference.localhost/gone"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(authorOf(said(c.nick, c.extra), c.nick, c.source), c.author);
+  }
+
+  // A room whose presence to us carried none: what a message carries is the member's.
+  occupants_.entered("open", "bob", "");
+  auto* forged = said("bee", id("occBob") + echo);
+  auto author = occupants_.author(forged, "open", "bee", Source::History);
+  ASSERT_TRUE(author);
+  EXPECT_EQ(author->name, "open@conference.localhost/bee");
+  EXPECT_EQ(author->occupant, "");
 }
 
 }  // namespace occupants_test

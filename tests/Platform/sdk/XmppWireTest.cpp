@@ -87,4 +87,29 @@ TEST(XmppWireTest, OnlyTheLastDelayCanBeTheServersStamp) {
   xmpp_ctx_free(ctx);
 }
 
+// A stanza names addresses of anyone's choosing: what is no address is never kept, and what
+// is kept stays within its bounds however many long ones come.
+TEST(XmppWireTest, TheAddressCacheKeepsOnlyAddressesAndStaysBounded) {
+  sdk::XmppAddressCache cache;
+  const std::string huge = "room" + std::string(240 * 1024, 'x') + "@conference.localhost";
+  for (const std::string& junk : {huge, std::string("a@b@c/"), std::string("@localhost"),
+                                  std::string(1024, 'n') + "@localhost", std::string("bad\x01@localhost")}) {
+    EXPECT_EQ(cache.prepared(junk), "") << junk.substr(0, 40);
+  }
+  EXPECT_EQ(cache.size(), 0u);
+  EXPECT_EQ(cache.bytes(), 0u);
+
+  EXPECT_EQ(cache.prepared("Trip@Conference.LocalHost"), "trip@conference.localhost");
+  EXPECT_EQ(cache.prepared("Trip@Conference.LocalHost"), "trip@conference.localhost");
+  EXPECT_EQ(cache.size(), 1u);
+  // The longest valid addresses, many times over the bound in bytes.
+  for (int i = 0; i < 2000; ++i) {
+    const std::string node = std::to_string(i) + std::string(1000, 'n');
+    const std::string jid = node + "@localhost/" + std::string(1000, 'r');
+    EXPECT_EQ(cache.prepared(jid), jid);
+    ASSERT_LE(cache.bytes(), sdk::XmppAddressCache::kBytes);
+    ASSERT_LE(cache.size(), sdk::XmppAddressCache::kEntries);
+  }
+}
+
 }  // namespace wire_test
