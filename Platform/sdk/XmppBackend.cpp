@@ -6,6 +6,7 @@
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/XmppAckLedger.hpp"
+#include "Platform/sdk/XmppInbound.hpp"
 #include "Platform/sdk/XmppMemory.hpp"
 #include "Platform/sdk/XmppMessageForm.hpp"
 #include "Platform/sdk/XmppOccupants.hpp"
@@ -83,16 +84,13 @@ bool xmppReachable(const std::string& host, int port) {
 // A request nobody answers ends as a failure after this long (on the app's clock).
 constexpr double kRequestTimeoutSeconds = 60;
 
-std::int64_t xmppNowMs() {
-  return static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
-}
-
 }  // namespace
 
 class XmppBackend : public ChatBackend,
                     public std::enable_shared_from_this<XmppBackend>,
                     private XmppRooms::Link,
-                    private XmppUploads::Link {
+                    private XmppUploads::Link,
+                    private XmppInbound::Link {
  public:
   explicit XmppBackend(XmppServerConfig config) : config_(std::move(config)) {}
   ~XmppBackend() override {
@@ -401,6 +399,9 @@ class XmppBackend : public ChatBackend,
       });
     });
   }
+
+  // ---- XmppInbound::Link, loop thread.
+  std::uint64_t handOver(std::string receipt) override { return smHandOver(std::move(receipt)); }
 
   // ---- XmppUploads::Link, loop thread (sendRequest and context as above).
   void whenOnline(std::function<void(bool online)> job) override {
@@ -1328,88 +1329,43 @@ class XmppBackend : public ChatBackend,
   }
 
   void message(xmpp_stanza_t* stanza) {
-    // A page of a group's catch-up carries the room's message as its history would.
-    xmpp_stanza_t* recovered = rooms_.archived(stanza);
-    if (recovered) { stanza = recovered; }
-    const char* from = xmpp_stanza_get_from(stanza);
-    const char* typeText = xmpp_stanza_get_type(stanza);
-    const char* idText = xmpp_stanza_get_id(stanza);
-    std::string type = typeText ? typeText : "normal";
-    std::string id = idText ? idText : "";
-    if (!from) { return; }
-    std::string sender = xmppNode(from);
-    if (type == "error") {
-      smRefused(id);
-      // The server sends the error back from the address the message went to.
-      if (auto sent = sentSingles_.find(id);
-          sent != sentSingles_.end() && xmppSameAddress(xmppBare(from), userJid(sent->second))) {
-        sentSingles_.erase(sent);
-        std::string peer = sender;
-        toSinkKept([id, peer](ChatBackendSink& sink) {
-          sink.deliveryAcked(id, peer, base::Error{kChatErrorServer, "the server could not deliver it"});
-        });
-      }
-      return;
+    auto in = inbound_.read(stanza, collectingOffline_, hasSink_);
+    using Kind = XmppInbound::Read::Kind;
+    switch (in.kind) {
+      case Kind::Error:
+        return bounced(in.id, in.from);
+      case Kind::Receipt:
+        return received(in.id, in.from);
+      case Kind::Displayed:
+        return toSinkKept([receipt = ChatReceipt{in.id, in.from}](ChatBackendSink& sink) { sink.readAcked(receipt); });
+      case Kind::Message:
+        return deliver(std::move(in.message));
+      case Kind::Offline:
+        return offline_.push_back(std::move(in.message));
+      case Kind::None:
+        return;
     }
-    if (auto* received = xmpp_stanza_get_child_by_name_and_ns(stanza, "received", kXmppReceiptsNs)) {
-      const char* ackId = xmpp_stanza_get_attribute(received, "id");
-      // Only from a person, one to one: a group's members all read its ids off the room. Also
-      // for a message sent in an earlier run: the store marks only one of ours to that peer.
-      const bool person = type != "groupchat" && !sender.empty() && xmppSameAddress(xmppDomain(from), config_.domain);
-      if (ackId && person) {
-        receiptCame(ackId, sender);
-        if (auto sent = sentSingles_.find(ackId); sent != sentSingles_.end() && sent->second == sender) {
-          sentSingles_.erase(sent);
-        }
-        std::string acked = ackId;
-        toSinkKept([acked, sender](ChatBackendSink& sink) { sink.deliveryAcked(acked, sender, base::Ok{}); });
-      }
-      return;
+  }
+
+  // One of ours came back as an error: a send ends only by an error from where it went.
+  void bounced(const std::string& id, const std::string& from) {
+    smRefused(id);
+    if (auto sent = sentSingles_.find(id);
+        sent != sentSingles_.end() && xmppSameAddress(xmppBare(from.c_str()), userJid(sent->second))) {
+      std::string peer = sent->second;
+      sentSingles_.erase(sent);
+      toSinkKept([id, peer](ChatBackendSink& sink) {
+        sink.deliveryAcked(id, peer, base::Error{kChatErrorServer, "the server could not deliver it"});
+      });
     }
-    if (auto* displayed = xmpp_stanza_get_child_by_name_and_ns(stanza, "displayed", kXmppMarkersNs)) {
-      const char* readId = xmpp_stanza_get_attribute(displayed, "id");
-      // From a person, one to one: the store marks only our message to that person.
-      const bool person = type != "groupchat" && xmppSameAddress(xmppDomain(from), config_.domain);
-      if (readId && !sender.empty() && person) {
-        ChatReceipt receipt{readId, sender};
-        toSinkKept([receipt](ChatBackendSink& sink) { sink.readAcked(receipt); });
-      }
-      return;
+  }
+
+  void received(const std::string& id, const std::string& peer) {
+    receiptCame(id, peer);
+    if (auto sent = sentSingles_.find(id); sent != sentSingles_.end() && sent->second == peer) {
+      sentSingles_.erase(sent);
     }
-    if (!recovered && rooms_.message(stanza, collectingOffline_)) { return; }  // invitations, join applications
-    XmppOccupants::Author author;
-    if (type == "groupchat") {
-      const std::string room = xmppNode(from);
-      const auto source = recovered                            ? XmppOccupants::Source::Page
-                          : xmppStampBy(stanza, roomJid(room)) ? XmppOccupants::Source::History
-                                                               : XmppOccupants::Source::Live;
-      auto who = occupants_.author(stanza, room, xmppResource(from), source);
-      if (!who) { return; }  // our own echo
-      author = *who;
-    }
-    auto parsed = form_.parse(ctx_, stanza, groups_, xmppNowMs(), author.name);
-    // Nobody takes it in without a sink: unacknowledged, the sender sees it undelivered.
-    if (!parsed || !hasSink_) { return; }
-    parsed->occupantId = std::move(author.occupant);
-    if (parsed->kind == ChatKind::Group) {
-      parsed->roomPoint = rooms_.pointOf(parsed->to, stanza);
-      parsed->wireMark = smHandOver();  // a room's message asks for no receipt
-      if (rooms_.catchUpBrings(parsed->to, stanza)) { return rooms_.hold(std::move(parsed)); }
-      parsed->timestamp = rooms_.noteMessage(parsed->to, parsed->timestamp, parsed->roomPoint, parsed->wireMark);
-    }
-    std::string receipt;
-    if (type == "chat" && !id.empty() && xmpp_stanza_get_child_by_name_and_ns(stanza, "request", kXmppReceiptsNs)) {
-      receipt = fmt::format("<message to='{}' id='rc{}'><received xmlns='{}' id='{}'/></message>",
-                            xmppEscape(userJid(sender)), nextId_++, kXmppReceiptsNs, xmppEscape(id));
-    }
-    if (parsed->wireMark == 0) { parsed->wireMark = smHandOver(std::move(receipt)); }
-    // Kept for us by the server while we were away (its own stamp, not one a sender wrote).
-    bool delayed = xmppStampBy(stanza, config_.domain) != nullptr;
-    if (delayed && collectingOffline_) {
-      offline_.push_back(parsed);
-      return;
-    }
-    deliver(std::move(parsed));
+    toSinkKept([id, peer](ChatBackendSink& sink) { sink.deliveryAcked(id, peer, base::Ok{}); });
   }
 
   enum class Phase { Idle, Connecting, Online };
@@ -1452,6 +1408,7 @@ class XmppBackend : public ChatBackend,
   std::map<std::string, std::vector<std::function<void(bool anywhere)>>> roomOutbox_;
   std::set<std::string> joined_;
   XmppOccupants occupants_{config_.domain, config_.conference};
+  XmppInbound inbound_{*this, rooms_, occupants_, form_, config_.domain, config_.conference};
   std::map<std::string, std::string> sentSingles_;  // one-to-one messages sent: id → peer
   struct Unreceipted {
     std::string id;
