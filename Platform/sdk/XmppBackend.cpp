@@ -6,6 +6,7 @@
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/XmppAckLedger.hpp"
+#include "Platform/sdk/XmppContacts.hpp"
 #include "Platform/sdk/XmppInbound.hpp"
 #include "Platform/sdk/XmppMemory.hpp"
 #include "Platform/sdk/XmppMessageForm.hpp"
@@ -90,7 +91,8 @@ class XmppBackend : public ChatBackend,
                     public std::enable_shared_from_this<XmppBackend>,
                     private XmppRooms::Link,
                     private XmppUploads::Link,
-                    private XmppInbound::Link {
+                    private XmppInbound::Link,
+                    private XmppContacts::Link {
  public:
   explicit XmppBackend(XmppServerConfig config) : config_(std::move(config)) {}
   ~XmppBackend() override {
@@ -360,7 +362,7 @@ class XmppBackend : public ChatBackend,
     post([this, reply = tracked(std::move(reply))] {
       sendIq({}, "<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>",
              [this, reply](xmpp_stanza_t* result) {
-               auto list = readRoster(result);
+               auto list = XmppContacts::roster(result);
                toMain([reply, list](XmppBackend&) {
                  reply(list ? base::Result<std::vector<ChatBuddy>>(*list)
                             : base::Result<std::vector<ChatBuddy>>(base::Error{kChatErrorNetwork, "no roster"}));
@@ -621,7 +623,7 @@ class XmppBackend : public ChatBackend,
     occupants_.clear();
     rooms_.signedOut();
     acks_.clear();
-    asked_.clear();
+    contacts_.clear();
     for (auto& job : std::exchange(outbox_, {})) { job(false); }
     smLetGo(/*resend=*/false);
     while (!sendQueue_.empty()) { sendNext(); }  // each fails at once: not signed in
@@ -681,7 +683,7 @@ class XmppBackend : public ChatBackend,
       // The roster first: subscription answers reach only sessions that asked for it, and
       // the requests the server hands out again are told from answers by it.
       sendIq({}, "<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>",
-             [this](xmpp_stanza_t* result) { rosterLoaded(result); });
+             [this](xmpp_stanza_t* result) { contacts_.rosterLoaded(result); });
       askServerTime();
       sendXml("<presence/>");
       collectingOffline_ = true;
@@ -978,28 +980,7 @@ class XmppBackend : public ChatBackend,
       outbox_.push_back([this, action, reply](bool) { performWhenOnline(action, reply); });
       return;
     }
-    const std::string jid = xmppEscape(userJid(action.user));
-    switch (action.kind) {
-      case ChatAction::Kind::AcceptBuddy:
-        // Friendship is both ways: our approval, and our own request, which the
-        // requester's client approves in turn (see buddyPresence).
-        asked_.insert(action.user);
-        sendXml(fmt::format("<presence to='{}' type='subscribed'/>", jid));
-        sendXml(fmt::format("<presence to='{}' type='subscribe'/>", jid));
-        return smAwaitAction(action, reply);
-      case ChatAction::Kind::DeclineBuddy:
-        sendXml(fmt::format("<presence to='{}' type='unsubscribed'/>", jid));
-        return smAwaitAction(action, reply);
-      case ChatAction::Kind::RequestBuddy:
-        asked_.insert(action.user);
-        sendXml(fmt::format("<presence to='{}' type='subscribe'><status>{}</status></presence>", jid,
-                            xmppEscape(action.text)));
-        return smAwaitAction(action, reply);
-      case ChatAction::Kind::AcceptJoin:
-      case ChatAction::Kind::DeclineJoin:
-      case ChatAction::Kind::DeclineInvitation:
-        break;
-    }
+    if (contacts_.perform(action)) { return smAwaitAction(action, reply); }
     rooms_.fetch(
         [this, action, reply](const base::Result<std::vector<ChatGroup>>& listed) {
           if (!wanted_ || phase_ != Phase::Online || !listed.ok()) { return performWhenOnline(action, reply); }
@@ -1147,64 +1128,23 @@ class XmppBackend : public ChatBackend,
 
   void presence(xmpp_stanza_t* stanza) {
     const char* from = xmpp_stanza_get_from(stanza);
-    const char* typeText = xmpp_stanza_get_type(stanza);
-    std::string type = typeText ? typeText : "";
     if (!from) { return; }
-    if (!xmppSameAddress(xmppDomain(from), config_.conference)) { return buddyPresence(stanza, from, type); }
-    std::string room = xmppNode(from);
-    std::string nick = xmppResource(from);
+    if (!xmppSameAddress(xmppDomain(from), config_.conference)) { return contacts_.presence(stanza); }
+    const char* typeText = xmpp_stanza_get_type(stanza);
+    const std::string_view type = typeText ? typeText : "";
+    const std::string room = xmppNode(from), nick = xmppResource(from);
+    if (type == "error") { return roomRefused(room, stanza); }
     xmpp_stanza_t* x = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kXmppMucUserNs);
     std::set<std::string> codes;
     for (xmpp_stanza_t* c = x ? xmpp_stanza_get_children(x) : nullptr; c; c = xmpp_stanza_get_next(c)) {
       const char* name = xmpp_stanza_get_name(c);
       const char* code = xmpp_stanza_get_attribute(c, "code");
-      if (name && std::string(name) == "status" && code) { codes.insert(code); }
+      if (name && std::string_view(name) == "status" && code) { codes.insert(code); }
     }
     // Only the room's word makes a presence ours: anyone may take our nickname while we are out.
-    bool self = codes.contains("110") || (joined_.contains(room) && occupants_.isOurs(room, nick));
-    if (type == "error") {
-      xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(stanza, "error");
-      if (error && xmpp_stanza_get_child_by_name(error, "conflict") && joinWaiting_.contains(room) &&
-          enterUnderAnotherName(room)) {
-        return;
-      }
-      if (auto it = joinWaiting_.find(room); it != joinWaiting_.end()) {
-        auto done = std::move(it->second);
-        joinWaiting_.erase(it);
-        done(base::Error{kChatErrorServer, "the room refused"});
-      }
-      releaseRoomOutbox(room, /*anywhere=*/true);
-      return;
-    }
-    bool destroyed = x && xmpp_stanza_get_child_by_name(x, "destroy");
-    if (self) {
-      if (type == "unavailable") {
-        joined_.erase(room);
-        occupants_.left(room, /*keepNick=*/true);
-        if (destroyed || groups_.contains(room)) {
-          rooms_.left(room, destroyed, codes.contains("307") || codes.contains("301") || codes.contains("321"));
-        } else if (codes.contains("307")) {
-          toSink([room](ChatBackendSink& sink) { sink.kickedFromRoom(ChatRoom{room, {}}, 1); });
-        }
-        return;
-      }
-      joined_.insert(room);
-      occupants_.entered(room, nick, XmppOccupants::occupantId(stanza));
-      xmpp_stanza_t* own = x ? xmpp_stanza_get_child_by_name(x, "item") : nullptr;
-      const char* affiliation = own ? xmpp_stanza_get_attribute(own, "affiliation") : nullptr;
-      // A group made by an earlier version hides who its members are: its owner shows them
-      // (status 100 says the room shows them already).
-      if (groups_.contains(room) && affiliation && std::string_view(affiliation) == "owner" && !codes.contains("100")) {
-        sendXml(rooms_.showRealAddresses(room, nextId_++));
-      }
-      rooms_.entered(room);
-      if (auto it = joinWaiting_.find(room); it != joinWaiting_.end()) {
-        auto done = std::move(it->second);
-        joinWaiting_.erase(it);
-        done(base::Ok{});
-      }
-      releaseRoomOutbox(room, /*anywhere=*/false);
-      return;
+    if (codes.contains("110") || (joined_.contains(room) && occupants_.isOurs(room, nick))) {
+      if (type == "unavailable") { return leftRoom(room, x && xmpp_stanza_get_child_by_name(x, "destroy"), codes); }
+      return inRoomAs(room, nick, stanza, codes);
     }
     // Who is behind the nickname, where the room shows it (the room writes this, not the member).
     xmpp_stanza_t* item = x ? xmpp_stanza_get_child_by_name(x, "item") : nullptr;
@@ -1220,50 +1160,52 @@ class XmppBackend : public ChatBackend,
     }
   }
 
-  // ---- Contacts.
-  // Those we asked (or follow already): a subscription request from one of them is the
-  // other half of a friendship, approved here rather than shown as a new request, or the
-  // server would hand it out at every sign-in.
-  void rosterLoaded(xmpp_stanza_t* result) {
-    for (const auto& buddy : readRoster(result).value_or(std::vector<ChatBuddy>{})) {
-      if (buddy.followState == 1 || buddy.isPendingApproval) { asked_.insert(buddy.username); }
+  // The room refused our presence: under another nickname where ours is taken, else the
+  // entry ends, and what waited for it goes anyway (the server says why it fails).
+  void roomRefused(const std::string& room, xmpp_stanza_t* stanza) {
+    xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(stanza, "error");
+    if (error && xmpp_stanza_get_child_by_name(error, "conflict") && joinWaiting_.contains(room) &&
+        enterUnderAnotherName(room)) {
+      return;
+    }
+    if (auto it = joinWaiting_.find(room); it != joinWaiting_.end()) {
+      auto done = std::move(it->second);
+      joinWaiting_.erase(it);
+      done(base::Error{kChatErrorServer, "the room refused"});
+    }
+    releaseRoomOutbox(room, /*anywhere=*/true);
+  }
+
+  void leftRoom(const std::string& room, bool destroyed, const std::set<std::string>& codes) {
+    joined_.erase(room);
+    occupants_.left(room, /*keepNick=*/true);
+    if (destroyed || groups_.contains(room)) {
+      rooms_.left(room, destroyed, codes.contains("307") || codes.contains("301") || codes.contains("321"));
+    } else if (codes.contains("307")) {
+      toSink([room](ChatBackendSink& sink) { sink.kickedFromRoom(ChatRoom{room, {}}, 1); });
     }
   }
 
-  // The roster in the server's answer; none when it is no answer (an error, a time-out):
-  // that must not read as a list emptied.
-  std::optional<std::vector<ChatBuddy>> readRoster(xmpp_stanza_t* result) const {
-    const char* type = result ? xmpp_stanza_get_type(result) : nullptr;
-    if (!type || std::string_view(type) != "result") { return std::nullopt; }
-    std::vector<ChatBuddy> list;
-    xmpp_stanza_t* query = xmpp_stanza_get_child_by_ns(result, "jabber:iq:roster");
-    for (xmpp_stanza_t* item = query ? xmpp_stanza_get_children(query) : nullptr; item;
-         item = xmpp_stanza_get_next(item)) {
-      const char* jid = xmpp_stanza_get_attribute(item, "jid");
-      const char* sub = xmpp_stanza_get_attribute(item, "subscription");
-      const char* ask = xmpp_stanza_get_attribute(item, "ask");
-      const std::string subscription = sub ? sub : "";
-      if (!jid || xmppNode(jid).empty()) { continue; }
-      list.push_back(ChatBuddy{xmppNode(jid), subscription == "both" || subscription == "to" ? 1 : 0,
-                               ask && std::string_view(ask) == "subscribe"});
+  // Our presence is in the room, under `nick`.
+  void inRoomAs(const std::string& room, const std::string& nick, xmpp_stanza_t* stanza,
+                const std::set<std::string>& codes) {
+    joined_.insert(room);
+    occupants_.entered(room, nick, XmppOccupants::occupantId(stanza));
+    xmpp_stanza_t* x = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kXmppMucUserNs);
+    xmpp_stanza_t* own = x ? xmpp_stanza_get_child_by_name(x, "item") : nullptr;
+    const char* affiliation = own ? xmpp_stanza_get_attribute(own, "affiliation") : nullptr;
+    // A group made by an earlier version hides who its members are: its owner shows them
+    // (status 100 says the room shows them already).
+    if (groups_.contains(room) && affiliation && std::string_view(affiliation) == "owner" && !codes.contains("100")) {
+      sendXml(rooms_.showRealAddresses(room, nextId_++));
     }
-    return list;
-  }
-
-  void buddyPresence(xmpp_stanza_t* stanza, const char* from, const std::string& type) {
-    std::string who = xmppNode(from);
-    if (who.empty()) { return; }
-    if (type == "subscribe") {
-      if (asked_.contains(who)) {
-        sendXml(fmt::format("<presence to='{}' type='subscribed'/>", xmppEscape(userJid(who))));
-        return;
-      }
-      std::string status = xmppChildText(ctx_, stanza, "status", nullptr);
-      toSink([who, status](ChatBackendSink& sink) { sink.buddyRequested(who, status); });
-    } else if (type == "subscribed") {
-      asked_.insert(who);
-      toSink([who](ChatBackendSink& sink) { sink.buddyAccepted(who); });
+    rooms_.entered(room);
+    if (auto it = joinWaiting_.find(room); it != joinWaiting_.end()) {
+      auto done = std::move(it->second);
+      joinWaiting_.erase(it);
+      done(base::Ok{});
     }
+    releaseRoomOutbox(room, /*anywhere=*/false);
   }
 
   // ---- Messages.
@@ -1409,6 +1351,7 @@ class XmppBackend : public ChatBackend,
   std::set<std::string> joined_;
   XmppOccupants occupants_{config_.domain, config_.conference};
   XmppInbound inbound_{*this, rooms_, occupants_, form_, config_.domain, config_.conference};
+  XmppContacts contacts_{*this, config_.domain};
   std::map<std::string, std::string> sentSingles_;  // one-to-one messages sent: id → peer
   struct Unreceipted {
     std::string id;
@@ -1419,7 +1362,6 @@ class XmppBackend : public ChatBackend,
   static constexpr std::chrono::seconds kReceiptWindow{30};
   std::list<Unreceipted> unreceipted_;  // oldest first
   std::unordered_map<std::string, std::list<Unreceipted>::iterator> unreceiptedById_;
-  std::set<std::string> asked_;  // users we asked for friendship or follow
   // Stream management, loop thread: counting our stanzas (smOn_) and the server's (acks_),
   // and the messages waiting for the server's count to reach theirs.
   bool smOn_ = false;
