@@ -292,33 +292,28 @@ int ChatStore::version() {
   return row.ok() && row.value() ? static_cast<int>(statement.value().integerAt(0)) : 0;
 }
 
-bool ChatStore::hasVersion1Messages() {
-  auto statement =
-      store::Statement::prepare(db_,
-                                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages' AND "
-                                "sql LIKE '%AUTOINCREMENT%'");
+bool ChatStore::returnsARow(const char* sql) {
+  auto statement = store::Statement::prepare(db_, sql);
   if (!statement.ok()) { return false; }
   auto row = statement.value().step();
   return row.ok() && row.value();
+}
+
+bool ChatStore::hasVersion1Messages() {
+  return returnsARow(
+      "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages' AND sql LIKE '%AUTOINCREMENT%'");
 }
 
 bool ChatStore::hasMessagesKeyedById() {
-  auto statement = store::Statement::prepare(db_,
-                                             "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages' "
-                                             "AND sql LIKE '%id TEXT NOT NULL UNIQUE%'");
-  if (!statement.ok()) { return false; }
-  auto row = statement.value().step();
-  return row.ok() && row.value();
+  return returnsARow(
+      "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages' AND sql LIKE '%id TEXT NOT NULL "
+      "UNIQUE%'");
 }
 
 bool ChatStore::hasMessagesWithoutOccupants() {
-  auto statement =
-      store::Statement::prepare(db_,
-                                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages' AND NOT EXISTS "
-                                "(SELECT 1 FROM pragma_table_info('messages') WHERE name = 'occupant')");
-  if (!statement.ok()) { return false; }
-  auto row = statement.value().step();
-  return row.ok() && row.value();
+  return returnsARow(
+      "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages' AND NOT EXISTS "
+      "(SELECT 1 FROM pragma_table_info('messages') WHERE name = 'occupant')");
 }
 
 ChatStore::~ChatStore() {

@@ -170,6 +170,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   ChatStore() = default;
   // The file's schema version (PRAGMA user_version); whether it holds version 1's table.
   int version();
+  // Whether `sql`, a query of the file's own make-up, returns a row.
+  bool returnsARow(const char* sql);
   bool hasVersion1Messages();
   // Whether its messages are keyed by id alone (version 2).
   bool hasMessagesKeyedById();

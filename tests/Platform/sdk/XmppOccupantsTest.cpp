@@ -14,6 +14,14 @@ namespace occupants_test {
 
 using Source = sdk::XmppOccupants::Source;
 
+// A message from `nick` with `extra` inside, reaching the app so, and who it says said it.
+struct Case {
+  const char* name;
+  std::string nick, extra;
+  Source source;
+  const char* author;
+};
+
 class XmppOccupantsTest : public ::testing::Test {
  protected:
   static constexpr const char* kRoom = "trip";
@@ -87,12 +95,6 @@ TEST_F(XmppOccupantsTest, AnEarlierMessageIsAnAccountOnlyWhereTheArchiveAddedIt)
   const std::string origin = "<origin-id xmlns='urn:xmpp:sid:0' id='m1'/>";
   const std::string echo = "<bodies xmlns='urn:velotrix:chat:bodies' ts='1'/>" + origin;
   const std::string occupantId = "<occupant-id xmlns='urn:xmpp:occupant-id:0' id='b3E='/>";
-  struct Case {
-    const char* name;
-    std::string nick, extra;
-    Source source;
-    const char* author;
-  };
   const Case cases[] = {
       {"page", "bee", members + archives, Source::Page, "alice"},
       {"page with the room's occupant id", "bee", members + occupantId + archives, Source::Page, "alice"},
@@ -128,12 +130,6 @@ TEST_F(XmppOccupantsTest, WhereTheRoomWritesOccupantIdsTheyTellWhoSaidIt) {
   const std::string archives = "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='alice@localhost'/></x>";
   const std::string echo =
       "<bodies xmlns='urn:velotrix:chat:bodies' ts='1'/><origin-id xmlns='urn:xmpp:sid:0' id='m1'/>";
-  struct Case {
-    const char* name;
-    std::string nick, extra;
-    Source source;
-    const char* author;
-  };
   const Case cases[] = {
       {"live", "bee", id("occA"), Source::Live, "alice #occA"},
       {"live, hidden address", "dave", id("occD"), Source::Live, "trip@conference.localhost/dave #occD"},
