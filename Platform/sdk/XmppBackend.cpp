@@ -1126,7 +1126,7 @@ class XmppBackend : public ChatBackend,
     if (!from) { return; }
     std::string sender = xmppNode(from);
     if (type == "error") {
-      sm_.refused(id);
+      sm_.refused(id, from);
       // The server sends the error back from the address the message went to.
       if (auto sent = sentSingles_.find(id); sent != sentSingles_.end() && sent->second == sender) {
         sentSingles_.erase(sent);
@@ -1239,7 +1239,7 @@ class XmppBackend : public ChatBackend,
   XmppOccupants occupants_{config_.domain, config_.conference};
   std::map<std::string, std::string> sentSingles_;  // one-to-one messages sent: id → peer
   std::set<std::string> asked_;                     // users we asked for friendship or follow
-  XmppStreamManagement sm_{*this};
+  XmppStreamManagement sm_{*this, config_.domain, config_.conference};
   std::deque<std::function<void()>> sendQueue_;
   bool sending_ = false;
   const ChatMessage* sendingMessage_ = nullptr;  // compared only: the queue's message in progress

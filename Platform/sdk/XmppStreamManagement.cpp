@@ -1,6 +1,7 @@
 #include "Platform/sdk/XmppStreamManagement.hpp"
 
 #include "Platform/sdk/ChatTypes.hpp"
+#include "Platform/sdk/XmppWire.hpp"
 
 #include <fmt/format.h>
 
@@ -9,8 +10,12 @@
 #include <iterator>
 #include <set>
 #include <string_view>
+#include <utility>
 
 namespace sdk {
+
+XmppStreamManagement::XmppStreamManagement(Link& link, std::string domain, std::string conference)
+    : link_(link), domain_(std::move(domain)), conference_(std::move(conference)) {}
 
 void XmppStreamManagement::enable() {
   on_ = true;
@@ -66,16 +71,24 @@ void XmppStreamManagement::requestAck() {
   link_.sendNonza(fmt::format("<r xmlns='{}'/>", kXmppSmNs));
 }
 
-bool XmppStreamManagement::refused(const std::string& id) {
+bool XmppStreamManagement::refused(const std::string& id, const char* from) {
   // It comes back before the count that covers it: that must not report it sent after all.
   auto refused = std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& waiting) {
     return waiting.message && waiting.message->messageId == id;
   });
-  if (refused == waiting_.end()) { return false; }
+  if (refused == waiting_.end() || !cameFromWhereItWent(from, *refused->message)) { return false; }
   auto reply = std::move(refused->reply);
   waiting_.erase(refused);
   reply(base::Error{kChatErrorServer, "the server could not deliver it"});
   return true;
+}
+
+bool XmppStreamManagement::cameFromWhereItWent(const char* from, const ChatMessage& message) const {
+  if (!from) { return false; }
+  // A room answers from its own address; its members write from room/nick.
+  if (message.kind != ChatKind::Single) { return xmppSameAddress(from, message.to + "@" + conference_); }
+  // For the peer's account the server answers from its bare address, the peer's own client from a full one.
+  return xmppSameAddress(xmppBare(from), message.to + "@" + domain_);
 }
 
 void XmppStreamManagement::receiptCame(const std::string& id, const std::string& peer) {

@@ -57,7 +57,8 @@ class XmppStreamManagement {
   using TimePoint = std::chrono::steady_clock::time_point;
   static constexpr std::chrono::seconds kReceiptWindow{30};
 
-  explicit XmppStreamManagement(Link& link) : link_(link) {}
+  // `domain`, `conference`: where a one-to-one message and a room's message go.
+  XmppStreamManagement(Link& link, std::string domain, std::string conference);
 
   // ---- Ours, counted by the server.
   // Sent first on each connection: the server counts our stanzas from here, ours from its
@@ -87,9 +88,11 @@ class XmppStreamManagement {
   // Once per pass, after the pass's messages: one request at a time, the answer covers
   // everything sent before it.
   void requestAck();
-  // An error message with `id`: the server refused the message of ours it names (a user it
-  // does not know), before its count would report it sent. Whether it ended one.
-  bool refused(const std::string& id);
+  // An error message with `id` from `from`: it ends the send of ours it names (the server
+  // refused it, before its count would report it sent) only from where that message went:
+  // the room's own address, or the peer's account (any of its resources). A member of the
+  // room, or anyone else who read the id, ends nothing. Whether it ended one.
+  bool refused(const std::string& id, const char* from);
   // A receipt for `id` from `peer` (the account's name): it came, if that is who it went to.
   void receiptCame(const std::string& id, const std::string& peer);
 
@@ -141,7 +144,10 @@ class XmppStreamManagement {
   void answer(std::uint64_t count);
   void asked();
   void resendUnreceipted(bool resend);
+  // Whether `from` is where `message` went, as the server writes it.
+  bool cameFromWhereItWent(const char* from, const ChatMessage& message) const;
   Link& link_;
+  const std::string domain_, conference_;
   // Ours: counted (on_) once the stream is enabled, until it ends or the server refuses.
   bool on_ = false;
   std::uint64_t sent_ = 0;

@@ -90,7 +90,7 @@ class XmppStreamManagementTest : public ::testing::Test, protected sdk::XmppStre
   static constexpr Clock::time_point kStart = Clock::time_point{} + std::chrono::hours(1);
 
   xmpp_ctx_t* ctx_ = xmpp_ctx_new(nullptr, nullptr);
-  sdk::XmppStreamManagement sm_{*this};
+  sdk::XmppStreamManagement sm_{*this, "localhost", "conference.localhost"};
   bool online_ = true;
   bool signedIn_ = true;
   Strings stanzas_, nonzas_, sentAgain_;
@@ -264,6 +264,47 @@ TEST_F(XmppStreamManagementTest, TheServerHearsItsCountOnlyAfterTheAppsWords) {
   EXPECT_EQ(nonzas_.size(), 2u) << "answered once";
   sm_.closingAnswer();
   EXPECT_EQ(lastNonza(), "<a xmlns='urn:xmpp:sm:3' h='4'/>");
+}
+
+// An error message ends a send only from where the message went: a room's members all read
+// the ids of its messages off the room, and any account may send an error with one.
+TEST_F(XmppStreamManagementTest, AnErrorEndsASendOnlyFromWhereTheMessageWent) {
+  struct Case {
+    const char* to;
+    ChatKind kind;
+    const char* from;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"trip", ChatKind::Group, "trip@conference.localhost", true},
+      {"trip", ChatKind::ChatRoom, "trip@conference.localhost", true},
+      {"trip", ChatKind::Group, "trip@conference.localhost/mallory", false},  // a member
+      {"trip", ChatKind::Group, "other@conference.localhost", false},
+      {"trip", ChatKind::Group, "Trip@conference.localhost", false},
+      {"trip", ChatKind::Group, "trip@localhost", false},
+      {"alice", ChatKind::Group, "alice@localhost", false},  // the peer of a one-to-one message
+      {"alice", ChatKind::Single, "alice@localhost", true},
+      {"alice", ChatKind::Single, "alice@localhost/phone", true},
+      {"alice", ChatKind::Single, "alice@otherdomain", false},
+      {"alice", ChatKind::Single, "Alice@localhost", false},
+      {"alice", ChatKind::Single, "alice@conference.localhost", false},
+      {"alice", ChatKind::Single, "mallory@localhost", false},
+  };
+  enabled();
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    const std::string id = fmt::format("m{}", ++n);
+    send(id, c.to, c.kind);
+    EXPECT_EQ(sm_.refused(id, c.from), c.ends);
+    EXPECT_EQ(outcome_[id], c.ends ? fmt::format("failed {}", sdk::kChatErrorServer) : "");
+  }
+  EXPECT_FALSE(sm_.refused("m1", "trip@conference.localhost")) << "ended once";
+  acked(n);
+  for (int i = 1; i <= n; ++i) {
+    const std::string id = fmt::format("m{}", i);
+    EXPECT_EQ(outcome_[id], cases[i - 1].ends ? fmt::format("failed {}", sdk::kChatErrorServer) : "sent") << id;
+  }
 }
 
 }  // namespace
