@@ -171,6 +171,9 @@ void XmppStreamManagement::cut(bool resend) {
 void XmppStreamManagement::signedOut() {
   acks_.clear();
   letGo(/*resend=*/false);
+  // Now, not at the connection's end: a sign-in may come first, and what goes again then
+  // would go under its account.
+  resendUnreceipted(/*resend=*/false);
 }
 
 void XmppStreamManagement::acked(std::uint64_t handled) {

@@ -119,7 +119,8 @@ class XmppStreamManagement {
   // After stop: what waited for the server's count, and the messages without a receipt,
   // go again (`resend`) or fail.
   void cut(bool resend);
-  // The session ended: nothing waits for the count any more, nothing is held.
+  // The session ended: what waited for the count fails, nothing is held, and nothing of it
+  // goes again on a later connection (a later session's, maybe another account's).
   void signedOut();
 
  private:

@@ -221,6 +221,25 @@ TEST_F(XmppStreamManagementTest, ACutWhenSignedOutFailsWhatWaitsAndSendsNothing)
   EXPECT_TRUE(whenOnline_.empty()) << "a receipt of a session that ended goes nowhere";
 }
 
+// A sign-in (as anyone) may come before the old connection's end: nothing the session that
+// ended sent goes again on it.
+TEST_F(XmppStreamManagementTest, NothingOfASessionThatEndedGoesAgain) {
+  enabled();
+  send("acked");
+  acked(1);
+  send("waiting");
+  sm_.sendKept("<message id='rd1'/>");
+  sm_.signedOut();
+  EXPECT_EQ(outcome_["waiting"], fmt::format("failed {}", sdk::kChatErrorNotLoggedIn));
+  stanzas_.clear();
+  online_ = false;
+  sm_.stop();
+  sm_.cut(/*resend=*/true);
+  backOnline();
+  EXPECT_TRUE(stanzas_.empty());
+  EXPECT_TRUE(sentAgain_.empty());
+}
+
 // Only the messages of the last receipt window go again; one sent again counts from then.
 TEST_F(XmppStreamManagementTest, TheReceiptWindowKeepsOnlyRecentOneToOneMessages) {
   const auto window = sdk::XmppStreamManagement::kReceiptWindow;
