@@ -25,7 +25,7 @@ inline constexpr const char* kXmppSmNs = "urn:xmpp:sm:3";
 /// Stream management (XEP-0198) of one account's connections: a message counts as delivered
 /// once the server says it has handled it, not when the socket took it. Only the counts are
 /// used, no resumption: a connection that ends sends the unacknowledged messages (and
-/// receipts and read markers) again, and the messages of the last receiptWindow still
+/// receipts and read markers) again, and the messages of the last kReceiptWindow still
 /// without a receipt (a server that crashes loses what it acknowledged but had not passed
 /// on). The other way, the server hears a stanza handled once the app has kept it (see
 /// XmppAckLedger). The server's <failed/> makes the write all there is to go by; an error
@@ -147,6 +147,7 @@ class XmppStreamManagement {
   void resendUnreceipted(bool resend);
   // Whether `from` is where `message` went, as the server writes it.
   bool cameFromWhereItWent(const char* from, const ChatMessage& message) const;
+
   Link& link_;
   const std::string domain_, conference_;
   // Ours: counted (on_) once the stream is enabled, until it ends or the server refuses.
