@@ -5,7 +5,6 @@
 #include "Platform/base/Files.hpp"
 #include "Platform/base/Queues.hpp"
 #include "Platform/base/RunLoop.hpp"
-#include "Platform/sdk/XmppAckLedger.hpp"
 #include "Platform/sdk/XmppContacts.hpp"
 #include "Platform/sdk/XmppInbound.hpp"
 #include "Platform/sdk/XmppMemory.hpp"
@@ -13,6 +12,7 @@
 #include "Platform/sdk/XmppOccupants.hpp"
 #include "Platform/sdk/XmppRequests.hpp"
 #include "Platform/sdk/XmppRooms.hpp"
+#include "Platform/sdk/XmppStreamManagement.hpp"
 #include "Platform/sdk/XmppUploads.hpp"
 #include "Platform/sdk/XmppWire.hpp"
 
@@ -34,21 +34,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
-#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 namespace sdk {
 
 namespace {
-
-constexpr const char* kXmppSmNs = "urn:xmpp:sm:3";
 
 // The socket of the loop thread's connection, which the loop waits on beside its wake
 // descriptor. Recorded as libstrophe makes it; each backend has a loop thread of its own.
@@ -92,7 +88,8 @@ class XmppBackend : public ChatBackend,
                     private XmppRooms::Link,
                     private XmppUploads::Link,
                     private XmppInbound::Link,
-                    private XmppContacts::Link {
+                    private XmppContacts::Link,
+                    private XmppStreamManagement::Link {
  public:
   explicit XmppBackend(XmppServerConfig config) : config_(std::move(config)) {}
   ~XmppBackend() override {
@@ -265,17 +262,13 @@ class XmppBackend : public ChatBackend,
     std::string xml = fmt::format("<message to='{}' type='chat' id='rd{}'><displayed xmlns='{}' id='{}'/></message>",
                                   xmppEscape(userJid(message.from)), newChatMessageId(), kXmppMarkersNs,
                                   xmppEscape(message.messageId));
-    post([this, xml] { sendKept(xml); });
+    post([this, xml] { sm_.sendKept(xml); });
     return base::Ok{};
   }
 
   void messagesKept(std::vector<std::uint64_t> kept, std::vector<std::uint64_t> dropped) override {
     // Read by the loop's next pass; woken only when a receipt or the server waits for it.
-    {
-      std::lock_guard lock(wordsMutex_);
-      words_.emplace_back(std::move(kept), std::move(dropped));
-    }
-    if (wordWanted_.load()) { wake(); }
+    if (sm_.noteKept(std::move(kept), std::move(dropped))) { wake(); }
   }
 
   void messagesNotKept(std::vector<std::uint64_t> marks) override {
@@ -403,7 +396,7 @@ class XmppBackend : public ChatBackend,
   }
 
   // ---- XmppInbound::Link, loop thread.
-  std::uint64_t handOver(std::string receipt) override { return smHandOver(std::move(receipt)); }
+  std::uint64_t handOver(std::string receipt) override { return sm_.handOver(std::move(receipt)); }
 
   // ---- XmppUploads::Link, loop thread (sendRequest and context as above).
   void whenOnline(std::function<void(bool online)> job) override {
@@ -421,6 +414,17 @@ class XmppBackend : public ChatBackend,
       if (!self) { return; }
       self->post([status, done = std::move(done)] { done(status); });
     });
+  }
+
+  // ---- XmppStreamManagement::Link, loop thread (sendStanza, signedIn and whenOnline as above).
+  void sendNonza(const std::string& xml) override { out_ += xml; }
+  bool online() const override { return phase_ == Phase::Online; }
+  void sendAgain(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
+                 Reply<ChatSendReceipt> reply) override {
+    deliverWhenOnline(std::move(message), std::move(receipt), std::move(reply));
+  }
+  void settled(const std::vector<std::uint64_t>& kept, const std::vector<std::uint64_t>& dropped) override {
+    rooms_.settled(kept, dropped);
   }
 
   std::string userJid(const std::string& user) const { return user + "@" + config_.domain; }
@@ -484,7 +488,7 @@ class XmppBackend : public ChatBackend,
   // for the server once what the event changed is kept, as a message does.
   template <class F>
   void toSinkKept(F f) {
-    std::uint64_t mark = smHandOver();
+    std::uint64_t mark = sm_.handOver();
     toMain([f = std::move(f), mark](XmppBackend& self) mutable {
       auto confirm = [weak = self.weak_from_this(), mark] {
         if (auto backend = weak.lock()) { backend->messagesKept({mark}, {}); }
@@ -522,7 +526,7 @@ class XmppBackend : public ChatBackend,
         tasks.swap(tasks_);
       }
       for (auto& task : tasks) { task(); }
-      smSettle();
+      sm_.settle();
       auto now = std::chrono::steady_clock::now();
       if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(); }
       // libstrophe reads (and connects, and writes what the socket did not take) only
@@ -533,7 +537,7 @@ class XmppBackend : public ChatBackend,
         xmpp_run_once(ctx_, 0);
         noteServerReached();
       }
-      smRequestAck();
+      sm_.requestAck();
       flushOut();
       flushToMain();
       // A connection under way is driven by libstrophe's own steps and timers.
@@ -555,8 +559,8 @@ class XmppBackend : public ChatBackend,
       for (auto& task : tasks) { task(); }
     }
     if (phase_ != Phase::Idle) {
-      smSettle();
-      if (phase_ == Phase::Online) { smClosingAnswer(); }
+      sm_.settle();
+      if (phase_ == Phase::Online) { sm_.closingAnswer(); }
       flushOut(/*closing=*/true);
       xmpp_disconnect(conn_);
       for (int i = 0; i < 20 && phase_ != Phase::Idle; ++i) { xmpp_run_once(ctx_, 10); }
@@ -622,15 +626,14 @@ class XmppBackend : public ChatBackend,
     joined_.clear();
     occupants_.clear();
     rooms_.signedOut();
-    acks_.clear();
     contacts_.clear();
     for (auto& job : std::exchange(outbox_, {})) { job(false); }
-    smLetGo(/*resend=*/false);
+    sm_.signedOut();
     while (!sendQueue_.empty()) { sendNext(); }  // each fails at once: not signed in
     if (was && phase_ != Phase::Idle) {
       if (phase_ == Phase::Online) {
-        smSettle();
-        smClosingAnswer();
+        sm_.settle();
+        sm_.closingAnswer();
         sendXml("<presence type='unavailable'/>");
       }
       flushOut(/*closing=*/true);
@@ -679,7 +682,7 @@ class XmppBackend : public ChatBackend,
         xmpp_disconnect(conn_);
         return;
       }
-      smEnable();
+      sm_.enable();
       // The roster first: subscription answers reach only sessions that asked for it, and
       // the requests the server hands out again are told from answers by it.
       sendIq({}, "<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>",
@@ -722,8 +725,7 @@ class XmppBackend : public ChatBackend,
     phase_ = Phase::Idle;
     out_.clear();  // written for the connection that ended
     collectingOffline_ = false;
-    smOn_ = false;
-    acks_.stopCounting();
+    sm_.stop();
     occupants_.clear();
     rooms_.disconnected();
     for (auto& done : requests_.closeAll()) { done(nullptr); }
@@ -734,8 +736,7 @@ class XmppBackend : public ChatBackend,
     // What the server never acknowledged may not have reached it: sent again on the next
     // connection (a receiver keeps one copy per id), or failed when signed out.
     const bool resend = wanted_ && !(error && error->type == XMPP_SE_CONFLICT);
-    resendUnreceipted(resend);
-    smLetGo(resend);
+    sm_.cut(resend);
     if (error && error->type == XMPP_SE_CONFLICT) {
       wanted_ = false;
       for (auto& job : std::exchange(outbox_, {})) { job(false); }
@@ -766,7 +767,7 @@ class XmppBackend : public ChatBackend,
   // parsing it into a stanza tree only to serialise it again cost more than the send.
   void sendXml(const std::string& xml) {
     out_ += xml;
-    if (smOn_) { ++smSent_; }
+    sm_.countOutgoing();
   }
 
   // What the pass queued, in one write straight to the socket (the stream is plain TCP:
@@ -793,181 +794,11 @@ class XmppBackend : public ChatBackend,
     out_.clear();
   }
 
-  // ---- Stream management (XEP-0198): a message counts as delivered once the server says
-  // it has handled it, not when the socket took it. Only acknowledgements are used, no
-  // resumption: a connection that ends sends the unacknowledged messages (and receipts
-  // and read markers) again. The other way, the server hears a message acknowledged once
-  // the app has kept it (see messagesKept): what the app never kept the server hands out
-  // again after the connection ends.
-  struct SmSend {
-    std::shared_ptr<ChatMessage> message;
-    std::shared_ptr<ChatSendReceipt> receipt;
-    Reply<ChatSendReceipt> reply;
-    std::string stanza;  // or a stanza sent again as it is (no message)
-    // or an answer: told true once counted, false when the connection ended first
-    std::function<void(bool counted)> action;
-  };
-
-  // Sent first on each connection: the server counts our stanzas from here, ours from its
-  // answer.
-  void smEnable() {
-    smOn_ = true;
-    smSent_ = 0;
-    acks_.restart();
-    smAckWanted_ = smAsked_ = false;
-    sendNonza(fmt::format("<enable xmlns='{}'/>", kXmppSmNs));
-  }
-
-  // The message just written waits for the server's count to reach it; without stream
-  // management (a server that refused it) the write is all there is to go by.
-  void smAwaitAck(SmSend send) {
-    if (!smOn_) { return send.reply(*send.receipt); }
-    smWaiting_.emplace_back(smSent_, std::move(send));
-    smAckWanted_ = true;
-  }
-
-  // After the pass's messages, one request at a time: the answer covers every message
-  // sent before the request, and those sent while it was out are asked for after it.
-  void smRequestAck() {
-    if (!smAckWanted_ || smAsked_ || phase_ != Phase::Online) { return; }
-    smAckWanted_ = false;
-    smAsked_ = true;
-    sendNonza(fmt::format("<r xmlns='{}'/>", kXmppSmNs));
-  }
-
-  void smAcked(std::uint64_t handled) {
-    while (!smWaiting_.empty() && smWaiting_.front().first <= handled) {
-      auto send = std::move(smWaiting_.front().second);
-      smWaiting_.pop_front();
-      if (send.message) { send.reply(*send.receipt); }
-      if (send.action) { send.action(true); }
-    }
-  }
-
-  void smLetGo(bool resend) {
-    for (auto& [count, send] : std::exchange(smWaiting_, {})) {
-      if (send.action) {
-        send.action(false);
-        continue;
-      }
-      if (!send.message) {
-        if (resend) { sendKept(send.stanza); }
-        continue;
-      }
-      if (!resend) {
-        send.reply(base::Error{kChatErrorNotLoggedIn, "signed out"});
-        continue;
-      }
-      deliverWhenOnline(send.message, send.receipt, send.reply);
-    }
-  }
-
-  // A message the server refused (to a user it does not know) comes back as an error
-  // before the acknowledgement that counts it: that must not report it sent after all.
-  void smRefused(const std::string& id) {
-    auto refused = std::find_if(smWaiting_.begin(), smWaiting_.end(), [&](const auto& waiting) {
-      return waiting.second.message && waiting.second.message->messageId == id;
-    });
-    if (refused == smWaiting_.end()) { return; }
-    auto send = std::move(refused->second);
-    smWaiting_.erase(refused);
-    send.reply(base::Error{kChatErrorServer, "the server could not deliver it"});
-  }
-
-  // A stanza that must not be lost with the connection (a receipt, a read marker): kept
-  // until the server acknowledges it and sent again on the next connection, else. It asks
-  // for no acknowledgement of its own; the messages' requests cover it, or a backlog.
-  void sendKept(const std::string& xml) {
-    if (phase_ != Phase::Online) {
-      if (!wanted_) { return; }
-      outbox_.push_back([this, xml](bool online) {
-        if (online) { sendKept(xml); }
-      });
-      return;
-    }
-    sendXml(xml);
-    if (!smOn_) { return; }
-    smWaiting_.emplace_back(smSent_, SmSend{nullptr, nullptr, nullptr, xml, nullptr});
-    constexpr size_t kKeptBacklog = 64;
-    if (smWaiting_.size() >= kKeptBacklog) { smAckWanted_ = true; }
-  }
-
-  void smAnswer(std::uint64_t count) {
-    sendNonza(fmt::format("<a xmlns='{}' h='{}'/>", kXmppSmNs, count & 0xFFFFFFFFu));
-  }
-  void smClosingAnswer() {
-    if (auto count = acks_.closingAnswer()) { smAnswer(*count); }
-  }
-
-  // A stanza goes to the app: until it settles it, the count stops short of it, and its
-  // receipt (if the sender asked for one) waits.
-  std::uint64_t smHandOver(std::string receipt = {}) {
-    const std::uint64_t mark = acks_.handOver(std::move(receipt));
-    if (acks_.holdsReceipts()) { wordWanted_ = true; }
-    return mark;
-  }
-
-  // The app's words since the last pass: receipts of what it kept leave, and the count
-  // the server waits for goes once it covers what came before the server asked. The
-  // debt is noted before the words are read: a word that comes after it sees the debt and
-  // wakes the loop (messagesKept), so none is missed while it sleeps.
-  void smSettle() {
-    std::vector<std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>>> words;
-    {
-      std::lock_guard lock(wordsMutex_);
-      words.swap(words_);
-    }
-    for (auto& [kept, dropped] : words) {
-      rooms_.settled(kept, dropped);
-      for (auto& receipt : acks_.settle(std::move(kept), dropped)) { sendKept(receipt); }
-    }
-    if (auto count = acks_.dueAnswer()) { smAnswer(*count); }
-    wordWanted_ = acks_.holdsReceipts() || acks_.answerOwed();
-  }
-
-  // The server asked for the count: answered once the app has kept what came before the
-  // request (the server waits, and asks nothing more meanwhile), so that one answer does.
-  void smAsked() {
-    acks_.asked();
-    wordWanted_ = true;
-    smSettle();
-  }
-
-  void sendNonza(const std::string& xml) { out_ += xml; }
-
+  // ---- Stream management (XEP-0198): its elements go to sm_, which counts both ways.
   static int onSmElement(xmpp_conn_t*, xmpp_stanza_t* element, void* data) {
-    static_cast<XmppBackend*>(data)->smElement(element);
+    static_cast<XmppBackend*>(data)->sm_.element(element);
     return 1;
   }
-
-  void smElement(xmpp_stanza_t* element) {
-    const char* name = xmpp_stanza_get_name(element);
-    std::string_view what = name ? name : "";
-    if (what == "enabled") {
-      acks_.startCounting();
-    } else if (what == "failed") {
-      // Not served: messages count as delivered once written, as before.
-      smOn_ = false;
-      acks_.stopCounting();
-      smAcked(~std::uint64_t{0});
-    } else if (what == "r") {
-      smAsked();
-    } else if (what == "a") {
-      const char* h = xmpp_stanza_get_attribute(element, "h");
-      if (!h) { return; }
-      // The server's count is modulo 2^32; ours is wide: take the nearest value at or
-      // below what was sent.
-      std::uint64_t count = std::strtoull(h, nullptr, 10) & 0xFFFFFFFFu;
-      std::uint64_t handled = (smSent_ & ~std::uint64_t{0xFFFFFFFFu}) | count;
-      if (handled > smSent_) { handled -= std::uint64_t{1} << 32; }
-      smAsked_ = false;
-      smAcked(handled);
-      if (!smWaiting_.empty()) { smAckWanted_ = true; }
-    }
-  }
-
-  // Every stanza the server sends counts once we have its <enabled/>.
-  void smCountIncoming() { acks_.countIncoming(); }
 
   // ---- Friend requests, roster and room answers: sent once online (a group's once this connection has
   // read the bookmarks, so that a group of ours is known as ours), and answered once the
@@ -980,7 +811,7 @@ class XmppBackend : public ChatBackend,
       outbox_.push_back([this, action, reply](bool) { performWhenOnline(action, reply); });
       return;
     }
-    if (contacts_.perform(action)) { return smAwaitAction(action, reply); }
+    if (contacts_.perform(action)) { return awaitAction(action, reply); }
     rooms_.fetch(
         [this, action, reply](const base::Result<std::vector<ChatGroup>>& listed) {
           if (!wanted_ || phase_ != Phase::Online || !listed.ok()) { return performWhenOnline(action, reply); }
@@ -995,57 +826,17 @@ class XmppBackend : public ChatBackend,
             leaveRoom(action.groupId);
             rooms_.forget(action.groupId);
           }
-          smAwaitAction(action, reply);
+          awaitAction(action, reply);
         },
         /*online=*/true);
   }
 
-  void smAwaitAction(const ChatAction& action, const Reply<base::Ok>& reply) {
-    auto told = [this, action, reply](bool counted) {
+  // Answered once the server has counted it; a connection that ends first sends it again.
+  void awaitAction(const ChatAction& action, const Reply<base::Ok>& reply) {
+    sm_.awaitAction([this, action, reply](bool counted) {
       if (!counted) { return performWhenOnline(action, reply); }
       toMain([reply](XmppBackend&) { reply(base::Ok{}); });
-    };
-    if (!smOn_) { return told(true); }
-    smWaiting_.emplace_back(smSent_, SmSend{nullptr, nullptr, nullptr, {}, std::move(told)});
-    smAckWanted_ = true;
-  }
-
-  // ---- Receipts. A server that crashes loses what it had acknowledged but not passed on
-  // yet (it keeps that in memory): the messages, and the receipts for ours. Messages of
-  // the last kReceiptWindow still without a receipt when a connection ends are sent again
-  // on the next (the peer keeps one copy per id, and answers it with a receipt again).
-  void awaitReceipt(const std::string& id, const std::string& peer, std::string xml) {
-    auto now = std::chrono::steady_clock::now();
-    while (!unreceipted_.empty() && now - unreceipted_.front().sentAt > kReceiptWindow) {
-      unreceiptedById_.erase(unreceipted_.front().id);
-      unreceipted_.pop_front();
-    }
-    if (auto known = unreceiptedById_.find(id); known != unreceiptedById_.end()) {
-      unreceipted_.erase(known->second);  // sent again: it counts from now
-    }
-    unreceipted_.push_back(Unreceipted{id, peer, std::move(xml), now});
-    unreceiptedById_[id] = std::prev(unreceipted_.end());
-  }
-
-  // Only the peer it went to tells that a message arrived.
-  void receiptCame(const std::string& id, const std::string& from) {
-    auto known = unreceiptedById_.find(id);
-    if (known == unreceiptedById_.end() || known->second->peer != from) { return; }
-    unreceipted_.erase(known->second);
-    unreceiptedById_.erase(known);
-  }
-
-  // At the end of a connection: what the server acknowledged without a receipt coming
-  // back goes again first (the unacknowledged, sent again after it, follow in order).
-  void resendUnreceipted(bool resend) {
-    std::set<std::string> unacknowledged;
-    for (const auto& [count, send] : smWaiting_) {
-      if (send.message) { unacknowledged.insert(send.message->messageId); }
-    }
-    for (auto& entry : std::exchange(unreceipted_, {})) {
-      if (resend && !unacknowledged.contains(entry.id)) { sendKept(entry.xml); }
-    }
-    unreceiptedById_.clear();
+    });
   }
 
   // A request to `to` (empty: the person's own account). `xml` holds "{id}" where the
@@ -1070,7 +861,7 @@ class XmppBackend : public ChatBackend,
 
   static int onIqStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
     auto* self = static_cast<XmppBackend*>(data);
-    self->smCountIncoming();
+    self->sm_.countIncoming();
     const char* id = xmpp_stanza_get_id(stanza);
     const char* type = xmpp_stanza_get_type(stanza);
     std::string t = type ? type : "";
@@ -1121,7 +912,7 @@ class XmppBackend : public ChatBackend,
   }
 
   static int onPresenceStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
-    static_cast<XmppBackend*>(data)->smCountIncoming();
+    static_cast<XmppBackend*>(data)->sm_.countIncoming();
     static_cast<XmppBackend*>(data)->presence(stanza);
     return 1;
   }
@@ -1217,11 +1008,8 @@ class XmppBackend : public ChatBackend,
       if (!online) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
       std::string xml = form_.stanza(*message);
       sendXml(xml);
-      if (message->kind == ChatKind::Single) {
-        sentSingles_[message->messageId] = message->to;
-        awaitReceipt(message->messageId, message->to, std::move(xml));
-      }
-      smAwaitAck(SmSend{message, receipt, reply, {}, nullptr});
+      if (message->kind == ChatKind::Single) { sentSingles_[message->messageId] = message->to; }
+      sm_.awaitAck(message, receipt, reply, std::move(xml), std::chrono::steady_clock::now());
       sendWritten(message.get());
     };
     if (!wanted_) { return send(false); }
@@ -1265,7 +1053,7 @@ class XmppBackend : public ChatBackend,
   }
 
   static int onMessageStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
-    static_cast<XmppBackend*>(data)->smCountIncoming();
+    static_cast<XmppBackend*>(data)->sm_.countIncoming();
     static_cast<XmppBackend*>(data)->message(stanza);
     return 1;
   }
@@ -1291,7 +1079,7 @@ class XmppBackend : public ChatBackend,
 
   // One of ours came back as an error: a send ends only by an error from where it went.
   void bounced(const std::string& id, const std::string& from) {
-    smRefused(id);
+    sm_.refused(id, from.c_str());
     if (auto sent = sentSingles_.find(id);
         sent != sentSingles_.end() && xmppSameAddress(xmppBare(from.c_str()), userJid(sent->second))) {
       std::string peer = sent->second;
@@ -1303,7 +1091,7 @@ class XmppBackend : public ChatBackend,
   }
 
   void received(const std::string& id, const std::string& peer) {
-    receiptCame(id, peer);
+    sm_.receiptCame(id, peer);
     if (auto sent = sentSingles_.find(id); sent != sentSingles_.end() && sent->second == peer) {
       sentSingles_.erase(sent);
     }
@@ -1353,28 +1141,7 @@ class XmppBackend : public ChatBackend,
   XmppInbound inbound_{*this, rooms_, occupants_, form_, config_.domain, config_.conference};
   XmppContacts contacts_{*this, config_.domain};
   std::map<std::string, std::string> sentSingles_;  // one-to-one messages sent: id → peer
-  struct Unreceipted {
-    std::string id;
-    std::string peer;  // who it went to
-    std::string xml;
-    std::chrono::steady_clock::time_point sentAt;
-  };
-  static constexpr std::chrono::seconds kReceiptWindow{30};
-  std::list<Unreceipted> unreceipted_;  // oldest first
-  std::unordered_map<std::string, std::list<Unreceipted>::iterator> unreceiptedById_;
-  // Stream management, loop thread: counting our stanzas (smOn_) and the server's (acks_),
-  // and the messages waiting for the server's count to reach theirs.
-  bool smOn_ = false;
-  XmppAckLedger acks_;
-  bool smAckWanted_ = false;
-  bool smAsked_ = false;  // a request is out, its answer still to come
-  std::uint64_t smSent_ = 0;
-  // The app's words on what it was handed (messagesKept), read by the loop's passes, and
-  // whether one must wake the loop (a receipt or the server's count waits for it).
-  std::mutex wordsMutex_;
-  std::vector<std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>>> words_;
-  std::atomic<bool> wordWanted_{false};
-  std::deque<std::pair<std::uint64_t, SmSend>> smWaiting_;
+  XmppStreamManagement sm_{*this, config_.domain, config_.conference};
   std::deque<std::function<void()>> sendQueue_;
   bool sending_ = false;
   const ChatMessage* sendingMessage_ = nullptr;  // compared only: the queue's message in progress

@@ -7,6 +7,7 @@
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/sdk/ChatStore.hpp"
+#include "Platform/sdk/XmppWire.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 #include "tests/support/FakeProductServer.hpp"
@@ -1001,6 +1002,47 @@ TEST_F(XmppPeerTest, AMessageWithoutAReceiptGoesAgainAfterTheServerCrashed) {
   raw_->send("<presence/>");
   for (int i = 0; i < 2000 && ids.size() < 2; ++i) { raw_->pump(); }
   EXPECT_EQ(ids, (std::vector<std::string>{sent->messageId, sent->messageId}));
+}
+
+// What waits to go again belongs to the session that sent it: the app signing in as
+// another account on the same connection's heels sends nothing of the first one's, under
+// the second one's name.
+TEST_F(XmppPeerTest, SigningInAsAnotherAccountSendsNothingOfTheFirstAgain) {
+  std::vector<std::string>& heard = seen_;  // "sender id" of each message with a body
+  start([](xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    const char* id = xmpp_stanza_get_id(stanza);
+    if (id && xmpp_stanza_get_child_by_name(stanza, "body")) {
+      static_cast<std::vector<std::string>*>(data)->push_back(sdk::xmppNode(xmpp_stanza_get_from(stanza)) + " " + id);
+    }
+    return 1;
+  });
+  if (HasFatalFailure()) { return; }
+  client_.reset();
+  const std::string carol = server_->uniqueName("pcarol");
+  server_->addAccount(carol, "pw");
+  auto backend = server_->connect();
+  auto signIn = [&](const std::string& user) {
+    std::optional<bool> in;
+    backend->signIn(user, "pw", [&](base::Result<sdk::ChatSession> r) { in = r.ok(); });
+    return env_.runUntil([&] { return in.has_value(); }, 10) && *in;
+  };
+  auto send = [&](const std::string& text) {
+    auto message = sdk::ChatMessage::create(alice_, sdk::ChatKind::Single, {sdk::ChatBody::textBody(text)});
+    std::optional<bool> sent;
+    backend->sendMessage(*message, [&](base::Result<sdk::ChatSendReceipt> r) { sent = r.ok(); });
+    EXPECT_TRUE(env_.runUntil([&] { return sent.has_value(); }, 10) && *sent) << text;
+    return message->messageId;
+  };
+
+  ASSERT_TRUE(signIn(bob_));
+  // Alice's client sends no receipt: bob's message stays in the window that goes again.
+  const std::string bobs = send("from bob");
+  ASSERT_TRUE(signIn(carol));
+  const std::string carols = send("from carol");
+  for (int i = 0; i < 400 && heard.size() < 2; ++i) { raw_->pump(); }
+  ASSERT_TRUE(raw_->roundTrip());
+  EXPECT_EQ(heard, (std::vector<std::string>{bob_ + " " + bobs, carol + " " + carols}));
+  backend.reset();
 }
 
 // Stanzas leave as written, so text XML cannot carry (control characters, broken UTF-8)
