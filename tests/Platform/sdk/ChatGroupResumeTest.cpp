@@ -52,6 +52,7 @@ namespace {
 
 using sdk::test::ChildApp;
 using sdk::test::CuttableLink;
+using sdk::test::invite;
 using sdk::test::makeRoom;
 using sdk::test::RawXmppClient;
 using sdk::test::roomAddress;
@@ -113,11 +114,6 @@ class RoomView {
   std::set<std::string> present_;
   std::set<std::string> said_;
 };
-
-void invite(RawXmppClient& owner, const std::string& user, const std::string& id) {
-  owner.send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", user,
-                         roomAddress(id)));
-}
 
 // The app signed in as `user` through `port`, its clock `ahead` seconds ahead, once ready.
 std::unique_ptr<ChildApp> startApp(const std::filesystem::path& dir, const std::string& user, int port, int ahead = 0) {

@@ -41,47 +41,28 @@
 // Named: the unity build puts other chat tests' helpers beside these.
 namespace chat_strangers {
 
-using sdk::test::ChildApp;
+using sdk::test::answerTo;
+using sdk::test::configureRoom;
+using sdk::test::enter;
+using sdk::test::Heard;
+using sdk::test::invite;
+using sdk::test::isResult;
 using sdk::test::Occupants;
 using sdk::test::RawXmppClient;
+using sdk::test::readFile;
 using sdk::test::roomAddress;
+using sdk::test::roomInfo;
+using sdk::test::Row;
+using sdk::test::rowOf;
+using sdk::test::rowsOf;
 using sdk::test::say;
 using sdk::test::within;
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The server's answer to `xml` (an iq whose id is "rawask"), asked again while none came
-// (each wait is short; asking twice changes nothing here), or empty after about 30 s.
-std::string answerTo(RawXmppClient& client, const std::string& xml) {
-  std::string answer;
-  for (int i = 0; i < 15 && answer.empty(); ++i) { answer = client.ask(xml); }
-  return answer;
-}
-
-// The app, signed in as `user` with its store under `dir`. Each question is a line
-// "VERB TAG ARGS..." to the child, which writes its answer to dir/answers/TAG and then says
-// TAG (see ChatStrangersApp.DISABLED_Run).
-class App {
+// The app as ChatStrangersApp.DISABLED_Run serves it.
+class App : public sdk::test::AskedApp {
  public:
   App(const std::filesystem::path& dir, const std::string& user, int port)
-      : dir_(dir),
-        child_("ChatStrangersApp.DISABLED_Run",
-               std::map<std::string, std::string>{
-                   {"VRQ_KILL_DIR", dir.string()}, {"VRQ_KILL_USER", user}, {"VRQ_KILL_PORT", std::to_string(port)}}) {
-    ready_ = child_.waitForLine("ready", 30);  // after gtest's own lines
-  }
-  bool ready() const { return ready_; }
-  // The answer, or nothing when none came within 30 s.
-  std::optional<std::string> ask(const std::string& verb, const std::string& args = {}) {
-    const std::string tag = fmt::format("a{}", ++asked_);
-    if (!child_.write(verb + " " + tag + (args.empty() ? "" : " " + args)) || !child_.waitForLine(tag, 30)) {
-      return std::nullopt;
-    }
-    return readFile(dir_ / "answers" / tag);
-  }
+      : AskedApp("ChatStrangersApp.DISABLED_Run", dir, user, port) {}
   // The groups the app lists (fetched from the server): subject by id.
   std::map<std::string, std::string> groups() {
     std::map<std::string, std::string> list;
@@ -92,56 +73,7 @@ class App {
     }
     return list;
   }
-  int quit() { return child_.quit(); }
-  void kill() { child_.kill(); }
-
- private:
-  std::filesystem::path dir_;
-  ChildApp child_;
-  bool ready_ = false;
-  int asked_ = 0;
 };
-
-// A message row of the app's store.
-struct Row {
-  std::string sender;
-  bool readAcked = false;
-  std::string bodies;       // JSON
-  std::string groupSender;  // what the screens judge a group message's author by
-  bool deliveryAcked = false;
-};
-
-// The rows of conversation `peer` under message id `id` (one per sender).
-std::vector<Row> rowsOf(const std::filesystem::path& store, const std::string& peer, const std::string& id) {
-  std::vector<Row> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT sender, readAcked, bodies, groupSender, deliveryAcked FROM messages "
-                           "WHERE peer = ? AND id = ? ORDER BY seq",
-                           -1, &stmt, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(stmt, 1, peer.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(stmt, 2, id.c_str(), -1, SQLITE_TRANSIENT);
-      auto text = [stmt](int column) {
-        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
-      };
-      while (sqlite3_step(stmt) == SQLITE_ROW) {
-        rows.push_back(
-            Row{text(0), sqlite3_column_int(stmt, 1) != 0, text(2), text(3), sqlite3_column_int(stmt, 4) != 0});
-      }
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return rows;
-}
-
-std::optional<Row> rowOf(const std::filesystem::path& store, const std::string& peer, const std::string& id) {
-  auto rows = rowsOf(store, peer, id);
-  return rows.empty() ? std::nullopt : std::optional<Row>(rows.front());
-}
 
 // Who a stored message is by, as the figures show it: "sender/group sender", or "none".
 std::string authorOf(const std::filesystem::path& store, const std::string& peer, const std::string& id) {
@@ -191,13 +123,6 @@ std::map<std::string, std::string> bookmarks(const std::string& user, int port) 
   return list;
 }
 
-void enter(RawXmppClient& client, const std::string& room, const std::string& nick) {
-  client.send(
-      fmt::format("<presence to='{}/{}'><x xmlns='http://jabber.org/protocol/muc'>"
-                  "<history maxstanzas='0'/></x></presence>",
-                  roomAddress(room), nick));
-}
-
 // A direct invitation as the app sends one: the standard form, and the group it names.
 void inviteAsTheAppDoes(RawXmppClient& inviter, const std::string& user, const std::string& room,
                         const std::string& subject) {
@@ -206,63 +131,6 @@ void inviteAsTheAppDoes(RawXmppClient& inviter, const std::string& user, const s
                   "<group xmlns='urn:velotrix:chat:group' id='{}' subject='{}'/></message>",
                   user, room, roomAddress(room), room, subject));
 }
-
-// A direct invitation as a standard client sends one: the room's address only.
-void invite(RawXmppClient& inviter, const std::string& user, const std::string& room) {
-  inviter.send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", user,
-                           roomAddress(room)));
-}
-
-// Whether an iq's answer (as text) is a result.
-bool isResult(const std::string& answer) {
-  return answer.find("type=\"result\"") != std::string::npos || answer.find("type='result'") != std::string::npos;
-}
-
-// The owner sets the room's configuration `fields` ("var", value): whether the room took it.
-bool configureRoom(RawXmppClient& owner, const std::string& room,
-                   std::initializer_list<std::pair<const char*, const char*>> fields) {
-  std::string form;
-  for (const auto& [var, value] : fields) {
-    form += fmt::format("<field var='{}'><value>{}</value></field>", var, value);
-  }
-  const std::string answer = answerTo(
-      owner, fmt::format("<iq type='set' to='{}' id='rawask'><query xmlns='http://jabber.org/protocol/muc#owner'>"
-                         "<x xmlns='jabber:x:data' type='submit'><field var='FORM_TYPE'>"
-                         "<value>http://jabber.org/protocol/muc#roomconfig</value></field>{}</x></query></iq>",
-                         roomAddress(room), form));
-  EXPECT_TRUE(isResult(answer)) << answer;
-  return isResult(answer);
-}
-
-// What the room says of itself (disco#info), as `client` asks.
-std::string roomInfo(RawXmppClient& client, const std::string& room) {
-  return answerTo(client, fmt::format("<iq type='get' to='{}' id='rawask'>"
-                                      "<query xmlns='http://jabber.org/protocol/disco#info'/></iq>",
-                                      roomAddress(room)));
-}
-
-// The ids of the messages with a body that reached a client.
-class Heard {
- public:
-  explicit Heard(RawXmppClient& client) : client_(client) {
-    xmpp_handler_add(client_.conn, onMessage, nullptr, "message", nullptr, this);
-  }
-  ~Heard() { xmpp_handler_delete(client_.conn, onMessage); }
-  Heard(const Heard&) = delete;
-  Heard& operator=(const Heard&) = delete;
-  bool contains(const std::string& id) const { return ids_.contains(id); }
-
- private:
-  static int onMessage(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
-    if (const char* id = xmpp_stanza_get_id(stanza); id && xmpp_stanza_get_child_by_name(stanza, "body")) {
-      static_cast<Heard*>(data)->ids_.insert(id);
-    }
-    return 1;
-  }
-
-  RawXmppClient& client_;
-  std::set<std::string> ids_;
-};
 
 // The test's accounts (password "pw"), store and app folder.
 class ChatStrangers : public sdk::test::ChatServerTest {
@@ -346,13 +214,8 @@ TEST(ChatStrangersApp, DISABLED_Run) {
   const char* dir = std::getenv("VRQ_KILL_DIR");
   const char* user = std::getenv("VRQ_KILL_USER");
   if (!dir || !user) { GTEST_SKIP() << "run by the other ChatStrangers cases"; }
-  const std::filesystem::path answers = std::filesystem::path(dir) / "answers";
-  std::filesystem::create_directories(answers);
-  // Written whole before it is told: the test reads it once told.
-  auto answer = [answers](const std::string& tag, const std::string& text) {
-    std::ofstream(answers / tag, std::ios::binary) << text;
-    std::printf("%s\n", tag.c_str());
-    std::fflush(stdout);
+  auto answer = [folder = std::filesystem::path(dir)](const std::string& tag, const std::string& text) {
+    sdk::test::answerAsked(folder, tag, text);
   };
   auto failed = [](const base::Error& error) { return fmt::format("failed: {} {}", error.code, error.text); };
   auto serve = [answer, failed](sdk::ChatClient& client, const std::string& line) {

@@ -22,10 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -195,6 +198,53 @@ inline std::vector<std::string> shownIn(const std::filesystem::path& file, const
   return ids;
 }
 
+// A message row of the app's store.
+struct Row {
+  std::string sender;
+  bool readAcked = false;
+  std::string bodies;       // JSON
+  std::string groupSender;  // what the screens judge a group message's author by
+  bool deliveryAcked = false;
+  int delivery = 0;  // ChatDeliveryState
+};
+
+// The rows of conversation `peer` under message id `id` (one per sender), in the order kept.
+inline std::vector<Row> rowsOf(const std::filesystem::path& store, const std::string& peer, const std::string& id) {
+  std::vector<Row> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT sender, readAcked, bodies, groupSender, deliveryAcked, delivery FROM messages "
+                           "WHERE peer = ? AND id = ? ORDER BY seq",
+                           -1, &stmt, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(stmt, 1, peer.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(stmt, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+      auto text = [stmt](int column) {
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+      };
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        rows.push_back(Row{text(0), sqlite3_column_int(stmt, 1) != 0, text(2), text(3),
+                           sqlite3_column_int(stmt, 4) != 0, sqlite3_column_int(stmt, 5)});
+      }
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+inline std::optional<Row> rowOf(const std::filesystem::path& store, const std::string& peer, const std::string& id) {
+  auto rows = rowsOf(store, peer, id);
+  return rows.empty() ? std::nullopt : std::optional<Row>(rows.front());
+}
+
+inline std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // A new folder of the test's own under the temporary directory (empty on failure).
 inline std::filesystem::path freshFolder(const std::string& stem) {
   std::string pattern = (std::filesystem::temp_directory_path() / (stem + ".XXXXXX")).string();
@@ -212,6 +262,46 @@ inline std::unique_ptr<ChildApp> startChildApp(const std::string& test, const st
   auto app = std::make_unique<ChildApp>(test, more);
   EXPECT_TRUE(app->waitForLine("ready", 30));
   return app;
+}
+
+// The app running `test`, signed in as `user` with its store under `dir`, asked questions:
+// each is a line "VERB TAG ARGS..." to the child, which writes its answer with answerAsked
+// and then says TAG.
+class AskedApp {
+ public:
+  AskedApp(const std::string& test, const std::filesystem::path& dir, const std::string& user, int port)
+      : dir_(dir),
+        child_(test,
+               std::map<std::string, std::string>{
+                   {"VRQ_KILL_DIR", dir.string()}, {"VRQ_KILL_USER", user}, {"VRQ_KILL_PORT", std::to_string(port)}}) {
+    ready_ = child_.waitForLine("ready", 30);  // after gtest's own lines
+  }
+  bool ready() const { return ready_; }
+  // The answer, or nothing when none came within 30 s.
+  std::optional<std::string> ask(const std::string& verb, const std::string& args = {}) {
+    const std::string tag = "a" + std::to_string(++asked_);
+    if (!child_.write(verb + " " + tag + (args.empty() ? "" : " " + args)) || !child_.waitForLine(tag, 30)) {
+      return std::nullopt;
+    }
+    return readFile(dir_ / "answers" / tag);
+  }
+  int quit() { return child_.quit(); }
+  void kill() { child_.kill(); }
+
+ private:
+  std::filesystem::path dir_;
+  ChildApp child_;
+  bool ready_ = false;
+  int asked_ = 0;
+};
+
+// The child's side of AskedApp: the answer to question TAG, written whole under `dir` before
+// TAG is said (the test reads it once told).
+inline void answerAsked(const std::filesystem::path& dir, const std::string& tag, const std::string& text) {
+  std::filesystem::create_directories(dir / "answers");
+  std::ofstream(dir / "answers" / tag, std::ios::binary) << text;
+  std::printf("%s\n", tag.c_str());
+  std::fflush(stdout);
 }
 
 // The app's end when its input closes: the store commits and the connection closes first;

@@ -47,6 +47,56 @@ inline void say(RawXmppClient& member, const std::string& id, const std::string&
                           text, text, extra));
 }
 
+// Enters `room` as `nick`, asking for none of its history.
+inline void enter(RawXmppClient& client, const std::string& room, const std::string& nick) {
+  client.send(
+      fmt::format("<presence to='{}/{}'><x xmlns='http://jabber.org/protocol/muc'>"
+                  "<history maxstanzas='0'/></x></presence>",
+                  roomAddress(room), nick));
+}
+
+// A direct invitation as a standard client sends one: the room's address only.
+inline void invite(RawXmppClient& inviter, const std::string& user, const std::string& room) {
+  inviter.send(fmt::format("<message to='{}@localhost'><x xmlns='jabber:x:conference' jid='{}'/></message>", user,
+                           roomAddress(room)));
+}
+
+// The server's answer to `xml` (an iq whose id is "rawask"), asked again while none came
+// (each wait is short; asking twice changes nothing here), or empty after about 30 s.
+inline std::string answerTo(RawXmppClient& client, const std::string& xml) {
+  std::string answer;
+  for (int i = 0; i < 15 && answer.empty(); ++i) { answer = client.ask(xml); }
+  return answer;
+}
+
+// Whether an iq's answer (as text) is a result.
+inline bool isResult(const std::string& answer) {
+  return answer.find("type=\"result\"") != std::string::npos || answer.find("type='result'") != std::string::npos;
+}
+
+// The owner sets the room's configuration `fields` ("var", value): whether the room took it.
+inline bool configureRoom(RawXmppClient& owner, const std::string& room,
+                          std::initializer_list<std::pair<const char*, const char*>> fields) {
+  std::string form;
+  for (const auto& [var, value] : fields) {
+    form += fmt::format("<field var='{}'><value>{}</value></field>", var, value);
+  }
+  const std::string answer = answerTo(
+      owner, fmt::format("<iq type='set' to='{}' id='rawask'><query xmlns='http://jabber.org/protocol/muc#owner'>"
+                         "<x xmlns='jabber:x:data' type='submit'><field var='FORM_TYPE'>"
+                         "<value>http://jabber.org/protocol/muc#roomconfig</value></field>{}</x></query></iq>",
+                         roomAddress(room), form));
+  EXPECT_TRUE(isResult(answer)) << answer;
+  return isResult(answer);
+}
+
+// What the room says of itself (disco#info), as `client` asks.
+inline std::string roomInfo(RawXmppClient& client, const std::string& room) {
+  return answerTo(client, fmt::format("<iq type='get' to='{}' id='rawask'>"
+                                      "<query xmlns='http://jabber.org/protocol/disco#info'/></iq>",
+                                      roomAddress(room)));
+}
+
 // Whether `done` holds within `seconds` (a guard against a hang, never a wait), the clients'
 // connections served meanwhile.
 inline bool within(double seconds, const std::function<bool()>& done,
@@ -85,6 +135,29 @@ class ChatServerTest : public testing::Test {
 
  private:
   std::string folderStem_;
+};
+
+// The ids of the messages with a body that reached a client.
+class Heard {
+ public:
+  explicit Heard(RawXmppClient& client) : client_(client) {
+    xmpp_handler_add(client_.conn, onMessage, nullptr, "message", nullptr, this);
+  }
+  ~Heard() { xmpp_handler_delete(client_.conn, onMessage); }
+  Heard(const Heard&) = delete;
+  Heard& operator=(const Heard&) = delete;
+  bool contains(const std::string& id) const { return ids_.contains(id); }
+
+ private:
+  static int onMessage(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    if (const char* id = xmpp_stanza_get_id(stanza); id && xmpp_stanza_get_child_by_name(stanza, "body")) {
+      static_cast<Heard*>(data)->ids_.insert(id);
+    }
+    return 1;
+  }
+
+  RawXmppClient& client_;
+  std::set<std::string> ids_;
 };
 
 // Who a client sees in its rooms: the nicknames present now, by room id, and how often each
