@@ -11,6 +11,7 @@
 #include "Platform/sdk/XmppMessageForm.hpp"
 #include "Platform/sdk/XmppOccupants.hpp"
 #include "Platform/sdk/XmppRequests.hpp"
+#include "Platform/sdk/XmppRoomPresence.hpp"
 #include "Platform/sdk/XmppRooms.hpp"
 #include "Platform/sdk/XmppStreamManagement.hpp"
 #include "Platform/sdk/XmppUploads.hpp"
@@ -89,6 +90,7 @@ class XmppBackend : public ChatBackend,
                     private XmppUploads::Link,
                     private XmppInbound::Link,
                     private XmppContacts::Link,
+                    private XmppRoomPresence::Link,
                     private XmppStreamManagement::Link {
  public:
   explicit XmppBackend(XmppServerConfig config) : config_(std::move(config)) {}
@@ -187,7 +189,7 @@ class XmppBackend : public ChatBackend,
       // Unique across devices and runs: a room id met again would be another group's room.
       ChatGroup group{"g" + newChatMessageId(), request.subject, false};
       groups_[group.groupId] = group;
-      joinRoom(group.groupId, [this, group, request, reply](base::Status joined) {
+      roomPresence_.enter(group.groupId, [this, group, request, reply](base::Status joined) {
         if (!joined.ok()) {
           return toMain([reply, joined](XmppBackend&) { reply(joined.error()); });
         }
@@ -308,7 +310,7 @@ class XmppBackend : public ChatBackend,
                    result && std::string(xmpp_stanza_get_type(result) ? xmpp_stanza_get_type(result) : "") == "result";
                if (ok) {
                  rooms_.forget(groupId);
-                 joined_.erase(groupId);
+                 roomPresence_.forget(groupId);
                }
                toMain([reply, ok](XmppBackend&) {
                  reply(ok ? base::Result<base::Ok>(base::Ok{})
@@ -333,10 +335,10 @@ class XmppBackend : public ChatBackend,
       if (roomId.empty() || roomId.find_first_of("@/ '\"<>&") != std::string::npos) {
         return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorInvalidArgument, "not a room id"}); });
       }
-      if (joined_.contains(roomId)) {
+      if (roomPresence_.isIn(roomId)) {
         return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorAlreadyJoined, "already in the room"}); });
       }
-      joinRoom(roomId, [this, roomId, reply](base::Status status) {
+      roomPresence_.enter(roomId, [this, roomId, reply](base::Status status) {
         toMain([reply, roomId, status](XmppBackend&) {
           reply(status.ok() ? base::Result<ChatRoom>(ChatRoom{roomId, {}}) : base::Result<ChatRoom>(status.error()));
         });
@@ -346,7 +348,7 @@ class XmppBackend : public ChatBackend,
 
   void leaveChatRoom(const std::string& roomId, Reply<base::Ok> reply) override {
     post([this, roomId, reply = tracked(std::move(reply))] {
-      leaveRoom(roomId);
+      roomPresence_.leave(roomId);
       toMain([reply](XmppBackend&) { reply(base::Ok{}); });
     });
   }
@@ -373,9 +375,12 @@ class XmppBackend : public ChatBackend,
     sendIq(to, std::move(xml), std::move(done));
   }
   void enterRoom(const std::string& room, std::function<void(base::Status)> done) override {
-    joinRoom(room, std::move(done));
+    roomPresence_.enter(room, std::move(done));
   }
-  bool inRoom(const std::string& room) const override { return joined_.contains(room) || joinWaiting_.contains(room); }
+  bool inRoom(const std::string& room) const override {
+    return roomPresence_.isIn(room) || roomPresence_.isEntering(room);
+  }
+  void leaveRoom(const std::string& room) override { roomPresence_.leave(room); }
   void tellSink(std::function<void(ChatBackendSink&)> event) override { toSink(std::move(event)); }
   xmpp_ctx_t* context() const override { return ctx_; }
   void deliver(std::shared_ptr<ChatMessage> message) override {
@@ -622,8 +627,7 @@ class XmppBackend : public ChatBackend,
         toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); });
       }
     }
-    releaseRoomOutboxes();  // each fails: signed out
-    joined_.clear();
+    roomPresence_.signedOut();
     occupants_.clear();
     rooms_.signedOut();
     contacts_.clear();
@@ -710,9 +714,7 @@ class XmppBackend : public ChatBackend,
                  self.messagesKept({}, std::move(marks));
                });
              });
-      for (const auto& room : std::exchange(joined_, {})) {
-        joinRoom(room, [](base::Status) {});
-      }
+      roomPresence_.connected();
       rooms_.connected();
       if (!signingIn) {
         toSink([](ChatBackendSink& sink) { sink.connectionChanged(ConnectionState::Connected); });
@@ -729,10 +731,7 @@ class XmppBackend : public ChatBackend,
     occupants_.clear();
     rooms_.disconnected();
     for (auto& done : requests_.closeAll()) { done(nullptr); }
-    for (auto& [room, done] : std::exchange(joinWaiting_, {})) {
-      done(base::Error{kChatErrorNetwork, "the connection ended"});
-    }
-    releaseRoomOutboxes();  // to the next connection's outbox
+    roomPresence_.disconnected();  // what waited for an entry goes to the next connection's outbox
     // What the server never acknowledged may not have reached it: sent again on the next
     // connection (a receiver keeps one copy per id), or failed when signed out.
     const bool resend = wanted_ && !(error && error->type == XMPP_SE_CONFLICT);
@@ -823,7 +822,7 @@ class XmppBackend : public ChatBackend,
           } else if (action.kind == ChatAction::Kind::DeclineJoin) {
             rooms_.declineApplication(action.groupId, action.user, action.text);
           } else {
-            leaveRoom(action.groupId);
+            roomPresence_.leave(action.groupId);
             rooms_.forget(action.groupId);
           }
           awaitAction(action, reply);
@@ -889,114 +888,17 @@ class XmppBackend : public ChatBackend,
            });
   }
 
-  // ---- Rooms.
-  void joinRoom(const std::string& room, std::function<void(base::Status)> done) {
-    joinWaiting_[room] = std::move(done);
-    sendXml(rooms_.joinPresence(room, occupants_.nickFor(room)));
-  }
-
-  // Someone else holds our nickname in the room (anyone may take a free one while we are
-  // away): we enter under another, and the group stays ours.
-  bool enterUnderAnotherName(const std::string& room) {
-    auto nick = occupants_.nextNick(room);
-    if (!nick) { return false; }
-    sendXml(rooms_.joinPresence(room, *nick));
-    return true;
-  }
-
-  void leaveRoom(const std::string& room) override {
-    if (joined_.erase(room) == 0) { return; }
-    const std::string nick = occupants_.nickFor(room);
-    occupants_.left(room, /*keepNick=*/false);
-    sendXml(fmt::format("<presence to='{}/{}' type='unavailable'/>", xmppEscape(roomJid(room)), xmppEscape(nick)));
-  }
-
   static int onPresenceStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
-    static_cast<XmppBackend*>(data)->sm_.countIncoming();
-    static_cast<XmppBackend*>(data)->presence(stanza);
-    return 1;
-  }
-
-  void presence(xmpp_stanza_t* stanza) {
+    auto* self = static_cast<XmppBackend*>(data);
+    self->sm_.countIncoming();
     const char* from = xmpp_stanza_get_from(stanza);
-    if (!from) { return; }
-    if (!xmppSameAddress(xmppDomain(from), config_.conference)) { return contacts_.presence(stanza); }
-    const char* typeText = xmpp_stanza_get_type(stanza);
-    const std::string_view type = typeText ? typeText : "";
-    const std::string room = xmppNode(from), nick = xmppResource(from);
-    if (type == "error") { return roomRefused(room, stanza); }
-    xmpp_stanza_t* x = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kXmppMucUserNs);
-    std::set<std::string> codes;
-    for (xmpp_stanza_t* c = x ? xmpp_stanza_get_children(x) : nullptr; c; c = xmpp_stanza_get_next(c)) {
-      const char* name = xmpp_stanza_get_name(c);
-      const char* code = xmpp_stanza_get_attribute(c, "code");
-      if (name && std::string_view(name) == "status" && code) { codes.insert(code); }
+    if (!from) { return 1; }
+    if (xmppSameAddress(xmppDomain(from), self->config_.conference)) {
+      self->roomPresence_.presence(stanza);
+    } else {
+      self->contacts_.presence(stanza);
     }
-    // Only the room's word makes a presence ours: anyone may take our nickname while we are out.
-    if (codes.contains("110") || (joined_.contains(room) && occupants_.isOurs(room, nick))) {
-      if (type == "unavailable") { return leftRoom(room, x && xmpp_stanza_get_child_by_name(x, "destroy"), codes); }
-      return inRoomAs(room, nick, stanza, codes);
-    }
-    // Who is behind the nickname, where the room shows it (the room writes this, not the member).
-    xmpp_stanza_t* item = x ? xmpp_stanza_get_child_by_name(x, "item") : nullptr;
-    const std::string real = xmppBare(item ? xmpp_stanza_get_attribute(item, "jid") : nullptr);
-    switch (occupants_.presence(room, nick, real, XmppOccupants::occupantId(stanza), type != "unavailable",
-                                joined_.contains(room))) {
-      case XmppOccupants::Change::Left:
-        return toSink([room, nick](ChatBackendSink& sink) { sink.roomMemberLeft(ChatRoom{room, {}}, nick); });
-      case XmppOccupants::Change::Joined:
-        return toSink([room, nick](ChatBackendSink& sink) { sink.roomMemberJoined(ChatRoom{room, {}}, nick); });
-      case XmppOccupants::Change::None:
-        return;
-    }
-  }
-
-  // The room refused our presence: under another nickname where ours is taken, else the
-  // entry ends, and what waited for it goes anyway (the server says why it fails).
-  void roomRefused(const std::string& room, xmpp_stanza_t* stanza) {
-    xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(stanza, "error");
-    if (error && xmpp_stanza_get_child_by_name(error, "conflict") && joinWaiting_.contains(room) &&
-        enterUnderAnotherName(room)) {
-      return;
-    }
-    if (auto it = joinWaiting_.find(room); it != joinWaiting_.end()) {
-      auto done = std::move(it->second);
-      joinWaiting_.erase(it);
-      done(base::Error{kChatErrorServer, "the room refused"});
-    }
-    releaseRoomOutbox(room, /*anywhere=*/true);
-  }
-
-  void leftRoom(const std::string& room, bool destroyed, const std::set<std::string>& codes) {
-    joined_.erase(room);
-    occupants_.left(room, /*keepNick=*/true);
-    if (destroyed || groups_.contains(room)) {
-      rooms_.left(room, destroyed, codes.contains("307") || codes.contains("301") || codes.contains("321"));
-    } else if (codes.contains("307")) {
-      toSink([room](ChatBackendSink& sink) { sink.kickedFromRoom(ChatRoom{room, {}}, 1); });
-    }
-  }
-
-  // Our presence is in the room, under `nick`.
-  void inRoomAs(const std::string& room, const std::string& nick, xmpp_stanza_t* stanza,
-                const std::set<std::string>& codes) {
-    joined_.insert(room);
-    occupants_.entered(room, nick, XmppOccupants::occupantId(stanza));
-    xmpp_stanza_t* x = xmpp_stanza_get_child_by_name_and_ns(stanza, "x", kXmppMucUserNs);
-    xmpp_stanza_t* own = x ? xmpp_stanza_get_child_by_name(x, "item") : nullptr;
-    const char* affiliation = own ? xmpp_stanza_get_attribute(own, "affiliation") : nullptr;
-    // A group made by an earlier version hides who its members are: its owner shows them
-    // (status 100 says the room shows them already).
-    if (groups_.contains(room) && affiliation && std::string_view(affiliation) == "owner" && !codes.contains("100")) {
-      sendXml(rooms_.showRealAddresses(room, nextId_++));
-    }
-    rooms_.entered(room);
-    if (auto it = joinWaiting_.find(room); it != joinWaiting_.end()) {
-      auto done = std::move(it->second);
-      joinWaiting_.erase(it);
-      done(base::Ok{});
-    }
-    releaseRoomOutbox(room, /*anywhere=*/false);
+    return 1;
   }
 
   // ---- Messages.
@@ -1021,35 +923,19 @@ class XmppBackend : public ChatBackend,
       return;
     }
     const std::string room = message->to;
-    if (anywhere || message->kind == ChatKind::Single || joined_.contains(room)) { return send(true); }
+    if (anywhere || message->kind == ChatKind::Single || roomPresence_.isIn(room)) { return send(true); }
     // A room takes a message only from an occupant: one sent while we are on our way in
     // (the sign-in's unsent ones go before the bookmarks are read) would be refused and lost.
     auto again = [this, message, receipt, reply](bool anywhere) {
       deliverWhenOnline(message, receipt, reply, anywhere);
     };
-    if (joinWaiting_.contains(room)) { return roomOutbox_[room].push_back(again); }
+    if (roomPresence_.isEntering(room)) { return roomPresence_.waitForEntry(room, again); }
     rooms_.fetch(
         [this, room, again](const base::Result<std::vector<ChatGroup>>&) {
-          if (joinWaiting_.contains(room)) { return roomOutbox_[room].push_back(again); }
-          again(/*anywhere=*/!joined_.contains(room));  // none of ours to enter: the server says
+          if (roomPresence_.isEntering(room)) { return roomPresence_.waitForEntry(room, again); }
+          again(/*anywhere=*/!roomPresence_.isIn(room));  // none of ours to enter: the server says
         },
         /*online=*/true);
-  }
-
-  // The messages that waited for our entry to the room go: in, or refused (`anywhere`: the
-  // server says why), or, with the connection gone, on the next.
-  void releaseRoomOutbox(const std::string& room, bool anywhere) {
-    auto waiting = roomOutbox_.extract(room);
-    if (waiting.empty()) { return; }
-    for (auto& again : waiting.mapped()) { again(anywhere); }
-  }
-  // The connection or the session ended: what waited for an entry waits for the next
-  // connection, or fails when signed out.
-  void releaseRoomOutboxes() {
-    while (!roomOutbox_.empty()) {
-      const std::string room = roomOutbox_.begin()->first;
-      releaseRoomOutbox(room, /*anywhere=*/false);
-    }
   }
 
   static int onMessageStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
@@ -1133,11 +1019,8 @@ class XmppBackend : public ChatBackend,
   std::vector<std::shared_ptr<ChatMessage>> offline_;
   std::vector<std::function<void(bool online)>> outbox_;
   XmppRequests requests_;
-  std::map<std::string, std::function<void(base::Status)>> joinWaiting_;
-  // By room: messages waiting for our entry on this connection (see deliverWhenOnline).
-  std::map<std::string, std::vector<std::function<void(bool anywhere)>>> roomOutbox_;
-  std::set<std::string> joined_;
   XmppOccupants occupants_{config_.domain, config_.conference};
+  XmppRoomPresence roomPresence_{*this, rooms_, occupants_, config_.conference};
   XmppInbound inbound_{*this, rooms_, occupants_, form_, config_.domain, config_.conference};
   XmppContacts contacts_{*this, config_.domain};
   std::map<std::string, std::string> sentSingles_;  // one-to-one messages sent: id → peer
