@@ -515,22 +515,10 @@ class XmppBackend : public ChatBackend,
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     xmppLoopOwner = this;
     XmppMemory memory;  // outlives the context: given back after it
-    ctx_ = xmpp_ctx_new(memory.table(), nullptr);
-    conn_ = xmpp_conn_new(ctx_);
-    xmpp_conn_set_flags(conn_, XMPP_CONN_FLAG_DISABLE_TLS | XMPP_CONN_FLAG_DISABLE_SM);
-    xmpp_conn_set_sockopt_callback(conn_, xmppNoDelay);
-    xmpp_handler_add(conn_, &XmppBackend::onMessageStanza, nullptr, "message", nullptr, this);
-    xmpp_handler_add(conn_, &XmppBackend::onPresenceStanza, nullptr, "presence", nullptr, this);
-    xmpp_handler_add(conn_, &XmppBackend::onIqStanza, nullptr, "iq", nullptr, this);
-    xmpp_handler_add(conn_, &XmppBackend::onSmElement, kXmppSmNs, nullptr, nullptr, this);
+    openLibrary(memory);
     bool socketReady = false;
     while (!stop_) {
-      std::deque<Task> tasks;
-      {
-        std::lock_guard lock(mutex_);
-        tasks.swap(tasks_);
-      }
-      for (auto& task : tasks) { task(); }
+      runTasks();
       sm_.settle();
       auto now = std::chrono::steady_clock::now();
       if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(); }
@@ -555,14 +543,7 @@ class XmppBackend : public ChatBackend,
     }
     // What the app said it kept before it closed counts: the server need not hand it out
     // again.
-    {
-      std::deque<Task> tasks;
-      {
-        std::lock_guard lock(mutex_);
-        tasks.swap(tasks_);
-      }
-      for (auto& task : tasks) { task(); }
-    }
+    runTasks();
     if (phase_ != Phase::Idle) {
       sm_.settle();
       if (phase_ == Phase::Online) { sm_.closingAnswer(); }
@@ -573,6 +554,28 @@ class XmppBackend : public ChatBackend,
     flushToMain();
     xmpp_conn_release(conn_);
     xmpp_ctx_free(ctx_);
+  }
+
+  // The library's context and the one connection, each stanza routed to its reader.
+  void openLibrary(XmppMemory& memory) {
+    ctx_ = xmpp_ctx_new(memory.table(), nullptr);
+    conn_ = xmpp_conn_new(ctx_);
+    xmpp_conn_set_flags(conn_, XMPP_CONN_FLAG_DISABLE_TLS | XMPP_CONN_FLAG_DISABLE_SM);
+    xmpp_conn_set_sockopt_callback(conn_, xmppNoDelay);
+    xmpp_handler_add(conn_, &XmppBackend::onMessageStanza, nullptr, "message", nullptr, this);
+    xmpp_handler_add(conn_, &XmppBackend::onPresenceStanza, nullptr, "presence", nullptr, this);
+    xmpp_handler_add(conn_, &XmppBackend::onIqStanza, nullptr, "iq", nullptr, this);
+    xmpp_handler_add(conn_, &XmppBackend::onSmElement, kXmppSmNs, nullptr, nullptr, this);
+  }
+
+  // Every task posted before this pass.
+  void runTasks() {
+    std::deque<Task> tasks;
+    {
+      std::lock_guard lock(mutex_);
+      tasks.swap(tasks_);
+    }
+    for (auto& task : tasks) { task(); }
   }
 
   // `waitForServer`: a sign-in of its own (the app's launch) keeps trying while the server
@@ -678,51 +681,59 @@ class XmppBackend : public ChatBackend,
   }
 
   void connectionEvent(xmpp_conn_event_t event, xmpp_stream_error_t* error) {
-    if (event == XMPP_CONN_CONNECT) {
-      phase_ = Phase::Online;
-      ++connections_;
-      backoff_ = 0.25;
-      if (!wanted_) {  // signed out while connecting
-        xmpp_disconnect(conn_);
-        return;
-      }
-      sm_.enable();
-      // The roster first: subscription answers reach only sessions that asked for it, and
-      // the requests the server hands out again are told from answers by it.
-      sendIq({}, "<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>",
-             [this](xmpp_stanza_t* result) { contacts_.rosterLoaded(result); });
-      askServerTime();
-      sendXml("<presence/>");
-      collectingOffline_ = true;
-      // The server answers the ping after it has pushed what it kept offline. A connection
-      // that ends first still hands over what arrived: the server has let go of it. A
-      // sign-in ends with the answer, not before: until the server has taken the presence,
-      // what a peer sends goes to offline storage, so the account is not reachable yet.
-      const bool signingIn = signInReply_ != nullptr;
-      sendIq(config_.domain,
-             "<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
-             [this](xmpp_stanza_t* answer) {
-               collectingOffline_ = false;
-               if (auto reply = answer ? std::exchange(signInReply_, nullptr) : nullptr) {
-                 toMain([reply, session = ChatSession{user_, password_}](XmppBackend&) { reply(session); });
-               }
-               if (!answer && offline_.empty()) { return; }
-               toMain([batch = std::exchange(offline_, {})](XmppBackend& self) {
-                 if (auto sink = self.sink_.lock()) { return sink->offlineMessagesReceived(batch); }
-                 std::vector<std::uint64_t> marks;
-                 for (const auto& message : batch) { marks.push_back(message->wireMark); }
-                 self.messagesKept({}, std::move(marks));
-               });
-             });
-      roomPresence_.connected();
-      rooms_.connected();
-      if (!signingIn) {
-        toSink([](ChatBackendSink& sink) { sink.connectionChanged(ConnectionState::Connected); });
-      }
-      for (auto& job : std::exchange(outbox_, {})) { job(true); }
+    if (event == XMPP_CONN_CONNECT) { return connected(); }
+    if (event == XMPP_CONN_DISCONNECT || event == XMPP_CONN_FAIL) { return connectionEnded(error); }
+  }
+
+  void connected() {
+    phase_ = Phase::Online;
+    ++connections_;
+    backoff_ = 0.25;
+    if (!wanted_) {  // signed out while connecting
+      xmpp_disconnect(conn_);
       return;
     }
-    if (event != XMPP_CONN_DISCONNECT && event != XMPP_CONN_FAIL) { return; }
+    sm_.enable();
+    // The roster first: subscription answers reach only sessions that asked for it, and
+    // the requests the server hands out again are told from answers by it.
+    sendIq({}, "<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>",
+           [this](xmpp_stanza_t* result) { contacts_.rosterLoaded(result); });
+    askServerTime();
+    sendXml("<presence/>");
+    const bool signingIn = signInReply_ != nullptr;
+    collectOffline();
+    roomPresence_.connected();
+    rooms_.connected();
+    if (!signingIn) {
+      toSink([](ChatBackendSink& sink) { sink.connectionChanged(ConnectionState::Connected); });
+    }
+    for (auto& job : std::exchange(outbox_, {})) { job(true); }
+  }
+
+  // The server answers the ping after it has pushed what it kept offline. A connection
+  // that ends first still hands over what arrived: the server has let go of it. A
+  // sign-in ends with the answer, not before: until the server has taken the presence,
+  // what a peer sends goes to offline storage, so the account is not reachable yet.
+  void collectOffline() {
+    collectingOffline_ = true;
+    sendIq(config_.domain,
+           "<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
+           [this](xmpp_stanza_t* answer) {
+             collectingOffline_ = false;
+             if (auto reply = answer ? std::exchange(signInReply_, nullptr) : nullptr) {
+               toMain([reply, session = ChatSession{user_, password_}](XmppBackend&) { reply(session); });
+             }
+             if (!answer && offline_.empty()) { return; }
+             toMain([batch = std::exchange(offline_, {})](XmppBackend& self) {
+               if (auto sink = self.sink_.lock()) { return sink->offlineMessagesReceived(batch); }
+               std::vector<std::uint64_t> marks;
+               for (const auto& message : batch) { marks.push_back(message->wireMark); }
+               self.messagesKept({}, std::move(marks));
+             });
+           });
+  }
+
+  void connectionEnded(xmpp_stream_error_t* error) {
     bool wasOnline = phase_ == Phase::Online;
     phase_ = Phase::Idle;
     out_.clear();  // written for the connection that ended
@@ -734,17 +745,9 @@ class XmppBackend : public ChatBackend,
     roomPresence_.disconnected();  // what waited for an entry goes to the next connection's outbox
     // What the server never acknowledged may not have reached it: sent again on the next
     // connection (a receiver keeps one copy per id), or failed when signed out.
-    const bool resend = wanted_ && !(error && error->type == XMPP_SE_CONFLICT);
-    sm_.cut(resend);
-    if (error && error->type == XMPP_SE_CONFLICT) {
-      wanted_ = false;
-      for (auto& job : std::exchange(outbox_, {})) { job(false); }
-      if (auto reply = std::exchange(signInReply_, nullptr)) {
-        toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed in elsewhere"}); });
-      }
-      toSink([](ChatBackendSink& sink) { sink.loggedInElsewhere(); });
-      return;
-    }
+    const bool elsewhere = error && error->type == XMPP_SE_CONFLICT;
+    sm_.cut(wanted_ && !elsewhere);
+    if (elsewhere) { return signedInElsewhere(); }
     if (auto reply = std::exchange(signInReply_, nullptr)) {
       if (!wanted_) {  // signed out before the sign-in ended
         return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); });
@@ -760,6 +763,15 @@ class XmppBackend : public ChatBackend,
       toSink([](ChatBackendSink& sink) { sink.connectionChanged(ConnectionState::Disconnected); });
     }
     scheduleReconnect();
+  }
+
+  void signedInElsewhere() {
+    wanted_ = false;
+    for (auto& job : std::exchange(outbox_, {})) { job(false); }
+    if (auto reply = std::exchange(signInReply_, nullptr)) {
+      toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed in elsewhere"}); });
+    }
+    toSink([](ChatBackendSink& sink) { sink.loggedInElsewhere(); });
   }
 
   // `xml` is written by this file with every value escaped, so it goes out as it is:
