@@ -10,6 +10,7 @@
 #include "Platform/sdk/XmppMemory.hpp"
 #include "Platform/sdk/XmppMessageForm.hpp"
 #include "Platform/sdk/XmppOccupants.hpp"
+#include "Platform/sdk/XmppOutbox.hpp"
 #include "Platform/sdk/XmppRequests.hpp"
 #include "Platform/sdk/XmppRoomPresence.hpp"
 #include "Platform/sdk/XmppRooms.hpp"
@@ -91,6 +92,7 @@ class XmppBackend : public ChatBackend,
                     private XmppInbound::Link,
                     private XmppContacts::Link,
                     private XmppRoomPresence::Link,
+                    private XmppOutbox::Link,
                     private XmppStreamManagement::Link {
  public:
   explicit XmppBackend(XmppServerConfig config) : config_(std::move(config)) {}
@@ -216,47 +218,10 @@ class XmppBackend : public ChatBackend,
     auto copy = std::make_shared<ChatMessage>(message);
     copy->store.reset();
     post([this, copy, reply = tracked(std::move(reply))] {
-      if (!wanted_) {
-        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
-      }
-      // One message at a time, so that uploads never reorder what the user sent.
-      sendQueue_.push_back([this, copy, reply] {
-        if (!wanted_) {
-          toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); });
-          sending_ = false;
-          return;
-        }
-        auto receipt = std::make_shared<ChatSendReceipt>();
-        receipt->timestamp = copy->timestamp;
-        sendingMessage_ = copy.get();
-        auto answer = [this, reply, sent = copy.get()](base::Result<ChatSendReceipt> result) {
-          toMain([reply, result](XmppBackend&) { reply(result); });
-          sendWritten(sent);  // a failure before the write
-        };
-        uploads_.upload(copy, receipt, [this, copy, receipt, answer](base::Status uploaded) {
-          if (!uploaded.ok()) { return answer(uploaded.error()); }
-          deliverWhenOnline(copy, receipt, answer);
-        });
+      outbox_.send(copy, [this, reply](base::Result<ChatSendReceipt> result) {
+        toMain([reply, result](XmppBackend&) { reply(result); });
       });
-      sendNext();
     });
-  }
-
-  // The next message may go once this one is on the wire; its acknowledgement comes later
-  // and holds nothing up.
-  void sendWritten(const ChatMessage* message) {
-    if (!sending_ || sendingMessage_ != message) { return; }
-    sending_ = false;
-    sendingMessage_ = nullptr;
-    sendNext();
-  }
-
-  void sendNext() {
-    if (sending_ || sendQueue_.empty()) { return; }
-    sending_ = true;
-    auto job = std::move(sendQueue_.front());
-    sendQueue_.pop_front();
-    job();
   }
 
   base::Status sendReadAck(const ChatMessage& message) override {
@@ -406,7 +371,7 @@ class XmppBackend : public ChatBackend,
   // ---- XmppUploads::Link, loop thread (sendRequest and context as above).
   void whenOnline(std::function<void(bool online)> job) override {
     if (phase_ == Phase::Online) { return job(true); }
-    outbox_.push_back(std::move(job));
+    whenOnline_.push_back(std::move(job));
   }
   std::optional<std::uint64_t> connection() const override {
     return phase_ == Phase::Online ? std::optional(connections_) : std::nullopt;
@@ -426,7 +391,7 @@ class XmppBackend : public ChatBackend,
   bool online() const override { return phase_ == Phase::Online; }
   void sendAgain(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
                  Reply<ChatSendReceipt> reply) override {
-    deliverWhenOnline(std::move(message), std::move(receipt), std::move(reply));
+    outbox_.sendWhenOnline(std::move(message), std::move(receipt), std::move(reply));
   }
   void settled(const std::vector<std::uint64_t>& kept, const std::vector<std::uint64_t>& dropped) override {
     rooms_.settled(kept, dropped);
@@ -634,9 +599,9 @@ class XmppBackend : public ChatBackend,
     occupants_.clear();
     rooms_.signedOut();
     contacts_.clear();
-    for (auto& job : std::exchange(outbox_, {})) { job(false); }
+    for (auto& job : std::exchange(whenOnline_, {})) { job(false); }
     sm_.signedOut();
-    while (!sendQueue_.empty()) { sendNext(); }  // each fails at once: not signed in
+    outbox_.signedOut();
     if (was && phase_ != Phase::Idle) {
       if (phase_ == Phase::Online) {
         sm_.settle();
@@ -707,7 +672,7 @@ class XmppBackend : public ChatBackend,
     if (!signingIn) {
       toSink([](ChatBackendSink& sink) { sink.connectionChanged(ConnectionState::Connected); });
     }
-    for (auto& job : std::exchange(outbox_, {})) { job(true); }
+    for (auto& job : std::exchange(whenOnline_, {})) { job(true); }
   }
 
   // The server answers the ping after it has pushed what it kept offline. A connection
@@ -767,7 +732,7 @@ class XmppBackend : public ChatBackend,
 
   void signedInElsewhere() {
     wanted_ = false;
-    for (auto& job : std::exchange(outbox_, {})) { job(false); }
+    for (auto& job : std::exchange(whenOnline_, {})) { job(false); }
     if (auto reply = std::exchange(signInReply_, nullptr)) {
       toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed in elsewhere"}); });
     }
@@ -819,7 +784,7 @@ class XmppBackend : public ChatBackend,
       return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
     }
     if (phase_ != Phase::Online) {
-      outbox_.push_back([this, action, reply](bool) { performWhenOnline(action, reply); });
+      whenOnline_.push_back([this, action, reply](bool) { performWhenOnline(action, reply); });
       return;
     }
     if (contacts_.perform(action)) { return awaitAction(action, reply); }
@@ -913,43 +878,6 @@ class XmppBackend : public ChatBackend,
     return 1;
   }
 
-  // ---- Messages.
-  // `anywhere`: a room's message goes even while we are not in the room (the server then
-  // says what it makes of it).
-  void deliverWhenOnline(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
-                         Reply<ChatSendReceipt> reply, bool anywhere = false) {
-    auto send = [this, message, receipt, reply](bool online) {
-      if (!online) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
-      std::string xml = form_.stanza(*message);
-      sendXml(xml);
-      if (message->kind == ChatKind::Single) { sentSingles_[message->messageId] = message->to; }
-      sm_.awaitAck(message, receipt, reply, std::move(xml), std::chrono::steady_clock::now());
-      sendWritten(message.get());
-    };
-    if (!wanted_) { return send(false); }
-    if (phase_ != Phase::Online) {  // waits for the connection; the sender sees state 1 until then
-      outbox_.push_back([this, message, receipt, reply, send](bool online) {
-        if (!online) { return send(false); }
-        deliverWhenOnline(message, receipt, reply);
-      });
-      return;
-    }
-    const std::string room = message->to;
-    if (anywhere || message->kind == ChatKind::Single || roomPresence_.isIn(room)) { return send(true); }
-    // A room takes a message only from an occupant: one sent while we are on our way in
-    // (the sign-in's unsent ones go before the bookmarks are read) would be refused and lost.
-    auto again = [this, message, receipt, reply](bool anywhere) {
-      deliverWhenOnline(message, receipt, reply, anywhere);
-    };
-    if (roomPresence_.isEntering(room)) { return roomPresence_.waitForEntry(room, again); }
-    rooms_.fetch(
-        [this, room, again](const base::Result<std::vector<ChatGroup>>&) {
-          if (roomPresence_.isEntering(room)) { return roomPresence_.waitForEntry(room, again); }
-          again(/*anywhere=*/!roomPresence_.isIn(room));  // none of ours to enter: the server says
-        },
-        /*online=*/true);
-  }
-
   static int onMessageStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
     static_cast<XmppBackend*>(data)->sm_.countIncoming();
     static_cast<XmppBackend*>(data)->message(stanza);
@@ -978,11 +906,8 @@ class XmppBackend : public ChatBackend,
   // One of ours came back as an error: a send ends only by an error from where it went.
   void bounced(const std::string& id, const std::string& from) {
     sm_.refused(id, from.c_str());
-    if (auto sent = sentSingles_.find(id);
-        sent != sentSingles_.end() && xmppSameAddress(xmppBare(from.c_str()), userJid(sent->second))) {
-      std::string peer = sent->second;
-      sentSingles_.erase(sent);
-      toSinkKept([id, peer](ChatBackendSink& sink) {
+    if (auto peer = outbox_.bounced(id, from)) {
+      toSinkKept([id, peer = *peer](ChatBackendSink& sink) {
         sink.deliveryAcked(id, peer, base::Error{kChatErrorServer, "the server could not deliver it"});
       });
     }
@@ -990,9 +915,7 @@ class XmppBackend : public ChatBackend,
 
   void received(const std::string& id, const std::string& peer) {
     sm_.receiptCame(id, peer);
-    if (auto sent = sentSingles_.find(id); sent != sentSingles_.end() && sent->second == peer) {
-      sentSingles_.erase(sent);
-    }
+    outbox_.received(id, peer);
     toSinkKept([id, peer](ChatBackendSink& sink) { sink.deliveryAcked(id, peer, base::Ok{}); });
   }
 
@@ -1029,17 +952,14 @@ class XmppBackend : public ChatBackend,
   double backoff_ = 0.25;
   bool collectingOffline_ = false;
   std::vector<std::shared_ptr<ChatMessage>> offline_;
-  std::vector<std::function<void(bool online)>> outbox_;
+  std::vector<std::function<void(bool online)>> whenOnline_;  // jobs waiting for the connection
   XmppRequests requests_;
   XmppOccupants occupants_{config_.domain, config_.conference};
   XmppRoomPresence roomPresence_{*this, rooms_, occupants_, config_.conference};
   XmppInbound inbound_{*this, rooms_, occupants_, form_, config_.domain, config_.conference};
   XmppContacts contacts_{*this, config_.domain};
-  std::map<std::string, std::string> sentSingles_;  // one-to-one messages sent: id → peer
   XmppStreamManagement sm_{*this, config_.domain, config_.conference};
-  std::deque<std::function<void()>> sendQueue_;
-  bool sending_ = false;
-  const ChatMessage* sendingMessage_ = nullptr;  // compared only: the queue's message in progress
+  XmppOutbox outbox_{*this, uploads_, form_, sm_, rooms_, roomPresence_, config_.domain};
   std::uint64_t nextId_ = 1;
   std::uint64_t connections_ = 0;  // connections made so far
   std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
