@@ -161,40 +161,28 @@ class XmppBackend : public ChatBackend,
     post([this, reply = tracked(std::move(reply))] {
       bool was = wanted_;
       endSession();
-      toMain([reply, was](XmppBackend&) {
-        reply(was ? base::Result<base::Ok>(base::Ok{})
-                  : base::Result<base::Ok>(base::Error{kChatErrorNotLoggedIn, "not signed in"}));
-      });
+      replyWith(reply, was ? base::Result<base::Ok>(base::Ok{}) : notSignedIn());
     });
   }
   void bindDeviceToken(const std::string&, Reply<base::Ok> reply) override {
     // No push service on this server: the token has nowhere to go, which is not an error.
     post([this, reply = tracked(std::move(reply))] {
       bool on = wanted_;
-      toMain([reply, on](XmppBackend&) {
-        reply(on ? base::Result<base::Ok>(base::Ok{})
-                 : base::Result<base::Ok>(base::Error{kChatErrorNotLoggedIn, "not signed in"}));
-      });
+      replyWith(reply, on ? base::Result<base::Ok>(base::Ok{}) : notSignedIn());
     });
   }
 
   void createGroup(const ChatGroupRequest& request, Reply<ChatGroup> reply) override {
     post([this, request, reply = tracked(std::move(reply))] {
-      if (!wanted_) {
-        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
-      }
+      if (!wanted_) { return replyWith(reply, notSignedIn()); }
       if (request.subject.empty()) {
-        return toMain([reply](XmppBackend&) {
-          reply(base::Error{kChatErrorInvalidArgument, "a group needs a subject"});
-        });
+        return replyWith(reply, base::Error{kChatErrorInvalidArgument, "a group needs a subject"});
       }
       // Unique across devices and runs: a room id met again would be another group's room.
       ChatGroup group{"g" + newChatMessageId(), request.subject, false};
       groups_[group.groupId] = group;
       roomPresence_.enter(group.groupId, [this, group, request, reply](base::Status joined) {
-        if (!joined.ok()) {
-          return toMain([reply, joined](XmppBackend&) { reply(joined.error()); });
-        }
+        if (!joined.ok()) { return replyWith(reply, joined.error()); }
         sendXml(rooms_.groupConfig(group.groupId, group.subject, nextId_++));
         rooms_.remember(group);
         for (const auto& invitee : request.invitees) {
@@ -205,10 +193,8 @@ class XmppBackend : public ChatBackend,
         sendIq(config_.domain,
                "<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
                [this, reply, group](xmpp_stanza_t* answer) {
-                 if (!answer) {
-                   return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNetwork, "connection lost"}); });
-                 }
-                 toMain([reply, group](XmppBackend&) { reply(group); });
+                 if (!answer) { return replyWith(reply, base::Error{kChatErrorNetwork, "connection lost"}); }
+                 replyWith(reply, group);
                });
       });
     });
@@ -218,9 +204,7 @@ class XmppBackend : public ChatBackend,
     auto copy = std::make_shared<ChatMessage>(message);
     copy->store.reset();
     post([this, copy, reply = tracked(std::move(reply))] {
-      outbox_.send(copy, [this, reply](base::Result<ChatSendReceipt> result) {
-        toMain([reply, result](XmppBackend&) { reply(result); });
-      });
+      outbox_.send(copy, [this, reply](base::Result<ChatSendReceipt> result) { replyWith(reply, result); });
     });
   }
 
@@ -253,14 +237,9 @@ class XmppBackend : public ChatBackend,
 
   void fetchMyGroups(Reply<std::vector<ChatGroup>> reply) override {
     post([this, reply = tracked(std::move(reply))] {
-      if (!wanted_) {
-        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
-      }
-      rooms_.fetch(
-          [this, reply](base::Result<std::vector<ChatGroup>> list) {
-            toMain([reply, list](XmppBackend&) { reply(list); });
-          },
-          phase_ == Phase::Online);
+      if (!wanted_) { return replyWith(reply, notSignedIn()); }
+      rooms_.fetch([this, reply](base::Result<std::vector<ChatGroup>> list) { replyWith(reply, list); },
+                   phase_ == Phase::Online);
     });
   }
 
@@ -277,10 +256,8 @@ class XmppBackend : public ChatBackend,
                  rooms_.forget(groupId);
                  roomPresence_.forget(groupId);
                }
-               toMain([reply, ok](XmppBackend&) {
-                 reply(ok ? base::Result<base::Ok>(base::Ok{})
-                          : base::Result<base::Ok>(base::Error{kChatErrorServer, "the server refused"}));
-               });
+               replyWith(reply,
+                         ok ? base::Result<base::Ok>(base::Ok{}) : base::Error{kChatErrorServer, "the server refused"});
              });
     });
   }
@@ -294,19 +271,15 @@ class XmppBackend : public ChatBackend,
 
   void joinChatRoom(const std::string& roomId, Reply<ChatRoom> reply) override {
     post([this, roomId, reply = tracked(std::move(reply))] {
-      if (!wanted_) {
-        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
-      }
+      if (!wanted_) { return replyWith(reply, notSignedIn()); }
       if (roomId.empty() || roomId.find_first_of("@/ '\"<>&") != std::string::npos) {
-        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorInvalidArgument, "not a room id"}); });
+        return replyWith(reply, base::Error{kChatErrorInvalidArgument, "not a room id"});
       }
       if (roomPresence_.isIn(roomId)) {
-        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorAlreadyJoined, "already in the room"}); });
+        return replyWith(reply, base::Error{kChatErrorAlreadyJoined, "already in the room"});
       }
       roomPresence_.enter(roomId, [this, roomId, reply](base::Status status) {
-        toMain([reply, roomId, status](XmppBackend&) {
-          reply(status.ok() ? base::Result<ChatRoom>(ChatRoom{roomId, {}}) : base::Result<ChatRoom>(status.error()));
-        });
+        replyWith(reply, status.ok() ? base::Result<ChatRoom>(ChatRoom{roomId, {}}) : status.error());
       });
     });
   }
@@ -314,20 +287,18 @@ class XmppBackend : public ChatBackend,
   void leaveChatRoom(const std::string& roomId, Reply<base::Ok> reply) override {
     post([this, roomId, reply = tracked(std::move(reply))] {
       roomPresence_.leave(roomId);
-      toMain([reply](XmppBackend&) { reply(base::Ok{}); });
+      replyWith(reply, base::Ok{});
     });
   }
 
   void fetchContacts(Reply<std::vector<ChatBuddy>> reply) override {
     post([this, reply = tracked(std::move(reply))] {
-      sendIq({}, "<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>",
-             [this, reply](xmpp_stanza_t* result) {
-               auto list = XmppContacts::roster(result);
-               toMain([reply, list](XmppBackend&) {
-                 reply(list ? base::Result<std::vector<ChatBuddy>>(*list)
-                            : base::Result<std::vector<ChatBuddy>>(base::Error{kChatErrorNetwork, "no roster"}));
-               });
-             });
+      sendIq(
+          {}, "<iq type='get' id='{id}'><query xmlns='jabber:iq:roster'/></iq>", [this, reply](xmpp_stanza_t* result) {
+            auto list = XmppContacts::roster(result);
+            replyWith(reply,
+                      list ? base::Result<std::vector<ChatBuddy>>(*list) : base::Error{kChatErrorNetwork, "no roster"});
+          });
     });
   }
 
@@ -448,6 +419,12 @@ class XmppBackend : public ChatBackend,
     });
     forMain_.clear();
   }
+  // `reply` hears `result` there.
+  template <class T, class R>
+  void replyWith(const Reply<T>& reply, R&& result) {
+    toMain([reply, result = base::Result<T>(std::forward<R>(result))](XmppBackend&) { reply(result); });
+  }
+  static base::Error notSignedIn() { return base::Error{kChatErrorNotLoggedIn, "not signed in"}; }
   template <class F>
   void toSink(F f) {
     toMain([f = std::move(f)](XmppBackend& self) mutable {
@@ -548,15 +525,11 @@ class XmppBackend : public ChatBackend,
   // the user asked for hears at once that the server is away.
   void beginSession(const std::string& username, const std::string& password, Reply<ChatSession> reply,
                     bool waitForServer) {
-    if (signInReply_) {
-      return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorBusy, "a sign-in is under way"}); });
-    }
+    if (signInReply_) { return replyWith(reply, base::Error{kChatErrorBusy, "a sign-in is under way"}); }
     const bool away = !xmppReachable(config_.host, config_.port);
-    if (away && !waitForServer) {
-      return toMain([reply](XmppBackend&) { reply(serverAway()); });
-    }
+    if (away && !waitForServer) { return replyWith(reply, serverAway()); }
     if (username.empty() || username.find_first_of("@/ ") != std::string::npos) {
-      return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorAuthentication, "no such user"}); });
+      return replyWith(reply, base::Error{kChatErrorAuthentication, "no such user"});
     }
     endSession();
     user_ = username;
@@ -592,7 +565,7 @@ class XmppBackend : public ChatBackend,
     wanted_ = false;
     if (phase_ == Phase::Idle) {  // a sign-in waiting for the server; one connecting hears it at the end
       if (auto reply = std::exchange(signInReply_, nullptr)) {
-        toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); });
+        replyWith(reply, base::Error{kChatErrorNotLoggedIn, "signed out"});
       }
     }
     roomPresence_.signedOut();
@@ -686,7 +659,7 @@ class XmppBackend : public ChatBackend,
            [this](xmpp_stanza_t* answer) {
              collectingOffline_ = false;
              if (auto reply = answer ? std::exchange(signInReply_, nullptr) : nullptr) {
-               toMain([reply, session = ChatSession{user_, password_}](XmppBackend&) { reply(session); });
+               replyWith(reply, ChatSession{user_, password_});
              }
              if (!answer && offline_.empty()) { return; }
              toMain([batch = std::exchange(offline_, {})](XmppBackend& self) {
@@ -715,11 +688,11 @@ class XmppBackend : public ChatBackend,
     if (elsewhere) { return signedInElsewhere(); }
     if (auto reply = std::exchange(signInReply_, nullptr)) {
       if (!wanted_) {  // signed out before the sign-in ended
-        return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); });
+        return replyWith(reply, base::Error{kChatErrorNotLoggedIn, "signed out"});
       }
       if (auto ends = wasOnline ? std::nullopt : signInEnds()) {
         endSession();
-        return toMain([reply, error = *ends](XmppBackend&) { reply(error); });
+        return replyWith(reply, *ends);
       }
       signInReply_ = reply;
     }
@@ -734,7 +707,7 @@ class XmppBackend : public ChatBackend,
     wanted_ = false;
     for (auto& job : std::exchange(whenOnline_, {})) { job(false); }
     if (auto reply = std::exchange(signInReply_, nullptr)) {
-      toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "signed in elsewhere"}); });
+      replyWith(reply, base::Error{kChatErrorNotLoggedIn, "signed in elsewhere"});
     }
     toSink([](ChatBackendSink& sink) { sink.loggedInElsewhere(); });
   }
@@ -780,9 +753,7 @@ class XmppBackend : public ChatBackend,
   // read the bookmarks, so that a group of ours is known as ours), and answered once the
   // server has counted them; a connection that ends first sends them again on the next.
   void performWhenOnline(const ChatAction& action, const Reply<base::Ok>& reply) {
-    if (!wanted_) {
-      return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotLoggedIn, "not signed in"}); });
-    }
+    if (!wanted_) { return replyWith(reply, notSignedIn()); }
     if (phase_ != Phase::Online) {
       whenOnline_.push_back([this, action, reply](bool) { performWhenOnline(action, reply); });
       return;
@@ -792,7 +763,7 @@ class XmppBackend : public ChatBackend,
         [this, action, reply](const base::Result<std::vector<ChatGroup>>& listed) {
           if (!wanted_ || phase_ != Phase::Online || !listed.ok()) { return performWhenOnline(action, reply); }
           if (!groups_.contains(action.groupId)) {
-            return toMain([reply](XmppBackend&) { reply(base::Error{kChatErrorNotFound, "not a group of ours"}); });
+            return replyWith(reply, base::Error{kChatErrorNotFound, "not a group of ours"});
           }
           if (action.kind == ChatAction::Kind::AcceptJoin) {
             rooms_.acceptApplication(action.groupId, action.user);
@@ -811,7 +782,7 @@ class XmppBackend : public ChatBackend,
   void awaitAction(const ChatAction& action, const Reply<base::Ok>& reply) {
     sm_.awaitAction([this, action, reply](bool counted) {
       if (!counted) { return performWhenOnline(action, reply); }
-      toMain([reply](XmppBackend&) { reply(base::Ok{}); });
+      replyWith(reply, base::Ok{});
     });
   }
 
