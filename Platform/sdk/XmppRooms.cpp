@@ -300,7 +300,9 @@ void XmppRooms::connected() {
   legacyRead_ = false;
   legacyList_.clear();
   pending_ = 1;  // the list itself
-  for (const auto& [room, name] : std::exchange(invitedAway_, {})) { honourInvitation(room, name); }
+  for (const auto& [room, name] : std::exchange(invitedAway_, {})) {
+    honourInvitation(room, name, /*pointIsItsOwn=*/false);
+  }
   link_.sendRequest({},
                     fmt::format("<iq type='get' id='{{id}}'><pubsub xmlns='{}'><items node='{}'/></pubsub></iq>",
                                 kPubsubNs, kBookmarksNs),
@@ -737,14 +739,15 @@ bool XmppRooms::message(xmpp_stanza_t* stanza, bool keptOffline) {
     const std::int64_t now = serverNowMs();
     const char* stamp = keptOffline ? xmppStampBy(stanza, domain_) : nullptr;
     auto point = points_.find(room);
-    if (point != points_.end() && !point->second.empty()) {
+    const bool member = point != points_.end() && !point->second.empty();
+    if (member) {
       // A member already: it goes on from where it was.
     } else {
       // From the invitation on (taken while away: the server's stamp of it), kept at once,
       // before the entry: a kill before the room is entered still picks up from here.
       setPoint(room, GroupResumePoint{{}, std::min(xmppStampMs(stamp, now), now)});
     }
-    honourInvitation(room, attribute(ours, "subject"));
+    honourInvitation(room, attribute(ours, "subject"), /*pointIsItsOwn=*/!member);
     return true;
   }
   if (mucUser && xmpp_stanza_get_child_by_name(mucUser, "decline")) { return true; }
@@ -780,7 +783,7 @@ bool XmppRooms::message(xmpp_stanza_t* stanza, bool keptOffline) {
   return true;  // granted: the invitation that follows lets us in
 }
 
-void XmppRooms::honourInvitation(const std::string& room, const std::string& name) {
+void XmppRooms::honourInvitation(const std::string& room, const std::string& name, bool pointIsItsOwn) {
   auto join = [this, room](const std::string& named) {
     if (entering_.contains(room)) { return; }  // invited again on the way in: the room decides
     // A group of ours keeps the name it has: an invitation from anyone names nothing.
@@ -817,8 +820,7 @@ void XmppRooms::honourInvitation(const std::string& room, const std::string& nam
         invitedAway_[room] = group.subject;
       } else {
         groups_.erase(room);
-        points_.erase(room);
-        fresh_.erase(room);
+        dropInvitation(room);
       }
       answerWaiting();
     });
@@ -829,20 +831,29 @@ void XmppRooms::honourInvitation(const std::string& room, const std::string& nam
   link_.sendRequest(roomJid(room),
                     fmt::format("<iq type='get' to='{}' id='{{id}}'><query xmlns='{}'/></iq>",
                                 xmppEscape(roomJid(room)), kDiscoInfoNs),
-                    [this, room, name, join](xmpp_stanza_t* info) {
+                    [this, room, name, join, pointIsItsOwn](xmpp_stanza_t* info) {
                       if (!info) { return; }
                       --pending_;
                       // Only a room that says it exists is entered: entering one that does
                       // not would make it, open to whoever named it. No word in time: asked again.
                       if (xmppTimedOut(info)) {
-                        honourInvitation(room, name);
+                        honourInvitation(room, name, pointIsItsOwn);
                       } else if (!isError(info)) {
                         noteArchive(room, info);
                         const std::string own = roomName(info);
                         join(own.empty() ? name : own);
+                      } else if (pointIsItsOwn && !groups_.contains(room)) {
+                        dropInvitation(room);  // no such room
                       }
                       answerWaiting();
                     });
+}
+
+void XmppRooms::dropInvitation(const std::string& room) {
+  points_.erase(room);
+  floors_.erase(room);
+  fresh_.erase(room);
+  archives_.erase(room);
 }
 
 void XmppRooms::acceptApplication(const std::string& room, const std::string& applicant) {

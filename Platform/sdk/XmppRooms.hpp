@@ -163,7 +163,11 @@ class XmppRooms {
   // as read from the server, once it has been read.
   void editLegacyBookmark(const std::string& room, std::optional<ChatGroup> group);
   void writeLegacyBookmarks();
-  void honourInvitation(const std::string& room, const std::string& name);
+  // `pointIsItsOwn`: the room's point is the one the invitation set (none was kept before).
+  void honourInvitation(const std::string& room, const std::string& name, bool pointIsItsOwn);
+  // An invitation that came to nothing (no such room, or it turned the person away) leaves
+  // nothing behind: anyone can send as many, naming any room.
+  void dropInvitation(const std::string& room);
   void answerApplication(const std::string& room, const std::string& applicant, bool allow, const std::string& reason);
 
   Link& link_;

@@ -984,4 +984,34 @@ TEST_F(XmppRoomsEntryTest, AnInvitedGroupIsOursOnceTheRoomLetsThePersonIn) {
   EXPECT_EQ(told_["cut"], (sdk::GroupResumePoint{"", kNow})) << "from the invitation on";
 }
 
+// An invitation to a room that is not there leaves nothing behind: anyone can send as many,
+// naming any room. Invited again once the room is there, the group picks up from then; a
+// group kept on this device goes on from where it was, whoever invited to it meanwhile.
+TEST_F(XmppRoomsEntryTest, AnInvitationToNoRoomLeavesNoPointBehind) {
+  rooms_.setUser("bob");
+  rooms_.setResumePoints({{"kept", {"K1", kNow - 3'600'000}}});
+  rooms_.connected();
+  answer("urn:xmpp:bookmarks:1", "<iq type='result'/>");
+  auto invite = [&](const std::string& room) {
+    EXPECT_TRUE(rooms_.message(stanza(fmt::format("<message from='mallory@localhost/pc'><x xmlns='jabber:x:conference' "
+                                                  "jid='{}@conference.localhost'/></message>",
+                                                  room)),
+                               /*keptOffline=*/false));
+  };
+  const std::string absent =
+      "<iq type='error'><error type='cancel'><item-not-found "
+      "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>";
+  invite("kept");
+  answer("disco#info", absent);
+  rooms_.remember(sdk::ChatGroup{"kept", "山路", false});
+  EXPECT_NE(rooms_.joinPresence("kept").find("since='2027-01-15T06:55:00.000Z'"), std::string::npos);
+
+  invite("later");
+  answer("disco#info", absent);
+  EXPECT_FALSE(entries_.contains("later"));
+  env_.fastForwardBy(3600);
+  invite("later");
+  EXPECT_EQ(told_["later"], (sdk::GroupResumePoint{"", kNow + 3'600'000})) << "from the invitation that counted";
+}
+
 }  // namespace
