@@ -537,8 +537,12 @@ void ChatStore::writeResumePointLocked(const std::string& room, const GroupResum
   // rolled back, the point stays where the disk has it: the next catch-up brings the lost one.
   if (resumeHeld_.contains(room)) { return; }
   const bool inBatch = joinBatch();
-  exec(kChatResumeWrite, {chatBind(room), chatBind(point.archiveId), chatBind(static_cast<long long>(point.time))},
-       Moves::kNothing);
+  if (point.empty()) {  // none any more: the room came to nothing
+    exec("DELETE FROM groupResume WHERE room = ?", {chatBind(room)}, Moves::kNothing);
+  } else {
+    exec(kChatResumeWrite, {chatBind(room), chatBind(point.archiveId), chatBind(static_cast<long long>(point.time))},
+         Moves::kNothing);
+  }
   if (failed_) {
     resumeHeld_.insert(room);
   } else if (inBatch) {

@@ -854,6 +854,8 @@ void XmppRooms::dropInvitation(const std::string& room) {
   floors_.erase(room);
   fresh_.erase(room);
   archives_.erase(room);
+  // The point kept at the invitation goes too: a stranger may name any number of rooms.
+  link_.tellSink([room](ChatBackendSink& sink) { sink.groupResumePoint(room, GroupResumePoint{}); });
 }
 
 void XmppRooms::acceptApplication(const std::string& room, const std::string& applicant) {

@@ -182,6 +182,12 @@ TEST_F(ChatStoreTest, AGroupsResumePointCommitsAndRollsBackWithItsMessage) {
   EXPECT_TRUE(store->insertMessage(mine));
   EXPECT_EQ(store->groupResumePoints("me", {"old", "never"}),
             (Points{{"room", {"a4", 5000}}, {"old", {"", theirs.timestamp, theirs.timestamp}}}));
+
+  // An invited room that came to nothing: its point, kept at the invitation, goes.
+  store->saveGroupResumePoint("invited", {"", 7000});
+  EXPECT_TRUE(store->groupResumePoints("me", {}).contains("invited"));
+  store->saveGroupResumePoint("invited", {});
+  EXPECT_FALSE(store->groupResumePoints("me", {}).contains("invited"));
 }
 
 // A commit that fills the write-ahead log leaves moving it into the database to a worker:

@@ -1009,6 +1009,7 @@ TEST_F(XmppRoomsEntryTest, AnInvitationToNoRoomLeavesNoPointBehind) {
   invite("later");
   answer("disco#info", absent);
   EXPECT_FALSE(entries_.contains("later"));
+  EXPECT_TRUE(told_["later"].empty()) << "the point kept at the invitation is forgotten on disk too";
   env_.fastForwardBy(3600);
   invite("later");
   EXPECT_EQ(told_["later"], (sdk::GroupResumePoint{"", kNow + 3'600'000})) << "from the invitation that counted";
