@@ -260,13 +260,10 @@ class ChatOccupants : public sdk::test::ChatServerTest {
 //                                and the most resident since the last question
 // A failure answers "failed: why".
 TEST(ChatOccupantsApp, DISABLED_Run) {
-  const char* dir = std::getenv("VRQ_KILL_DIR");
-  const char* user = std::getenv("VRQ_KILL_USER");
-  if (!dir || !user) { GTEST_SKIP() << "run by the ChatOccupants cases"; }
-  auto answer = [folder = std::filesystem::path(dir)](const std::string& tag, const std::string& text) {
-    sdk::test::answerAsked(folder, tag, text);
-  };
-  auto failed = [](const base::Error& error) { return fmt::format("failed: {} {}", error.code, error.text); };
+  const auto child = sdk::test::askedChild();
+  if (!child) { GTEST_SKIP() << "run by the ChatOccupants cases"; }
+  auto answer = [child = *child](const std::string& tag, const std::string& text) { child.answer(tag, text); };
+  auto failed = &sdk::test::AskedChild::failed;
   auto serve = [answer, failed](sdk::ChatClient& client, const std::string& line) {
     std::istringstream words(line);
     std::string verb, tag;
@@ -329,7 +326,7 @@ TEST(ChatOccupantsApp, DISABLED_Run) {
       answer(tag, "failed: unknown " + verb);
     }
   };
-  sdk::test::serveChildApp(sdk::test::childClient(dir), user, serve);
+  sdk::test::serveChildApp(sdk::test::childClient(child->dir), child->user, serve);
 }
 
 // In rooms that hide who their occupants are (every live message comes from the room's

@@ -211,13 +211,10 @@ class ChatStrangers : public sdk::test::ChatServerTest {
 //   gsay TAG ROOM ID TEXT        writes TEXT to the group ROOM as message ID
 // A failure answers "failed: why".
 TEST(ChatStrangersApp, DISABLED_Run) {
-  const char* dir = std::getenv("VRQ_KILL_DIR");
-  const char* user = std::getenv("VRQ_KILL_USER");
-  if (!dir || !user) { GTEST_SKIP() << "run by the other ChatStrangers cases"; }
-  auto answer = [folder = std::filesystem::path(dir)](const std::string& tag, const std::string& text) {
-    sdk::test::answerAsked(folder, tag, text);
-  };
-  auto failed = [](const base::Error& error) { return fmt::format("failed: {} {}", error.code, error.text); };
+  const auto child = sdk::test::askedChild();
+  if (!child) { GTEST_SKIP() << "run by the other ChatStrangers cases"; }
+  auto answer = [child = *child](const std::string& tag, const std::string& text) { child.answer(tag, text); };
+  auto failed = &sdk::test::AskedChild::failed;
   auto serve = [answer, failed](sdk::ChatClient& client, const std::string& line) {
     std::istringstream words(line);
     std::string verb, tag;
@@ -264,7 +261,7 @@ TEST(ChatStrangersApp, DISABLED_Run) {
       answer(tag, "failed: unknown " + verb);
     }
   };
-  sdk::test::serveChildApp(sdk::test::childClient(dir), user, serve);
+  sdk::test::serveChildApp(sdk::test::childClient(child->dir), child->user, serve);
 }
 
 // In the person's group, member B speaks from another of its connections under a nickname

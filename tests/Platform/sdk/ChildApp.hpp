@@ -9,6 +9,7 @@
 #include "Platform/sdk/XmppBackend.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -302,6 +303,22 @@ inline void answerAsked(const std::filesystem::path& dir, const std::string& tag
   std::ofstream(dir / "answers" / tag, std::ios::binary) << text;
   std::printf("%s\n", tag.c_str());
   std::fflush(stdout);
+}
+
+// The child's side of AskedApp as a whole: the folder and account it was started with, how it
+// answers a question, and how a failure reads in an answer.
+struct AskedChild {
+  std::filesystem::path dir;
+  std::string user;
+  void answer(const std::string& tag, const std::string& text) const { answerAsked(dir, tag, text); }
+  static std::string failed(const base::Error& error) { return fmt::format("failed: {} {}", error.code, error.text); }
+};
+// None when the runner was started on its own, not by its test.
+inline std::optional<AskedChild> askedChild() {
+  const char* dir = std::getenv("VRQ_KILL_DIR");
+  const char* user = std::getenv("VRQ_KILL_USER");
+  if (!dir || !user) { return std::nullopt; }
+  return AskedChild{dir, user};
 }
 
 // The app's end when its input closes: the store commits and the connection closes first;
