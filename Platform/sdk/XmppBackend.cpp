@@ -305,7 +305,9 @@ class XmppBackend : public ChatBackend,
  private:
   using Task = std::function<void()>;
 
-  // ---- XmppRooms::Link, loop thread.
+  // ---- What the parts use of the connection, loop thread. One override serves every part's
+  // Link that names it: one way to send (sendStanza), one to ask (sendRequest), one to tell
+  // the app (tellSink), one to wait for the connection (whenOnline).
   void sendStanza(const std::string& xml) override { sendXml(xml); }
   void sendRequest(const std::string& to, std::string xml, std::function<void(xmpp_stanza_t*)> done) override {
     sendIq(to, std::move(xml), std::move(done));
@@ -336,10 +338,8 @@ class XmppBackend : public ChatBackend,
     });
   }
 
-  // ---- XmppInbound::Link, loop thread.
   std::uint64_t handOver(std::string receipt) override { return sm_.handOver(std::move(receipt)); }
 
-  // ---- XmppUploads::Link, loop thread (sendRequest and context as above).
   void whenOnline(std::function<void(bool online)> job) override {
     if (phase_ == Phase::Online) { return job(true); }
     whenOnline_.push_back(std::move(job));
@@ -357,7 +357,6 @@ class XmppBackend : public ChatBackend,
     });
   }
 
-  // ---- XmppStreamManagement::Link, loop thread (sendStanza, signedIn and whenOnline as above).
   void sendNonza(const std::string& xml) override { out_ += xml; }
   bool online() const override { return phase_ == Phase::Online; }
   void sendAgain(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
