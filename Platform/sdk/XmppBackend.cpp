@@ -7,6 +7,7 @@
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/XmppContacts.hpp"
 #include "Platform/sdk/XmppInbound.hpp"
+#include "Platform/sdk/XmppLoop.hpp"
 #include "Platform/sdk/XmppMemory.hpp"
 #include "Platform/sdk/XmppMessageForm.hpp"
 #include "Platform/sdk/XmppOccupants.hpp"
@@ -26,7 +27,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <strophe.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,13 +35,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 namespace sdk {
@@ -51,8 +49,6 @@ namespace {
 // The socket of the loop thread's connection, which the loop waits on beside its wake
 // descriptor. Recorded as libstrophe makes it; each backend has a loop thread of its own.
 thread_local int xmppLoopSocket = -1;
-// The backend whose loop runs on this thread, if any.
-thread_local const void* xmppLoopOwner = nullptr;
 
 int xmppNoDelay(xmpp_conn_t* conn, void* sock) {
   int fd = *static_cast<int*>(sock);
@@ -96,24 +92,16 @@ class XmppBackend : public ChatBackend,
                     private XmppStreamManagement::Link {
  public:
   explicit XmppBackend(XmppServerConfig config) : config_(std::move(config)) {}
-  ~XmppBackend() override {
-    stopLoop();
-    if (wakeFd_ >= 0) { close(wakeFd_); }
-  }
+  ~XmppBackend() override { stopLoop(); }
 
   // Ends the loop thread (leaving the server as a closed app does); idempotent.
-  void stopLoop() {
-    stop_ = true;
-    wake();
-    if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) { thread_.join(); }
-  }
+  void stopLoop() { loop_.stop(); }
 
   void start() {
     static std::once_flag once;
     std::call_once(once, [] { xmpp_initialize(); });
     files_ = base::SerialQueue::create("xmpp-files");
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    thread_ = std::thread([this] { loop(); });
+    loop_.start([this] { loop(); });
     // The loop parses what the server sends: it must end before the program's statics.
     base::registerStopBeforeExit(shared_from_this(), [weak = weak_from_this()] {
       if (auto self = weak.lock()) { self->stopLoop(); }
@@ -371,52 +359,24 @@ class XmppBackend : public ChatBackend,
   std::string roomJid(const std::string& room) const { return room + "@" + config_.conference; }
 
   // ---- Thread hops.
-  void post(Task task) {
-    bool first = false;
-    {
-      std::lock_guard lock(mutex_);
-      first = tasks_.empty();
-      tasks_.push_back(std::move(task));
-    }
-    // One wake-up for a burst: the loop takes every task posted before it runs them.
-    if (first) { wake(); }
-  }
-  void wake() {
-    std::uint64_t one = 1;
-    if (wakeFd_ >= 0) { (void)!write(wakeFd_, &one, sizeof one); }
-  }
+  void post(Task task) { loop_.post(std::move(task)); }
+  void wake() { loop_.wake(); }
   // Sleeps until a task is posted, the server sends something, the socket can take what
   // it did not take before (ours, or libstrophe's), or `ms` pass (-1: no limit). Whether
   // the socket is ready.
   bool waitForWork(int ms) {
     const int socket = phase_ == Phase::Idle ? -1 : xmppLoopSocket;
     const bool backlog = socket >= 0 && (!out_.empty() || xmpp_conn_send_queue_len(conn_) > 0);
-    short events = static_cast<short>(POLLIN | (backlog || phase_ == Phase::Connecting ? POLLOUT : 0));
-    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {socket, events, 0}};
-    if (poll(fds, 2, ms) <= 0) { return false; }
-    if (fds[0].revents & POLLIN) {
-      std::uint64_t count = 0;
-      (void)!read(wakeFd_, &count, sizeof count);
-    }
-    return fds[1].revents != 0;
+    return loop_.wait(socket, static_cast<short>(POLLIN | (backlog || phase_ == Phase::Connecting ? POLLOUT : 0)), ms);
   }
   // From the loop thread, collected and handed over in one post after the pass has written
   // what it queued: a stanza (a receipt, a message) leaves before the main thread is woken,
   // and a burst of stanzas wakes it once.
   template <class F>
   void toMain(F f) {
-    Task task = [weak = weak_from_this(), f = std::move(f)]() mutable {
+    loop_.toMain([weak = weak_from_this(), f = std::move(f)]() mutable {
       if (auto self = weak.lock()) { f(*self); }
-    };
-    if (xmppLoopOwner == this) { return forMain_.push_back(std::move(task)); }
-    base::RunLoop::main().postFromAnyThread(std::move(task));
-  }
-  void flushToMain() {
-    if (forMain_.empty()) { return; }
-    base::RunLoop::main().postFromAnyThread([tasks = std::move(forMain_)]() mutable {
-      for (auto& task : tasks) { task(); }
     });
-    forMain_.clear();
   }
   // `reply` hears `result` there.
   template <class T, class R>
@@ -454,12 +414,11 @@ class XmppBackend : public ChatBackend,
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-    xmppLoopOwner = this;
     XmppMemory memory;  // outlives the context: given back after it
     openLibrary(memory);
     bool socketReady = false;
-    while (!stop_) {
-      runTasks();
+    while (!loop_.stopping()) {
+      loop_.runTasks();
       sm_.settle();
       auto now = std::chrono::steady_clock::now();
       if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(); }
@@ -473,7 +432,7 @@ class XmppBackend : public ChatBackend,
       }
       sm_.requestAck();
       flushOut();
-      flushToMain();
+      loop_.flushToMain();
       // A connection under way is driven by libstrophe's own steps and timers.
       int wait = phase_ == Phase::Connecting ? 1 : -1;
       if (wanted_ && phase_ == Phase::Idle) {
@@ -484,7 +443,7 @@ class XmppBackend : public ChatBackend,
     }
     // What the app said it kept before it closed counts: the server need not hand it out
     // again.
-    runTasks();
+    loop_.runTasks();
     if (phase_ != Phase::Idle) {
       sm_.settle();
       if (phase_ == Phase::Online) { sm_.closingAnswer(); }
@@ -492,7 +451,7 @@ class XmppBackend : public ChatBackend,
       xmpp_disconnect(conn_);
       for (int i = 0; i < 20 && phase_ != Phase::Idle; ++i) { xmpp_run_once(ctx_, 10); }
     }
-    flushToMain();
+    loop_.flushToMain();
     xmpp_conn_release(conn_);
     xmpp_ctx_free(ctx_);
   }
@@ -507,16 +466,6 @@ class XmppBackend : public ChatBackend,
     xmpp_handler_add(conn_, &XmppBackend::onPresenceStanza, nullptr, "presence", nullptr, this);
     xmpp_handler_add(conn_, &XmppBackend::onIqStanza, nullptr, "iq", nullptr, this);
     xmpp_handler_add(conn_, &XmppBackend::onSmElement, kXmppSmNs, nullptr, nullptr, this);
-  }
-
-  // Every task posted before this pass.
-  void runTasks() {
-    std::deque<Task> tasks;
-    {
-      std::lock_guard lock(mutex_);
-      tasks.swap(tasks_);
-    }
-    for (auto& task : tasks) { task(); }
   }
 
   // `waitForServer`: a sign-in of its own (the app's launch) keeps trying while the server
@@ -901,13 +850,8 @@ class XmppBackend : public ChatBackend,
   // holds no receipt (a receipt leaves only once the app has kept the message).
   std::atomic<bool> hasSink_{false};
   std::shared_ptr<base::SerialQueue> files_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::vector<Task> forMain_;  // the loop thread's, see toMain
-  int wakeFd_ = -1;            // an eventfd: posting a task writes it, the loop waits on it
-  std::string out_;            // loop thread: what the pass sends, see flushOut
-  std::mutex mutex_;
-  std::deque<Task> tasks_;
+  XmppLoop loop_;
+  std::string out_;  // loop thread: what the pass sends, see flushOut
 
   // Loop thread only.
   xmpp_ctx_t* ctx_ = nullptr;
