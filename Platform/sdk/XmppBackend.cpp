@@ -166,25 +166,7 @@ class XmppBackend : public ChatBackend,
       if (request.subject.empty()) {
         return replyWith(reply, base::Error{kChatErrorInvalidArgument, "a group needs a subject"});
       }
-      // Unique across devices and runs: a room id met again would be another group's room.
-      ChatGroup group{"g" + newChatMessageId(), request.subject, false};
-      groups_[group.groupId] = group;
-      roomPresence_.enter(group.groupId, [this, group, request, reply](base::Status joined) {
-        if (!joined.ok()) { return replyWith(reply, joined.error()); }
-        sendXml(rooms_.groupConfig(group.groupId, group.subject, nextId_++));
-        rooms_.remember(group);
-        for (const auto& invitee : request.invitees) {
-          if (invitee.empty() || invitee == user_) { continue; }
-          rooms_.invite(group, invitee, request.welcomeMessage);
-        }
-        // Answered after a round trip: by then the server has routed the invitations.
-        sendIq(config_.domain,
-               "<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
-               [this, reply, group](xmpp_stanza_t* answer) {
-                 if (!answer) { return replyWith(reply, base::Error{kChatErrorNetwork, "connection lost"}); }
-                 replyWith(reply, group);
-               });
-      });
+      rooms_.create(request, [this, reply](base::Result<ChatGroup> made) { replyWith(reply, made); });
     });
   }
 
@@ -874,7 +856,6 @@ class XmppBackend : public ChatBackend,
   XmppContacts contacts_{*this, config_.domain};
   XmppStreamManagement sm_{*this, config_.domain, config_.conference};
   XmppOutbox outbox_{*this, uploads_, form_, sm_, rooms_, roomPresence_, config_.domain};
-  std::uint64_t nextId_ = 1;
   std::uint64_t connections_ = 0;  // connections made so far
   std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
 };

@@ -253,6 +253,32 @@ std::string XmppRooms::joinPresence(const std::string& room, const std::string& 
                      xmppEscape(nick.empty() ? user_ : nick), kMucNs, history);
 }
 
+void XmppRooms::create(const ChatGroupRequest& request, GroupReply done) {
+  // Unique across devices and runs: a room id met again would be another group's room.
+  ChatGroup group{"g" + newChatMessageId(), request.subject, false};
+  groups_[group.groupId] = group;
+  link_.enterRoom(group.groupId, [this, group, request, done](base::Status joined) {
+    if (!joined.ok()) {
+      groups_.erase(group.groupId);  // no room was made: no group to list
+      return done(joined.error());
+    }
+    link_.sendStanza(groupConfig(group.groupId, group.subject, nextId_++));
+    remember(group);
+    for (const auto& invitee : request.invitees) {
+      if (invitee.empty() || invitee == user_) { continue; }
+      invite(group, invitee, request.welcomeMessage);
+    }
+    // Answered after a round trip: by then the server has routed the invitations.
+    link_.sendRequest(
+        domain_,
+        fmt::format("<iq type='get' to='{}' id='{{id}}'><ping xmlns='urn:xmpp:ping'/></iq>", xmppEscape(domain_)),
+        [group, done](xmpp_stanza_t* answer) {
+          if (!answer) { return done(base::Error{kChatErrorNetwork, "connection lost"}); }
+          done(group);
+        });
+  });
+}
+
 std::string XmppRooms::groupConfig(const std::string& room, const std::string& name, std::uint64_t id) const {
   return fmt::format(
       "<iq type='set' to='{}' id='cfg{}'><query xmlns='http://jabber.org/protocol/muc#owner'>"

@@ -55,6 +55,7 @@ class XmppRooms {
   };
 
   using GroupsReply = std::function<void(base::Result<std::vector<ChatGroup>>)>;
+  using GroupReply = std::function<void(base::Result<ChatGroup>)>;
 
   XmppRooms(Link& link, std::string domain, std::string conference);
 
@@ -107,6 +108,9 @@ class XmppRooms {
   // history is (delay, stanza-id), to be taken in as such; null when `stanza` is none.
   // Part of `stanza`.
   xmpp_stanza_t* archived(xmpp_stanza_t* stanza);
+  // A new group of ours: its room made and entered, configured, remembered, its invitees
+  // invited; `done` once the server has routed the invitations.
+  void create(const ChatGroupRequest& request, GroupReply done);
   // The room configuration for a new group of that name (history long enough for a day
   // away, members only, not listed, members' addresses shown to members).
   std::string groupConfig(const std::string& room, const std::string& name, std::uint64_t id) const;

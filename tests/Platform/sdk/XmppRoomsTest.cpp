@@ -1015,4 +1015,43 @@ TEST_F(XmppRoomsEntryTest, AnInvitationToNoRoomLeavesNoPointBehind) {
   EXPECT_EQ(told_["later"], (sdk::GroupResumePoint{"", kNow + 3'600'000})) << "from the invitation that counted";
 }
 
+// A new group: entered, configured, remembered and its invitees invited (never the person),
+// and the caller hears once the server has answered a round trip after the invitations; a
+// refused entry ends it with the room's error.
+TEST_F(XmppRoomsEntryTest, ANewGroupIsEnteredConfiguredAndItsInviteesInvited) {
+  rooms_.setUser("bob");
+  rooms_.connected();
+  answer("urn:xmpp:bookmarks:1", "<iq type='result'/>");
+  std::optional<base::Result<sdk::ChatGroup>> made;
+  rooms_.create({"山路", "", {"alice", "", "bob"}, "来吧", {}},
+                [&](base::Result<sdk::ChatGroup> result) { made = std::move(result); });
+  ASSERT_EQ(entries_.size(), 1u);
+  const std::string room = entries_.begin()->first;
+  EXPECT_EQ(room.rfind("g", 0), 0u) << room;
+  EXPECT_TRUE(rooms_.groups().contains(room));
+  sent_.clear();
+  std::exchange(entries_[room], nullptr)(base::Ok{});
+  auto sentWith = [&](const std::string& text) {
+    return std::count_if(sent_.begin(), sent_.end(),
+                         [&](const std::string& xml) { return xml.find(text) != std::string::npos; });
+  };
+  EXPECT_EQ(sentWith("muc#roomconfig"), 1);
+  EXPECT_GE(sentWith("alice@localhost"), 1);
+  EXPECT_EQ(sentWith("to='bob@localhost'"), 0) << "the person invites nobody of their own";
+  EXPECT_FALSE(made) << "not before the invitations are routed";
+  answer("urn:xmpp:ping", "<iq type='result' from='localhost'/>");
+  ASSERT_TRUE(made && made->ok());
+  EXPECT_EQ(made->value().groupId, room);
+  EXPECT_EQ(made->value().subject, "山路");
+
+  std::optional<base::Result<sdk::ChatGroup>> refused;
+  rooms_.create({"河", "", {}, "", {}}, [&](base::Result<sdk::ChatGroup> result) { refused = std::move(result); });
+  for (auto& [id, done] : entries_) {
+    if (done) { std::exchange(done, nullptr)(base::Error{sdk::kChatErrorServer, "the room refused"}); }
+  }
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(refused->ok());
+  EXPECT_EQ(rooms_.groups().size(), 1u) << "the refused one is not listed";
+}
+
 }  // namespace
