@@ -98,7 +98,7 @@ void XmppOutbox::sendWhenOnline(std::shared_ptr<ChatMessage> message, std::share
 
 std::optional<std::string> XmppOutbox::bounced(const std::string& id, const std::string& from) {
   auto sent = sentSingles_.find(id);
-  if (sent == sentSingles_.end() || !xmppSameAddress(xmppBare(from.c_str()), sent->second + "@" + domain_)) {
+  if (sent == sentSingles_.end() || !xmppAnswersFor(from.c_str(), sent->second + "@" + domain_, /*room=*/false)) {
     return std::nullopt;
   }
   std::string peer = sent->second;

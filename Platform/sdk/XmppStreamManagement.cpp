@@ -84,11 +84,8 @@ bool XmppStreamManagement::refused(const std::string& id, const char* from) {
 }
 
 bool XmppStreamManagement::cameFromWhereItWent(const char* from, const ChatMessage& message) const {
-  if (!from) { return false; }
-  // A room answers from its own address; its members write from room/nick.
-  if (message.kind != ChatKind::Single) { return xmppSameAddress(from, message.to + "@" + conference_); }
-  // For the peer's account the server answers from its bare address, the peer's own client from a full one.
-  return xmppSameAddress(xmppBare(from), message.to + "@" + domain_);
+  const bool room = message.kind != ChatKind::Single;
+  return xmppAnswersFor(from, message.to + "@" + (room ? conference_ : domain_), room);
 }
 
 void XmppStreamManagement::receiptCame(const std::string& id, const std::string& peer) {

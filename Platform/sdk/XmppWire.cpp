@@ -283,6 +283,11 @@ bool xmppSameAddress(std::string_view from, std::string_view to) {
   return !from.empty() && from == xmppPrepared(to);
 }
 
+bool xmppAnswersFor(const char* from, std::string_view to, bool room) {
+  if (!from) { return false; }
+  return room ? xmppSameAddress(from, to) : xmppSameAddress(xmppBare(from), to);
+}
+
 std::string xmppBare(const char* jid) {
   const std::string node = xmppNode(jid), domain = xmppDomain(jid);
   if (domain.empty()) { return {}; }

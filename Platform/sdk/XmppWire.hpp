@@ -65,6 +65,10 @@ class XmppAddressCache {
 // sender forged only in that spelling: any other spelling of it (capitals, say) is the
 // sender's own text.
 bool xmppSameAddress(std::string_view from, std::string_view to);
+// Whether `from` answers for a stanza sent to the bare address `to`: a room (`room`) only
+// from its own address (its members write from room/nick), an account from its bare address
+// (the server) or a full one (its own client).
+bool xmppAnswersFor(const char* from, std::string_view to, bool room);
 // "node@domain" (or the domain alone) of an address; empty for none.
 std::string xmppBare(const char* jid);
 // The condition of the error answer a request gets when nobody answered it in time.
