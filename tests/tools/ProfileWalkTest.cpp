@@ -187,8 +187,9 @@ TEST(ProfileWalkTest, ThePasswordChangesAndTheNewOneLogsIn) {
 }
 
 // The test owner, logged in (so signed in to chat, automatic sign-in on), changes the
-// password; the sandbox gives the account's chat user the new password's digest. After a
-// quit and a launch the chat signs in by itself and a friend's message comes.
+// password; the sandbox gives the account's chat user the new password's digest. A
+// friend's message still comes, and after a quit and a launch the chat signs in by itself
+// and a friend's message comes again.
 TEST(ProfileWalkTest, AfterAPasswordChangeTheNextLaunchStillSignsInToChat) {
   Session s(tools::test::returningUser());
   ASSERT_TRUE(s.ready());
@@ -205,6 +206,15 @@ TEST(ProfileWalkTest, AfterAPasswordChangeTheNextLaunchStillSignsInToChat) {
   s.settle(1.5);
   ASSERT_TRUE(s.waitFor("text", "所在城市"));
   EXPECT_EQ(profileLogin(s, "13800000001", "newpass3"), 1);
+  // The chat, signed in again with the new password, goes on in this run.
+  ASSERT_TRUE(profileFriendWrites(s, "vrq9001", "改密码的时候也收得到"));
+  for (int screen = 0; screen < 2; ++screen) {  // to settings, then to the mine tab
+    ASSERT_TRUE(s.back());
+    s.settle();
+  }
+  ASSERT_TRUE(s.openTab(1));
+  s.settle();
+  EXPECT_TRUE(s.waitFor("text", "改密码的时候也收得到"));
   profileRelaunchStillChats(s, "vrq9001", "改了密码也收得到");
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
 }
