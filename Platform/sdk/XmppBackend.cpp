@@ -498,13 +498,18 @@ class XmppBackend : public ChatBackend,
         replyWith(reply, base::Error{kChatErrorNotLoggedIn, "signed out"});
       }
     }
+    // Nothing here waits on the server: the send under way ends first, as not written (it
+    // goes at the next sign-in of the account), then every wait the session held, and every
+    // request still unanswered, as if the connection had ended now.
+    uploads_.signedOut();
+    outbox_.signedOut();
     roomPresence_.signedOut();
     occupants_.clear();
     rooms_.signedOut();
     contacts_.clear();
     for (auto& job : std::exchange(whenOnline_, {})) { job(false); }
     sm_.signedOut();
-    outbox_.signedOut();
+    for (auto& done : requests_.closeAll()) { done(nullptr); }
     if (was && phase_ != Phase::Idle) {
       if (phase_ == Phase::Online) {
         sm_.settle();
@@ -633,12 +638,11 @@ class XmppBackend : public ChatBackend,
     scheduleReconnect();
   }
 
+  // The session ends here as a sign-out does (the connection is gone already).
   void signedInElsewhere() {
-    wanted_ = false;
-    for (auto& job : std::exchange(whenOnline_, {})) { job(false); }
-    if (auto reply = std::exchange(signInReply_, nullptr)) {
-      replyWith(reply, base::Error{kChatErrorNotLoggedIn, "signed in elsewhere"});
-    }
+    auto reply = std::exchange(signInReply_, nullptr);
+    endSession();
+    if (reply) { replyWith(reply, base::Error{kChatErrorNotLoggedIn, "signed in elsewhere"}); }
     toSink([](ChatBackendSink& sink) { sink.loggedInElsewhere(); });
   }
 
