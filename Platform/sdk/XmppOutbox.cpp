@@ -46,7 +46,7 @@ void XmppOutbox::next() {
   uploads_.upload(message, receipt, [this, send, message, receipt, answer](base::Status uploaded) {
     if (!send->reply) { return; }  // ended by the sign-out
     if (!uploaded.ok()) { return answer(uploaded.error()); }
-    sendWhenOnline(message, receipt, answer);
+    writeWhenOnline(Write{message, receipt, answer, session_, /*before=*/false});
   });
 }
 
@@ -67,47 +67,48 @@ void XmppOutbox::signedOut() {
   for (auto& send : queued) { send.reply(notSent); }
 }
 
-void XmppOutbox::sendWhenOnline(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
-                                Reply reply, bool anywhere) {
-  writeWhenOnline(std::move(message), std::move(receipt), std::move(reply), anywhere, session_);
+void XmppOutbox::sendAgain(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
+                           Reply reply) {
+  writeWhenOnline(Write{std::move(message), std::move(receipt), std::move(reply), session_, /*before=*/true});
 }
 
-void XmppOutbox::writeWhenOnline(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
-                                 Reply reply, bool anywhere, std::uint64_t session) {
-  auto write = [this, message, receipt, reply, session](bool online) {
+void XmppOutbox::writeWhenOnline(Write w, bool anywhere) {
+  auto write = [this, w](bool online) {
     // A wait of a session that has ended goes nowhere, also once another has begun.
-    if (!online || session != session_) { return reply(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
+    if (!online || w.session != session_) {
+      return w.reply(w.before ? base::Error{kChatErrorNetwork, "signed out before the server said it had it"}
+                              : base::Error{kChatErrorNotLoggedIn, "signed out"});
+    }
+    const auto& message = w.message;
     if (message->kind == ChatKind::Single && refused_.contains(message->messageId)) {
-      return reply(base::Error{kChatErrorServer, "the server could not deliver it"});
+      return w.reply(base::Error{kChatErrorServer, "the server could not deliver it"});
     }
     std::string xml = form_.stanza(*message);
     link_.sendStanza(xml);
     if (message->kind == ChatKind::Single) { sentSingles_[message->messageId] = message->to; }
     // A refusal that comes before the server's count stands: the count does not undo it.
-    auto counted = [this, id = message->messageId, reply](base::Result<ChatSendReceipt> result) {
+    auto counted = [this, id = message->messageId, reply = w.reply](base::Result<ChatSendReceipt> result) {
       if (result.ok() && refused_.contains(id)) {
         return reply(base::Error{kChatErrorServer, "the server could not deliver it"});
       }
       reply(std::move(result));
     };
-    stream_.awaitAck(message, receipt, counted, std::move(xml), std::chrono::steady_clock::now());
+    stream_.awaitAck(message, w.receipt, counted, std::move(xml), std::chrono::steady_clock::now());
     if (current_ && current_->message == message) { written(current_.get()); }
   };
-  if (!link_.signedIn() || session != session_) { return write(false); }
+  if (!link_.signedIn() || w.session != session_) { return write(false); }
   if (!link_.online()) {  // waits for the connection; the sender sees state 1 until then
-    link_.whenOnline([this, message, receipt, reply, session, write](bool online) {
+    link_.whenOnline([this, w, write](bool online) {
       if (!online) { return write(false); }
-      writeWhenOnline(message, receipt, reply, /*anywhere=*/false, session);
+      writeWhenOnline(w);
     });
     return;
   }
-  const std::string room = message->to;
-  if (anywhere || message->kind == ChatKind::Single || presence_.isIn(room)) { return write(true); }
+  const std::string room = w.message->to;
+  if (anywhere || w.message->kind == ChatKind::Single || presence_.isIn(room)) { return write(true); }
   // A room takes a message only from an occupant: one sent while we are on our way in
   // (the sign-in's unsent ones go before the bookmarks are read) would be refused and lost.
-  auto again = [this, message, receipt, reply, session](bool anywhere) {
-    writeWhenOnline(message, receipt, reply, anywhere, session);
-  };
+  auto again = [this, w](bool anywhere) { writeWhenOnline(w, anywhere); };
   if (presence_.isEntering(room)) { return presence_.waitForEntry(room, again); }
   rooms_.fetch(
       [this, room, again](const base::Result<std::vector<ChatGroup>>&) {

@@ -44,11 +44,11 @@ class XmppOutbox {
   // Queues `message` (its files uploaded first); `reply` once the server has counted it, or
   // with why it failed. A message sent anew after the peer refused it goes again.
   void send(std::shared_ptr<ChatMessage> message, Reply reply);
-  // Writes `message` once online and, for a room's, once we are in the room (`anywhere`: even
-  // while we are not, and the server says what it makes of it). A one-to-one message its
-  // peer refused is not written again: its reply hears the refusal.
-  void sendWhenOnline(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt, Reply reply,
-                      bool anywhere = false);
+  // Writes again, once online, a message a cut left without the server's count (and, for a
+  // room's, once we are in the room). It was written before: a session that ends first fails
+  // it as maybe taken (kChatErrorNetwork). One its peer refused is not written again: its
+  // reply hears the refusal.
+  void sendAgain(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt, Reply reply);
   // Our one-to-one message `id` came back as an error from `from`: the peer it went to when
   // it came from that peer's address (the server answers from there), else none. A refusal
   // is final: the message is not written again, and a count of the server's that comes
@@ -70,8 +70,17 @@ class XmppOutbox {
   void next();
   // The next may go once this one is on the wire; its count comes later and holds nothing up.
   void written(const Send* send);
-  void writeWhenOnline(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt, Reply reply,
-                       bool anywhere, std::uint64_t session);
+  // Writes `message` once online and, for a room's, once we are in the room (`anywhere`: even
+  // while we are not, and the server says what it makes of it), unless `session` has ended
+  // first; `before`: it was written before (see sendAgain).
+  struct Write {
+    std::shared_ptr<ChatMessage> message;
+    std::shared_ptr<ChatSendReceipt> receipt;
+    Reply reply;
+    std::uint64_t session = 0;
+    bool before = false;
+  };
+  void writeWhenOnline(Write write, bool anywhere = false);
 
   Link& link_;
   XmppUploads& uploads_;

@@ -245,6 +245,42 @@ TEST_P(ChatSignOutKind, ALogOffWithAPictureUploadingEndsAndEachMessageIsDecidedA
 INSTANTIATE_TEST_SUITE_P(, ChatSignOutKind, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Group" : "OneToOne"; });
 
+// The app killed while its log-off waits on the paused server, with a picture's slot still to
+// come and a text behind it: started again and signed in once the server is back, its chat
+// is connected and each message is delivered once or shows failed; none stays sending.
+TEST_F(ChatSignOut, AKillDuringALogOffLeavesEachMessageDecidedAtTheNextStart) {
+  auto app = startApp();
+  ASSERT_TRUE(app->ready());
+  stall(true);
+  ASSERT_EQ(app->ask("picture", peerName_ + " single p1"), "posted");
+  ASSERT_EQ(app->ask("text", peerName_ + " single t1"), "posted");
+  // Kept on disk first: what a kill takes before its commit was never the log-off's.
+  ASSERT_TRUE(within(30, [&] { return stateOf(peerName_, "p1") >= 0 && stateOf(peerName_, "t1") >= 0; }));
+  ASSERT_TRUE(app->tell("logoff"));
+  app->kill();
+  stall(false);
+  ASSERT_TRUE(peer_->roundTrip(2000));
+  app = startApp();
+  ASSERT_TRUE(app->ready()) << "the chat did not connect";
+  const bool settled = within(60, [&] {
+    for (const char* id : {"p1", "t1"}) {
+      const int state = stateOf(peerName_, id);
+      if (!decided(state) || (state == static_cast<int>(sdk::ChatDeliveryState::Delivered) && (*counted_)[id] == 0)) {
+        return false;
+      }
+    }
+    return true;
+  });
+  std::printf("killed during a log-off, started again: (state, heard) of the picture (%d, %d), the text (%d, %d)\n",
+              stateOf(peerName_, "p1"), (*counted_)["p1"], stateOf(peerName_, "t1"), (*counted_)["t1"]);
+  std::fflush(stdout);
+  EXPECT_TRUE(settled);
+  ASSERT_EQ(app->ask("text", peerName_ + " single after"), "posted");
+  EXPECT_TRUE(within(30, [&] { return (*counted_)["after"] > 0; }));
+  for (const char* id : {"p1", "t1"}) { EXPECT_LE((*counted_)[id], 1) << id << " came twice"; }
+  EXPECT_EQ(app->quit(), 0);
+}
+
 // The peer refuses one of the person's messages with an error from its own address; 1 s or
 // 3 s later the connection is cut (the server crashes and comes back). The app shows the
 // message failed and never writes it again; the peer gets it once.

@@ -47,7 +47,7 @@ class XmppOutboxTest : public ::testing::Test,
   }
   void sendAgain(std::shared_ptr<sdk::ChatMessage> message, std::shared_ptr<sdk::ChatSendReceipt> receipt,
                  sdk::ChatBackend::Reply<sdk::ChatSendReceipt> reply) override {
-    outbox_.sendWhenOnline(std::move(message), std::move(receipt), std::move(reply));
+    outbox_.sendAgain(std::move(message), std::move(receipt), std::move(reply));
   }
   void settled(const std::vector<std::uint64_t>&, const std::vector<std::uint64_t>&) override {}
   void sendRequest(const std::string&, std::string xml, std::function<void(xmpp_stanza_t*)> done) override {
@@ -291,10 +291,10 @@ TEST_F(XmppOutboxTest, AMessageItsPeerRefusedStaysRefused) {
   message->messageId = "m1";
   message->to = message->conversationId = "alice";
   message->bodies = {sdk::ChatBody::textBody("hi")};
-  outbox_.sendWhenOnline(message, std::make_shared<sdk::ChatSendReceipt>(),
-                         [this](base::Result<sdk::ChatSendReceipt> result) {
-                           heard_.push_back(result.ok() ? "again sent" : "again failed: " + result.error().text);
-                         });
+  outbox_.sendAgain(message, std::make_shared<sdk::ChatSendReceipt>(),
+                    [this](base::Result<sdk::ChatSendReceipt> result) {
+                      heard_.push_back(result.ok() ? "again sent" : "again failed: " + result.error().text);
+                    });
   EXPECT_EQ(heard_.back(), "again failed: the server could not deliver it");
   EXPECT_EQ(sentWith("id='m1'"), 1);
 
