@@ -209,6 +209,13 @@ TEST_P(ChatSignOutKind, ALogOffWithAPictureUploadingEndsAndEachMessageIsDecidedA
 
   stall(false);
   ASSERT_TRUE(peer_->roundTrip(2000));
+  // Signed out, the app has nothing to do: what it spends meanwhile is a thread that spins
+  // (the app's quitting below ends any doubt).
+  const auto cpuTo = app->ask("cpu");
+  const double wall = secondsSince(wallFrom);
+  const double cpu =
+      cpuFrom && cpuTo ? (std::stod(*cpuTo) - std::stod(*cpuFrom)) / 1000.0 : std::numeric_limits<double>::infinity();
+  EXPECT_LT(cpu, wall / 2 + 0.1) << "a thread spins";
   const auto in = app->ask("signin");
   EXPECT_EQ(in, "in");
   const std::vector<std::string> sentBefore{"u1", "p1", "t1"};
@@ -222,18 +229,14 @@ TEST_P(ChatSignOutKind, ALogOffWithAPictureUploadingEndsAndEachMessageIsDecidedA
   // What goes again goes before anything sent later: once this is in, so is every copy.
   ASSERT_EQ(app->ask("text", fmt::format("{} {} after", to, kind)), "posted");
   EXPECT_TRUE(within(30, [&] { return (*counted_)["after"] > 0; }));
-  const auto cpuTo = app->ask("cpu");
-  const double wall = secondsSince(wallFrom);
-  const double cpu =
-      cpuFrom && cpuTo ? (std::stod(*cpuTo) - std::stod(*cpuFrom)) / 1000.0 : std::numeric_limits<double>::infinity();
-  EXPECT_LT(cpu, wall / 2 + 0.25) << "a thread spins";
   const auto quitAt = Steady::now();
   const int quit = app->quit();
   const double quitSeconds = secondsSince(quitAt);
   EXPECT_EQ(quit, 0) << "the app did not end";
 
   std::printf(
-      "%s: log-off %s in %.3f s; CPU %.2f s over %.2f s after it; quit %s in %.2f s; (state, heard) of the "
+      "%s: log-off %s in %.3f s; CPU %.3f s over the %.3f s signed out after it; quit %s in %.2f s; (state, heard) of "
+      "the "
       "text written unanswered (%d, %d), the picture (%d, %d), the text behind it (%d, %d); earlier text heard %d\n",
       kind.c_str(), done == "done" ? "completed" : "never completed", logOffSeconds, cpu, wall,
       quit == 0 ? "ended" : "never ended", quitSeconds, stateOf(to, "u1"), (*counted_)["u1"], stateOf(to, "p1"),
