@@ -83,12 +83,15 @@ void SessionStart::run() const {
 }
 
 void SessionStart::finish(bool signedIn) const {
-  SessionStore::current().setSignedIn(true);
-  SessionStore::current().setRecord(loginInfo["userid"], loginInfo["avator"], loginInfo["tokenid"],
-                                    loginInfo["usertype"], userName, loginInfo["nickname"]);
+  // The chat's automatic login is kept before the logged-in flag: an app killed between the
+  // two starts logged out (the launch then ends the chat's session), never logged in with a
+  // chat that does not sign in.
   if (signedIn) {
     if (auto chat = chatClient()) { chat->setAutoLoginEnabled(true); }
   }
+  SessionStore::current().setSignedIn(true);
+  SessionStore::current().setRecord(loginInfo["userid"], loginInfo["avator"], loginInfo["tokenid"],
+                                    loginInfo["usertype"], userName, loginInfo["nickname"]);
   if (auto shown = view.lock()) { AlertUtils::hideToastInView(shown); }
   getCityHandle(view, cityListOnStatus);
 }
