@@ -78,9 +78,14 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // Stores a message not seen before, as the last row of its conversation; false for one
   // already stored or deleted here. `step`: the write's step of its peer's messagesVersion.
   bool insertMessage(const ChatMessage& message, Step* step = nullptr);
-  // By-key calls find the one message of that id from that sender in that conversation.
+  // By-key calls find the one message of that id from that sender (and occupant) in that
+  // conversation.
   bool hasMessage(const ChatMessageKey& key);
   bool wasDeleted(const ChatMessageKey& key);
+  // The account a message kept in the room `peer` named for `occupant`, an occupant id the
+  // room wrote: it names that account for good (the room writes one per account), also once
+  // the member has left and nothing else tells. None when no such message was kept.
+  std::optional<std::string> occupantAccount(const std::string& peer, const std::string& occupant);
   std::shared_ptr<ChatMessage> message(const ChatMessageKey& key);
   // The newest `count` messages of the conversation older than `beforeMs` (all when
   // beforeMs <= 0), oldest first; same-time messages in the order they were stored.
@@ -177,6 +182,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   bool hasMessagesKeyedById();
   // A file of version 3 or 4, which kept no occupant ids.
   bool hasMessagesWithoutOccupants();
+  // A file of version 5, which kept them but keyed a message without one.
+  bool hasMessagesKeyedWithoutOccupants();
   bool writeMessage(const ChatMessage& message, bool replace, Step* step);
   // Under mutex_: what the public calls of the same name answer.
   std::uint64_t messagesVersionLocked(const std::string& peer) const;
