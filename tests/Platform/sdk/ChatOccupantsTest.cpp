@@ -912,8 +912,8 @@ TEST_P(ChatOccupantsUpgrade, AStoreOfBeforeOccupantIdsKeepsEveryMessageOnceAndEv
         EXPECT_EQ(kept.size(), i == 3 ? 0u : 1u)
             << kinds[r].name << ", " << when << ", u-" << i << ": " << authorsOf(kept);
       }
-      figures += fmt::format("; {}, {}: {} rows of the 4 kept, the deleted one {}", kinds[r].name, when, copies,
-                             rows(room, "u-3").empty() ? "deleted" : "back");
+      figures += fmt::format("; {}, {}: {} rows for the 4 messages left of 5, the deleted one {}", kinds[r].name, when,
+                             copies, rows(room, "u-3").empty() ? "deleted" : "back");
     }
   };
   end(GetParam().killed);
