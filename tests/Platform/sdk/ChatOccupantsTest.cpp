@@ -706,6 +706,7 @@ TEST_F(ChatOccupants, ThePersonsWordsFromAnotherClientAreKeptOnce) {
   sdk::test::enter(phone, room, "ophone");
   ASSERT_TRUE(within(30, [&] { return seen.in(room).contains("ophone"); }));
   sayAs(phone, room, "elsewhere-1", "elsewhere");
+  ASSERT_TRUE(phone.roundTrip());  // the room has it before the word after it
   ASSERT_TRUE(settled(own, room, "after"));
   const auto elsewhere = rows(room, "elsewhere-1");
   std::printf("the person's words from another client kept %zu times (%s)\n", elsewhere.size(),
@@ -742,6 +743,7 @@ TEST_F(ChatOccupants, TwoOccupantsOfOneNicknameWithOneIdAreBothKept) {
     sdk::test::enter(c, room, "bee");
     ASSERT_TRUE(within(30, [&] { return seen.in(room).contains("bee"); }));
     sayAs(c, room, "5", "EX_C");
+    ASSERT_TRUE(c.roundTrip());  // the room has it before the word after it
     ASSERT_TRUE(settled(a, room, "after"));
     rooms.push_back(room);
   }
