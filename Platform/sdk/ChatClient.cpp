@@ -481,7 +481,7 @@ void ChatClient::openStore(const std::string& username) {
   std::string folder;
   for (char c : username) { folder += (c == '/' || c == '\\' || c == '\0') ? '_' : c; }
   if (folder == "." || folder == "..") { folder = "_" + folder; }
-  auto opened = ChatStore::open(accountFile_.parent_path() / "users" / folder);
+  auto opened = ChatStore::open(accountFile_.parent_path() / "users" / folder, username);
   if (!opened.ok()) { return; }  // no store: the account works, messaging keeps nothing
   store_ = opened.value();
   storeUser_ = username;

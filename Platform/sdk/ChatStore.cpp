@@ -280,10 +280,11 @@ int ChatStore::walCommitted(void* context, sqlite3*, const char*, int pages) {
   return SQLITE_OK;
 }
 
-base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::path& dir) {
+base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::path& dir, std::string owner) {
   auto made = base::Files::createDirectories(dir / "files");
   if (!made.ok()) { return made.error(); }
   std::shared_ptr<ChatStore> chatStore(new ChatStore());
+  chatStore->owner_ = std::move(owner);
   chatStore->filesDir_ = dir / "files";
   chatStore->path_ = dir / "chat.sqlite";
   int rc = sqlite3_open_v2(chatStore->path_.c_str(), &chatStore->db_,
@@ -548,9 +549,9 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
   // Rows kept before occupant ids were known name the account where the room showed it, and
   // its later copies may come under the room address alone (the member has left): an
   // account's such row is the same message, unless that account is known here under another
-  // occupant id of the room.
+  // occupant id of the room, or is the person's (whose words carry none).
   constexpr const char* kEarlierAccount =
-      "occupant = '' AND sender != '' AND instr(sender, '/') = 0 AND sender NOT IN "
+      "occupant = '' AND sender NOT IN ('', ?16) AND instr(sender, '/') = 0 AND sender NOT IN "
       "(SELECT account FROM occupants WHERE peer = ?2)";
   std::string sql = fmt::format(
       "INSERT INTO messages(id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked, "
@@ -578,13 +579,14 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
                    "groupSender=excluded.groupSender, encrypted=excluded.encrypted, bodies=excluded.bodies, "
                    "ext=excluded.ext"
                  : "ON CONFLICT(id, sender, peer, occupant) DO NOTHING";
-  const bool changed = exec(
-      sql.c_str(),
-      {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
-       chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
-       chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
-       chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m)), chatBind(m.occupantId)},
-      Moves::kMessages, &m.conversationId);
+  const bool changed =
+      exec(sql.c_str(),
+           {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
+            chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
+            chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
+            chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m)),
+            chatBind(m.occupantId), chatBind(owner_)},
+           Moves::kMessages, &m.conversationId);
   if (changed && !m.occupantId.empty() && chatSenderIsAccount(m.from)) {
     // The occupant id names that account from now on, also once the member has left the room.
     const bool failed = failed_;

@@ -64,8 +64,9 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
     std::shared_ptr<ChatMessage> latest;
   };
 
-  // Opens or creates `dir`/chat.sqlite; attachments go to `dir`/files.
-  static base::Result<std::shared_ptr<ChatStore>> open(const std::filesystem::path& dir);
+  // Opens or creates `dir`/chat.sqlite; attachments go to `dir`/files. `owner`: the user
+  // whose store it is (the person's own rows are never another member's earlier ones).
+  static base::Result<std::shared_ptr<ChatStore>> open(const std::filesystem::path& dir, std::string owner = {});
   ~ChatStore();
   ChatStore(const ChatStore&) = delete;
   ChatStore& operator=(const ChatStore&) = delete;
@@ -227,6 +228,7 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::map<std::string, store::Statement> reads_;    // read's prepared queries, by their text
   std::filesystem::path filesDir_;
   std::filesystem::path path_;
+  std::string owner_;
   std::shared_ptr<std::atomic<bool>> checkpointQueued_ = std::make_shared<std::atomic<bool>>(false);
   bool batchOpen_ = false;                                       // under mutex_
   bool commitPosted_ = false;                                    // under mutex_

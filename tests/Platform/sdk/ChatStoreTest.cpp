@@ -489,12 +489,14 @@ INSERT INTO messages VALUES(2, 'a1', 'trip', 1, 'alice', 'trip', 1000, 2, 1, 0, 
   '[{"kind":0,"text":"one"}]', NULL);
 INSERT INTO messages VALUES(3, 'h1', 'trip', 1, 'trip@conference.localhost/hid', 'trip', 1000, 2, 1, 0, 0,
   'trip@conference.localhost/hid', 0, '[{"kind":0,"text":"one"}]', NULL);
+INSERT INTO messages VALUES(4, 'p1', 'trip', 1, 'me', 'trip', 1000, 2, 1, 0, 0, 'me', 0,
+  '[{"kind":0,"text":"one"}]', NULL);
 INSERT INTO deleted VALUES('c3', 'carol', 'trip');
 PRAGMA user_version=4;
 )sql";
   ASSERT_EQ(sqlite3_exec(db, version4, nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
-  auto store = sdk::ChatStore::open(dir_).value();
+  auto store = sdk::ChatStore::open(dir_, "me").value();
   auto copy = [](const std::string& id, const std::string& from, const std::string& occupant) {
     sdk::ChatMessage m = sent(id);
     m.kind = sdk::ChatKind::Group;
@@ -519,9 +521,10 @@ PRAGMA user_version=4;
       {"an account's same id as carol's old one", copy("c1", "dave", "occD"), true},
       {"the hidden room's address, by sender", copy("h1", "trip@conference.localhost/hid", "occH"), false},
       {"another address's same id", copy("h1", cee, "occC"), true},
+      {"a member's same id as the person's own", copy("p1", cee, "occC"), true},
   };
   for (const auto& c : cases) { EXPECT_EQ(store->insertMessage(c.message), c.kept) << c.name; }
-  EXPECT_EQ(store->loadMessages("trip", 20, 0).size(), 8u);
+  EXPECT_EQ(store->loadMessages("trip", 20, 0).size(), 10u);
 }
 
 }  // namespace
