@@ -1,8 +1,11 @@
 #include "Account/ModifyPwd.hpp"
 
+#include "Account/AccountForm.hpp"
+#include "Account/SessionStart.hpp"
 #include "AppCore/ComData.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/base/Strings.hpp"
+#include "Platform/sdk/ChatClient.hpp"
 #include "Platform/ui/Action.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Color.hpp"
@@ -24,6 +27,18 @@ constexpr double kModifyPwdPopDelay = 1.0;
 bool modifyPwdLengthOk(const std::string& text) {
   const size_t length = base::utf16Length(text);
   return length >= ModifyPwd::kMinLength && length <= ModifyPwd::kMaxLength;
+}
+
+// The server has given the account's chat user the new password's digest. The chat
+// signs in again with it at once: what the chat service keeps for the next launch's
+// automatic sign-in, and for a reconnect, is the old one, which the server now refuses.
+// Without a chat account there is nothing to follow: the next login signs in with the new one.
+void modifyPwdChatFollows(const std::string& digest) {
+  auto chat = SessionStart::chatClient();
+  if (!chat) { return; }
+  auto account = chat->accountInfo();
+  if (!account) { return; }
+  chat->signIn(account->username, digest, nullptr);
 }
 
 }  // namespace
@@ -112,8 +127,15 @@ void ModifyPwd::submit() {
   if (!checkData()) { return; }
   AlertUtils::showToastWithMessage("密码修改中", view(), AlertUtils::kLoadingSeconds, /*beIndeter=*/true);
   auto [onReply, onFailure] = replyTo(this, &ModifyPwd::modified);
+  // The chat follows the password that was sent, also when the screen has gone by the
+  // time the server answers.
+  SuccessBlock changed = [digest = AccountForm::passwordDigest(pwdField_->text()), onReply = onReply](
+                             const std::shared_ptr<HttpRequest>& request, const base::Value& reply) {
+    modifyPwdChatFollows(digest);
+    onReply(request, reply);
+  };
   ComData::shareInstance()->modifyPwdWithOldPassWord(base::Value(oldPwdField_->text()), base::Value(pwdField_->text()),
-                                                     onReply, onFailure);
+                                                     std::move(changed), onFailure);
 }
 
 void ModifyPwd::modified(const base::Value& /*reply*/) {

@@ -9,8 +9,9 @@ class TextField;
 }  // namespace ui
 
 /// Changes the login password: the old one and the new one twice, each 6–16 UTF-16
-/// units. The passwords go to the server as typed; nothing is stored locally. Closes
-/// itself 1 s after the server's success.
+/// units. The passwords go to the server as typed; nothing is stored locally. On the
+/// server's success the chat signs in again with the new password's digest (the server
+/// gave it to the chat account), and the screen closes itself 1 s later.
 class ModifyPwd : public BaseController {
  public:
   static constexpr int kMinLength = 6;

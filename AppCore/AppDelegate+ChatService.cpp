@@ -4,6 +4,7 @@
 #include "AppCore/MessageTab.hpp"
 #include "AppCore/Openers.hpp"
 #include "AppCore/PendingRequests.hpp"
+#include "AppCore/SessionStore.hpp"
 #include "Platform/base/Bundle.hpp"
 #include "Platform/base/NotificationCenter.hpp"
 #include "Platform/base/Strings.hpp"
@@ -51,6 +52,11 @@ void chatServiceApplication(AppDelegate& delegate, ui::Application& app, const b
   auto service = delegate.chatService();
   if (!service) { return; }
   service->registerClient(kChatAppKey, kPushCertName, sdk::ChatService::Options{/*consoleLogging=*/true});
+  // A log-off cut short (the app killed during it) may have left the chat's account behind
+  // an app that is logged out: it goes now, before its automatic login starts.
+  if (!SessionStore::current().isSignedIn() && service->client()->accountInfo()) {
+    service->client()->logOff(/*unbindDeviceToken=*/true, [](const auto&) {});
+  }
   service->client()->enableContactAutoFetch(true);
   registerChatServiceNotification(delegate);
   service->forwardLaunch(launchOptions);

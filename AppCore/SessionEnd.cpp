@@ -38,6 +38,9 @@ void forgetSession(const SessionEnd& how) {
 
 void SessionEnd::run() const {
   base::assertMainThread();
+  // Logged out before the chat service forgets the account: a log-off cut short (the app
+  // killed during it) leaves the person logged out, never logged in with no chat.
+  SessionStore::current().setSignedIn(false);
   auto appDelegate = AppDelegate::delegate();
   auto service = appDelegate ? appDelegate->chatService() : nullptr;
   if (!service) {

@@ -25,8 +25,8 @@ struct SessionEnd {
   // After the alert about a login on another device.
   static SessionEnd loggedInElsewhere() { return {/*tellServer=*/true, /*afterChatLogOff=*/false, 0, {}}; }
 
-  // Logs off the chat service (unbinding the push token); tells the server, clears the
-  // logged-in flag and removes "userid" and "tokenid" (the other session values stay);
+  // Clears the logged-in flag and logs off the chat service (unbinding the push token);
+  // tells the server and removes "userid" and "tokenid" (the other session values stay);
   // then shows the main screen. Without an app delegate (tests of parts) the chat and
   // screen steps are skipped, the rest still happens.
   void run() const;

@@ -325,8 +325,12 @@ bool RVPublishCarMateTalkCtr::checkData() {
 }
 
 void RVPublishCarMateTalkCtr::clickPublish() {
+  // "发布" sits in the navigation bar, beyond the spinner's reach: a tap while the talk is
+  // on its way (or published, the screen about to close) would publish it once more.
+  if (sending_) { return; }
   view()->endEditing(true);
   if (!checkData()) { return; }
+  sending_ = true;
   AlertUtils::showToastWithMessage("发布话题中", view(), kPublishSpinnerSeconds, /*beIndeter=*/true);
   if (photoArray_.empty()) {
     publish(base::Value::array());
@@ -339,13 +343,20 @@ void RVPublishCarMateTalkCtr::clickPublish() {
         for (const auto& record : reply["data"].items()) { ids.append(record["id"]); }
         screen.publish(ids);
       },
-      kQuietFailure);
+      [](RVPublishCarMateTalkCtr& screen, const std::string& message) {
+        screen.sending_ = false;
+        kQuietFailure(screen, message);
+      });
   ComData::shareInstance()->uploadImgs(
       photoArray_, onReply, [](auto&&...) {}, onFailure);
 }
 
 void RVPublishCarMateTalkCtr::publish(const base::Value& imageIds) {
-  auto [onReply, onFailure] = replyTo(this, &RVPublishCarMateTalkCtr::published);
+  auto [onReply, onFailure] = replyTo(this, &RVPublishCarMateTalkCtr::published,
+                                      [](RVPublishCarMateTalkCtr& screen, const std::string& message) {
+                                        screen.sending_ = false;
+                                        ToastFailure{}(screen, message);
+                                      });
   ComData::shareInstance()->publishVelotrixTopic(content_->text(), imageIds, static_cast<int>(reqType_), brandId_,
                                                  onReply, onFailure);
 }

@@ -20,7 +20,8 @@
 /// camera or the album, and a toggle that posts a notice to WeChat moments afterwards.
 /// "发布" uploads the photos, then sends the talk; once published the opener's block
 /// runs and the screen pops (after the share, 1 s later, when the toggle is on).
-/// Leaving without publishing runs nothing. Main thread only.
+/// One press publishes once: further presses do nothing until the request fails (the
+/// form stays to be sent again). Leaving without publishing runs nothing. Main thread only.
 class RVPublishCarMateTalkCtr : public BaseController,
                                 public ui::TextViewDelegate,
                                 public ui::ActionSheetDelegate,
@@ -100,4 +101,5 @@ class RVPublishCarMateTalkCtr : public BaseController,
   std::shared_ptr<ui::Button> selectBt_;
   std::shared_ptr<ui::Button> shareBt_;
   std::shared_ptr<ui::View> photoView_;
+  bool sending_ = false;  // from a press that passed the checks until a failure; kept once published
 };

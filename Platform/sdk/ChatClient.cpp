@@ -328,10 +328,14 @@ void ChatClient::logOff(bool unbindDeviceToken, AccountCompletion completion) {
   base::assertMainThread();
   calls_.record("logOff", base::Value::dictionary({{"unbindDeviceToken", unbindDeviceToken}}));
   // Local state goes whatever the server says: a user who logged out must not be
-  // signed in again automatically on the next launch.
+  // signed in again automatically on the next launch. The account's store stays open for
+  // the backend's answer, which comes after those of the sends it ended: each is written
+  // down there (see sendToBackend).
   auto signedOut = account_;
+  auto closing = store_;
+  if (closing) { closingStore_ = closing; }
   forgetAccount();
-  auto handle = [completion, signedOut](const base::Result<base::Ok>& result) {
+  auto handle = [completion, signedOut, closing](const base::Result<base::Ok>& result) {
     if (!completion) { return; }
     if (!result.ok()) { return completion(result.error()); }
     // No account was known here: not signed in, rather than a success without an account.
@@ -808,11 +812,17 @@ void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message, std:
       status = result.error();
     }
     if (!self) { return; }
-    if (self->store_ && self->store_ == message->store.lock()) {
+    // The account's store, or the one its log-off is closing. A send the log-off ended
+    // before it left (kChatErrorNotLoggedIn) stays unsent there and goes at the account's
+    // next sign-in; one that may have reached the server shows failed, never sent twice.
+    auto store = message->store.lock();
+    const bool closing = store && store != self->store_ && store == self->closingStore_.lock();
+    const bool unsent = !result.ok() && result.error().code == kChatErrorNotLoggedIn;
+    if (store && (store == self->store_ || (closing && !unsent))) {
       if (uploaded) {
-        self->store_->saveMessage(*message);
+        store->saveMessage(*message);
       } else {
-        self->store_->setDeliveryState(key, message->deliveryState);
+        store->setDeliveryState(key, message->deliveryState);
       }
     }
     auto keep = self;

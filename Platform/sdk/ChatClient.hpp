@@ -221,6 +221,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   std::string deviceToken_;
 
   std::shared_ptr<ChatStore> store_;
+  std::weak_ptr<ChatStore> closingStore_;  // the store of the last log-off, until the backend answered it
   std::string storeUser_;
   std::vector<std::shared_ptr<ChatConversation>> conversations_;
   // The store's conversationsVersion at which its rows are conversations_, in order (a load

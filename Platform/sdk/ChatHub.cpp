@@ -389,7 +389,11 @@ std::shared_ptr<ChatBackend> ChatHub::connect() {
 }
 
 void ChatHub::addAccount(const std::string& username, const std::string& password) {
-  accounts_[username].password = password;
+  auto& account = accounts_[username];
+  // As on a server whose kept sign-in is the password itself (XMPP): a new password ends
+  // what was kept with the old one; sessions signed in stay.
+  if (account.password != password) { account.token.clear(); }
+  account.password = password;
 }
 
 bool ChatHub::hasAccount(const std::string& username) const {

@@ -48,7 +48,8 @@ class ChatHub : public std::enable_shared_from_this<ChatHub> {
   // A new session for one client; it lives as long as the client keeps it.
   std::shared_ptr<ChatBackend> connect();
 
-  // Adds an account, or gives an existing one a new password.
+  // Adds an account, or gives an existing one a new password: a sign-in kept with the old
+  // one resumes no more (the sessions signed in stay).
   void addAccount(const std::string& username, const std::string& password);
   bool hasAccount(const std::string& username) const;
   // Deletes the account: its sessions hear account-removed and are signed out.

@@ -15,6 +15,7 @@
 #include "Platform/sdk/XmppRequests.hpp"
 #include "Platform/sdk/XmppRoomPresence.hpp"
 #include "Platform/sdk/XmppRooms.hpp"
+#include "Platform/sdk/XmppSession.hpp"
 #include "Platform/sdk/XmppStreamManagement.hpp"
 #include "Platform/sdk/XmppUploads.hpp"
 #include "Platform/sdk/XmppWire.hpp"
@@ -89,7 +90,8 @@ class XmppBackend : public ChatBackend,
                     private XmppContacts::Link,
                     private XmppRoomPresence::Link,
                     private XmppOutbox::Link,
-                    private XmppStreamManagement::Link {
+                    private XmppStreamManagement::Link,
+                    private XmppSession::Link {
  public:
   explicit XmppBackend(XmppServerConfig config) : config_(std::move(config)) {}
   ~XmppBackend() override { stopLoop(); }
@@ -137,32 +139,30 @@ class XmppBackend : public ChatBackend,
 
   void signIn(const std::string& username, const std::string& password, Reply<ChatSession> reply) override {
     post([this, username, password, reply = tracked(std::move(reply))] {
-      beginSession(username, password, reply, /*waitForServer=*/false);
+      session_.signIn(username, password, reply, /*waitForServer=*/false);
     });
   }
   void resume(const std::string& username, const std::string& token, Reply<ChatSession> reply) override {
     post([this, username, token, reply = tracked(std::move(reply))] {
-      beginSession(username, token, reply, /*waitForServer=*/true);
+      session_.signIn(username, token, reply, /*waitForServer=*/true);
     });
   }
   void signOut(bool, Reply<base::Ok> reply) override {
     post([this, reply = tracked(std::move(reply))] {
-      bool was = wanted_;
-      endSession();
+      const bool was = session_.signOut();
       replyWith(reply, was ? base::Result<base::Ok>(base::Ok{}) : notSignedIn());
     });
   }
   void bindDeviceToken(const std::string&, Reply<base::Ok> reply) override {
     // No push service on this server: the token has nowhere to go, which is not an error.
     post([this, reply = tracked(std::move(reply))] {
-      bool on = wanted_;
-      replyWith(reply, on ? base::Result<base::Ok>(base::Ok{}) : notSignedIn());
+      replyWith(reply, session_.wanted() ? base::Result<base::Ok>(base::Ok{}) : notSignedIn());
     });
   }
 
   void createGroup(const ChatGroupRequest& request, Reply<ChatGroup> reply) override {
     post([this, request, reply = tracked(std::move(reply))] {
-      if (!wanted_) { return replyWith(reply, notSignedIn()); }
+      if (!session_.wanted()) { return replyWith(reply, notSignedIn()); }
       if (request.subject.empty()) {
         return replyWith(reply, base::Error{kChatErrorInvalidArgument, "a group needs a subject"});
       }
@@ -207,9 +207,9 @@ class XmppBackend : public ChatBackend,
 
   void fetchMyGroups(Reply<std::vector<ChatGroup>> reply) override {
     post([this, reply = tracked(std::move(reply))] {
-      if (!wanted_) { return replyWith(reply, notSignedIn()); }
+      if (!session_.wanted()) { return replyWith(reply, notSignedIn()); }
       rooms_.fetch([this, reply](base::Result<std::vector<ChatGroup>> list) { replyWith(reply, list); },
-                   phase_ == Phase::Online);
+                   session_.online());
     });
   }
 
@@ -241,7 +241,7 @@ class XmppBackend : public ChatBackend,
 
   void joinChatRoom(const std::string& roomId, Reply<ChatRoom> reply) override {
     post([this, roomId, reply = tracked(std::move(reply))] {
-      if (!wanted_) { return replyWith(reply, notSignedIn()); }
+      if (!session_.wanted()) { return replyWith(reply, notSignedIn()); }
       if (roomId.empty() || roomId.find_first_of("@/ '\"<>&") != std::string::npos) {
         return replyWith(reply, base::Error{kChatErrorInvalidArgument, "not a room id"});
       }
@@ -310,14 +310,9 @@ class XmppBackend : public ChatBackend,
 
   std::uint64_t handOver(std::string receipt) override { return sm_.handOver(std::move(receipt)); }
 
-  void whenOnline(std::function<void(bool online)> job) override {
-    if (phase_ == Phase::Online) { return job(true); }
-    whenOnline_.push_back(std::move(job));
-  }
-  std::optional<std::uint64_t> connection() const override {
-    return phase_ == Phase::Online ? std::optional(connections_) : std::nullopt;
-  }
-  bool signedIn() const override { return wanted_; }
+  void whenOnline(std::function<void(bool online)> job) override { session_.whenOnline(std::move(job)); }
+  std::optional<std::uint64_t> connection() const override { return session_.connection(); }
+  bool signedIn() const override { return session_.wanted(); }
   void offLoop(std::function<base::Status()> work, std::function<void(base::Status)> done) override {
     files_->async([weak = weak_from_this(), work = std::move(work), done = std::move(done)]() mutable {
       auto status = work();
@@ -328,10 +323,10 @@ class XmppBackend : public ChatBackend,
   }
 
   void sendNonza(const std::string& xml) override { out_ += xml; }
-  bool online() const override { return phase_ == Phase::Online; }
+  bool online() const override { return session_.online(); }
   void sendAgain(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
                  Reply<ChatSendReceipt> reply) override {
-    outbox_.sendWhenOnline(std::move(message), std::move(receipt), std::move(reply));
+    outbox_.sendAgain(std::move(message), std::move(receipt), std::move(reply));
   }
   void settled(const std::vector<std::uint64_t>& kept, const std::vector<std::uint64_t>& dropped) override {
     rooms_.settled(kept, dropped);
@@ -347,9 +342,11 @@ class XmppBackend : public ChatBackend,
   // it did not take before (ours, or libstrophe's), or `ms` pass (-1: no limit). Whether
   // the socket is ready.
   bool waitForWork(int ms) {
-    const int socket = phase_ == Phase::Idle ? -1 : xmppLoopSocket;
+    const auto phase = session_.phase();
+    const int socket = phase == XmppSession::Phase::Idle ? -1 : xmppLoopSocket;
     const bool backlog = socket >= 0 && (!out_.empty() || xmpp_conn_send_queue_len(conn_) > 0);
-    return loop_.wait(socket, static_cast<short>(POLLIN | (backlog || phase_ == Phase::Connecting ? POLLOUT : 0)), ms);
+    const bool connecting = phase == XmppSession::Phase::Connecting;
+    return loop_.wait(socket, static_cast<short>(POLLIN | (backlog || connecting ? POLLOUT : 0)), ms);
   }
   // From the loop thread, collected and handed over in one post after the pass has written
   // what it queued: a stanza (a receipt, a message) leaves before the main thread is woken,
@@ -402,36 +399,30 @@ class XmppBackend : public ChatBackend,
     while (!loop_.stopping()) {
       loop_.runTasks();
       sm_.settle();
-      auto now = std::chrono::steady_clock::now();
-      if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(); }
+      session_.connectIfDue(std::chrono::steady_clock::now());
       // libstrophe reads (and connects, and writes what the socket did not take) only
       // inside xmpp_run_once, which polls the socket again: it runs when the wait said the
       // socket is ready, so a pass that only sends costs no poll of its own. Then what the
       // pass queued leaves in one write, before the main thread hears of it.
-      if (phase_ != Phase::Idle && (socketReady || phase_ == Phase::Connecting)) {
+      const auto phase = session_.phase();
+      if (phase != XmppSession::Phase::Idle && (socketReady || phase == XmppSession::Phase::Connecting)) {
         xmpp_run_once(ctx_, 0);
         noteServerReached();
       }
       sm_.requestAck();
       flushOut();
       loop_.flushToMain();
-      // A connection under way is driven by libstrophe's own steps and timers.
-      int wait = phase_ == Phase::Connecting ? 1 : -1;
-      if (wanted_ && phase_ == Phase::Idle) {
-        auto due = std::chrono::duration_cast<std::chrono::milliseconds>(reconnectAt_ - now).count();
-        wait = static_cast<int>(std::clamp<long long>(due, 0, 4000));
-      }
-      socketReady = waitForWork(wait);
+      socketReady = waitForWork(session_.waitMs(std::chrono::steady_clock::now()));
     }
     // What the app said it kept before it closed counts: the server need not hand it out
     // again.
     loop_.runTasks();
-    if (phase_ != Phase::Idle) {
+    if (session_.phase() != XmppSession::Phase::Idle) {
       sm_.settle();
-      if (phase_ == Phase::Online) { sm_.closingAnswer(); }
+      if (session_.online()) { sm_.closingAnswer(); }
       flushOut(/*closing=*/true);
       xmpp_disconnect(conn_);
-      for (int i = 0; i < 20 && phase_ != Phase::Idle; ++i) { xmpp_run_once(ctx_, 10); }
+      for (int i = 0; i < 20 && session_.phase() != XmppSession::Phase::Idle; ++i) { xmpp_run_once(ctx_, 10); }
     }
     loop_.flushToMain();
     xmpp_conn_release(conn_);
@@ -450,117 +441,30 @@ class XmppBackend : public ChatBackend,
     xmpp_handler_add(conn_, &XmppBackend::onSmElement, kXmppSmNs, nullptr, nullptr, this);
   }
 
-  // `waitForServer`: a sign-in of its own (the app's launch) keeps trying while the server
-  // cannot be reached, as a dropped connection does, and ends only once in or refused; one
-  // the user asked for hears at once that the server is away.
-  void beginSession(const std::string& username, const std::string& password, Reply<ChatSession> reply,
-                    bool waitForServer) {
-    if (signInReply_) { return replyWith(reply, base::Error{kChatErrorBusy, "a sign-in is under way"}); }
-    const bool away = !xmppReachable(config_.host, config_.port);
-    if (away && !waitForServer) { return replyWith(reply, serverAway()); }
-    if (username.empty() || username.find_first_of("@/ ") != std::string::npos) {
-      return replyWith(reply, base::Error{kChatErrorAuthentication, "no such user"});
-    }
-    endSession();
-    user_ = username;
-    rooms_.setUser(username);
-    occupants_.setUser(username);
-    requests_.setAccount(userJid(username), config_.domain);
-    form_.setUser(username);
-    password_ = password;
-    wanted_ = true;
-    signInReply_ = reply;
-    waitForServer_ = waitForServer;
-    backoff_ = 0.25;
-    reconnectAt_ = std::chrono::steady_clock::now();
-    if (away) { return scheduleReconnect(); }
-    if (phase_ == Phase::Idle) { connectNow(); }  // else after the old connection's end
-  }
-
-  static base::Error serverAway() { return base::Error{kChatErrorNetwork, "the chat server cannot be reached"}; }
-
-  // Why a sign-in ends whose connection ended before it was in: the server took the
-  // connection and refused the account (it is still there), or it is away and the sign-in
-  // does not wait for it (none: it waits).
-  std::optional<base::Error> signInEnds() const {
-    if (reachedServer_ && xmppReachable(config_.host, config_.port)) {
-      return base::Error{kChatErrorAuthentication, "wrong user name or password"};
-    }
-    if (!waitForServer_) { return serverAway(); }
-    return std::nullopt;
-  }
-
-  void endSession() {
-    bool was = wanted_;
-    wanted_ = false;
-    if (phase_ == Phase::Idle) {  // a sign-in waiting for the server; one connecting hears it at the end
-      if (auto reply = std::exchange(signInReply_, nullptr)) {
-        replyWith(reply, base::Error{kChatErrorNotLoggedIn, "signed out"});
-      }
-    }
-    roomPresence_.signedOut();
-    occupants_.clear();
-    rooms_.signedOut();
-    contacts_.clear();
-    for (auto& job : std::exchange(whenOnline_, {})) { job(false); }
-    sm_.signedOut();
-    outbox_.signedOut();
-    if (was && phase_ != Phase::Idle) {
-      if (phase_ == Phase::Online) {
-        sm_.settle();
-        sm_.closingAnswer();
-        sendXml("<presence type='unavailable'/>");
-      }
-      flushOut(/*closing=*/true);
-      xmpp_disconnect(conn_);
-    }
-  }
-
-  // Whether the connection under way got through to the server (libstrophe tells no
-  // refused connection from a refused account): its socket has a peer.
-  void noteServerReached() {
-    if (phase_ != Phase::Connecting || reachedServer_ || xmppLoopSocket < 0) { return; }
-    sockaddr_storage peer{};
-    socklen_t length = sizeof peer;
-    reachedServer_ = getpeername(xmppLoopSocket, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
-  }
-
-  void connectNow() {
+  // ---- The session's beginning and end (see XmppSession): what it does to the connection
+  // and to the parts.
+  bool serverReachable() override { return xmppReachable(config_.host, config_.port); }
+  bool connect(const std::string& user, const std::string& password) override {
     reachedServer_ = false;
     xmppLoopSocket = -1;  // until libstrophe makes the new one
-    std::string jid = userJid(user_) + "/" + config_.resource;
+    std::string jid = userJid(user) + "/" + config_.resource;
     xmpp_conn_set_jid(conn_, jid.c_str());
-    xmpp_conn_set_pass(conn_, password_.c_str());
-    phase_ = Phase::Connecting;
-    if (xmpp_connect_client(conn_, config_.host.c_str(), static_cast<unsigned short>(config_.port),
-                            &XmppBackend::onConnection, this) != XMPP_EOK) {
-      phase_ = Phase::Idle;
-      scheduleReconnect();
-    }
+    xmpp_conn_set_pass(conn_, password.c_str());
+    return xmpp_connect_client(conn_, config_.host.c_str(), static_cast<unsigned short>(config_.port),
+                               &XmppBackend::onConnection, this) == XMPP_EOK;
   }
-
-  void scheduleReconnect() {
-    reconnectAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(backoff_ * 1000));
-    backoff_ = std::min(backoff_ * 2, 4.0);
+  void disconnect() override {
+    flushOut(/*closing=*/true);
+    xmpp_disconnect(conn_);
   }
-
-  static void onConnection(xmpp_conn_t*, xmpp_conn_event_t event, int, xmpp_stream_error_t* error, void* data) {
-    static_cast<XmppBackend*>(data)->connectionEvent(event, error);
+  bool reachedServer() const override { return reachedServer_; }
+  void sessionBegins(const std::string& user) override {
+    rooms_.setUser(user);
+    occupants_.setUser(user);
+    requests_.setAccount(userJid(user), config_.domain);
+    form_.setUser(user);
   }
-
-  void connectionEvent(xmpp_conn_event_t event, xmpp_stream_error_t* error) {
-    if (event == XMPP_CONN_CONNECT) { return connected(); }
-    if (event == XMPP_CONN_DISCONNECT || event == XMPP_CONN_FAIL) { return connectionEnded(error); }
-  }
-
-  void connected() {
-    phase_ = Phase::Online;
-    ++connections_;
-    backoff_ = 0.25;
-    if (!wanted_) {  // signed out while connecting
-      xmpp_disconnect(conn_);
-      return;
-    }
+  void connectionUp() override {
     sm_.enable();
     // The roster first: subscription answers reach only sessions that asked for it, and
     // the requests the server hands out again are told from answers by it.
@@ -568,14 +472,58 @@ class XmppBackend : public ChatBackend,
            [this](xmpp_stanza_t* result) { contacts_.rosterLoaded(result); });
     askServerTime();
     sendXml("<presence/>");
-    const bool signingIn = signInReply_ != nullptr;
     collectOffline();
     roomPresence_.connected();
     rooms_.connected();
-    if (!signingIn) {
-      toSink([](ChatBackendSink& sink) { sink.connectionChanged(ConnectionState::Connected); });
+  }
+  void connectionDown(bool resend) override {
+    out_.clear();  // written for the connection that ended
+    collectingOffline_ = false;
+    sm_.stop();
+    occupants_.clear();
+    rooms_.disconnected();
+    for (auto& done : requests_.closeAll()) { done(nullptr); }
+    roomPresence_.disconnected();  // what waited for an entry goes to the next connection's outbox
+    sm_.cut(resend);
+  }
+  void sessionEnds(bool online) override {
+    // Nothing here waits on the server: the send under way ends first, as not written (it
+    // goes at the next sign-in of the account), then every wait the session held, and every
+    // request still unanswered, as if the connection had ended now.
+    uploads_.signedOut();
+    outbox_.signedOut();
+    roomPresence_.signedOut();
+    occupants_.clear();
+    rooms_.signedOut();
+    contacts_.clear();
+    sm_.signedOut();
+    for (auto& done : requests_.closeAll()) { done(nullptr); }
+    if (online) {
+      sm_.settle();
+      sm_.closingAnswer();
+      sendXml("<presence type='unavailable'/>");
     }
-    for (auto& job : std::exchange(whenOnline_, {})) { job(true); }
+  }
+  void answer(const Reply<ChatSession>& reply, base::Result<ChatSession> result) override {
+    replyWith(reply, std::move(result));
+  }
+  void tell(std::function<void(ChatBackendSink&)> event) override { toSink(std::move(event)); }
+
+  // Whether the connection under way got through to the server (libstrophe tells no
+  // refused connection from a refused account): its socket has a peer.
+  void noteServerReached() {
+    if (session_.phase() != XmppSession::Phase::Connecting || reachedServer_ || xmppLoopSocket < 0) { return; }
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    reachedServer_ = getpeername(xmppLoopSocket, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+  }
+
+  static void onConnection(xmpp_conn_t*, xmpp_conn_event_t event, int, xmpp_stream_error_t* error, void* data) {
+    auto& session = static_cast<XmppBackend*>(data)->session_;
+    if (event == XMPP_CONN_CONNECT) { return session.connected(); }
+    if (event == XMPP_CONN_DISCONNECT || event == XMPP_CONN_FAIL) {
+      session.connectionEnded(/*elsewhere=*/error && error->type == XMPP_SE_CONFLICT);
+    }
   }
 
   // The server answers the ping after it has pushed what it kept offline. A connection
@@ -588,9 +536,7 @@ class XmppBackend : public ChatBackend,
            "<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
            [this](xmpp_stanza_t* answer) {
              collectingOffline_ = false;
-             if (auto reply = answer ? std::exchange(signInReply_, nullptr) : nullptr) {
-               replyWith(reply, ChatSession{user_, password_});
-             }
+             if (answer) { session_.signInAnswered(); }
              if (!answer && offline_.empty()) { return; }
              toMain([batch = std::exchange(offline_, {})](XmppBackend& self) {
                if (auto sink = self.sink_.lock()) { return sink->offlineMessagesReceived(batch); }
@@ -599,47 +545,6 @@ class XmppBackend : public ChatBackend,
                self.messagesKept({}, std::move(marks));
              });
            });
-  }
-
-  void connectionEnded(xmpp_stream_error_t* error) {
-    bool wasOnline = phase_ == Phase::Online;
-    phase_ = Phase::Idle;
-    out_.clear();  // written for the connection that ended
-    collectingOffline_ = false;
-    sm_.stop();
-    occupants_.clear();
-    rooms_.disconnected();
-    for (auto& done : requests_.closeAll()) { done(nullptr); }
-    roomPresence_.disconnected();  // what waited for an entry goes to the next connection's outbox
-    // What the server never acknowledged may not have reached it: sent again on the next
-    // connection (a receiver keeps one copy per id), or failed when signed out.
-    const bool elsewhere = error && error->type == XMPP_SE_CONFLICT;
-    sm_.cut(wanted_ && !elsewhere);
-    if (elsewhere) { return signedInElsewhere(); }
-    if (auto reply = std::exchange(signInReply_, nullptr)) {
-      if (!wanted_) {  // signed out before the sign-in ended
-        return replyWith(reply, base::Error{kChatErrorNotLoggedIn, "signed out"});
-      }
-      if (auto ends = wasOnline ? std::nullopt : signInEnds()) {
-        endSession();
-        return replyWith(reply, *ends);
-      }
-      signInReply_ = reply;
-    }
-    if (!wanted_) { return; }
-    if (wasOnline) {
-      toSink([](ChatBackendSink& sink) { sink.connectionChanged(ConnectionState::Disconnected); });
-    }
-    scheduleReconnect();
-  }
-
-  void signedInElsewhere() {
-    wanted_ = false;
-    for (auto& job : std::exchange(whenOnline_, {})) { job(false); }
-    if (auto reply = std::exchange(signInReply_, nullptr)) {
-      replyWith(reply, base::Error{kChatErrorNotLoggedIn, "signed in elsewhere"});
-    }
-    toSink([](ChatBackendSink& sink) { sink.loggedInElsewhere(); });
   }
 
   // `xml` is written by this file with every value escaped, so it goes out as it is:
@@ -658,7 +563,7 @@ class XmppBackend : public ChatBackend,
   // and when it closes, everything goes through libstrophe, which writes its own there.
   void flushOut(bool closing = false) {
     if (out_.empty()) { return; }
-    if (phase_ == Phase::Online && xmppLoopSocket >= 0 && xmpp_conn_send_queue_len(conn_) == 0) {
+    if (session_.online() && xmppLoopSocket >= 0 && xmpp_conn_send_queue_len(conn_) == 0) {
       ssize_t n = ::send(xmppLoopSocket, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) {
         out_.erase(0, static_cast<size_t>(n));
@@ -666,7 +571,7 @@ class XmppBackend : public ChatBackend,
         closing = true;  // a refused write: libstrophe finds the error itself
       }
       if (!closing) { return; }
-    } else if (phase_ == Phase::Online && !closing) {
+    } else if (session_.online() && !closing) {
       return;  // behind what libstrophe still has to write
     }
     if (!out_.empty()) { xmpp_send_raw(conn_, out_.data(), out_.size()); }
@@ -683,15 +588,15 @@ class XmppBackend : public ChatBackend,
   // read the bookmarks, so that a group of ours is known as ours), and answered once the
   // server has counted them; a connection that ends first sends them again on the next.
   void performWhenOnline(const ChatAction& action, const Reply<base::Ok>& reply) {
-    if (!wanted_) { return replyWith(reply, notSignedIn()); }
-    if (phase_ != Phase::Online) {
-      whenOnline_.push_back([this, action, reply](bool) { performWhenOnline(action, reply); });
+    if (!session_.wanted()) { return replyWith(reply, notSignedIn()); }
+    if (!session_.online()) {
+      session_.whenOnline([this, action, reply](bool) { performWhenOnline(action, reply); });
       return;
     }
     if (contacts_.perform(action)) { return awaitAction(action, reply); }
     rooms_.fetch(
         [this, action, reply](const base::Result<std::vector<ChatGroup>>& listed) {
-          if (!wanted_ || phase_ != Phase::Online || !listed.ok()) { return performWhenOnline(action, reply); }
+          if (!session_.online() || !listed.ok()) { return performWhenOnline(action, reply); }
           if (!groups_.contains(action.groupId)) {
             return replyWith(reply, base::Error{kChatErrorNotFound, "not a group of ours"});
           }
@@ -820,8 +725,6 @@ class XmppBackend : public ChatBackend,
     toSinkKept([id, peer](ChatBackendSink& sink) { sink.deliveryAcked(id, peer, base::Ok{}); });
   }
 
-  enum class Phase { Idle, Connecting, Online };
-
   const XmppServerConfig config_;
   XmppRooms rooms_{*this, config_.domain, config_.conference};
   XmppMessageForm form_{config_.domain, config_.conference};
@@ -838,17 +741,10 @@ class XmppBackend : public ChatBackend,
   // Loop thread only.
   xmpp_ctx_t* ctx_ = nullptr;
   xmpp_conn_t* conn_ = nullptr;
-  Phase phase_ = Phase::Idle;
-  bool wanted_ = false;
-  std::string user_, password_;
-  Reply<ChatSession> signInReply_;
-  bool waitForServer_ = false;  // the sign-in under way waits while the server is away
+  XmppSession session_{*this};
   bool reachedServer_ = false;  // the connection under way got through to the server
-  std::chrono::steady_clock::time_point reconnectAt_;
-  double backoff_ = 0.25;
   bool collectingOffline_ = false;
   std::vector<std::shared_ptr<ChatMessage>> offline_;
-  std::vector<std::function<void(bool online)>> whenOnline_;  // jobs waiting for the connection
   XmppRequests requests_;
   XmppOccupants occupants_{config_.domain, config_.conference};
   XmppRoomPresence roomPresence_{*this, rooms_, occupants_, config_.conference};
@@ -856,7 +752,6 @@ class XmppBackend : public ChatBackend,
   XmppContacts contacts_{*this, config_.domain};
   XmppStreamManagement sm_{*this, config_.domain, config_.conference};
   XmppOutbox outbox_{*this, uploads_, form_, sm_, rooms_, roomPresence_, config_.domain};
-  std::uint64_t connections_ = 0;  // connections made so far
   std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
 };
 

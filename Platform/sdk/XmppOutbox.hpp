@@ -2,11 +2,13 @@
 
 #include "Platform/sdk/ChatBackend.hpp"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace sdk {
@@ -40,24 +42,45 @@ class XmppOutbox {
              XmppRooms& rooms, XmppRoomPresence& presence, std::string domain);
 
   // Queues `message` (its files uploaded first); `reply` once the server has counted it, or
-  // with why it failed.
+  // with why it failed. A message sent anew after the peer refused it goes again.
   void send(std::shared_ptr<ChatMessage> message, Reply reply);
-  // Writes `message` once online and, for a room's, once we are in the room (`anywhere`: even
-  // while we are not, and the server says what it makes of it).
-  void sendWhenOnline(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt, Reply reply,
-                      bool anywhere = false);
+  // Writes again, once online, a message a cut left without the server's count (and, for a
+  // room's, once we are in the room). It was written before: a session that ends first fails
+  // it as maybe taken (kChatErrorNetwork). One its peer refused is not written again: its
+  // reply hears the refusal.
+  void sendAgain(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt, Reply reply);
   // Our one-to-one message `id` came back as an error from `from`: the peer it went to when
-  // it came from that peer's address (the server answers from there), else none.
+  // it came from that peer's address (the server answers from there), else none. A refusal
+  // is final: the message is not written again, and a count of the server's that comes
+  // after it does not report it sent.
   std::optional<std::string> bounced(const std::string& id, const std::string& from);
   // `peer` has our message `id`.
   void received(const std::string& id, const std::string& peer);
-  // The session ended: each queued message fails.
+  // The session ended: the send under way and each queued one fail at once (kChatErrorNotLoggedIn:
+  // not written), whatever they waited for (a slot, a transfer, the connection, a room), and
+  // nothing of them goes later, under this account or another.
   void signedOut();
 
  private:
-  // The next may go once this one is on the wire; its count comes later and holds nothing up.
-  void written(const ChatMessage* message);
+  // A message of the queue and its reply, taken when answered.
+  struct Send {
+    std::shared_ptr<ChatMessage> message;
+    Reply reply;
+  };
   void next();
+  // The next may go once this one is on the wire; its count comes later and holds nothing up.
+  void written(const Send* send);
+  // Writes `message` once online and, for a room's, once we are in the room (`anywhere`: even
+  // while we are not, and the server says what it makes of it), unless `session` has ended
+  // first; `before`: it was written before (see sendAgain).
+  struct Write {
+    std::shared_ptr<ChatMessage> message;
+    std::shared_ptr<ChatSendReceipt> receipt;
+    Reply reply;
+    std::uint64_t session = 0;
+    bool before = false;
+  };
+  void writeWhenOnline(Write write, bool anywhere = false);
 
   Link& link_;
   XmppUploads& uploads_;
@@ -65,10 +88,11 @@ class XmppOutbox {
   XmppStreamManagement& stream_;
   XmppRooms& rooms_;
   XmppRoomPresence& presence_;
-  std::deque<std::function<void()>> queue_;
-  bool sending_ = false;
-  const ChatMessage* sendingMessage_ = nullptr;     // compared only: the queue's message in progress
+  std::deque<Send> queue_;
+  std::shared_ptr<Send> current_;                   // the send under way, until written
+  std::uint64_t session_ = 0;                       // moves on at each sign-out: what waited for the last goes nowhere
   std::map<std::string, std::string> sentSingles_;  // one-to-one messages sent: id → peer
+  std::set<std::string> refused_;                   // one-to-one messages their peer refused, this session
   const std::string domain_;
 };
 

@@ -72,6 +72,12 @@ void XmppStreamManagement::requestAck() {
 }
 
 bool XmppStreamManagement::refused(const std::string& id, const char* from) {
+  // Never written again after a cut, whenever the refusal came: the peer has said no.
+  if (auto known = unreceiptedById_.find(id);
+      known != unreceiptedById_.end() && xmppAnswersFor(from, known->second->peer + "@" + domain_, /*room=*/false)) {
+    unreceipted_.erase(known->second);
+    unreceiptedById_.erase(known);
+  }
   // It comes back before the count that covers it: that must not report it sent after all.
   auto refused = std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& waiting) {
     return waiting.message && waiting.message->messageId == id;
@@ -193,7 +199,8 @@ void XmppStreamManagement::letGo(bool resend) {
       continue;
     }
     if (!resend) {
-      done.reply(base::Error{kChatErrorNotLoggedIn, "signed out"});
+      // Written, and maybe taken: not a message that never left (kChatErrorNotLoggedIn).
+      done.reply(base::Error{kChatErrorNetwork, "signed out before the server said it had it"});
       continue;
     }
     link_.sendAgain(std::move(done.message), std::move(done.receipt), std::move(done.reply));

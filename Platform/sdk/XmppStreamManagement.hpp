@@ -91,7 +91,8 @@ class XmppStreamManagement {
   // An error message with `id` from `from`: it ends the send of ours it names (the server
   // refused it, before its count would report it sent) only from where that message went:
   // the room's own address, or the peer's account (any of its resources). A member of the
-  // room, or anyone else who read the id, ends nothing. Whether it ended one.
+  // room, or anyone else who read the id, ends nothing. A one-to-one message its peer refused
+  // is not sent again after a cut, also when the count came first. Whether it ended a send.
   bool refused(const std::string& id, const char* from);
   // A receipt for `id` from `peer` (the account's name): it came, if that is who it went to.
   void receiptCame(const std::string& id, const std::string& peer);
@@ -117,10 +118,11 @@ class XmppStreamManagement {
   // The stream ended: neither side counts any more.
   void stop();
   // After stop: what waited for the server's count, and the messages without a receipt,
-  // go again (`resend`) or fail.
+  // go again (`resend`) or fail (kChatErrorNetwork: written, maybe taken).
   void cut(bool resend);
-  // The session ended: what waited for the count fails, nothing is held, and nothing of it
-  // goes again on a later connection (a later session's, maybe another account's).
+  // The session ended: what waited for the count fails (kChatErrorNetwork), nothing is held,
+  // and nothing of it goes again on a later connection (a later session's, maybe another
+  // account's).
   void signedOut();
 
  private:

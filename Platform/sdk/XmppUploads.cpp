@@ -78,17 +78,30 @@ size_t xmppCurlDiscard(char*, size_t size, size_t count, void*) {
   return size * count;
 }
 
+// libcurl asks at least once a second, also while the other side sends nothing: a non-zero
+// answer ends the transfer.
+int xmppCurlCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
 }  // namespace
 
 XmppUploads::XmppUploads(Link& link, std::string service) : link_(link), service_(std::move(service)) {}
 
 void XmppUploads::upload(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
                          std::function<void(base::Status)> done) {
-  uploadStep(std::move(message), std::move(receipt), 0, std::move(done));
+  uploadStep(std::move(message), std::move(receipt), 0, std::move(done), session_);
+}
+
+void XmppUploads::signedOut() {
+  ++session_;
+  cancelled_->store(true);
+  cancelled_ = std::make_shared<std::atomic<bool>>(false);
 }
 
 void XmppUploads::uploadStep(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
-                             size_t index, std::function<void(base::Status)> done) {
+                             size_t index, std::function<void(base::Status)> done, std::uint64_t session) {
+  if (session != session_) { return; }
   size_t bodyIndex = index / 2;
   bool thumb = index % 2 == 1;
   if (bodyIndex >= message->bodies.size()) { return done(base::Ok{}); }
@@ -101,7 +114,7 @@ void XmppUploads::uploadStep(std::shared_ptr<ChatMessage> message, std::shared_p
     if (thumb && body.kind == ChatBodyKind::Image) {
       receipt->thumbnailRemotePaths[bodyIndex] = receipt->remotePaths[bodyIndex];
     }
-    return uploadStep(message, receipt, index + 1, done);
+    return uploadStep(message, receipt, index + 1, done, session);
   }
   std::error_code ec;
   auto size = std::filesystem::file_size(path, ec);
@@ -114,13 +127,15 @@ void XmppUploads::uploadStep(std::shared_ptr<ChatMessage> message, std::shared_p
   // connection is back (the server that went away may have lost the slot), as a message
   // waits then: the messages after it wait behind it, so nothing overtakes it.
   const std::optional<std::uint64_t> connection = link_.connection();
-  auto again = [this, message, receipt, index, done] {
+  auto again = [this, message, receipt, index, done, session] {
+    if (session != session_) { return; }
     if (!link_.signedIn()) { return done(base::Error{kChatErrorNotLoggedIn, "signed out"}); }
-    uploadStep(message, receipt, index, done);
+    uploadStep(message, receipt, index, done, session);
   };
   // The link calls back on the loop thread while it (and so these uploads) lives.
-  auto afterSlot = [this, message, receipt, index, done, path, bodyIndex, thumb, connection,
-                    again](xmpp_stanza_t* result) {
+  auto afterSlot = [this, message, receipt, index, done, path, bodyIndex, thumb, connection, again,
+                    session](xmpp_stanza_t* result) {
+    if (session != session_) { return; }
     xmpp_stanza_t* slot = result ? xmpp_stanza_get_child_by_name_and_ns(result, "slot", kXmppUploadNs) : nullptr;
     xmpp_stanza_t* put = slot ? xmpp_stanza_get_child_by_name(slot, "put") : nullptr;
     xmpp_stanza_t* get = slot ? xmpp_stanza_get_child_by_name(slot, "get") : nullptr;
@@ -143,8 +158,9 @@ void XmppUploads::uploadStep(std::shared_ptr<ChatMessage> message, std::shared_p
       xmpp_free(link_.context(), value);
     }
     std::string url = putUrl, address = getUrl;
-    auto uploaded = [this, address, message, receipt, index, done, bodyIndex, thumb, connection,
-                     again](base::Status status) {
+    auto uploaded = [this, address, message, receipt, index, done, bodyIndex, thumb, connection, again,
+                     session](base::Status status) {
+      if (session != session_) { return; }
       auto now = link_.connection();
       bool cutShort = !status.ok() && status.error().code == kChatErrorNetwork && (!now || *now != connection);
       if (cutShort) { return again(); }
@@ -152,9 +168,13 @@ void XmppUploads::uploadStep(std::shared_ptr<ChatMessage> message, std::shared_p
       auto& sent = message->bodies[bodyIndex];
       (thumb ? receipt->thumbnailRemotePaths : receipt->remotePaths)[bodyIndex] = address;
       (thumb ? sent.thumbnailRemotePath : sent.remotePath) = address;
-      uploadStep(message, receipt, index + 1, done);
+      uploadStep(message, receipt, index + 1, done, session);
     };
-    link_.offLoop([url, path, headers] { return transfer(url, path, /*upload=*/true, headers); }, uploaded);
+    link_.offLoop(
+        [url, path, headers, cancelled = std::shared_ptr<const std::atomic<bool>>(cancelled_)] {
+          return transfer(url, path, /*upload=*/true, headers, cancelled);
+        },
+        uploaded);
   };
   auto request = fmt::format(
       "<iq type='get' to='{}' id='{{id}}'><request xmlns='{}' filename='{}' size='{}' "
@@ -167,7 +187,8 @@ void XmppUploads::uploadStep(std::shared_ptr<ChatMessage> message, std::shared_p
 }
 
 base::Status XmppUploads::transfer(const std::string& url, const std::string& path, bool upload,
-                                   const std::vector<std::string>& headers) {
+                                   const std::vector<std::string>& headers,
+                                   std::shared_ptr<const std::atomic<bool>> cancelled) {
   const net::CurlLibrary& lib = net::CurlLibrary::get();
   if (!lib.loaded) { return base::Error{kChatErrorNetwork, "no HTTP library: " + lib.error}; }
   if (!xmppHttpAddress(url)) { return base::Error{kChatErrorNotFound, "not a file address"}; }
@@ -184,6 +205,11 @@ base::Status XmppUploads::transfer(const std::string& url, const std::string& pa
   lib.curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
   lib.curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
   lib.curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  if (cancelled) {
+    lib.curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, xmppCurlCancelled);
+    lib.curl_easy_setopt(curl, CURLOPT_XFERINFODATA, cancelled.get());
+  }
   if (upload) {
     std::fseek(file, 0, SEEK_END);
     long size = std::ftell(file);
@@ -203,6 +229,7 @@ base::Status XmppUploads::transfer(const std::string& url, const std::string& pa
   std::fclose(file);
   if (rc != CURLE_OK) {
     if (!upload) { std::remove(temp.c_str()); }
+    if (rc == CURLE_ABORTED_BY_CALLBACK) { return base::Error{kChatErrorCancelled, "the session ended"}; }
     int code = rc == CURLE_FILESIZE_EXCEEDED || download.tooLarge ? kChatErrorTooLarge
                : rc == CURLE_HTTP_RETURNED_ERROR                  ? kChatErrorNotFound
                                                                   : kChatErrorNetwork;

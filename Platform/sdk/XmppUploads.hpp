@@ -5,6 +5,7 @@
 
 #include <strophe.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,24 +55,32 @@ class XmppUploads {
   // meanwhile: kChatErrorNotLoggedIn.
   void upload(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt,
               std::function<void(base::Status)> done);
+  // The session ended: the transfers under way stop, and no upload of it goes on; their
+  // `done` is not called (whoever asked has answered its sender already).
+  void signedOut();
 
   // PUTs the file at `path` to `url` with those headers (upload), or GETs `url` into
   // `path` (no headers): the file appears there whole or not at all, never in place of a
   // file already there, and a download larger than the server would take (said or not
   // by the answer) stops there with kChatErrorTooLarge. An address that is not HTTP or an
   // HTTP error gives kChatErrorNotFound, a file that cannot be opened or kept (or a name
-  // already taken) kChatErrorFile, anything else kChatErrorNetwork. Blocks: any thread
-  // but the loop's.
+  // already taken) kChatErrorFile, anything else kChatErrorNetwork; `cancelled` set (from
+  // any thread) stops it within a second, kChatErrorCancelled. Blocks: any thread but the
+  // loop's.
   static base::Status transfer(const std::string& url, const std::string& path, bool upload,
-                               const std::vector<std::string>& headers = {});
+                               const std::vector<std::string>& headers = {},
+                               std::shared_ptr<const std::atomic<bool>> cancelled = nullptr);
 
  private:
-  // Step `index` of the message's uploads: two per body, the file, then a video's picture.
+  // Step `index` of the message's uploads: two per body, the file, then a video's picture;
+  // none once `session` has ended.
   void uploadStep(std::shared_ptr<ChatMessage> message, std::shared_ptr<ChatSendReceipt> receipt, size_t index,
-                  std::function<void(base::Status)> done);
+                  std::function<void(base::Status)> done, std::uint64_t session);
 
   Link& link_;
   const std::string service_;
+  std::uint64_t session_ = 0;  // moves on at each sign-out
+  std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);  // this session's
 };
 
 }  // namespace sdk

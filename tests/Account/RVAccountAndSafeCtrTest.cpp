@@ -4,6 +4,7 @@
 #include "Account/ModifyPwd.hpp"
 #include "AppCore/Openers.hpp"
 #include "AppCore/SessionStore.hpp"
+#include "Platform/sdk/ChatClient.hpp"
 #include "Platform/ui/Label.hpp"
 #include "Platform/ui/TableViewCell.hpp"
 #include "Platform/ui/TextField.hpp"
@@ -147,6 +148,59 @@ TEST_F(AccountAndSafeTest, APasswordChangeToastsThenClosesAndARefusalKeepsTheInp
   EXPECT_EQ(nav_->topViewController(), modify);
   env_.fastForwardBy(0.5);
   EXPECT_EQ(nav_->topViewController(), list_);
+}
+
+// The server gives the account's chat user the new password's digest, which ends the
+// chat sign-in kept for the next launch. The chat signs in again with the new one at once,
+// also when the screen has gone before the server answered: the next launch signs in by
+// itself. A refused change leaves the chat alone.
+TEST_F(AccountAndSafeTest, AfterAPasswordChangeTheNextLaunchStillSignsInToChat) {
+  constexpr const char* kNewDigest = "E54CFB3714F76CEDD4B27889E1F6A174";  // of "secret2"
+  for (const bool screenLeft : {false, true}) {
+    SCOPED_TRACE(screenLeft ? "the screen left before the answer" : "the screen stays");
+    hub_->addAccount(kChatUser, kDigest);
+    auto chat = chat_->client();
+    bool signedIn = false;
+    chat->signIn(kChatUser, kDigest, [&](const auto& result) { signedIn = result.ok(); });
+    env_.runUntilIdle();
+    ASSERT_TRUE(signedIn);
+    chat->setAutoLoginEnabled(true);
+
+    openList();
+    auto modify = openFromList<ModifyPwd>(&RVAccountAndSafeCtr::clickChangePwd);
+    ASSERT_TRUE(modify);
+    modify->oldPwdField()->setText("secret1");
+    modify->pwdField()->setText("secret2");
+    modify->confrimPwdField()->setText("secret2");
+    ASSERT_TRUE(ui().tapText("确定"));
+    ASSERT_TRUE(answer("behavior=alterpwd", 0, Value(), "原密码错误"));
+    EXPECT_EQ(chat->calls().count("signIn"), 1u);
+    env_.fastForwardBy(2);
+    ASSERT_TRUE(ui().tapText("确定"));
+    if (screenLeft) {
+      ASSERT_TRUE(driver().goBack());
+      env_.fastForwardBy(1);
+      modify.reset();
+    }
+    hub_->addAccount(kChatUser, kNewDigest);  // what the server does with the change
+    ASSERT_TRUE(answer("behavior=alterpwd", 1));
+    EXPECT_TRUE(chat->loggedIn());
+    env_.fastForwardBy(2);
+    EXPECT_EQ(nav_->topViewController(), list_);
+
+    // A quit and a launch: the chat service of the next run signs in by itself.
+    appDelegate_->setChatService(nullptr);
+    chat.reset();
+    chat_.reset();
+    env_.runUntilIdle();
+    chat_ = sdk::ChatService::create(hub_->connect(), home_.dir() / "chat");
+    appDelegate_->setChatService(chat_);
+    chat_->registerClient("key", "cert", {});
+    env_.runUntilIdle();
+    EXPECT_TRUE(chat_->client()->loggedIn());
+    ASSERT_TRUE(driver().goBack());
+    env_.fastForwardBy(1);
+  }
 }
 
 struct NickCase {

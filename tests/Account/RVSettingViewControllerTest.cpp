@@ -127,7 +127,10 @@ TEST_P(RVSettingViewControllerLogoutTest, LogoutEndsTheSessionAfterTheChatServic
   EXPECT_EQ(overlayText(settings_->view()), "退出中");
   EXPECT_EQ(chat->calls().count("logOff"), 1u);
   EXPECT_EQ(chat->calls().lastArguments("logOff")["unbindDeviceToken"], Value(true));
-  EXPECT_TRUE(SessionStore::current().isSignedIn());  // nothing more until the chat service answers
+  // Logged out at once, so that an app killed now is not logged in without its chat; the
+  // rest waits for the chat service.
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
+  EXPECT_FALSE(stored("userid").isMissing());
   EXPECT_TRUE(transport_->started().empty());
 
   env_.runUntilIdle();

@@ -109,6 +109,7 @@ TEST_F(LaunchTest, AnAutomaticChatLoginKeptFromTheLastRunLoadsThePendingRequests
     env_.runUntilIdle();
     ASSERT_TRUE(signedIn);
     last->client()->setAutoLoginEnabled(true);
+    SessionStore::current().setSignedIn(true);
   }
   // The chat service is registered (step 6) before loginStateChange runs (step 7), so
   // the restored automatic login is seen at launch.
@@ -134,6 +135,7 @@ TEST_P(AwayChatServerLaunchTest, TheAutomaticChatLoginWaitsForTheServerAndOnlyAR
     env_.runUntilIdle();
     ASSERT_TRUE(signedIn);
     last->client()->setAutoLoginEnabled(true);
+    SessionStore::current().setSignedIn(true);
   }
   hub_->setReachable(false);
   std::vector<Value> posted;

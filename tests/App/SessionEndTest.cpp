@@ -1,9 +1,12 @@
 #include "AppCore/SessionEnd.hpp"
 
 #include "AppCore/SessionStore.hpp"
+#include "Platform/sdk/ChatService.hpp"
 #include "tests/App/LaunchFixture.hpp"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace appcore::test {
 namespace {
@@ -31,7 +34,8 @@ TEST_P(SessionEndTest, UserLogoutWaitsForTheChatLogOffThenShowsTheMainScreenOneS
 
   SessionEnd::userLogout().run();
   EXPECT_EQ(chat->calls().lastArguments("logOff")["unbindDeviceToken"], Value(true));
-  EXPECT_TRUE(SessionStore::current().isSignedIn());  // nothing more until the chat service answers
+  // Logged out at once (see SessionEndCutShortTest); the rest waits for the chat service.
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
   EXPECT_EQ(defaultsValue("userid"), Value("10086"));
 
   env_.runUntilIdle();
@@ -62,6 +66,55 @@ TEST_P(SessionEndTest, UserLogoutWaitsForTheChatLogOffThenShowsTheMainScreenOneS
 
 INSTANTIATE_TEST_SUITE_P(ChatResult, SessionEndTest, testing::Bool(),
                          [](const auto& info) { return info.param ? "ChatFails" : "ChatSucceeds"; });
+
+/// The last run signed in with its chat (automatic chat login on), as a person who logged in
+/// leaves it.
+class SessionEndCutShortTest : public LaunchTest {
+ protected:
+  void SetUp() override {
+    hub_->addAccount("u1", "pw");
+    auto last = sdk::ChatService::create(hub_->connect(), home_.dir() / "chat");
+    last->registerClient("key", "cert", {});
+    bool signedIn = false;
+    last->client()->signIn("u1", "pw", [&](const auto& result) { signedIn = result.ok(); });
+    env_.runUntilIdle();
+    ASSERT_TRUE(signedIn);
+    last->client()->setAutoLoginEnabled(true);
+    storeSession("10086", "tk-1");
+    base::UserDefaults::standard().setObject("0", "isChoiceNeed");
+  }
+  // What the next launch finds of the chat: the account it signs in automatically, if any.
+  std::optional<sdk::AccountInfo> chatOfTheNextLaunch() {
+    auto next = sdk::ChatService::create(hub_->connect(), home_.dir() / "chat");
+    next->registerClient("key", "cert", {});
+    return next->client()->autoLoginEnabled() ? next->client()->accountInfo() : std::nullopt;
+  }
+};
+
+// The app killed right after the person tapped "退出登录" (the chat service's answer not come
+// yet): the next launch finds the person logged out, and no chat account to sign in.
+TEST_F(SessionEndCutShortTest, AUserLogoutKilledBeforeTheChatAnswersLeavesThePersonLoggedOut) {
+  launchAgain();
+  env_.fastForwardBy(0.1);
+  ASSERT_TRUE(appDelegate_->chatService()->client()->loggedIn());
+  SessionEnd::userLogout().run();
+  EXPECT_FALSE(SessionStore::current().isSignedIn());
+  EXPECT_FALSE(chatOfTheNextLaunch()) << "the chat signs in for an app that is logged out";
+}
+
+// Killed between the app's own logout and the chat's (or between a login's chat sign-in and
+// the app's): the launch ends the chat's session before its automatic login, and the person
+// is logged out on both.
+TEST_F(SessionEndCutShortTest, ALaunchLoggedOutEndsAChatSessionLeftBehind) {
+  SessionStore::current().setSignedIn(false);
+  launchAgain();
+  env_.fastForwardBy(1);
+  auto chat = appDelegate_->chatService()->client();
+  EXPECT_FALSE(chat->loggedIn());
+  EXPECT_FALSE(chat->accountInfo());
+  EXPECT_EQ(chat->calls().count("logOff"), 1u);
+  EXPECT_FALSE(chatOfTheNextLaunch());
+}
 
 }  // namespace
 }  // namespace appcore::test

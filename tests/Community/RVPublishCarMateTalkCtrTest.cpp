@@ -248,6 +248,50 @@ TEST_F(RVPublishCarMateTalkCtrTest, PhotosUploadFirstAndTheirIdsGoWithTheTalk) {
   EXPECT_EQ(published_, 0);
 }
 
+// "发布" sits in the navigation bar, where the spinner does not cover it. Presses a
+// quarter of a second apart while the photos upload, while the talk is sent and after it
+// was published (until the screen closes) send nothing more; a failure at either step
+// leaves the form to be sent again.
+TEST_F(RVPublishCarMateTalkCtrTest, OnePressPublishesOnceUntilTheRequestEnds) {
+  chooseBrand(3, "12", "福特");
+  write("提车啦");
+  addPhoto();
+  auto press = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      ASSERT_TRUE(driver().tapBarButton("发布"));
+      env_.fastForwardBy(0.25);
+    }
+  };
+  const Value uploaded = Value::array({Value::dictionary({{"id", "31"}, {"url", "upload/a.jpg"}})});
+
+  press(3);
+  EXPECT_EQ(sent(kPublishUpload).size(), 1u);
+  ASSERT_TRUE(replyFail(kPublishUpload, "图片太大"));
+  press(2);
+  EXPECT_EQ(sent(kPublishUpload).size(), 2u);
+  ASSERT_TRUE(replyOk(kPublishUpload, uploaded));
+  press(2);
+  EXPECT_EQ(sent(kPublishUpload).size(), 2u);
+  EXPECT_EQ(sent(kPublishOp).size(), 1u);
+  ASSERT_TRUE(replyFail(kPublishOp, "发布失败"));
+  EXPECT_EQ(overlayText(screen_->view()), "发布失败");
+  EXPECT_EQ(screen_->content()->text(), "提车啦");
+  EXPECT_EQ(screen_->photoArray().size(), 1u);
+
+  press(2);
+  ASSERT_TRUE(replyOk(kPublishUpload, uploaded));
+  EXPECT_EQ(sent(kPublishOp).size(), 2u);
+  ASSERT_TRUE(replyOk(kPublishOp));
+  EXPECT_EQ(overlayText(screen_->view()), "发布成功");
+  press(3);  // 0.75 s of the second before the screen closes
+  EXPECT_EQ(sent(kPublishUpload).size(), 3u);
+  EXPECT_EQ(sent(kPublishOp).size(), 2u);
+  env_.fastForwardBy(0.5);
+  env_.runUntilIdle();
+  EXPECT_EQ(published_, 1);
+  EXPECT_EQ(top(), opener_);
+}
+
 TEST_F(RVPublishCarMateTalkCtrTest, AFailedMomentsPostStillClosesTheScreenASecondLater) {
   auto sharing = APPManager::shareManager()->sharingService();
   ASSERT_TRUE(sharing);

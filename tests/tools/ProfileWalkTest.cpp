@@ -1,3 +1,7 @@
+#include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/ChatMessage.hpp"
+#include "Platform/sdk/XmppBackend.hpp"
 #include "tests/tools/Session.hpp"
 
 #include <gtest/gtest.h>
@@ -41,6 +45,47 @@ bool profileOpenAccountList(Session& s) {
   if (!s.waitFor("text", "账号与安全") || !s.tap("text", "账号与安全")) { return false; }
   s.settle();
   return s.waitFor("text", "所在城市");
+}
+
+// The returning customer (vrq9004) writes `text` to the chat user `to` from a phone of
+// their own (a chat client in this process); whether the chat server took it.
+bool profileFriendWrites(Session& s, const std::string& to, const std::string& text) {
+  base::test::TaskEnvironment env;
+  sdk::XmppServerConfig config;
+  config.port = Session::chatServerPort();
+  auto peer = sdk::ChatClient::create(sdk::createXmppBackend(config), s.dir() / "friend" / "account.json");
+  bool signedIn = false;
+  peer->signIn("vrq9004", tools::test::chatPassword("123456"),
+               [&](const base::Result<sdk::AccountInfo>& result) { signedIn = result.ok(); });
+  if (!env.runUntil([&] { return signedIn; }, tools::test::kHangTimeout)) { return false; }
+  auto ext = base::Value::dictionary({{"username", "13800000004"}, {"nickname", "老客户"}, {"avator", ""}});
+  auto sent =
+      peer->postMessage(sdk::ChatMessage::create(to, sdk::ChatKind::Single, {sdk::ChatBody::textBody(text)}, ext));
+  const bool taken =
+      env.runUntil([&] { return sent->deliveryState == sdk::ChatDeliveryState::Delivered; }, tools::test::kHangTimeout);
+  peer.reset();
+  env.runUntilIdle();
+  return taken;
+}
+
+// The app quits and starts again on its home; once its automatic chat sign-in has ended,
+// no alert says it failed, and a friend's message written after the launch to `chatUser`
+// shows on the message tab.
+void profileRelaunchStillChats(Session& s, const std::string& chatUser, const std::string& text) {
+  ASSERT_TRUE(s.restartApp());
+  s.settle();
+  ASSERT_TRUE(s.waitFor("text", "附近经销商"));
+  s.closeAdIfShown();
+  EXPECT_TRUE(s.idle());  // the automatic sign-in has answered
+  if (s.appears("text", "自动登录失败，请重新登录", 0)) {
+    ADD_FAILURE() << "the automatic chat sign-in failed";
+    EXPECT_EQ(s.value({{"command", "press"}, {"title", "确定"}}), true);  // then look for the message all the same
+  }
+  ASSERT_TRUE(profileFriendWrites(s, chatUser, text));
+  ASSERT_TRUE(s.openTab(1));
+  s.settle();
+  ASSERT_TRUE(s.waitFor("text", "对话列表"));
+  EXPECT_TRUE(s.waitFor("text", text));
 }
 
 // A WeChat account without a phone (the sandbox's "sandbox-wx-9102", signed in through its
@@ -138,6 +183,69 @@ TEST(ProfileWalkTest, ThePasswordChangesAndTheNewOneLogsIn) {
   // Signed in to chat with the new password's digest: the main screen on its home tab.
   ASSERT_TRUE(s.waitFor("text", "附近经销商"));
   EXPECT_FALSE(s.call({{"command", "find"}, {"using", "id"}, {"value", "loginBt"}}).contains("value"));
+  EXPECT_EQ(s.value({{"command", "quit"}}), true);
+}
+
+// The test owner, logged in (so signed in to chat, automatic sign-in on), changes the
+// password; the sandbox gives the account's chat user the new password's digest. A
+// friend's message still comes, and after a quit and a launch the chat signs in by itself
+// and a friend's message comes again.
+TEST(ProfileWalkTest, AfterAPasswordChangeTheNextLaunchStillSignsInToChat) {
+  Session s(tools::test::returningUser());
+  ASSERT_TRUE(s.ready());
+  ASSERT_TRUE(s.logIn("13800000001", "123456"));
+  ASSERT_TRUE(profileOpenAccountList(s));
+  ASSERT_TRUE(s.tap("text", "修改登录密码"));
+  s.settle();
+  ASSERT_TRUE(s.type("text", "请输入原密码", "123456", true));
+  ASSERT_TRUE(s.type("text", "请输入6-16位新密码", "newpass3", true));
+  ASSERT_TRUE(s.type("text", "再次输入新密码", "newpass3", true));
+  ASSERT_TRUE(s.tap("text", "确定"));
+  ASSERT_TRUE(s.waitFor("text", "修改成功！"));
+  EXPECT_TRUE(s.idle());
+  s.settle(1.5);
+  ASSERT_TRUE(s.waitFor("text", "所在城市"));
+  EXPECT_EQ(profileLogin(s, "13800000001", "newpass3"), 1);
+  // The chat, signed in again with the new password, goes on in this run.
+  ASSERT_TRUE(profileFriendWrites(s, "vrq9001", "改密码的时候也收得到"));
+  for (int screen = 0; screen < 2; ++screen) {  // to settings, then to the mine tab
+    ASSERT_TRUE(s.back());
+    s.settle();
+  }
+  ASSERT_TRUE(s.openTab(1));
+  s.settle();
+  EXPECT_TRUE(s.waitFor("text", "改密码的时候也收得到"));
+  profileRelaunchStillChats(s, "vrq9001", "改了密码也收得到");
+  EXPECT_EQ(s.value({{"command", "quit"}}), true);
+}
+
+// The WeChat account without a phone binds one (the sandbox sets the bound number's chat
+// user to the password's digest); after a quit and a launch the chat signs in by itself
+// as the number, and a friend's message to it comes.
+TEST(ProfileWalkTest, AfterAPhoneIsBoundTheNextLaunchStillSignsInToChat) {
+  Session s(tools::test::returningUser());
+  ASSERT_TRUE(s.ready());
+  Json social = profileThirdLogin(s, "sandbox-wx-9102");
+  ASSERT_EQ(social.value("status", 0), 1) << social.dump();
+  ASSERT_TRUE(profileRestartSignedIn(s, social["data"], ""));
+  ASSERT_TRUE(profileOpenAccountList(s));
+  ASSERT_TRUE(s.tap("text", "手机号码"));
+  s.settle();
+  ASSERT_TRUE(s.type("text", "请输入手机号码", "13800000556", true));
+  ASSERT_TRUE(s.tap("text", "获取验证码"));
+  s.settle(0.5);
+  ASSERT_TRUE(s.waitFor("text", "59(S)"));
+  const std::string code = s.sandboxCode("13800000556", "bind");
+  ASSERT_EQ(code.size(), 6u);
+  s.settle(2);
+  ASSERT_TRUE(s.type("text", "请输入6-16位密码", "newpass4", true));
+  ASSERT_TRUE(s.type("text", "请输入验证码", code, true));
+  ASSERT_TRUE(s.tap("text", "绑定"));
+  EXPECT_TRUE(s.idle());
+  s.settle(1.5);
+  ASSERT_TRUE(s.waitFor("text", "所在城市"));
+  EXPECT_TRUE(s.waitFor("text", "13800000556"));
+  profileRelaunchStillChats(s, "13800000556", "绑了手机也收得到");
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
 }
 

@@ -99,4 +99,42 @@ TEST(TalkWalkTest, ReadPraiseReplyAndPublishATalk) {
   EXPECT_TRUE(s.quit());
 }
 
+// "发布" pressed twice a quarter of a second apart, as an impatient person does: the
+// sandbox keeps the talk once and the reloaded list shows it once.
+TEST(TalkWalkTest, TwoPressesOnPublishKeepTheTalkOnce) {
+  constexpr const char* kText = "发布键按了两下";
+  Session s(tools::test::signedInDefaults(tools::test::kTestOwner));
+  ASSERT_TRUE(s.ready());
+  s.settle();
+  ASSERT_TRUE(s.openTab(1));  // the message tab
+  s.settle();
+  ASSERT_TRUE(s.waitFor("text", "对话列表"));
+  ASSERT_TRUE(s.tap("text", "车友话题"));
+  s.settle();
+  ASSERT_TRUE(s.waitFor("text", "微信车友"));
+  ASSERT_TRUE(s.tap("id", "navRightBt"));
+  s.settle(0.5);
+  EXPECT_EQ(s.value({{"command", "press"}, {"title", "发布话题"}}), true);
+  s.settle();
+  ASSERT_TRUE(talkWalkType(s, "talk.publish.content", kText));
+  ASSERT_TRUE(s.tap("text", "请选择车友品牌"));
+  s.settle();
+  ASSERT_TRUE(s.tap("text", "奥迪"));
+  s.settle();
+  Json publish = s.element("text", "发布");
+  ASSERT_TRUE(publish.is_object());
+  EXPECT_EQ(s.value({{"command", "tap"}, {"element", publish["element"]}}), true);
+  EXPECT_TRUE(s.advance(0.25));
+  EXPECT_EQ(s.value({{"command", "tap"}, {"element", publish["element"]}}), true);
+  EXPECT_TRUE(s.idle(60));
+  s.settle(1.5);
+  ASSERT_TRUE(s.waitFor("text", kText));  // back on the list, reloaded
+  s.settle();
+  EXPECT_EQ(s.rows(std::string("SELECT COUNT(*) FROM topics WHERE content = '") + kText + "'"), (Session::Rows{{"1"}}));
+  Json shown = s.value({{"command", "findAll"}, {"using", "text"}, {"value", kText}});
+  ASSERT_TRUE(shown.is_array());
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(s.quit());
+}
+
 }  // namespace

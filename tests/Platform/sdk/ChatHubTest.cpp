@@ -225,6 +225,36 @@ TEST_F(ChatHubTest, HostileMessagesAreDroppedOrKeptHarmlessly) {
   EXPECT_TRUE(bob_->openConversation("no-such-group", ChatKind::Group, /*create=*/false));
 }
 
+// A new password ends the sign-in kept with the old one, as on a server whose kept
+// sign-in is the password itself; the session signed in goes on, and a sign-in with the
+// new password is kept again.
+TEST_F(ChatHubTest, ANewPasswordEndsTheSignInKeptWithTheOldOne) {
+  auto phone = hub_->connect();
+  auto signIn = [&](const std::string& password) {
+    std::string token;
+    phone->signIn("alice", password, [&](base::Result<sdk::ChatSession> r) { token = r.ok() ? r.value().token : ""; });
+    return token;
+  };
+  auto resumes = [&](const std::string& token) {
+    bool in = false;
+    hub_->connect()->resume("alice", token, [&](base::Result<sdk::ChatSession> r) { in = r.ok(); });
+    return in;
+  };
+  const std::string kept = signIn("pw");
+  ASSERT_FALSE(kept.empty());
+  hub_->addAccount("alice", "pw");  // the same password: nothing changes
+  EXPECT_TRUE(resumes(kept));
+
+  const std::string again = signIn("pw");
+  hub_->addAccount("alice", "new");
+  EXPECT_EQ(hub_->signedInSessions("alice"), 1u);
+  EXPECT_FALSE(resumes(again));
+  EXPECT_TRUE(signIn("pw").empty());
+  const std::string renewed = signIn("new");
+  ASSERT_FALSE(renewed.empty());
+  EXPECT_TRUE(resumes(renewed));
+}
+
 TEST_F(ChatHubTest, AnObserverMayRemoveItselfDuringAnEvent) {
   auto second = std::make_shared<HubEventLog>();
   bob_->addObserver(second);

@@ -286,6 +286,10 @@ class AskedApp {
     }
     return readFile(dir_ / "answers" / tag);
   }
+  // Asks without waiting for the answer (the test may kill the app meanwhile).
+  bool tell(const std::string& verb, const std::string& args = {}) {
+    return child_.write(verb + " t" + std::to_string(++asked_) + (args.empty() ? "" : " " + args));
+  }
   int quit() { return child_.quit(); }
   void kill() { child_.kill(); }
 

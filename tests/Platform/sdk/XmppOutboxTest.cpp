@@ -10,10 +10,14 @@
 #include "Platform/sdk/XmppStreamManagement.hpp"
 #include "Platform/sdk/XmppUploads.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <strophe.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace outbox_test {
@@ -43,14 +47,18 @@ class XmppOutboxTest : public ::testing::Test,
   }
   void sendAgain(std::shared_ptr<sdk::ChatMessage> message, std::shared_ptr<sdk::ChatSendReceipt> receipt,
                  sdk::ChatBackend::Reply<sdk::ChatSendReceipt> reply) override {
-    outbox_.sendWhenOnline(std::move(message), std::move(receipt), std::move(reply));
+    outbox_.sendAgain(std::move(message), std::move(receipt), std::move(reply));
   }
   void settled(const std::vector<std::uint64_t>&, const std::vector<std::uint64_t>&) override {}
-  void sendRequest(const std::string&, std::string, std::function<void(xmpp_stanza_t*)>) override {}
+  void sendRequest(const std::string&, std::string xml, std::function<void(xmpp_stanza_t*)> done) override {
+    requests_.emplace_back(std::move(xml), std::move(done));
+  }
   std::optional<std::uint64_t> connection() const override {
     return online_ ? std::optional<std::uint64_t>(1) : std::nullopt;
   }
-  void offLoop(std::function<base::Status()>, std::function<void(base::Status)>) override {}
+  void offLoop(std::function<base::Status()>, std::function<void(base::Status)> done) override {
+    transfers_.push_back(std::move(done));
+  }
   xmpp_ctx_t* context() const override { return ctx_; }
   void enterRoom(const std::string& room, std::function<void(base::Status)> done) override {
     presence_.enter(room, std::move(done));
@@ -73,6 +81,34 @@ class XmppOutboxTest : public ::testing::Test,
     outbox_.send(message, [this, id](base::Result<sdk::ChatSendReceipt> result) {
       heard_.push_back(id + (result.ok() ? " sent" : " failed: " + result.error().text));
     });
+  }
+  // Sends the picture `path` to `to` as message `id`.
+  void sendPicture(const std::string& id, const std::string& to, const std::string& path) {
+    auto message = std::make_shared<sdk::ChatMessage>();
+    message->messageId = id;
+    message->from = "bob";
+    message->to = message->conversationId = to;
+    message->bodies = {sdk::ChatBody::imageBody(path, "image.jpg")};
+    outbox_.send(message, [this, id](base::Result<sdk::ChatSendReceipt> result) {
+      heard_.push_back(id + (result.ok() ? " sent" : " failed: " + result.error().text));
+    });
+  }
+  // The oldest request still open gets `xml` as its answer.
+  void answerRequest(const std::string& xml) {
+    ASSERT_FALSE(requests_.empty());
+    auto done = std::move(requests_.front().second);
+    requests_.erase(requests_.begin());
+    xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx_, xml.c_str());
+    ASSERT_NE(stanza, nullptr) << xml;
+    done(stanza);
+    xmpp_stanza_release(stanza);
+  }
+  static std::string slotFor(const std::string& request) {
+    const auto at = request.find("id='") + 4;
+    return fmt::format(
+        "<iq type='result' from='upload.localhost' id='{}'><slot xmlns='urn:xmpp:http:upload:0'>"
+        "<put url='http://127.0.0.1:9/p'/><get url='http://127.0.0.1:9/g'/></slot></iq>",
+        request.substr(at, request.find('\'', at) - at));
   }
   void presenceFromRoom(const std::string& xml) {
     xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx_, xml.c_str());
@@ -97,6 +133,8 @@ class XmppOutboxTest : public ::testing::Test,
   sdk::XmppOutbox outbox_{*this, uploads_, form_, stream_, rooms_, presence_, "localhost"};
   std::vector<std::string> sent_, heard_;
   std::vector<std::function<void(bool)>> waiting_;
+  std::vector<std::pair<std::string, std::function<void(xmpp_stanza_t*)>>> requests_;
+  std::vector<std::function<void(base::Status)>> transfers_;
 };
 
 // In order, each once: now when online; while offline, once the connection is back; and
@@ -181,6 +219,87 @@ TEST_F(XmppOutboxTest, OnlyThePeerItWentToAnswersAOneToOneMessage) {
   send("m3", "alice");
   outbox_.received("m3", "alice");
   EXPECT_FALSE(outbox_.bounced("m3", "alice@localhost"));
+}
+
+// A sign-out ends the send under way at once, as not written, wherever it waits (its upload
+// slot not answered, its file on its way, our entry to its room), and each one queued behind
+// it; what comes for them later (the slot, the transfer's end, the entry), also in a session
+// begun since, writes nothing and answers nobody again.
+TEST_F(XmppOutboxTest, ASignOutEndsTheSendUnderWayWhereverItWaitsAndTheQueueBehindIt) {
+  const std::filesystem::path picture = std::filesystem::temp_directory_path() / "xmppoutbox-picture.jpg";
+  std::ofstream(picture, std::ios::binary) << "picture";
+  const std::string slot = "slot", transfer = "transfer", room = "room";
+  for (const std::string& waits : {slot, transfer, room}) {
+    SCOPED_TRACE("waiting for its " + waits);
+    signedIn_ = online_ = true;
+    heard_.clear();
+    sent_.clear();
+    requests_.clear();
+    transfers_.clear();
+    if (waits == room) {
+      presence_.enter("trip", [](base::Status) {});
+      send("p1", "trip", sdk::ChatKind::Group);
+    } else {
+      sendPicture("p1", "alice", picture.string());
+      ASSERT_EQ(requests_.size(), 1u) << "the slot is asked for";
+      if (waits == transfer) {
+        answerRequest(slotFor(requests_.front().first));
+        ASSERT_EQ(transfers_.size(), 1u);
+      }
+    }
+    send("t1", "alice");
+    EXPECT_TRUE(heard_.empty());
+
+    signedIn_ = online_ = false;
+    outbox_.signedOut();
+    EXPECT_EQ(heard_, (std::vector<std::string>{"p1 failed: signed out", "t1 failed: signed out"}));
+
+    signedIn_ = online_ = true;  // the next session, maybe another account's
+    send("n1", "alice");
+    if (waits == slot) { answerRequest(slotFor(requests_.front().first)); }
+    EXPECT_TRUE(transfers_.size() <= 1u) << "no transfer of it starts";
+    for (auto& done : std::exchange(transfers_, {})) { done(base::Ok{}); }
+    presenceFromRoom(
+        "<presence from='trip@conference.localhost/bob'><x xmlns='http://jabber.org/protocol/muc#user'>"
+        "<status code='110'/></x></presence>");
+    EXPECT_EQ(sentWith("id='p1'"), 0);
+    EXPECT_EQ(sentWith("id='t1'"), 0);
+    EXPECT_EQ(heard_, (std::vector<std::string>{"p1 failed: signed out", "t1 failed: signed out", "n1 sent"}));
+    presence_.leave("trip");
+    outbox_.signedOut();
+  }
+  std::filesystem::remove(picture);
+}
+
+// A refusal from the peer is final: the server's count that comes after it does not report
+// the message sent, and a send again after a cut does not write it; the person's own resend
+// does.
+TEST_F(XmppOutboxTest, AMessageItsPeerRefusedStaysRefused) {
+  stream_.enable();
+  xmpp_stanza_t* enabled = xmpp_stanza_new_from_string(ctx_, "<enabled xmlns='urn:xmpp:sm:3'/>");
+  stream_.element(enabled);
+  xmpp_stanza_release(enabled);
+  send("m1", "alice");
+  EXPECT_TRUE(heard_.empty()) << "waits for the server's count";
+  EXPECT_EQ(outbox_.bounced("m1", "alice@localhost/phone").value_or(""), "alice");
+  xmpp_stanza_t* counted = xmpp_stanza_new_from_string(ctx_, "<a xmlns='urn:xmpp:sm:3' h='1'/>");
+  stream_.element(counted);
+  xmpp_stanza_release(counted);
+  EXPECT_EQ(heard_, std::vector<std::string>{"m1 failed: the server could not deliver it"});
+
+  auto message = std::make_shared<sdk::ChatMessage>();
+  message->messageId = "m1";
+  message->to = message->conversationId = "alice";
+  message->bodies = {sdk::ChatBody::textBody("hi")};
+  outbox_.sendAgain(message, std::make_shared<sdk::ChatSendReceipt>(),
+                    [this](base::Result<sdk::ChatSendReceipt> result) {
+                      heard_.push_back(result.ok() ? "again sent" : "again failed: " + result.error().text);
+                    });
+  EXPECT_EQ(heard_.back(), "again failed: the server could not deliver it");
+  EXPECT_EQ(sentWith("id='m1'"), 1);
+
+  send("m1", "alice");
+  EXPECT_EQ(sentWith("id='m1'"), 2) << "the person sends it anew";
 }
 
 }  // namespace outbox_test

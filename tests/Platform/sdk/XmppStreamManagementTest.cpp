@@ -211,7 +211,7 @@ TEST_F(XmppStreamManagementTest, ACutWhenSignedOutFailsWhatWaitsAndSendsNothing)
   online_ = signedIn_ = false;
   sm_.stop();
   sm_.cut(/*resend=*/false);
-  EXPECT_EQ(outcome_["waiting"], fmt::format("failed {}", sdk::kChatErrorNotLoggedIn));
+  EXPECT_EQ(outcome_["waiting"], fmt::format("failed {}", sdk::kChatErrorNetwork)) << "written: maybe taken";
   EXPECT_EQ(told, std::vector<bool>{false});
   EXPECT_TRUE(sentAgain_.empty());
   EXPECT_TRUE(whenOnline_.empty());
@@ -230,13 +230,33 @@ TEST_F(XmppStreamManagementTest, NothingOfASessionThatEndedGoesAgain) {
   send("waiting");
   sm_.sendKept("<message id='rd1'/>");
   sm_.signedOut();
-  EXPECT_EQ(outcome_["waiting"], fmt::format("failed {}", sdk::kChatErrorNotLoggedIn));
+  EXPECT_EQ(outcome_["waiting"], fmt::format("failed {}", sdk::kChatErrorNetwork)) << "written: maybe taken";
   stanzas_.clear();
   online_ = false;
   sm_.stop();
   sm_.cut(/*resend=*/true);
   backOnline();
   EXPECT_TRUE(stanzas_.empty());
+  EXPECT_TRUE(sentAgain_.empty());
+}
+
+// A refusal is final: a one-to-one message its peer refused, before the server's count or
+// after it, is not written again by a cut; one "refused" by anyone else goes again.
+TEST_F(XmppStreamManagementTest, AMessageItsPeerRefusedIsNotWrittenAgainByACut) {
+  enabled();
+  send("refusedAfterCount");
+  send("refusedByAnother");
+  acked(2);
+  send("refusedBeforeCount");
+  EXPECT_FALSE(sm_.refused("refusedAfterCount", "alice@localhost/phone")) << "its send ended already";
+  EXPECT_FALSE(sm_.refused("refusedByAnother", "mallory@localhost"));
+  EXPECT_TRUE(sm_.refused("refusedBeforeCount", "alice@localhost"));
+  stanzas_.clear();
+  online_ = false;
+  sm_.stop();
+  sm_.cut(/*resend=*/true);
+  backOnline();
+  EXPECT_EQ(stanzas_, Strings{"<message id='refusedByAnother'/>"});
   EXPECT_TRUE(sentAgain_.empty());
 }
 

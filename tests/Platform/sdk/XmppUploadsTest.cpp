@@ -10,8 +10,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <stdlib.h>
 #include <strophe.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -80,9 +83,15 @@ class PlayedLink : public sdk::XmppUploads::Link {
     signedIn_ = up_ = false;
     for (auto& job : std::exchange(waiting_, {})) { job(false); }
   }
-  // Runs the transfers asked for so far, as the files queue would, then their outcomes.
-  void finishTransfers() {
-    for (auto& [work, done] : std::exchange(transfers_, {})) { done(work()); }
+  // Runs the transfers asked for so far, as the files queue would, then their outcomes; what
+  // each transfer came to.
+  std::vector<base::Status> finishTransfers() {
+    std::vector<base::Status> ended;
+    for (auto& [work, done] : std::exchange(transfers_, {})) {
+      ended.push_back(work());
+      done(ended.back());
+    }
+    return ended;
   }
   size_t openTransfers() const { return transfers_.size(); }
 
@@ -287,6 +296,51 @@ TEST_F(XmppUploadsTest, ARefusedSlotAnUnreadableFileOrAFailedPutFailsTheMessage)
     EXPECT_EQ(outcome_->error().code, c.code);
     EXPECT_EQ(link_.requests.size(), c.answer.empty() ? 0u : 1u);
   }
+}
+
+// A sign-out stops the uploads under way, and none of them is answered (whoever asked has
+// answered its sender already): a slot that comes after it starts no transfer, a transfer
+// that ends after it asks for no next slot, and one still running stops at once, also against
+// a service that never answers (which would hold it for a minute).
+TEST_F(XmppUploadsTest, ASignOutStopsTheUploadsUnderWay) {
+  int silent = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), length), 0);
+  ASSERT_EQ(listen(silent, 4), 0);  // takes connections, never answers
+  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+  const std::string stalled = fmt::format("http://127.0.0.1:{}/put", ntohs(addr.sin_port));
+  auto twoPictures = [&] {
+    return ChatMessage::create(
+        "alice", ChatKind::Single,
+        {ChatBody::imageBody(writeFile("a.jpg", "a"), "a.jpg"), ChatBody::imageBody(writeFile("b.jpg", "b"), "b.jpg")});
+  };
+
+  upload(twoPictures());
+  uploads_.signedOut();
+  link_.answer(slot("/put/a", "/get/a"));
+  EXPECT_EQ(link_.openTransfers(), 0u) << "a slot that came after the sign-out";
+
+  link_.requests.clear();
+  upload(twoPictures());
+  link_.answer(slot("/put/a", "/get/a"));
+  uploads_.signedOut();
+  link_.finishTransfers();
+  EXPECT_EQ(link_.requests.size(), 1u) << "a transfer that ended after the sign-out";
+
+  upload(twoPictures());
+  link_.answer(fmt::format(
+      "<iq type='result' id='x'><slot xmlns='urn:xmpp:http:upload:0'><put url='{}'/><get url='{}'/></slot></iq>",
+      stalled, server_.url("/get/a")));
+  uploads_.signedOut();
+  const auto ended = link_.finishTransfers();
+  ASSERT_EQ(ended.size(), 1u);
+  ASSERT_FALSE(ended[0].ok());
+  EXPECT_EQ(ended[0].error().code, sdk::kChatErrorCancelled);
+  EXPECT_FALSE(outcome_.has_value());
+  close(silent);
 }
 
 // A slot is taken only with HTTP addresses to put the file to and to fetch it from: any

@@ -1,0 +1,335 @@
+// Signing out while the server stalls, from outside: the app a child process (this binary
+// running a disabled case) against the test Prosody, the peer a standard client here. The
+// server is paused while a picture's upload slot is still to come and a text waits behind
+// it: the log-off ends all the same, no thread of the app spins, and the app quits. What was
+// on its way goes at the next sign-in of the account, once, or shows failed; none stays
+// sending. And a message the peer refused is never written again, also after a cut.
+
+#include "Platform/base/RunLoop.hpp"
+#include "Platform/sdk/ChatClient.hpp"
+#include "Platform/sdk/XmppBackend.hpp"
+#include "tests/Platform/sdk/ChatTestServer.hpp"
+#include "tests/Platform/sdk/ChildApp.hpp"
+#include "tests/Platform/sdk/RawXmppClient.hpp"
+#include "tests/Platform/sdk/RoomClients.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Named: the unity build puts other chat tests' helpers beside these.
+namespace chat_sign_out {
+
+using sdk::test::AskedApp;
+using sdk::test::RawXmppClient;
+using sdk::test::Row;
+using sdk::test::rowsOf;
+using Steady = std::chrono::steady_clock;
+
+double secondsSince(Steady::time_point start) {
+  return std::chrono::duration<double>(Steady::now() - start).count();
+}
+
+// How often each message id with a body reached a client (a room's copies by their id too).
+class Counted {
+ public:
+  explicit Counted(RawXmppClient& client) : client_(client) {
+    xmpp_handler_add(client_.conn, onMessage, nullptr, "message", nullptr, this);
+  }
+  ~Counted() { xmpp_handler_delete(client_.conn, onMessage); }
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted&) = delete;
+  int operator[](const std::string& id) const {
+    auto it = counts_.find(id);
+    return it == counts_.end() ? 0 : it->second;
+  }
+
+ private:
+  static int onMessage(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    const char* type = xmpp_stanza_get_type(stanza);
+    if (const char* id = xmpp_stanza_get_id(stanza);
+        id && xmpp_stanza_get_child_by_name(stanza, "body") && !(type && std::string_view(type) == "error")) {
+      ++static_cast<Counted*>(data)->counts_[id];
+    }
+    return 1;
+  }
+
+  RawXmppClient& client_;
+  std::map<std::string, int> counts_;
+};
+
+// The app: signs in and serves the test's questions until its input closes (see AskedApp):
+//   text TAG PEER KIND ID       posts a text (KIND "single" or "group") as message ID: "posted"
+//   picture TAG PEER KIND ID    posts the folder's picture.jpg as message ID: "posted"
+//   logoff TAG                  logs off: "done", once the completion came
+//   signin TAG                  signs in again as the same account: "in"
+//   cpu TAG                     the CPU time the process has used so far, in milliseconds
+// A failure answers "failed: why".
+TEST(ChatSignOutApp, DISABLED_Run) {
+  const auto child = sdk::test::askedChild();
+  if (!child) { GTEST_SKIP() << "run by the ChatSignOut cases"; }
+  auto answer = [child = *child](const std::string& tag, const std::string& text) { child.answer(tag, text); };
+  auto failed = &sdk::test::AskedChild::failed;
+  const std::string user = child->user;
+  const std::string picture = (child->dir / "picture.jpg").string();
+  auto serve = [answer, failed, user, picture](sdk::ChatClient& client, const std::string& line) {
+    std::istringstream words(line);
+    std::string verb, tag, peer, kind, id;
+    words >> verb >> tag;
+    if (verb == "text" || verb == "picture") {
+      words >> peer >> kind >> id;
+      auto body = verb == "text" ? sdk::ChatBody::textBody(id) : sdk::ChatBody::imageBody(picture, "image.jpg");
+      auto message =
+          sdk::ChatMessage::create(peer, kind == "group" ? sdk::ChatKind::Group : sdk::ChatKind::Single, {body});
+      message->messageId = id;
+      client.postMessage(message);
+      answer(tag, "posted");
+    } else if (verb == "logoff") {
+      client.logOff(/*unbindDeviceToken=*/true, [=](const auto&) { answer(tag, "done"); });
+    } else if (verb == "signin") {
+      client.signIn(user, "pw", [=](const base::Result<sdk::AccountInfo>& result) {
+        answer(tag, result.ok() ? "in" : failed(result.error()));
+      });
+    } else if (verb == "cpu") {
+      rusage usage{};
+      getrusage(RUSAGE_SELF, &usage);
+      const long ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
+                      (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
+      answer(tag, std::to_string(ms));
+    } else {
+      answer(tag, "failed: unknown " + verb);
+    }
+  };
+  sdk::test::serveChildApp(sdk::test::childClient(child->dir), child->user, serve);
+}
+
+// The person's app and a peer (a standard client) on the test Prosody.
+class ChatSignOut : public sdk::test::ChatServerTest {
+ protected:
+  ChatSignOut() : ChatServerTest("chatsignout") {}
+  void SetUp() override {
+    ChatServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) { return; }
+    person_ = account("sperson");
+    peerName_ = account("speer");
+    store_ = dir_ / "users" / person_ / "chat.sqlite";
+    picture_ = dir_ / "picture.jpg";
+    std::ofstream(picture_, std::ios::binary) << std::string(64 * 1024, 'p');
+    peer_ = std::make_unique<RawXmppClient>(peerName_ + "@localhost/phone", server_->port());
+    for (int i = 0; i < 15 && !peer_->connected; ++i) { peer_->waitConnected(); }
+    ASSERT_TRUE(peer_->connected);
+    peer_->send("<presence/>");
+    counted_ = std::make_unique<Counted>(*peer_);
+  }
+  void TearDown() override {
+    if (stalled_) { server_->stall(false); }
+    counted_.reset();
+    peer_.reset();
+    ChatServerTest::TearDown();
+  }
+  std::unique_ptr<AskedApp> startApp() {
+    auto app = std::make_unique<AskedApp>("ChatSignOutApp.DISABLED_Run", dir_, person_, server_->port());
+    EXPECT_TRUE(app->ready());
+    return app;
+  }
+  bool within(double seconds, const std::function<bool()>& done) {
+    return sdk::test::within(seconds, done, {peer_.get()});
+  }
+  void stall(bool stalled) {
+    ASSERT_TRUE(server_->stall(stalled));
+    stalled_ = stalled;
+  }
+  // The stored delivery state of the person's message `id` in conversation `peer`; -1 when
+  // not stored.
+  int stateOf(const std::string& peer, const std::string& id) const {
+    for (const Row& row : rowsOf(store_, peer, id)) {
+      if (row.sender == person_) { return row.delivery; }
+    }
+    return -1;
+  }
+  static bool decided(int state) {
+    return state == static_cast<int>(sdk::ChatDeliveryState::Delivered) ||
+           state == static_cast<int>(sdk::ChatDeliveryState::Failure);
+  }
+
+  std::string person_, peerName_;
+  std::filesystem::path store_, picture_;
+  std::unique_ptr<RawXmppClient> peer_;
+  std::unique_ptr<Counted> counted_;
+  bool stalled_ = false;
+};
+
+class ChatSignOutKind : public ChatSignOut, public testing::WithParamInterface<bool> {};
+
+// With the server paused, the person sends a picture (its slot not answered) and a text
+// behind it, and logs off. The log-off ends within a few seconds (a guard against a hang),
+// no thread spins meanwhile, and the app quits. Signed in again once the server is back,
+// each message is delivered once or shows failed.
+TEST_P(ChatSignOutKind, ALogOffWithAPictureUploadingEndsAndEachMessageIsDecidedAfter) {
+  const bool group = GetParam();
+  const std::string kind = group ? "group" : "single";
+  std::string to = peerName_;
+  sdk::test::Occupants seen(*peer_);
+  auto app = startApp();
+  ASSERT_TRUE(app->ready());
+  if (group) {
+    to = server_->uniqueName("sroom");
+    sdk::test::makeRoom(*peer_, to, "peer", /*archived=*/false);
+    sdk::test::invite(*peer_, person_, to);
+    ASSERT_TRUE(within(30, [&] { return seen.in(to).contains(person_); }));
+  }
+  ASSERT_EQ(app->ask("text", fmt::format("{} {} w1", to, kind)), "posted");
+  ASSERT_TRUE(within(30, [&] { return (*counted_)["w1"] > 0 && decided(stateOf(to, "w1")); }));
+
+  stall(true);
+  // Written, its count not come: it may reach the peer once the server wakes.
+  ASSERT_EQ(app->ask("text", fmt::format("{} {} u1", to, kind)), "posted");
+  ASSERT_EQ(app->ask("picture", fmt::format("{} {} p1", to, kind)), "posted");
+  ASSERT_EQ(app->ask("text", fmt::format("{} {} t1", to, kind)), "posted");
+  const auto asked = Steady::now();
+  const auto done = app->ask("logoff");
+  const double logOffSeconds = secondsSince(asked);
+  EXPECT_EQ(done, "done") << "the log-off never completed";
+  const auto cpuFrom = app->ask("cpu");
+  const auto wallFrom = Steady::now();
+
+  stall(false);
+  ASSERT_TRUE(peer_->roundTrip(2000));
+  // Signed out, the app has nothing to do: what it spends meanwhile is a thread that spins
+  // (the app's quitting below ends any doubt).
+  const auto cpuTo = app->ask("cpu");
+  const double wall = secondsSince(wallFrom);
+  const double cpu =
+      cpuFrom && cpuTo ? (std::stod(*cpuTo) - std::stod(*cpuFrom)) / 1000.0 : std::numeric_limits<double>::infinity();
+  EXPECT_LT(cpu, wall / 2 + 0.1) << "a thread spins";
+  const auto in = app->ask("signin");
+  EXPECT_EQ(in, "in");
+  const std::vector<std::string> sentBefore{"u1", "p1", "t1"};
+  const bool settled = within(60, [&] {
+    return std::all_of(sentBefore.begin(), sentBefore.end(), [&](const std::string& id) {
+      const int state = stateOf(to, id);
+      return decided(state) && (state != static_cast<int>(sdk::ChatDeliveryState::Delivered) || (*counted_)[id] > 0);
+    });
+  });
+  EXPECT_TRUE(settled) << "u1 " << stateOf(to, "u1") << ", p1 " << stateOf(to, "p1") << ", t1 " << stateOf(to, "t1");
+  // What goes again goes before anything sent later: once this is in, so is every copy.
+  ASSERT_EQ(app->ask("text", fmt::format("{} {} after", to, kind)), "posted");
+  EXPECT_TRUE(within(30, [&] { return (*counted_)["after"] > 0; }));
+  const auto quitAt = Steady::now();
+  const int quit = app->quit();
+  const double quitSeconds = secondsSince(quitAt);
+  EXPECT_EQ(quit, 0) << "the app did not end";
+
+  std::printf(
+      "%s: log-off %s in %.3f s; CPU %.3f s over the %.3f s signed out after it; quit %s in %.2f s; (state, heard) of "
+      "the "
+      "text written unanswered (%d, %d), the picture (%d, %d), the text behind it (%d, %d); earlier text heard %d\n",
+      kind.c_str(), done == "done" ? "completed" : "never completed", logOffSeconds, cpu, wall,
+      quit == 0 ? "ended" : "never ended", quitSeconds, stateOf(to, "u1"), (*counted_)["u1"], stateOf(to, "p1"),
+      (*counted_)["p1"], stateOf(to, "t1"), (*counted_)["t1"], (*counted_)["w1"]);
+  std::fflush(stdout);
+  for (const char* id : {"w1", "u1", "p1", "t1", "after"}) { EXPECT_LE((*counted_)[id], 1) << id << " came twice"; }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChatSignOutKind, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Group" : "OneToOne"; });
+
+// The app killed while its log-off waits on the paused server, with a picture's slot still to
+// come and a text behind it: started again and signed in once the server is back, its chat
+// is connected and each message is delivered once or shows failed; none stays sending.
+TEST_F(ChatSignOut, AKillDuringALogOffLeavesEachMessageDecidedAtTheNextStart) {
+  auto app = startApp();
+  ASSERT_TRUE(app->ready());
+  stall(true);
+  ASSERT_EQ(app->ask("picture", peerName_ + " single p1"), "posted");
+  ASSERT_EQ(app->ask("text", peerName_ + " single t1"), "posted");
+  // Kept on disk first: what a kill takes before its commit was never the log-off's.
+  ASSERT_TRUE(within(30, [&] { return stateOf(peerName_, "p1") >= 0 && stateOf(peerName_, "t1") >= 0; }));
+  ASSERT_TRUE(app->tell("logoff"));
+  app->kill();
+  stall(false);
+  ASSERT_TRUE(peer_->roundTrip(2000));
+  app = startApp();
+  ASSERT_TRUE(app->ready()) << "the chat did not connect";
+  const bool settled = within(60, [&] {
+    for (const char* id : {"p1", "t1"}) {
+      const int state = stateOf(peerName_, id);
+      if (!decided(state) || (state == static_cast<int>(sdk::ChatDeliveryState::Delivered) && (*counted_)[id] == 0)) {
+        return false;
+      }
+    }
+    return true;
+  });
+  std::printf("killed during a log-off, started again: (state, heard) of the picture (%d, %d), the text (%d, %d)\n",
+              stateOf(peerName_, "p1"), (*counted_)["p1"], stateOf(peerName_, "t1"), (*counted_)["t1"]);
+  std::fflush(stdout);
+  EXPECT_TRUE(settled);
+  ASSERT_EQ(app->ask("text", peerName_ + " single after"), "posted");
+  EXPECT_TRUE(within(30, [&] { return (*counted_)["after"] > 0; }));
+  for (const char* id : {"p1", "t1"}) { EXPECT_LE((*counted_)[id], 1) << id << " came twice"; }
+  EXPECT_EQ(app->quit(), 0);
+}
+
+// The peer refuses one of the person's messages with an error from its own address; 1 s or
+// 3 s later the connection is cut (the server crashes and comes back). The app shows the
+// message failed and never writes it again; the peer gets it once.
+class ChatSignOutRefusal : public ChatSignOut, public testing::WithParamInterface<int> {};
+
+TEST_P(ChatSignOutRefusal, ARefusedMessageIsNotWrittenAgainAfterACut) {
+  const int delay = GetParam();
+  auto app = startApp();
+  ASSERT_TRUE(app->ready());
+  ASSERT_EQ(app->ask("text", peerName_ + " single no1"), "posted");
+  ASSERT_TRUE(within(30, [&] {
+    return (*counted_)["no1"] > 0 && stateOf(peerName_, "no1") == static_cast<int>(sdk::ChatDeliveryState::Delivered);
+  }));
+  peer_->send(
+      fmt::format("<message type='error' to='{}@localhost/velotrix' id='no1'><error type='cancel'>"
+                  "<not-acceptable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>",
+                  person_));
+  ASSERT_TRUE(within(30, [&] {
+    return stateOf(peerName_, "no1") == static_cast<int>(sdk::ChatDeliveryState::Failure);
+  })) << "the refusal was not shown";
+  // The cut's place in the receipt window the app keeps, not a wait for work.
+  std::this_thread::sleep_for(std::chrono::seconds(delay));
+  counted_.reset();
+  peer_.reset();
+  ASSERT_TRUE(server_->crash());
+  ASSERT_TRUE(server_->start());
+  peer_ = std::make_unique<RawXmppClient>(peerName_ + "@localhost/phone", server_->port());
+  counted_ = std::make_unique<Counted>(*peer_);
+  for (int i = 0; i < 15 && !peer_->connected; ++i) { peer_->waitConnected(); }
+  ASSERT_TRUE(peer_->connected);
+  peer_->send("<presence/>");
+  // Sent once the app is back: what it sends again on the new connection comes before it.
+  ASSERT_EQ(app->ask("text", peerName_ + " single later"), "posted");
+  ASSERT_TRUE(within(60, [&] { return (*counted_)["later"] > 0; }));
+  ASSERT_TRUE(peer_->roundTrip(2000));
+  const int again = (*counted_)["no1"];
+  const int state = stateOf(peerName_, "no1");
+  std::printf("cut %d s after the refusal: the refused message came again %d times, stored state %d\n", delay, again,
+              state);
+  std::fflush(stdout);
+  EXPECT_EQ(again, 0) << "written again after the refusal";
+  EXPECT_EQ(state, static_cast<int>(sdk::ChatDeliveryState::Failure));
+  EXPECT_EQ(app->quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChatSignOutRefusal, testing::Values(1, 3),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "s"; });
+
+}  // namespace chat_sign_out
