@@ -60,7 +60,9 @@ void ChatReadReceipts::markRead(const std::vector<std::shared_ptr<sdk::ChatMessa
   auto conversation = rows ? rows->conversation() : nullptr;
   if (!conversation) { return; }
   rows->queue().async([conversation, messages] {
-    for (const auto& message : messages) { conversation->markMessageRead(message->messageId, message->from, true); }
+    for (const auto& message : messages) {
+      conversation->markMessageRead(message->messageId, message->from, true, message->occupantId);
+    }
   });
 }
 

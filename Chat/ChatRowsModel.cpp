@@ -188,8 +188,11 @@ void ChatRowsModel::removeRow(size_t row) {
   if (!model || !model->message()) { return; }
   const std::string id = model->message()->messageId;
   const std::string sender = model->message()->from;
-  if (conversation_) { conversation_->deleteMessage(id, sender); }
-  std::erase_if(messages_, [&](const auto& message) { return message->messageId == id && message->from == sender; });
+  const std::string occupant = model->message()->occupantId;  // two members may go by one name
+  if (conversation_) { conversation_->deleteMessage(id, sender, occupant); }
+  std::erase_if(messages_, [&](const auto& message) {
+    return message->messageId == id && message->from == sender && message->occupantId == occupant;
+  });
   std::vector<size_t> gone{row};
   const bool timeBefore = std::holds_alternative<std::string>(rows_[row - 1]);
   const bool timeOrEndAfter = row + 1 >= rows_.size() || std::holds_alternative<std::string>(rows_[row + 1]);

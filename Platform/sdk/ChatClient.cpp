@@ -34,13 +34,14 @@ std::int64_t chatNowMs() {
 }
 
 // The name of a message's downloaded file, keyed as the message is: an id alone is anyone's
-// to reuse (a group's members see every id). The conversation, the sender and the id, each
-// with all but letters and digits written "_XX", joined by dots: no two messages' names
-// meet, and none meets the id-only names of files fetched before (their messages keep
-// their paths).
+// to reuse (a group's members see every id). The conversation, the sender, the id and the
+// occupant id where there is one, each with all but letters and digits written "_XX",
+// joined by dots: no two messages' names meet, and none meets the id-only names of files
+// fetched before (their messages keep their paths).
 std::string chatFileName(const ChatMessageKey& key, bool thumbnail, const std::string& extension) {
   std::string name;
-  for (const std::string* part : {&key.peer, &key.sender, &key.messageId}) {
+  for (const std::string* part : {&key.peer, &key.sender, &key.messageId, &key.occupant}) {
+    if (part == &key.occupant && part->empty()) { break; }
     if (!name.empty()) { name += '.'; }
     for (char c : *part) {
       if (std::isalnum(static_cast<unsigned char>(c))) {
@@ -484,7 +485,7 @@ void ChatClient::openStore(const std::string& username) {
   std::string folder;
   for (char c : username) { folder += (c == '/' || c == '\\' || c == '\0') ? '_' : c; }
   if (folder == "." || folder == "..") { folder = "_" + folder; }
-  auto opened = ChatStore::open(accountFile_.parent_path() / "users" / folder);
+  auto opened = ChatStore::open(accountFile_.parent_path() / "users" / folder, username);
   if (!opened.ok()) { return; }  // no store: the account works, messaging keeps nothing
   store_ = opened.value();
   storeUser_ = username;
@@ -890,7 +891,15 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
     auto latest = conversation ? conversation->latestMessage() : nullptr;
     message->timestamp = latest ? std::max(arrived, std::min(message->timestamp, latest->timestamp)) : arrived;
   }
-  message->isRead = false;
+  if (message->kind != ChatKind::Single && !message->occupantId.empty() && !chatSenderIsAccount(message->from)) {
+    // Said under an occupant id this device has kept a message of, with its account: that
+    // account's, also where nothing else names it now (the member has left the room).
+    if (auto account = store_->occupantAccount(message->conversationId, message->occupantId)) {
+      message->from = message->groupSenderName = *account;
+    }
+  }
+  // The person's own, said from another device or before this one: read, and sent.
+  message->isRead = message->from == storeUser_;
   message->isReadAcked = false;
   message->deliveryState = ChatDeliveryState::Delivered;
   for (auto& body : message->bodies) {

@@ -43,17 +43,19 @@ bool ChatConversation::markAllRead() {
   return true;
 }
 
-bool ChatConversation::markMessageRead(const std::string& messageId, const std::string& sender, bool read) {
+bool ChatConversation::markMessageRead(const std::string& messageId, const std::string& sender, bool read,
+                                       const std::string& occupant) {
   auto store = store_.lock();
-  if (!store || !store->markRead({messageId, sender, peer_}, read)) { return false; }
+  if (!store || !store->markRead({messageId, sender, peer_, occupant}, read)) { return false; }
   refresh(/*tell=*/true);
   return true;
 }
 
-bool ChatConversation::deleteMessage(const std::string& messageId, const std::string& sender) {
+bool ChatConversation::deleteMessage(const std::string& messageId, const std::string& sender,
+                                     const std::string& occupant) {
   auto store = store_.lock();
   if (!store) { return false; }
-  const ChatMessageKey key{messageId, sender, peer_};
+  const ChatMessageKey key{messageId, sender, peer_, occupant};
   auto message = store->message(key);
   if (!message || !store->deleteMessage(key)) { return false; }
   refresh(/*tell=*/!message->isRead);
@@ -77,7 +79,8 @@ std::vector<std::shared_ptr<ChatMessage>> ChatConversation::loadMessages(int cou
 std::vector<std::shared_ptr<ChatMessage>> ChatConversation::loadMessagesBefore(int count,
                                                                                const ChatMessage& message) const {
   auto store = store_.lock();
-  return store ? store->loadMessagesBefore({message.messageId, message.from, peer_}, count, message.timestamp)
+  return store ? store->loadMessagesBefore({message.messageId, message.from, peer_, message.occupantId}, count,
+                                           message.timestamp)
                : std::vector<std::shared_ptr<ChatMessage>>{};
 }
 

@@ -36,12 +36,14 @@ class ChatConversation {
   base::Value extras() const;
   void setExtras(base::Value extras);
 
-  // Each answers whether something changed. A message is named by its id and sender: ids
-  // are unique only per sender.
+  // Each answers whether something changed. A message is named by its id, sender and
+  // occupant id (ChatMessage::occupantId, empty for most): ids are unique only per sender,
+  // and in a room per occupant.
   bool markAllRead();
-  bool markMessageRead(const std::string& messageId, const std::string& sender, bool read);
+  bool markMessageRead(const std::string& messageId, const std::string& sender, bool read,
+                       const std::string& occupant = {});
   // A deleted message stays deleted, also when the server hands it out again.
-  bool deleteMessage(const std::string& messageId, const std::string& sender);
+  bool deleteMessage(const std::string& messageId, const std::string& sender, const std::string& occupant = {});
   bool deleteAllMessages();
   // The newest `count` messages older than `beforeMs` (every time when beforeMs <= 0),
   // oldest first, sent and received alike. Reads one page from the store.

@@ -61,11 +61,13 @@ struct ChatBody {
 };
 
 /// Which stored message: an id is unique only per sender in a conversation (simple clients
-/// count 1, 2, 3, and two members of a room may both send "1").
+/// count 1, 2, 3, and two members of a room may both send "1"), and in a room that writes
+/// occupant ids per occupant: two members may go by one nickname, one after the other.
 struct ChatMessageKey {
   std::string messageId;
   std::string sender;
-  std::string peer;  // the conversation
+  std::string peer;           // the conversation
+  std::string occupant = {};  // ChatMessage::occupantId
   bool operator==(const ChatMessageKey&) const = default;
   auto operator<=>(const ChatMessageKey&) const = default;
 };
@@ -86,7 +88,7 @@ struct ChatMessage {
   bool isDeliveryAcked = false;  // sent: the peer's device has it
   std::string groupSenderName;   // group and room messages: who wrote it (own name on own)
   // Group and room messages: the occupant id the room wrote for who said it (the same for
-  // one account under any nickname); empty on our own and where the room writes none.
+  // one account under any nickname); empty on the person's own and where the room writes none.
   std::string occupantId;
   std::vector<ChatBody> bodies;
   bool isEncrypted = false;
@@ -105,7 +107,7 @@ struct ChatMessage {
   static std::shared_ptr<ChatMessage> create(std::string to, ChatKind kind, std::vector<ChatBody> bodies,
                                              base::Value ext = {});
   const ChatBody* firstBody() const { return bodies.empty() ? nullptr : &bodies.front(); }
-  ChatMessageKey key() const { return {messageId, from, conversationId}; }
+  ChatMessageKey key() const { return {messageId, from, conversationId, occupantId}; }
   // Keeps the current ext in this device's chat store only; it is never sent. False when
   // the message is not stored here (not yet posted, deleted, or the store is gone).
   // Safe from any thread.
@@ -116,5 +118,11 @@ struct ChatMessage {
 
 // A new message id, unique across devices and runs.
 std::string newChatMessageId();
+
+// Whether a group or room message's sender names an account. Where the room told no account,
+// it is the occupant's address in the room ("room@service/nick"), which no account name can be.
+inline bool chatSenderIsAccount(const std::string& sender) {
+  return sender.find('/') == std::string::npos;
+}
 
 }  // namespace sdk

@@ -22,16 +22,16 @@ ChatStoreBinding chatBind(base::Value value) {
   return {std::move(value), false};
 }
 
-// Version 5 of the file. A message row costs its table page and two index entries (by id with
-// its sender and conversation, by time) and, while unread, a third; its sequence is the row
-// id, so no sequence table is written beside it (a deleted newest row's number may come again:
-// still after every row kept, which is all the order by (ts, seq) needs). An id is unique
-// only per sender (and conversation: a room's occupant): simple clients count 1, 2, 3. In a
-// room that writes occupant ids, a member is its occupant id, whatever name it went by.
-constexpr int kChatStoreVersion = 5;
-constexpr const char* kChatStoreSchema = R"sql(
-PRAGMA journal_mode=WAL;
-PRAGMA synchronous=NORMAL;
+// Version 6 of the file. A message row costs its table page and two index entries (by id with
+// its sender, conversation and occupant, by time) and, while unread, a third; its sequence is
+// the row id, so no sequence table is written beside it (a deleted newest row's number may
+// come again: still after every row kept, which is all the order by (ts, seq) needs). An id
+// is unique only per sender (and conversation: a room's occupant): simple clients count 1, 2,
+// 3. In a room that writes occupant ids, a member is its occupant id, whatever name it went
+// by, and two members may go by one nickname one after the other: the occupant is part of
+// the key. `occupants` remembers which account each occupant id of a room was seen with.
+constexpr int kChatStoreVersion = 6;
+constexpr const char* kChatMessagesTable = R"sql(
 CREATE TABLE IF NOT EXISTS messages(
   seq INTEGER PRIMARY KEY,
   id TEXT NOT NULL,
@@ -49,7 +49,15 @@ CREATE TABLE IF NOT EXISTS messages(
   bodies TEXT NOT NULL,
   ext TEXT,
   occupant TEXT NOT NULL DEFAULT '',
-  UNIQUE(id, sender, peer));
+  UNIQUE(id, sender, peer, occupant));
+)sql";
+constexpr const char* kChatOccupantsTable = R"sql(
+CREATE TABLE IF NOT EXISTS occupants(peer TEXT NOT NULL, occupant TEXT NOT NULL, account TEXT NOT NULL,
+  PRIMARY KEY(peer, occupant)) WITHOUT ROWID;
+)sql";
+constexpr const char* kChatStoreSchema = R"sql(
+PRAGMA journal_mode=WAL;
+PRAGMA synchronous=NORMAL;
 CREATE INDEX IF NOT EXISTS messagesByTime ON messages(peer, ts, seq);
 CREATE INDEX IF NOT EXISTS messagesUnreadOnly ON messages(peer) WHERE isRead = 0;
 CREATE TABLE IF NOT EXISTS deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
@@ -134,10 +142,26 @@ DROP TABLE deletedVersion2;
 COMMIT;
 )sql";
 
+// The messages table of versions 3 to 5 (keyed without the occupant) becomes this version's:
+// the rows keep their numbers, so the order of messages of the same time stays. `occupant`
+// is what each row's occupant is read from.
+std::string chatMessagesRebuilt(const char* occupant) {
+  return std::string(R"sql(
+ALTER TABLE messages RENAME TO messagesEarlier;
+DROP INDEX IF EXISTS messagesByTime;
+DROP INDEX IF EXISTS messagesUnreadOnly;
+)sql") + kChatMessagesTable +
+         fmt::format(R"sql(
+INSERT INTO messages SELECT seq, id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked,
+  groupSender, encrypted, bodies, ext, {} FROM messagesEarlier;
+DROP TABLE messagesEarlier;
+)sql",
+                     occupant);
+}
+
 // Versions 3 and 4 knew no occupant ids: their rows and deletions keep none.
-constexpr const char* kChatStoreFromVersion4 = R"sql(
-BEGIN IMMEDIATE;
-ALTER TABLE messages ADD COLUMN occupant TEXT NOT NULL DEFAULT '';
+std::string chatStoreFromVersion4() {
+  return "BEGIN IMMEDIATE;" + chatMessagesRebuilt("''") + R"sql(
 CREATE TABLE IF NOT EXISTS deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
   PRIMARY KEY(id, sender, peer)) WITHOUT ROWID;
 ALTER TABLE deleted RENAME TO deletedVersion4;
@@ -147,6 +171,19 @@ INSERT INTO deleted(id, sender, peer) SELECT id, sender, peer FROM deletedVersio
 DROP TABLE deletedVersion4;
 COMMIT;
 )sql";
+}
+
+// Version 5 kept occupant ids but keyed a message without one; the accounts its rows and
+// deletions name for an occupant id are remembered from them.
+std::string chatStoreFromVersion5() {
+  return "BEGIN IMMEDIATE;" + chatMessagesRebuilt("occupant") + kChatOccupantsTable + R"sql(
+INSERT OR IGNORE INTO occupants SELECT peer, occupant, sender FROM messages
+  WHERE occupant != '' AND instr(sender, '/') = 0 ORDER BY seq;
+INSERT OR IGNORE INTO occupants SELECT peer, occupant, sender FROM deleted
+  WHERE occupant != '' AND instr(sender, '/') = 0;
+COMMIT;
+)sql";
+}
 
 constexpr const char* kChatMessageColumns =
     "id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked, groupSender, encrypted, "
@@ -176,6 +213,11 @@ std::shared_ptr<ChatMessage> chatMessageFromRow(const store::Statement& row) {
   }
   message->occupantId = row.textAt(14);
   return message;
+}
+
+// A message's key, in the order the by-key statements name it: id, sender, peer, occupant.
+std::vector<ChatStoreBinding> chatKeyBinding(const ChatMessageKey& key) {
+  return {chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer), chatBind(key.occupant)};
 }
 
 std::string chatBodiesJson(const std::vector<ChatBody>& bodies) {
@@ -238,10 +280,11 @@ int ChatStore::walCommitted(void* context, sqlite3*, const char*, int pages) {
   return SQLITE_OK;
 }
 
-base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::path& dir) {
+base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::path& dir, std::string owner) {
   auto made = base::Files::createDirectories(dir / "files");
   if (!made.ok()) { return made.error(); }
   std::shared_ptr<ChatStore> chatStore(new ChatStore());
+  chatStore->owner_ = std::move(owner);
   chatStore->filesDir_ = dir / "files";
   chatStore->path_ = dir / "chat.sqlite";
   int rc = sqlite3_open_v2(chatStore->path_.c_str(), &chatStore->db_,
@@ -264,9 +307,12 @@ base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::
     if (auto migrated = run(kChatStoreFromVersion2); !migrated.ok()) { return migrated.error(); }
   }
   if (was < kChatStoreVersion && chatStore->hasMessagesWithoutOccupants()) {
-    if (auto migrated = run(kChatStoreFromVersion4); !migrated.ok()) { return migrated.error(); }
+    if (auto migrated = run(chatStoreFromVersion4().c_str()); !migrated.ok()) { return migrated.error(); }
+  } else if (was < kChatStoreVersion && chatStore->hasMessagesKeyedWithoutOccupants()) {
+    if (auto migrated = run(chatStoreFromVersion5().c_str()); !migrated.ok()) { return migrated.error(); }
   }
-  if (auto made = run(kChatStoreSchema); !made.ok()) { return made.error(); }
+  const std::string schema = std::string(kChatMessagesTable) + kChatOccupantsTable + kChatStoreSchema;
+  if (auto made = run(schema.c_str()); !made.ok()) { return made.error(); }
   if (was < 4) {
     // Earlier versions kept a received group message's room nickname as its group sender,
     // which the screens judge it by: anyone may pick a nickname, another's or the person's
@@ -308,6 +354,12 @@ bool ChatStore::hasMessagesKeyedById() {
   return returnsARow(
       "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages' AND sql LIKE '%id TEXT NOT NULL "
       "UNIQUE%'");
+}
+
+bool ChatStore::hasMessagesKeyedWithoutOccupants() {
+  return returnsARow(
+      "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages' AND sql LIKE '%UNIQUE(id, sender, "
+      "peer))%'");
 }
 
 bool ChatStore::hasMessagesWithoutOccupants() {
@@ -494,32 +546,54 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
   // A deleted id is never stored again; an upsert keeps the row's sequence, so a re-saved
   // message keeps its place in the page. Where the room wrote an occupant id, a deletion is
   // that occupant's alone; a deletion or a message of no known occupant goes by its sender.
-  std::string sql =
+  // Rows kept before occupant ids were known name the account where the room showed it, and
+  // its later copies may come under the room address alone (the member has left): an
+  // account's such row is the same message, unless that account is known here under another
+  // occupant id of the room, or is the person's (whose words carry none).
+  constexpr const char* kEarlierAccount =
+      "occupant = '' AND sender NOT IN ('', ?16) AND instr(sender, '/') = 0 AND sender NOT IN "
+      "(SELECT account FROM occupants WHERE peer = ?2)";
+  std::string sql = fmt::format(
       "INSERT INTO messages(id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked, "
       "groupSender, encrypted, bodies, ext, occupant) SELECT ?,?,?,?,?,?,?,?,?,?,?,?,?,?,? "
       "WHERE NOT EXISTS (SELECT 1 FROM deleted WHERE id = ?1 AND peer IN (?2, '') AND "
-      "((?15 != '' AND occupant = ?15) OR (sender IN (?4, '') AND (occupant = '' OR ?15 = '')))) ";
+      "((?15 != '' AND occupant = ?15) OR (sender IN (?4, '') AND (occupant = '' OR ?15 = '')) OR "
+      "(?15 != '' AND instr(?4, '/') > 0 AND peer = ?2 AND {}))) ",
+      kEarlierAccount);
   // The room hands a message out again (its history, its archive) under whatever name its
   // member goes by now, or its room address where it named an account before: the same
-  // occupant's id is the same message.
+  // occupant's id is the same message. Without an occupant on either side, the same sender's.
   if (!replace) {
-    sql += "AND (?15 = '' OR NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND occupant = ?15)) ";
+    sql += fmt::format(
+        "AND (?15 = '' OR NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND occupant = ?15)) "
+        "AND NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND sender = ?4 AND "
+        "(occupant = '' OR ?15 = '')) "
+        "AND (?15 = '' OR instr(?4, '/') = 0 OR NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND "
+        "{})) ",
+        kEarlierAccount);
   }
-  sql += replace ? "ON CONFLICT(id, sender, peer) DO UPDATE SET peer=excluded.peer, kind=excluded.kind, "
+  sql += replace ? "ON CONFLICT(id, sender, peer, occupant) DO UPDATE SET peer=excluded.peer, kind=excluded.kind, "
                    "sender=excluded.sender, "
                    "receiver=excluded.receiver, ts=excluded.ts, delivery=excluded.delivery, isRead=excluded.isRead, "
                    "readAcked=excluded.readAcked, deliveryAcked=excluded.deliveryAcked, "
                    "groupSender=excluded.groupSender, encrypted=excluded.encrypted, bodies=excluded.bodies, "
-                   "ext=excluded.ext, occupant=CASE WHEN excluded.occupant != '' THEN excluded.occupant "
-                   "ELSE occupant END"
-                 : "ON CONFLICT(id, sender, peer) DO NOTHING";
-  const bool changed = exec(
-      sql.c_str(),
-      {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
-       chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
-       chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
-       chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m)), chatBind(m.occupantId)},
-      Moves::kMessages, &m.conversationId);
+                   "ext=excluded.ext"
+                 : "ON CONFLICT(id, sender, peer, occupant) DO NOTHING";
+  const bool changed =
+      exec(sql.c_str(),
+           {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
+            chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
+            chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
+            chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m)),
+            chatBind(m.occupantId), chatBind(owner_)},
+           Moves::kMessages, &m.conversationId);
+  if (changed && !m.occupantId.empty() && chatSenderIsAccount(m.from)) {
+    // The occupant id names that account from now on, also once the member has left the room.
+    const bool failed = failed_;
+    exec("INSERT OR IGNORE INTO occupants(peer, occupant, account) VALUES(?, ?, ?)",
+         {chatBind(m.conversationId), chatBind(m.occupantId), chatBind(m.from)}, Moves::kNothing);
+    failed_ = failed_ || failed;
+  }
   if (step) { *step = {before, messagesVersionLocked(m.conversationId), failed_}; }
   // A repeat or a deleted one is kept as far as the room goes: the point passes it too.
   if (m.kind == ChatKind::Group && !m.roomPoint.empty()) {
@@ -588,21 +662,33 @@ bool ChatStore::hasMessage(const ChatMessageKey& key) {
 bool ChatStore::wasDeleted(const ChatMessageKey& key) {
   std::lock_guard lock(mutex_);
   // A deletion from a file of version 2 names no sender nor conversation: it stands for any.
-  auto statement = read("SELECT 1 FROM deleted WHERE id = ? AND sender IN (?, '') AND peer IN (?, '')");
+  auto statement = read(
+      "SELECT 1 FROM deleted WHERE id = ?1 AND peer IN (?3, '') AND ((?4 != '' AND occupant = ?4) OR "
+      "(sender IN (?2, '') AND (occupant = '' OR ?4 = '')))");
   if (!statement) { return false; }
   auto& s = *statement;
-  if (!s.bind({chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)}).ok()) { return false; }
+  if (!s.bind(chatKeyBinding(key)).ok()) { return false; }
   auto row = s.step();
   return row.ok() && row.value();
 }
 
+std::optional<std::string> ChatStore::occupantAccount(const std::string& peer, const std::string& occupant) {
+  if (occupant.empty()) { return std::nullopt; }
+  std::lock_guard lock(mutex_);
+  auto statement = read("SELECT account FROM occupants WHERE peer = ? AND occupant = ?");
+  if (!statement || !statement->bind({chatBind(peer), chatBind(occupant)}).ok()) { return std::nullopt; }
+  auto row = statement->step();
+  if (!row.ok() || !row.value()) { return std::nullopt; }
+  return statement->textAt(0);
+}
+
 std::shared_ptr<ChatMessage> ChatStore::message(const ChatMessageKey& key) {
   std::lock_guard lock(mutex_);
-  auto statement =
-      read(std::string("SELECT ") + kChatMessageColumns + " FROM messages WHERE id = ? AND sender = ? AND peer = ?");
+  auto statement = read(std::string("SELECT ") + kChatMessageColumns +
+                        " FROM messages WHERE id = ? AND sender = ? AND peer = ? AND occupant = ?");
   if (!statement) { return nullptr; }
   auto& s = *statement;
-  if (!s.bind({chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)}).ok()) { return nullptr; }
+  if (!s.bind(chatKeyBinding(key)).ok()) { return nullptr; }
   auto row = s.step();
   if (!row.ok() || !row.value()) { return nullptr; }
   auto found = chatMessageFromRow(s);
@@ -633,8 +719,8 @@ std::vector<std::shared_ptr<ChatMessage>> ChatStore::loadMessagesLocked(const Ch
   long long anchorSeq = 0;
   bool anchored = false;
   if (!before.messageId.empty()) {
-    auto anchor = read("SELECT ts, seq FROM messages WHERE id = ? AND sender = ? AND peer = ?");
-    if (anchor && anchor->bind({chatBind(before.messageId), chatBind(before.sender), chatBind(peer)}).ok()) {
+    auto anchor = read("SELECT ts, seq FROM messages WHERE id = ? AND sender = ? AND peer = ? AND occupant = ?");
+    if (anchor && anchor->bind(chatKeyBinding(before)).ok()) {
       auto row = anchor->step();
       if (row.ok() && row.value()) {
         anchorTs = anchor->integerAt(0);
@@ -720,9 +806,10 @@ int ChatStore::unreadCountLocked(const std::string& peer) {
 bool ChatStore::markRead(const ChatMessageKey& key, bool read) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  return exec("UPDATE messages SET isRead = ?1 WHERE id = ?2 AND sender = ?3 AND peer = ?4 AND isRead != ?1",
-              {chatBind(read), chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)}, Moves::kMessages,
-              &key.peer);
+  return exec(
+      "UPDATE messages SET isRead = ?1 WHERE id = ?2 AND sender = ?3 AND peer = ?4 AND occupant = ?5 AND isRead != ?1",
+      {chatBind(read), chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer), chatBind(key.occupant)},
+      Moves::kMessages, &key.peer);
 }
 
 bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered, const std::string& sender,
@@ -742,8 +829,9 @@ bool ChatStore::markDeliveryAcked(const std::string& messageId, bool delivered, 
 bool ChatStore::setDeliveryState(const ChatMessageKey& key, ChatDeliveryState state) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  return exec("UPDATE messages SET delivery = ? WHERE id = ? AND sender = ? AND peer = ?",
-              {chatBind(static_cast<int>(state)), chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)},
+  auto values = chatKeyBinding(key);
+  values.insert(values.begin(), chatBind(static_cast<int>(state)));
+  return exec("UPDATE messages SET delivery = ? WHERE id = ? AND sender = ? AND peer = ? AND occupant = ?", values,
               Moves::kNothing);
 }
 
@@ -759,8 +847,8 @@ bool ChatStore::markReadAcked(const std::string& messageId, const std::string& s
 bool ChatStore::markReadAckSent(const ChatMessageKey& key) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  return exec("UPDATE messages SET readAcked = 1 WHERE id = ? AND sender = ? AND peer = ?",
-              {chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)}, Moves::kNothing);
+  return exec("UPDATE messages SET readAcked = 1 WHERE id = ? AND sender = ? AND peer = ? AND occupant = ?",
+              chatKeyBinding(key), Moves::kNothing);
 }
 
 bool ChatStore::markAllRead(const std::string& peer) {
@@ -773,20 +861,22 @@ bool ChatStore::markAllRead(const std::string& peer) {
 bool ChatStore::updateExt(const ChatMessageKey& key, const base::Value& ext) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  return exec("UPDATE messages SET ext = ? WHERE id = ? AND sender = ? AND peer = ?",
-              {chatBind(chatExtColumn(ext)), chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)},
+  auto values = chatKeyBinding(key);
+  values.insert(values.begin(), chatBind(chatExtColumn(ext)));
+  return exec("UPDATE messages SET ext = ? WHERE id = ? AND sender = ? AND peer = ? AND occupant = ?", values,
               Moves::kNothing);
 }
 
 bool ChatStore::deleteMessage(const ChatMessageKey& key) {
   std::lock_guard lock(mutex_);
   joinBatch();
-  const std::vector<ChatStoreBinding> where = {chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer)};
+  const std::vector<ChatStoreBinding> where = chatKeyBinding(key);
   exec(
       "INSERT OR IGNORE INTO deleted(id, sender, peer, occupant) SELECT id, sender, peer, occupant FROM messages "
-      "WHERE id = ? AND sender = ? AND peer = ?",
+      "WHERE id = ? AND sender = ? AND peer = ? AND occupant = ?",
       where, Moves::kMessages, &key.peer);
-  return exec("DELETE FROM messages WHERE id = ? AND sender = ? AND peer = ?", where, Moves::kMessages, &key.peer);
+  return exec("DELETE FROM messages WHERE id = ? AND sender = ? AND peer = ? AND occupant = ?", where, Moves::kMessages,
+              &key.peer);
 }
 
 bool ChatStore::deleteAllMessages(const std::string& peer) {

@@ -64,8 +64,9 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
     std::shared_ptr<ChatMessage> latest;
   };
 
-  // Opens or creates `dir`/chat.sqlite; attachments go to `dir`/files.
-  static base::Result<std::shared_ptr<ChatStore>> open(const std::filesystem::path& dir);
+  // Opens or creates `dir`/chat.sqlite; attachments go to `dir`/files. `owner`: the user
+  // whose store it is (the person's own rows are never another member's earlier ones).
+  static base::Result<std::shared_ptr<ChatStore>> open(const std::filesystem::path& dir, std::string owner = {});
   ~ChatStore();
   ChatStore(const ChatStore&) = delete;
   ChatStore& operator=(const ChatStore&) = delete;
@@ -78,9 +79,14 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // Stores a message not seen before, as the last row of its conversation; false for one
   // already stored or deleted here. `step`: the write's step of its peer's messagesVersion.
   bool insertMessage(const ChatMessage& message, Step* step = nullptr);
-  // By-key calls find the one message of that id from that sender in that conversation.
+  // By-key calls find the one message of that id from that sender (and occupant) in that
+  // conversation.
   bool hasMessage(const ChatMessageKey& key);
   bool wasDeleted(const ChatMessageKey& key);
+  // The account a message kept in the room `peer` named for `occupant`, an occupant id the
+  // room wrote: it names that account for good (the room writes one per account), also once
+  // the member has left and nothing else tells. None when no such message was kept.
+  std::optional<std::string> occupantAccount(const std::string& peer, const std::string& occupant);
   std::shared_ptr<ChatMessage> message(const ChatMessageKey& key);
   // The newest `count` messages of the conversation older than `beforeMs` (all when
   // beforeMs <= 0), oldest first; same-time messages in the order they were stored.
@@ -177,6 +183,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   bool hasMessagesKeyedById();
   // A file of version 3 or 4, which kept no occupant ids.
   bool hasMessagesWithoutOccupants();
+  // A file of version 5, which kept them but keyed a message without one.
+  bool hasMessagesKeyedWithoutOccupants();
   bool writeMessage(const ChatMessage& message, bool replace, Step* step);
   // Under mutex_: what the public calls of the same name answer.
   std::uint64_t messagesVersionLocked(const std::string& peer) const;
@@ -220,6 +228,7 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::map<std::string, store::Statement> reads_;    // read's prepared queries, by their text
   std::filesystem::path filesDir_;
   std::filesystem::path path_;
+  std::string owner_;
   std::shared_ptr<std::atomic<bool>> checkpointQueued_ = std::make_shared<std::atomic<bool>>(false);
   bool batchOpen_ = false;                                       // under mutex_
   bool commitPosted_ = false;                                    // under mutex_

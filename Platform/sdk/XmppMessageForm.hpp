@@ -21,7 +21,7 @@ class XmppMessageForm {
  public:
   XmppMessageForm(std::string domain, std::string conference);
 
-  // The account signed in: its own echo in a room is no message to show.
+  // The account signed in: a person's message is addressed to it.
   void setUser(std::string user) { user_ = std::move(user); }
 
   // The <message/> that carries `message`: to the peer for a single chat (asking for a

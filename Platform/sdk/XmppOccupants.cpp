@@ -86,8 +86,8 @@ void XmppOccupants::clear() {
   tries_.clear();
 }
 
-std::optional<std::string> XmppOccupants::account(const std::string& real) const {
-  if (xmppSameAddress(real, userJid())) { return std::nullopt; }
+std::string XmppOccupants::account(const std::string& real) const {
+  if (xmppSameAddress(real, userJid())) { return user_; }
   return xmppSameAddress(xmppDomain(real.c_str()), domain_) ? xmppNode(real.c_str()) : real;
 }
 
@@ -138,21 +138,22 @@ std::optional<XmppOccupants::Author> XmppOccupants::author(xmpp_stanza_t* stanza
     if (!name) { return std::nullopt; }
     return Author{std::move(*name), {}};
   }
-  if (occupant == ours->second) { return std::nullopt; }  // ours, under whatever nickname we had then
+  // The person's, under whatever nickname and from whichever client of the account.
+  if (occupant == ours->second) { return Author{user_, {}}; }
   // Said earlier: the account the room shows for that occupant now, where it shows them.
   if (real.empty() && source != Source::Live) { real = realOfOccupant(room, occupant); }
   if (real.empty()) { return Author{roomJid(room) + "/" + nick, occupant}; }
-  auto name = account(real);
-  if (!name) { return std::nullopt; }
-  return Author{std::move(*name), occupant};
+  std::string name = account(real);
+  if (name == user_) { return Author{user_, {}}; }
+  return Author{std::move(name), occupant};
 }
 
 std::optional<std::string> XmppOccupants::authorByNick(xmpp_stanza_t* stanza, const std::string& room,
                                                        const std::string& nick, Source source,
                                                        const std::string& real) const {
-  // Live, only we hold our nickname: anyone else who took it while we were away made us
-  // enter under another.
-  if (source == Source::Live && real.empty() && isOurs(room, nick)) { return std::nullopt; }
+  // Live, only the account holds our nickname (this client, or another of the person's
+  // sharing it): anyone else who took it while we were away made us enter under another.
+  if (source == Source::Live && real.empty() && isOurs(room, nick)) { return user_; }
   if (!real.empty()) { return account(real); }
   const bool ourNick = nick == user_ || isOurs(room, nick);
   if (source != Source::Live && ourNick &&

@@ -14,8 +14,8 @@ namespace sdk {
 /// the person's own while the app is away); only what the server writes names an account:
 /// the occupant's presence, or the address its archive adds to what it kept. A room that
 /// writes occupant ids (one per account, the same under any nickname, stripped when a member
-/// writes one) tells its members apart by them: our own words are those under ours. Loop
-/// thread only.
+/// writes one) tells its members apart by them: the person's own words are those under ours,
+/// said here or from another client of the account. Loop thread only.
 class XmppOccupants {
  public:
   // How a message of the room reached the app.
@@ -26,8 +26,9 @@ class XmppOccupants {
   };
   enum class Change { None, Joined, Left };
   // Who said a message: `name` the account's user name (a bare address for another
-  // server's), or the occupant's room address where no account is known, which no account
-  // can be; `occupant` the occupant id the room wrote, empty where it writes none.
+  // server's; the person's own, with no occupant, for the person's words), or the occupant's
+  // room address where no account is known, which no account can be; `occupant` the
+  // occupant id the room wrote, empty where it writes none.
   struct Author {
     std::string name;
     std::string occupant;
@@ -62,7 +63,10 @@ class XmppOccupants {
   // The connection or the session ended.
   void clear();
 
-  // Who said `stanza`, a message of `room` from `nick`. None: our own echo.
+  // Who said `stanza`, a message of `room` from `nick`. The person's words are the
+  // person's, this client's own echo among them (the app knows its own by id). None: said
+  // earlier under our nickname in a room that writes no occupant ids, where nothing the
+  // server wrote tells the person from whoever held the name then: taken for our own echo.
   std::optional<Author> author(xmpp_stanza_t* stanza, const std::string& room, const std::string& nick,
                                Source source) const;
 
@@ -73,8 +77,8 @@ class XmppOccupants {
     std::string real;      // the bare address the room shows, empty where it hides it
     std::string occupant;  // its occupant id, empty where the room writes none
   };
-  // The account named by the address `real`, or none when it is ours.
-  std::optional<std::string> account(const std::string& real) const;
+  // The account named by the address `real` (the person's own user name for ours).
+  std::string account(const std::string& real) const;
   // The address the room showed for the occupant present under `nick`, or with id `occupant`.
   std::string realOf(const std::string& room, const std::string& nick) const;
   std::string realOfOccupant(const std::string& room, const std::string& occupant) const;

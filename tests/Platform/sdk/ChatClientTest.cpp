@@ -8,10 +8,12 @@
 #include "Platform/sdk/ChatService.hpp"
 #include "Platform/sdk/ChatStore.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -619,7 +621,7 @@ TEST_F(ChatClientTest, AnAnswerTheStoreCannotKeepIsRefusedAndTakesNoOthersPlace)
 /// A backend that keeps every reply for the test to answer (or drop).
 class HeldBackend : public sdk::ChatBackend {
  public:
-  void setSink(std::weak_ptr<sdk::ChatBackendSink>) override {}
+  void setSink(std::weak_ptr<sdk::ChatBackendSink> to) override { sink = std::move(to); }
   void signIn(const std::string& user, const std::string&, Reply<sdk::ChatSession> reply) override {
     signIns.push_back({user, std::move(reply)});
   }
@@ -640,6 +642,7 @@ class HeldBackend : public sdk::ChatBackend {
   void fetchContacts(Reply<std::vector<sdk::ChatBuddy>>) override {}
   std::vector<std::pair<std::string, Reply<sdk::ChatSession>>> signIns;
   std::function<void(const sdk::ChatMessage&)> onSend;
+  std::weak_ptr<sdk::ChatBackendSink> sink;
 };
 
 TEST(ChatClientBackendTest, CompletionsRunOnceEvenWhenTheBackendMisbehaves) {
@@ -723,6 +726,70 @@ TEST(ChatClientBackendTest, AMessageGoesOutOnceItIsOnDisk) {
   env.runUntilIdle();
   EXPECT_EQ(onDisk, std::vector<bool>{true});
   client.reset();
+  std::filesystem::remove_all(dir);
+}
+
+// What a room hands out is kept once, by whom it names: the person's own words (from another
+// device, or this one's echo, which it holds already) are the person's, read and sent; a
+// message under the room address with an occupant id the store kept with an account is that
+// account's, also in the next run.
+TEST(ChatClientBackendTest, ARoomsMessageIsThePersonsOrTheAccountItsOccupantWasKeptWith) {
+  base::test::TaskEnvironment env;
+  std::string pattern = (std::filesystem::temp_directory_path() / "chatroom.XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::string cee = "trip@conference.localhost/cee";
+  auto inRoom = [](const std::string& id, const std::string& from, const std::string& occupant) {
+    auto message = makeMessage(id, from, "trip", sdk::ChatKind::Group);
+    message->groupSenderName = from;
+    message->occupantId = occupant;
+    message->timestamp = 1'700'000'000'000;
+    message->bodies = {sdk::ChatBody::textBody(id)};
+    return message;
+  };
+  auto run = [&](const std::function<void(sdk::ChatClient&, sdk::ChatBackendSink&)>& test) {
+    auto backend = std::make_shared<HeldBackend>();
+    auto client = sdk::ChatClient::create(backend, dir / "account.json");
+    auto observer = std::make_shared<RecordingObserver>();
+    client->addObserver(observer);
+    client->signIn("alice", "x", nullptr);
+    backend->signIns.at(0).second(sdk::ChatSession{"alice", "t"});
+    env.runUntilIdle();
+    test(*client, *backend->sink.lock());
+    env.runUntilIdle();
+    return observer->heard;
+  };
+  auto rowsOf = [](sdk::ChatClient& client) {
+    std::string rows;
+    for (const auto& m : client.openConversation("trip", sdk::ChatKind::Group)->loadMessages(20, 0)) {
+      rows += fmt::format("{}:{}{}{} ", m->messageId, m->from, m->isRead ? " read" : "",
+                          m->deliveryState == sdk::ChatDeliveryState::Delivered ? " sent" : "");
+    }
+    return rows;
+  };
+  std::string rows;
+  auto heard = run([&](sdk::ChatClient& client, sdk::ChatBackendSink& sink) {
+    auto mine = sdk::ChatMessage::create("trip", sdk::ChatKind::Group, {sdk::ChatBody::textBody("mine")});
+    mine->messageId = "mine";
+    client.postMessage(mine);
+    env.runUntilIdle();
+    sink.messageReceived(inRoom("mine", "alice", ""));
+    sink.messageReceived(inRoom("elsewhere", "alice", ""));
+    sink.messageReceived(inRoom("c1", "carol", "occC"));
+    sink.messageReceived(inRoom("c2", cee, "occC"));
+    sink.messageReceived(inRoom("d1", "trip@conference.localhost/dee", "occD"));
+    rows = rowsOf(client);
+  });
+  EXPECT_EQ(rows,
+            "elsewhere:alice read sent c1:carol sent c2:carol sent d1:trip@conference.localhost/dee sent mine:alice "
+            "read ");
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "message mine"), 0) << "the echo is the message sent";
+  run([&](sdk::ChatClient& client, sdk::ChatBackendSink& sink) {
+    sink.messageReceived(inRoom("c3", cee, "occC"));
+    env.runUntilIdle();
+    rows = rowsOf(client);
+  });
+  EXPECT_NE(rows.find("c3:carol sent"), std::string::npos) << rows;
   std::filesystem::remove_all(dir);
 }
 

@@ -19,12 +19,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -201,8 +203,10 @@ class ChatOccupants : public sdk::test::ChatServerTest {
     person_ = account("operson");
     store_ = dir_ / "users" / person_ / "chat.sqlite";
   }
-  std::unique_ptr<AskedApp> startApp() {
-    auto app = std::make_unique<AskedApp>("ChatOccupantsApp.DISABLED_Run", dir_, person_, server_->port());
+  // The person's app, its data under `dir` (another folder: another device of the person's).
+  std::unique_ptr<AskedApp> startApp(const std::filesystem::path& dir = {}) {
+    auto app =
+        std::make_unique<AskedApp>("ChatOccupantsApp.DISABLED_Run", dir.empty() ? dir_ : dir, person_, server_->port());
     EXPECT_TRUE(app->ready());
     return app;
   }
@@ -264,6 +268,7 @@ TEST(ChatOccupantsApp, DISABLED_Run) {
   if (!child) { GTEST_SKIP() << "run by the ChatOccupants cases"; }
   auto answer = [child = *child](const std::string& tag, const std::string& text) { child.answer(tag, text); };
   auto failed = &sdk::test::AskedChild::failed;
+  using messagesOf = std::vector<std::shared_ptr<sdk::ChatMessage>>;
   auto serve = [answer, failed](sdk::ChatClient& client, const std::string& line) {
     std::istringstream words(line);
     std::string verb, tag;
@@ -295,7 +300,11 @@ TEST(ChatOccupantsApp, DISABLED_Run) {
       words >> peer >> kind >> id >> from;
       auto conversation = client.openConversation(peer, kind == "room" ? sdk::ChatKind::ChatRoom : sdk::ChatKind::Group,
                                                   /*create=*/false);
-      answer(tag, conversation && conversation->deleteMessage(id, from) ? "deleted" : "failed: not deleted");
+      std::string occupant;  // as the chat screen deletes it: the message it shows
+      for (const auto& m : conversation ? conversation->loadMessages(1000, 0) : messagesOf{}) {
+        if (m->messageId == id && m->from == from) { occupant = m->occupantId; }
+      }
+      answer(tag, conversation && conversation->deleteMessage(id, from, occupant) ? "deleted" : "failed: not deleted");
     } else if (verb == "thumbnail") {
       std::string room, id;
       words >> room >> id;
@@ -602,5 +611,326 @@ TEST_F(ChatOccupants, AStrangersLongInvitationsLeaveMemoryFlat) {
   EXPECT_LT(peak - before, kMarginKb);
   EXPECT_EQ(app->quit(), 0);
 }
+
+// How many of `rows` say `text`.
+size_t saying(const std::vector<Row>& rows, const std::string& text) {
+  return static_cast<size_t>(std::count_if(rows.begin(), rows.end(),
+                                           [&](const Row& row) { return row.bodies.find(text) != std::string::npos; }));
+}
+
+// Whether each of `rows` is the person's own, sent.
+bool allThePersons(const std::vector<Row>& rows, const std::string& person) {
+  return std::all_of(rows.begin(), rows.end(), [&](const Row& row) {
+    return row.sender == person && row.groupSender == person &&
+           row.delivery == static_cast<int>(sdk::ChatDeliveryState::Delivered);
+  });
+}
+
+// The person says something in a group on one device; the same account signs in on a new
+// device (another app folder), which enters the group for the first time: the room's
+// history brings the person's words with everyone else's, each once, as the person's. The
+// first device says more while the new one is closed; opened again, the new one gets it
+// from the room (its archive, or its history), once, as the person's; its own echo stays
+// one row.
+TEST_P(ChatOccupantsKeeping, ANewDeviceKeepsThePersonsEarlierWordsOnceAsThePersons) {
+  const std::string owner = account("oowner");
+  auto& own = connect(owner, "phone");
+  Occupants seen(own);
+  Heard heard(own);
+  const std::string room = makeRoom(own, "owner", GetParam().archived, GetParam().whois);
+  ASSERT_FALSE(room.empty());
+  auto app = startApp();
+  invite(own, person_, room);
+  ASSERT_TRUE(within(30, [&] { return seen.in(room).contains(person_); }));
+  ASSERT_TRUE(settled(own, room, "theirs-1"));
+  ASSERT_EQ(app->ask("gsay", room + " mine-1 mine"), "mine-1");
+  ASSERT_TRUE(within(30, [&] { return heard.contains("mine-1") && kept(room, "mine-1"); }));
+  EXPECT_EQ(app->quit(), 0);
+  ASSERT_TRUE(within(30, [&] { return !seen.in(room).contains(person_); }));
+
+  const std::filesystem::path device = dir_ / "new-device";
+  const auto newStore = device / "users" / person_ / "chat.sqlite";
+  auto rowsThere = [&](const std::string& id) { return rowsOf(newStore, room, id); };
+  auto reached = [&](const std::string& id) {
+    sayAs(own, room, id, id);
+    return within(30, [&] { return !rowsThere(id).empty(); });
+  };
+  auto second = startApp(device);
+  ASSERT_TRUE(within(30, [&] { return seen.in(room).contains(person_); })) << "the new device is not in the group";
+  ASSERT_TRUE(reached("after-1"));
+  const auto first = rowsThere("mine-1");
+  EXPECT_EQ(rowsThere("theirs-1").size(), 1u);
+  EXPECT_EQ(second->quit(), 0);
+  ASSERT_TRUE(within(30, [&] { return !seen.in(room).contains(person_); }));
+
+  app = startApp();
+  ASSERT_TRUE(within(30, [&] { return seen.in(room).contains(person_); }));
+  ASSERT_EQ(app->ask("gsay", room + " mine-2 more"), "mine-2");
+  ASSERT_TRUE(within(30, [&] { return heard.contains("mine-2") && kept(room, "mine-2"); }));
+  EXPECT_EQ(app->quit(), 0);
+  ASSERT_TRUE(within(30, [&] { return !seen.in(room).contains(person_); }));
+  second = startApp(device);
+  ASSERT_TRUE(within(30, [&] { return seen.in(room).contains(person_); }));
+  ASSERT_TRUE(reached("after-2"));
+  ASSERT_EQ(second->ask("gsay", room + " mine-3 here"), "mine-3");
+  ASSERT_TRUE(within(30, [&] { return heard.contains("mine-3"); }));
+  ASSERT_TRUE(reached("after-3"));
+  const auto later = rowsThere("mine-2");
+  const auto echo = rowsThere("mine-3");
+  std::printf(
+      "%s: a new device keeps the person's earlier words %zu times (%s); said on the other device meanwhile, %zu "
+      "times (%s); its own echo %zu rows\n",
+      GetParam().name, first.size(), authorsOf(first).c_str(), later.size(), authorsOf(later).c_str(), echo.size());
+  std::fflush(stdout);
+  EXPECT_EQ(first.size(), 1u);
+  EXPECT_EQ(later.size(), 1u);
+  EXPECT_EQ(echo.size(), 1u);
+  EXPECT_TRUE(allThePersons(first, person_)) << authorsOf(first);
+  EXPECT_TRUE(allThePersons(later, person_)) << authorsOf(later);
+  EXPECT_EQ(rowsThere("mine-1").size(), 1u) << "the history brought it again";
+  EXPECT_EQ(second->quit(), 0);
+}
+
+// The person's account in a room from another client (a standard one, under a nickname of
+// its own) beside the app: its words are the person's, kept once.
+TEST_F(ChatOccupants, ThePersonsWordsFromAnotherClientAreKeptOnce) {
+  const std::string owner = account("oowner");
+  auto& own = connect(owner, "phone");
+  Occupants seen(own);
+  const std::string room = makeRoom(own, "owner", /*archived=*/true, "moderators");
+  ASSERT_FALSE(room.empty());
+  auto app = startApp();
+  invite(own, person_, room);
+  ASSERT_TRUE(within(30, [&] { return seen.in(room).contains(person_); }));
+  auto& phone = connect(person_, "phone");
+  sdk::test::enter(phone, room, "ophone");
+  ASSERT_TRUE(within(30, [&] { return seen.in(room).contains("ophone"); }));
+  sayAs(phone, room, "elsewhere-1", "elsewhere");
+  ASSERT_TRUE(phone.roundTrip());  // the room has it before the word after it
+  ASSERT_TRUE(settled(own, room, "after"));
+  const auto elsewhere = rows(room, "elsewhere-1");
+  std::printf("the person's words from another client kept %zu times (%s)\n", elsewhere.size(),
+              authorsOf(elsewhere).c_str());
+  std::fflush(stdout);
+  EXPECT_EQ(elsewhere.size(), 1u);
+  EXPECT_TRUE(allThePersons(elsewhere, person_)) << authorsOf(elsewhere);
+  EXPECT_EQ(app->quit(), 0);
+}
+
+// In rooms that hide who their occupants are, archived and not: B says EX_B as message 5 and
+// takes another nickname; C comes in under the one B had and says EX_C as 5. Two occupants,
+// two messages, live and after a relaunch.
+TEST_F(ChatOccupants, TwoOccupantsOfOneNicknameWithOneIdAreBothKept) {
+  const std::string ann = account("oann");
+  const std::string bob = account("obob");
+  const std::string cid = account("ocid");
+  auto& a = connect(ann, "phone");
+  auto& b = connect(bob, "phone");
+  auto& c = connect(cid, "phone");
+  Occupants seen(a);
+  auto app = startApp();
+  std::vector<std::string> rooms;
+  for (const bool archived : {true, false}) {
+    const std::string room = makeRoom(a, "ann", archived, "moderators");
+    ASSERT_FALSE(room.empty());
+    invite(a, person_, room);
+    sdk::test::enter(b, room, "bee");
+    ASSERT_TRUE(within(30, [&] { return seen.in(room).contains(person_) && seen.in(room).contains("bee"); }));
+    sayAs(b, room, "5", "EX_B");
+    ASSERT_TRUE(within(30, [&] { return kept(room, "5"); }));
+    b.send(fmt::format("<presence to='{}/buzz'/>", roomAddress(room)));
+    ASSERT_TRUE(within(30, [&] { return seen.in(room).contains("buzz") && !seen.in(room).contains("bee"); }));
+    sdk::test::enter(c, room, "bee");
+    ASSERT_TRUE(within(30, [&] { return seen.in(room).contains("bee"); }));
+    sayAs(c, room, "5", "EX_C");
+    ASSERT_TRUE(c.roundTrip());  // the room has it before the word after it
+    ASSERT_TRUE(settled(a, room, "after"));
+    rooms.push_back(room);
+  }
+  std::string figures;
+  auto count = [&](const char* when) {
+    for (size_t i = 0; i < rooms.size(); ++i) {
+      const auto five = rows(rooms[i], "5");
+      figures += fmt::format("; {}, {}: EX_B {} times, EX_C {} times", i == 0 ? "archived" : "without archive", when,
+                             saying(five, "EX_B"), saying(five, "EX_C"));
+      EXPECT_EQ(saying(five, "EX_B"), 1u) << when << " " << authorsOf(five);
+      EXPECT_EQ(saying(five, "EX_C"), 1u) << when << " " << authorsOf(five);
+    }
+  };
+  count("live");
+  std::map<std::string, int> entries;
+  for (const auto& room : rooms) { entries[room] = seen.entries(room, person_); }
+  app->kill();
+  app = startApp();
+  for (const auto& room : rooms) {
+    ASSERT_TRUE(within(30, [&] { return seen.entries(room, person_) > entries[room]; })) << "not in again";
+    ASSERT_TRUE(settled(a, room, "after-relaunch"));
+  }
+  count("after a relaunch");
+  std::printf("two occupants under one nickname, each saying 5%s\n", figures.c_str());
+  std::fflush(stdout);
+  EXPECT_EQ(app->quit(), 0);
+}
+
+// In a room that shows who its occupants are and keeps no archive, C speaks (kept as C's
+// account); while the app is closed C speaks again and leaves. Opened again, the room's
+// history brings C's words under the room address with C's occupant id: C's account's.
+TEST_F(ChatOccupants, AMemberWhoLeftKeepsItsAccountsName) {
+  const std::string owner = account("oowner");
+  const std::string cee = account("ocee");
+  auto& own = connect(owner, "phone");
+  auto& c = connect(cee, "phone");
+  Occupants seen(own);
+  const std::string room = makeRoom(own, "owner", /*archived=*/false, "anyone");
+  ASSERT_FALSE(room.empty());
+  auto app = startApp();
+  invite(own, person_, room);
+  sdk::test::enter(c, room, "cee");
+  ASSERT_TRUE(within(30, [&] { return seen.in(room).contains(person_) && seen.in(room).contains("cee"); }));
+  ASSERT_TRUE(settled(c, room, "c-1"));
+  ASSERT_EQ(rows(room, "c-1").front().sender, cee);
+  EXPECT_EQ(app->quit(), 0);
+  ASSERT_TRUE(within(30, [&] { return !seen.in(room).contains(person_); }));
+  sayAs(c, room, "c-2", "while away");
+  c.send(fmt::format("<presence to='{}/cee' type='unavailable'/>", roomAddress(room)));
+  ASSERT_TRUE(within(30, [&] { return !seen.in(room).contains("cee"); }));
+
+  app = startApp();
+  ASSERT_TRUE(within(30, [&] { return seen.in(room).contains(person_); }));
+  ASSERT_TRUE(settled(own, room, "after"));
+  const auto away = rows(room, "c-2");
+  std::printf("a member who left: what it said while the app was closed kept as %s\n", authorsOf(away).c_str());
+  std::fflush(stdout);
+  ASSERT_EQ(away.size(), 1u) << authorsOf(away);
+  EXPECT_EQ(away.front().sender, cee);
+  EXPECT_EQ(away.front().groupSender, cee);
+  EXPECT_EQ(rows(room, "c-1").size(), 1u);
+  EXPECT_EQ(app->quit(), 0);
+}
+
+// The store as the app kept it before occupant ids (the file's version 4): each message row
+// and deletion without its occupant. Rewrites `store` (the app closed) so.
+bool keptBeforeOccupantIds(const std::filesystem::path& store) {
+  sqlite3* db = nullptr;
+  bool done = sqlite3_open(store.c_str(), &db) == SQLITE_OK;
+  const char* version4 = R"sql(
+BEGIN IMMEDIATE;
+CREATE TABLE messagesVersion4(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, peer TEXT NOT NULL, kind INTEGER NOT NULL,
+  sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL, isRead INTEGER NOT NULL,
+  readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL, encrypted INTEGER NOT NULL,
+  bodies TEXT NOT NULL, ext TEXT, UNIQUE(id, sender, peer));
+INSERT INTO messagesVersion4 SELECT seq, id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked,
+  deliveryAcked, groupSender, encrypted, bodies, ext FROM messages;
+DROP TABLE messages;
+ALTER TABLE messagesVersion4 RENAME TO messages;
+CREATE INDEX messagesByTime ON messages(peer, ts, seq);
+CREATE INDEX messagesUnreadOnly ON messages(peer) WHERE isRead = 0;
+CREATE TABLE deletedVersion4(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
+  PRIMARY KEY(id, sender, peer)) WITHOUT ROWID;
+INSERT OR IGNORE INTO deletedVersion4 SELECT id, sender, peer FROM deleted;
+DROP TABLE deleted;
+ALTER TABLE deletedVersion4 RENAME TO deleted;
+DROP TABLE IF EXISTS occupants;
+PRAGMA user_version=4;
+COMMIT;
+)sql";
+  done = done && sqlite3_exec(db, version4, nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return done;
+}
+
+// Where the rooms in the upgrade case keep what was said, and whom they show.
+struct Upgrade {
+  const char* name;
+  bool killed;  // the app before the upgrade was killed, not quit
+};
+
+void PrintTo(const Upgrade& upgrade, std::ostream* out) {
+  *out << upgrade.name;
+}
+
+class ChatOccupantsUpgrade : public ChatOccupants, public testing::WithParamInterface<Upgrade> {};
+
+// A member C says five messages in three rooms (no archive showing addresses; an archive
+// showing them; no archive hiding them) and leaves; the person deleted the third. The app
+// ends (quit or killed) and its store is as one kept before occupant ids. Upgraded, the app
+// enters the rooms again and the history brings C's messages under the room address with
+// C's occupant id: each is kept once, and the deleted one stays deleted, also after the
+// upgraded app is quit and killed in turn.
+TEST_P(ChatOccupantsUpgrade, AStoreOfBeforeOccupantIdsKeepsEveryMessageOnceAndEveryDeletion) {
+  const std::string owner = account("oowner");
+  const std::string cee = account("ocee");
+  auto& own = connect(owner, "phone");
+  auto& c = connect(cee, "phone");
+  Occupants seen(own);
+  struct Kind {
+    const char* name;
+    bool archived;
+    const char* whois;
+  };
+  const Kind kinds[] = {{"without archive, showing addresses", false, "anyone"},
+                        {"archived, showing addresses", true, "anyone"},
+                        {"without archive, hiding addresses", false, "moderators"}};
+  auto app = startApp();
+  std::vector<std::string> rooms;
+  for (const auto& kind : kinds) {
+    rooms.push_back(makeRoom(own, "owner", kind.archived, kind.whois));
+    ASSERT_FALSE(rooms.back().empty()) << kind.name;
+  }
+  for (const auto& room : rooms) {
+    invite(own, person_, room);
+    sdk::test::enter(c, room, "cee");
+    ASSERT_TRUE(within(30, [&] { return seen.in(room).contains(person_) && seen.in(room).contains("cee"); }));
+    for (int i = 1; i <= 5; ++i) { sayAs(c, room, fmt::format("u-{}", i), fmt::format("said-{}", i)); }
+    ASSERT_TRUE(within(30, [&] { return kept(room, "u-5"); }));
+    const std::string from = rows(room, "u-3").front().sender;
+    ASSERT_EQ(app->ask("delete", fmt::format("{} group u-3 {}", room, from)), "deleted");
+    c.send(fmt::format("<presence to='{}/cee' type='unavailable'/>", roomAddress(room)));
+    ASSERT_TRUE(within(30, [&] { return !seen.in(room).contains("cee"); }));
+  }
+  std::map<std::string, int> entries;
+  auto end = [&](bool kill) {
+    for (const auto& room : rooms) { entries[room] = seen.entries(room, person_); }
+    if (kill) {
+      app->kill();
+    } else {
+      EXPECT_EQ(app->quit(), 0);
+    }
+    for (const auto& room : rooms) {
+      EXPECT_TRUE(within(30, [&] { return !seen.in(room).contains(person_); }));
+    }
+  };
+  std::string figures;
+  auto relaunch = [&](const char* when) {
+    app = startApp();
+    for (size_t r = 0; r < rooms.size(); ++r) {
+      const auto& room = rooms[r];
+      ASSERT_TRUE(within(30, [&] { return seen.entries(room, person_) > entries[room]; })) << "not in again";
+      ASSERT_TRUE(settled(own, room, fmt::format("after-{}", entries[room])));
+      size_t copies = 0;
+      for (int i = 1; i <= 5; ++i) {
+        const auto kept = rows(room, fmt::format("u-{}", i));
+        copies += kept.size();
+        EXPECT_EQ(kept.size(), i == 3 ? 0u : 1u)
+            << kinds[r].name << ", " << when << ", u-" << i << ": " << authorsOf(kept);
+      }
+      figures += fmt::format("; {}, {}: {} rows for the 4 messages left of 5, the deleted one {}", kinds[r].name, when,
+                             copies, rows(room, "u-3").empty() ? "deleted" : "back");
+    }
+  };
+  end(GetParam().killed);
+  ASSERT_TRUE(keptBeforeOccupantIds(store_));
+  relaunch("upgraded");
+  end(/*kill=*/false);
+  relaunch("after a quit");
+  end(/*kill=*/true);
+  relaunch("after a kill");
+  std::printf("%s: a store of before occupant ids%s\n", GetParam().name, figures.c_str());
+  std::fflush(stdout);
+  EXPECT_EQ(app->quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChatOccupantsUpgrade, testing::Values(Upgrade{"Quit", false}, Upgrade{"Killed", true}),
+                         [](const testing::TestParamInfo<Upgrade>& info) { return std::string(info.param.name); });
 
 }  // namespace chat_occupants

@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -317,20 +318,32 @@ TEST_F(ChatStoreTest, InARoomAMessageIsItsOccupantsIdAndItsOwn) {
       {"A's again, under another nickname", inRoom("m1", wasp, "occA", "changed on this device"), false},
       {"B's own 7, the same text", inRoom("m1", "trip@conference.localhost/b", "occB"), true},
       {"B's again", inRoom("m1", "trip@conference.localhost/b", "occB"), false},
+      {"C's own 7 under the nickname B had", inRoom("m1", "trip@conference.localhost/b", "occC", "EX_C"), true},
+      {"C's again", inRoom("m1", "trip@conference.localhost/b", "occC"), false},
       {"A picture", picture, true},
       {"the picture again, its bodies as they came", inRoom("m2", bee, "occA"), false},
       {"no occupant id: by sender", inRoom("m1", "carol", ""), true},
       {"no occupant id again", inRoom("m1", "carol", ""), false},
   };
   for (const auto& c : cases) { EXPECT_EQ(store->insertMessage(c.message), c.kept) << c.name; }
+  // One room address, two occupants: each call by key reaches its own.
+  const sdk::ChatMessageKey bs{"m1", "trip@conference.localhost/b", "trip", "occB"};
+  const sdk::ChatMessageKey cs{"m1", "trip@conference.localhost/b", "trip", "occC"};
+  ASSERT_NE(store->message(cs), nullptr);
+  EXPECT_EQ(store->message(cs)->bodies.at(0).text, "EX_C");
+  EXPECT_TRUE(store->markRead(cs, true));
+  EXPECT_FALSE(store->message(bs)->isRead);
+  EXPECT_TRUE(store->deleteMessage(bs));
+  EXPECT_NE(store->message(cs), nullptr);
+  EXPECT_FALSE(store->insertMessage(inRoom("m1", "trip@conference.localhost/b", "occB"))) << "B's stays deleted";
   auto elsewhere = inRoom("m1", "alice", "occA");
   elsewhere.to = elsewhere.conversationId = "other";
   EXPECT_TRUE(store->insertMessage(elsewhere)) << "another room";
-  EXPECT_EQ(store->message({"m1", "alice", "trip"})->occupantId, "occA");
+  EXPECT_EQ(store->message({"m1", "alice", "trip", "occA"})->occupantId, "occA");
 
   // Deleted: that occupant's message stays deleted under any name; another's same id comes.
   EXPECT_TRUE(store->insertMessage(inRoom("m9", bee, "occA")));
-  EXPECT_TRUE(store->deleteMessage({"m9", bee, "trip"}));
+  EXPECT_TRUE(store->deleteMessage({"m9", bee, "trip", "occA"}));
   const Case afterDeletion[] = {
       {"A's 9 again", inRoom("m9", bee, "occA"), false},
       {"A's 9 under its account", inRoom("m9", "alice", "occA"), false},
@@ -343,6 +356,80 @@ TEST_F(ChatStoreTest, InARoomAMessageIsItsOccupantsIdAndItsOwn) {
   EXPECT_FALSE(store->insertMessage(inRoom("m1", "carol", "")));
   EXPECT_TRUE(store->insertMessage(inRoom("m1", "dave", "occD")));
   env_.runUntilIdle();
+}
+
+// An occupant id seen with an account names that account for good: the store keeps which,
+// from the messages it kept, also once they are deleted and after the file is opened again;
+// a room address teaches nothing.
+TEST_F(ChatStoreTest, AnOccupantIdKeptWithAnAccountNamesItForGood) {
+  auto inRoom = [](const std::string& id, const std::string& from, const std::string& occupant) {
+    sdk::ChatMessage m = sent(id);
+    m.kind = sdk::ChatKind::Group;
+    m.from = m.groupSenderName = from;
+    m.to = m.conversationId = "trip";
+    m.occupantId = occupant;
+    return m;
+  };
+  {
+    auto store = sdk::ChatStore::open(dir_).value();
+    EXPECT_EQ(store->occupantAccount("trip", "occC"), std::nullopt);
+    ASSERT_TRUE(store->insertMessage(inRoom("c1", "carol", "occC")));
+    ASSERT_TRUE(store->insertMessage(inRoom("d1", "trip@conference.localhost/dee", "occD")));
+    ASSERT_TRUE(store->deleteMessage({"c1", "carol", "trip", "occC"}));
+    EXPECT_EQ(store->occupantAccount("trip", "occC"), "carol");
+    EXPECT_EQ(store->occupantAccount("trip", "occD"), std::nullopt);
+    EXPECT_EQ(store->occupantAccount("other", "occC"), std::nullopt) << "an occupant id is its room's";
+    env_.runUntilIdle();
+  }
+  EXPECT_EQ(sdk::ChatStore::open(dir_).value()->occupantAccount("trip", "occC"), "carol");
+}
+
+// A file of version 5 kept occupant ids but keyed a message without them: every row and
+// deletion stays, the accounts they name for an occupant id are known, and two occupants may
+// now share a room address.
+TEST_F(ChatStoreTest, AFileOfTheFifthVersionKeepsItsRowsAndDeletions) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "chat.sqlite").c_str(), &db), SQLITE_OK);
+  const char* version5 = R"sql(
+PRAGMA journal_mode=WAL;
+CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, peer TEXT NOT NULL, kind INTEGER NOT NULL,
+  sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL, isRead INTEGER NOT NULL,
+  readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL, encrypted INTEGER NOT NULL,
+  bodies TEXT NOT NULL, ext TEXT, occupant TEXT NOT NULL DEFAULT '',
+  UNIQUE(id, sender, peer));
+CREATE INDEX messagesByTime ON messages(peer, ts, seq);
+CREATE INDEX messagesUnreadOnly ON messages(peer) WHERE isRead = 0;
+CREATE TABLE deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
+  occupant TEXT NOT NULL DEFAULT '', PRIMARY KEY(id, sender, peer, occupant)) WITHOUT ROWID;
+INSERT INTO messages VALUES(7, 'm1', 'trip', 1, 'alice', 'trip', 1000, 2, 0, 0, 0, 'alice', 0,
+  '[{"kind":0,"text":"ok"}]', NULL, 'occA');
+INSERT INTO messages VALUES(9, 'm5', 'trip', 1, 'trip@conference.localhost/b', 'trip', 1000, 2, 1, 0, 0,
+  'trip@conference.localhost/b', 0, '[{"kind":0,"text":"EX_B"}]', NULL, 'occB');
+INSERT INTO deleted VALUES('m2', 'carol', 'trip', 'occC');
+PRAGMA user_version=5;
+)sql";
+  ASSERT_EQ(sqlite3_exec(db, version5, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  auto store = sdk::ChatStore::open(dir_).value();
+  ASSERT_EQ(store->loadMessages("trip", 10, 0).size(), 2u);
+  EXPECT_EQ(store->unreadCount("trip"), 1);
+  EXPECT_EQ(store->message({"m1", "alice", "trip", "occA"})->bodies.at(0).text, "ok");
+  EXPECT_EQ(store->occupantAccount("trip", "occA"), "alice");
+  EXPECT_EQ(store->occupantAccount("trip", "occC"), "carol") << "from the deletion";
+  EXPECT_EQ(store->occupantAccount("trip", "occB"), std::nullopt);
+  auto again = *store->message({"m1", "alice", "trip", "occA"});
+  again.from = "trip@conference.localhost/bee";
+  EXPECT_FALSE(store->insertMessage(again)) << "A's, under another name";
+  again.messageId = "m2";
+  again.occupantId = "occC";
+  EXPECT_FALSE(store->insertMessage(again)) << "C's, deleted";
+  auto theirs = *store->message({"m5", "trip@conference.localhost/b", "trip", "occB"});
+  theirs.occupantId = "occC";
+  EXPECT_TRUE(store->insertMessage(theirs)) << "another occupant under B's address";
+  theirs.messageId = "m6";
+  EXPECT_TRUE(store->insertMessage(theirs)) << "new rows come after the old";
+  EXPECT_EQ(store->loadMessages("trip", 10, 0).back()->messageId, "m6");
 }
 
 // A file of version 4 kept no occupant ids: its rows and deletions stay as they were, known
@@ -377,9 +464,67 @@ PRAGMA user_version=4;
   EXPECT_FALSE(store->insertMessage(again)) << "deleted then, by its sender";
   again.from = "trip@conference.localhost/wasp";
   EXPECT_TRUE(store->insertMessage(again));
-  EXPECT_TRUE(store->deleteMessage({"m2", "trip@conference.localhost/wasp", "trip"}));
+  EXPECT_TRUE(store->deleteMessage({"m2", "trip@conference.localhost/wasp", "trip", "occA"}));
   store.reset();
   EXPECT_FALSE(sdk::ChatStore::open(dir_).value()->insertMessage(again)) << "opens again as it is";
+}
+
+// Kept before occupant ids, a room that showed its members' addresses kept each message under
+// its account. The room hands it out again under the room address with the occupant id once
+// the member has left: that is the same message, and a deletion of then still holds. A
+// member known here under another occupant id of the room is someone else.
+TEST_F(ChatStoreTest, RowsKeptBeforeOccupantIdsAreTheRoomsLaterCopies) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "chat.sqlite").c_str(), &db), SQLITE_OK);
+  const char* version4 = R"sql(
+CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, peer TEXT NOT NULL, kind INTEGER NOT NULL,
+  sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL, isRead INTEGER NOT NULL,
+  readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL, encrypted INTEGER NOT NULL,
+  bodies TEXT NOT NULL, ext TEXT, UNIQUE(id, sender, peer));
+CREATE TABLE deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
+  PRIMARY KEY(id, sender, peer)) WITHOUT ROWID;
+INSERT INTO messages VALUES(1, 'c1', 'trip', 1, 'carol', 'trip', 1000, 2, 1, 0, 0, 'carol', 0,
+  '[{"kind":0,"text":"one"}]', NULL);
+INSERT INTO messages VALUES(2, 'a1', 'trip', 1, 'alice', 'trip', 1000, 2, 1, 0, 0, 'alice', 0,
+  '[{"kind":0,"text":"one"}]', NULL);
+INSERT INTO messages VALUES(3, 'h1', 'trip', 1, 'trip@conference.localhost/hid', 'trip', 1000, 2, 1, 0, 0,
+  'trip@conference.localhost/hid', 0, '[{"kind":0,"text":"one"}]', NULL);
+INSERT INTO messages VALUES(4, 'p1', 'trip', 1, 'me', 'trip', 1000, 2, 1, 0, 0, 'me', 0,
+  '[{"kind":0,"text":"one"}]', NULL);
+INSERT INTO deleted VALUES('c3', 'carol', 'trip');
+PRAGMA user_version=4;
+)sql";
+  ASSERT_EQ(sqlite3_exec(db, version4, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  auto store = sdk::ChatStore::open(dir_, "me").value();
+  auto copy = [](const std::string& id, const std::string& from, const std::string& occupant) {
+    sdk::ChatMessage m = sent(id);
+    m.kind = sdk::ChatKind::Group;
+    m.from = m.groupSenderName = from;
+    m.to = m.conversationId = "trip";
+    m.occupantId = occupant;
+    return m;
+  };
+  // Alice is here under her occupant id now: her old rows are hers alone.
+  ASSERT_TRUE(store->insertMessage(copy("a2", "alice", "occA")));
+  const std::string cee = "trip@conference.localhost/cee";
+  struct Case {
+    const char* name;
+    sdk::ChatMessage message;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"C's, under the room address", copy("c1", cee, "occC"), false},
+      {"C's deleted one", copy("c3", cee, "occC"), false},
+      {"C's new one", copy("c4", cee, "occC"), true},
+      {"another's same id as alice's old one", copy("a1", cee, "occC"), true},
+      {"an account's same id as carol's old one", copy("c1", "dave", "occD"), true},
+      {"the hidden room's address, by sender", copy("h1", "trip@conference.localhost/hid", "occH"), false},
+      {"another address's same id", copy("h1", cee, "occC"), true},
+      {"a member's same id as the person's own", copy("p1", cee, "occC"), true},
+  };
+  for (const auto& c : cases) { EXPECT_EQ(store->insertMessage(c.message), c.kept) << c.name; }
+  EXPECT_EQ(store->loadMessages("trip", 20, 0).size(), 10u);
 }
 
 }  // namespace
@@ -475,7 +620,7 @@ INSERT INTO deleted VALUES('gone');
                                -1, &stmt, nullptr),
             SQLITE_OK);
   ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(stmt, 0), 5);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 6);
   EXPECT_EQ(sqlite3_column_int(stmt, 1), 0);
   sqlite3_finalize(stmt);
   sqlite3_close(db);

@@ -153,10 +153,11 @@ TEST_F(XmppInboundTest, APersonsMessageGoesNowOrWithTheOfflineBatch) {
   EXPECT_EQ(receipts_.size(), 4u) << "the last was never handed over";
 }
 
-// A room's message: its author is who the room says, under the occupant id it wrote; our own
-// echo and what nobody takes in go nowhere; a groupchat message carrying an invitation's
-// element is a message of its room, never an invitation.
-TEST_F(XmppInboundTest, ARoomsMessageIsItsOccupantsAndOursIsNone) {
+// A room's message: its author is who the room says, under the occupant id it wrote; the
+// person's own words (from this client or another of the account, under any nickname) are
+// the person's, and what nobody takes in goes nowhere; a groupchat message carrying an
+// invitation's element is a message of its room, never an invitation.
+TEST_F(XmppInboundTest, ARoomsMessageIsItsOccupantsAndThePersonsWordsThePersons) {
   inTheRoom();
   auto id = [](const std::string& value) { return "<occupant-id xmlns='urn:xmpp:occupant-id:0' id='" + value + "'/>"; };
   auto hers = read(
@@ -168,13 +169,12 @@ TEST_F(XmppInboundTest, ARoomsMessageIsItsOccupantsAndOursIsNone) {
   EXPECT_EQ(hers.message->to, "trip");
   EXPECT_EQ(receipts_.at(0), "") << "a room's message asks for no receipt";
 
-  const std::string history =
-      fmt::format("<delay xmlns='urn:xmpp:delay' from='{}' stamp='2027-01-15T07:00:00Z'/>", kRoom);
-  EXPECT_EQ(read(fmt::format("<message from='{}/bob~0001' type='groupchat' id='g2'><body>mine</body>{}{}</message>",
-                             kRoom, id("occBob"), history))
-                .kind,
-            Kind::None)
-      << "ours under an earlier nickname";
+  auto mine = read(fmt::format("<message from='{}/bobtab' type='groupchat' id='g2'><body>mine</body>{}</message>",
+                               kRoom, id("occBob")));
+  ASSERT_EQ(mine.kind, Kind::Message) << "the person's, from another client under another nickname";
+  EXPECT_EQ(mine.message->from, "bob");
+  EXPECT_EQ(mine.message->groupSenderName, "bob");
+  EXPECT_EQ(mine.message->occupantId, "") << "kept as what the person sends here is";
   auto invitation = read(
       fmt::format("<message from='{}/bee' type='groupchat' id='g3'><body>come</body><x xmlns='jabber:x:conference' "
                   "jid='other@conference.localhost'/>{}</message>",
@@ -185,7 +185,7 @@ TEST_F(XmppInboundTest, ARoomsMessageIsItsOccupantsAndOursIsNone) {
                  false)
                 .kind,
             Kind::None);
-  EXPECT_EQ(receipts_.size(), 2u);
+  EXPECT_EQ(receipts_.size(), 3u);
 }
 
 // A direct invitation is the rooms' business, never a message to show.

@@ -61,6 +61,7 @@ TEST_F(XmppOccupantsTest, ALiveMessageIsItsOccupantsAccountNeverItsNickname) {
   occupants_.entered(kRoom, "bob~1a2b", "");                // someone held "bob" as the app came in
   occupants_.presence(kRoom, "bob", "mallory@localhost", "", true, /*inRoom=*/true);
   occupants_.presence(kRoom, "alice", "", "", true, true);
+  occupants_.presence(kRoom, "bobtab", "bob@localhost", "", true, true);  // another client of the person's
   struct Case {
     const char* nick;
     const char* author;
@@ -72,7 +73,8 @@ TEST_F(XmppOccupantsTest, ALiveMessageIsItsOccupantsAccountNeverItsNickname) {
       {"bob", "mallory"},
       {"alice", "trip@conference.localhost/alice"},
       {"nobody", "trip@conference.localhost/nobody"},
-      {"bob~1a2b", "(ours)"},
+      {"bobtab", "bob"},
+      {"bob~1a2b", "bob"},  // only the person's account holds the name we are in under
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nick);
@@ -101,7 +103,7 @@ TEST_F(XmppOccupantsTest, AnEarlierMessageIsAnAccountOnlyWhereTheArchiveAddedIt)
       // Kept while the room hid addresses, read once it shows them: the archive added none.
       {"page kept hiding them", "bee", members + occupantId, Source::Page, "trip@conference.localhost/bee"},
       {"page of a room that hides them", "bee", "", Source::Page, "trip@conference.localhost/bee"},
-      {"page of ours", "bob", ours, Source::Page, "(ours)"},
+      {"page of ours", "bob", ours, Source::Page, "bob"},
       {"history with a member's item", "bee", members, Source::History, "trip@conference.localhost/bee"},
       {"history under an account's name", "eve", "", Source::History, "trip@conference.localhost/eve"},
       {"history under a present occupant's name", "bee", "", Source::History, "trip@conference.localhost/bee"},
@@ -117,8 +119,9 @@ TEST_F(XmppOccupantsTest, AnEarlierMessageIsAnAccountOnlyWhereTheArchiveAddedIt)
   }
 }
 
-// A room that writes occupant ids tells its members apart by them: our own words are those
-// under our id whatever nickname we had then, and a message said earlier names the account
+// A room that writes occupant ids tells its members apart by them: the person's words are
+// those under our id whatever nickname and client said them (the person's, with no occupant),
+// and a message said earlier names the account
 // the room shows for its occupant now, else the room address. Where the room's presence to
 // us carried no id, one in a message is a member's own writing and counts for nothing.
 TEST_F(XmppOccupantsTest, WhereTheRoomWritesOccupantIdsTheyTellWhoSaidIt) {
@@ -133,9 +136,10 @@ TEST_F(XmppOccupantsTest, WhereTheRoomWritesOccupantIdsTheyTellWhoSaidIt) {
   const Case cases[] = {
       {"live", "bee", id("occA"), Source::Live, "alice #occA"},
       {"live, hidden address", "dave", id("occD"), Source::Live, "trip@conference.localhost/dave #occD"},
-      {"ours live", "bob~9f00", id("occBob"), Source::Live, "(ours)"},
-      {"ours under an earlier nickname, history", "bob~1234", id("occBob"), Source::History, "(ours)"},
-      {"ours under an earlier nickname, page", "bob~1234", id("occBob"), Source::Page, "(ours)"},
+      {"ours live", "bob~9f00", id("occBob"), Source::Live, "bob"},
+      {"ours under an earlier nickname, history", "bob~1234", id("occBob"), Source::History, "bob"},
+      {"ours under an earlier nickname, page", "bob~1234", id("occBob"), Source::Page, "bob"},
+      {"another client of the person's, a nickname of its own", "bobphone", id("occBob"), Source::Live, "bob"},
       {"another's under our own name, with our parts", "bob", echo + id("occM"), Source::History, "mallory #occM"},
       {"history of a present occupant, another nickname then", "bumble", id("occA"), Source::History, "alice #occA"},
       {"history of one gone", "gone", id("occG"), Source::History, "trip@conference.localhost/gone #occG"},
