@@ -185,9 +185,12 @@ void AppDelegate::onLoggedInElsewhere() {
   alert->show();
 }
 
-void AppDelegate::onMessage(const std::shared_ptr<sdk::ChatMessage>&) {
+void AppDelegate::onMessage(const std::shared_ptr<sdk::ChatMessage>& message) {
   auto app = ui::Application::sharedApplication();
   if (app->applicationState() != ui::ApplicationState::background) { return; }
+  // The person's own words, said from another device or before this one, are nothing new.
+  auto account = chatService() ? chatService()->client()->accountInfo() : std::nullopt;
+  if (message && account && message->from == account->username) { return; }
   ui::LocalNotification notification;
   notification.soundName = std::string(ui::LocalNotification::kDefaultSoundName);
   notification.alertBody = "收到一条新消息";

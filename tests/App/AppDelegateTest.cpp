@@ -203,6 +203,17 @@ TEST_F(AppDelegateTest, BackgroundMessagesRaiseANotificationBadgedWithPendingReq
   EXPECT_EQ(notification.alertBody, "收到一条新消息");
   EXPECT_EQ(notification.soundName, ui::LocalNotification::kDefaultSoundName);
   EXPECT_EQ(notification.applicationIconBadgeNumber, 2);
+
+  // The person's own words from another device raise none.
+  hub_->addAccount("me", "pw");
+  appDelegate_->chatService()->client()->signIn("me", "pw", [](const auto&) {});
+  env_.runUntilIdle();
+  auto own = sdk::ChatMessage::create("peer", sdk::ChatKind::Single, {sdk::ChatBody::textBody("hi")});
+  own->from = "me";
+  appDelegate_->onMessage(own);
+  own->from = "peer";
+  appDelegate_->onMessage(own);
+  EXPECT_EQ(app->scheduledLocalNotifications().size(), 2u);
 }
 
 TEST_F(AppDelegateTest, ComingBackToTheForegroundClearsTheIconAndRecountsTheMessageTabBadge) {
