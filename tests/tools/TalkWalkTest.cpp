@@ -16,21 +16,25 @@ bool talkWalkType(Session& s, const std::string& id, const std::string& text) {
   return s.tap("id", id) && s.type("id", id, text);
 }
 
+// The message tab → "车友话题" → the sandbox's talks, the newest fixture talk first
+// (微信车友's question about the A4L).
+bool talkWalkOpenList(Session& s) {
+  if (!s.ready()) { return false; }
+  s.settle();
+  if (!s.openTab(1)) { return false; }  // the message tab
+  s.settle();
+  if (!s.waitFor("text", "对话列表") || !s.tap("text", "车友话题")) { return false; }
+  s.settle();
+  return s.waitFor("text", "微信车友");
+}
+
 // The test owner on the car-mate talks: the message tab → "车友话题" → the sandbox's
 // talks → one talk: praise, a reply through the reply box → back; then the menu's
 // "发布话题" → a text, a brand (奥迪, the first row of the chooser), a photo from the album → published → the list
 // shows it first. Mock time; the sandbox answers for real.
 TEST(TalkWalkTest, ReadPraiseReplyAndPublishATalk) {
   Session s(tools::test::signedInDefaults(tools::test::kTestOwner));
-  ASSERT_TRUE(s.ready());
-  s.settle();
-  ASSERT_TRUE(s.openTab(1));  // the message tab
-  s.settle();
-  ASSERT_TRUE(s.waitFor("text", "对话列表"));
-  ASSERT_TRUE(s.tap("text", "车友话题"));
-  s.settle();
-  // The newest fixture talk comes first: 微信车友's question about the A4L.
-  ASSERT_TRUE(s.waitFor("text", "微信车友"));
+  ASSERT_TRUE(talkWalkOpenList(s));
   ASSERT_TRUE(s.waitFor("text", "老周"));
   EXPECT_TRUE(s.screenshot("talk-walk-list"));
 
@@ -104,14 +108,7 @@ TEST(TalkWalkTest, ReadPraiseReplyAndPublishATalk) {
 TEST(TalkWalkTest, TwoPressesOnPublishKeepTheTalkOnce) {
   constexpr const char* kText = "发布键按了两下";
   Session s(tools::test::signedInDefaults(tools::test::kTestOwner));
-  ASSERT_TRUE(s.ready());
-  s.settle();
-  ASSERT_TRUE(s.openTab(1));  // the message tab
-  s.settle();
-  ASSERT_TRUE(s.waitFor("text", "对话列表"));
-  ASSERT_TRUE(s.tap("text", "车友话题"));
-  s.settle();
-  ASSERT_TRUE(s.waitFor("text", "微信车友"));
+  ASSERT_TRUE(talkWalkOpenList(s));
   ASSERT_TRUE(s.tap("id", "navRightBt"));
   s.settle(0.5);
   EXPECT_EQ(s.value({{"command", "press"}, {"title", "发布话题"}}), true);
