@@ -41,11 +41,14 @@ std::shared_ptr<MessageModel> ChatRowsModel::modelAt(size_t row) const {
   return model ? *model : nullptr;
 }
 
-std::optional<size_t> ChatRowsModel::rowOfMessage(const std::string& messageId, const std::string& sender) const {
+std::optional<size_t> ChatRowsModel::rowOfMessage(const std::string& messageId, const std::string& sender,
+                                                  const std::string& occupant) const {
   for (size_t i = 0; i < rows_.size(); ++i) {
     auto model = modelAt(i);
     const auto* message = model ? model->message().get() : nullptr;
-    if (message && message->messageId == messageId && message->from == sender) { return i; }
+    if (message && message->messageId == messageId && message->from == sender && message->occupantId == occupant) {
+      return i;
+    }
   }
   return std::nullopt;
 }
@@ -146,11 +149,11 @@ void ChatRowsModel::rebuild(const std::shared_ptr<sdk::ChatMessage>& message, Ni
       [message, account = ChatServiceAccess::account()] {
         return MessageModelManager::modelWithMessage(message, account);
       },
-      [weak = weak_from_this(), nickName = std::move(nickName), id = message->messageId,
-       sender = message->from](std::shared_ptr<MessageModel> model) {
+      [weak = weak_from_this(), nickName = std::move(nickName), id = message->messageId, sender = message->from,
+       occupant = message->occupantId](std::shared_ptr<MessageModel> model) {
         auto self = weak.lock();
         if (!self || !model) { return; }
-        auto index = self->rowOfMessage(id, sender);
+        auto index = self->rowOfMessage(id, sender, occupant);
         if (!index) { return; }
         const std::string oldName = self->modelAt(*index)->username();
         std::optional<std::string> nick = nickName ? nickName(oldName) : std::nullopt;

@@ -70,8 +70,10 @@ class ChatRowsModel : public std::enable_shared_from_this<ChatRowsModel> {
 
   // The message row's model; null for a time row or past the end.
   std::shared_ptr<MessageModel> modelAt(size_t row) const;
-  // The row of the message with that id from that sender (ids are unique per sender only).
-  std::optional<size_t> rowOfMessage(const std::string& messageId, const std::string& sender) const;
+  // The row of the message with that id from that sender (ids are unique per sender only),
+  // and in a room of that occupant (two members may go by one nickname; empty on our own).
+  std::optional<size_t> rowOfMessage(const std::string& messageId, const std::string& sender,
+                                     const std::string& occupant = {}) const;
 
   // The newest window (the messages shown plus a page) replaces the rows; `afterLoad`
   // runs after that, also when there was nothing to load.
@@ -82,7 +84,7 @@ class ChatRowsModel : public std::enable_shared_from_this<ChatRowsModel> {
   void append(const std::shared_ptr<sdk::ChatMessage>& message);
   // The messages shown formatted anew from a cleared time tag.
   void reformat();
-  // The row of the message (same id and sender) of this conversation gets a model made anew, with
+  // The row of the message (same id, sender and occupant) of this conversation gets a model made anew, with
   // the nick name `nickName` gives for the sender (else the sender's user name).
   void rebuild(const std::shared_ptr<sdk::ChatMessage>& message, NickName nickName);
   // `change` runs on the shown message of that id from that sender (not at all when none

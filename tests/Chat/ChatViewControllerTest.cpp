@@ -511,6 +511,33 @@ TEST_F(ChatViewControllerTest, DeletingAMessageLeavesAnotherMembersOfTheSameId) 
   EXPECT_EQ(left[0]->bodies.at(0).text, "第二条");
 }
 
+// In a room hiding addresses, two occupants went by one nickname and both sent id 5: a
+// row made anew (a picture fetched, say) is the one of its own occupant.
+TEST_F(ChatViewControllerTest, ARowMadeAnewIsItsOccupantsWhereTwoShareANicknameAndAnId) {
+  const std::string room = "room1";
+  open(room, ChatKind::ChatRoom);
+  auto said = [&](const std::string& occupant, const std::string& text) {
+    auto message = sdk::ChatMessage::create(room, ChatKind::ChatRoom, {ChatBody::textBody(text)});
+    message->messageId = "5";
+    message->from = room + "@conference.localhost/bee";
+    message->conversationId = room;
+    message->occupantId = occupant;
+    return message;
+  };
+  auto first = said("occ-b", "EX_B");
+  auto second = said("occ-c", "EX_C");
+  screen_->rows()->append(first);
+  screen_->rows()->append(second);
+  env_.runUntilIdle();
+  ASSERT_EQ(shape(), "tmm");
+
+  auto again = said("occ-c", "EX_C");
+  screen_->reloadTableViewDataWithMessage(again);
+  env_.runUntilIdle();
+  EXPECT_EQ(modelAt(1)->message(), first);
+  EXPECT_EQ(modelAt(2)->message(), again);
+}
+
 TEST_F(ChatViewControllerTest, TappingAVoicePlaysItsWavThroughTheSpeakerUntilItEnds) {
   peerSends(ChatBody::voiceBody(amrVoice("peer", 16000), "audio", 2));
   open();
