@@ -40,6 +40,18 @@ class LaunchTest : public ServerClientTest {
     launch();
   }
   std::shared_ptr<ui::ViewController> root() const { return appDelegate_->window()->rootViewController(); }
+  // The last run signed in to chat as "u1" with automatic login on, as a login leaves it
+  // (the app's own logged-in flag is the caller's).
+  void lastRunSignedInToChat() {
+    hub_->addAccount("u1", "pw");
+    auto last = sdk::ChatService::create(hub_->connect(), home_.dir() / "chat");
+    last->registerClient("key", "cert", {});
+    bool signedIn = false;
+    last->client()->signIn("u1", "pw", [&](const auto& result) { signedIn = result.ok(); });
+    env_.runUntilIdle();
+    ASSERT_TRUE(signedIn);
+    last->client()->setAutoLoginEnabled(true);
+  }
   static base::Value defaultsValue(std::string_view key) { return base::UserDefaults::standard().objectForKey(key); }
   // Where the screenshots of the screen tests go.
   static std::filesystem::path shotPath(const std::string& name) {

@@ -100,17 +100,8 @@ TEST_F(LaunchTest, LaunchSetsUpServicesChatAndAppearanceThenShowsTheLaunchScreen
 
 TEST_F(LaunchTest, AnAutomaticChatLoginKeptFromTheLastRunLoadsThePendingRequestsAtLaunch) {
   // The last run signed in with automatic login on.
-  hub_->addAccount("u1", "pw");
-  {
-    auto last = sdk::ChatService::create(hub_->connect(), home_.dir() / "chat");
-    last->registerClient("key", "cert", {});
-    bool signedIn = false;
-    last->client()->signIn("u1", "pw", [&](const auto& result) { signedIn = result.ok(); });
-    env_.runUntilIdle();
-    ASSERT_TRUE(signedIn);
-    last->client()->setAutoLoginEnabled(true);
-    SessionStore::current().setSignedIn(true);
-  }
+  ASSERT_NO_FATAL_FAILURE(lastRunSignedInToChat());
+  SessionStore::current().setSignedIn(true);
   // The chat service is registered (step 6) before loginStateChange runs (step 7), so
   // the restored automatic login is seen at launch.
   launch();
@@ -126,17 +117,8 @@ class AwayChatServerLaunchTest : public LaunchTest, public testing::WithParamInt
 
 TEST_P(AwayChatServerLaunchTest, TheAutomaticChatLoginWaitsForTheServerAndOnlyARefusalIsTold) {
   const bool refused = GetParam();
-  hub_->addAccount("u1", "pw");
-  {
-    auto last = sdk::ChatService::create(hub_->connect(), home_.dir() / "chat");
-    last->registerClient("key", "cert", {});
-    bool signedIn = false;
-    last->client()->signIn("u1", "pw", [&](const auto& result) { signedIn = result.ok(); });
-    env_.runUntilIdle();
-    ASSERT_TRUE(signedIn);
-    last->client()->setAutoLoginEnabled(true);
-    SessionStore::current().setSignedIn(true);
-  }
+  ASSERT_NO_FATAL_FAILURE(lastRunSignedInToChat());
+  SessionStore::current().setSignedIn(true);
   hub_->setReachable(false);
   std::vector<Value> posted;
   auto token = base::NotificationCenter::defaultCenter().addObserverForName(

@@ -72,14 +72,7 @@ INSTANTIATE_TEST_SUITE_P(ChatResult, SessionEndTest, testing::Bool(),
 class SessionEndCutShortTest : public LaunchTest {
  protected:
   void SetUp() override {
-    hub_->addAccount("u1", "pw");
-    auto last = sdk::ChatService::create(hub_->connect(), home_.dir() / "chat");
-    last->registerClient("key", "cert", {});
-    bool signedIn = false;
-    last->client()->signIn("u1", "pw", [&](const auto& result) { signedIn = result.ok(); });
-    env_.runUntilIdle();
-    ASSERT_TRUE(signedIn);
-    last->client()->setAutoLoginEnabled(true);
+    ASSERT_NO_FATAL_FAILURE(lastRunSignedInToChat());
     storeSession("10086", "tk-1");
     base::UserDefaults::standard().setObject("0", "isChoiceNeed");
   }
