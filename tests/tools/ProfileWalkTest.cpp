@@ -47,6 +47,20 @@ bool profileOpenAccountList(Session& s) {
   return s.waitFor("text", "所在城市");
 }
 
+// On the account list: the password row → the old password and a new one twice → 修改成功！
+// → back on the list once the app is idle.
+bool profileChangePassword(Session& s, const std::string& old, const std::string& changed) {
+  if (!s.tap("text", "修改登录密码")) { return false; }
+  s.settle();
+  if (!s.type("text", "请输入原密码", old, true) || !s.type("text", "请输入6-16位新密码", changed, true) ||
+      !s.type("text", "再次输入新密码", changed, true) || !s.tap("text", "确定") || !s.waitFor("text", "修改成功！")) {
+    return false;
+  }
+  if (!s.idle()) { return false; }
+  s.settle(1.5);
+  return s.waitFor("text", "所在城市");
+}
+
 // The returning customer (vrq9004) writes `text` to the chat user `to` from a phone of
 // their own (a chat client in this process); whether the chat server took it.
 bool profileFriendWrites(Session& s, const std::string& to, const std::string& text) {
@@ -155,16 +169,7 @@ TEST(ProfileWalkTest, ThePasswordChangesAndTheNewOneLogsIn) {
   ASSERT_TRUE(profileRestartSignedIn(s, social["data"], social["data"].value("username", "")));
   ASSERT_TRUE(profileOpenAccountList(s));
   ASSERT_TRUE(s.waitFor("text", "13800000101"));
-  ASSERT_TRUE(s.tap("text", "修改登录密码"));
-  s.settle();
-  ASSERT_TRUE(s.waitFor("text", "请输入原密码"));
-  ASSERT_TRUE(s.type("text", "请输入原密码", "123456", true));
-  ASSERT_TRUE(s.type("text", "请输入6-16位新密码", "newpass2", true));
-  ASSERT_TRUE(s.type("text", "再次输入新密码", "newpass2", true));
-  ASSERT_TRUE(s.tap("text", "确定"));
-  ASSERT_TRUE(s.waitFor("text", "修改成功！"));
-  s.settle(1.5);
-  ASSERT_TRUE(s.waitFor("text", "所在城市"));
+  ASSERT_TRUE(profileChangePassword(s, "123456", "newpass2"));
   EXPECT_EQ(profileLogin(s, "13800000101", "newpass2"), 1);
   EXPECT_EQ(profileLogin(s, "13800000101", "123456"), -1);
 
@@ -195,16 +200,7 @@ TEST(ProfileWalkTest, AfterAPasswordChangeTheNextLaunchStillSignsInToChat) {
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(s.logIn("13800000001", "123456"));
   ASSERT_TRUE(profileOpenAccountList(s));
-  ASSERT_TRUE(s.tap("text", "修改登录密码"));
-  s.settle();
-  ASSERT_TRUE(s.type("text", "请输入原密码", "123456", true));
-  ASSERT_TRUE(s.type("text", "请输入6-16位新密码", "newpass3", true));
-  ASSERT_TRUE(s.type("text", "再次输入新密码", "newpass3", true));
-  ASSERT_TRUE(s.tap("text", "确定"));
-  ASSERT_TRUE(s.waitFor("text", "修改成功！"));
-  EXPECT_TRUE(s.idle());
-  s.settle(1.5);
-  ASSERT_TRUE(s.waitFor("text", "所在城市"));
+  ASSERT_TRUE(profileChangePassword(s, "123456", "newpass3"));
   EXPECT_EQ(profileLogin(s, "13800000001", "newpass3"), 1);
   // The chat, signed in again with the new password, goes on in this run.
   ASSERT_TRUE(profileFriendWrites(s, "vrq9001", "改密码的时候也收得到"));
