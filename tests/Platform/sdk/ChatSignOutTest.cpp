@@ -35,6 +35,7 @@
 namespace chat_sign_out {
 
 using sdk::test::AskedApp;
+using sdk::test::Heard;
 using sdk::test::RawXmppClient;
 using sdk::test::Row;
 using sdk::test::rowsOf;
@@ -43,34 +44,6 @@ using Steady = std::chrono::steady_clock;
 double secondsSince(Steady::time_point start) {
   return std::chrono::duration<double>(Steady::now() - start).count();
 }
-
-// How often each message id with a body reached a client (a room's copies by their id too).
-class Counted {
- public:
-  explicit Counted(RawXmppClient& client) : client_(client) {
-    xmpp_handler_add(client_.conn, onMessage, nullptr, "message", nullptr, this);
-  }
-  ~Counted() { xmpp_handler_delete(client_.conn, onMessage); }
-  Counted(const Counted&) = delete;
-  Counted& operator=(const Counted&) = delete;
-  int operator[](const std::string& id) const {
-    auto it = counts_.find(id);
-    return it == counts_.end() ? 0 : it->second;
-  }
-
- private:
-  static int onMessage(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
-    const char* type = xmpp_stanza_get_type(stanza);
-    if (const char* id = xmpp_stanza_get_id(stanza);
-        id && xmpp_stanza_get_child_by_name(stanza, "body") && !(type && std::string_view(type) == "error")) {
-      ++static_cast<Counted*>(data)->counts_[id];
-    }
-    return 1;
-  }
-
-  RawXmppClient& client_;
-  std::map<std::string, int> counts_;
-};
 
 // The app: signs in and serves the test's questions until its input closes (see AskedApp):
 //   text TAG PEER KIND ID       posts a text (KIND "single" or "group") as message ID: "posted"
@@ -133,11 +106,11 @@ class ChatSignOut : public sdk::test::ChatServerTest {
     for (int i = 0; i < 15 && !peer_->connected; ++i) { peer_->waitConnected(); }
     ASSERT_TRUE(peer_->connected);
     peer_->send("<presence/>");
-    counted_ = std::make_unique<Counted>(*peer_);
+    heard_ = std::make_unique<Heard>(*peer_);
   }
   void TearDown() override {
     if (stalled_) { server_->stall(false); }
-    counted_.reset();
+    heard_.reset();
     peer_.reset();
     ChatServerTest::TearDown();
   }
@@ -169,7 +142,7 @@ class ChatSignOut : public sdk::test::ChatServerTest {
   std::string person_, peerName_;
   std::filesystem::path store_, picture_;
   std::unique_ptr<RawXmppClient> peer_;
-  std::unique_ptr<Counted> counted_;
+  std::unique_ptr<Heard> heard_;
   bool stalled_ = false;
 };
 
@@ -193,7 +166,7 @@ TEST_P(ChatSignOutKind, ALogOffWithAPictureUploadingEndsAndEachMessageIsDecidedA
     ASSERT_TRUE(within(30, [&] { return seen.in(to).contains(person_); }));
   }
   ASSERT_EQ(app->ask("text", fmt::format("{} {} w1", to, kind)), "posted");
-  ASSERT_TRUE(within(30, [&] { return (*counted_)["w1"] > 0 && decided(stateOf(to, "w1")); }));
+  ASSERT_TRUE(within(30, [&] { return (*heard_)["w1"] > 0 && decided(stateOf(to, "w1")); }));
 
   stall(true);
   // Written, its count not come: it may reach the peer once the server wakes.
@@ -222,13 +195,13 @@ TEST_P(ChatSignOutKind, ALogOffWithAPictureUploadingEndsAndEachMessageIsDecidedA
   const bool settled = within(60, [&] {
     return std::all_of(sentBefore.begin(), sentBefore.end(), [&](const std::string& id) {
       const int state = stateOf(to, id);
-      return decided(state) && (state != static_cast<int>(sdk::ChatDeliveryState::Delivered) || (*counted_)[id] > 0);
+      return decided(state) && (state != static_cast<int>(sdk::ChatDeliveryState::Delivered) || (*heard_)[id] > 0);
     });
   });
   EXPECT_TRUE(settled) << "u1 " << stateOf(to, "u1") << ", p1 " << stateOf(to, "p1") << ", t1 " << stateOf(to, "t1");
   // What goes again goes before anything sent later: once this is in, so is every copy.
   ASSERT_EQ(app->ask("text", fmt::format("{} {} after", to, kind)), "posted");
-  EXPECT_TRUE(within(30, [&] { return (*counted_)["after"] > 0; }));
+  EXPECT_TRUE(within(30, [&] { return (*heard_)["after"] > 0; }));
   const auto quitAt = Steady::now();
   const int quit = app->quit();
   const double quitSeconds = secondsSince(quitAt);
@@ -239,10 +212,10 @@ TEST_P(ChatSignOutKind, ALogOffWithAPictureUploadingEndsAndEachMessageIsDecidedA
       "the "
       "text written unanswered (%d, %d), the picture (%d, %d), the text behind it (%d, %d); earlier text heard %d\n",
       kind.c_str(), done == "done" ? "completed" : "never completed", logOffSeconds, cpu, wall,
-      quit == 0 ? "ended" : "never ended", quitSeconds, stateOf(to, "u1"), (*counted_)["u1"], stateOf(to, "p1"),
-      (*counted_)["p1"], stateOf(to, "t1"), (*counted_)["t1"], (*counted_)["w1"]);
+      quit == 0 ? "ended" : "never ended", quitSeconds, stateOf(to, "u1"), (*heard_)["u1"], stateOf(to, "p1"),
+      (*heard_)["p1"], stateOf(to, "t1"), (*heard_)["t1"], (*heard_)["w1"]);
   std::fflush(stdout);
-  for (const char* id : {"w1", "u1", "p1", "t1", "after"}) { EXPECT_LE((*counted_)[id], 1) << id << " came twice"; }
+  for (const char* id : {"w1", "u1", "p1", "t1", "after"}) { EXPECT_LE((*heard_)[id], 1) << id << " came twice"; }
 }
 
 INSTANTIATE_TEST_SUITE_P(, ChatSignOutKind, testing::Bool(),
@@ -268,19 +241,19 @@ TEST_F(ChatSignOut, AKillDuringALogOffLeavesEachMessageDecidedAtTheNextStart) {
   const bool settled = within(60, [&] {
     for (const char* id : {"p1", "t1"}) {
       const int state = stateOf(peerName_, id);
-      if (!decided(state) || (state == static_cast<int>(sdk::ChatDeliveryState::Delivered) && (*counted_)[id] == 0)) {
+      if (!decided(state) || (state == static_cast<int>(sdk::ChatDeliveryState::Delivered) && (*heard_)[id] == 0)) {
         return false;
       }
     }
     return true;
   });
   std::printf("killed during a log-off, started again: (state, heard) of the picture (%d, %d), the text (%d, %d)\n",
-              stateOf(peerName_, "p1"), (*counted_)["p1"], stateOf(peerName_, "t1"), (*counted_)["t1"]);
+              stateOf(peerName_, "p1"), (*heard_)["p1"], stateOf(peerName_, "t1"), (*heard_)["t1"]);
   std::fflush(stdout);
   EXPECT_TRUE(settled);
   ASSERT_EQ(app->ask("text", peerName_ + " single after"), "posted");
-  EXPECT_TRUE(within(30, [&] { return (*counted_)["after"] > 0; }));
-  for (const char* id : {"p1", "t1"}) { EXPECT_LE((*counted_)[id], 1) << id << " came twice"; }
+  EXPECT_TRUE(within(30, [&] { return (*heard_)["after"] > 0; }));
+  for (const char* id : {"p1", "t1"}) { EXPECT_LE((*heard_)[id], 1) << id << " came twice"; }
   EXPECT_EQ(app->quit(), 0);
 }
 
@@ -295,7 +268,7 @@ TEST_P(ChatSignOutRefusal, ARefusedMessageIsNotWrittenAgainAfterACut) {
   ASSERT_TRUE(app->ready());
   ASSERT_EQ(app->ask("text", peerName_ + " single no1"), "posted");
   ASSERT_TRUE(within(30, [&] {
-    return (*counted_)["no1"] > 0 && stateOf(peerName_, "no1") == static_cast<int>(sdk::ChatDeliveryState::Delivered);
+    return (*heard_)["no1"] > 0 && stateOf(peerName_, "no1") == static_cast<int>(sdk::ChatDeliveryState::Delivered);
   }));
   peer_->send(
       fmt::format("<message type='error' to='{}@localhost/velotrix' id='no1'><error type='cancel'>"
@@ -306,20 +279,20 @@ TEST_P(ChatSignOutRefusal, ARefusedMessageIsNotWrittenAgainAfterACut) {
   })) << "the refusal was not shown";
   // The cut's place in the receipt window the app keeps, not a wait for work.
   std::this_thread::sleep_for(std::chrono::seconds(delay));
-  counted_.reset();
+  heard_.reset();
   peer_.reset();
   ASSERT_TRUE(server_->crash());
   ASSERT_TRUE(server_->start());
   peer_ = std::make_unique<RawXmppClient>(peerName_ + "@localhost/phone", server_->port());
-  counted_ = std::make_unique<Counted>(*peer_);
+  heard_ = std::make_unique<Heard>(*peer_);
   for (int i = 0; i < 15 && !peer_->connected; ++i) { peer_->waitConnected(); }
   ASSERT_TRUE(peer_->connected);
   peer_->send("<presence/>");
   // Sent once the app is back: what it sends again on the new connection comes before it.
   ASSERT_EQ(app->ask("text", peerName_ + " single later"), "posted");
-  ASSERT_TRUE(within(60, [&] { return (*counted_)["later"] > 0; }));
+  ASSERT_TRUE(within(60, [&] { return (*heard_)["later"] > 0; }));
   ASSERT_TRUE(peer_->roundTrip(2000));
-  const int again = (*counted_)["no1"];
+  const int again = (*heard_)["no1"];
   const int state = stateOf(peerName_, "no1");
   std::printf("cut %d s after the refusal: the refused message came again %d times, stored state %d\n", delay, again,
               state);

@@ -137,7 +137,8 @@ class ChatServerTest : public testing::Test {
   std::string folderStem_;
 };
 
-// The ids of the messages with a body that reached a client.
+// How often each message id with a body reached a client (a room's copies too); an error
+// that brings one back is not the message.
 class Heard {
  public:
   explicit Heard(RawXmppClient& client) : client_(client) {
@@ -146,18 +147,24 @@ class Heard {
   ~Heard() { xmpp_handler_delete(client_.conn, onMessage); }
   Heard(const Heard&) = delete;
   Heard& operator=(const Heard&) = delete;
-  bool contains(const std::string& id) const { return ids_.contains(id); }
+  bool contains(const std::string& id) const { return counts_.contains(id); }
+  int operator[](const std::string& id) const {
+    auto it = counts_.find(id);
+    return it == counts_.end() ? 0 : it->second;
+  }
 
  private:
   static int onMessage(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
-    if (const char* id = xmpp_stanza_get_id(stanza); id && xmpp_stanza_get_child_by_name(stanza, "body")) {
-      static_cast<Heard*>(data)->ids_.insert(id);
+    const char* type = xmpp_stanza_get_type(stanza);
+    if (const char* id = xmpp_stanza_get_id(stanza);
+        id && xmpp_stanza_get_child_by_name(stanza, "body") && !(type && std::string_view(type) == "error")) {
+      ++static_cast<Heard*>(data)->counts_[id];
     }
     return 1;
   }
 
   RawXmppClient& client_;
-  std::set<std::string> ids_;
+  std::map<std::string, int> counts_;
 };
 
 // Who a client sees in its rooms: the nicknames present now, by room id, and how often each
