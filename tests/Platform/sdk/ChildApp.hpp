@@ -32,6 +32,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -65,7 +66,12 @@ class ChildApp {
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     std::vector<std::string> entries;
-    for (char** e = environ; *e; ++e) { entries.emplace_back(*e); }
+    for (char** e = environ; *e; ++e) {
+      // The child runs the one case it is named, whichever shard of the binary started it.
+      std::string_view entry(*e);
+      if (entry.starts_with("GTEST_TOTAL_SHARDS=") || entry.starts_with("GTEST_SHARD_INDEX=")) { continue; }
+      entries.emplace_back(entry);
+    }
     for (const auto& [key, value] : env) { entries.push_back(key + "=" + value); }
     std::vector<char*> envp, argv;
     for (auto& e : entries) { envp.push_back(e.data()); }
