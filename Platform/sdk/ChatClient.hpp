@@ -250,7 +250,7 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   // Found when the store opened, or ended unsent by the end of a session while it stayed
   // open; sent after the next sign-in.
   std::vector<std::shared_ptr<ChatMessage>> unsent_;
-  std::shared_ptr<ChatActionQueue> actions_;          // the account's requests and answers for the server
+  std::shared_ptr<ChatActionQueue> actions_;  // the account's requests and answers for the server
   struct PendingSend {
     std::shared_ptr<ChatMessage> message;
     double deadline = 0;  // on the run loop's clock
