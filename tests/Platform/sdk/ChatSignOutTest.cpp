@@ -386,7 +386,11 @@ TEST_F(ChatSignOut, QuittingWhileAPicturesTransferIsStalledEndsAtOnce) {
   slots.put = service.url("/put");
   app = startApp(/*peerUploads=*/true);
   ASSERT_TRUE(app->ready());
-  const bool sent = within(60, [&] { return (*heard_)["p1"] > 0 && (*heard_)["t1"] > 0; });
+  const bool sent = within(60, [&] {
+    return (*heard_)["p1"] > 0 && (*heard_)["t1"] > 0 &&
+           stateOf(peerName_, "p1") == static_cast<int>(sdk::ChatDeliveryState::Delivered) &&
+           stateOf(peerName_, "t1") == static_cast<int>(sdk::ChatDeliveryState::Delivered);
+  });
   ASSERT_TRUE(peer_->roundTrip(2000));
   std::printf(
       "quit with a transfer stalled: %s after %.2f s; at the next launch the picture came %d times (state %d), "
