@@ -29,16 +29,12 @@ bool modifyPwdLengthOk(const std::string& text) {
   return length >= ModifyPwd::kMinLength && length <= ModifyPwd::kMaxLength;
 }
 
-// The server has given the account's chat user the new password's digest. The chat
-// signs in again with it at once: what the chat service keeps for the next launch's
-// automatic sign-in, and for a reconnect, is the old one, which the server now refuses.
-// Without a chat account there is nothing to follow: the next login signs in with the new one.
+// The server has given the account's chat user the new password's digest, and refuses the
+// old one: the chat's kept sign-in (the next launch's automatic login, a reconnect) takes
+// the new one now, whatever comes of the chat's new sign-in with it. Without a chat account
+// there is nothing to follow: the next login signs in with the new one.
 void modifyPwdChatFollows(const std::string& digest) {
-  auto chat = SessionStart::chatClient();
-  if (!chat) { return; }
-  auto account = chat->accountInfo();
-  if (!account) { return; }
-  chat->signIn(account->username, digest, nullptr);
+  if (auto chat = SessionStart::chatClient()) { chat->passwordChanged(digest); }
 }
 
 }  // namespace

@@ -97,8 +97,10 @@ class ChatBackend {
   // Signing in as another user ends the session's previous sign-in. A server that cannot
   // be reached answers kChatErrorNetwork.
   virtual void signIn(const std::string& username, const std::string& password, Reply<ChatSession> reply) = 0;
-  // Signs in again with the token of an earlier session. While the server cannot be
-  // reached it keeps trying, as a dropped connection does, and answers once in or refused.
+  // Signs in again with the token of an earlier session, or with the account's password
+  // (what a password change leaves the kept sign-in; an XMPP server's token is the password
+  // itself). While the server cannot be reached it keeps trying, as a dropped connection
+  // does, and answers once in or refused.
   virtual void resume(const std::string& username, const std::string& token, Reply<ChatSession> reply) = 0;
   virtual void signOut(bool unbindDeviceToken, Reply<base::Ok> reply) = 0;
   virtual void bindDeviceToken(const std::string& token, Reply<base::Ok> reply) = 0;

@@ -315,6 +315,7 @@ void ChatClient::signIn(const std::string& username, const std::string& password
       } else {
         self->closeStore();
       }
+      self->followPasswordChange();
     }
     if (!completion) { return; }
     completion(result.ok() ? base::Result<AccountInfo>(AccountInfo{result.value().username})
@@ -344,6 +345,53 @@ void ChatClient::logOff(bool unbindDeviceToken, AccountCompletion completion) {
   };
   backend_->signOut(unbindDeviceToken,
                     postedOnce<base::Result<base::Ok>>(std::move(handle), base::Result<base::Ok>(kCancelled)));
+}
+
+void ChatClient::passwordChanged(const std::string& password) {
+  base::assertMainThread();
+  calls_.record("passwordChanged");
+  if (!account_) { return; }
+  token_ = password;  // the resume token of a server whose kept sign-in is the password
+  saveAccount();
+  if (signInPending_) {
+    passwordChange_ = PasswordChange{account_->username, password};
+    return;
+  }
+  signInWithKept();
+}
+
+bool ChatClient::followPasswordChange() {
+  auto changed = std::exchange(passwordChange_, std::nullopt);
+  if (!changed || !account_ || account_->username != changed->username) { return false; }
+  token_ = changed->password;
+  saveAccount();
+  signInWithKept();
+  return true;
+}
+
+void ChatClient::signInWithKept() {
+  signInPending_ = true;
+  const std::string username = account_->username;
+  auto handle = [weak = weak_from_this(), username](const base::Result<ChatSession>& result) {
+    auto self = weak.lock();
+    if (!self) { return; }
+    self->signInPending_ = false;
+    if (!self->account_ || self->account_->username != username) { return; }  // logged off meanwhile
+    if (self->followPasswordChange()) { return; }
+    if (!result.ok()) {
+      // Refused (the password changed again elsewhere): the kept sign-in stays, and the next
+      // launch's automatic login says what the server makes of it.
+      self->loggedIn_ = false;
+      return;
+    }
+    self->token_ = result.value().token;
+    self->loggedIn_ = true;
+    self->saveAccount();
+    self->afterSignIn();
+    self->bindDeviceTokenIfSignedIn();
+  };
+  backend_->resume(username, token_,
+                   postedOnce<base::Result<ChatSession>>(std::move(handle), base::Result<ChatSession>(kCancelled)));
 }
 
 void ChatClient::setAutoLoginEnabled(bool enabled) {
@@ -423,6 +471,8 @@ void ChatClient::finishAutoLogin(const base::Result<ChatSession>& result) {
   signInPending_ = false;
   if (!account_) { return; }  // logged off meanwhile: the answer no longer matters
   AccountInfo info = *account_;
+  // Refused the old password after a change: the new one decides.
+  if (!result.ok() && followPasswordChange()) { return; }
   if (result.ok()) {
     token_ = result.value().token;
     loggedIn_ = true;
@@ -430,6 +480,7 @@ void ChatClient::finishAutoLogin(const base::Result<ChatSession>& result) {
     afterSignIn();
     observers_.notify([&](ChatClientObserver& o) { o.onAutoLoginFinished(info, base::Ok{}); });
     bindDeviceTokenIfSignedIn();
+    followPasswordChange();
     return;
   }
   int code = result.error().code;
@@ -459,6 +510,7 @@ void ChatClient::forgetAccount() {
   closeStore();
   account_.reset();
   token_.clear();
+  passwordChange_.reset();
   loggedIn_ = false;
   autoLogin_ = false;
   saveAccount();
@@ -551,6 +603,13 @@ void ChatClient::sendUnsent() {
     if (!message || message->deliveryState != ChatDeliveryState::Pending) { continue; }
     send(message, /*again=*/true);
   }
+}
+
+void ChatClient::keepUnsent(const std::shared_ptr<ChatMessage>& message) {
+  const auto key = message->key();
+  const bool known =
+      std::any_of(unsent_.begin(), unsent_.end(), [&](const auto& waiting) { return waiting->key() == key; });
+  if (!known) { unsent_.push_back(message); }
 }
 
 void ChatClient::setContact(const ChatBuddy& buddy) {
@@ -812,13 +871,20 @@ void ChatClient::sendToBackend(const std::shared_ptr<ChatMessage>& message, std:
       status = result.error();
     }
     if (!self) { return; }
-    // The account's store, or the one its log-off is closing. A send the log-off ended
-    // before it left (kChatErrorNotLoggedIn) stays unsent there and goes at the account's
-    // next sign-in; one that may have reached the server shows failed, never sent twice.
+    // The account's store, or the one its log-off is closing. A send whose session ended
+    // before it left (kChatErrorNotLoggedIn: a log-off, a sign-in elsewhere, a new sign-in)
+    // stays unsent there and goes at the account's next sign-in, once; one that may have
+    // reached the server shows failed, never sent twice.
     auto store = message->store.lock();
     const bool closing = store && store != self->store_ && store == self->closingStore_.lock();
     const bool unsent = !result.ok() && result.error().code == kChatErrorNotLoggedIn;
-    if (store && (store == self->store_ || (closing && !unsent))) {
+    if (unsent && store && store == self->store_) {
+      // The store stays open (the session ended here without a log-off): the message waits
+      // for the next sign-in there, shown with its resend mark meanwhile.
+      message->deliveryState = ChatDeliveryState::Pending;
+      store->setDeliveryState(key, message->deliveryState);
+      self->keepUnsent(message);
+    } else if (store && (store == self->store_ || (closing && !unsent))) {
       if (uploaded) {
         store->saveMessage(*message);
       } else {

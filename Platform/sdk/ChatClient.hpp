@@ -64,6 +64,12 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   // server answers; the completion gets the account signed out, or the server's error
   // (kChatErrorNotLoggedIn when no account was known here).
   void logOff(bool unbindDeviceToken, AccountCompletion completion);
+  // The account's password was changed on the server, which no longer takes the old one:
+  // the kept sign-in takes `password` at once, so that a launch's automatic login and a
+  // reconnect use it whatever comes of the rest, and the chat signs in again with it (after
+  // a sign-in under way), trying while the server cannot be reached as a launch does. No
+  // account known here: nothing to follow.
+  void passwordChanged(const std::string& password);
   bool loggedIn() const { return loggedIn_; }
   // The account signed in, or being signed in automatically; nothing after log-off.
   std::optional<AccountInfo> accountInfo() const { return account_; }
@@ -159,14 +165,21 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   void setDeviceToken(std::string token);
 
   void finishAutoLogin(const base::Result<ChatSession>& result);
+  // Signs in again with the kept sign-in (see passwordChanged).
+  void signInWithKept();
+  // A password change that came while a sign-in was under way: once it has ended, the chat
+  // signs in again with the new password. Whether one did.
+  bool followPasswordChange();
   void bindDeviceTokenIfSignedIn();
   void forgetAccount();
   void saveAccount() const;
   void openStore(const std::string& username);
   void closeStore();
   void afterSignIn();
-  // Sends what the store kept as unsent when it opened (see ChatStore::takeUnsent).
+  // Sends what waits unsent (see unsent_).
   void sendUnsent();
+  // `message`, ended unsent, goes after the next sign-in (once, whatever ended it again).
+  void keepUnsent(const std::shared_ptr<ChatMessage>& message);
   // `again`: the message is stored already (a resend, or unsent from an earlier run). It
   // goes to the backend once the store's commit holds it: a message the peer got is never
   // missing from the sender's history, also when the app dies right after sending it.
@@ -217,6 +230,10 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   bool loggedIn_ = false;
   bool autoLogin_ = false;
   bool signInPending_ = false;
+  struct PasswordChange {
+    std::string username, password;
+  };
+  std::optional<PasswordChange> passwordChange_;  // see followPasswordChange
   bool contactAutoFetch_ = false;
   std::string deviceToken_;
 
@@ -230,8 +247,10 @@ class ChatClient : public std::enable_shared_from_this<ChatClient> {
   std::uint64_t conversationsAt_ = kConversationsUnread;
   std::vector<ChatGroup> groups_;
   std::vector<ChatBuddy> contacts_;
-  std::vector<std::shared_ptr<ChatMessage>> unsent_;  // found when the store opened, sent after sign-in
-  std::shared_ptr<ChatActionQueue> actions_;          // the account's requests and answers for the server
+  // Found when the store opened, or ended unsent by the end of a session while it stayed
+  // open; sent after the next sign-in.
+  std::vector<std::shared_ptr<ChatMessage>> unsent_;
+  std::shared_ptr<ChatActionQueue> actions_;  // the account's requests and answers for the server
   struct PendingSend {
     std::shared_ptr<ChatMessage> message;
     double deadline = 0;  // on the run loop's clock

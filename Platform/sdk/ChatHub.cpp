@@ -53,10 +53,12 @@ class ChatHub::Session : public ChatBackend, public std::enable_shared_from_this
     if (account == hub->accounts_.end()) {
       return reply(base::Error{kChatErrorAccountRemoved, "the account no longer exists"});
     }
-    if (token.empty() || account->second.token != token) {
+    const bool byPassword = !token.empty() && account->second.password == token;
+    if (token.empty() || (account->second.token != token && !byPassword)) {
       return reply(base::Error{kChatErrorAuthentication, "the saved login is no longer valid"});
     }
-    reply(hub->startSession(*this, username, /*newToken=*/false));
+    // Signed in by the password (after a change, which ended the token): a token anew.
+    reply(hub->startSession(*this, username, /*newToken=*/byPassword && account->second.token.empty()));
   }
 
   void signOut(bool unbindDeviceToken, Reply<base::Ok> reply) override {

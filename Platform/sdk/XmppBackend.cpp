@@ -94,10 +94,14 @@ class XmppBackend : public ChatBackend,
                     private XmppSession::Link {
  public:
   explicit XmppBackend(XmppServerConfig config) : config_(std::move(config)) {}
-  ~XmppBackend() override { stopLoop(); }
+  ~XmppBackend() override { stop(); }
 
-  // Ends the loop thread (leaving the server as a closed app does); idempotent.
-  void stopLoop() { loop_.stop(); }
+  // Ends every transfer, then the loop thread (leaving the server as a closed app does):
+  // nothing of the chat runs on after it, nor waits on a stalled transfer. Idempotent.
+  void stop() {
+    uploads_.quit();
+    loop_.stop();
+  }
 
   void start() {
     static std::once_flag once;
@@ -106,7 +110,7 @@ class XmppBackend : public ChatBackend,
     loop_.start([this] { loop(); });
     // The loop parses what the server sends: it must end before the program's statics.
     base::registerStopBeforeExit(shared_from_this(), [weak = weak_from_this()] {
-      if (auto self = weak.lock()) { self->stopLoop(); }
+      if (auto self = weak.lock()) { self->stop(); }
     });
   }
 
@@ -197,8 +201,8 @@ class XmppBackend : public ChatBackend,
   }
 
   void download(const std::string& remotePath, const std::string& destination, Reply<base::Ok> reply) override {
-    files_->async([remotePath, destination, reply = tracked(std::move(reply))] {
-      auto status = XmppUploads::transfer(remotePath, destination, /*upload=*/false);
+    files_->async([remotePath, destination, stop = uploads_.downloadStop(), reply = tracked(std::move(reply))] {
+      auto status = XmppUploads::transfer(remotePath, destination, /*upload=*/false, {}, stop);
       base::RunLoop::main().postFromAnyThread([reply, status] {
         reply(status.ok() ? base::Result<base::Ok>(base::Ok{}) : base::Result<base::Ok>(status.error()));
       });

@@ -80,8 +80,8 @@ size_t xmppCurlDiscard(char*, size_t size, size_t count, void*) {
 
 // libcurl asks at least once a second, also while the other side sends nothing: a non-zero
 // answer ends the transfer.
-int xmppCurlCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+int xmppCurlCancelled(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const XmppUploads::TransferStop*>(stop)->now() ? 1 : 0;
 }
 
 }  // namespace
@@ -171,8 +171,8 @@ void XmppUploads::uploadStep(std::shared_ptr<ChatMessage> message, std::shared_p
       uploadStep(message, receipt, index + 1, done, session);
     };
     link_.offLoop(
-        [url, path, headers, cancelled = std::shared_ptr<const std::atomic<bool>>(cancelled_)] {
-          return transfer(url, path, /*upload=*/true, headers, cancelled);
+        [url, path, headers, stop = TransferStop{cancelled_, quitting_}] {
+          return transfer(url, path, /*upload=*/true, headers, stop);
         },
         uploaded);
   };
@@ -187,8 +187,8 @@ void XmppUploads::uploadStep(std::shared_ptr<ChatMessage> message, std::shared_p
 }
 
 base::Status XmppUploads::transfer(const std::string& url, const std::string& path, bool upload,
-                                   const std::vector<std::string>& headers,
-                                   std::shared_ptr<const std::atomic<bool>> cancelled) {
+                                   const std::vector<std::string>& headers, const TransferStop& stop) {
+  if (stop.now()) { return base::Error{kChatErrorCancelled, "stopped before it began"}; }
   const net::CurlLibrary& lib = net::CurlLibrary::get();
   if (!lib.loaded) { return base::Error{kChatErrorNetwork, "no HTTP library: " + lib.error}; }
   if (!xmppHttpAddress(url)) { return base::Error{kChatErrorNotFound, "not a file address"}; }
@@ -205,10 +205,10 @@ base::Status XmppUploads::transfer(const std::string& url, const std::string& pa
   lib.curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
   lib.curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
   lib.curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  if (cancelled) {
+  if (stop.any()) {
     lib.curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     lib.curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, xmppCurlCancelled);
-    lib.curl_easy_setopt(curl, CURLOPT_XFERINFODATA, cancelled.get());
+    lib.curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stop);
   }
   if (upload) {
     std::fseek(file, 0, SEEK_END);
@@ -229,7 +229,7 @@ base::Status XmppUploads::transfer(const std::string& url, const std::string& pa
   std::fclose(file);
   if (rc != CURLE_OK) {
     if (!upload) { std::remove(temp.c_str()); }
-    if (rc == CURLE_ABORTED_BY_CALLBACK) { return base::Error{kChatErrorCancelled, "the session ended"}; }
+    if (rc == CURLE_ABORTED_BY_CALLBACK) { return base::Error{kChatErrorCancelled, "the session or the app ended"}; }
     int code = rc == CURLE_FILESIZE_EXCEEDED || download.tooLarge ? kChatErrorTooLarge
                : rc == CURLE_HTTP_RETURNED_ERROR                  ? kChatErrorNotFound
                                                                   : kChatErrorNetwork;

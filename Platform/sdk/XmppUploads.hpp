@@ -22,6 +22,14 @@ namespace sdk {
 /// transfers themselves.
 class XmppUploads {
  public:
+  /// What stops a transfer, read from its thread: the end of its session, or the app's.
+  struct TransferStop {
+    std::shared_ptr<const std::atomic<bool>> sessionEnded;
+    std::shared_ptr<const std::atomic<bool>> quitting;
+    bool any() const { return sessionEnded || quitting; }
+    bool now() const { return (sessionEnded && sessionEnded->load()) || (quitting && quitting->load()); }
+  };
+
   /// What the uploads use of the connection they ride on.
   class Link {
    public:
@@ -58,18 +66,22 @@ class XmppUploads {
   // The session ended: the transfers under way stop, and no upload of it goes on; their
   // `done` is not called (whoever asked has answered its sender already).
   void signedOut();
+  // The app quits (any thread): every transfer, under way or still to come, uploads and
+  // downloads alike, stops at once (kChatErrorCancelled), so that no worker outlives the
+  // app; what they were for goes at the next launch.
+  void quit() { quitting_->store(true); }
+  // What stops a download, which belongs to no session: only the app's quitting.
+  TransferStop downloadStop() const { return TransferStop{nullptr, quitting_}; }
 
   // PUTs the file at `path` to `url` with those headers (upload), or GETs `url` into
   // `path` (no headers): the file appears there whole or not at all, never in place of a
   // file already there, and a download larger than the server would take (said or not
   // by the answer) stops there with kChatErrorTooLarge. An address that is not HTTP or an
   // HTTP error gives kChatErrorNotFound, a file that cannot be opened or kept (or a name
-  // already taken) kChatErrorFile, anything else kChatErrorNetwork; `cancelled` set (from
-  // any thread) stops it within a second, kChatErrorCancelled. Blocks: any thread but the
-  // loop's.
+  // already taken) kChatErrorFile, anything else kChatErrorNetwork; `stop` set (from any
+  // thread) stops it within a second, kChatErrorCancelled. Blocks: any thread but the loop's.
   static base::Status transfer(const std::string& url, const std::string& path, bool upload,
-                               const std::vector<std::string>& headers = {},
-                               std::shared_ptr<const std::atomic<bool>> cancelled = nullptr);
+                               const std::vector<std::string>& headers = {}, const TransferStop& stop = {});
 
  private:
   // Step `index` of the message's uploads: two per body, the file, then a video's picture;
@@ -81,6 +93,8 @@ class XmppUploads {
   const std::string service_;
   std::uint64_t session_ = 0;  // moves on at each sign-out
   std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);  // this session's
+  // Set once, from any thread; the pointer itself never changes.
+  const std::shared_ptr<std::atomic<bool>> quitting_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace sdk

@@ -151,13 +151,21 @@ TEST_F(AccountAndSafeTest, APasswordChangeToastsThenClosesAndARefusalKeepsTheInp
 }
 
 // The server gives the account's chat user the new password's digest, which ends the
-// chat sign-in kept for the next launch. The chat signs in again with the new one at once,
-// also when the screen has gone before the server answered: the next launch signs in by
-// itself. A refused change leaves the chat alone.
+// chat sign-in kept for the next launch with the old one. The kept sign-in takes the new
+// one at once, whatever comes of the chat's new sign-in: the next launch signs in by itself
+// also when the screen had gone before the server answered, when the chat server was away
+// at the change (it comes back in this run, or only after a kill and a launch). A refused
+// change leaves the chat alone.
 TEST_F(AccountAndSafeTest, AfterAPasswordChangeTheNextLaunchStillSignsInToChat) {
   constexpr const char* kNewDigest = "E54CFB3714F76CEDD4B27889E1F6A174";  // of "secret2"
-  for (const bool screenLeft : {false, true}) {
-    SCOPED_TRACE(screenLeft ? "the screen left before the answer" : "the screen stays");
+  struct Case {
+    const char* name;
+    bool screenLeft, serverAway, killed;
+  };
+  for (const Case c : {Case{"the screen stays", false, false, false}, Case{"the screen left", true, false, false},
+                       Case{"the chat server away, back in this run", false, true, false},
+                       Case{"the chat server away, the app killed", false, true, true}}) {
+    SCOPED_TRACE(c.name);
     hub_->addAccount(kChatUser, kDigest);
     auto chat = chat_->client();
     bool signedIn = false;
@@ -175,29 +183,38 @@ TEST_F(AccountAndSafeTest, AfterAPasswordChangeTheNextLaunchStillSignsInToChat) 
     ASSERT_TRUE(ui().tapText("确定"));
     ASSERT_TRUE(answer("behavior=alterpwd", 0, Value(), "原密码错误"));
     EXPECT_EQ(chat->calls().count("signIn"), 1u);
+    EXPECT_EQ(chat->calls().count("passwordChanged"), 0u);
     env_.fastForwardBy(2);
     ASSERT_TRUE(ui().tapText("确定"));
-    if (screenLeft) {
+    if (c.screenLeft) {
       ASSERT_TRUE(driver().goBack());
       env_.fastForwardBy(1);
       modify.reset();
     }
     hub_->addAccount(kChatUser, kNewDigest);  // what the server does with the change
+    if (c.serverAway) { hub_->setReachable(false); }
     ASSERT_TRUE(answer("behavior=alterpwd", 1));
-    EXPECT_TRUE(chat->loggedIn());
-    env_.fastForwardBy(2);
-    EXPECT_EQ(nav_->topViewController(), list_);
+    if (!c.killed) {
+      env_.fastForwardBy(2);
+      EXPECT_EQ(nav_->topViewController(), list_);
+      hub_->setReachable(true);
+      env_.runUntilIdle();
+      EXPECT_TRUE(chat->loggedIn());
+      EXPECT_EQ(hub_->signedInSessions(kChatUser), 1u);
+    }
 
-    // A quit and a launch: the chat service of the next run signs in by itself.
+    // A quit (or a kill) and a launch: the chat service of the next run signs in by itself.
     appDelegate_->setChatService(nullptr);
     chat.reset();
     chat_.reset();
     env_.runUntilIdle();
+    hub_->setReachable(true);
     chat_ = sdk::ChatService::create(hub_->connect(), home_.dir() / "chat");
     appDelegate_->setChatService(chat_);
     chat_->registerClient("key", "cert", {});
     env_.runUntilIdle();
     EXPECT_TRUE(chat_->client()->loggedIn());
+    if (c.killed) { env_.fastForwardBy(2); }
     ASSERT_TRUE(driver().goBack());
     env_.fastForwardBy(1);
   }

@@ -5,6 +5,7 @@
 #include "tests/tools/Session.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <string>
@@ -82,11 +83,11 @@ bool profileFriendWrites(Session& s, const std::string& to, const std::string& t
   return taken;
 }
 
-// The app quits and starts again on its home; once its automatic chat sign-in has ended,
-// no alert says it failed, and a friend's message written after the launch to `chatUser`
-// shows on the message tab.
-void profileRelaunchStillChats(Session& s, const std::string& chatUser, const std::string& text) {
-  ASSERT_TRUE(s.restartApp());
+// The app quits (or, `killed`, has been killed) and starts again on its home; once its
+// automatic chat sign-in has ended, no alert says it failed, and a friend's message written
+// after the launch to `chatUser` shows on the message tab.
+void profileRelaunchStillChats(Session& s, const std::string& chatUser, const std::string& text, bool killed = false) {
+  ASSERT_TRUE(killed ? s.startApp() : s.restartApp());
   s.settle();
   ASSERT_TRUE(s.waitFor("text", "附近经销商"));
   s.closeAdIfShown();
@@ -214,6 +215,60 @@ TEST(ProfileWalkTest, AfterAPasswordChangeTheNextLaunchStillSignsInToChat) {
   profileRelaunchStillChats(s, "vrq9001", "改了密码也收得到");
   EXPECT_EQ(s.value({{"command", "quit"}}), true);
 }
+
+// The test owner changes the password while the chat server is away (the sandbox still gives
+// the account's chat user the new digest); the server comes back. Left running, the app's
+// chat signs in by itself with the new password on its back-off, and a friend's message
+// comes; killed right after 修改成功 instead, the next launch's automatic sign-in works.
+// Either way a later launch signs in by itself too.
+class ProfileWalkPasswordAway : public testing::TestWithParam<bool> {};
+
+TEST_P(ProfileWalkPasswordAway, TheChatSignsInByItselfWithTheNewPassword) {
+  const bool killed = GetParam();
+  Session s(tools::test::returningUser());
+  ASSERT_TRUE(s.ready());
+  ASSERT_TRUE(s.logIn("13800000001", "123456"));
+  ASSERT_TRUE(profileOpenAccountList(s));
+  ASSERT_TRUE(Session::stopChatServer());
+  struct Restart {
+    bool stopped = true;
+    ~Restart() {
+      if (stopped) { Session::startChatServer(); }  // the server the other walks share comes back
+    }
+  } server;
+  ASSERT_TRUE(s.tap("text", "修改登录密码"));
+  s.settle();
+  ASSERT_TRUE(s.type("text", "请输入原密码", "123456", true));
+  ASSERT_TRUE(s.type("text", "请输入6-16位新密码", "newpass5", true));
+  ASSERT_TRUE(s.type("text", "再次输入新密码", "newpass5", true));
+  ASSERT_TRUE(s.tap("text", "确定"));
+  ASSERT_TRUE(s.waitFor("text", "修改成功！"));
+  if (killed) {
+    ::kill(s.app().pid(), SIGKILL);
+    s.app().wait(30);
+  }
+  server.stopped = false;
+  ASSERT_TRUE(Session::startChatServer());
+  EXPECT_EQ(profileLogin(s, "13800000001", "newpass5"), 1);
+  if (!killed) {
+    s.settle(1.5);
+    ASSERT_TRUE(s.waitFor("text", "所在城市"));
+    ASSERT_TRUE(profileFriendWrites(s, "vrq9001", "服务器回来了自己登上"));
+    for (int screen = 0; screen < 2; ++screen) {  // to settings, then to the mine tab
+      ASSERT_TRUE(s.back());
+      s.settle();
+    }
+    ASSERT_TRUE(s.openTab(1));
+    s.settle();
+    EXPECT_TRUE(s.waitFor("text", "服务器回来了自己登上"));
+  }
+  profileRelaunchStillChats(s, "vrq9001", killed ? "杀掉了也自己登上" : "再开一次也登上", killed);
+  EXPECT_EQ(s.value({{"command", "quit"}}), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ProfileWalkPasswordAway, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return info.param ? "Killed" : "LeftRunning";
+});
 
 // The WeChat account without a phone binds one (the sandbox sets the bound number's chat
 // user to the password's digest); after a quit and a launch the chat signs in by itself

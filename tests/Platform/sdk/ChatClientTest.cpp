@@ -629,8 +629,9 @@ class HeldBackend : public sdk::ChatBackend {
   void signOut(bool, Reply<base::Ok>) override {}  // dropped unanswered
   void bindDeviceToken(const std::string&, Reply<base::Ok>) override {}
   void createGroup(const sdk::ChatGroupRequest&, Reply<sdk::ChatGroup>) override {}
-  void sendMessage(const sdk::ChatMessage& message, Reply<sdk::ChatSendReceipt>) override {
+  void sendMessage(const sdk::ChatMessage& message, Reply<sdk::ChatSendReceipt> reply) override {
     if (onSend) { onSend(message); }
+    if (holdSends) { sends.emplace_back(message.messageId, std::move(reply)); }
   }
   base::Status sendReadAck(const sdk::ChatMessage&) override { return base::Ok{}; }
   void download(const std::string&, const std::string&, Reply<base::Ok>) override {}
@@ -642,6 +643,8 @@ class HeldBackend : public sdk::ChatBackend {
   void fetchContacts(Reply<std::vector<sdk::ChatBuddy>>) override {}
   std::vector<std::pair<std::string, Reply<sdk::ChatSession>>> signIns;
   std::function<void(const sdk::ChatMessage&)> onSend;
+  bool holdSends = false;  // else a send's reply is dropped unanswered
+  std::vector<std::pair<std::string, Reply<sdk::ChatSendReceipt>>> sends;
   std::weak_ptr<sdk::ChatBackendSink> sink;
 };
 
@@ -727,6 +730,64 @@ TEST(ChatClientBackendTest, AMessageGoesOutOnceItIsOnDisk) {
   EXPECT_EQ(onDisk, std::vector<bool>{true});
   client.reset();
   std::filesystem::remove_all(dir);
+}
+
+// A session that ends while the account's store stays open (signed in elsewhere, then the
+// alert's log-off and a login; or a new sign-in of the account, as after a password change):
+// what never left is not failed but waits, and goes once at the account's next sign-in;
+// what was written but not counted shows failed and is not written again.
+TEST(ChatClientBackendTest, WhatASessionsEndLeftUnsentGoesOnceAtTheNextSignIn) {
+  for (const bool elsewhere : {true, false}) {
+    SCOPED_TRACE(elsewhere ? "signed in elsewhere" : "a new sign-in of the account");
+    base::test::TaskEnvironment env;
+    std::string pattern = (std::filesystem::temp_directory_path() / "chatunsent.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    auto backend = std::make_shared<HeldBackend>();
+    backend->holdSends = true;
+    auto client = sdk::ChatClient::create(backend, dir / "account.json");
+    client->signIn("alice", "x", nullptr);
+    backend->signIns.at(0).second(sdk::ChatSession{"alice", "x"});
+    env.runUntilIdle();
+    for (const char* id : {"written", "picture", "text"}) {
+      auto message = sdk::ChatMessage::create("bob", sdk::ChatKind::Single, {sdk::ChatBody::textBody(id)});
+      message->messageId = id;
+      client->postMessage(message);
+    }
+    env.runUntilIdle();
+    ASSERT_EQ(backend->sends.size(), 3u);
+
+    if (elsewhere) {
+      backend->sink.lock()->loggedInElsewhere();
+    } else {
+      client->signIn("alice", "y", nullptr);
+    }
+    backend->sends[0].second(base::Error{sdk::kChatErrorNetwork, "signed out before the server said it had it"});
+    backend->sends[1].second(base::Error{sdk::kChatErrorNotLoggedIn, "signed out"});
+    backend->sends[2].second(base::Error{sdk::kChatErrorNotLoggedIn, "signed out"});
+    env.runUntilIdle();
+    std::map<std::string, sdk::ChatDeliveryState> stored;
+    for (const auto& m : client->openConversation("bob", sdk::ChatKind::Single)->loadMessages(10, 0)) {
+      stored[m->messageId] = m->deliveryState;
+    }
+    EXPECT_EQ(stored["written"], sdk::ChatDeliveryState::Failure);
+    EXPECT_NE(stored["picture"], sdk::ChatDeliveryState::Failure);
+    EXPECT_NE(stored["text"], sdk::ChatDeliveryState::Failure);
+
+    if (elsewhere) {  // the alert's 重新登录: a log-off, then the login screen
+      client->logOff(/*unbindDeviceToken=*/true, nullptr);
+      env.runUntilIdle();
+      client->signIn("alice", "x", nullptr);
+    }
+    backend->signIns.back().second(sdk::ChatSession{"alice", "x"});
+    env.runUntilIdle();
+    std::vector<std::string> again;
+    for (size_t i = 3; i < backend->sends.size(); ++i) { again.push_back(backend->sends[i].first); }
+    EXPECT_EQ(again, (std::vector<std::string>{"picture", "text"}));
+    client.reset();
+    env.runUntilIdle();
+    std::filesystem::remove_all(dir);
+  }
 }
 
 // What a room hands out is kept once, by whom it names: the person's own words (from another

@@ -4,7 +4,11 @@
 // it: the log-off ends all the same, no thread of the app spins, and the app quits. What was
 // on its way goes at the next sign-in of the account, once, or shows failed; none stays
 // sending. And a message the peer refused is never written again, also after a cut.
+// With a picture's transfer stalled (the peer plays the upload service and hands out an
+// address that takes the connection and reads nothing): the app quits at once, and a
+// session that ends elsewhere or by a new sign-in keeps what never left for the next one.
 
+#include "Platform/base/BeforeExit.hpp"
 #include "Platform/base/RunLoop.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/XmppBackend.hpp"
@@ -12,12 +16,18 @@
 #include "tests/Platform/sdk/ChildApp.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 #include "tests/Platform/sdk/RoomClients.hpp"
+#include "tests/support/FakeProductServer.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -51,6 +61,10 @@ double secondsSince(Steady::time_point start) {
 //   logoff TAG                  logs off: "done", once the completion came
 //   signin TAG                  signs in again as the same account: "in"
 //   cpu TAG                     the CPU time the process has used so far, in milliseconds
+//   loggedin TAG                "yes" while signed in, else "no"
+//   quit TAG                    ends as the app does once its main loop is over: the workers
+//                               stop ("clean", or "queue work still running at exit"), then
+//                               the process
 // A failure answers "failed: why".
 TEST(ChatSignOutApp, DISABLED_Run) {
   const auto child = sdk::test::askedChild();
@@ -77,6 +91,13 @@ TEST(ChatSignOutApp, DISABLED_Run) {
       client.signIn(user, "pw", [=](const base::Result<sdk::AccountInfo>& result) {
         answer(tag, result.ok() ? "in" : failed(result.error()));
       });
+    } else if (verb == "loggedin") {
+      answer(tag, client.loggedIn() ? "yes" : "no");
+    } else if (verb == "quit") {
+      const bool clean = base::stopWorkersBeforeExit();
+      answer(tag, clean ? "clean" : "queue work still running at exit");
+      std::fflush(stdout);
+      _exit(0);
     } else if (verb == "cpu") {
       rusage usage{};
       getrusage(RUSAGE_SELF, &usage);
@@ -89,6 +110,86 @@ TEST(ChatSignOutApp, DISABLED_Run) {
   };
   sdk::test::serveChildApp(sdk::test::childClient(child->dir), child->user, serve);
 }
+
+// An HTTP address that takes connections and reads nothing from them, as a stalled upload
+// service does; counts the connections it took.
+class StalledHttp {
+ public:
+  StalledHttp() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), length) != 0 || listen(fd_, 8) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+      return;
+    }
+    url_ = fmt::format("http://127.0.0.1:{}/put", ntohs(addr.sin_port));
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 50) != 1) { continue; }
+        if (int taken = accept(fd_, nullptr, nullptr); taken >= 0) {
+          taken_.push_back(taken);
+          ++connections_;
+        }
+      }
+    });
+  }
+  ~StalledHttp() {
+    stop_ = true;
+    if (thread_.joinable()) { thread_.join(); }
+    for (int taken : taken_) { close(taken); }
+    close(fd_);
+  }
+  StalledHttp(const StalledHttp&) = delete;
+  StalledHttp& operator=(const StalledHttp&) = delete;
+  const std::string& url() const { return url_; }
+  int connections() const { return connections_; }
+
+ private:
+  int fd_ = -1;
+  std::string url_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::vector<int> taken_;  // the thread's
+  std::thread thread_;
+};
+
+// The peer plays the app's upload service (the app is started with the peer's address as
+// it): each slot it is asked for puts to `put` and is fetched from `get`.
+class SlotService {
+ public:
+  SlotService(RawXmppClient& peer, std::string put, std::string get)
+      : put(std::move(put)), get(std::move(get)), peer_(peer) {
+    xmpp_handler_add(peer_.conn, onIq, nullptr, "iq", "get", this);
+  }
+  ~SlotService() { xmpp_handler_delete(peer_.conn, onIq); }
+  SlotService(const SlotService&) = delete;
+  SlotService& operator=(const SlotService&) = delete;
+
+  std::string put, get;
+  int asked = 0;
+
+ private:
+  static int onIq(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    auto* self = static_cast<SlotService*>(data);
+    const char* from = xmpp_stanza_get_from(stanza);
+    const char* id = xmpp_stanza_get_id(stanza);
+    if (!from || !id || !xmpp_stanza_get_child_by_name_and_ns(stanza, "request", "urn:xmpp:http:upload:0")) {
+      return 1;
+    }
+    ++self->asked;
+    self->peer_.send(fmt::format(
+        "<iq type='result' to='{}' id='{}'><slot xmlns='urn:xmpp:http:upload:0'><put url='{}/{}'/><get url='{}'/>"
+        "</slot></iq>",
+        from, id, self->put, self->asked, self->get));
+    return 1;
+  }
+
+  RawXmppClient& peer_;
+};
 
 // The person's app and a peer (a standard client) on the test Prosody.
 class ChatSignOut : public sdk::test::ChatServerTest {
@@ -114,8 +215,11 @@ class ChatSignOut : public sdk::test::ChatServerTest {
     peer_.reset();
     ChatServerTest::TearDown();
   }
-  std::unique_ptr<AskedApp> startApp() {
-    auto app = std::make_unique<AskedApp>("ChatSignOutApp.DISABLED_Run", dir_, person_, server_->port());
+  // `peerUploads`: its files go to the peer's upload service (see SlotService).
+  std::unique_ptr<AskedApp> startApp(bool peerUploads = false) {
+    std::map<std::string, std::string> env;
+    if (peerUploads) { env["VRQ_KILL_UPLOAD"] = peerName_ + "@localhost/phone"; }
+    auto app = std::make_unique<AskedApp>("ChatSignOutApp.DISABLED_Run", dir_, person_, server_->port(), env);
     EXPECT_TRUE(app->ready());
     return app;
   }
@@ -256,6 +360,96 @@ TEST_F(ChatSignOut, AKillDuringALogOffLeavesEachMessageDecidedAtTheNextStart) {
   for (const char* id : {"p1", "t1"}) { EXPECT_LE((*heard_)[id], 1) << id << " came twice"; }
   EXPECT_EQ(app->quit(), 0);
 }
+
+// The picture's slot was answered, and its address takes the connection and reads nothing;
+// a text waits behind it. Quitting ends the transfer at once: the app is gone within 2 s,
+// with no work left running. At the next launch each message goes once.
+TEST_F(ChatSignOut, QuittingWhileAPicturesTransferIsStalledEndsAtOnce) {
+  StalledHttp stalled;
+  ASSERT_FALSE(stalled.url().empty());
+  net::test::FakeProductServer service;
+  service.setDefaultReply(net::test::ScriptedReply::text(201, "", ""));
+  SlotService slots(*peer_, stalled.url(), service.url("/get/p1"));
+  auto app = startApp(/*peerUploads=*/true);
+  ASSERT_TRUE(app->ready());
+  ASSERT_EQ(app->ask("picture", peerName_ + " single p1"), "posted");
+  ASSERT_EQ(app->ask("text", peerName_ + " single t1"), "posted");
+  ASSERT_TRUE(within(30, [&] { return stalled.connections() > 0; })) << "the transfer never began";
+
+  const auto asked = Steady::now();
+  const auto ended = app->ask("quit");
+  const double quitSeconds = secondsSince(asked);
+  EXPECT_EQ(ended, "clean");
+  EXPECT_LT(quitSeconds, 2.0);
+  EXPECT_EQ(app->quit(), 0);
+
+  slots.put = service.url("/put");
+  app = startApp(/*peerUploads=*/true);
+  ASSERT_TRUE(app->ready());
+  const bool sent = within(60, [&] {
+    return (*heard_)["p1"] > 0 && (*heard_)["t1"] > 0 &&
+           stateOf(peerName_, "p1") == static_cast<int>(sdk::ChatDeliveryState::Delivered) &&
+           stateOf(peerName_, "t1") == static_cast<int>(sdk::ChatDeliveryState::Delivered);
+  });
+  ASSERT_TRUE(peer_->roundTrip(2000));
+  std::printf(
+      "quit with a transfer stalled: %s after %.2f s; at the next launch the picture came %d times (state %d), "
+      "the text %d times (state %d)\n",
+      ended.value_or("no answer").c_str(), quitSeconds, (*heard_)["p1"], stateOf(peerName_, "p1"), (*heard_)["t1"],
+      stateOf(peerName_, "t1"));
+  std::fflush(stdout);
+  EXPECT_TRUE(sent);
+  for (const char* id : {"p1", "t1"}) { EXPECT_EQ((*heard_)[id], 1) << id; }
+  EXPECT_EQ(app->quit(), 0);
+}
+
+// A picture in transfer (stalled as above) and a text behind it, then the session ends: a
+// second client binds the app's resource (a second app signs in to the account) and the
+// person logs off and in again, as the alert's 重新登录 leads to; or the chat signs in again
+// as the same account, as after 修改登录密码. What never left goes once at the next sign-in.
+class ChatSessionEnd : public ChatSignOut, public testing::WithParamInterface<bool> {};
+
+TEST_P(ChatSessionEnd, WhatNeverLeftGoesOnceAtTheNextSignIn) {
+  const bool elsewhere = GetParam();
+  StalledHttp stalled;
+  ASSERT_FALSE(stalled.url().empty());
+  net::test::FakeProductServer service;
+  service.setDefaultReply(net::test::ScriptedReply::text(201, "", ""));
+  SlotService slots(*peer_, stalled.url(), service.url("/get/p1"));
+  auto app = startApp(/*peerUploads=*/true);
+  ASSERT_TRUE(app->ready());
+  ASSERT_EQ(app->ask("picture", peerName_ + " single p1"), "posted");
+  ASSERT_EQ(app->ask("text", peerName_ + " single t1"), "posted");
+  ASSERT_TRUE(within(30, [&] { return stalled.connections() > 0; })) << "the transfer never began";
+  slots.put = service.url("/put");
+
+  if (elsewhere) {
+    {
+      RawXmppClient second(person_ + "@localhost/velotrix", server_->port());
+      ASSERT_TRUE(second.waitConnected());
+      ASSERT_TRUE(within(30, [&] { return app->ask("loggedin") == "no"; })) << "the app never heard it";
+    }
+    ASSERT_EQ(app->ask("logoff"), "done");
+  }
+  ASSERT_EQ(app->ask("signin"), "in");
+  const bool sent = within(60, [&] {
+    return (*heard_)["p1"] > 0 && (*heard_)["t1"] > 0 &&
+           stateOf(peerName_, "p1") == static_cast<int>(sdk::ChatDeliveryState::Delivered) &&
+           stateOf(peerName_, "t1") == static_cast<int>(sdk::ChatDeliveryState::Delivered);
+  });
+  ASSERT_TRUE(peer_->roundTrip(2000));
+  std::printf("%s: after the next sign-in the picture came %d times (state %d), the text %d times (state %d)\n",
+              elsewhere ? "signed in elsewhere" : "a new sign-in", (*heard_)["p1"], stateOf(peerName_, "p1"),
+              (*heard_)["t1"], stateOf(peerName_, "t1"));
+  std::fflush(stdout);
+  EXPECT_TRUE(sent);
+  for (const char* id : {"p1", "t1"}) { EXPECT_EQ((*heard_)[id], 1) << id; }
+  EXPECT_EQ(app->quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChatSessionEnd, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return info.param ? "SignedInElsewhere" : "NewSignIn";
+});
 
 // The peer refuses one of the person's messages with an error from its own address; 1 s or
 // 3 s later the connection is cut (the server crashes and comes back). The app shows the

@@ -276,11 +276,10 @@ inline std::unique_ptr<ChildApp> startChildApp(const std::string& test, const st
 // and then says TAG.
 class AskedApp {
  public:
-  AskedApp(const std::string& test, const std::filesystem::path& dir, const std::string& user, int port)
-      : dir_(dir),
-        child_(test,
-               std::map<std::string, std::string>{
-                   {"VRQ_KILL_DIR", dir.string()}, {"VRQ_KILL_USER", user}, {"VRQ_KILL_PORT", std::to_string(port)}}) {
+  // `more`: more of the child's environment (VRQ_KILL_UPLOAD, see childClient).
+  AskedApp(const std::string& test, const std::filesystem::path& dir, const std::string& user, int port,
+           std::map<std::string, std::string> more = {})
+      : dir_(dir), child_(test, withKillEnv(std::move(more), dir, user, port)) {
     ready_ = child_.waitForLine("ready", 30);  // after gtest's own lines
   }
   bool ready() const { return ready_; }
@@ -300,6 +299,15 @@ class AskedApp {
   void kill() { child_.kill(); }
 
  private:
+  static std::map<std::string, std::string> withKillEnv(std::map<std::string, std::string> env,
+                                                        const std::filesystem::path& dir, const std::string& user,
+                                                        int port) {
+    env["VRQ_KILL_DIR"] = dir.string();
+    env["VRQ_KILL_USER"] = user;
+    env["VRQ_KILL_PORT"] = std::to_string(port);
+    return env;
+  }
+
   std::filesystem::path dir_;
   ChildApp child_;
   bool ready_ = false;
@@ -340,10 +348,12 @@ inline std::optional<AskedChild> askedChild() {
   _exit(0);
 }
 
-// The child's client: the chat server at VRQ_KILL_PORT, its account file under `dir`.
+// The child's client: the chat server at VRQ_KILL_PORT, its account file under `dir`; its
+// files go to the upload service at VRQ_KILL_UPLOAD when set (a test's client playing one).
 inline std::shared_ptr<ChatClient> childClient(const std::filesystem::path& dir) {
   XmppServerConfig config;
   config.port = envNumber("VRQ_KILL_PORT", 0);
+  if (const char* upload = std::getenv("VRQ_KILL_UPLOAD")) { config.upload = upload; }
   return ChatClient::create(createXmppBackend(config), dir / "account.json");
 }
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -340,6 +341,44 @@ TEST_F(XmppUploadsTest, ASignOutStopsTheUploadsUnderWay) {
   ASSERT_FALSE(ended[0].ok());
   EXPECT_EQ(ended[0].error().code, sdk::kChatErrorCancelled);
   EXPECT_FALSE(outcome_.has_value());
+  close(silent);
+}
+
+// Quitting stops every transfer at once, an upload of the session or a download of none,
+// under way or about to begin: none waits out a service that takes the connection and never
+// answers (which would hold it for a minute, and the app's end with it).
+TEST_F(XmppUploadsTest, QuittingStopsEveryTransferAtOnce) {
+  int silent = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), length), 0);
+  ASSERT_EQ(listen(silent, 4), 0);
+  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+  const std::string stalled = fmt::format("http://127.0.0.1:{}/file", ntohs(addr.sin_port));
+  upload(ChatMessage::create("alice", ChatKind::Single, {ChatBody::imageBody(writeFile("a.jpg", "a"), "a.jpg")}));
+  link_.answer(fmt::format(
+      "<iq type='result' id='x'><slot xmlns='urn:xmpp:http:upload:0'><put url='{}'/><get url='{}'/></slot></iq>",
+      stalled, server_.url("/get/a")));
+  ASSERT_EQ(link_.openTransfers(), 1u);
+
+  const auto start = std::chrono::steady_clock::now();
+  base::Status up = base::Ok{}, down = base::Ok{};
+  std::thread uploading([&] { up = link_.finishTransfers().at(0); });
+  std::thread downloading([&] {
+    down = sdk::XmppUploads::transfer(stalled, (dir_ / "got").string(), /*upload=*/false, {}, uploads_.downloadStop());
+  });
+  uploads_.quit();
+  uploading.join();
+  downloading.join();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (const base::Status* ended : {&up, &down}) {
+    ASSERT_FALSE(ended->ok());
+    EXPECT_EQ(ended->error().code, sdk::kChatErrorCancelled);
+  }
+  EXPECT_LT(seconds, 30) << "a transfer waited for the service";
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "got"));
   close(silent);
 }
 
