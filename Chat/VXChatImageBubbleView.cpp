@@ -1,7 +1,10 @@
 #include "Chat/VXChatImageBubbleView.hpp"
 
 #include "Chat/MessageModel.hpp"
+#include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/ImageView.hpp"
+
+#include <string>
 
 namespace {
 
@@ -39,10 +42,24 @@ void VXChatImageBubbleView::setupSubviews() {
 void VXChatImageBubbleView::setModel(std::shared_ptr<MessageModel> model) {
   if (!model) { return; }
   VXChatBaseBubbleView::setModel(std::move(model));
-  ui::ImagePtr image = model_->isSender() ? model_->image() : model_->thumbnailImage();
-  if (!image) { image = model_->image(); }
-  if (!image) { image = ui::Image::named(kImageDownloadFailName); }
-  imageView_->setImage(std::move(image));
+  std::string path = model_->isSender() ? model_->imagePath() : model_->thumbnailImagePath();
+  if (path.empty()) { path = model_->imagePath(); }
+  auto loader = ui::ImageLoader::shared();
+  if (path.empty()) {
+    loader->cancel(*imageView_);  // a reused bubble's earlier picture must not land later
+    imageView_->setImage(ui::Image::named(kImageDownloadFailName));
+    return;
+  }
+  // Decoded at the size it shows at, through the loader's budget: the pixels go with the
+  // bubble, and a picture scrolled back to comes from the loader's memory or its file.
+  const ui::Size fitted = sizeThatFits({});
+  const ui::Size shown{fitted.width - kBubbleContentInsetWidth, fitted.height - kBubbleContentInsetHeight};
+  std::weak_ptr<ui::ImageView> weakView = imageView_;
+  loader->setImageWithFile(imageView_, path, shown, ui::View::contentScale(), nullptr,
+                           [weakView](const base::Result<ui::ImagePtr>& result) {
+                             auto view = weakView.lock();
+                             if (!result.ok() && view) { view->setImage(ui::Image::named(kImageDownloadFailName)); }
+                           });
 }
 
 void VXChatImageBubbleView::bubbleViewPressed(const std::shared_ptr<ui::TapGestureRecognizer>& /*recognizer*/) {

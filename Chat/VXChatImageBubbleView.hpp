@@ -19,7 +19,8 @@ class VXChatImageBubbleView : public VXChatBaseBubbleView {
   const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
 
   // Sent: the model's image; received: its thumbnail; then the image, then
-  // "imageDownloadFail.png".
+  // "imageDownloadFail.png" (also when the file does not decode). The picture is decoded
+  // for the bubble's size, the first time off the main thread: it shows a turn later.
   void setModel(std::shared_ptr<MessageModel> model) override;
   void bubbleViewPressed(const std::shared_ptr<ui::TapGestureRecognizer>& recognizer) override;
   // Landscape (w > h): h × 120 / w + 16; otherwise (and for a zero size) 136.

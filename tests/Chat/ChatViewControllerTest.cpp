@@ -612,18 +612,18 @@ TEST_F(ChatViewControllerTest, APictureArrivingInTheOpenChatIsFetchedAndAFailedO
   peerSends(ChatBody::imageBody(photo, "image.jpg", 0.6));
   ASSERT_EQ(shape(), "tm");
   EXPECT_EQ(modelAt(1)->message()->firstBody()->thumbnailState, sdk::AttachmentState::Failed);
-  EXPECT_FALSE(modelAt(1)->thumbnailImage());
+  EXPECT_EQ(modelAt(1)->thumbnailImagePath(), "");
 
   auto bubble = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1))->bubbleView();
   ASSERT_TRUE(ui().tap(bubble));
   env_.runUntilIdle();
   EXPECT_EQ(modelAt(1)->message()->firstBody()->thumbnailState, sdk::AttachmentState::Done);
-  EXPECT_TRUE(modelAt(1)->thumbnailImage());
+  EXPECT_NE(modelAt(1)->thumbnailImagePath(), "");
 
   peerSends(ChatBody::imageBody(photo, "image.jpg", 0.6));
   ASSERT_EQ(shape(), "tmm");
   EXPECT_EQ(modelAt(2)->message()->firstBody()->thumbnailState, sdk::AttachmentState::Done) << "fetched on arrival";
-  EXPECT_TRUE(modelAt(2)->thumbnailImage());
+  EXPECT_NE(modelAt(2)->thumbnailImagePath(), "");
   EXPECT_TRUE(peerEar_->readAcks.empty()) << "shown is not opened";
 }
 
