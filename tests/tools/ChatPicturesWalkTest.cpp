@@ -2,6 +2,7 @@
 #include "tests/tools/Session.hpp"
 
 #include <cairo.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,21 @@ namespace {
 
 using tools::test::Session;
 using Json = Session::Json;
+
+// Whether the app runs on the address sanitizer's allocator, which holds freed memory back
+// for a while: its resident memory then tells nothing of what it keeps.
+constexpr bool kChatPicturesSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
 
 // The app's resident memory in MiB (VmRSS of /proc/<pid>/status), or -1.
 double chatPicturesRss(pid_t pid) {
@@ -60,9 +76,10 @@ std::filesystem::path chatPicturesPhoto(const std::filesystem::path& dir, int in
 // the image picker, as a person does, with the app's resident memory read from the system
 // after each. A picture's pixels belong to its bubble while it shows, so memory levels off
 // once the screen is full, and leaving the chat gives back what its pictures took.
-// VRQ_CHAT_PICTURES sets how many (a run by hand with 100; CI sends 30).
+// VRQ_CHAT_PICTURES sends more (a run by hand with 100; CI sends 40).
 TEST(ChatPicturesWalkTest, SendingPicturesOneByOneLevelsOffAndLeavingTheChatGivesTheMemoryBack) {
-  const int count = std::max(30, std::atoi(std::getenv("VRQ_CHAT_PICTURES") ? std::getenv("VRQ_CHAT_PICTURES") : ""));
+  const char* asked = std::getenv("VRQ_CHAT_PICTURES");
+  const int count = std::max(40, asked ? std::atoi(asked) : 0);
   Session s(tools::test::returningUser());
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(s.logIn("13800000001", "123456"));
@@ -89,22 +106,25 @@ TEST(ChatPicturesWalkTest, SendingPicturesOneByOneLevelsOffAndLeavingTheChatGive
     ASSERT_TRUE(s.settle());
     rss.push_back(chatPicturesRss(s.app().pid()));
   }
+  Json bubbles = s.value({{"command", "findAll"}, {"using", "class"}, {"value", "VXChatImageBubbleView"}});
+  EXPECT_TRUE(bubbles.is_array() && !bubbles.empty()) << "the pictures show";
   EXPECT_TRUE(s.screenshot("chat-pictures-walk"));
   ASSERT_TRUE(s.back());
   ASSERT_TRUE(s.settle());
   const double left = chatPicturesRss(s.app().pid());
-
-  std::string figures = "opened " + std::to_string(opened);
-  for (int i : {5, 10, 20, 30, 40, 100}) {
-    if (i <= count) { figures += ", " + std::to_string(i) + ": " + std::to_string(rss[static_cast<size_t>(i)]); }
-  }
-  figures += ", left " + std::to_string(left) + " (MiB)";
-  std::cout << "[ figures  ] " << figures << std::endl;
-  // Thirty more pictures than fit on a screen cost what the image loader keeps decoded
-  // (8 MB) and a little for their rows; before, each cost two full-size decodes (3.7 MB).
-  EXPECT_LT(rss[30] - rss[10], 15) << figures;
-  EXPECT_LT(left - opened, 40) << figures;
   EXPECT_TRUE(s.quit());
+
+  std::string figures = fmt::format("MiB: opened {:.1f}", opened);
+  for (int i : {5, 10, 20, 30, 40, 100}) {
+    if (i <= count) { figures += fmt::format(", {} pictures {:.1f}", i, rss[static_cast<size_t>(i)]); }
+  }
+  figures += fmt::format(", left {:.1f}", left);
+  std::cout << "[ figures  ] " << figures << std::endl;
+  if (kChatPicturesSanitized) { GTEST_SKIP() << "the sanitizer's allocator keeps freed memory resident"; }
+  // Thirty pictures more than fit on a screen cost at most what the image loader keeps
+  // decoded (8 MB) and their rows; each used to cost two whole decodes (3.7 MB).
+  EXPECT_LT(rss[40] - rss[10], 15) << figures;
+  EXPECT_LT(left - opened, 40) << figures;
 }
 
 }  // namespace
