@@ -3,6 +3,8 @@
 #include "Chat/VXChatBaseBubbleView.hpp"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 /// The bubble of an image message: the picture scaled so that its longer side is 120
 /// points; a tap raises kRouterEventImageBubbleTapEventName.
@@ -35,4 +37,14 @@ class VXChatImageBubbleView : public VXChatBaseBubbleView {
   void setupSubviews() override;
 
   std::shared_ptr<ui::ImageView> imageView_;
+
+ private:
+  // The file shown (or on its way), for the size and scale it was decoded for.
+  struct ShownPicture {
+    std::string path;
+    ui::Size size;
+    double scale = 0;
+    bool operator==(const ShownPicture&) const = default;
+  };
+  std::optional<ShownPicture> shownPicture_;
 };

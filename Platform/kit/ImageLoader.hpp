@@ -26,7 +26,8 @@ class ImageDiskCache;
 class ImageView;
 class View;
 
-/// Puts remote pictures into image views and buttons. The placeholder shows at once;
+/// Puts remote pictures into image views and buttons (and pictures of this device's files
+/// into image views, decoded for their size: setImageWithFile). The placeholder shows at once;
 /// the picture comes from the memory cache (at once), else from the disk cache, else
 /// over HTTP (a GET through the transport), is decoded off the main thread, kept in
 /// both caches and applied on the main thread, unless the view (for a button: the

@@ -117,8 +117,8 @@ TEST_F(VXChatImageBubbleViewTest, PictureChoiceBySideFallsBackToTheImageThenTheF
   }
 }
 
-// The bubble decodes its picture for the size it shows it at, whatever the file's size, and
-// a bubble given another model before the first picture came shows only the second.
+// The bubble decodes its picture for the size it shows it at, whatever the file's size; a
+// bubble given another model before the first picture came shows only the second.
 TEST_F(VXChatImageBubbleViewTest, ThePictureIsDecodedAtTheBubblesSizeForTheModelShownLast) {
   const std::string blue = pictureFile("blue.jpg", ui::Color::blue(), {800, 600}, /*jpeg=*/true);
   const std::string red = pictureFile("red.png", ui::Color::red(), {1600, 1200});
@@ -147,6 +147,18 @@ TEST_F(VXChatImageBubbleViewTest, ThePictureIsDecodedAtTheBubblesSizeForTheModel
   const auto decodes = ui::Image::decodeCount();
   auto again = shownBubble<VXChatImageBubbleView>(first);
   EXPECT_EQ(again->imageView()->image(), bubble->imageView()->image()) << "at once, from the loader's memory";
+  EXPECT_EQ(ui::Image::decodeCount(), decodes);
+
+  // The row made anew (its message's state changed) keeps its picture even once the loader
+  // has let it go: it neither blinks nor is decoded again.
+  loader_->clearMemory();
+  auto rebuilt = imageModel({800, 600}, {true});
+  rebuilt->setImagePath(blue);
+  const ui::ImagePtr before = bubble->imageView()->image();
+  bubble->setModel(rebuilt);
+  EXPECT_EQ(bubble->imageView()->image(), before);
+  env_.runUntilIdle();
+  EXPECT_EQ(bubble->imageView()->image(), before);
   EXPECT_EQ(ui::Image::decodeCount(), decodes);
 }
 
