@@ -72,7 +72,7 @@ std::filesystem::path chatPicturesPhoto(const std::filesystem::path& dir, int in
   return path;
 }
 
-// The test owner sends one picture after another to the customer through the more panel and
+// The test owner sends one picture after another to a car mate through the more panel and
 // the image picker, as a person does, with the app's resident memory read from the system
 // after each. A picture's pixels belong to its bubble while it shows, so memory levels off
 // once the screen is full, and leaving the chat gives back what its pictures took.
@@ -85,12 +85,16 @@ TEST(ChatPicturesWalkTest, SendingPicturesOneByOneLevelsOffAndLeavingTheChatGive
   ASSERT_TRUE(s.logIn("13800000001", "123456"));
   std::vector<std::filesystem::path> photos;
   for (int i = 0; i < count; ++i) { photos.push_back(chatPicturesPhoto(s.dir(), i)); }
+  // A car mate no other walk talks to, so that no later walk signs in to these pictures.
+  // Car mates' chat accounts come a little after the sandbox starts.
+  const std::string peer = "vrq5016";
+  ASSERT_TRUE(s.poll([&] { return std::filesystem::exists(Session::chatServerDir() / "registered-accounts" / peer); }));
 
   Json scene{{"command", "pushScene"},
              {"storyboard", "Chat"},
              {"identifier", "ChatViewController"},
              {"messages", Json::array({Json{{"name", "initWithChatter:isGroup:"},
-                                            {"value", Json{{"chatter", "vrq9004"}, {"isGroup", false}}}}})}};
+                                            {"value", Json{{"chatter", peer}, {"isGroup", false}}}}})}};
   ASSERT_EQ(s.value(scene), true);
   ASSERT_TRUE(s.settle());
   ASSERT_TRUE(s.waitFor("id", "chatTable", 5));
