@@ -3,7 +3,6 @@
 #include "Platform/sdk/ChatMessage.hpp"
 #include "Platform/sdk/ChatTypes.hpp"
 #include "Platform/ui/Geometry.hpp"
-#include "Platform/ui/Image.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -82,12 +81,14 @@ class MessageModel {
   // Never filled.
   const std::optional<std::string>& thumbnailRemoteURL() const { return thumbnailRemoteURL_; }
   void setThumbnailRemoteURL(std::optional<std::string> url) { thumbnailRemoteURL_ = std::move(url); }
-  // Sent images: the thumbnail file's image; videos: the thumbnail image. Null when none.
-  const ui::ImagePtr& image() const { return image_; }
-  void setImage(ui::ImagePtr image) { image_ = std::move(image); }
-  // Images and videos: the image of the body's thumbnail file; null when it is missing.
-  const ui::ImagePtr& thumbnailImage() const { return thumbnailImage_; }
-  void setThumbnailImage(ui::ImagePtr image) { thumbnailImage_ = std::move(image); }
+  // Where the pictures are, never their pixels: the bubble decodes the one it shows at
+  // its own size while it shows (a chat of many pictures would otherwise keep them all).
+  // Sent images and videos: the thumbnail file; empty when none.
+  const std::string& imagePath() const { return imagePath_; }
+  void setImagePath(std::string path) { imagePath_ = std::move(path); }
+  // Images and videos: the body's thumbnail file; empty when it is missing.
+  const std::string& thumbnailImagePath() const { return thumbnailImagePath_; }
+  void setThumbnailImagePath(std::string path) { thumbnailImagePath_ = std::move(path); }
   // Images and voices: the body's local file; videos: the thumbnail file, not the movie.
   const std::string& localPath() const { return localPath_; }
   void setLocalPath(std::string path) { localPath_ = std::move(path); }
@@ -141,8 +142,8 @@ class MessageModel {
   ui::Size thumbnailSize_;
   std::optional<std::string> imageRemoteURL_;
   std::optional<std::string> thumbnailRemoteURL_;
-  ui::ImagePtr image_;
-  ui::ImagePtr thumbnailImage_;
+  std::string imagePath_;
+  std::string thumbnailImagePath_;
   std::string localPath_;
   std::string remotePath_;
   std::int64_t time_ = 0;

@@ -7,7 +7,9 @@
 #include "Platform/sdk/ChatClient.hpp"
 
 #include <cctype>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -30,10 +32,11 @@ std::optional<std::string> messageModelUrl(std::string_view text) {
   return std::string(text);
 }
 
-ui::ImagePtr messageModelImage(const std::string& path) {
-  if (path.empty()) { return nullptr; }
-  auto image = ui::Image::fromFile(path);
-  return image.ok() ? image.value() : nullptr;
+// The picture file when it is there; empty otherwise. Only where it is: its pixels are
+// decoded by the bubble that shows it.
+std::string messageModelPicture(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec) ? path : std::string();
 }
 
 ui::Size messageModelSize(const sdk::ChatSize& size) {
@@ -80,9 +83,9 @@ std::shared_ptr<MessageModel> MessageModelManager::modelWithMessage(const std::s
       model->setThumbnailSize(messageModelSize(body->thumbnailSize));
       model->setSize(messageModelSize(body->size));
       model->setLocalPath(body->localPath);
-      model->setThumbnailImage(messageModelImage(body->thumbnailPath));
+      model->setThumbnailImagePath(messageModelPicture(body->thumbnailPath));
       if (isSender) {
-        model->setImage(messageModelImage(body->thumbnailPath));
+        model->setImagePath(model->thumbnailImagePath());
       } else {
         model->setImageRemoteURL(messageModelUrl(body->remotePath));
       }
@@ -92,8 +95,8 @@ std::shared_ptr<MessageModel> MessageModelManager::modelWithMessage(const std::s
       model->setThumbnailSize(messageModelSize(body->size));
       model->setSize(messageModelSize(body->size));
       model->setLocalPath(body->thumbnailPath);
-      model->setThumbnailImage(messageModelImage(body->thumbnailPath));
-      model->setImage(model->thumbnailImage());
+      model->setThumbnailImagePath(messageModelPicture(body->thumbnailPath));
+      model->setImagePath(model->thumbnailImagePath());
       break;
     case sdk::ChatBodyKind::Location:
       model->setAddress(body->address);

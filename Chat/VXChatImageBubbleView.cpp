@@ -1,7 +1,10 @@
 #include "Chat/VXChatImageBubbleView.hpp"
 
 #include "Chat/MessageModel.hpp"
+#include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/ImageView.hpp"
+
+#include <string>
 
 namespace {
 
@@ -39,10 +42,30 @@ void VXChatImageBubbleView::setupSubviews() {
 void VXChatImageBubbleView::setModel(std::shared_ptr<MessageModel> model) {
   if (!model) { return; }
   VXChatBaseBubbleView::setModel(std::move(model));
-  ui::ImagePtr image = model_->isSender() ? model_->image() : model_->thumbnailImage();
-  if (!image) { image = model_->image(); }
-  if (!image) { image = ui::Image::named(kImageDownloadFailName); }
-  imageView_->setImage(std::move(image));
+  std::string path = model_->isSender() ? model_->imagePath() : model_->thumbnailImagePath();
+  if (path.empty()) { path = model_->imagePath(); }
+  auto loader = ui::ImageLoader::shared();
+  if (path.empty()) {
+    shownPicture_.reset();
+    loader->cancel(*imageView_);  // a reused bubble's earlier picture must not land later
+    imageView_->setImage(ui::Image::named(kImageDownloadFailName));
+    return;
+  }
+  // Decoded at the size it shows at, through the loader's budget: the pixels go with the
+  // bubble, and a picture scrolled back to comes from the loader's memory or its file.
+  const ui::Size fitted = sizeThatFits({});
+  const ui::Size size{fitted.width - kBubbleContentInsetWidth, fitted.height - kBubbleContentInsetHeight};
+  ShownPicture picture{path, size, ui::View::contentScale()};
+  // The same row shown again (its message's state changed) keeps what it shows: the loader
+  // may have let that picture go, and it would blink while decoded again.
+  if (shownPicture_ == picture) { return; }
+  shownPicture_ = picture;
+  std::weak_ptr<ui::ImageView> weakView = imageView_;
+  loader->setImageWithFile(imageView_, path, size, picture.scale, nullptr,
+                           [weakView](const base::Result<ui::ImagePtr>& result) {
+                             auto view = weakView.lock();
+                             if (!result.ok() && view) { view->setImage(ui::Image::named(kImageDownloadFailName)); }
+                           });
 }
 
 void VXChatImageBubbleView::bubbleViewPressed(const std::shared_ptr<ui::TapGestureRecognizer>& /*recognizer*/) {

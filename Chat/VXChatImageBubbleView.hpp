@@ -3,6 +3,8 @@
 #include "Chat/VXChatBaseBubbleView.hpp"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 /// The bubble of an image message: the picture scaled so that its longer side is 120
 /// points; a tap raises kRouterEventImageBubbleTapEventName.
@@ -19,7 +21,8 @@ class VXChatImageBubbleView : public VXChatBaseBubbleView {
   const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
 
   // Sent: the model's image; received: its thumbnail; then the image, then
-  // "imageDownloadFail.png".
+  // "imageDownloadFail.png" (also when the file does not decode). The picture is decoded
+  // for the bubble's size, the first time off the main thread: it shows a turn later.
   void setModel(std::shared_ptr<MessageModel> model) override;
   void bubbleViewPressed(const std::shared_ptr<ui::TapGestureRecognizer>& recognizer) override;
   // Landscape (w > h): h × 120 / w + 16; otherwise (and for a zero size) 136.
@@ -34,4 +37,14 @@ class VXChatImageBubbleView : public VXChatBaseBubbleView {
   void setupSubviews() override;
 
   std::shared_ptr<ui::ImageView> imageView_;
+
+ private:
+  // The file shown (or on its way), for the size and scale it was decoded for.
+  struct ShownPicture {
+    std::string path;
+    ui::Size size;
+    double scale = 0;
+    bool operator==(const ShownPicture&) const = default;
+  };
+  std::optional<ShownPicture> shownPicture_;
 };

@@ -115,6 +115,29 @@ void ImageLoader::setImage(const std::shared_ptr<Button>& button, std::string_vi
       std::move(completion));
 }
 
+void ImageLoader::loadImageWithFile(const std::shared_ptr<ImageView>& view, const std::filesystem::path& file,
+                                    Size size, double scale, ImagePtr placeholder, Completion completion) {
+  shared()->setImageWithFile(view, file, size, scale, std::move(placeholder), std::move(completion));
+}
+
+void ImageLoader::setImageWithFile(const std::shared_ptr<ImageView>& view, const std::filesystem::path& file, Size size,
+                                   double scale, ImagePtr placeholder, Completion completion) {
+  base::assertMainThread();
+  if (!view) { return; }
+  view->setImage(std::move(placeholder));
+  std::weak_ptr<ImageView> weakView = view;
+  // No address can start so: the files' entries never meet the downloads'.
+  std::string key = fmt::format("file:{}#{}x{}@{}", file.string(), size.width, size.height, scale);
+  std::uint64_t ticket = claim(view, kImageViewSlot);
+  deliver(
+      view, kImageViewSlot, ticket, key,
+      [weakView](ImagePtr image) {
+        if (auto v = weakView.lock()) { v->setImage(std::move(image)); }
+      },
+      std::move(completion),
+      [this, key, file, size, scale](Completion done) { fromFile(key, file, size, scale, std::move(done)); });
+}
+
 void ImageLoader::cancel(const View& view) {
   base::assertMainThread();
   std::erase_if(targets_, [&](const auto& entry) { return entry.first.first == &view; });
@@ -166,8 +189,15 @@ void ImageLoader::load(const std::shared_ptr<View>& view, unsigned slot, std::st
     }
     return;
   }
-  if (auto image = imageFromMemoryCache(*address)) {
-    ages_.splice(ages_.end(), ages_, memory_.at(*address).age);  // recently used
+  deliver(view, slot, ticket, *address, std::move(apply), std::move(completion),
+          [this, address = *address](Completion done) { fromDiskOrNetwork(address, std::move(done)); });
+}
+
+void ImageLoader::deliver(const std::shared_ptr<View>& view, unsigned slot, std::uint64_t ticket,
+                          const std::string& key, Apply apply, Completion completion,
+                          const std::function<void(Completion)>& fetch) {
+  if (auto image = imageFromMemoryCache(key)) {
+    ages_.splice(ages_.end(), ages_, memory_.at(key).age);  // recently used
     targets_.erase({view.get(), slot});
     apply(image);
     if (completion) {
@@ -188,7 +218,7 @@ void ImageLoader::load(const std::shared_ptr<View>& view, unsigned slot, std::st
     if (result.ok()) { apply(result.value()); }
     if (completion) { completion(result); }
   };
-  fromDiskOrNetwork(*address, std::move(waiter));
+  fetch(std::move(waiter));
 }
 
 void ImageLoader::fetchImage(std::string_view url, Completion completion) {
@@ -225,6 +255,16 @@ void ImageLoader::fromDiskOrNetwork(const std::string& url, Completion done) {
       self->startFetch(url);
     }
   });
+}
+
+void ImageLoader::fromFile(const std::string& key, const std::filesystem::path& file, Size size, double scale,
+                           Completion done) {
+  auto& waiters = fetches_[key];
+  waiters.push_back(std::move(done));
+  if (waiters.size() > 1) { return; }  // already being decoded
+  base::postTaskAndReply(
+      base::globalQueue(), weakSelf_, [file, size, scale] { return Image::fromFile(file, size, scale); },
+      [key](ImageLoader& self, base::Result<ImagePtr> decoded) { self.finishFetch(key, decoded); });
 }
 
 void ImageLoader::startFetch(const std::string& url) {

@@ -4,6 +4,7 @@
 #include "Platform/ui/Image.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <list>
 #include <map>
@@ -25,7 +26,8 @@ class ImageDiskCache;
 class ImageView;
 class View;
 
-/// Puts remote pictures into image views and buttons. The placeholder shows at once;
+/// Puts remote pictures into image views and buttons (and pictures of this device's files
+/// into image views, decoded for their size: setImageWithFile). The placeholder shows at once;
 /// the picture comes from the memory cache (at once), else from the disk cache, else
 /// over HTTP (a GET through the transport), is decoded off the main thread, kept in
 /// both caches and applied on the main thread, unless the view (for a button: the
@@ -69,6 +71,15 @@ class ImageLoader {
                 Completion completion = {});
   void setImage(const std::shared_ptr<Button>& button, std::string_view url, unsigned state,
                 ImagePtr placeholder = nullptr, Completion completion = {});
+  // A picture of this device (a file) for a view of `size` points at `scale`
+  // (Image::fromFile with that size, so it costs the view's pixels): from the memory cache
+  // at once, else decoded off the main thread and kept in the memory cache under the file
+  // and the size, then applied unless the view was given another picture meanwhile. A
+  // missing file or one that is no image leaves the placeholder and caches nothing.
+  static void loadImageWithFile(const std::shared_ptr<ImageView>& view, const std::filesystem::path& file, Size size,
+                                double scale, ImagePtr placeholder = nullptr, Completion completion = {});
+  void setImageWithFile(const std::shared_ptr<ImageView>& view, const std::filesystem::path& file, Size size,
+                        double scale, ImagePtr placeholder = nullptr, Completion completion = {});
   // Forgets the view's pending address, so nothing more is applied to it.
   void cancel(const View& view);
   // The picture alone, through both caches; `completion` runs once on the main run loop
@@ -94,7 +105,13 @@ class ImageLoader {
   std::uint64_t claim(const std::shared_ptr<View>& view, unsigned slot);
   bool isCurrent(const View& view, unsigned slot, std::uint64_t ticket) const;
   void load(const std::shared_ptr<View>& view, unsigned slot, std::string_view url, Apply apply, Completion completion);
+  // The picture under `key` from the memory cache, else from `fetch`, for the target's
+  // load `ticket`.
+  void deliver(const std::shared_ptr<View>& view, unsigned slot, std::uint64_t ticket, const std::string& key,
+               Apply apply, Completion completion, const std::function<void(Completion)>& fetch);
   void fromDiskOrNetwork(const std::string& url, Completion done);
+  // Waiters per key as fromDiskOrNetwork, the file decoded on a worker.
+  void fromFile(const std::string& key, const std::filesystem::path& file, Size size, double scale, Completion done);
   void startFetch(const std::string& url);
   void finishFetch(const std::string& url, const base::Result<ImagePtr>& result);
   void remember(const std::string& url, const ImagePtr& image);
@@ -117,7 +134,8 @@ class ImageLoader {
   std::list<std::string> ages_;  // least recently used first
   std::size_t memoryCost_ = 0;
   std::size_t memoryLimit_ = kDefaultMemoryLimitBytes;
-  // Waiters per address; the first one's arrival starts the disk lookup and the fetch.
+  // Waiters per address (or file key); the first one's arrival starts the disk lookup and
+  // the fetch (the decode).
   std::unordered_map<std::string, std::vector<Completion>> fetches_;
   std::weak_ptr<ImageLoader> weakSelf_;
 };

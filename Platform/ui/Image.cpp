@@ -18,7 +18,9 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -164,7 +166,28 @@ base::Result<SurfacePtr> decodeCmykJpeg(tjhandle tj, std::string_view bytes, Sur
   return surface;
 }
 
-base::Result<SurfacePtr> decodeJpeg(std::string_view bytes) {
+// The least of TurboJPEG's reductions (7/8 down to 1/8) that still gives at least
+// `cover` pixels each way; the full size when none does or none is asked for.
+std::pair<int, int> jpegReducedSize(int width, int height, std::pair<int, int> cover) {
+  if (cover.first < 1 || cover.second < 1) { return {width, height}; }
+  int count = 0;
+  const tjscalingfactor* factors = tjGetScalingFactors(&count);
+  std::pair<int, int> best{width, height};
+  for (int i = 0; factors && i < count; ++i) {
+    const tjscalingfactor f = factors[i];
+    if (f.num >= f.denom) { continue; }
+    const int w = TJSCALED(width, f), h = TJSCALED(height, f);
+    if (w >= cover.first && h >= cover.second && static_cast<long long>(w) * h < 1LL * best.first * best.second) {
+      best = {w, h};
+    }
+  }
+  return best;
+}
+
+// `cover`: decode at the least reduction that still covers that many pixels ({0, 0}: whole);
+// `reduced` tells whether it was.
+base::Result<SurfacePtr> decodeJpeg(std::string_view bytes, std::pair<int, int> cover = {0, 0},
+                                    bool* reduced = nullptr) {
   TjHandle tj(tjInitDecompress());
   if (!tj.h) { return decodeError("JPEG decoder unavailable"); }
   auto* buffer = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -174,6 +197,10 @@ base::Result<SurfacePtr> decodeJpeg(std::string_view bytes) {
     return decodeError(std::string("bad JPEG: ") + tjGetErrorStr2(tj.h));
   }
   if (!sizeAllowed(width, height)) { return decodeError("image too large"); }
+  // TurboJPEG picks the reduction from the size it is asked to fill.
+  const auto size = jpegReducedSize(width, height, cover);
+  if (reduced) { *reduced = size != std::pair{width, height}; }
+  std::tie(width, height) = size;
   SurfacePtr surface = newSurface(width, height);
   if (!surface) { return decodeError("out of memory"); }
   cairo_surface_flush(surface.get());
@@ -199,7 +226,8 @@ std::size_t surfaceBytes(cairo_surface_t* surface) {
 }
 
 // A decoded bitmap whose bytes count as held until its last image goes.
-SurfacePtr counted(SurfacePtr surface) {
+// `decoded`: it counts as a decode too (not when it is a decoded image made smaller).
+SurfacePtr counted(SurfacePtr surface, bool decoded = true) {
   struct Held {
     explicit Held(SurfacePtr s) : surface(std::move(s)), bytes(surfaceBytes(surface.get())) { decodedBytes += bytes; }
     ~Held() { decodedBytes -= bytes; }
@@ -209,7 +237,7 @@ SurfacePtr counted(SurfacePtr surface) {
     std::size_t bytes;
   };
   auto held = std::make_shared<Held>(surface);
-  ++decodes;
+  if (decoded) { ++decodes; }
   return SurfacePtr(held, surface.get());
 }
 
@@ -302,6 +330,39 @@ base::Result<ImagePtr> Image::fromFile(const std::filesystem::path& path, double
   auto bytes = base::Files::readFile(path);
   if (!bytes.ok()) { return base::Error{kErrorFile, bytes.error().text}; }
   return fromData(bytes.value(), scale > 0 ? scale : scaleFromName(path));
+}
+
+base::Result<ImagePtr> Image::fromFile(const std::filesystem::path& path, Size size, double scale) {
+  if (!(scale > 0)) { scale = 1; }
+  const double width = std::ceil(size.width * scale - 1e-9);
+  const double height = std::ceil(size.height * scale - 1e-9);
+  if (!(width >= 1 && height >= 1) || !sizeAllowed(width, height)) { return fromFile(path); }
+  const std::pair<int, int> fit{static_cast<int>(width), static_cast<int>(height)};
+  auto bytes = base::Files::readFile(path);
+  if (!bytes.ok()) { return base::Error{kErrorFile, bytes.error().text}; }
+  static constexpr std::string_view kJpegMagic("\xff\xd8\xff", 3);
+  if (!bytes.value().starts_with(kJpegMagic)) {
+    auto whole = fromData(bytes.value(), scaleFromName(path));
+    if (!whole.ok()) { return whole; }
+    return shrunkToFit(whole.value(), fit.first, fit.second, scale);
+  }
+  // The decoder's own reduction blurs otherwise than drawing the whole picture small does:
+  // reduced no further than twice the view's size, the area filter of the last step gives
+  // the view what it drew from the whole picture, to within a few levels.
+  bool reduced = false;
+  auto surface = decodeJpeg(bytes.value(), {fit.first * 2, fit.second * 2}, &reduced);
+  if (!surface.ok()) { return surface.error(); }
+  ImagePtr image = std::make_shared<Image>(Key{}, counted(surface.value()), reduced ? scale : scaleFromName(path));
+  return shrunkToFit(image, fit.first, fit.second, scale);
+}
+
+ImagePtr Image::shrunkToFit(const ImagePtr& image, int width, int height, double scale) {
+  const int w = std::min(width, image->pixelWidth());
+  const int h = std::min(height, image->pixelHeight());
+  if (w == image->pixelWidth() && h == image->pixelHeight()) { return image; }
+  auto resized = image->resizedToPixels(w, h);
+  if (!resized) { return image; }
+  return std::make_shared<Image>(Key{}, counted(resized->pixels_, /*decoded=*/false), scale);
 }
 
 ImagePtr Image::named(std::string_view name) {

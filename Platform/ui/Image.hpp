@@ -48,6 +48,13 @@ class Image {
   // "@3x", else 1.
   static base::Result<ImagePtr> fromFile(const std::filesystem::path& path, double scale = 0);
   static base::Result<ImagePtr> fromData(std::string_view bytes, double scale = 1);
+  // The file decoded for a view of `size` points at `scale` that stretches the whole
+  // picture over itself: each side larger than the view's pixels is made that size, at
+  // `scale`; so a large photo shown small costs the view's pixels, not the photo's, and
+  // looks as it did drawn from the whole. A JPEG is decoded straight at the least of
+  // TurboJPEG's reductions that keeps twice the view's size. A file no larger than the
+  // view, or an empty size, decodes as fromFile(path) does.
+  static base::Result<ImagePtr> fromFile(const std::filesystem::path& path, Size size, double scale);
   // A resource of the bundle found as base::Bundle::pathForImageNamed finds it ("foo"
   // → foo@2x.png, foo.png); null when none is found or it does not decode. Decoded once
   // per name and shared: every caller gets the same image while any holds it, and icons
@@ -115,7 +122,8 @@ class Image {
 
   // Process-wide counters of decoding (fromData, fromFile, named): images decoded so
   // far, and bytes of decoded pixels still held by some image now (derived images share
-  // their source's pixels and add nothing). Safe from any thread.
+  // their source's pixels and add nothing; a file decoded for a view's size counts the
+  // pixels it keeps, once). Safe from any thread.
   static std::uint64_t decodeCount();
   static std::size_t decodedBytesHeld();
   // Pixel bytes of this bitmap (its rows as laid out in memory).
@@ -138,6 +146,9 @@ class Image {
 
  private:
   std::shared_ptr<Image> copyWithPixels() const;
+  // `image` with each side larger than width × height pixels shrunk to it, at `scale`;
+  // `image` itself when it is no larger.
+  static ImagePtr shrunkToFit(const ImagePtr& image, int width, int height, double scale);
 
   std::shared_ptr<cairo_surface_t> pixels_;
   double scale_ = 1;

@@ -14,6 +14,7 @@
 #include "Chat/UIResponder+Router.hpp"
 #include "Chat/VXCDDeviceManager.hpp"
 #include "Chat/VXChatBaseBubbleView.hpp"
+#include "Chat/VXChatImageBubbleView.hpp"
 #include "Chat/VXChatTextBubbleView.hpp"
 #include "Chat/VXChatViewCell.hpp"
 #include "Chat/VXVoiceConverter.hpp"
@@ -23,6 +24,7 @@
 #include "Platform/base/Strings.hpp"
 #include "Platform/base/UserDefaults.hpp"
 #include "Platform/kit/ChatInputTextView.hpp"
+#include "Platform/kit/ImageLoader.hpp"
 #include "Platform/media/AudioBackend.hpp"
 #include "Platform/media/AudioSession.hpp"
 #include "Platform/sdk/ChatBackend.hpp"
@@ -33,6 +35,8 @@
 #include "Platform/ui/BarButtonItem.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/Image.hpp"
+#include "Platform/ui/ImagePicker.hpp"
+#include "Platform/ui/ImageView.hpp"
 #include "Platform/ui/Keyboard.hpp"
 #include "Platform/ui/MenuController.hpp"
 #include "Platform/ui/NavigationBar.hpp"
@@ -43,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -612,19 +617,80 @@ TEST_F(ChatViewControllerTest, APictureArrivingInTheOpenChatIsFetchedAndAFailedO
   peerSends(ChatBody::imageBody(photo, "image.jpg", 0.6));
   ASSERT_EQ(shape(), "tm");
   EXPECT_EQ(modelAt(1)->message()->firstBody()->thumbnailState, sdk::AttachmentState::Failed);
-  EXPECT_FALSE(modelAt(1)->thumbnailImage());
+  EXPECT_EQ(modelAt(1)->thumbnailImagePath(), "");
 
   auto bubble = std::dynamic_pointer_cast<VXChatViewCell>(cellAt(1))->bubbleView();
   ASSERT_TRUE(ui().tap(bubble));
   env_.runUntilIdle();
   EXPECT_EQ(modelAt(1)->message()->firstBody()->thumbnailState, sdk::AttachmentState::Done);
-  EXPECT_TRUE(modelAt(1)->thumbnailImage());
+  EXPECT_NE(modelAt(1)->thumbnailImagePath(), "");
 
   peerSends(ChatBody::imageBody(photo, "image.jpg", 0.6));
   ASSERT_EQ(shape(), "tmm");
   EXPECT_EQ(modelAt(2)->message()->firstBody()->thumbnailState, sdk::AttachmentState::Done) << "fetched on arrival";
-  EXPECT_TRUE(modelAt(2)->thumbnailImage());
+  EXPECT_NE(modelAt(2)->thumbnailImagePath(), "");
   EXPECT_TRUE(peerEar_->readAcks.empty()) << "shown is not opened";
+}
+
+// A chat of many pictures holds the pixels of what it shows, not of every picture it has:
+// scrolled through from end to end, the decoded pixels are those of its bubbles and what
+// the image loader keeps within its budget (each of these rows used to keep its whole
+// 1280 × 960 photo, 4.9 MB), and once the chat is left only the loader's memory keeps any.
+TEST_F(ChatViewControllerTest, PicturesScrolledThroughHoldOnlyWhatTheScreenShows) {
+  ASSERT_FALSE(ui::ImagePicker::libraryPhotos().empty());
+  const std::string photo = ui::ImagePicker::libraryPhotos().front().string();
+  open();
+  // The first row also brings the icons every row draws, which stay decoded for good.
+  peerSends(ChatBody::imageBody(photo, "image.jpg", 0.6));
+  const std::size_t before = ui::Image::decodedBytesHeld();
+  constexpr int kPictures = 50;  // more than the loader keeps
+  for (int i = 1; i < kPictures; ++i) { peerSends(ChatBody::imageBody(photo, "image.jpg", 0.6)); }
+  const std::string rows = shape();
+  ASSERT_EQ(std::count(rows.begin(), rows.end(), 'm'), kPictures);
+  auto heldSinceOpened = [before] {
+    const std::size_t held = ui::Image::decodedBytesHeld();
+    return held > before ? held - before : 0;
+  };
+
+  auto table = screen_->tableView();
+  constexpr std::size_t kBubblePixels = 240 * 240 * 4;
+  std::size_t mostBeyondBubbles = 0;
+  size_t shown = 0;
+  for (double y = 0;; y += table->bounds().height() / 2) {
+    table->setContentOffset(ui::Point(0, std::min(y, table->contentSize().height - table->bounds().height())));
+    table->layoutIfNeeded();
+    env_.runUntilIdle();
+    size_t bubbles = table->reusableCellCount("MessageCellReceiverImage");
+    for (const auto& cell : table->visibleCells()) {
+      auto row = std::dynamic_pointer_cast<VXChatViewCell>(cell);
+      auto bubble = row ? std::dynamic_pointer_cast<VXChatImageBubbleView>(row->bubbleView()) : nullptr;
+      if (!bubble) { continue; }
+      // Each at the size it shows at (no size sent: 120 × 120 points), at the screen's scale.
+      const auto& image = bubble->imageView()->image();
+      ASSERT_TRUE(image);
+      EXPECT_EQ(image->size(), bubble->imageView()->frame().size);
+      EXPECT_EQ(image->pixelWidth(), 240);
+      ++shown;
+      ++bubbles;
+    }
+    const std::size_t held = heldSinceOpened();
+    mostBeyondBubbles = std::max(mostBeyondBubbles, held - std::min(held, bubbles * kBubblePixels));
+    if (y >= table->contentSize().height - table->bounds().height()) { break; }
+  }
+  EXPECT_GE(shown, static_cast<size_t>(kPictures));
+  EXPECT_LE(mostBeyondBubbles, ui::ImageLoader::kDefaultMemoryLimitBytes);
+
+  std::weak_ptr<ChatViewController> gone = screen_;
+  std::weak_ptr<ui::TableView> goneTable = table;
+  table.reset();
+  nav_->popViewControllerAnimated(false);
+  screen_.reset();
+  env_.runUntilIdle();
+  EXPECT_TRUE(gone.expired());
+  EXPECT_TRUE(goneTable.expired());
+  EXPECT_LE(heldSinceOpened(), ui::ImageLoader::shared()->memoryCost());
+  ui::ImageLoader::shared()->clearMemory();
+  EXPECT_EQ(heldSinceOpened(), 0u) << "the pictures went with the chat";
 }
 
 TEST_F(ChatViewControllerTest, ASecondTapStopsTheVoiceAndAnotherVoiceTakesOver) {

@@ -3,6 +3,7 @@
 #include "Chat/MessageExt.hpp"
 #include "Platform/base/Files.hpp"
 #include "Platform/ui/Color.hpp"
+#include "Platform/ui/Image.hpp"
 #include "tests/Chat/ChatModelFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -117,24 +118,25 @@ TEST_F(MessageModelManagerTest, BodiesFillTheFieldsOfTheirKind) {
   image.remotePath = "http://127.0.0.1:5280/upload/full.jpg";
   image.size = {640, 480};
   image.thumbnailSize = {120, 90};
+  // Where the pictures are, never their pixels: the bubble decodes what it shows.
+  const auto decodesBefore = ui::Image::decodeCount();
   auto received = MessageModelManager::modelWithMessage(made(kPeer, ChatKind::Single, "", {image}));
   EXPECT_EQ(received->type(), ChatBodyKind::Image);
   EXPECT_EQ(received->size(), (ui::Size{640, 480}));
   EXPECT_EQ(received->thumbnailSize(), (ui::Size{120, 90}));
   EXPECT_EQ(received->localPath(), image.localPath);
-  ASSERT_TRUE(received->thumbnailImage());
-  EXPECT_EQ(received->thumbnailImage()->size(), (ui::Size{40, 30}));
+  EXPECT_EQ(received->thumbnailImagePath(), image.thumbnailPath);
   EXPECT_EQ(received->imageRemoteURL(), image.remotePath);
-  EXPECT_FALSE(received->image());
+  EXPECT_EQ(received->imagePath(), "");
   auto sent = MessageModelManager::modelWithMessage(made(kMe, ChatKind::Single, "", {image}));
-  EXPECT_TRUE(sent->image());
+  EXPECT_EQ(sent->imagePath(), image.thumbnailPath);
   EXPECT_EQ(sent->imageRemoteURL(), std::nullopt);
   EXPECT_EQ(sent->thumbnailRemoteURL(), std::nullopt);
-  // A missing thumbnail file leaves both images empty.
+  // A missing thumbnail file leaves both pictures empty.
   image.thumbnailPath = home_.dir() / "gone.png";
   auto missing = MessageModelManager::modelWithMessage(made(kMe, ChatKind::Single, "", {image}));
-  EXPECT_FALSE(missing->image());
-  EXPECT_FALSE(missing->thumbnailImage());
+  EXPECT_EQ(missing->imagePath(), "");
+  EXPECT_EQ(missing->thumbnailImagePath(), "");
 
   // Video: the picture stands for the movie.
   ChatBody video = ChatBody::videoBody(home_.dir() / "movie.mp4", "video.mp4", pictureFile("movie.png"), 12);
@@ -144,8 +146,9 @@ TEST_F(MessageModelManagerTest, BodiesFillTheFieldsOfTheirKind) {
   EXPECT_EQ(videoModel->size(), (ui::Size{320, 240}));
   EXPECT_EQ(videoModel->thumbnailSize(), videoModel->size());
   EXPECT_EQ(videoModel->localPath(), video.thumbnailPath);
-  EXPECT_TRUE(videoModel->thumbnailImage());
-  EXPECT_EQ(videoModel->image(), videoModel->thumbnailImage());
+  EXPECT_EQ(videoModel->thumbnailImagePath(), video.thumbnailPath);
+  EXPECT_EQ(videoModel->imagePath(), video.thumbnailPath);
+  EXPECT_EQ(ui::Image::decodeCount(), decodesBefore);
 
   auto place = MessageModelManager::modelWithMessage(
       made(kPeer, ChatKind::Single, "", {ChatBody::locationBody(31.2304, 121.4737, "上海市黄浦区人民广场")}));

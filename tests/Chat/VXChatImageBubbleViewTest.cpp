@@ -1,12 +1,20 @@
 #include "Chat/VXChatImageBubbleView.hpp"
 
 #include "Chat/VXChatVideoBubbleView.hpp"
+#include "Platform/base/Files.hpp"
 #include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/kit/ImageDiskCache.hpp"
+#include "Platform/kit/ImageLoader.hpp"
 #include "Platform/ui/Button.hpp"
 #include "Platform/ui/ImageView.hpp"
 #include "tests/Chat/ChatRowTestSupport.hpp"
+#include "tests/Platform/base/TempHome.hpp"
+#include "tests/support/ScriptedTransport.hpp"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -15,7 +23,30 @@ using chatrowtest::shownBubble;
 
 class VXChatImageBubbleViewTest : public testing::Test {
  protected:
+  VXChatImageBubbleViewTest() { ui::ImageLoader::setSharedForTesting(loader_); }
+  ~VXChatImageBubbleViewTest() override { ui::ImageLoader::setSharedForTesting(nullptr); }
+
+  // A picture file of one colour, `pixels` large.
+  std::string pictureFile(const std::string& name, ui::Color color, ui::Size pixels, bool jpeg = false) const {
+    const auto path = home_.dir() / name;
+    auto image = ui::Image::withColor(color, pixels);
+    if (jpeg) {
+      EXPECT_TRUE(base::Files::writeAtomically(path, image->jpegData(0.9)).ok());
+    } else {
+      EXPECT_TRUE(image->writePngFile(path));
+    }
+    return path.string();
+  }
+  // The colour in the middle of the picture the bubble shows.
+  static ui::Color shownColor(const VXChatImageBubbleView& bubble) {
+    const auto& image = bubble.imageView()->image();
+    return image ? image->pixelAt(image->pixelWidth() / 2, image->pixelHeight() / 2) : ui::Color::clear();
+  }
+
   base::test::TaskEnvironment env_;
+  base::test::TempHome home_;
+  std::shared_ptr<ui::ImageLoader> loader_ = ui::ImageLoader::create(
+      net::test::ScriptedTransport::create(), ui::ImageDiskCache::create(home_.dir() / "image-cache"));
 };
 
 TEST_F(VXChatImageBubbleViewTest, TheLongerSideOfThePictureIsOneHundredTwentyPoints) {
@@ -48,35 +79,87 @@ TEST_F(VXChatImageBubbleViewTest, TheLongerSideOfThePictureIsOneHundredTwentyPoi
 }
 
 TEST_F(VXChatImageBubbleViewTest, PictureChoiceBySideFallsBackToTheImageThenTheFailureArt) {
-  auto thumbnail = ui::Image::withColor(ui::Color::red(), {10, 10});
-  auto image = ui::Image::withColor(ui::Color::green(), {10, 10});
+  const std::string thumbnail = pictureFile("thumb.png", ui::Color::red(), {10, 10});
+  const std::string image = pictureFile("image.png", ui::Color::green(), {10, 10});
+  const std::string gone = (home_.dir() / "gone.png").string();
+  const std::string broken = (home_.dir() / "broken.png").string();
+  ASSERT_TRUE(base::Files::writeAtomically(broken, "not a picture").ok());
   struct Case {
     const char* name;
     bool sender;
-    ui::ImagePtr image;
-    ui::ImagePtr thumbnail;
-    ui::ImagePtr shown;  // null: the failure art
+    std::string image;
+    std::string thumbnail;
+    std::optional<ui::Color> shown;  // none: the failure art
   };
   const Case cases[] = {
-      {"sent shows its image", true, image, thumbnail, image},
-      {"received shows its thumbnail", false, image, thumbnail, thumbnail},
-      {"received without thumbnail shows the image", false, image, nullptr, image},
-      {"sent without image never shows the thumbnail", true, nullptr, thumbnail, nullptr},
-      {"nothing shows the failure art", false, nullptr, nullptr, nullptr},
+      {"sent shows its image", true, image, thumbnail, ui::Color::green()},
+      {"received shows its thumbnail", false, image, thumbnail, ui::Color::red()},
+      {"received without thumbnail shows the image", false, image, "", ui::Color::green()},
+      {"sent without image never shows the thumbnail", true, "", thumbnail, std::nullopt},
+      {"nothing shows the failure art", false, "", "", std::nullopt},
+      {"a file gone since shows the failure art", false, "", gone, std::nullopt},
+      {"a file that is no picture shows the failure art", true, broken, "", std::nullopt},
   };
+  const auto failure = ui::Image::named("imageDownloadFail.png")->pngData();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto model = imageModel({400, 300}, {c.sender});
-    model->setImage(c.image);
-    model->setThumbnailImage(c.thumbnail);
+    model->setImagePath(c.image);
+    model->setThumbnailImagePath(c.thumbnail);
     auto bubble = shownBubble<VXChatImageBubbleView>(model);
+    env_.runUntilIdle();
+    ASSERT_TRUE(bubble->imageView()->image());
     if (c.shown) {
-      EXPECT_EQ(bubble->imageView()->image(), c.shown);
+      EXPECT_EQ(shownColor(*bubble), *c.shown);
     } else {
-      ASSERT_TRUE(bubble->imageView()->image());
-      EXPECT_EQ(bubble->imageView()->image()->pngData(), ui::Image::named("imageDownloadFail.png")->pngData());
+      EXPECT_EQ(bubble->imageView()->image()->pngData(), failure);
     }
   }
+}
+
+// The bubble decodes its picture for the size it shows it at, whatever the file's size; a
+// bubble given another model before the first picture came shows only the second.
+TEST_F(VXChatImageBubbleViewTest, ThePictureIsDecodedAtTheBubblesSizeForTheModelShownLast) {
+  const std::string blue = pictureFile("blue.jpg", ui::Color::blue(), {800, 600}, /*jpeg=*/true);
+  const std::string red = pictureFile("red.png", ui::Color::red(), {1600, 1200});
+  auto first = imageModel({800, 600}, {true});
+  first->setImagePath(blue);
+  auto second = imageModel({1600, 1200}, {true});
+  second->setImagePath(red);
+  auto bubble = shownBubble<VXChatImageBubbleView>(first);
+  bubble->setModel(second);  // reused before the first picture came
+  env_.runUntilIdle();
+  const auto& shown = bubble->imageView()->image();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shownColor(*bubble), ui::Color::red());
+  // 120 × 90 points at the screen's scale, not the file's 1600 × 1200 pixels.
+  EXPECT_EQ(shown->pixelWidth(), 240);
+  EXPECT_EQ(shown->pixelHeight(), 180);
+  EXPECT_EQ(shown->size(), (ui::Size{120, 90}));
+  EXPECT_EQ(bubble->imageView()->frame().size, shown->size());
+
+  // A JPEG is decoded small too; the loader keeps it for the next bubble of the same file.
+  bubble->setModel(first);
+  env_.runUntilIdle();
+  ASSERT_TRUE(bubble->imageView()->image());
+  EXPECT_EQ(bubble->imageView()->image()->pixelWidth(), 240);
+  EXPECT_EQ(bubble->imageView()->image()->pixelHeight(), 180);
+  const auto decodes = ui::Image::decodeCount();
+  auto again = shownBubble<VXChatImageBubbleView>(first);
+  EXPECT_EQ(again->imageView()->image(), bubble->imageView()->image()) << "at once, from the loader's memory";
+  EXPECT_EQ(ui::Image::decodeCount(), decodes);
+
+  // The row made anew (its message's state changed) keeps its picture even once the loader
+  // has let it go: it neither blinks nor is decoded again.
+  loader_->clearMemory();
+  auto rebuilt = imageModel({800, 600}, {true});
+  rebuilt->setImagePath(blue);
+  const ui::ImagePtr before = bubble->imageView()->image();
+  bubble->setModel(rebuilt);
+  EXPECT_EQ(bubble->imageView()->image(), before);
+  env_.runUntilIdle();
+  EXPECT_EQ(bubble->imageView()->image(), before);
+  EXPECT_EQ(ui::Image::decodeCount(), decodes);
 }
 
 TEST_F(VXChatImageBubbleViewTest, TheVideoPlayButtonIsFiftyPointsInTheMiddle) {

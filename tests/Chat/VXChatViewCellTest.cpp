@@ -348,16 +348,21 @@ TEST_F(VXChatViewCellTest, RowsOfMessagesAsTheModelFactoryMakesThem) {
 }
 
 TEST_F(VXChatViewCellTest, PictureOfEveryKindSentAndReceived) {
-  auto photo = ui::Image::withColor(ui::Color::fromRGB(90, 140, 200), {40, 30});
+  // Pictures of one colour, as the files the models point at.
+  auto pictureFile = [&](const char* name, ui::Color color, ui::Size size) {
+    const auto path = home_.dir() / name;
+    EXPECT_TRUE(ui::Image::withColor(color, size)->writePngFile(path));
+    return path.string();
+  };
   auto sentImage = imageModel({400, 300}, kSentSingle);
-  sentImage->setImage(photo);
+  sentImage->setImagePath(pictureFile("photo.png", ui::Color::fromRGB(90, 140, 200), {40, 30}));
   auto video = imageModel({300, 400}, kReceivedGroup);
   video->setType(ChatBodyKind::Video);
-  video->setThumbnailImage(ui::Image::withColor(ui::Color::fromRGB(60, 60, 70), {30, 40}));
-  video->setImage(video->thumbnailImage());
+  video->setThumbnailImagePath(pictureFile("video.png", ui::Color::fromRGB(60, 60, 70), {30, 40}));
+  video->setImagePath(video->thumbnailImagePath());
   auto sentVideo = imageModel({640, 360}, kSentSingle);
   sentVideo->setType(ChatBodyKind::Video);
-  sentVideo->setImage(ui::Image::withColor(ui::Color::fromRGB(120, 90, 60), {64, 36}));
+  sentVideo->setImagePath(pictureFile("sent-video.png", ui::Color::fromRGB(120, 90, 60), {64, 36}));
   sentVideo->message()->deliveryState = ChatDeliveryState::Delivering;
   auto sentText = textModel("明天上午来店里保养，顺便看看 www.velotrix.cn 上的新车", kSentSingle);
   sentText->message()->isReadAcked = true;

@@ -251,6 +251,49 @@ TEST_F(ImageLoaderTest, ScrollingPastManyPicturesHoldsOnlyTheBudgetDecoded) {
   EXPECT_EQ(Image::decodedBytesHeld(), before);
 }
 
+// A picture of this device is decoded for the view's size, once for all the views that
+// ask for it at that size, off the main thread, and kept under the budget like a download.
+TEST_F(ImageLoaderTest, AFileIsDecodedOnceAtTheViewsSizeForEveryViewThatShowsIt) {
+  const auto file = home_.dir() / "photo.png";
+  ASSERT_TRUE(base::Files::writeAtomically(file, test::pngOf(kRed, 400, 300)).ok());
+  auto other = ImageView::create(Rect(0, 0, 40, 30));
+  const auto decodes = Image::decodeCount();
+  std::vector<base::Result<ImagePtr>> outcomes;
+  for (const auto& view : {view_, other}) {
+    loader_->setImageWithFile(view, file, {40, 30}, 2, placeholder_,
+                              [&](const auto& result) { outcomes.push_back(result); });
+    EXPECT_EQ(view->image(), placeholder_);
+  }
+  env_.runUntilIdle();
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(Image::decodeCount(), decodes + 1);
+  ASSERT_TRUE(view_->image());
+  EXPECT_EQ(view_->image(), other->image());
+  EXPECT_EQ(view_->image()->pixelWidth(), 80);
+  EXPECT_EQ(view_->image()->pixelHeight(), 60);
+  EXPECT_TRUE(test::sameColor(centreOf(view_->image()), kRed));
+  EXPECT_EQ(loader_->memoryCost(), 80u * 60 * 4);
+  EXPECT_EQ(server_.requestCount(), 0u);
+
+  // Shown again: at once from memory. At another size: decoded for that one.
+  loader_->setImageWithFile(view_, file, {40, 30}, 2, placeholder_);
+  EXPECT_EQ(view_->image(), other->image());
+  loader_->setImageWithFile(view_, file, {100, 75}, 2, placeholder_);
+  env_.runUntilIdle();
+  EXPECT_EQ(view_->image()->pixelWidth(), 200);
+  EXPECT_EQ(loader_->memoryCount(), 2u);
+
+  // A file that is not there leaves the placeholder and caches nothing.
+  std::optional<base::Result<ImagePtr>> missing;
+  loader_->setImageWithFile(view_, home_.dir() / "gone.png", {40, 30}, 2, placeholder_,
+                            [&](const auto& result) { missing = result; });
+  env_.runUntilIdle();
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_FALSE(missing->ok());
+  EXPECT_EQ(view_->image(), placeholder_);
+  EXPECT_EQ(loader_->memoryCount(), 2u);
+}
+
 TEST_F(ImageLoaderTest, ALoaderDestroyedMidFetchFailsItsWaitersOnce) {
   server_.setReply("/img/slow.png", ScriptedReply::held(ScriptedReply::text(200, "image/png", test::pngOf(kRed))));
   int calls = 0;

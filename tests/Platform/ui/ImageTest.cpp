@@ -270,6 +270,61 @@ TEST(ImageTest, FileNamesGiveTheScaleAndTheBundleFindsTwoX) {
   base::Bundle::setResourceRoot({});
 }
 
+// A picture shown small is decoded small: each side larger than the view's pixels becomes
+// the view's, the whole picture kept (a view stretches it over itself), and a file no larger
+// than the view decodes as it is.
+TEST(ImageTest, AFileDecodedForAViewCostsTheViewsPixels) {
+  base::test::TempHome home;
+  // A 3 × 3 grid stretched to the size, as a JPEG (q 0.95) or a PNG.
+  auto file = [&](const std::string& name, int width, int height) {
+    ImagePtr grid = gridImage(60, 1)->resizedToPixels(width, height);
+    const bool jpeg = name.ends_with(".jpg");
+    EXPECT_TRUE(base::Files::writeAtomically(home.dir() / name, jpeg ? grid->jpegData(0.95) : grid->pngData()).ok());
+    return home.dir() / name;
+  };
+  struct Case {
+    const char* name;
+    std::filesystem::path path;
+    Size view;
+    double scale;
+    int width, height;  // pixels decoded
+    double imageScale;
+  };
+  const Case cases[] = {
+      {"a photo in a chat bubble", file("photo.jpg", 800, 600), {120, 90}, 2, 240, 180, 2},
+      {"a large PNG", file("photo.png", 800, 600), {120, 90}, 2, 240, 180, 2},
+      {"a camera photo, reduced by the decoder first", file("camera.jpg", 3264, 2448), {120, 90}, 2, 240, 180, 2},
+      {"a view of another shape: stretched", file("wide.jpg", 800, 600), {120, 120}, 2, 240, 240, 2},
+      {"a side already small enough keeps its pixels", file("tall.jpg", 200, 600), {120, 90}, 2, 200, 180, 2},
+      {"no larger than the view: as it is", file("small.jpg", 100, 75), {120, 90}, 2, 100, 75, 1},
+      {"no size: as it is", file("whole.jpg", 800, 600), {0, 0}, 2, 800, 600, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto decodes = Image::decodeCount();
+    const auto held = Image::decodedBytesHeld();
+    auto decoded = Image::fromFile(c.path, c.view, c.scale);
+    ASSERT_TRUE(decoded.ok()) << decoded.error().text;
+    const ImagePtr& image = decoded.value();
+    EXPECT_EQ(image->pixelWidth(), c.width);
+    EXPECT_EQ(image->pixelHeight(), c.height);
+    EXPECT_EQ(image->scale(), c.imageScale);
+    // One decode, and only the pixels kept count as held.
+    EXPECT_EQ(Image::decodeCount(), decodes + 1);
+    EXPECT_EQ(Image::decodedBytesHeld(), held + image->byteCost());
+    // The whole picture: every cell of the grid in its place.
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        const Color shown = image->pixelAt(c.width * (2 * col + 1) / 6, c.height * (2 * row + 1) / 6);
+        EXPECT_TRUE(colorNear(shown, gridColor(col, row), 0.05)) << col << ", " << row;
+      }
+    }
+  }
+  EXPECT_FALSE(Image::fromFile(home.dir() / "missing.jpg", {120, 90}, 2).ok());
+  ASSERT_TRUE(base::Files::writeAtomically(home.dir() / "junk.jpg", "\xff\xd8\xff junk").ok());
+  EXPECT_FALSE(Image::fromFile(home.dir() / "junk.jpg", {120, 90}, 2).ok());
+}
+
 // Pins, icons and backgrounds ask for the same names again and again: one decode each.
 TEST(ImageTest, NamedImagesAreDecodedOnceAndShared) {
   base::test::TempHome home;
