@@ -353,9 +353,23 @@ class XmppBackend : public ChatBackend,
   bool waitForWork(int ms) {
     const auto phase = session_.phase();
     const int socket = phase == XmppSession::Phase::Idle ? -1 : xmppLoopSocket;
-    const bool backlog = socket >= 0 && (!out_.empty() || xmpp_conn_send_queue_len(conn_) > 0);
     const bool tcpConnecting = phase == XmppSession::Phase::Connecting && !reachedServer_;
+    const bool backlog = socket >= 0 && (!out_.empty() || xmpp_conn_send_queue_len(conn_) > 0 || libraryQueued());
     return loop_.wait(socket, static_cast<short>(POLLIN | (backlog || tcpConnecting ? POLLOUT : 0)), ms);
+  }
+  // Whether libstrophe may have queued bytes of its own since its last run wrote its queue:
+  // the stream's header and the sign-in's steps while connecting, its close. Its queue length
+  // counts only what was given to it, so this is told by the memory it took meanwhile (it
+  // queues nothing without). Online it queues nothing of its own.
+  bool libraryQueued() const {
+    return (session_.phase() == XmppSession::Phase::Connecting || closeDue_) && memory_->taken() != takenAtRun_;
+  }
+  // libstrophe's pass: it writes what it queued before, reads, connects, and fires its timers.
+  void runLibrary() {
+    // Looked at first: a connect that completes while the library runs is then seen by it.
+    noteServerReached();
+    takenAtRun_ = memory_->taken();
+    xmpp_run_once(ctx_, 0);
   }
   // How long the loop may sleep for libstrophe's sake: until its close deadline.
   int libraryWaitMs(Steady::time_point now) const {
@@ -408,6 +422,7 @@ class XmppBackend : public ChatBackend,
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     XmppMemory memory;  // outlives the context: given back after it
+    memory_ = &memory;
     openLibrary(memory);
     bool socketReady = false;
     while (!loop_.stopping()) {
@@ -423,8 +438,7 @@ class XmppBackend : public ChatBackend,
       const bool libraryDue = closeDue_ && Steady::now() >= *closeDue_;
       if (phase != XmppSession::Phase::Idle &&
           (socketReady || phase == XmppSession::Phase::Connecting || libraryDue)) {
-        xmpp_run_once(ctx_, 0);
-        noteServerReached();
+        runLibrary();
         if (libraryDue && closeDue_) { closeDue_ = Steady::now() + kLibraryCloseRetry; }  // not ended yet
       }
       keepTime(Steady::now());
@@ -807,6 +821,8 @@ class XmppBackend : public ChatBackend,
   XmppSession session_{*this, {config_.connectTimeout, config_.answerTimeout, config_.quietSpell}};
   bool reachedServer_ = false;  // the connection under way got through to the server
   std::optional<Steady::time_point> closeDue_;  // libstrophe's close deadline, while it closes
+  const XmppMemory* memory_ = nullptr;          // the context's, while the loop runs
+  std::uint64_t takenAtRun_ = 0;                // memory_->taken() as libstrophe last ran
   bool collectingOffline_ = false;
   std::vector<std::shared_ptr<ChatMessage>> offline_;
   XmppRequests requests_;

@@ -115,6 +115,7 @@ class ChildApp {
     std::string text = line + "\n";
     return in_ >= 0 && ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   }
+  pid_t pid() const { return pid_; }
   void kill() {
     if (pid_ <= 0) { return; }
     ::kill(pid_, SIGKILL);
@@ -270,11 +271,10 @@ inline std::unique_ptr<ChildApp> startChildApp(const std::string& test, const st
 // and then says TAG.
 class AskedApp {
  public:
-  AskedApp(const std::string& test, const std::filesystem::path& dir, const std::string& user, int port)
-      : dir_(dir),
-        child_(test,
-               std::map<std::string, std::string>{
-                   {"VRQ_KILL_DIR", dir.string()}, {"VRQ_KILL_USER", user}, {"VRQ_KILL_PORT", std::to_string(port)}}) {
+  // `more`: more of its environment.
+  AskedApp(const std::string& test, const std::filesystem::path& dir, const std::string& user, int port,
+           std::map<std::string, std::string> more = {})
+      : dir_(dir), child_(test, withAccount(std::move(more), dir, user, port)) {
     ready_ = child_.waitForLine("ready", 30);  // after gtest's own lines
   }
   bool ready() const { return ready_; }
@@ -292,8 +292,18 @@ class AskedApp {
   }
   int quit() { return child_.quit(); }
   void kill() { child_.kill(); }
+  pid_t pid() const { return child_.pid(); }
 
  private:
+  static std::map<std::string, std::string> withAccount(std::map<std::string, std::string> env,
+                                                        const std::filesystem::path& dir, const std::string& user,
+                                                        int port) {
+    env["VRQ_KILL_DIR"] = dir.string();
+    env["VRQ_KILL_USER"] = user;
+    env["VRQ_KILL_PORT"] = std::to_string(port);
+    return env;
+  }
+
   std::filesystem::path dir_;
   ChildApp child_;
   bool ready_ = false;
@@ -334,10 +344,16 @@ inline std::optional<AskedChild> askedChild() {
   _exit(0);
 }
 
-// The child's client: the chat server at VRQ_KILL_PORT, its account file under `dir`.
+// The child's client: the chat server at VRQ_KILL_PORT, its account file under `dir`, and
+// how long its connection waits on the server where VRQ_CHAT_CONNECT_MS, VRQ_CHAT_ANSWER_MS
+// or VRQ_CHAT_QUIET_MS say.
 inline std::shared_ptr<ChatClient> childClient(const std::filesystem::path& dir) {
   XmppServerConfig config;
   config.port = envNumber("VRQ_KILL_PORT", 0);
+  using Ms = std::chrono::milliseconds;
+  config.connectTimeout = Ms(envNumber("VRQ_CHAT_CONNECT_MS", static_cast<int>(config.connectTimeout.count())));
+  config.answerTimeout = Ms(envNumber("VRQ_CHAT_ANSWER_MS", static_cast<int>(config.answerTimeout.count())));
+  config.quietSpell = Ms(envNumber("VRQ_CHAT_QUIET_MS", static_cast<int>(config.quietSpell.count())));
   return ChatClient::create(createXmppBackend(config), dir / "account.json");
 }
 
