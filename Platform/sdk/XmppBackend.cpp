@@ -374,7 +374,8 @@ class XmppBackend : public ChatBackend,
   // How long the loop may sleep for libstrophe's sake: until its close deadline.
   int libraryWaitMs(Steady::time_point now) const {
     if (!closeDue_) { return -1; }
-    return static_cast<int>(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(*closeDue_ - now).count()));
+    return static_cast<int>(
+        std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(*closeDue_ - now).count()));
   }
   // From the loop thread, collected and handed over in one post after the pass has written
   // what it queued: a stanza (a receipt, a message) leaves before the main thread is woken,
@@ -436,8 +437,7 @@ class XmppBackend : public ChatBackend,
       // thread hears of it.
       const auto phase = session_.phase();
       const bool libraryDue = closeDue_ && Steady::now() >= *closeDue_;
-      if (phase != XmppSession::Phase::Idle &&
-          (socketReady || phase == XmppSession::Phase::Connecting || libraryDue)) {
+      if (phase != XmppSession::Phase::Idle && (socketReady || phase == XmppSession::Phase::Connecting || libraryDue)) {
         runLibrary();
         if (libraryDue && closeDue_) { closeDue_ = Steady::now() + kLibraryCloseRetry; }  // not ended yet
       }
@@ -446,8 +446,8 @@ class XmppBackend : public ChatBackend,
       loop_.flushToMain();
       const auto now = Steady::now();
       const int sessionMs = session_.waitMs(now), libraryMs = libraryWaitMs(now);
-      socketReady = waitForWork(sessionMs < 0 || libraryMs < 0 ? std::max(sessionMs, libraryMs)
-                                                               : std::min(sessionMs, libraryMs));
+      socketReady =
+          waitForWork(sessionMs < 0 || libraryMs < 0 ? std::max(sessionMs, libraryMs) : std::min(sessionMs, libraryMs));
     }
     // What the app said it kept before it closed counts: the server need not hand it out
     // again.
@@ -819,7 +819,7 @@ class XmppBackend : public ChatBackend,
   xmpp_ctx_t* ctx_ = nullptr;
   xmpp_conn_t* conn_ = nullptr;
   XmppSession session_{*this, {config_.connectTimeout, config_.answerTimeout, config_.quietSpell}};
-  bool reachedServer_ = false;  // the connection under way got through to the server
+  bool reachedServer_ = false;                  // the connection under way got through to the server
   std::optional<Steady::time_point> closeDue_;  // libstrophe's close deadline, while it closes
   const XmppMemory* memory_ = nullptr;          // the context's, while the loop runs
   std::uint64_t takenAtRun_ = 0;                // memory_->taken() as libstrophe last ran

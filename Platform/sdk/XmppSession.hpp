@@ -133,9 +133,9 @@ class XmppSession {
   bool waitForServer_ = false;  // the sign-in under way waits while the server is away
   TimePoint reconnectAt_;
   double backoff_ = 0.25;
-  std::uint64_t connections_ = 0;                             // connections made so far
-  TimePoint connectBy_;                                       // the connection under way is up by then
-  TimePoint heardAt_;                                         // the server's last word on this connection
+  std::uint64_t connections_ = 0;     // connections made so far
+  TimePoint connectBy_;               // the connection under way is up by then
+  TimePoint heardAt_;                 // the server's last word on this connection
   std::optional<TimePoint> askedAt_;  // the oldest question to the server still unanswered
   bool cutting_ = false;              // the session cut the connection; its end is still to come
   std::vector<std::function<void(bool online)>> whenOnline_;  // jobs waiting for the connection
