@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,6 +131,7 @@ class ScriptedServer {
     port_ = ok ? ntohs(addr.sin_port) : 0;
   }
   ~ScriptedServer() {
+    for (int fd : silent_) { close(fd); }
     if (fd_ >= 0) { close(fd_); }
     close(listener_);
   }
@@ -166,6 +168,7 @@ class ScriptedServer {
   bool signInAgain(double seconds) {
     pollfd p{listener_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(seconds * 1000)) != 1) { return false; }
+    silent_.push_back(std::exchange(fd_, -1));  // kept open: only the client may end it
     received.clear();
     return signIn();
   }
@@ -225,6 +228,7 @@ class ScriptedServer {
 
   int listener_ = -1;
   int fd_ = -1;
+  std::vector<int> silent_;  // connections left without a word
   int port_ = 0;
 };
 
