@@ -32,7 +32,7 @@ struct XmppServerConfig {
 /// acknowledgements; friend requests are presence subscriptions. The libstrophe loop runs
 /// on a thread of its own; every reply and event reaches the app on the main run loop.
 /// A lost connection is retried with back-off; messages posted meanwhile wait and go
-/// out on reconnect. The resume token is the account's password.
+/// out on reconnect. One that stops answering counts as lost. The resume token is the account's password.
 std::shared_ptr<ChatBackend> createXmppBackend(XmppServerConfig config);
 
 }  // namespace sdk
