@@ -165,8 +165,9 @@ TEST_F(ChatDeadPath, ATextSentIntoADeadPathReachesThePeerOnce) {
   // What goes again goes before anything sent later: once this is in, so is every copy.
   ASSERT_EQ(app->ask("text", peerName_ + " after"), "posted");
   EXPECT_TRUE(within(30, [&] { return (*heard_)["after"] > 0; }));
-  std::printf("into a dead path: reached the peer %s after %.2f s, %d times; connections %d before, %d after\n",
-              reached ? "" : "never", seconds, (*heard_)["dead1"], connectionsBefore, link_->connections());
+  std::printf("into a dead path: %s after %.2f s, heard %d times; connections %d before, %d after\n",
+              reached ? "reached the peer" : "never reached the peer", seconds, (*heard_)["dead1"], connectionsBefore,
+              link_->connections());
   std::fflush(stdout);
   EXPECT_EQ((*heard_)["dead1"], 1);
   EXPECT_GT(link_->connections(), connectionsBefore) << "no new connection";
@@ -185,7 +186,7 @@ TEST_F(ChatDeadPath, ATextThePeerWritesReachesTheAppWhileItSendsNothing) {
   peer_->send(fmt::format("<message to='{}@localhost' type='chat' id='peer1'><body>在吗</body></message>", person_));
   const bool kept = within(180, [&] { return sdk::test::storedFrom(store_, peerName_).first.contains("peer1"); });
   const double seconds = secondsSince(writtenAt);
-  std::printf("written to a dead path: kept by the app %s after %.2f s\n", kept ? "" : "never", seconds);
+  std::printf("written to a dead path: %s after %.2f s\n", kept ? "kept by the app" : "never kept", seconds);
   std::fflush(stdout);
   EXPECT_TRUE(kept);
   EXPECT_EQ(sdk::test::storedFrom(store_, peerName_).second, 1);
