@@ -80,6 +80,14 @@ bool xmppReachable(const std::string& host, int port) {
 // A request nobody answers ends as a failure after this long (on the app's clock).
 constexpr double kRequestTimeoutSeconds = 60;
 
+using Steady = std::chrono::steady_clock;
+
+// libstrophe ends a connection this long after xmpp_disconnect when the server has not
+// closed it (its one timer the loop relies on; it says of none when it is due). Looked at
+// again this often should it not have ended then.
+constexpr auto kLibraryCloseDeadline = std::chrono::milliseconds(2000);
+constexpr auto kLibraryCloseRetry = std::chrono::milliseconds(100);
+
 }  // namespace
 
 class XmppBackend : public ChatBackend,
@@ -343,14 +351,35 @@ class XmppBackend : public ChatBackend,
   void post(Task task) { loop_.post(std::move(task)); }
   void wake() { loop_.wake(); }
   // Sleeps until a task is posted, the server sends something, the socket can take what
-  // it did not take before (ours, or libstrophe's), or `ms` pass (-1: no limit). Whether
-  // the socket is ready.
+  // it did not take before (ours, or libstrophe's) or its connect ends, or `ms` pass (-1: no
+  // limit). Whether the socket is ready. A connected socket can always be written to: it is
+  // asked only with bytes to write, else the loop would never sleep.
   bool waitForWork(int ms) {
     const auto phase = session_.phase();
     const int socket = phase == XmppSession::Phase::Idle ? -1 : xmppLoopSocket;
-    const bool backlog = socket >= 0 && (!out_.empty() || xmpp_conn_send_queue_len(conn_) > 0);
-    const bool connecting = phase == XmppSession::Phase::Connecting;
-    return loop_.wait(socket, static_cast<short>(POLLIN | (backlog || connecting ? POLLOUT : 0)), ms);
+    const bool tcpConnecting = phase == XmppSession::Phase::Connecting && !reachedServer_;
+    const bool backlog = socket >= 0 && (!out_.empty() || xmpp_conn_send_queue_len(conn_) > 0 || libraryQueued());
+    return loop_.wait(socket, static_cast<short>(POLLIN | (backlog || tcpConnecting ? POLLOUT : 0)), ms);
+  }
+  // Whether libstrophe may have queued bytes of its own since its last run wrote its queue:
+  // the stream's header and the sign-in's steps while connecting, its close. Its queue length
+  // counts only what was given to it, so this is told by the memory it took meanwhile (it
+  // queues nothing without). Online it queues nothing of its own.
+  bool libraryQueued() const {
+    return (session_.phase() == XmppSession::Phase::Connecting || closeDue_) && memory_->taken() != takenAtRun_;
+  }
+  // libstrophe's pass: it writes what it queued before, reads, connects, and fires its timers.
+  void runLibrary() {
+    // Looked at first: a connect that completes while the library runs is then seen by it.
+    noteServerReached();
+    takenAtRun_ = memory_->taken();
+    xmpp_run_once(ctx_, 0);
+  }
+  // How long the loop may sleep for libstrophe's sake: until its close deadline.
+  int libraryWaitMs(Steady::time_point now) const {
+    if (!closeDue_) { return -1; }
+    return static_cast<int>(
+        std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(*closeDue_ - now).count()));
   }
   // From the loop thread, collected and handed over in one post after the pass has written
   // what it queued: a stanza (a receipt, a message) leaves before the main thread is woken,
@@ -398,25 +427,31 @@ class XmppBackend : public ChatBackend,
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     XmppMemory memory;  // outlives the context: given back after it
+    memory_ = &memory;
     openLibrary(memory);
     bool socketReady = false;
     while (!loop_.stopping()) {
       loop_.runTasks();
       sm_.settle();
-      session_.connectIfDue(std::chrono::steady_clock::now());
+      session_.connectIfDue(Steady::now());
       // libstrophe reads (and connects, and writes what the socket did not take) only
       // inside xmpp_run_once, which polls the socket again: it runs when the wait said the
-      // socket is ready, so a pass that only sends costs no poll of its own. Then what the
-      // pass queued leaves in one write, before the main thread hears of it.
+      // socket is ready, or a timer of its own is due, so a pass that only sends costs no
+      // poll of its own. Then what the pass queued leaves in one write, before the main
+      // thread hears of it.
       const auto phase = session_.phase();
-      if (phase != XmppSession::Phase::Idle && (socketReady || phase == XmppSession::Phase::Connecting)) {
-        xmpp_run_once(ctx_, 0);
-        noteServerReached();
+      const bool libraryDue = closeDue_ && Steady::now() >= *closeDue_;
+      if (phase != XmppSession::Phase::Idle && (socketReady || phase == XmppSession::Phase::Connecting || libraryDue)) {
+        runLibrary();
+        if (libraryDue && closeDue_) { closeDue_ = Steady::now() + kLibraryCloseRetry; }  // not ended yet
       }
-      sm_.requestAck();
+      keepTime(Steady::now());
       flushOut();
       loop_.flushToMain();
-      socketReady = waitForWork(session_.waitMs(std::chrono::steady_clock::now()));
+      const auto now = Steady::now();
+      const int sessionMs = session_.waitMs(now), libraryMs = libraryWaitMs(now);
+      socketReady =
+          waitForWork(sessionMs < 0 || libraryMs < 0 ? std::max(sessionMs, libraryMs) : std::min(sessionMs, libraryMs));
     }
     // What the app said it kept before it closed counts: the server need not hand it out
     // again.
@@ -424,13 +459,32 @@ class XmppBackend : public ChatBackend,
     if (session_.phase() != XmppSession::Phase::Idle) {
       sm_.settle();
       if (session_.online()) { sm_.closingAnswer(); }
-      flushOut(/*closing=*/true);
-      xmpp_disconnect(conn_);
+      disconnect();
       for (int i = 0; i < 20 && session_.phase() != XmppSession::Phase::Idle; ++i) { xmpp_run_once(ctx_, 10); }
     }
     loop_.flushToMain();
     xmpp_conn_release(conn_);
     xmpp_ctx_free(ctx_);
+  }
+
+  // The session's clock on the connection: one overdue is cut, a quiet spell has the server
+  // asked (a ping, which every server answers), and an ack asked for starts the wait for its
+  // answer.
+  void keepTime(Steady::time_point now) {
+    if (session_.phase() == XmppSession::Phase::Idle) { closeDue_.reset(); }
+    session_.cutIfOverdue(now);
+    if (session_.quiet(now)) { askServer(); }
+    if (sm_.requestAck()) { session_.asked(now); }
+  }
+  // A question whose answer shows the path to the server works. Its answer is an answer
+  // whatever it says; none is one only when the connection ended first.
+  void askServer() {
+    session_.asked(Steady::now());
+    sendIq(config_.domain,
+           "<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
+           [this](xmpp_stanza_t* answer) {
+             if (answer && !xmppTimedOut(answer)) { session_.answered(Steady::now()); }
+           });
   }
 
   // The library's context and the one connection, each stanza routed to its reader.
@@ -450,6 +504,7 @@ class XmppBackend : public ChatBackend,
   bool serverReachable() override { return xmppReachable(config_.host, config_.port); }
   bool connect(const std::string& user, const std::string& password) override {
     reachedServer_ = false;
+    closeDue_.reset();
     xmppLoopSocket = -1;  // until libstrophe makes the new one
     std::string jid = userJid(user) + "/" + config_.resource;
     xmpp_conn_set_jid(conn_, jid.c_str());
@@ -459,7 +514,16 @@ class XmppBackend : public ChatBackend,
   }
   void disconnect() override {
     flushOut(/*closing=*/true);
+    if (closeDue_) { return; }  // closing already
     xmpp_disconnect(conn_);
+    closeDue_ = Steady::now() + kLibraryCloseDeadline;
+  }
+  void cut() override {
+    // Nothing more is written to a server that does not answer: libstrophe reads the end of
+    // the socket at once, or ends the connection at its close deadline (one still connecting).
+    out_.clear();
+    if (xmppLoopSocket >= 0) { shutdown(xmppLoopSocket, SHUT_RDWR); }
+    disconnect();
   }
   bool reachedServer() const override { return reachedServer_; }
   void sessionBegins(const std::string& user) override {
@@ -482,6 +546,7 @@ class XmppBackend : public ChatBackend,
   }
   void connectionDown(bool resend) override {
     out_.clear();  // written for the connection that ended
+    closeDue_.reset();
     collectingOffline_ = false;
     sm_.stop();
     occupants_.clear();
@@ -536,10 +601,12 @@ class XmppBackend : public ChatBackend,
   // what a peer sends goes to offline storage, so the account is not reachable yet.
   void collectOffline() {
     collectingOffline_ = true;
+    session_.asked(Steady::now());
     sendIq(config_.domain,
            "<iq type='get' to='" + xmppEscape(config_.domain) + "' id='{id}'><ping xmlns='urn:xmpp:ping'/></iq>",
            [this](xmpp_stanza_t* answer) {
              collectingOffline_ = false;
+             if (answer && !xmppTimedOut(answer)) { session_.answered(Steady::now()); }
              if (answer) { session_.signInAnswered(); }
              if (!answer && offline_.empty()) { return; }
              toMain([batch = std::exchange(offline_, {})](XmppBackend& self) {
@@ -584,7 +651,14 @@ class XmppBackend : public ChatBackend,
 
   // ---- Stream management (XEP-0198): its elements go to sm_, which counts both ways.
   static int onSmElement(xmpp_conn_t*, xmpp_stanza_t* element, void* data) {
-    static_cast<XmppBackend*>(data)->sm_.element(element);
+    auto* self = static_cast<XmppBackend*>(data);
+    const char* name = xmpp_stanza_get_name(element);
+    if (name && std::string_view(name) == "a") {
+      self->session_.answered(Steady::now());
+    } else {
+      self->session_.heard(Steady::now());
+    }
+    self->sm_.element(element);
     return 1;
   }
 
@@ -647,6 +721,7 @@ class XmppBackend : public ChatBackend,
 
   static int onIqStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
     auto* self = static_cast<XmppBackend*>(data);
+    self->session_.heard(Steady::now());
     self->sm_.countIncoming();
     const char* id = xmpp_stanza_get_id(stanza);
     const char* type = xmpp_stanza_get_type(stanza);
@@ -677,6 +752,7 @@ class XmppBackend : public ChatBackend,
 
   static int onPresenceStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
     auto* self = static_cast<XmppBackend*>(data);
+    self->session_.heard(Steady::now());
     self->sm_.countIncoming();
     const char* from = xmpp_stanza_get_from(stanza);
     if (!from) { return 1; }
@@ -689,6 +765,7 @@ class XmppBackend : public ChatBackend,
   }
 
   static int onMessageStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* data) {
+    static_cast<XmppBackend*>(data)->session_.heard(Steady::now());
     static_cast<XmppBackend*>(data)->sm_.countIncoming();
     static_cast<XmppBackend*>(data)->message(stanza);
     return 1;
@@ -745,8 +822,11 @@ class XmppBackend : public ChatBackend,
   // Loop thread only.
   xmpp_ctx_t* ctx_ = nullptr;
   xmpp_conn_t* conn_ = nullptr;
-  XmppSession session_{*this};
-  bool reachedServer_ = false;  // the connection under way got through to the server
+  XmppSession session_{*this, {config_.connectTimeout, config_.answerTimeout, config_.quietSpell}};
+  bool reachedServer_ = false;                  // the connection under way got through to the server
+  std::optional<Steady::time_point> closeDue_;  // libstrophe's close deadline, while it closes
+  const XmppMemory* memory_ = nullptr;          // the context's, while the loop runs
+  std::uint64_t takenAtRun_ = 0;                // memory_->taken() as libstrophe last ran
   bool collectingOffline_ = false;
   std::vector<std::shared_ptr<ChatMessage>> offline_;
   XmppRequests requests_;

@@ -2,6 +2,7 @@
 
 #include "Platform/sdk/ChatBackend.hpp"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,12 @@ struct XmppServerConfig {
   std::string conference = "conference.localhost";
   std::string upload = "upload.localhost";
   std::string resource = "velotrix";  // one per account: a second sign-in replaces the first
+  // How long the connection waits on the server: to come up, for the answer to a question
+  // (an ack asked for, a ping), and with nothing heard before it asks one. One that waits
+  // longer is cut and made again: a path that died without a word is found this way.
+  std::chrono::milliseconds connectTimeout{15'000};
+  std::chrono::milliseconds answerTimeout{15'000};
+  std::chrono::milliseconds quietSpell{45'000};
 };
 
 /// The chat backend over XMPP (libstrophe): single chats are chat messages, groups
@@ -25,7 +32,7 @@ struct XmppServerConfig {
 /// acknowledgements; friend requests are presence subscriptions. The libstrophe loop runs
 /// on a thread of its own; every reply and event reaches the app on the main run loop.
 /// A lost connection is retried with back-off; messages posted meanwhile wait and go
-/// out on reconnect. The resume token is the account's password.
+/// out on reconnect. One that stops answering counts as lost. The resume token is the account's password.
 std::shared_ptr<ChatBackend> createXmppBackend(XmppServerConfig config);
 
 }  // namespace sdk

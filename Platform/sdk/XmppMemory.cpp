@@ -32,6 +32,7 @@ void* XmppMemory::allocate(std::size_t size, void* self) {
   auto* memory = static_cast<XmppMemory*>(self);
   memory->link(b);
   ++memory->blocks_;
+  ++memory->taken_;
   return b + 1;
 }
 
@@ -47,6 +48,7 @@ void* XmppMemory::resize(void* p, std::size_t size, void* self) {
   if (!p) { return allocate(size, self); }
   Block* b = static_cast<Block*>(p) - 1;
   unlink(b);
+  ++static_cast<XmppMemory*>(self)->taken_;
   auto* moved = static_cast<Block*>(std::realloc(b, sizeof(Block) + size));
   // A failed resize leaves the old block as it was: it stays listed.
   static_cast<XmppMemory*>(self)->link(moved ? moved : b);

@@ -3,6 +3,7 @@
 #include <strophe.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace sdk {
 
@@ -23,6 +24,9 @@ class XmppMemory {
   const xmpp_mem_t* table() const { return &table_; }
   /// Blocks taken and not yet given back.
   std::size_t blocks() const { return blocks_; }
+  /// Blocks taken or grown so far: libstrophe queues nothing, reads nothing and sets no
+  /// timer without taking one.
+  std::uint64_t taken() const { return taken_; }
 
  private:
   struct alignas(std::max_align_t) Block {
@@ -37,6 +41,7 @@ class XmppMemory {
 
   Block head_{&head_, &head_};
   std::size_t blocks_ = 0;
+  std::uint64_t taken_ = 0;
   xmpp_mem_t table_;
 };
 

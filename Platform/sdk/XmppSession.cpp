@@ -32,7 +32,7 @@ void XmppSession::signIn(const std::string& user, const std::string& password, S
   backoff_ = 0.25;
   reconnectAt_ = std::chrono::steady_clock::now();
   if (away) { return scheduleReconnect(reconnectAt_); }
-  if (phase_ == Phase::Idle) { connectNow(); }  // else after the old connection's end
+  if (phase_ == Phase::Idle) { connectNow(reconnectAt_); }  // else after the old connection's end
 }
 
 bool XmppSession::signOut() {
@@ -64,18 +64,53 @@ void XmppSession::whenOnline(std::function<void(bool online)> job) {
 }
 
 void XmppSession::connectIfDue(TimePoint now) {
-  if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(); }
+  if (wanted_ && phase_ == Phase::Idle && now >= reconnectAt_) { connectNow(now); }
+}
+
+void XmppSession::cutIfOverdue(TimePoint now) {
+  const auto at = overdueAt();
+  if (!at || now < *at) { return; }
+  cutting_ = true;
+  link_.cut();
+}
+
+std::optional<XmppSession::TimePoint> XmppSession::overdueAt() const {
+  if (cutting_) { return std::nullopt; }  // its end is on its way
+  if (phase_ == Phase::Connecting) { return connectBy_; }
+  if (phase_ == Phase::Online && askedAt_) { return *askedAt_ + timing_.answer; }
+  return std::nullopt;
+}
+
+void XmppSession::heard(TimePoint now) {
+  heardAt_ = now;
+}
+
+void XmppSession::asked(TimePoint now) {
+  if (phase_ == Phase::Online && !askedAt_) { askedAt_ = now; }
+}
+
+void XmppSession::answered(TimePoint now) {
+  askedAt_.reset();
+  heard(now);
+}
+
+bool XmppSession::quiet(TimePoint now) const {
+  return quietWatched() && now >= heardAt_ + timing_.quiet;
 }
 
 int XmppSession::waitMs(TimePoint now) const {
-  if (phase_ == Phase::Connecting) { return 1; }
-  if (!wanted_ || phase_ != Phase::Idle) { return -1; }
-  const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(reconnectAt_ - now).count();
-  return static_cast<int>(std::clamp<long long>(due, 0, 4000));
+  std::optional<TimePoint> due = overdueAt();
+  auto sooner = [&due](TimePoint at) { due = due ? std::min(*due, at) : at; };
+  if (wanted_ && phase_ == Phase::Idle) { sooner(reconnectAt_); }
+  if (quietWatched()) { sooner(heardAt_ + timing_.quiet); }
+  if (!due) { return -1; }
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
+  return static_cast<int>(std::clamp<long long>(ms, 0, 3'600'000));
 }
 
-void XmppSession::connectNow() {
+void XmppSession::connectNow(TimePoint now) {
   phase_ = Phase::Connecting;
+  connectBy_ = now + timing_.connect;
   if (!link_.connect(user_, password_)) {
     phase_ = Phase::Idle;
     scheduleReconnect(std::chrono::steady_clock::now());
@@ -91,6 +126,8 @@ void XmppSession::connected() {
   phase_ = Phase::Online;
   ++connections_;
   backoff_ = 0.25;
+  heardAt_ = std::chrono::steady_clock::now();
+  askedAt_.reset();
   if (!wanted_) {  // signed out while connecting
     link_.disconnect();
     return;
@@ -105,7 +142,9 @@ void XmppSession::connected() {
 
 void XmppSession::connectionEnded(bool elsewhere) {
   const bool wasOnline = phase_ == Phase::Online;
+  const bool silent = std::exchange(cutting_, false);
   phase_ = Phase::Idle;
+  askedAt_.reset();
   // What the server never acknowledged may not have reached it: sent again on the next
   // connection (a receiver keeps one copy per id), or failed when signed out.
   link_.connectionDown(wanted_ && !elsewhere);
@@ -121,7 +160,7 @@ void XmppSession::connectionEnded(bool elsewhere) {
     if (!wanted_) {  // signed out before the sign-in ended
       return link_.answer(reply, base::Error{kChatErrorNotLoggedIn, "signed out"});
     }
-    if (auto ends = wasOnline ? std::nullopt : signInEnds()) {
+    if (auto ends = wasOnline ? std::nullopt : signInEnds(silent)) {
       end();
       return link_.answer(reply, *ends);
     }
@@ -134,8 +173,8 @@ void XmppSession::connectionEnded(bool elsewhere) {
   scheduleReconnect(std::chrono::steady_clock::now());
 }
 
-std::optional<base::Error> XmppSession::signInEnds() {
-  if (link_.reachedServer() && link_.serverReachable()) {
+std::optional<base::Error> XmppSession::signInEnds(bool silent) {
+  if (!silent && link_.reachedServer() && link_.serverReachable()) {
     return base::Error{kChatErrorAuthentication, "wrong user name or password"};
   }
   if (!waitForServer_) { return serverAway(); }

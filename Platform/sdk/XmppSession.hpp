@@ -17,12 +17,22 @@ namespace sdk {
 /// (in, refused, or the server away), and the end by a sign-out or a sign-in elsewhere.
 /// Ending never waits on the server: the parts are told at once, and the connection's own
 /// end comes later. What the parts hold the backend keeps; the session says when each
-/// begins and ends. Loop thread only.
+/// begins and ends. It keeps the connection's deadlines: a connection not up in time, or one
+/// that leaves a question (an ack asked for, a ping) unanswered, is cut like any lost one;
+/// after a quiet spell it says the server should be asked. Loop thread only.
 class XmppSession {
  public:
   enum class Phase { Idle, Connecting, Online };
   using TimePoint = std::chrono::steady_clock::time_point;
+  using Duration = std::chrono::steady_clock::duration;
   using SignInReply = ChatBackend::Reply<ChatSession>;
+
+  /// How long the session waits on the server.
+  struct Timing {
+    Duration connect;  // from the connection's start until it is up
+    Duration answer;   // from a question until its answer
+    Duration quiet;    // with nothing from the server, before asking
+  };
 
   /// What the session uses of the connection and of the parts riding on it.
   class Link {
@@ -34,6 +44,9 @@ class XmppSession {
     virtual bool connect(const std::string& user, const std::string& password) = 0;
     // Ends the connection (its end comes to connectionEnded).
     virtual void disconnect() = 0;
+    // Ends the connection at once, asking nothing of a server that does not answer (its end
+    // comes to connectionEnded, as a lost connection's does).
+    virtual void cut() = 0;
     // Whether the connection under way got through to the server (its answer, a refusal,
     // then means the account's).
     virtual bool reachedServer() const = 0;
@@ -53,7 +66,7 @@ class XmppSession {
     virtual void tell(std::function<void(ChatBackendSink&)> event) = 0;
   };
 
-  explicit XmppSession(Link& link) : link_(link) {}
+  XmppSession(Link& link, Timing timing) : link_(link), timing_(timing) {}
 
   // Signs in as `user`, ending the session there was. `waitForServer`: a sign-in of its own
   // (the app's launch) keeps trying while the server cannot be reached, as a cut connection
@@ -70,9 +83,20 @@ class XmppSession {
 
   // Starts a connection when one is due at `now`.
   void connectIfDue(TimePoint now);
+  // Cuts the connection when it is overdue at `now`: not up in time, or a question to the
+  // server unanswered. The cut ends like a lost connection: reconnected on the back-off, and
+  // a sign-in under way hears that the server is away (one that waits for it goes on).
+  void cutIfOverdue(TimePoint now);
+  // The server's words on the connection that is up: something came (heard), a question
+  // went out whose answer shows the path works (asked), and its answer came (answered).
+  void heard(TimePoint now);
+  void asked(TimePoint now);
+  void answered(TimePoint now);
+  // Whether the server should be asked for an answer at `now`: online, nothing heard for the
+  // quiet spell and no question out.
+  bool quiet(TimePoint now) const;
   // How long the connection's loop may sleep at `now` before the session needs it: until the
-  // next connection is due, a millisecond while one is being made (libstrophe's own steps
-  // and timers drive it), no limit else (-1).
+  // next connection, deadline or quiet spell is due; no limit (-1) when none is.
   int waitMs(TimePoint now) const;
 
   // `job` runs once online (true; at once when online now), or with false when the session
@@ -88,14 +112,20 @@ class XmppSession {
 
  private:
   void end();
-  void connectNow();
+  void connectNow(TimePoint now);
   void scheduleReconnect(TimePoint now);
   // Why a sign-in ends whose connection ended before it was in: the server took the
-  // connection and refused the account, or it is away and the sign-in does not wait for it
-  // (none: it waits).
-  std::optional<base::Error> signInEnds();
+  // connection and refused the account, or it is away (`silent`: it took the connection and
+  // said nothing in time) and the sign-in does not wait for it (none: it waits).
+  std::optional<base::Error> signInEnds(bool silent);
+  // When the connection under way is overdue, if it can be.
+  std::optional<TimePoint> overdueAt() const;
+  // Whether a quiet spell would have the server asked: a session's connection, up, with no
+  // question out.
+  bool quietWatched() const { return wanted_ && phase_ == Phase::Online && !cutting_ && !askedAt_; }
 
   Link& link_;
+  const Timing timing_;
   Phase phase_ = Phase::Idle;
   bool wanted_ = false;
   std::string user_, password_;
@@ -103,7 +133,11 @@ class XmppSession {
   bool waitForServer_ = false;  // the sign-in under way waits while the server is away
   TimePoint reconnectAt_;
   double backoff_ = 0.25;
-  std::uint64_t connections_ = 0;                             // connections made so far
+  std::uint64_t connections_ = 0;     // connections made so far
+  TimePoint connectBy_;               // the connection under way is up by then
+  TimePoint heardAt_;                 // the server's last word on this connection
+  std::optional<TimePoint> askedAt_;  // the oldest question to the server still unanswered
+  bool cutting_ = false;              // the session cut the connection; its end is still to come
   std::vector<std::function<void(bool online)>> whenOnline_;  // jobs waiting for the connection
 };
 

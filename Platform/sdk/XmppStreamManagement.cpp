@@ -64,11 +64,12 @@ void XmppStreamManagement::sendKept(const std::string& xml) {
   if (waiting_.size() >= kKeptBacklog) { ackWanted_ = true; }
 }
 
-void XmppStreamManagement::requestAck() {
-  if (!ackWanted_ || requested_ || !link_.online()) { return; }
+bool XmppStreamManagement::requestAck() {
+  if (!ackWanted_ || requested_ || !link_.online()) { return false; }
   ackWanted_ = false;
   requested_ = true;
   link_.sendNonza(fmt::format("<r xmlns='{}'/>", kXmppSmNs));
+  return true;
 }
 
 bool XmppStreamManagement::refused(const std::string& id, const char* from) {

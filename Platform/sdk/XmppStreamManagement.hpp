@@ -86,8 +86,8 @@ class XmppStreamManagement {
   // cover it, or a backlog.
   void sendKept(const std::string& xml);
   // Once per pass, after the pass's messages: one request at a time, the answer covers
-  // everything sent before it.
-  void requestAck();
+  // everything sent before it. Whether a request went out now.
+  bool requestAck();
   // An error message with `id` from `from`: it ends the send of ours it names (the server
   // refused it, before its count would report it sent) only from where that message went:
   // the room's own address, or the peer's account (any of its resources). A member of the

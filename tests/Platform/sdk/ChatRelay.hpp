@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -160,8 +161,10 @@ class LinkTap {
 };
 
 // A relay on loopback between the app and the server: cut() ends every connection through
-// it and refuses new ones (the server stays up for the others) until restore(). With a tap,
-// what passes is shown to it a part at a time, and the app's side can be held back.
+// it and refuses new ones (the server stays up for the others) until restore(); silence()
+// has every connection through it go silent both ways with its sockets kept open (a path
+// that died without a word: a NAT that forgot it, a Wi-Fi left), while new ones pass. With
+// a tap, what passes is shown to it a part at a time, and the app's side can be held back.
 class CuttableLink {
  public:
   explicit CuttableLink(int target, LinkTap* tap = nullptr) : target_(target), tap_(tap) {
@@ -205,6 +208,16 @@ class CuttableLink {
     std::lock_guard lock(mutex_);
     open_ = true;
   }
+  // Returns once every connection through it is silent: nothing passes either way, nothing
+  // is closed.
+  void silence() {
+    std::unique_lock lock(mutex_);
+    const int asked = ++silencesAsked_;
+    wakeUp();
+    silenceDone_.wait(lock, [&] { return silencesDone_ >= asked; });
+  }
+  // How many connections it has taken so far.
+  int connections() const { return connections_.load(); }
 
  private:
   // One connection through the relay.
@@ -215,6 +228,7 @@ class CuttableLink {
     std::deque<StreamPart> waiting;  // the app's parts not passed on yet (tapped links)
     bool held = false;
     bool heldShown = false;  // the front part of waiting has been shown to the tap
+    bool silent = false;     // neither side is read or written any more
   };
 
   static sockaddr_in loopback(int port) {
@@ -295,8 +309,9 @@ class CuttableLink {
     for (;;) {
       std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listen_, POLLIN, 0}};
       for (const auto& pair : pairs_) {
-        fds.push_back({pair.down, POLLIN, 0});
-        fds.push_back({pair.up, POLLIN, 0});
+        // A silent pair's sockets are not listened to: what comes stays in them.
+        fds.push_back({pair.silent ? -1 : pair.down, POLLIN, 0});
+        fds.push_back({pair.silent ? -1 : pair.up, POLLIN, 0});
       }
       if (poll(fds.data(), fds.size(), -1) < 0) {
         if (errno == EINTR) { continue; }
@@ -313,10 +328,17 @@ class CuttableLink {
           if (stop_) { return; }
           continue;
         }
+        if (silencesDone_ != silencesAsked_) {
+          for (auto& pair : pairs_) { pair.silent = true; }
+          silencesDone_ = silencesAsked_;
+          silenceDone_.notify_all();
+          continue;
+        }
       }
       const size_t known = pairs_.size();
       if (fds[1].revents & POLLIN) {
         int down = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (down >= 0) { ++connections_; }
         bool open = false;
         {
           std::lock_guard lock(mutex_);
@@ -339,6 +361,7 @@ class CuttableLink {
         if (alive[i] && fds[3 + 2 * i].revents != 0) { alive[i] = toApp(pairs_[i], letGo); }
       }
       for (size_t i = 0; letGo && i < pairs_.size(); ++i) {
+        if (pairs_[i].silent) { continue; }
         pairs_[i].held = false;
         if (alive[i]) { alive[i] = passOn(pairs_[i]); }
       }
@@ -364,6 +387,9 @@ class CuttableLink {
   bool open_ = true;
   bool stop_ = false;
   int cutsAsked_ = 0, cutsDone_ = 0;
+  std::condition_variable silenceDone_;
+  int silencesAsked_ = 0, silencesDone_ = 0;
+  std::atomic<int> connections_{0};
   std::vector<Pair> pairs_;  // relay thread only
   std::thread thread_;
 };

@@ -121,6 +121,7 @@ class ChildApp {
     std::string text = line + "\n";
     return in_ >= 0 && ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   }
+  pid_t pid() const { return pid_; }
   void kill() {
     if (pid_ <= 0) { return; }
     ::kill(pid_, SIGKILL);
@@ -297,6 +298,7 @@ class AskedApp {
   }
   int quit() { return child_.quit(); }
   void kill() { child_.kill(); }
+  pid_t pid() const { return child_.pid(); }
 
  private:
   static std::map<std::string, std::string> withKillEnv(std::map<std::string, std::string> env,
@@ -349,11 +351,17 @@ inline std::optional<AskedChild> askedChild() {
 }
 
 // The child's client: the chat server at VRQ_KILL_PORT, its account file under `dir`; its
-// files go to the upload service at VRQ_KILL_UPLOAD when set (a test's client playing one).
+// files go to the upload service at VRQ_KILL_UPLOAD when set (a test's client playing one),
+// and its connection waits on the server as long as VRQ_CHAT_CONNECT_MS, VRQ_CHAT_ANSWER_MS
+// or VRQ_CHAT_QUIET_MS say.
 inline std::shared_ptr<ChatClient> childClient(const std::filesystem::path& dir) {
   XmppServerConfig config;
   config.port = envNumber("VRQ_KILL_PORT", 0);
   if (const char* upload = std::getenv("VRQ_KILL_UPLOAD")) { config.upload = upload; }
+  using Ms = std::chrono::milliseconds;
+  config.connectTimeout = Ms(envNumber("VRQ_CHAT_CONNECT_MS", static_cast<int>(config.connectTimeout.count())));
+  config.answerTimeout = Ms(envNumber("VRQ_CHAT_ANSWER_MS", static_cast<int>(config.answerTimeout.count())));
+  config.quietSpell = Ms(envNumber("VRQ_CHAT_QUIET_MS", static_cast<int>(config.quietSpell.count())));
   return ChatClient::create(createXmppBackend(config), dir / "account.json");
 }
 

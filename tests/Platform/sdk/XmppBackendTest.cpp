@@ -19,17 +19,20 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <strophe.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,6 +131,7 @@ class ScriptedServer {
     port_ = ok ? ntohs(addr.sin_port) : 0;
   }
   ~ScriptedServer() {
+    for (int fd : silent_) { close(fd); }
     if (fd_ >= 0) { close(fd_); }
     close(listener_);
   }
@@ -159,6 +163,17 @@ class ScriptedServer {
           "'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>bob@localhost/velotrix</jid></bind></iq>");
     return readUntil("urn:xmpp:ping");
   }
+  // The client connects again (within `seconds`) while its connection here is kept open
+  // without a word, as a path that died would keep it; the new one is signed in.
+  bool signInAgain(double seconds) {
+    pollfd p{listener_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(seconds * 1000)) != 1) { return false; }
+    silent_.push_back(std::exchange(fd_, -1));  // kept open: only the client may end it
+    received.clear();
+    return signIn();
+  }
+  // The answer to the last ping the client sent.
+  std::string pong() const { return "<iq type='result' from='localhost' id='" + idOf("<iq", "<ping") + "'/>"; }
   void write(const std::string& xml) {
     ASSERT_EQ(::write(fd_, xml.data(), xml.size()), static_cast<ssize_t>(xml.size()));
   }
@@ -213,6 +228,7 @@ class ScriptedServer {
 
   int listener_ = -1;
   int fd_ = -1;
+  std::vector<int> silent_;  // connections left without a word
   int port_ = 0;
 };
 
@@ -234,13 +250,13 @@ class XmppScriptedTest : public ::testing::Test {
   void begin(bool fetchContacts = false) {
     end();
     server_ = std::make_unique<ScriptedServer>();
-    sdk::XmppServerConfig config;
+    sdk::XmppServerConfig config = config_;
     config.port = server_->port();
     client_ = sdk::ChatClient::create(sdk::createXmppBackend(config), dir_ / "account.json");
     client_->enableContactAutoFetch(fetchContacts);
     client_->signIn("bob", "pw", [this](const auto& r) { signedIn_ = r.ok(); });
     ASSERT_TRUE(server_->signIn());
-    pong_ = "<iq type='result' from='localhost' id='" + server_->idOf("<iq", "<ping") + "'/>";
+    pong_ = server_->pong();
   }
   void end() {
     client_.reset();
@@ -278,6 +294,7 @@ class XmppScriptedTest : public ::testing::Test {
 
   base::test::TaskEnvironment env_;
   std::filesystem::path dir_;
+  sdk::XmppServerConfig config_;  // what begin() makes the app with, but for the port
   std::unique_ptr<ScriptedServer> server_;
   std::shared_ptr<sdk::ChatClient> client_;
   bool signedIn_ = false;
@@ -449,6 +466,52 @@ TEST(XmppBackendTest, ASignInCutShortLeavesNothingBehind) {
   EXPECT_EQ(authsSeen, 1);
   backend.reset();
   env.runUntilIdle();
+}
+
+// A server that takes the connection and says nothing: the app's own sign-in costs no CPU
+// while it waits (a connected socket is always writable, and asked whether it is the loop
+// never sleeps), gives the connection up at its deadline and makes another on its back-off.
+TEST(XmppBackendTest, ConnectingToAServerThatSaysNothingCostsNothingAndIsTriedAgain) {
+  base::test::TaskEnvironment env;
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), len), 0);
+  ASSERT_EQ(listen(listener, 16), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  sdk::XmppServerConfig config;
+  config.port = ntohs(addr.sin_port);
+  config.connectTimeout = std::chrono::seconds(1);
+  auto cpuSeconds = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
+  const double cpuFrom = cpuSeconds();
+  const auto from = std::chrono::steady_clock::now();
+  auto backend = sdk::createXmppBackend(config);
+  bool answered = false;
+  backend->resume("bob", "pw", [&](const base::Result<sdk::ChatSession>&) { answered = true; });
+  // Taken and never answered: the reachability probe's, then one per try.
+  std::vector<int> taken;
+  for (auto until = from + std::chrono::seconds(60); taken.size() < 4 && std::chrono::steady_clock::now() < until;) {
+    pollfd p{listener, POLLIN, 0};
+    if (poll(&p, 1, 100) == 1) { taken.push_back(accept(listener, nullptr, nullptr)); }
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+  const double cpu = cpuSeconds() - cpuFrom;
+  std::printf("%zu connections taken in %.2f s, CPU %.3f s\n", taken.size(), wall, cpu);
+  EXPECT_GE(taken.size(), 4u) << "not tried again";
+  EXPECT_LT(cpu, wall / 5) << "a thread spins while the server says nothing";
+  EXPECT_FALSE(answered) << "the app's own sign-in waits for the server";
+  backend.reset();
+  env.runUntilIdle();
+  for (int fd : taken) { close(fd); }
+  close(listener);
 }
 
 // What the server pushes at sign-in from offline storage is held until it is all there;
@@ -716,6 +779,76 @@ TEST_F(XmppScriptedTest, AConnectionResetWhileTheAppWritesOnlyEndsTheConnection)
     server_->write(enabled + pong_);
   }
   EXPECT_TRUE(server_->readUntil(origin));
+}
+
+// The server stops answering with the connection left open (a path that died without a
+// word): an ack asked for after a send, or a ping after a quiet spell, goes unanswered, and
+// the app cuts the connection and makes a new one, where the message the server never
+// counted goes again, once. A ping answered keeps the connection.
+TEST_F(XmppScriptedTest, AConnectionThatStopsAnsweringIsCutAndMadeAgain) {
+  const std::string enabled = "<enabled xmlns='urn:xmpp:sm:3'/>";
+  for (const bool afterSend : {false, true}) {  // the send last: it is sent again at each sign-in until counted
+    SCOPED_TRACE(afterSend ? "an ack asked for after a send" : "a ping after a quiet spell");
+    config_.answerTimeout = std::chrono::milliseconds(500);
+    config_.quietSpell = afterSend ? std::chrono::minutes(10) : std::chrono::milliseconds(300);
+    begin();
+    server_->received.clear();  // what comes from here on follows the sign-in's answer
+    server_->write(enabled + pong_);
+    ASSERT_TRUE(env_.runUntil([&] { return signedIn_; }, 10));
+    std::string origin;
+    if (afterSend) {
+      auto sent = client_->postMessage(
+          sdk::ChatMessage::create("alice", sdk::ChatKind::Single, {sdk::ChatBody::textBody("无声")}));
+      env_.runUntilIdle();  // it goes once the store's commit holds it
+      origin = "<origin-id xmlns='urn:xmpp:sid:0' id='" + sent->messageId + "'/>";
+      ASSERT_TRUE(server_->readUntil(origin));
+      ASSERT_TRUE(server_->readUntil("<r xmlns='urn:xmpp:sm:3'/>"));
+    } else {
+      ASSERT_TRUE(server_->readUntil("urn:xmpp:ping")) << "not asked after a quiet spell";
+      const std::string pong = server_->pong();
+      server_->received.clear();
+      server_->write(pong);
+      ASSERT_TRUE(server_->readUntil("urn:xmpp:ping")) << "not asked again after the next";
+    }
+    const auto silentFrom = std::chrono::steady_clock::now();
+    ASSERT_TRUE(server_->signInAgain(30)) << "the silent connection was never given up";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - silentFrom).count();
+    std::printf("%s: a new connection %.2f s after the question (answer time-out 0.5 s)\n",
+                afterSend ? "after a send" : "when quiet", seconds);
+    if (!afterSend) { continue; }
+    server_->write(enabled + server_->pong());
+    ASSERT_TRUE(server_->readUntil(origin)) << "what the server never counted did not go again";
+    ASSERT_TRUE(server_->readUntil("<r xmlns='urn:xmpp:sm:3'/>"));
+    server_->readNow();
+    EXPECT_EQ(server_->received.find(origin), server_->received.rfind(origin)) << "sent again more than once";
+  }
+}
+
+// The connection dies without a word, then the person signs in again: after logging off,
+// or straight away (as a password change does). The old connection's close is not answered;
+// the app ends it at libstrophe's close deadline all the same, and the new sign-in completes.
+TEST_F(XmppScriptedTest, SigningInAgainAfterTheConnectionDiedSilentlyCompletes) {
+  for (const bool logOffFirst : {true, false}) {
+    SCOPED_TRACE(logOffFirst ? "logged off first" : "signed in straight away");
+    begin();
+    server_->write(pong_);
+    ASSERT_TRUE(env_.runUntil([&] { return signedIn_; }, 10));
+    if (logOffFirst) {
+      bool loggedOff = false;
+      client_->logOff(/*unbindDeviceToken=*/false, [&](const auto&) { loggedOff = true; });
+      ASSERT_TRUE(env_.runUntil([&] { return loggedOff; }, 10));
+    }
+    signedIn_ = false;
+    const auto asked = std::chrono::steady_clock::now();
+    client_->signIn("bob", "pw", [this](const auto& r) { signedIn_ = r.ok(); });
+    env_.runUntilIdle();
+    ASSERT_TRUE(server_->signInAgain(30)) << "the new sign-in never connected";
+    server_->write(server_->pong());
+    ASSERT_TRUE(env_.runUntil([&] { return signedIn_; }, 10));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    std::printf("%s: signed in again %.2f s after asking\n", logOffFirst ? "after a log-off" : "straight", seconds);
+    EXPECT_LT(seconds, 10);
+  }
 }
 
 // Every message the app sends carries its id as an origin id too, for receivers that drop

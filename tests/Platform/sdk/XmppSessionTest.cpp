@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -25,12 +26,16 @@ using Clock = std::chrono::steady_clock;
 /// in order.
 class XmppSessionTest : public ::testing::Test, protected sdk::XmppSession::Link {
  protected:
+  static constexpr sdk::XmppSession::Timing kTiming{std::chrono::seconds(15), std::chrono::seconds(15),
+                                                    std::chrono::seconds(45)};
+
   bool serverReachable() override { return reachable_; }
   bool connect(const std::string& user, const std::string&) override {
     did_.push_back("connect " + user);
     return true;
   }
   void disconnect() override { did_.push_back("disconnect"); }
+  void cut() override { did_.push_back("cut"); }
   bool reachedServer() const override { return reached_; }
   void sessionBegins(const std::string& user) override { did_.push_back("begins " + user); }
   void connectionUp() override { did_.push_back("up"); }
@@ -68,7 +73,7 @@ class XmppSessionTest : public ::testing::Test, protected sdk::XmppSession::Link
     session_.whenOnline([this, name](bool online) { did_.push_back(name + (online ? " online" : " ended")); });
   }
 
-  sdk::XmppSession session_{*this};
+  sdk::XmppSession session_{*this, kTiming};
   bool reachable_ = true, reached_ = true;
   Strings did_, answered_;
 };
@@ -162,7 +167,7 @@ TEST_F(XmppSessionTest, ACutReconnectsWithBackOff) {
     EXPECT_TRUE(did_.empty());
     session_.connectIfDue(after + std::chrono::milliseconds(ms));
     EXPECT_EQ(did_, Strings{"connect bob"});
-    EXPECT_EQ(session_.waitMs(after), 1) << "a connection under way";
+    EXPECT_EQ(session_.waitMs(after + std::chrono::milliseconds(ms)), 15000) << "until the connection is due up";
     before = Clock::now();
     session_.connectionEnded(/*elsewhere=*/false);
     after = Clock::now();
@@ -175,6 +180,83 @@ TEST_F(XmppSessionTest, ACutReconnectsWithBackOff) {
   did_.clear();
   session_.connectIfDue(Clock::now() + std::chrono::milliseconds(250));
   EXPECT_EQ(did_, Strings{"connect bob"}) << "the shortest back-off again";
+}
+
+// A connection the server took and says nothing on is cut once it is overdue, never twice
+// and never with a wait of 0 after (the loop would spin until its end came). The cut is no
+// refusal: a sign-in the person asked for hears that the server is away, the app's own
+// goes on trying on the back-off.
+TEST_F(XmppSessionTest, AConnectionNotUpInTimeIsCutAndMadeAgain) {
+  for (const bool waitForServer : {false, true}) {
+    SCOPED_TRACE(waitForServer ? "the app's sign-in" : "the person's sign-in");
+    did_.clear();
+    answered_.clear();
+    const auto before = Clock::now();
+    signIn(waitForServer);
+    const auto after = Clock::now();
+    EXPECT_GE(session_.waitMs(after), 14000);
+    EXPECT_LE(session_.waitMs(after), 15000) << "until the connection is due up";
+    session_.cutIfOverdue(before + std::chrono::milliseconds(14999));
+    EXPECT_EQ(did_.back(), "connect bob") << "not overdue yet";
+    session_.cutIfOverdue(after + std::chrono::seconds(15));
+    EXPECT_EQ(did_.back(), "cut");
+    session_.cutIfOverdue(after + std::chrono::seconds(16));
+    EXPECT_EQ(std::count(did_.begin(), did_.end(), "cut"), 1) << "cut once";
+    EXPECT_EQ(session_.waitMs(after + std::chrono::seconds(16)), -1) << "the cut's end is the socket's";
+    session_.connectionEnded(/*elsewhere=*/false);  // reached, then ended: but by the cut, no refusal
+    if (waitForServer) {
+      EXPECT_TRUE(answered_.empty()) << "still waits";
+      EXPECT_EQ(session_.waitMs(Clock::now() + std::chrono::seconds(1)), 0) << "tried again on the back-off";
+      session_.signOut();
+    } else {
+      EXPECT_EQ(answered_, Strings{fmt::format("failed {}", sdk::kChatErrorNetwork)});
+      EXPECT_FALSE(session_.wanted());
+    }
+  }
+}
+
+// Online, the session asks the server after a quiet spell, and a question left unanswered
+// (that one, or an ack asked for after a send) cuts the connection: what the server did
+// not count goes again on the next, made on the back-off. Anything heard, or an answer,
+// starts the quiet spell again.
+TEST_F(XmppSessionTest, AQuestionLeftUnansweredCutsTheConnection) {
+  using std::chrono::seconds;
+  signIn();
+  session_.connected();
+  session_.signInAnswered();
+  const auto t = Clock::now() + seconds(1);
+  session_.heard(t);
+  EXPECT_EQ(session_.waitMs(t), 45000) << "until the quiet spell is over";
+  EXPECT_FALSE(session_.quiet(t + seconds(44)));
+  session_.heard(t + seconds(30));
+  EXPECT_FALSE(session_.quiet(t + seconds(74))) << "heard since";
+  ASSERT_TRUE(session_.quiet(t + seconds(75)));
+  session_.asked(t + seconds(75));
+  EXPECT_FALSE(session_.quiet(t + seconds(80))) << "asked already";
+  EXPECT_EQ(session_.waitMs(t + seconds(80)), 10000) << "until the answer is overdue";
+  session_.answered(t + seconds(85));
+  session_.cutIfOverdue(t + seconds(100));
+  EXPECT_EQ(did_.back(), "up") << "answered in time";
+  EXPECT_EQ(session_.waitMs(t + seconds(85)), 45000);
+
+  session_.asked(t + seconds(90));  // an ack asked for after a send
+  session_.asked(t + seconds(95));  // the wait runs from the oldest question
+  session_.heard(t + seconds(100));
+  session_.cutIfOverdue(t + seconds(104));
+  EXPECT_EQ(did_.back(), "up") << "not overdue yet, whatever else came";
+  session_.cutIfOverdue(t + seconds(105));
+  EXPECT_EQ(did_.back(), "cut");
+  EXPECT_EQ(session_.waitMs(t + seconds(106)), -1) << "the cut's end is the socket's";
+  EXPECT_FALSE(session_.quiet(t + seconds(200)));
+  did_.clear();
+  session_.connectionEnded(/*elsewhere=*/false);
+  EXPECT_EQ(did_, (Strings{"down, sends again", "disconnected"}));
+  EXPECT_TRUE(session_.wanted());
+  session_.connectIfDue(Clock::now() + std::chrono::milliseconds(250));
+  EXPECT_EQ(did_.back(), "connect bob");
+  session_.connected();
+  session_.cutIfOverdue(Clock::now() + seconds(40));
+  EXPECT_EQ(did_.back(), "connected") << "the old question is gone with its connection";
 }
 
 // Signed in elsewhere: the session ends as a sign-out does, nothing is sent again, and the
