@@ -1,6 +1,7 @@
 // The stand-ins' screens: what shows where the payment app, the share sheet and a social
 // platform's authorisation would open, and how each choice is answered.
 #include "Platform/base/TaskEnvironment.hpp"
+#include "Platform/sdk/PaymentNotices.hpp"
 #include "Platform/sdk/PaymentService.hpp"
 #include "Platform/sdk/SharingService.hpp"
 #include "Platform/ui/ActionSheet.hpp"
@@ -132,14 +133,19 @@ TEST_F(StandInScreensTest, APaidNoticeIsSentAgainUntilTheMerchantTakesIt) {
   ASSERT_TRUE(env_.runUntil([&] { return !heard_.empty(); }, 10));
   EXPECT_EQ(heard_, (std::vector<std::string>{"paid 9000"}));
   EXPECT_EQ(merchant.requestCount(), 1u);
-  // The second send after 2 s, the third 4 s after that; then no more.
-  env_.fastForwardBy(1.9);
+  // The second send 2 s after the first answer, the third 4 s after the second; then no
+  // more. A wait starts at its answer, which comes on real time: the clock stays at each
+  // send until its answer is in (a step past the send would start the wait wherever the
+  // answer happened to land). Steps of powers of two add up to each moment exactly.
+  constexpr double kJustBefore = 0.125;
+  const double firstWait = sdk::PaymentNotices::kFirstRetrySeconds;
+  env_.fastForwardBy(firstWait - kJustBefore);
   EXPECT_EQ(merchant.requestCount(), 1u);
-  env_.fastForwardBy(0.2);
+  env_.fastForwardBy(kJustBefore);
   ASSERT_TRUE(env_.runUntil([&] { return merchant.requestCount() == 2 && !payment_->isNotifying(); }, 10));
-  env_.fastForwardBy(3.9);
+  env_.fastForwardBy(2 * firstWait - kJustBefore);
   EXPECT_EQ(merchant.requestCount(), 2u);
-  env_.fastForwardBy(0.2);
+  env_.fastForwardBy(kJustBefore);
   ASSERT_TRUE(env_.runUntil([&] { return merchant.requestCount() == 3 && !payment_->isNotifying(); }, 10));
   env_.fastForwardBy(3600);
   env_.runUntilIdle();
