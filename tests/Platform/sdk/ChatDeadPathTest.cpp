@@ -10,6 +10,7 @@
 #include "tests/Platform/sdk/ChatRelay.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/ChildApp.hpp"
+#include "tests/Platform/sdk/LoopbackListener.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 #include "tests/Platform/sdk/RoomClients.hpp"
 
@@ -225,26 +226,18 @@ INSTANTIATE_TEST_SUITE_P(, ChatDeadPathSignIn, testing::Bool(), [](const testing
 // no CPU while it waits, and gives the sign-in up at its connect deadline (4 s here; the app
 // ships 15 s) as a server that cannot be reached.
 TEST(ChatDeadPathSilentServer, ConnectingToIt) {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof addr;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), length), 0);
-  ASSERT_EQ(listen(listener, 16), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+  sdk::test::LoopbackListener listener;
+  ASSERT_NE(listener.port(), 0);
   const auto dir = sdk::test::freshFolder("chatsilentserver");
   ASSERT_FALSE(dir.empty());
   sdk::test::ChildApp app(kApp, {{"VRQ_KILL_DIR", dir.string()},
                                  {"VRQ_KILL_USER", "silent"},
-                                 {"VRQ_KILL_PORT", std::to_string(ntohs(addr.sin_port))},
+                                 {"VRQ_KILL_PORT", std::to_string(listener.port())},
                                  {"VRQ_CHAT_CONNECT_MS", "4000"}});
   // Taken and never answered: the reachability probe's, then the sign-in's.
   std::vector<int> taken;
   for (auto until = Steady::now() + std::chrono::seconds(30); taken.size() < 2 && Steady::now() < until;) {
-    pollfd p{listener, POLLIN, 0};
-    if (poll(&p, 1, 100) == 1) { taken.push_back(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)); }
+    if (int fd = listener.accept(0.1); fd >= 0) { taken.push_back(fd); }
   }
   ASSERT_EQ(taken.size(), 2u) << "the app never connected";
   const auto connectedAt = Steady::now();
@@ -264,7 +257,6 @@ TEST(ChatDeadPathSilentServer, ConnectingToIt) {
   EXPECT_LT(endedAfter, 15);
   EXPECT_EQ(app.quit(), 0);
   for (int fd : taken) { close(fd); }
-  close(listener);
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }

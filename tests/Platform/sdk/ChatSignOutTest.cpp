@@ -14,6 +14,7 @@
 #include "Platform/sdk/XmppBackend.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
 #include "tests/Platform/sdk/ChildApp.hpp"
+#include "tests/Platform/sdk/LoopbackListener.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 #include "tests/Platform/sdk/RoomClients.hpp"
 #include "tests/support/FakeProductServer.hpp"
@@ -116,21 +117,11 @@ TEST(ChatSignOutApp, DISABLED_Run) {
 class StalledHttp {
  public:
   StalledHttp() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof addr;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), length) != 0 || listen(fd_, 8) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
-      return;
-    }
-    url_ = fmt::format("http://127.0.0.1:{}/put", ntohs(addr.sin_port));
+    if (listener_.port() == 0) { return; }
+    url_ = fmt::format("http://127.0.0.1:{}/put", listener_.port());
     thread_ = std::thread([this] {
       while (!stop_) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 50) != 1) { continue; }
-        if (int taken = accept(fd_, nullptr, nullptr); taken >= 0) {
+        if (int taken = listener_.accept(0.05); taken >= 0) {
           taken_.push_back(taken);
           ++connections_;
         }
@@ -141,7 +132,6 @@ class StalledHttp {
     stop_ = true;
     if (thread_.joinable()) { thread_.join(); }
     for (int taken : taken_) { close(taken); }
-    close(fd_);
   }
   StalledHttp(const StalledHttp&) = delete;
   StalledHttp& operator=(const StalledHttp&) = delete;
@@ -149,7 +139,7 @@ class StalledHttp {
   int connections() const { return connections_; }
 
  private:
-  int fd_ = -1;
+  sdk::test::LoopbackListener listener_{8};
   std::string url_;
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};

@@ -9,6 +9,7 @@
 #include "Platform/sdk/ChatStore.hpp"
 #include "Platform/sdk/XmppWire.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
+#include "tests/Platform/sdk/LoopbackListener.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 #include "tests/support/FakeProductServer.hpp"
 
@@ -120,22 +121,12 @@ class XmppPeerTest : public ::testing::Test {
 /// and keeps what the client writes. Every read waits on the socket, for `seconds` at most.
 class ScriptedServer {
  public:
-  ScriptedServer() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bool ok = bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) == 0 && listen(listener_, 4) == 0 &&
-              getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
-    port_ = ok ? ntohs(addr.sin_port) : 0;
-  }
+  ScriptedServer() = default;
   ~ScriptedServer() {
     for (int fd : silent_) { close(fd); }
     if (fd_ >= 0) { close(fd_); }
-    close(listener_);
   }
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
 
   bool signIn() {
     const std::string header =
@@ -144,9 +135,7 @@ class ScriptedServer {
     // The probe connects and closes without a word: the sign-in is the connection that speaks.
     while (received.find("<stream:stream") == std::string::npos) {
       if (fd_ >= 0) { close(fd_); }
-      pollfd p{listener_, POLLIN, 0};
-      if (poll(&p, 1, 10000) != 1) { return false; }
-      fd_ = accept(listener_, nullptr, nullptr);
+      if ((fd_ = listener_.accept(10)) < 0) { return false; }
       received.clear();
       readUntil(">");
     }
@@ -166,7 +155,7 @@ class ScriptedServer {
   // The client connects again (within `seconds`) while its connection here is kept open
   // without a word, as a path that died would keep it; the new one is signed in.
   bool signInAgain(double seconds) {
-    pollfd p{listener_, POLLIN, 0};
+    pollfd p{listener_.fd(), POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(seconds * 1000)) != 1) { return false; }
     silent_.push_back(std::exchange(fd_, -1));  // kept open: only the client may end it
     received.clear();
@@ -226,10 +215,9 @@ class ScriptedServer {
     return true;
   }
 
-  int listener_ = -1;
+  sdk::test::LoopbackListener listener_{4};
   int fd_ = -1;
   std::vector<int> silent_;  // connections left without a word
-  int port_ = 0;
 };
 
 /// Bob's app on a store of its own, signing in to a scripted server (its ping not answered
@@ -414,21 +402,14 @@ TEST(XmppBackendTest, RequestsAreWorkInFlightUntilAnswered) {
 // (the sanitized run reports anything left).
 TEST(XmppBackendTest, ASignInCutShortLeavesNothingBehind) {
   base::test::TaskEnvironment env;
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), len), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  sdk::test::LoopbackListener listener(4);
+  ASSERT_NE(listener.port(), 0);
   std::atomic<int> authsSeen = 0;
   std::thread server([&] {
     // The reachability probe connects and closes; the sign-in's connection gets the
     // features. Both are served one after the other until a SCRAM start was seen.
     while (authsSeen == 0) {
-      int fd = accept(listener, nullptr, nullptr);
+      int fd = accept(listener.fd(), nullptr, nullptr);
       if (fd < 0) { return; }
       std::string in;
       bool greeted = false;
@@ -455,14 +436,13 @@ TEST(XmppBackendTest, ASignInCutShortLeavesNothingBehind) {
   });
 
   sdk::XmppServerConfig config;
-  config.port = ntohs(addr.sin_port);
+  config.port = listener.port();
   auto backend = sdk::createXmppBackend(config);
   std::optional<int> code;
   backend->signIn("cut", "pw", [&](base::Result<sdk::ChatSession> r) { code = r.ok() ? 0 : r.error().code; });
   ASSERT_TRUE(env.runUntil([&] { return code.has_value(); }, 10));
   EXPECT_EQ(*code, sdk::kChatErrorAuthentication);
   server.join();
-  close(listener);
   EXPECT_EQ(authsSeen, 1);
   backend.reset();
   env.runUntilIdle();
@@ -473,17 +453,10 @@ TEST(XmppBackendTest, ASignInCutShortLeavesNothingBehind) {
 // never sleeps), gives the connection up at its deadline and makes another on its back-off.
 TEST(XmppBackendTest, ConnectingToAServerThatSaysNothingCostsNothingAndIsTriedAgain) {
   base::test::TaskEnvironment env;
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), len), 0);
-  ASSERT_EQ(listen(listener, 16), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  sdk::test::LoopbackListener listener;
+  ASSERT_NE(listener.port(), 0);
   sdk::XmppServerConfig config;
-  config.port = ntohs(addr.sin_port);
+  config.port = listener.port();
   config.connectTimeout = std::chrono::seconds(1);
   auto cpuSeconds = [] {
     rusage usage{};
@@ -499,8 +472,7 @@ TEST(XmppBackendTest, ConnectingToAServerThatSaysNothingCostsNothingAndIsTriedAg
   // Taken and never answered: the reachability probe's, then one per try.
   std::vector<int> taken;
   for (auto until = from + std::chrono::seconds(60); taken.size() < 4 && std::chrono::steady_clock::now() < until;) {
-    pollfd p{listener, POLLIN, 0};
-    if (poll(&p, 1, 100) == 1) { taken.push_back(accept(listener, nullptr, nullptr)); }
+    if (int fd = listener.accept(0.1); fd >= 0) { taken.push_back(fd); }
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
   const double cpu = cpuSeconds() - cpuFrom;
@@ -511,7 +483,6 @@ TEST(XmppBackendTest, ConnectingToAServerThatSaysNothingCostsNothingAndIsTriedAg
   backend.reset();
   env.runUntilIdle();
   for (int fd : taken) { close(fd); }
-  close(listener);
 }
 
 // What the server pushes at sign-in from offline storage is held until it is all there;

@@ -5,6 +5,7 @@
 
 #include "Platform/base/TaskEnvironment.hpp"
 #include "Platform/sdk/XmppWire.hpp"
+#include "tests/Platform/sdk/LoopbackListener.hpp"
 #include "tests/support/FakeProductServer.hpp"
 
 #include <fmt/format.h>
@@ -304,15 +305,9 @@ TEST_F(XmppUploadsTest, ARefusedSlotAnUnreadableFileOrAFailedPutFailsTheMessage)
 // that ends after it asks for no next slot, and one still running stops at once, also against
 // a service that never answers (which would hold it for a minute).
 TEST_F(XmppUploadsTest, ASignOutStopsTheUploadsUnderWay) {
-  int silent = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof addr;
-  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), length), 0);
-  ASSERT_EQ(listen(silent, 4), 0);  // takes connections, never answers
-  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &length), 0);
-  const std::string stalled = fmt::format("http://127.0.0.1:{}/put", ntohs(addr.sin_port));
+  sdk::test::LoopbackListener silent;  // takes connections, never answers
+  ASSERT_NE(silent.port(), 0);
+  const std::string stalled = fmt::format("http://127.0.0.1:{}/put", silent.port());
   auto twoPictures = [&] {
     return ChatMessage::create(
         "alice", ChatKind::Single,
@@ -341,22 +336,15 @@ TEST_F(XmppUploadsTest, ASignOutStopsTheUploadsUnderWay) {
   ASSERT_FALSE(ended[0].ok());
   EXPECT_EQ(ended[0].error().code, sdk::kChatErrorCancelled);
   EXPECT_FALSE(outcome_.has_value());
-  close(silent);
 }
 
 // Quitting stops every transfer at once, an upload of the session or a download of none,
 // under way or about to begin: none waits out a service that takes the connection and never
 // answers (which would hold it for a minute, and the app's end with it).
 TEST_F(XmppUploadsTest, QuittingStopsEveryTransferAtOnce) {
-  int silent = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof addr;
-  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), length), 0);
-  ASSERT_EQ(listen(silent, 4), 0);
-  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &length), 0);
-  const std::string stalled = fmt::format("http://127.0.0.1:{}/file", ntohs(addr.sin_port));
+  sdk::test::LoopbackListener silent;
+  ASSERT_NE(silent.port(), 0);
+  const std::string stalled = fmt::format("http://127.0.0.1:{}/file", silent.port());
   upload(ChatMessage::create("alice", ChatKind::Single, {ChatBody::imageBody(writeFile("a.jpg", "a"), "a.jpg")}));
   link_.answer(fmt::format(
       "<iq type='result' id='x'><slot xmlns='urn:xmpp:http:upload:0'><put url='{}'/><get url='{}'/></slot></iq>",
@@ -379,7 +367,6 @@ TEST_F(XmppUploadsTest, QuittingStopsEveryTransferAtOnce) {
   }
   EXPECT_LT(seconds, 30) << "a transfer waited for the service";
   EXPECT_FALSE(std::filesystem::exists(dir_ / "got"));
-  close(silent);
 }
 
 // A slot is taken only with HTTP addresses to put the file to and to fetch it from: any
