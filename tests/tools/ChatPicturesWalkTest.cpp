@@ -1,4 +1,5 @@
 #include "Platform/ui/Image.hpp"
+#include "tests/support/Sanitizers.hpp"
 #include "tests/tools/Session.hpp"
 
 #include <cairo.h>
@@ -18,21 +19,6 @@ namespace {
 
 using tools::test::Session;
 using Json = Session::Json;
-
-// Whether the app runs on the address sanitizer's allocator, which holds freed memory back
-// for a while: its resident memory then tells nothing of what it keeps.
-constexpr bool kChatPicturesSanitized =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
 
 // The app's resident memory in MiB (VmRSS of /proc/<pid>/status), or -1.
 double chatPicturesRss(pid_t pid) {
@@ -124,7 +110,7 @@ TEST(ChatPicturesWalkTest, SendingPicturesOneByOneLevelsOffAndLeavingTheChatGive
   }
   figures += fmt::format(", left {:.1f}", left);
   std::cout << "[ figures  ] " << figures << std::endl;
-  if (kChatPicturesSanitized) { GTEST_SKIP() << "the sanitizer's allocator keeps freed memory resident"; }
+  if (base::test::kSanitizedAllocator) { GTEST_SKIP() << "the sanitizer's allocator keeps freed memory resident"; }
   // Thirty pictures more than fit on a screen cost at most what the image loader keeps
   // decoded (8 MB) and their rows; each used to cost two whole decodes (3.7 MB).
   EXPECT_LT(rss[40] - rss[10], 15) << figures;

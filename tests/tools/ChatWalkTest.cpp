@@ -132,21 +132,15 @@ TEST(ChatWalkTest, AMessageTypedWhileTheServerIsDownGoesOutWhenTheAppStartsAgain
   chatWalkOpenChat(customer, "vrq9001", "customer");
   chatWalkOpenChat(owner, "vrq9004", "owner");
 
-  ASSERT_TRUE(Session::stopChatServer());
-  struct Restart {
-    bool stopped = true;
-    ~Restart() {
-      if (stopped) { Session::startChatServer(); }  // the server the other walks share comes back
-    }
-  } server;
+  Session::ChatServerAway away;
+  ASSERT_TRUE(away.down());
   // Typed and sent; the app is not idle after it: the message waits for the server.
   Json input = owner.value({{"command", "find"}, {"using", "class"}, {"value", "ChatInputTextView"}});
   ASSERT_TRUE(input.is_object());
   EXPECT_EQ(owner.value({{"command", "type"}, {"element", input["element"]}, {"text", "服务器停了也要送到\n"}}), true);
   EXPECT_TRUE(owner.waitFor("text", "服务器停了也要送到", 5));
 
-  server.stopped = false;
-  ASSERT_TRUE(Session::startChatServer());
+  ASSERT_TRUE(away.back());
   ASSERT_TRUE(owner.restartApp());  // quits, as the user does, and starts again
   EXPECT_TRUE(customer.waitFor("text", "服务器停了也要送到", 30));
   EXPECT_TRUE(customer.screenshot("chat-walk-after-restart"));

@@ -229,13 +229,8 @@ TEST_P(ProfileWalkPasswordAway, TheChatSignsInByItselfWithTheNewPassword) {
   ASSERT_TRUE(s.ready());
   ASSERT_TRUE(s.logIn("13800000001", "123456"));
   ASSERT_TRUE(profileOpenAccountList(s));
-  ASSERT_TRUE(Session::stopChatServer());
-  struct Restart {
-    bool stopped = true;
-    ~Restart() {
-      if (stopped) { Session::startChatServer(); }  // the server the other walks share comes back
-    }
-  } server;
+  Session::ChatServerAway away;
+  ASSERT_TRUE(away.down());
   ASSERT_TRUE(s.tap("text", "修改登录密码"));
   s.settle();
   ASSERT_TRUE(s.type("text", "请输入原密码", "123456", true));
@@ -247,8 +242,7 @@ TEST_P(ProfileWalkPasswordAway, TheChatSignsInByItselfWithTheNewPassword) {
     ::kill(s.app().pid(), SIGKILL);
     s.app().wait(30);
   }
-  server.stopped = false;
-  ASSERT_TRUE(Session::startChatServer());
+  ASSERT_TRUE(away.back());
   EXPECT_EQ(profileLogin(s, "13800000001", "newpass5"), 1);
   if (!killed) {
     s.settle(1.5);

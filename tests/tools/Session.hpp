@@ -103,6 +103,25 @@ class Session {
   // The chat server the sessions share goes down, and comes back with its data.
   static bool stopChatServer();
   static bool startChatServer();
+  // The chat server down for a walk: it comes back when this goes, unless back() brought it
+  // back before (the other walks share it).
+  class ChatServerAway {
+   public:
+    ChatServerAway() : down_(stopChatServer()) {}
+    ~ChatServerAway() {
+      if (down_) { startChatServer(); }
+    }
+    ChatServerAway(const ChatServerAway&) = delete;
+    ChatServerAway& operator=(const ChatServerAway&) = delete;
+    bool down() const { return down_; }
+    bool back() {
+      down_ = false;
+      return startChatServer();
+    }
+
+   private:
+    bool down_;
+  };
 
   // Sends the request with the next id and answers the reply (checking the id), or
   // {"transport": "..."} when none came.
