@@ -216,6 +216,26 @@ class ChatSignOut : public sdk::test::ChatServerTest {
   bool within(double seconds, const std::function<bool()>& done) {
     return sdk::test::within(seconds, done, {peer_.get()});
   }
+  // The peer plays the app's upload service: its slots put to an address that takes the
+  // connection and reads nothing, until unstall() points them at a service that takes the file.
+  struct StalledUpload {
+    explicit StalledUpload(RawXmppClient& peer) : slots(peer, stalled.url(), service.url("/get/p1")) {
+      service.setDefaultReply(net::test::ScriptedReply::text(201, "", ""));
+    }
+    void unstall() { slots.put = service.url("/put"); }
+    StalledHttp stalled;
+    net::test::FakeProductServer service;
+    SlotService slots;
+  };
+  // The app with a picture (p1) stuck in its transfer to `upload` and a text (t1) behind it.
+  void startWithAPictureStalled(StalledUpload& upload, std::unique_ptr<AskedApp>& app) {
+    ASSERT_FALSE(upload.stalled.url().empty());
+    app = startApp(/*peerUploads=*/true);
+    ASSERT_TRUE(app->ready());
+    ASSERT_EQ(app->ask("picture", peerName_ + " single p1"), "posted");
+    ASSERT_EQ(app->ask("text", peerName_ + " single t1"), "posted");
+    ASSERT_TRUE(within(30, [&] { return upload.stalled.connections() > 0; })) << "the transfer never began";
+  }
   void stall(bool stalled) {
     ASSERT_TRUE(server_->stall(stalled));
     stalled_ = stalled;
@@ -355,16 +375,9 @@ TEST_F(ChatSignOut, AKillDuringALogOffLeavesEachMessageDecidedAtTheNextStart) {
 // a text waits behind it. Quitting ends the transfer at once: the app is gone within 2 s,
 // with no work left running. At the next launch each message goes once.
 TEST_F(ChatSignOut, QuittingWhileAPicturesTransferIsStalledEndsAtOnce) {
-  StalledHttp stalled;
-  ASSERT_FALSE(stalled.url().empty());
-  net::test::FakeProductServer service;
-  service.setDefaultReply(net::test::ScriptedReply::text(201, "", ""));
-  SlotService slots(*peer_, stalled.url(), service.url("/get/p1"));
-  auto app = startApp(/*peerUploads=*/true);
-  ASSERT_TRUE(app->ready());
-  ASSERT_EQ(app->ask("picture", peerName_ + " single p1"), "posted");
-  ASSERT_EQ(app->ask("text", peerName_ + " single t1"), "posted");
-  ASSERT_TRUE(within(30, [&] { return stalled.connections() > 0; })) << "the transfer never began";
+  StalledUpload upload(*peer_);
+  std::unique_ptr<AskedApp> app;
+  ASSERT_NO_FATAL_FAILURE(startWithAPictureStalled(upload, app));
 
   const auto asked = Steady::now();
   const auto ended = app->ask("quit");
@@ -373,7 +386,7 @@ TEST_F(ChatSignOut, QuittingWhileAPicturesTransferIsStalledEndsAtOnce) {
   EXPECT_LT(quitSeconds, 2.0);
   EXPECT_EQ(app->quit(), 0);
 
-  slots.put = service.url("/put");
+  upload.unstall();
   app = startApp(/*peerUploads=*/true);
   ASSERT_TRUE(app->ready());
   const bool sent = within(60, [&] {
@@ -401,17 +414,10 @@ class ChatSessionEnd : public ChatSignOut, public testing::WithParamInterface<bo
 
 TEST_P(ChatSessionEnd, WhatNeverLeftGoesOnceAtTheNextSignIn) {
   const bool elsewhere = GetParam();
-  StalledHttp stalled;
-  ASSERT_FALSE(stalled.url().empty());
-  net::test::FakeProductServer service;
-  service.setDefaultReply(net::test::ScriptedReply::text(201, "", ""));
-  SlotService slots(*peer_, stalled.url(), service.url("/get/p1"));
-  auto app = startApp(/*peerUploads=*/true);
-  ASSERT_TRUE(app->ready());
-  ASSERT_EQ(app->ask("picture", peerName_ + " single p1"), "posted");
-  ASSERT_EQ(app->ask("text", peerName_ + " single t1"), "posted");
-  ASSERT_TRUE(within(30, [&] { return stalled.connections() > 0; })) << "the transfer never began";
-  slots.put = service.url("/put");
+  StalledUpload upload(*peer_);
+  std::unique_ptr<AskedApp> app;
+  ASSERT_NO_FATAL_FAILURE(startWithAPictureStalled(upload, app));
+  upload.unstall();
 
   if (elsewhere) {
     {
