@@ -108,6 +108,7 @@ class ChatClient::Sink : public ChatBackendSink {
     auto client = client_.lock();
     if (!client) { return; }
     std::vector<std::shared_ptr<ChatMessage>> kept;
+    if (client->store_) { client->store_->handOutBegins(); }
     for (const auto& message : messages) {
       if (!message) { continue; }
       const ChatBody* body = message->firstBody();
@@ -121,6 +122,7 @@ class ChatClient::Sink : public ChatBackendSink {
       if (stored) { kept.push_back(std::move(stored)); }
     }
     if (!client->store_) { return; }
+    client->store_->handOutEnded();
     client->notifyLater([kept](ChatClientObserver& o) {
       o.onOfflineMessagesStarting();
       o.onOfflineMessages(kept);

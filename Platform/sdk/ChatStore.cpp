@@ -55,6 +55,17 @@ constexpr const char* kChatOccupantsTable = R"sql(
 CREATE TABLE IF NOT EXISTS occupants(peer TEXT NOT NULL, occupant TEXT NOT NULL, account TEXT NOT NULL,
   PRIMARY KEY(peer, occupant)) WITHOUT ROWID;
 )sql";
+// Which occupant id's copies were found to be an account's rows kept before occupant ids,
+// where no server named the account for it (see earlierRowLocked); and the one-to-one
+// messages without ids kept under ids of ours that the server may hand out again (see
+// keptWithoutIdLocked).
+constexpr const char* kChatCopiesTables = R"sql(
+CREATE TABLE IF NOT EXISTS earlierOccupants(peer TEXT NOT NULL, occupant TEXT NOT NULL, account TEXT NOT NULL,
+  PRIMARY KEY(peer, occupant)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS uncounted(peer TEXT NOT NULL, sender TEXT NOT NULL, content TEXT NOT NULL,
+  id TEXT NOT NULL, copy TEXT NOT NULL DEFAULT '', fresh INTEGER NOT NULL DEFAULT 1);
+CREATE INDEX IF NOT EXISTS uncountedBySender ON uncounted(peer, sender);
+)sql";
 constexpr const char* kChatStoreSchema = R"sql(
 PRAGMA journal_mode=WAL;
 PRAGMA synchronous=NORMAL;
@@ -220,6 +231,18 @@ std::vector<ChatStoreBinding> chatKeyBinding(const ChatMessageKey& key) {
   return {chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer), chatBind(key.occupant)};
 }
 
+// What a message says, as its sender wrote it: the same for each copy the server hands out,
+// whatever this device did with its files since.
+std::string chatWireContent(const std::vector<ChatBody>& bodies) {
+  auto list = base::Value::array();
+  for (const auto& body : bodies) { list.append(body.toValue(/*forWire=*/true)); }
+  return list.toJson();
+}
+
+std::string chatWireContent(const ChatMessage& message) {
+  return chatWireContent(message.bodies);
+}
+
 std::string chatBodiesJson(const std::vector<ChatBody>& bodies) {
   auto list = base::Value::array();
   for (const auto& body : bodies) { list.append(body.toValue(/*forWire=*/false)); }
@@ -311,7 +334,8 @@ base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::
   } else if (was < kChatStoreVersion && chatStore->hasMessagesKeyedWithoutOccupants()) {
     if (auto migrated = run(chatStoreFromVersion5().c_str()); !migrated.ok()) { return migrated.error(); }
   }
-  const std::string schema = std::string(kChatMessagesTable) + kChatOccupantsTable + kChatStoreSchema;
+  const std::string schema =
+      std::string(kChatMessagesTable) + kChatOccupantsTable + kChatCopiesTables + kChatStoreSchema;
   if (auto made = run(schema.c_str()); !made.ok()) { return made.error(); }
   if (was < 4) {
     // Earlier versions kept a received group message's room nickname as its group sender,
@@ -543,34 +567,31 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
   std::lock_guard lock(mutex_);
   joinBatch();
   const std::uint64_t before = messagesVersionLocked(m.conversationId);
+  // Known here under another key: a copy handed out again of a row kept before occupant ids
+  // or under an id of ours, or of one such deleted.
+  if (!replace && (earlierRowLocked(m) || keptWithoutIdLocked(m))) {
+    if (step) { *step = {before, messagesVersionLocked(m.conversationId), failed_}; }
+    if (m.kind == ChatKind::Group && !m.roomPoint.empty() && !failed_) {
+      writeResumePointLocked(m.conversationId, m.roomPoint);
+    }
+    return false;
+  }
   // A deleted id is never stored again; an upsert keeps the row's sequence, so a re-saved
   // message keeps its place in the page. Where the room wrote an occupant id, a deletion is
   // that occupant's alone; a deletion or a message of no known occupant goes by its sender.
-  // Rows kept before occupant ids were known name the account where the room showed it, and
-  // its later copies may come under the room address alone (the member has left): an
-  // account's such row is the same message, unless that account is known here under another
-  // occupant id of the room, or is the person's (whose words carry none).
-  constexpr const char* kEarlierAccount =
-      "occupant = '' AND sender NOT IN ('', ?16) AND instr(sender, '/') = 0 AND sender NOT IN "
-      "(SELECT account FROM occupants WHERE peer = ?2)";
-  std::string sql = fmt::format(
+  std::string sql =
       "INSERT INTO messages(id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked, "
       "groupSender, encrypted, bodies, ext, occupant) SELECT ?,?,?,?,?,?,?,?,?,?,?,?,?,?,? "
       "WHERE NOT EXISTS (SELECT 1 FROM deleted WHERE id = ?1 AND peer IN (?2, '') AND "
-      "((?15 != '' AND occupant = ?15) OR (sender IN (?4, '') AND (occupant = '' OR ?15 = '')) OR "
-      "(?15 != '' AND instr(?4, '/') > 0 AND peer = ?2 AND {}))) ",
-      kEarlierAccount);
+      "((?15 != '' AND occupant = ?15) OR (sender IN (?4, '') AND (occupant = '' OR ?15 = '')))) ";
   // The room hands a message out again (its history, its archive) under whatever name its
-  // member goes by now, or its room address where it named an account before: the same
-  // occupant's id is the same message. Without an occupant on either side, the same sender's.
+  // member goes by now: the same occupant's id is the same message. Without an occupant on
+  // either side, the same sender's.
   if (!replace) {
-    sql += fmt::format(
+    sql +=
         "AND (?15 = '' OR NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND occupant = ?15)) "
         "AND NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND sender = ?4 AND "
-        "(occupant = '' OR ?15 = '')) "
-        "AND (?15 = '' OR instr(?4, '/') = 0 OR NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND "
-        "{})) ",
-        kEarlierAccount);
+        "(occupant = '' OR ?15 = '')) ";
   }
   sql += replace ? "ON CONFLICT(id, sender, peer, occupant) DO UPDATE SET peer=excluded.peer, kind=excluded.kind, "
                    "sender=excluded.sender, "
@@ -579,20 +600,24 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
                    "groupSender=excluded.groupSender, encrypted=excluded.encrypted, bodies=excluded.bodies, "
                    "ext=excluded.ext"
                  : "ON CONFLICT(id, sender, peer, occupant) DO NOTHING";
-  const bool changed =
-      exec(sql.c_str(),
-           {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
-            chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
-            chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
-            chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m)),
-            chatBind(m.occupantId), chatBind(owner_)},
-           Moves::kMessages, &m.conversationId);
-  if (changed && !m.occupantId.empty() && chatSenderIsAccount(m.from)) {
-    // The occupant id names that account from now on, also once the member has left the room.
-    const bool failed = failed_;
+  const bool changed = exec(
+      sql.c_str(),
+      {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
+       chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
+       chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
+       chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m)), chatBind(m.occupantId)},
+      Moves::kMessages, &m.conversationId);
+  if (!failed_ && !m.occupantId.empty() && chatSenderIsAccount(m.from)) {
+    // The occupant id names that account from now on, also once the member has left the room;
+    // a copy of one kept before tells it as well as new words do.
     exec("INSERT OR IGNORE INTO occupants(peer, occupant, account) VALUES(?, ?, ?)",
          {chatBind(m.conversationId), chatBind(m.occupantId), chatBind(m.from)}, Moves::kNothing);
-    failed_ = failed_ || failed;
+  }
+  if (changed && !failed_ && m.withoutId && !m.handedAgain && m.kind == ChatKind::Single) {
+    // Until the server counts it, it may hand this one out again, stamped (see keptWithoutIdLocked).
+    exec("INSERT INTO uncounted(peer, sender, content, id) VALUES(?, ?, ?, ?)",
+         {chatBind(m.conversationId), chatBind(m.from), chatBind(chatWireContent(m)), chatBind(m.messageId)},
+         Moves::kNothing);
   }
   if (step) { *step = {before, messagesVersionLocked(m.conversationId), failed_}; }
   // A repeat or a deleted one is kept as far as the room goes: the point passes it too.
@@ -604,6 +629,109 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
     }
   }
   return changed;
+}
+
+bool ChatStore::earlierRowLocked(const ChatMessage& m) {
+  // A room's copy under its occupant's room address: no server named the account. Words said
+  // now are new; only what the room kept and hands out again may be a row kept before.
+  if (m.kind == ChatKind::Single || m.occupantId.empty() || chatSenderIsAccount(m.from) || !m.handedAgain) {
+    return false;
+  }
+  // A row or deletion kept before occupant ids that names an account: not the person's (whose
+  // words carry none), nor one known here under another occupant id (its copies come under it).
+  constexpr const char* kEarlier =
+      "occupant = '' AND sender NOT IN ('', ?3) AND instr(sender, '/') = 0 AND "
+      "sender NOT IN (SELECT account FROM occupants WHERE peer = ?2) AND "
+      "sender NOT IN (SELECT account FROM earlierOccupants WHERE peer = ?2 AND occupant != ?4)";
+  const std::vector<ChatStoreBinding> binds = {chatBind(m.messageId), chatBind(m.conversationId), chatBind(owner_),
+                                               chatBind(m.occupantId)};
+  std::string claimed;  // the account this occupant's copies were found to be, if any
+  if (auto known = read("SELECT account FROM earlierOccupants WHERE peer = ? AND occupant = ?")) {
+    if (known->bind({chatBind(m.conversationId), chatBind(m.occupantId)}).ok()) {
+      auto row = known->step();
+      if (row.ok() && row.value()) { claimed = known->textAt(0); }
+    }
+  }
+  // The same message only where it says what the row says: a member who counts its ids 1, 2,
+  // 3 as another did before says other words under them.
+  std::string account;
+  if (auto rows =
+          read(fmt::format("SELECT sender, bodies FROM messages WHERE id = ?1 AND peer = ?2 AND {}", kEarlier))) {
+    if (rows->bind(binds).ok()) {
+      const std::string content = chatWireContent(m);
+      for (;;) {
+        auto row = rows->step();
+        if (!row.ok() || !row.value()) { break; }
+        std::vector<ChatBody> bodies;
+        auto stored = base::Value::parseJson(rows->textAt(1));
+        if (stored.ok()) {
+          for (const auto& body : stored.value().items()) { bodies.push_back(ChatBody::fromValue(body)); }
+        }
+        if ((claimed.empty() || claimed == rows->textAt(0)) && chatWireContent(bodies) == content) {
+          account = rows->textAt(0);
+          break;
+        }
+      }
+    }
+  }
+  if (!account.empty()) {
+    // Its deletions of then are this occupant's from now on; nobody else's copies are its rows.
+    if (claimed.empty()) {
+      exec("INSERT OR IGNORE INTO earlierOccupants(peer, occupant, account) VALUES(?, ?, ?)",
+           {chatBind(m.conversationId), chatBind(m.occupantId), chatBind(account)}, Moves::kNothing);
+    }
+    return true;
+  }
+  // A deletion names no words: only the account this occupant's other copies were found to be.
+  if (claimed.empty()) { return false; }
+  auto deleted =
+      read(fmt::format("SELECT 1 FROM deleted WHERE id = ?1 AND peer = ?2 AND sender = ?5 AND {}", kEarlier));
+  if (!deleted) { return false; }
+  auto withClaim = binds;
+  withClaim.push_back(chatBind(claimed));
+  if (!deleted->bind(withClaim).ok()) { return false; }
+  auto row = deleted->step();
+  return row.ok() && row.value();
+}
+
+bool ChatStore::keptWithoutIdLocked(const ChatMessage& m) {
+  // Only a copy the server says it handed this account before can be one kept then.
+  if (m.kind != ChatKind::Single || !m.withoutId || !m.resent) { return false; }
+  // The same copy again (the server's first stamp stays on it): it was kept already.
+  auto copy = read("SELECT rowid FROM uncounted WHERE peer = ? AND sender = ? AND copy = ?");
+  std::int64_t entry = 0;
+  if (copy && copy->bind({chatBind(m.conversationId), chatBind(m.from), chatBind(m.messageId)}).ok()) {
+    auto row = copy->step();
+    if (row.ok() && row.value()) { entry = copy->integerAt(0); }
+  }
+  if (entry == 0) {
+    // Else the oldest of those words kept live that no copy stood for yet: the server hands
+    // out again what it had not counted in the order it first did.
+    auto first = read(
+        "SELECT rowid FROM uncounted WHERE peer = ? AND sender = ? AND content = ? AND copy = '' ORDER BY rowid "
+        "LIMIT 1");
+    if (first && first->bind({chatBind(m.conversationId), chatBind(m.from), chatBind(chatWireContent(m))}).ok()) {
+      auto row = first->step();
+      if (row.ok() && row.value()) { entry = first->integerAt(0); }
+    }
+  }
+  if (entry == 0) { return false; }
+  // It stays until the server's next hand-out after this connection (it may come again).
+  exec("UPDATE uncounted SET copy = ?, fresh = 1 WHERE rowid = ?",
+       {chatBind(m.messageId), chatBind(static_cast<long long>(entry))}, Moves::kNothing);
+  return true;
+}
+
+void ChatStore::handOutBegins() {
+  std::lock_guard lock(mutex_);
+  joinBatch();
+  exec("UPDATE uncounted SET fresh = 0 WHERE fresh != 0", {}, Moves::kNothing);
+}
+
+void ChatStore::handOutEnded() {
+  std::lock_guard lock(mutex_);
+  joinBatch();
+  exec("DELETE FROM uncounted WHERE fresh = 0", {}, Moves::kNothing);
 }
 
 void ChatStore::writeResumePointLocked(const std::string& room, const GroupResumePoint& point) {

@@ -152,6 +152,14 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::vector<ConversationRow> conversations(std::uint64_t* version = nullptr);
   void removeConversation(const std::string& peer, bool deleteMessages, Step* step = nullptr);
 
+  // The server begins handing out what it kept for the account (offline storage), and has
+  // handed it all. A one-to-one message without an id kept live is under an id of ours; until
+  // the server counts it, a connection's end leaves it to be handed out again, stamped, in
+  // the next such hand-out: that copy, and the same copy later, is taken for the one kept.
+  // What was kept before a hand-out and came not in it, the server had counted.
+  void handOutBegins();
+  void handOutEnded();
+
   // Friend requests and answers waiting for the server (kept as posted messages are),
   // oldest first, by their row number. addAction answers the new row's number, one never
   // handed out before by this store (also when the batch of an earlier one was lost), or the
@@ -186,6 +194,11 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // A file of version 5, which kept them but keyed a message without one.
   bool hasMessagesKeyedWithoutOccupants();
   bool writeMessage(const ChatMessage& message, bool replace, Step* step);
+  // Under mutex_: whether `message`, a room's copy under its occupant's room address, is a row
+  // (or deletion) kept before occupant ids of an account, which the room hands out again.
+  bool earlierRowLocked(const ChatMessage& message);
+  // Under mutex_: whether `message`, one-to-one without an id, is a copy of one kept live.
+  bool keptWithoutIdLocked(const ChatMessage& message);
   // Under mutex_: what the public calls of the same name answer.
   std::uint64_t messagesVersionLocked(const std::string& peer) const;
   int unreadCountLocked(const std::string& peer);

@@ -92,6 +92,11 @@ std::shared_ptr<ChatMessage> XmppMessageForm::parse(xmpp_ctx_t* ctx, xmpp_stanza
     m->from = sender;
     m->to = user_;
     m->kind = ChatKind::Single;
+    // Kept by the server (offline storage) and handed out now; a session of this account's
+    // that ended without counting it left the server's first stamp, from the account.
+    m->handedAgain = xmppStampBy(stanza, domain_) != nullptr;
+    const char* stampedBy = delay ? xmpp_stanza_get_attribute(delay, "from") : nullptr;
+    m->resent = m->handedAgain && stampedBy && xmppSameAddress(stampedBy, userJid(user_));
   } else {
     return nullptr;
   }
@@ -142,8 +147,9 @@ std::shared_ptr<ChatMessage> XmppMessageForm::parse(xmpp_ctx_t* ctx, xmpp_stanza
   if (id.empty()) {
     auto content = base::Value::array();
     for (const auto& body : m->bodies) { content.append(body.toValue(/*forWire=*/true)); }
-    m->messageId = xmppMessageKey(id, xmppStanzaId(stanza, type == "groupchat" ? roomJid(m->to) : userJid(user_)), from,
-                                  stamp ? stamp : "", content.toJson());
+    const std::string stanzaId = xmppStanzaId(stanza, type == "groupchat" ? roomJid(m->to) : userJid(user_));
+    m->messageId = xmppMessageKey(id, stanzaId, from, stamp ? stamp : "", content.toJson());
+    m->withoutId = stanzaId.empty();
   } else {
     m->messageId = xmppMessageKey(id, {}, {}, {}, {});
   }
