@@ -630,6 +630,50 @@ TEST_F(ChatStoreTest, AMembersWordsAreNeverTakenForAnotherMembersRowsOfBeforeOcc
   }
 }
 
+// A standard client may send without an id. Kept live, such a message is under an id of the
+// app's own; a connection that ends before the server counted it leaves it to be handed out
+// again in the server's next hand-out, stamped as handed to the account before (and under a
+// digest of that stamp, the same each time). Each copy is the one kept, two alike included;
+// one the server never handed before, or whose live one it had counted, is new words.
+TEST_F(ChatStoreTest, AMessageWithoutAnIdHandedOutAgainIsTheOneKept) {
+  auto store = sdk::ChatStore::open(dir_, "me").value();
+  auto from = [](const std::string& id, const std::string& text, bool resent) {
+    sdk::ChatMessage m = sent(id);
+    m.from = m.conversationId = "bob";
+    m.to = "me";
+    m.bodies = {sdk::ChatBody::textBody(text)};
+    m.withoutId = true;
+    m.handedAgain = m.resent = resent;
+    return m;
+  };
+  struct Step {
+    const char* name;
+    sdk::ChatMessage message;
+    bool kept;
+  };
+  auto run = [&](const std::vector<Step>& steps) {
+    store->handOutBegins();
+    for (const auto& step : steps) { EXPECT_EQ(store->insertMessage(step.message), step.kept) << step.name; }
+    store->handOutEnded();
+  };
+  // Kept live, not counted yet: the connection ends.
+  for (auto [id, text] : {std::pair{"r1", "ok"}, {"r2", "ok"}, {"r3", "fine"}, {"r4", "later"}}) {
+    ASSERT_TRUE(store->insertMessage(from(id, text, /*resent=*/false)));
+  }
+  run({{"the first ok again", from("dg-1", "ok", true), false},
+       {"the second ok again", from("dg-2", "ok", true), false},
+       {"a third ok, never kept", from("dg-3", "ok", true), true},
+       {"fine again", from("dg-4", "fine", true), false},
+       {"later, the same words kept by the server while away", from("dg-5", "later", false), true}});
+  // Killed before the server counted the copies: the same copies once more.
+  run({{"the first ok once more", from("dg-1", "ok", true), false},
+       {"fine once more", from("dg-4", "fine", true), false}});
+  // The server counted the rest: what comes now is new.
+  run({{"later, handed to the account and never kept", from("dg-6", "later", true), true},
+       {"ok, once the copies were counted", from("dg-7", "ok", true), true}});
+  EXPECT_EQ(store->loadMessages("bob", 20, 0).size(), 8u);
+}
+
 }  // namespace
 
 namespace {
