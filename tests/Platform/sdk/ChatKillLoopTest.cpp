@@ -176,13 +176,14 @@ TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
 }
 
 // A standard client may send a message without an id, which the app keeps under one of its
-// own. The server asks for its count only once 8 stanzas wait: a few in a row stay kept but
-// not counted, and a kill leaves them to the server, which hands them out again, stamped, at
-// the next sign-in. Each is kept once, two alike included, also when a second kill has them
-// handed out a third time; what the peer says alike while the app is away is new words.
+// own. Kept, it waits for the server to ask for the app's count (here only once 1000 stanzas
+// wait, so none is counted), and a kill leaves it to the server, which hands it out again,
+// stamped, at the next sign-in. Each is kept once, two alike included, also when a second
+// kill has them handed out a third time; what the peer says alike while the app is away is
+// new words.
 TEST(ChatKillLoop, MessagesWithoutIdsKeptButNotCountedAtAKillAreKeptOnce) {
-  auto server = sdk::test::makeXmppTestServer();
-  if (!server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
+  auto server = sdk::test::makeXmppTestServer()->withLateCounts();
+  if (!server || !server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
   const std::string sender = server->uniqueName("nsend");
   const std::string receiver = server->uniqueName("nrecv");
   server->addAccount(sender, "pw");
