@@ -918,6 +918,7 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   // the batch back, the message with it.
   const std::uint64_t lost = store_->batchesLost();
   bool stored = store_->insertMessage(*message, &step);  // the ext as it came, when it came as text
+  if (!step.keptAs.empty()) { message->messageId = step.keptAs; }
   message->extJson.clear();
   message->wireMark = 0;
   if (!stored) {

@@ -57,8 +57,9 @@ CREATE TABLE IF NOT EXISTS occupants(peer TEXT NOT NULL, occupant TEXT NOT NULL,
 )sql";
 // Which occupant id's copies were found to be an account's rows kept before occupant ids,
 // where no server named the account for it (see earlierRowLocked); and the one-to-one
-// messages without ids kept under ids of ours that the server may hand out again (see
-// keptWithoutIdLocked).
+// messages without ids kept here that the server may hand out again, by what they say and
+// the server's first stamp once one came with them (`copy`, the id that makes), `fresh`
+// while made or matched since the last hand-out began (see uncountedCopyLocked).
 constexpr const char* kChatCopiesTables = R"sql(
 CREATE TABLE IF NOT EXISTS earlierOccupants(peer TEXT NOT NULL, occupant TEXT NOT NULL, account TEXT NOT NULL,
   PRIMARY KEY(peer, occupant)) WITHOUT ROWID;
@@ -567,9 +568,16 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
   std::lock_guard lock(mutex_);
   joinBatch();
   const std::uint64_t before = messagesVersionLocked(m.conversationId);
+  // A one-to-one message without an id that the server kept is known by what it says and the
+  // server's first stamp, which two alike may share: each copy is one kept here until the
+  // server counts it, or new words, under an id of its own.
+  const bool keptByServerWithoutId = m.kind == ChatKind::Single && m.withoutId && m.handedAgain;
+  std::string id = m.messageId;
   // Known here under another key: a copy handed out again of a row kept before occupant ids
-  // or under an id of ours, or of one such deleted.
-  if (!replace && (earlierRowLocked(m) || keptWithoutIdLocked(m))) {
+  // or under another id, or of one such deleted.
+  const bool known = !replace && (earlierRowLocked(m) || (keptByServerWithoutId && uncountedCopyLocked(m)));
+  if (!known && !replace && keptByServerWithoutId) { id = freeIdLocked(m); }
+  if (known) {
     if (step) { *step = {before, messagesVersionLocked(m.conversationId), failed_}; }
     if (m.kind == ChatKind::Group && !m.roomPoint.empty() && !failed_) {
       writeResumePointLocked(m.conversationId, m.roomPoint);
@@ -602,10 +610,10 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
                  : "ON CONFLICT(id, sender, peer, occupant) DO NOTHING";
   const bool changed = exec(
       sql.c_str(),
-      {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
-       chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
-       chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
-       chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m)), chatBind(m.occupantId)},
+      {chatBind(id), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from), chatBind(m.to),
+       chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)), chatBind(m.isRead),
+       chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName), chatBind(m.isEncrypted),
+       chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m)), chatBind(m.occupantId)},
       Moves::kMessages, &m.conversationId);
   if (!failed_ && !m.occupantId.empty() && chatSenderIsAccount(m.from)) {
     // The occupant id names that account from now on, also once the member has left the room;
@@ -613,13 +621,17 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
     exec("INSERT OR IGNORE INTO occupants(peer, occupant, account) VALUES(?, ?, ?)",
          {chatBind(m.conversationId), chatBind(m.occupantId), chatBind(m.from)}, Moves::kNothing);
   }
-  if (changed && !failed_ && m.withoutId && !m.handedAgain && m.kind == ChatKind::Single) {
-    // Until the server counts it, it may hand this one out again, stamped (see keptWithoutIdLocked).
-    exec("INSERT INTO uncounted(peer, sender, content, id) VALUES(?, ?, ?, ?)",
-         {chatBind(m.conversationId), chatBind(m.from), chatBind(chatWireContent(m)), chatBind(m.messageId)},
+  if (changed && !failed_ && m.withoutId && m.kind == ChatKind::Single) {
+    // Until the server counts it, it may hand this one out again (see uncountedCopyLocked).
+    exec("INSERT INTO uncounted(peer, sender, content, id, copy) VALUES(?, ?, ?, ?, ?)",
+         {chatBind(m.conversationId), chatBind(m.from), chatBind(chatWireContent(m)), chatBind(id),
+          chatBind(m.handedAgain ? m.messageId : std::string())},
          Moves::kNothing);
   }
-  if (step) { *step = {before, messagesVersionLocked(m.conversationId), failed_}; }
+  if (step) {
+    *step = {before, messagesVersionLocked(m.conversationId), failed_};
+    if (changed && id != m.messageId) { step->keptAs = id; }
+  }
   // A repeat or a deleted one is kept as far as the room goes: the point passes it too.
   if (m.kind == ChatKind::Group && !m.roomPoint.empty()) {
     if (failed_) {
@@ -694,32 +706,48 @@ bool ChatStore::earlierRowLocked(const ChatMessage& m) {
   return row.ok() && row.value();
 }
 
-bool ChatStore::keptWithoutIdLocked(const ChatMessage& m) {
-  // Only a copy the server says it handed this account before can be one kept then.
-  if (m.kind != ChatKind::Single || !m.withoutId || !m.resent) { return false; }
-  // The same copy again (the server's first stamp stays on it): it was kept already.
-  auto copy = read("SELECT rowid FROM uncounted WHERE peer = ? AND sender = ? AND copy = ?");
+bool ChatStore::uncountedCopyLocked(const ChatMessage& m) {
+  // Handed out by the server for the first time: new words, whatever it says.
+  if (!m.handedBefore) { return false; }
+  // Each entry stands for one copy a hand-out: the oldest of this one's stamp (handed out
+  // again, kept here before), else the oldest of those words kept live, which had none; the
+  // server hands out again what it had not counted in the order it first did.
   std::int64_t entry = 0;
-  if (copy && copy->bind({chatBind(m.conversationId), chatBind(m.from), chatBind(m.messageId)}).ok()) {
-    auto row = copy->step();
-    if (row.ok() && row.value()) { entry = copy->integerAt(0); }
-  }
-  if (entry == 0) {
-    // Else the oldest of those words kept live that no copy stood for yet: the server hands
-    // out again what it had not counted in the order it first did.
-    auto first = read(
-        "SELECT rowid FROM uncounted WHERE peer = ? AND sender = ? AND content = ? AND copy = '' ORDER BY rowid "
-        "LIMIT 1");
-    if (first && first->bind({chatBind(m.conversationId), chatBind(m.from), chatBind(chatWireContent(m))}).ok()) {
-      auto row = first->step();
-      if (row.ok() && row.value()) { entry = first->integerAt(0); }
+  const std::pair<const char*, std::string> byStampThenWords[] = {
+      {"SELECT rowid FROM uncounted WHERE peer = ? AND sender = ? AND copy = ? AND fresh = 0 ORDER BY rowid LIMIT 1",
+       m.messageId},
+      {"SELECT rowid FROM uncounted WHERE peer = ? AND sender = ? AND content = ? AND copy = '' AND fresh = 0 "
+       "ORDER BY rowid LIMIT 1",
+       chatWireContent(m)}};
+  for (const auto& [sql, value] : byStampThenWords) {
+    auto oldest = read(sql);
+    if (!oldest || !oldest->bind({chatBind(m.conversationId), chatBind(m.from), chatBind(value)}).ok()) { continue; }
+    auto row = oldest->step();
+    if (row.ok() && row.value()) {
+      entry = oldest->integerAt(0);
+      break;
     }
   }
-  if (entry == 0) { return false; }
-  // It stays until the server's next hand-out after this connection (it may come again).
+  if (entry == 0) { return false; }  // never kept here: it did not reach the app before
+  // It stays for the next hand-out after this one (it may come again).
   exec("UPDATE uncounted SET copy = ?, fresh = 1 WHERE rowid = ?",
        {chatBind(m.messageId), chatBind(static_cast<long long>(entry))}, Moves::kNothing);
   return true;
+}
+
+std::string ChatStore::freeIdLocked(const ChatMessage& m) {
+  // Two alike of one stamp (the server's stamps count seconds) have one id: the second and
+  // later get a number. A deletion of the id, or a row of it, is another message's.
+  for (int n = 1; n <= kFreeIdTries; ++n) {
+    std::string id = n == 1 ? m.messageId : fmt::format("{}-{}", m.messageId, n);
+    auto taken = read(
+        "SELECT 1 FROM messages WHERE id = ?1 AND sender = ?2 AND peer = ?3 UNION ALL "
+        "SELECT 1 FROM deleted WHERE id = ?1 AND sender IN (?2, '') AND peer IN (?3, '') LIMIT 1");
+    if (!taken || !taken->bind({chatBind(id), chatBind(m.from), chatBind(m.conversationId)}).ok()) { break; }
+    auto row = taken->step();
+    if (row.ok() && !row.value()) { return id; }
+  }
+  return newChatMessageId();
 }
 
 void ChatStore::handOutBegins() {

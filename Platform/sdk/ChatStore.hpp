@@ -55,6 +55,9 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
     std::uint64_t before = 0;
     std::uint64_t after = 0;
     bool failed = false;
+    // insertMessage: the id the message was kept under where its own was another's (two
+    // alike the server kept without ids, of one stamp); empty otherwise.
+    std::string keptAs = {};
   };
   // A conversation's unread count and newest message (null when none), and the
   // messagesVersion they are as of: read together, with no write between.
@@ -153,10 +156,10 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   void removeConversation(const std::string& peer, bool deleteMessages, Step* step = nullptr);
 
   // The server begins handing out what it kept for the account (offline storage), and has
-  // handed it all. A one-to-one message without an id kept live is under an id of ours; until
-  // the server counts it, a connection's end leaves it to be handed out again, stamped, in
-  // the next such hand-out: that copy, and the same copy later, is taken for the one kept.
-  // What was kept before a hand-out and came not in it, the server had counted.
+  // handed it all. A one-to-one message without an id (kept live under an id of ours, or from
+  // such a hand-out) may come again, until the server counts it: a connection that ends first
+  // leaves it to the next hand-out, stamped as handed before. That copy, and the same copy
+  // later, is the one kept. What was kept before a hand-out and came not in it was counted.
   void handOutBegins();
   void handOutEnded();
 
@@ -197,8 +200,13 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // Under mutex_: whether `message`, a room's copy under its occupant's room address, is a row
   // (or deletion) kept before occupant ids of an account, which the room hands out again.
   bool earlierRowLocked(const ChatMessage& message);
-  // Under mutex_: whether `message`, one-to-one without an id, is a copy of one kept live.
-  bool keptWithoutIdLocked(const ChatMessage& message);
+  // Under mutex_: whether `message`, one-to-one without an id and kept by the server, is a
+  // copy of one kept here (live, or from an earlier hand-out) that the server had not counted.
+  bool uncountedCopyLocked(const ChatMessage& message);
+  // Under mutex_: the id to keep `message` (new words of that kind) under: its own, or with a
+  // number where that is another's.
+  std::string freeIdLocked(const ChatMessage& message);
+  static constexpr int kFreeIdTries = 100;
   // Under mutex_: what the public calls of the same name answer.
   std::uint64_t messagesVersionLocked(const std::string& peer) const;
   int unreadCountLocked(const std::string& peer);

@@ -179,8 +179,8 @@ TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
 // own. Kept, it waits for the server to ask for the app's count (here only once 1000 stanzas
 // wait, so none is counted), and a kill leaves it to the server, which hands it out again,
 // stamped, at the next sign-in. Each is kept once, two alike included, also when a second
-// kill has them handed out a third time; what the peer says alike while the app is away is
-// new words.
+// kill has them handed out a third time; what the peer says alike while the app is away (the
+// same words twice in a second, which the server stamps alike) is new words.
 TEST(ChatKillLoop, MessagesWithoutIdsKeptButNotCountedAtAKillAreKeptOnce) {
   auto server = sdk::test::makeXmppTestServer()->withLateCounts();
   if (!server || !server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
@@ -217,16 +217,17 @@ TEST(ChatKillLoop, MessagesWithoutIdsKeptButNotCountedAtAKillAreKeptOnce) {
   const auto afterAKill = textsFrom(store, sender);
   app->kill();
   say("ok");
+  say("ok");  // the server stamps both with one second
   app = startReceiver(dir, receiver, server->port());
   say("after", "after-2");
   ASSERT_TRUE(keeps(0, "after-2"));
   EXPECT_EQ(app->quit(), 0);
   const auto afterTwo = textsFrom(store, sender);
-  std::printf("without ids across a kill: %s; after a second kill and an ok said while away: %s\n",
+  std::printf("without ids across a kill: %s; after a second kill and two oks said while away: %s\n",
               textsShown(afterAKill).c_str(), textsShown(afterTwo).c_str());
   std::fflush(stdout);
   EXPECT_EQ(afterAKill, (std::map<std::string, int>{{"after", 1}, {"fine", 1}, {"later", 1}, {"ok", 2}}));
-  EXPECT_EQ(afterTwo, (std::map<std::string, int>{{"after", 2}, {"fine", 1}, {"later", 1}, {"ok", 3}}));
+  EXPECT_EQ(afterTwo, (std::map<std::string, int>{{"after", 2}, {"fine", 1}, {"later", 1}, {"ok", 4}}));
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }

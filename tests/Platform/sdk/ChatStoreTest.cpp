@@ -631,47 +631,56 @@ TEST_F(ChatStoreTest, AMembersWordsAreNeverTakenForAnotherMembersRowsOfBeforeOcc
 }
 
 // A standard client may send without an id. Kept live, such a message is under an id of the
-// app's own; a connection that ends before the server counted it leaves it to be handed out
-// again in the server's next hand-out, stamped as handed to the account before (and under a
-// digest of that stamp, the same each time). Each copy is the one kept, two alike included;
-// one the server never handed before, or whose live one it had counted, is new words.
+// app's own; one the server kept while the app was away, under one made of the server's first
+// stamp (two alike of one second share it). A connection that ends before the server counted
+// what was kept leaves it to be handed out again, stamped as handed before: each copy is one
+// kept, two alike included, however often it comes. One the server hands out for the first
+// time, or never kept here, is new words.
 TEST_F(ChatStoreTest, AMessageWithoutAnIdHandedOutAgainIsTheOneKept) {
   auto store = sdk::ChatStore::open(dir_, "me").value();
-  auto from = [](const std::string& id, const std::string& text, bool resent) {
+  auto from = [](const std::string& id, const std::string& text, bool handedAgain, bool handedBefore) {
     sdk::ChatMessage m = sent(id);
     m.from = m.conversationId = "bob";
     m.to = "me";
     m.bodies = {sdk::ChatBody::textBody(text)};
     m.withoutId = true;
-    m.handedAgain = m.resent = resent;
+    m.handedAgain = handedAgain;
+    m.handedBefore = handedBefore;
     return m;
   };
+  auto again = [&](const std::string& id, const std::string& text) { return from(id, text, true, true); };
   struct Step {
     const char* name;
     sdk::ChatMessage message;
     bool kept;
   };
-  auto run = [&](const std::vector<Step>& steps) {
+  auto handOut = [&](const std::vector<Step>& steps) {
     store->handOutBegins();
     for (const auto& step : steps) { EXPECT_EQ(store->insertMessage(step.message), step.kept) << step.name; }
     store->handOutEnded();
   };
   // Kept live, not counted yet: the connection ends.
   for (auto [id, text] : {std::pair{"r1", "ok"}, {"r2", "ok"}, {"r3", "fine"}, {"r4", "later"}}) {
-    ASSERT_TRUE(store->insertMessage(from(id, text, /*resent=*/false)));
+    ASSERT_TRUE(store->insertMessage(from(id, text, false, false)));
   }
-  run({{"the first ok again", from("dg-1", "ok", true), false},
-       {"the second ok again", from("dg-2", "ok", true), false},
-       {"a third ok, never kept", from("dg-3", "ok", true), true},
-       {"fine again", from("dg-4", "fine", true), false},
-       {"later, the same words kept by the server while away", from("dg-5", "later", false), true}});
-  // Killed before the server counted the copies: the same copies once more.
-  run({{"the first ok once more", from("dg-1", "ok", true), false},
-       {"fine once more", from("dg-4", "fine", true), false}});
-  // The server counted the rest: what comes now is new.
-  run({{"later, handed to the account and never kept", from("dg-6", "later", true), true},
-       {"ok, once the copies were counted", from("dg-7", "ok", true), true}});
-  EXPECT_EQ(store->loadMessages("bob", 20, 0).size(), 8u);
+  handOut({{"the first ok again", again("dg-ok", "ok"), false},
+           {"the second ok again, of the same second", again("dg-ok", "ok"), false},
+           {"a third ok of that second, never kept", again("dg-ok", "ok"), true},
+           {"fine again", again("dg-fine", "fine"), false},
+           {"later, said while away", from("dg-later", "later", true, false), true},
+           {"later once more in that second", from("dg-later", "later", true, false), true}});
+  // Killed before the server counted any: each copy once more.
+  handOut({{"ok 1", again("dg-ok", "ok"), false},
+           {"ok 2", again("dg-ok", "ok"), false},
+           {"ok 3", again("dg-ok", "ok"), false},
+           {"fine", again("dg-fine", "fine"), false},
+           {"later 1", again("dg-later", "later"), false},
+           {"later 2", again("dg-later", "later"), false}});
+  // The server counted them: what comes now is new.
+  handOut({{"ok, handed before and never kept", again("dg-ok-later", "ok"), true},
+           {"later, said while away again", from("dg-later-again", "later", true, false), true}});
+  EXPECT_EQ(store->loadMessages("bob", 20, 0).size(), 9u);
+  EXPECT_NE(store->message({"dg-later-2", "bob", "bob"}), nullptr);
 }
 
 }  // namespace

@@ -78,8 +78,8 @@ TEST_F(XmppMessageFormTest, AMessageIsDatedBySendersTimeElseTheServersStampElseI
 // How a one-to-one message came, for telling a copy of one kept before from new words: said
 // now, or kept by the server (its stamp last); without an id unless the sender or the server
 // gave one; handed to this account before where the server's first stamp is from it (a
-// session that ended without counting it). A sender's stamp is none of these. The copy
-// handed out again and again keeps one id.
+// session that ended without counting it) or each of two hand-outs stamped it. A sender's
+// stamp is none of these. The copy handed out again and again keeps one id.
 TEST_F(XmppMessageFormTest, AMessageTellsWhetherTheServerHandsItOutAgainAndWhetherItHasAnId) {
   const std::string server = "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='2026-12-13T23:00:05Z'/>";
   const std::string toUs = "<delay xmlns='urn:xmpp:delay' from='bob@localhost' stamp='2026-12-13T23:00:00Z'/>";
@@ -87,14 +87,15 @@ TEST_F(XmppMessageFormTest, AMessageTellsWhetherTheServerHandsItOutAgainAndWheth
   struct Case {
     const char* what;
     std::string id, inside;
-    bool withoutId, handedAgain, resent;
+    bool withoutId, handedAgain, handedBefore;
   };
   const Case cases[] = {
       {"live, with an id", " id='m1'", "", false, false, false},
       {"live, without", "", "", true, false, false},
       {"live, archived by the server", "", sid, false, false, false},
       {"kept while away", "", server, true, true, false},
-      {"handed to the account before", "", toUs + server, true, true, true},
+      {"live, handed to the account before", "", toUs + server, true, true, true},
+      {"kept while away, handed before", "", server + server, true, true, true},
       {"handed before, with an id", " id='m1'", toUs + server, false, true, true},
       {"a stamp of the sender's", "",
        "<delay xmlns='urn:xmpp:delay' from='alice@localhost' stamp='2026-12-13T23:00:00Z'/>", true, false, false},
@@ -107,7 +108,7 @@ TEST_F(XmppMessageFormTest, AMessageTellsWhetherTheServerHandsItOutAgainAndWheth
     ASSERT_NE(m, nullptr) << c.what;
     EXPECT_EQ(m->withoutId, c.withoutId) << c.what;
     EXPECT_EQ(m->handedAgain, c.handedAgain) << c.what;
-    EXPECT_EQ(m->resent, c.resent) << c.what;
+    EXPECT_EQ(m->handedBefore, c.handedBefore) << c.what;
   }
   const std::string again =
       "<message from='alice@localhost/x' to='bob@localhost' type='chat'><body>ok</body>" + toUs + server;
