@@ -58,13 +58,13 @@ CREATE TABLE IF NOT EXISTS occupants(peer TEXT NOT NULL, occupant TEXT NOT NULL,
 // Which occupant id's copies were found to be an account's rows kept before occupant ids,
 // where no server named the account for it (see earlierRowLocked); and the one-to-one
 // messages without ids kept here that the server may hand out again, by what they say and
-// the server's first stamp once one came with them (`copy`, the id that makes), `fresh`
-// while made or matched since the last hand-out began (see uncountedCopyLocked).
+// the server's first stamp once one came with them (`copy`, the id that makes), and the
+// hand-out (see handOut_) that made or last met each (see uncountedCopyLocked).
 constexpr const char* kChatCopiesTables = R"sql(
 CREATE TABLE IF NOT EXISTS earlierOccupants(peer TEXT NOT NULL, occupant TEXT NOT NULL, account TEXT NOT NULL,
   PRIMARY KEY(peer, occupant)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS uncounted(peer TEXT NOT NULL, sender TEXT NOT NULL, content TEXT NOT NULL,
-  id TEXT NOT NULL, copy TEXT NOT NULL DEFAULT '', fresh INTEGER NOT NULL DEFAULT 1);
+  id TEXT NOT NULL, copy TEXT NOT NULL DEFAULT '', handOut INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS uncountedBySender ON uncounted(peer, sender);
 )sql";
 constexpr const char* kChatStoreSchema = R"sql(
@@ -352,6 +352,10 @@ base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::
       return set.error();
     }
   }
+  if (auto last = chatStore->read("SELECT COALESCE(MAX(handOut), 0) FROM uncounted")) {
+    auto row = last->step();
+    if (row.ok() && row.value()) { chatStore->handOut_ = last->integerAt(0); }
+  }
   sqlite3_wal_hook(chatStore->db_, &ChatStore::walCommitted, chatStore.get());
   return chatStore;
 }
@@ -572,6 +576,7 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
   // server's first stamp, which two alike may share: each copy is one kept here until the
   // server counts it, or new words, under an id of its own.
   const bool keptByServerWithoutId = m.kind == ChatKind::Single && m.withoutId && m.handedAgain;
+  if (keptByServerWithoutId && !replace && !inHandOut_) { ++handOut_; }
   std::string id = m.messageId;
   // Known here under another key: a copy handed out again of a row kept before occupant ids
   // or under another id, or of one such deleted.
@@ -623,9 +628,9 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
   }
   if (changed && !failed_ && m.withoutId && m.kind == ChatKind::Single) {
     // Until the server counts it, it may hand this one out again (see uncountedCopyLocked).
-    exec("INSERT INTO uncounted(peer, sender, content, id, copy) VALUES(?, ?, ?, ?, ?)",
+    exec("INSERT INTO uncounted(peer, sender, content, id, copy, handOut) VALUES(?, ?, ?, ?, ?, ?)",
          {chatBind(m.conversationId), chatBind(m.from), chatBind(chatWireContent(m)), chatBind(id),
-          chatBind(m.handedAgain ? m.messageId : std::string())},
+          chatBind(m.handedAgain ? m.messageId : std::string()), chatBind(static_cast<long long>(handOut_))},
          Moves::kNothing);
   }
   if (step) {
@@ -709,19 +714,26 @@ bool ChatStore::earlierRowLocked(const ChatMessage& m) {
 bool ChatStore::uncountedCopyLocked(const ChatMessage& m) {
   // Handed out by the server for the first time: new words, whatever it says.
   if (!m.handedBefore) { return false; }
-  // Each entry stands for one copy a hand-out: the oldest of this one's stamp (handed out
+  // Each entry stands for one copy a hand-out (a copy outside one is a hand-out of its own):
+  // the oldest of this one's stamp (handed out
   // again, kept here before), else the oldest of those words kept live, which had none; the
   // server hands out again what it had not counted in the order it first did.
   std::int64_t entry = 0;
   const std::pair<const char*, std::string> byStampThenWords[] = {
-      {"SELECT rowid FROM uncounted WHERE peer = ? AND sender = ? AND copy = ? AND fresh = 0 ORDER BY rowid LIMIT 1",
+      {"SELECT rowid FROM uncounted WHERE peer = ? AND sender = ? AND copy = ? AND handOut != ? ORDER BY rowid "
+       "LIMIT 1",
        m.messageId},
-      {"SELECT rowid FROM uncounted WHERE peer = ? AND sender = ? AND content = ? AND copy = '' AND fresh = 0 "
+      {"SELECT rowid FROM uncounted WHERE peer = ? AND sender = ? AND content = ? AND copy = '' AND handOut != ? "
        "ORDER BY rowid LIMIT 1",
        chatWireContent(m)}};
   for (const auto& [sql, value] : byStampThenWords) {
     auto oldest = read(sql);
-    if (!oldest || !oldest->bind({chatBind(m.conversationId), chatBind(m.from), chatBind(value)}).ok()) { continue; }
+    if (!oldest || !oldest
+                        ->bind({chatBind(m.conversationId), chatBind(m.from), chatBind(value),
+                                chatBind(static_cast<long long>(handOut_))})
+                        .ok()) {
+      continue;
+    }
     auto row = oldest->step();
     if (row.ok() && row.value()) {
       entry = oldest->integerAt(0);
@@ -729,9 +741,10 @@ bool ChatStore::uncountedCopyLocked(const ChatMessage& m) {
     }
   }
   if (entry == 0) { return false; }  // never kept here: it did not reach the app before
-  // It stays for the next hand-out after this one (it may come again).
-  exec("UPDATE uncounted SET copy = ?, fresh = 1 WHERE rowid = ?",
-       {chatBind(m.messageId), chatBind(static_cast<long long>(entry))}, Moves::kNothing);
+  // It stays for a later hand-out (it may come again), and meets no other copy of this one.
+  exec("UPDATE uncounted SET copy = ?, handOut = ? WHERE rowid = ?",
+       {chatBind(m.messageId), chatBind(static_cast<long long>(handOut_)), chatBind(static_cast<long long>(entry))},
+       Moves::kNothing);
   return true;
 }
 
@@ -753,13 +766,15 @@ std::string ChatStore::freeIdLocked(const ChatMessage& m) {
 void ChatStore::handOutBegins() {
   std::lock_guard lock(mutex_);
   joinBatch();
-  exec("UPDATE uncounted SET fresh = 0 WHERE fresh != 0", {}, Moves::kNothing);
+  ++handOut_;
+  inHandOut_ = true;
 }
 
 void ChatStore::handOutEnded() {
   std::lock_guard lock(mutex_);
   joinBatch();
-  exec("DELETE FROM uncounted WHERE fresh = 0", {}, Moves::kNothing);
+  exec("DELETE FROM uncounted WHERE handOut < ?", {chatBind(static_cast<long long>(handOut_))}, Moves::kNothing);
+  inHandOut_ = false;
 }
 
 void ChatStore::writeResumePointLocked(const std::string& room, const GroupResumePoint& point) {

@@ -266,6 +266,10 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::unordered_map<std::string, std::uint64_t> peerVersions_;  // under mutex_
   std::set<std::string> resumeInBatch_;                          // under mutex_: rooms whose point the open batch moved
   std::set<std::string> resumeHeld_;                             // under mutex_: rooms whose point stays for this run
+  // Under mutex_: the number of the server's hand-out under way (inHandOut_) or of the last one
+  // (a copy that comes outside one takes the next), growing across runs.
+  std::int64_t handOut_ = 0;
+  bool inHandOut_ = false;
 };
 
 }  // namespace sdk
