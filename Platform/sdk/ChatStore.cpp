@@ -582,13 +582,23 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
   // or under another id, or of one such deleted.
   const bool known = !replace && (earlierRowLocked(m) || (keptByServerWithoutId && uncountedCopyLocked(m)));
   if (!known && !replace && keptByServerWithoutId) { id = freeIdLocked(m); }
-  if (known) {
-    if (step) { *step = {before, messagesVersionLocked(m.conversationId), failed_}; }
-    if (m.kind == ChatKind::Group && !m.roomPoint.empty() && !failed_) {
+  const bool changed = !known && insertLocked(m, id, replace);
+  if (step) {
+    *step = {before, messagesVersionLocked(m.conversationId), failed_};
+    if (changed && id != m.messageId) { step->keptAs = id; }
+  }
+  // A repeat or a deleted one is kept as far as the room goes: the point passes it too.
+  if (m.kind == ChatKind::Group && !m.roomPoint.empty()) {
+    if (failed_) {
+      resumeHeld_.insert(m.conversationId);
+    } else {
       writeResumePointLocked(m.conversationId, m.roomPoint);
     }
-    return false;
   }
+  return changed;
+}
+
+bool ChatStore::insertLocked(const ChatMessage& m, const std::string& id, bool replace) {
   // A deleted id is never stored again; an upsert keeps the row's sequence, so a re-saved
   // message keeps its place in the page. Where the room wrote an occupant id, a deletion is
   // that occupant's alone; a deletion or a message of no known occupant goes by its sender.
@@ -632,18 +642,6 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
          {chatBind(m.conversationId), chatBind(m.from), chatBind(chatWireContent(m)), chatBind(id),
           chatBind(m.handedAgain ? m.messageId : std::string()), chatBind(static_cast<long long>(handOut_))},
          Moves::kNothing);
-  }
-  if (step) {
-    *step = {before, messagesVersionLocked(m.conversationId), failed_};
-    if (changed && id != m.messageId) { step->keptAs = id; }
-  }
-  // A repeat or a deleted one is kept as far as the room goes: the point passes it too.
-  if (m.kind == ChatKind::Group && !m.roomPoint.empty()) {
-    if (failed_) {
-      resumeHeld_.insert(m.conversationId);
-    } else {
-      writeResumePointLocked(m.conversationId, m.roomPoint);
-    }
   }
   return changed;
 }

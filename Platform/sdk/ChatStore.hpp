@@ -197,6 +197,8 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // A file of version 5, which kept them but keyed a message without one.
   bool hasMessagesKeyedWithoutOccupants();
   bool writeMessage(const ChatMessage& message, bool replace, Step* step);
+  // Under mutex_: writes the row of `message` under `id` (see writeMessage), and what it tells.
+  bool insertLocked(const ChatMessage& message, const std::string& id, bool replace);
   // Under mutex_: whether `message`, a room's copy under its occupant's room address, is a row
   // (or deletion) kept before occupant ids of an account, which the room hands out again.
   bool earlierRowLocked(const ChatMessage& message);
