@@ -108,6 +108,7 @@ class ChatClient::Sink : public ChatBackendSink {
     auto client = client_.lock();
     if (!client) { return; }
     std::vector<std::shared_ptr<ChatMessage>> kept;
+    if (client->store_) { client->store_->handOutBegins(); }
     for (const auto& message : messages) {
       if (!message) { continue; }
       const ChatBody* body = message->firstBody();
@@ -121,6 +122,7 @@ class ChatClient::Sink : public ChatBackendSink {
       if (stored) { kept.push_back(std::move(stored)); }
     }
     if (!client->store_) { return; }
+    client->store_->handOutEnded();
     client->notifyLater([kept](ChatClientObserver& o) {
       o.onOfflineMessagesStarting();
       o.onOfflineMessages(kept);
@@ -982,6 +984,7 @@ std::shared_ptr<ChatMessage> ChatClient::receive(const std::shared_ptr<ChatMessa
   // the batch back, the message with it.
   const std::uint64_t lost = store_->batchesLost();
   bool stored = store_->insertMessage(*message, &step);  // the ext as it came, when it came as text
+  if (!step.keptAs.empty()) { message->messageId = step.keptAs; }
   message->extJson.clear();
   message->wireMark = 0;
   if (!stored) {

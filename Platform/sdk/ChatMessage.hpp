@@ -102,6 +102,15 @@ struct ChatMessage {
   // A group message as it came from its room: where the group picks up again once this one
   // is kept (the store writes it with the message, in the same batch). Empty otherwise.
   GroupResumePoint roomPoint;
+  // How the backend came by it, for telling words said now from a copy of one kept before
+  // (not stored). `handedAgain`: the server or the room kept it and hands it out again
+  // (offline storage, a room's history or archive). `withoutId`: its sender gave it no id
+  // and the server none (messageId is the backend's own: for one the server kept, the same
+  // for each copy, and for two alike of one stamp). `handedBefore`: the server's stamps say
+  // it handed this one to the account before, which had not counted it (it may be kept here).
+  bool handedAgain = false;
+  bool withoutId = false;
+  bool handedBefore = false;
 
   // Sent messages are created by the app; this makes one with a fresh id and the time now.
   static std::shared_ptr<ChatMessage> create(std::string to, ChatKind kind, std::vector<ChatBody> bodies,

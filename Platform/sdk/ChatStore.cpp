@@ -55,6 +55,18 @@ constexpr const char* kChatOccupantsTable = R"sql(
 CREATE TABLE IF NOT EXISTS occupants(peer TEXT NOT NULL, occupant TEXT NOT NULL, account TEXT NOT NULL,
   PRIMARY KEY(peer, occupant)) WITHOUT ROWID;
 )sql";
+// Which occupant id's copies were found to be an account's rows kept before occupant ids,
+// where no server named the account for it (see earlierRowLocked); and the one-to-one
+// messages without ids kept here that the server may hand out again, by what they say and
+// the server's first stamp once one came with them (`copy`, the id that makes), and the
+// hand-out (see handOut_) that made or last met each (see uncountedCopyLocked).
+constexpr const char* kChatCopiesTables = R"sql(
+CREATE TABLE IF NOT EXISTS earlierOccupants(peer TEXT NOT NULL, occupant TEXT NOT NULL, account TEXT NOT NULL,
+  PRIMARY KEY(peer, occupant)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS uncounted(peer TEXT NOT NULL, sender TEXT NOT NULL, content TEXT NOT NULL,
+  id TEXT NOT NULL, copy TEXT NOT NULL DEFAULT '', handOut INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS uncountedBySender ON uncounted(peer, sender);
+)sql";
 constexpr const char* kChatStoreSchema = R"sql(
 PRAGMA journal_mode=WAL;
 PRAGMA synchronous=NORMAL;
@@ -220,6 +232,18 @@ std::vector<ChatStoreBinding> chatKeyBinding(const ChatMessageKey& key) {
   return {chatBind(key.messageId), chatBind(key.sender), chatBind(key.peer), chatBind(key.occupant)};
 }
 
+// What a message says, as its sender wrote it: the same for each copy the server hands out,
+// whatever this device did with its files since.
+std::string chatWireContent(const std::vector<ChatBody>& bodies) {
+  auto list = base::Value::array();
+  for (const auto& body : bodies) { list.append(body.toValue(/*forWire=*/true)); }
+  return list.toJson();
+}
+
+std::string chatWireContent(const ChatMessage& message) {
+  return chatWireContent(message.bodies);
+}
+
 std::string chatBodiesJson(const std::vector<ChatBody>& bodies) {
   auto list = base::Value::array();
   for (const auto& body : bodies) { list.append(body.toValue(/*forWire=*/false)); }
@@ -311,7 +335,8 @@ base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::
   } else if (was < kChatStoreVersion && chatStore->hasMessagesKeyedWithoutOccupants()) {
     if (auto migrated = run(chatStoreFromVersion5().c_str()); !migrated.ok()) { return migrated.error(); }
   }
-  const std::string schema = std::string(kChatMessagesTable) + kChatOccupantsTable + kChatStoreSchema;
+  const std::string schema =
+      std::string(kChatMessagesTable) + kChatOccupantsTable + kChatCopiesTables + kChatStoreSchema;
   if (auto made = run(schema.c_str()); !made.ok()) { return made.error(); }
   if (was < 4) {
     // Earlier versions kept a received group message's room nickname as its group sender,
@@ -326,6 +351,10 @@ base::Result<std::shared_ptr<ChatStore>> ChatStore::open(const std::filesystem::
     if (auto set = run(fmt::format("PRAGMA user_version={}", kChatStoreVersion).c_str()); !set.ok()) {
       return set.error();
     }
+  }
+  if (auto last = chatStore->read("SELECT COALESCE(MAX(handOut), 0) FROM uncounted")) {
+    auto row = last->step();
+    if (row.ok() && row.value()) { chatStore->handOut_ = last->integerAt(0); }
   }
   sqlite3_wal_hook(chatStore->db_, &ChatStore::walCommitted, chatStore.get());
   return chatStore;
@@ -543,58 +572,21 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
   std::lock_guard lock(mutex_);
   joinBatch();
   const std::uint64_t before = messagesVersionLocked(m.conversationId);
-  // A deleted id is never stored again; an upsert keeps the row's sequence, so a re-saved
-  // message keeps its place in the page. Where the room wrote an occupant id, a deletion is
-  // that occupant's alone; a deletion or a message of no known occupant goes by its sender.
-  // Rows kept before occupant ids were known name the account where the room showed it, and
-  // its later copies may come under the room address alone (the member has left): an
-  // account's such row is the same message, unless that account is known here under another
-  // occupant id of the room, or is the person's (whose words carry none).
-  constexpr const char* kEarlierAccount =
-      "occupant = '' AND sender NOT IN ('', ?16) AND instr(sender, '/') = 0 AND sender NOT IN "
-      "(SELECT account FROM occupants WHERE peer = ?2)";
-  std::string sql = fmt::format(
-      "INSERT INTO messages(id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked, "
-      "groupSender, encrypted, bodies, ext, occupant) SELECT ?,?,?,?,?,?,?,?,?,?,?,?,?,?,? "
-      "WHERE NOT EXISTS (SELECT 1 FROM deleted WHERE id = ?1 AND peer IN (?2, '') AND "
-      "((?15 != '' AND occupant = ?15) OR (sender IN (?4, '') AND (occupant = '' OR ?15 = '')) OR "
-      "(?15 != '' AND instr(?4, '/') > 0 AND peer = ?2 AND {}))) ",
-      kEarlierAccount);
-  // The room hands a message out again (its history, its archive) under whatever name its
-  // member goes by now, or its room address where it named an account before: the same
-  // occupant's id is the same message. Without an occupant on either side, the same sender's.
-  if (!replace) {
-    sql += fmt::format(
-        "AND (?15 = '' OR NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND occupant = ?15)) "
-        "AND NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND sender = ?4 AND "
-        "(occupant = '' OR ?15 = '')) "
-        "AND (?15 = '' OR instr(?4, '/') = 0 OR NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND "
-        "{})) ",
-        kEarlierAccount);
+  // A one-to-one message without an id that the server kept is known by what it says and the
+  // server's first stamp, which two alike may share: each copy is one kept here until the
+  // server counts it, or new words, under an id of its own.
+  const bool keptByServerWithoutId = m.kind == ChatKind::Single && m.withoutId && m.handedAgain;
+  if (keptByServerWithoutId && !replace && !inHandOut_) { ++handOut_; }
+  std::string id = m.messageId;
+  // Known here under another key: a copy handed out again of a row kept before occupant ids
+  // or under another id, or of one such deleted.
+  const bool known = !replace && (earlierRowLocked(m) || (keptByServerWithoutId && uncountedCopyLocked(m)));
+  if (!known && !replace && keptByServerWithoutId) { id = freeIdLocked(m); }
+  const bool changed = !known && insertLocked(m, id, replace);
+  if (step) {
+    *step = {before, messagesVersionLocked(m.conversationId), failed_};
+    if (changed && id != m.messageId) { step->keptAs = id; }
   }
-  sql += replace ? "ON CONFLICT(id, sender, peer, occupant) DO UPDATE SET peer=excluded.peer, kind=excluded.kind, "
-                   "sender=excluded.sender, "
-                   "receiver=excluded.receiver, ts=excluded.ts, delivery=excluded.delivery, isRead=excluded.isRead, "
-                   "readAcked=excluded.readAcked, deliveryAcked=excluded.deliveryAcked, "
-                   "groupSender=excluded.groupSender, encrypted=excluded.encrypted, bodies=excluded.bodies, "
-                   "ext=excluded.ext"
-                 : "ON CONFLICT(id, sender, peer, occupant) DO NOTHING";
-  const bool changed =
-      exec(sql.c_str(),
-           {chatBind(m.messageId), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from),
-            chatBind(m.to), chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)),
-            chatBind(m.isRead), chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName),
-            chatBind(m.isEncrypted), chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m)),
-            chatBind(m.occupantId), chatBind(owner_)},
-           Moves::kMessages, &m.conversationId);
-  if (changed && !m.occupantId.empty() && chatSenderIsAccount(m.from)) {
-    // The occupant id names that account from now on, also once the member has left the room.
-    const bool failed = failed_;
-    exec("INSERT OR IGNORE INTO occupants(peer, occupant, account) VALUES(?, ?, ?)",
-         {chatBind(m.conversationId), chatBind(m.occupantId), chatBind(m.from)}, Moves::kNothing);
-    failed_ = failed_ || failed;
-  }
-  if (step) { *step = {before, messagesVersionLocked(m.conversationId), failed_}; }
   // A repeat or a deleted one is kept as far as the room goes: the point passes it too.
   if (m.kind == ChatKind::Group && !m.roomPoint.empty()) {
     if (failed_) {
@@ -604,6 +596,183 @@ bool ChatStore::writeMessage(const ChatMessage& m, bool replace, Step* step) {
     }
   }
   return changed;
+}
+
+bool ChatStore::insertLocked(const ChatMessage& m, const std::string& id, bool replace) {
+  // A deleted id is never stored again; an upsert keeps the row's sequence, so a re-saved
+  // message keeps its place in the page. Where the room wrote an occupant id, a deletion is
+  // that occupant's alone; a deletion or a message of no known occupant goes by its sender.
+  std::string sql =
+      "INSERT INTO messages(id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked, deliveryAcked, "
+      "groupSender, encrypted, bodies, ext, occupant) SELECT ?,?,?,?,?,?,?,?,?,?,?,?,?,?,? "
+      "WHERE NOT EXISTS (SELECT 1 FROM deleted WHERE id = ?1 AND peer IN (?2, '') AND "
+      "((?15 != '' AND occupant = ?15) OR (sender IN (?4, '') AND (occupant = '' OR ?15 = '')))) ";
+  // The room hands a message out again (its history, its archive) under whatever name its
+  // member goes by now: the same occupant's id is the same message. Without an occupant on
+  // either side, the same sender's.
+  if (!replace) {
+    sql +=
+        "AND (?15 = '' OR NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND occupant = ?15)) "
+        "AND NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1 AND peer = ?2 AND sender = ?4 AND "
+        "(occupant = '' OR ?15 = '')) ";
+  }
+  sql += replace ? "ON CONFLICT(id, sender, peer, occupant) DO UPDATE SET peer=excluded.peer, kind=excluded.kind, "
+                   "sender=excluded.sender, "
+                   "receiver=excluded.receiver, ts=excluded.ts, delivery=excluded.delivery, isRead=excluded.isRead, "
+                   "readAcked=excluded.readAcked, deliveryAcked=excluded.deliveryAcked, "
+                   "groupSender=excluded.groupSender, encrypted=excluded.encrypted, bodies=excluded.bodies, "
+                   "ext=excluded.ext"
+                 : "ON CONFLICT(id, sender, peer, occupant) DO NOTHING";
+  const bool changed = exec(
+      sql.c_str(),
+      {chatBind(id), chatBind(m.conversationId), chatBind(static_cast<int>(m.kind)), chatBind(m.from), chatBind(m.to),
+       chatBind(static_cast<long long>(m.timestamp)), chatBind(static_cast<int>(m.deliveryState)), chatBind(m.isRead),
+       chatBind(m.isReadAcked), chatBind(m.isDeliveryAcked), chatBind(m.groupSenderName), chatBind(m.isEncrypted),
+       chatBind(chatBodiesJson(m.bodies)), chatBind(chatExtColumn(m)), chatBind(m.occupantId)},
+      Moves::kMessages, &m.conversationId);
+  if (!failed_ && !m.occupantId.empty() && chatSenderIsAccount(m.from)) {
+    // The occupant id names that account from now on, also once the member has left the room;
+    // a copy of one kept before tells it as well as new words do.
+    exec("INSERT OR IGNORE INTO occupants(peer, occupant, account) VALUES(?, ?, ?)",
+         {chatBind(m.conversationId), chatBind(m.occupantId), chatBind(m.from)}, Moves::kNothing);
+  }
+  if (changed && !failed_ && m.withoutId && m.kind == ChatKind::Single) {
+    // Until the server counts it, it may hand this one out again (see uncountedCopyLocked).
+    exec("INSERT INTO uncounted(peer, sender, content, id, copy, handOut) VALUES(?, ?, ?, ?, ?, ?)",
+         {chatBind(m.conversationId), chatBind(m.from), chatBind(chatWireContent(m)), chatBind(id),
+          chatBind(m.handedAgain ? m.messageId : std::string()), chatBind(static_cast<long long>(handOut_))},
+         Moves::kNothing);
+  }
+  return changed;
+}
+
+bool ChatStore::earlierRowLocked(const ChatMessage& m) {
+  // A room's copy under its occupant's room address: no server named the account. Words said
+  // now are new; only what the room kept and hands out again may be a row kept before.
+  if (m.kind == ChatKind::Single || m.occupantId.empty() || chatSenderIsAccount(m.from) || !m.handedAgain) {
+    return false;
+  }
+  // A row or deletion kept before occupant ids that names an account: not the person's (whose
+  // words carry none), nor one known here under another occupant id (its copies come under it).
+  constexpr const char* kEarlier =
+      "occupant = '' AND sender NOT IN ('', ?3) AND instr(sender, '/') = 0 AND "
+      "sender NOT IN (SELECT account FROM occupants WHERE peer = ?2) AND "
+      "sender NOT IN (SELECT account FROM earlierOccupants WHERE peer = ?2 AND occupant != ?4)";
+  const std::vector<ChatStoreBinding> binds = {chatBind(m.messageId), chatBind(m.conversationId), chatBind(owner_),
+                                               chatBind(m.occupantId)};
+  std::string claimed;  // the account this occupant's copies were found to be, if any
+  if (auto known = read("SELECT account FROM earlierOccupants WHERE peer = ? AND occupant = ?")) {
+    if (known->bind({chatBind(m.conversationId), chatBind(m.occupantId)}).ok()) {
+      auto row = known->step();
+      if (row.ok() && row.value()) { claimed = known->textAt(0); }
+    }
+  }
+  // The same message only where it says what the row says: a member who counts its ids 1, 2,
+  // 3 as another did before says other words under them.
+  std::string account;
+  if (auto rows =
+          read(fmt::format("SELECT sender, bodies FROM messages WHERE id = ?1 AND peer = ?2 AND {}", kEarlier))) {
+    if (rows->bind(binds).ok()) {
+      const std::string content = chatWireContent(m);
+      for (;;) {
+        auto row = rows->step();
+        if (!row.ok() || !row.value()) { break; }
+        std::vector<ChatBody> bodies;
+        auto stored = base::Value::parseJson(rows->textAt(1));
+        if (stored.ok()) {
+          for (const auto& body : stored.value().items()) { bodies.push_back(ChatBody::fromValue(body)); }
+        }
+        if ((claimed.empty() || claimed == rows->textAt(0)) && chatWireContent(bodies) == content) {
+          account = rows->textAt(0);
+          break;
+        }
+      }
+    }
+  }
+  if (!account.empty()) {
+    // Its deletions of then are this occupant's from now on; nobody else's copies are its rows.
+    if (claimed.empty()) {
+      exec("INSERT OR IGNORE INTO earlierOccupants(peer, occupant, account) VALUES(?, ?, ?)",
+           {chatBind(m.conversationId), chatBind(m.occupantId), chatBind(account)}, Moves::kNothing);
+    }
+    return true;
+  }
+  // A deletion names no words: only the account this occupant's other copies were found to be.
+  if (claimed.empty()) { return false; }
+  auto deleted =
+      read(fmt::format("SELECT 1 FROM deleted WHERE id = ?1 AND peer = ?2 AND sender = ?5 AND {}", kEarlier));
+  if (!deleted) { return false; }
+  auto withClaim = binds;
+  withClaim.push_back(chatBind(claimed));
+  if (!deleted->bind(withClaim).ok()) { return false; }
+  auto row = deleted->step();
+  return row.ok() && row.value();
+}
+
+bool ChatStore::uncountedCopyLocked(const ChatMessage& m) {
+  // Handed out by the server for the first time: new words, whatever it says.
+  if (!m.handedBefore) { return false; }
+  // Each entry stands for one copy a hand-out (a copy outside one is a hand-out of its own):
+  // the oldest of this one's stamp (handed out
+  // again, kept here before), else the oldest of those words kept live, which had none; the
+  // server hands out again what it had not counted in the order it first did.
+  std::int64_t entry = 0;
+  const std::pair<const char*, std::string> byStampThenWords[] = {
+      {"SELECT rowid FROM uncounted WHERE peer = ? AND sender = ? AND copy = ? AND handOut != ? ORDER BY rowid "
+       "LIMIT 1",
+       m.messageId},
+      {"SELECT rowid FROM uncounted WHERE peer = ? AND sender = ? AND content = ? AND copy = '' AND handOut != ? "
+       "ORDER BY rowid LIMIT 1",
+       chatWireContent(m)}};
+  for (const auto& [sql, value] : byStampThenWords) {
+    auto oldest = read(sql);
+    if (!oldest || !oldest
+                        ->bind({chatBind(m.conversationId), chatBind(m.from), chatBind(value),
+                                chatBind(static_cast<long long>(handOut_))})
+                        .ok()) {
+      continue;
+    }
+    auto row = oldest->step();
+    if (row.ok() && row.value()) {
+      entry = oldest->integerAt(0);
+      break;
+    }
+  }
+  if (entry == 0) { return false; }  // never kept here: it did not reach the app before
+  // It stays for a later hand-out (it may come again), and meets no other copy of this one.
+  exec("UPDATE uncounted SET copy = ?, handOut = ? WHERE rowid = ?",
+       {chatBind(m.messageId), chatBind(static_cast<long long>(handOut_)), chatBind(static_cast<long long>(entry))},
+       Moves::kNothing);
+  return true;
+}
+
+std::string ChatStore::freeIdLocked(const ChatMessage& m) {
+  // Two alike of one stamp (the server's stamps count seconds) have one id: the second and
+  // later get a number. A deletion of the id, or a row of it, is another message's.
+  for (int n = 1; n <= kFreeIdTries; ++n) {
+    std::string id = n == 1 ? m.messageId : fmt::format("{}-{}", m.messageId, n);
+    auto taken = read(
+        "SELECT 1 FROM messages WHERE id = ?1 AND sender = ?2 AND peer = ?3 UNION ALL "
+        "SELECT 1 FROM deleted WHERE id = ?1 AND sender IN (?2, '') AND peer IN (?3, '') LIMIT 1");
+    if (!taken || !taken->bind({chatBind(id), chatBind(m.from), chatBind(m.conversationId)}).ok()) { break; }
+    auto row = taken->step();
+    if (row.ok() && !row.value()) { return id; }
+  }
+  return newChatMessageId();
+}
+
+void ChatStore::handOutBegins() {
+  std::lock_guard lock(mutex_);
+  joinBatch();
+  ++handOut_;
+  inHandOut_ = true;
+}
+
+void ChatStore::handOutEnded() {
+  std::lock_guard lock(mutex_);
+  joinBatch();
+  exec("DELETE FROM uncounted WHERE handOut < ?", {chatBind(static_cast<long long>(handOut_))}, Moves::kNothing);
+  inHandOut_ = false;
 }
 
 void ChatStore::writeResumePointLocked(const std::string& room, const GroupResumePoint& point) {

@@ -55,6 +55,9 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
     std::uint64_t before = 0;
     std::uint64_t after = 0;
     bool failed = false;
+    // insertMessage: the id the message was kept under where its own was another's (two
+    // alike the server kept without ids, of one stamp); empty otherwise.
+    std::string keptAs = {};
   };
   // A conversation's unread count and newest message (null when none), and the
   // messagesVersion they are as of: read together, with no write between.
@@ -152,6 +155,14 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::vector<ConversationRow> conversations(std::uint64_t* version = nullptr);
   void removeConversation(const std::string& peer, bool deleteMessages, Step* step = nullptr);
 
+  // The server begins handing out what it kept for the account (offline storage), and has
+  // handed it all. A one-to-one message without an id (kept live under an id of ours, or from
+  // such a hand-out) may come again, until the server counts it: a connection that ends first
+  // leaves it to the next hand-out, stamped as handed before. That copy, and the same copy
+  // later, is the one kept. What was kept before a hand-out and came not in it was counted.
+  void handOutBegins();
+  void handOutEnded();
+
   // Friend requests and answers waiting for the server (kept as posted messages are),
   // oldest first, by their row number. addAction answers the new row's number, one never
   // handed out before by this store (also when the batch of an earlier one was lost), or the
@@ -186,6 +197,18 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   // A file of version 5, which kept them but keyed a message without one.
   bool hasMessagesKeyedWithoutOccupants();
   bool writeMessage(const ChatMessage& message, bool replace, Step* step);
+  // Under mutex_: writes the row of `message` under `id` (see writeMessage), and what it tells.
+  bool insertLocked(const ChatMessage& message, const std::string& id, bool replace);
+  // Under mutex_: whether `message`, a room's copy under its occupant's room address, is a row
+  // (or deletion) kept before occupant ids of an account, which the room hands out again.
+  bool earlierRowLocked(const ChatMessage& message);
+  // Under mutex_: whether `message`, one-to-one without an id and kept by the server, is a
+  // copy of one kept here (live, or from an earlier hand-out) that the server had not counted.
+  bool uncountedCopyLocked(const ChatMessage& message);
+  // Under mutex_: the id to keep `message` (new words of that kind) under: its own, or with a
+  // number where that is another's.
+  std::string freeIdLocked(const ChatMessage& message);
+  static constexpr int kFreeIdTries = 100;
   // Under mutex_: what the public calls of the same name answer.
   std::uint64_t messagesVersionLocked(const std::string& peer) const;
   int unreadCountLocked(const std::string& peer);
@@ -245,6 +268,10 @@ class ChatStore : public std::enable_shared_from_this<ChatStore> {
   std::unordered_map<std::string, std::uint64_t> peerVersions_;  // under mutex_
   std::set<std::string> resumeInBatch_;                          // under mutex_: rooms whose point the open batch moved
   std::set<std::string> resumeHeld_;                             // under mutex_: rooms whose point stays for this run
+  // Under mutex_: the number of the server's hand-out under way (inHandOut_) or of the last one
+  // (a copy that comes outside one takes the next), growing across runs.
+  std::int64_t handOut_ = 0;
+  bool inHandOut_ = false;
 };
 
 }  // namespace sdk

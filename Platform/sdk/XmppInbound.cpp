@@ -56,6 +56,7 @@ XmppInbound::Read XmppInbound::take(xmpp_stanza_t* stanza, bool page, bool offli
   const char* typeText = xmpp_stanza_get_type(stanza);
   const std::string_view type = typeText ? typeText : "normal";
   XmppOccupants::Author author;
+  bool fromTheRoomsStore = false;  // its history or archive, not said now
   if (type == "groupchat") {
     const std::string room = xmppNode(from);
     const auto source = page                                 ? XmppOccupants::Source::Page
@@ -64,11 +65,13 @@ XmppInbound::Read XmppInbound::take(xmpp_stanza_t* stanza, bool page, bool offli
     auto who = occupants_.author(stanza, room, xmppResource(from), source);
     if (!who) { return {}; }  // our own echo
     author = std::move(*who);
+    fromTheRoomsStore = source != XmppOccupants::Source::Live;
   }
   const auto nowMs = static_cast<std::int64_t>(base::Clock::current().wallNow() * 1000.0);
   auto parsed = form_.parse(link_.context(), stanza, rooms_.groups(), nowMs, author.name);
   if (!parsed || !taking) { return {}; }
   parsed->occupantId = std::move(author.occupant);
+  parsed->handedAgain = parsed->handedAgain || fromTheRoomsStore;
   if (parsed->kind == ChatKind::Group) {
     parsed->roomPoint = rooms_.pointOf(parsed->to, stanza);
     parsed->wireMark = link_.handOver({});  // a room's message asks for no receipt

@@ -92,6 +92,19 @@ std::shared_ptr<ChatMessage> XmppMessageForm::parse(xmpp_ctx_t* ctx, xmpp_stanza
     m->from = sender;
     m->to = user_;
     m->kind = ChatKind::Single;
+    // Kept by the server (offline storage) and handed out now, with its stamp last. Handed to
+    // the account before: a session of the account's that ended without counting it left
+    // the server's first stamp, from the account, on one it had live; each hand-out of what
+    // the server kept adds one.
+    m->handedAgain = xmppStampBy(stanza, domain_) != nullptr;
+    const char* stampedBy = delay ? xmpp_stanza_get_attribute(delay, "from") : nullptr;
+    int stamps = 0;
+    for (xmpp_stanza_t* c = xmpp_stanza_get_children(stanza); c; c = xmpp_stanza_get_next(c)) {
+      const char* name = xmpp_stanza_get_name(c);
+      const char* ns = xmpp_stanza_get_ns(c);
+      stamps += name && ns && std::string_view(name) == "delay" && std::string_view(ns) == kXmppDelayNs;
+    }
+    m->handedBefore = m->handedAgain && ((stampedBy && xmppSameAddress(stampedBy, userJid(user_))) || stamps >= 2);
   } else {
     return nullptr;
   }
@@ -142,8 +155,9 @@ std::shared_ptr<ChatMessage> XmppMessageForm::parse(xmpp_ctx_t* ctx, xmpp_stanza
   if (id.empty()) {
     auto content = base::Value::array();
     for (const auto& body : m->bodies) { content.append(body.toValue(/*forWire=*/true)); }
-    m->messageId = xmppMessageKey(id, xmppStanzaId(stanza, type == "groupchat" ? roomJid(m->to) : userJid(user_)), from,
-                                  stamp ? stamp : "", content.toJson());
+    const std::string stanzaId = xmppStanzaId(stanza, type == "groupchat" ? roomJid(m->to) : userJid(user_));
+    m->messageId = xmppMessageKey(id, stanzaId, from, stamp ? stamp : "", content.toJson());
+    m->withoutId = stanzaId.empty();
   } else {
     m->messageId = xmppMessageKey(id, {}, {}, {}, {});
   }

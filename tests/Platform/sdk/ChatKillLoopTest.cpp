@@ -15,6 +15,7 @@
 // (sender) run more by hand.
 
 #include "Platform/base/RunLoop.hpp"
+#include "Platform/base/Value.hpp"
 #include "Platform/sdk/ChatClient.hpp"
 #include "Platform/sdk/XmppBackend.hpp"
 #include "tests/Platform/sdk/ChatTestServer.hpp"
@@ -52,6 +53,25 @@ using Steady = std::chrono::steady_clock;
 // The app signed in as `user`, keeping its store under `dir`, once it says it is ready.
 std::unique_ptr<App> startReceiver(const std::filesystem::path& dir, const std::string& user, int port) {
   return sdk::test::startChildApp("ChatKillLoop.DISABLED_Receiver", dir, user, port);
+}
+
+// How often each text is kept in the store file among the messages from `sender`.
+std::map<std::string, int> textsFrom(const std::filesystem::path& store, const std::string& sender) {
+  std::map<std::string, int> texts;
+  for (const auto& id : storedFrom(store, sender).first) {
+    for (const auto& row : sdk::test::rowsOf(store, sender, id)) {
+      auto bodies = base::Value::parseJson(row.bodies);
+      if (!bodies.ok()) { continue; }
+      for (const auto& body : bodies.value().items()) { ++texts[body["text"].text()]; }
+    }
+  }
+  return texts;
+}
+
+std::string textsShown(const std::map<std::string, int>& texts) {
+  std::string shown;
+  for (const auto& [text, times] : texts) { shown += fmt::format("{}{} x{}", shown.empty() ? "" : ", ", text, times); }
+  return shown;
 }
 
 }  // namespace
@@ -153,6 +173,63 @@ TEST(ChatKillLoop, EveryMessageOnceAcrossKills) {
   EXPECT_EQ(receiptedUnkeptTotal, 0);
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
+}
+
+// A standard client may send a message without an id, which the app keeps under one of its
+// own. Kept, it waits for the server to ask for the app's count (here only once 1000 stanzas
+// wait, so none is counted), and a kill leaves it to the server, which hands it out again,
+// stamped, at the next sign-in. Each is kept once, two alike included, also when a second
+// kill has them handed out a third time; what the peer says alike while the app is away (the
+// same words twice in a second, which the server stamps alike) is new words.
+TEST(ChatKillLoop, MessagesWithoutIdsKeptButNotCountedAtAKillAreKeptOnce) {
+  auto server = sdk::test::makeXmppTestServer()->withLateCounts();
+  if (!server || !server->available()) { GTEST_SKIP() << "no chat server on this machine"; }
+  const std::string sender = server->uniqueName("nsend");
+  const std::string receiver = server->uniqueName("nrecv");
+  server->addAccount(sender, "pw");
+  server->addAccount(receiver, "pw");
+  const std::filesystem::path dir = freshFolder("chatnoid");
+  ASSERT_FALSE(dir.empty());
+  const auto store = dir / "users" / receiver / "chat.sqlite";
+  sdk::test::RawXmppClient peer(sender + "@localhost/peer", server->port(), "pw");
+  ASSERT_TRUE(peer.waitConnected());
+  auto say = [&](const std::string& text, const std::string& id = {}) {
+    peer.send(fmt::format("<message to='{}@localhost' type='chat'{}><body>{}</body></message>", receiver,
+                          id.empty() ? "" : " id='" + id + "'", text));
+  };
+  // Whether the store holds `rows` of the peer's messages (or the one of id `id`) within 60 s.
+  auto keeps = [&](long rows, const std::string& id = {}) {
+    for (auto until = Steady::now() + std::chrono::seconds(60); Steady::now() < until;) {
+      peer.pump();
+      const auto kept = storedFrom(store, sender);
+      if (id.empty() ? kept.second >= rows : kept.first.contains(id)) { return true; }
+    }
+    return false;
+  };
+
+  auto app = startReceiver(dir, receiver, server->port());
+  for (const char* text : {"ok", "fine", "ok", "later"}) { say(text); }
+  ASSERT_TRUE(keeps(4));
+  app->kill();
+  app = startReceiver(dir, receiver, server->port());
+  say("after", "after-1");
+  ASSERT_TRUE(keeps(0, "after-1"));
+  const auto afterAKill = textsFrom(store, sender);
+  app->kill();
+  say("ok");
+  say("ok");  // the server stamps both with one second
+  app = startReceiver(dir, receiver, server->port());
+  say("after", "after-2");
+  ASSERT_TRUE(keeps(0, "after-2"));
+  EXPECT_EQ(app->quit(), 0);
+  const auto afterTwo = textsFrom(store, sender);
+  std::printf("without ids across a kill: %s; after a second kill and two oks said while away: %s\n",
+              textsShown(afterAKill).c_str(), textsShown(afterTwo).c_str());
+  std::fflush(stdout);
+  EXPECT_EQ(afterAKill, (std::map<std::string, int>{{"after", 1}, {"fine", 1}, {"later", 1}, {"ok", 2}}));
+  EXPECT_EQ(afterTwo, (std::map<std::string, int>{{"after", 2}, {"fine", 1}, {"later", 1}, {"ok", 4}}));
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 // The app as the sender: signs in, then for each line "burst COUNT TAG" types COUNT

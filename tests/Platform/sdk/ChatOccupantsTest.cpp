@@ -839,6 +839,143 @@ COMMIT;
   return done;
 }
 
+// The store as version 5 kept it after it had brought a file of version 4 to its own: each
+// message row and deletion without its occupant, under the account where the room showed it,
+// and no account known for an occupant id. Rewrites `store` (the app closed) so.
+bool keptByVersion5FromVersion4(const std::filesystem::path& store) {
+  sqlite3* db = nullptr;
+  bool done = sqlite3_open(store.c_str(), &db) == SQLITE_OK;
+  const char* version5 = R"sql(
+BEGIN IMMEDIATE;
+CREATE TABLE messagesVersion5(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, peer TEXT NOT NULL, kind INTEGER NOT NULL,
+  sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL, isRead INTEGER NOT NULL,
+  readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL, encrypted INTEGER NOT NULL,
+  bodies TEXT NOT NULL, ext TEXT, occupant TEXT NOT NULL DEFAULT '', UNIQUE(id, sender, peer));
+INSERT OR IGNORE INTO messagesVersion5 SELECT seq, id, peer, kind, sender, receiver, ts, delivery, isRead, readAcked,
+  deliveryAcked, groupSender, encrypted, bodies, ext, '' FROM messages;
+DROP TABLE messages;
+ALTER TABLE messagesVersion5 RENAME TO messages;
+CREATE INDEX messagesByTime ON messages(peer, ts, seq);
+CREATE INDEX messagesUnreadOnly ON messages(peer) WHERE isRead = 0;
+CREATE TABLE deletedVersion5(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
+  occupant TEXT NOT NULL DEFAULT '', PRIMARY KEY(id, sender, peer, occupant)) WITHOUT ROWID;
+INSERT OR IGNORE INTO deletedVersion5 SELECT id, sender, peer, '' FROM deleted;
+DROP TABLE deleted;
+ALTER TABLE deletedVersion5 RENAME TO deleted;
+DROP TABLE IF EXISTS occupants;
+DROP TABLE IF EXISTS earlierOccupants;
+DROP TABLE IF EXISTS uncounted;
+PRAGMA user_version=5;
+COMMIT;
+)sql";
+  done = done && sqlite3_exec(db, version5, nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return done;
+}
+
+// A file of version 4 or 5 before the upgrade.
+struct Before {
+  const char* name;
+  bool (*rewrite)(const std::filesystem::path&);
+};
+
+void PrintTo(const Before& before, std::ostream* out) {
+  *out << before.name;
+}
+
+class ChatOccupantsCollision : public ChatOccupants, public testing::WithParamInterface<Before> {};
+
+// Simple clients count their ids 1, 2, 3. A member X says 1, 2 and 3 in two rooms that show
+// addresses and keep no archive, and the person's store keeps them under X's account; then
+// the second room hides addresses from then on. The store is made one of before occupant ids,
+// and while the app is away a member N the app never saw says its first words, 1 and 2, in
+// both rooms and leaves. Upgraded, the app enters again: the history brings X's words (under
+// X's account where the room shows it, X being there; under X's room address where it hides
+// it) and N's; N comes back and says 3. Each word of each member is kept once, also after
+// another relaunch.
+TEST_P(ChatOccupantsCollision, AMembersWordsUnderAnOlderMembersIdsAreKeptAfterAnUpgrade) {
+  const std::string owner = account("oowner");
+  const std::string ex = account("oex");
+  const std::string en = account("oen");
+  auto& own = connect(owner, "phone");
+  auto& x = connect(ex, "phone");
+  auto& n = connect(en, "phone");
+  Occupants seen(own);
+  const char* kinds[] = {"showing addresses", "hiding addresses"};
+  auto app = startApp();
+  std::vector<std::string> rooms;
+  for (const char* kind : kinds) {
+    rooms.push_back(makeRoom(own, "owner", /*archived=*/false, "anyone"));
+    ASSERT_FALSE(rooms.back().empty()) << kind;
+    const auto& room = rooms.back();
+    invite(own, person_, room);
+    sdk::test::enter(x, room, "ex");
+    ASSERT_TRUE(within(30, [&] { return seen.in(room).contains(person_) && seen.in(room).contains("ex"); }));
+    for (int i = 1; i <= 3; ++i) { sayAs(x, room, std::to_string(i), fmt::format("x-{}", i)); }
+    ASSERT_TRUE(within(30, [&] { return kept(room, "3"); }));
+    ASSERT_EQ(rows(room, "1").front().sender, ex);
+  }
+  ASSERT_TRUE(configureRoom(own, rooms[1], {{"muc#roomconfig_whois", "moderators"}}));
+  std::map<std::string, int> entries;
+  for (const auto& room : rooms) { entries[room] = seen.entries(room, person_); }
+  EXPECT_EQ(app->quit(), 0);
+  for (const auto& room : rooms) {
+    ASSERT_TRUE(within(30, [&] { return !seen.in(room).contains(person_); }));
+  }
+  ASSERT_TRUE(GetParam().rewrite(store_));
+  for (const auto& room : rooms) {
+    sdk::test::enter(n, room, "en");
+    ASSERT_TRUE(within(30, [&] { return seen.in(room).contains("en"); }));
+    sayAs(n, room, "1", "n-1");
+    sayAs(n, room, "2", "n-2");
+    n.send(fmt::format("<presence to='{}/en' type='unavailable'/>", roomAddress(room)));
+    ASSERT_TRUE(within(30, [&] { return !seen.in(room).contains("en"); }));
+  }
+
+  std::string figures;
+  auto relaunch = [&](const char* when, bool nSpeaks) {
+    app = startApp();
+    for (size_t r = 0; r < rooms.size(); ++r) {
+      const auto& room = rooms[r];
+      ASSERT_TRUE(within(30, [&] { return seen.entries(room, person_) > entries[room]; })) << "not in again";
+      entries[room] = seen.entries(room, person_);
+      if (nSpeaks) {
+        sdk::test::enter(n, room, "en");
+        ASSERT_TRUE(within(30, [&] { return seen.in(room).contains("en"); }));
+        sayAs(n, room, "3", "n-3");
+        ASSERT_TRUE(settled(n, room, fmt::format("en-after-{}", entries[room])));  // behind N's 3
+      }
+      ASSERT_TRUE(settled(own, room, fmt::format("after-{}", entries[room])));
+      int xs = 0, ns = 0;
+      for (int i = 1; i <= 3; ++i) {
+        for (const auto& row : rows(room, std::to_string(i))) {
+          const bool byX = row.bodies.find("x-") != std::string::npos;
+          (byX ? xs : ns) += 1;
+          EXPECT_EQ(row.sender == ex, byX) << kinds[r] << ", " << when << ": " << row.sender << " " << row.bodies;
+        }
+      }
+      figures += fmt::format("; {}, {}: X's 3 words in {} rows, N's 3 in {}", kinds[r], when, xs, ns);
+      EXPECT_EQ(xs, 3) << kinds[r] << ", " << when;
+      EXPECT_EQ(ns, 3) << kinds[r] << ", " << when << ": " << authorsOf(rows(room, "1")) << " | "
+                       << authorsOf(rows(room, "2")) << " | " << authorsOf(rows(room, "3"));
+    }
+  };
+  relaunch("upgraded", /*nSpeaks=*/true);
+  app->kill();
+  for (const auto& room : rooms) {
+    ASSERT_TRUE(within(30, [&] { return !seen.in(room).contains(person_); }));
+  }
+  relaunch("after a kill", /*nSpeaks=*/false);
+  std::printf("%s%s\n", GetParam().name, figures.c_str());
+  std::fflush(stdout);
+  EXPECT_EQ(app->quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChatOccupantsCollision,
+                         testing::Values(Before{"Version4", keptBeforeOccupantIds},
+                                         Before{"Version5", keptByVersion5FromVersion4}),
+                         [](const testing::TestParamInfo<Before>& info) { return std::string(info.param.name); });
+
 // Where the rooms in the upgrade case keep what was said, and whom they show.
 struct Upgrade {
   const char* name;

@@ -470,9 +470,10 @@ PRAGMA user_version=4;
 }
 
 // Kept before occupant ids, a room that showed its members' addresses kept each message under
-// its account. The room hands it out again under the room address with the occupant id once
-// the member has left: that is the same message, and a deletion of then still holds. A
-// member known here under another occupant id of the room is someone else.
+// its account. The room hands it out again (its history) under the room address with the
+// occupant id once the member has left: what says the same under that id is the same message,
+// and a deletion of then still holds for that occupant. A member known here under another
+// occupant id of the room is someone else.
 TEST_F(ChatStoreTest, RowsKeptBeforeOccupantIdsAreTheRoomsLaterCopies) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir_ / "chat.sqlite").c_str(), &db), SQLITE_OK);
@@ -503,6 +504,8 @@ PRAGMA user_version=4;
     m.from = m.groupSenderName = from;
     m.to = m.conversationId = "trip";
     m.occupantId = occupant;
+    m.bodies = {sdk::ChatBody::textBody("one")};
+    m.handedAgain = true;
     return m;
   };
   // Alice is here under her occupant id now: her old rows are hers alone.
@@ -525,6 +528,159 @@ PRAGMA user_version=4;
   };
   for (const auto& c : cases) { EXPECT_EQ(store->insertMessage(c.message), c.kept) << c.name; }
   EXPECT_EQ(store->loadMessages("trip", 20, 0).size(), 10u);
+}
+
+// A file as versions 4 and 5 wrote it, holding what a room said before occupant ids: the
+// older member Xena's first words (ids 1 and 2, as simple clients count) and her id 3, which
+// the person deleted, each under her account (the room showed it then).
+bool writeBeforeOccupantIds(const std::filesystem::path& file, int version) {
+  const char* version4 = R"sql(
+PRAGMA journal_mode=WAL;
+CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, peer TEXT NOT NULL, kind INTEGER NOT NULL,
+  sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL, isRead INTEGER NOT NULL,
+  readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL, encrypted INTEGER NOT NULL,
+  bodies TEXT NOT NULL, ext TEXT, UNIQUE(id, sender, peer));
+CREATE INDEX messagesByTime ON messages(peer, ts, seq);
+CREATE INDEX messagesUnreadOnly ON messages(peer) WHERE isRead = 0;
+CREATE TABLE deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
+  PRIMARY KEY(id, sender, peer)) WITHOUT ROWID;
+INSERT INTO messages VALUES(1, '1', 'trip', 1, 'xena', 'trip', 1000, 2, 1, 0, 0, 'xena', 0,
+  '[{"kind":0,"text":"x-one","state":2,"thumbState":2}]', NULL);
+INSERT INTO messages VALUES(2, '2', 'trip', 1, 'xena', 'trip', 1001, 2, 1, 0, 0, 'xena', 0,
+  '[{"kind":0,"text":"x-two","state":2,"thumbState":2}]', NULL);
+INSERT INTO deleted VALUES('3', 'xena', 'trip');
+PRAGMA user_version=4;
+)sql";
+  // Version 5 kept its version 4 rows and deletions without an occupant.
+  const char* version5 = R"sql(
+PRAGMA journal_mode=WAL;
+CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, peer TEXT NOT NULL, kind INTEGER NOT NULL,
+  sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL, isRead INTEGER NOT NULL,
+  readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL, encrypted INTEGER NOT NULL,
+  bodies TEXT NOT NULL, ext TEXT, occupant TEXT NOT NULL DEFAULT '',
+  UNIQUE(id, sender, peer));
+CREATE INDEX messagesByTime ON messages(peer, ts, seq);
+CREATE INDEX messagesUnreadOnly ON messages(peer) WHERE isRead = 0;
+CREATE TABLE deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
+  occupant TEXT NOT NULL DEFAULT '', PRIMARY KEY(id, sender, peer, occupant)) WITHOUT ROWID;
+INSERT INTO messages VALUES(1, '1', 'trip', 1, 'xena', 'trip', 1000, 2, 1, 0, 0, 'xena', 0,
+  '[{"kind":0,"text":"x-one","state":2,"thumbState":2}]', NULL, '');
+INSERT INTO messages VALUES(2, '2', 'trip', 1, 'xena', 'trip', 1001, 2, 1, 0, 0, 'xena', 0,
+  '[{"kind":0,"text":"x-two","state":2,"thumbState":2}]', NULL, '');
+INSERT INTO deleted VALUES('3', 'xena', 'trip', '');
+PRAGMA user_version=5;
+)sql";
+  sqlite3* db = nullptr;
+  bool done = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, version == 4 ? version4 : version5, nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return done;
+}
+
+// Upgraded, a member never seen before, Nova, says its first words under ids 1, 2 and 3:
+// live, and from the room's history (she left while the app was away). Then Xena's own
+// copies come: under her account with her occupant id where the room shows addresses (its
+// archive), under her room address where it hides them (its history). Neither member's
+// words are taken for the other's, and Xena's copies are kept once; where the room named her
+// account, it is known for her occupant id from then on.
+TEST_F(ChatStoreTest, AMembersWordsAreNeverTakenForAnotherMembersRowsOfBeforeOccupantIds) {
+  struct Case {
+    const char* name;
+    int version;
+    bool showing;  // the room shows its members' addresses
+  };
+  const Case cases[] = {{"version 4, showing addresses", 4, true},
+                        {"version 4, hiding addresses", 4, false},
+                        {"version 5, showing addresses", 5, true},
+                        {"version 5, hiding addresses", 5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto dir = dir_ / std::to_string(&c - cases);
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(writeBeforeOccupantIds(dir / "chat.sqlite", c.version));
+    auto store = sdk::ChatStore::open(dir, "me").value();
+    auto said = [](const std::string& id, const std::string& from, const std::string& occupant, const std::string& text,
+                   bool handedAgain) {
+      sdk::ChatMessage m = sent(id);
+      m.kind = sdk::ChatKind::Group;
+      m.from = m.groupSenderName = from;
+      m.to = m.conversationId = "trip";
+      m.occupantId = occupant;
+      m.bodies = {sdk::ChatBody::textBody(text)};
+      m.handedAgain = handedAgain;
+      return m;
+    };
+    const std::string nova = "trip@conference.localhost/nova";
+    int novasKept = 0;
+    novasKept += store->insertMessage(said("1", nova, "occN", "n-one", /*handedAgain=*/false));
+    novasKept += store->insertMessage(said("2", nova, "occN", "n-two", /*handedAgain=*/true));
+    novasKept += store->insertMessage(said("3", nova, "occN", "n-three", /*handedAgain=*/true));
+    EXPECT_EQ(novasKept, 3) << "Nova's first words";
+    EXPECT_FALSE(store->insertMessage(said("2", nova, "occN", "n-two", /*handedAgain=*/true))) << "Nova's again";
+
+    const std::string xena = c.showing ? "xena" : "trip@conference.localhost/xena";
+    int xenasKept = 0;
+    xenasKept += store->insertMessage(said("1", xena, "occX", "x-one", /*handedAgain=*/true));
+    xenasKept += store->insertMessage(said("2", xena, "occX", "x-two", /*handedAgain=*/true));
+    xenasKept += store->insertMessage(said("3", xena, "occX", "x-three", /*handedAgain=*/true));
+    EXPECT_EQ(xenasKept, 0) << "Xena's copies of what is kept or deleted";
+    EXPECT_EQ(store->occupantAccount("trip", "occX"), c.showing ? std::optional<std::string>("xena") : std::nullopt);
+    EXPECT_TRUE(store->insertMessage(said("4", xena, "occX", "x-four", /*handedAgain=*/false))) << "Xena's new words";
+    EXPECT_EQ(store->loadMessages("trip", 20, 0).size(), 6u);
+  }
+}
+
+// A standard client may send without an id. Kept live, such a message is under an id of the
+// app's own; one the server kept while the app was away, under one made of the server's first
+// stamp (two alike of one second share it). A connection that ends before the server counted
+// what was kept leaves it to be handed out again, stamped as handed before: each copy is one
+// kept, two alike included, however often it comes. One the server hands out for the first
+// time, or never kept here, is new words.
+TEST_F(ChatStoreTest, AMessageWithoutAnIdHandedOutAgainIsTheOneKept) {
+  auto store = sdk::ChatStore::open(dir_, "me").value();
+  auto from = [](const std::string& id, const std::string& text, bool handedAgain, bool handedBefore) {
+    sdk::ChatMessage m = sent(id);
+    m.from = m.conversationId = "bob";
+    m.to = "me";
+    m.bodies = {sdk::ChatBody::textBody(text)};
+    m.withoutId = true;
+    m.handedAgain = handedAgain;
+    m.handedBefore = handedBefore;
+    return m;
+  };
+  auto again = [&](const std::string& id, const std::string& text) { return from(id, text, true, true); };
+  struct Step {
+    const char* name;
+    sdk::ChatMessage message;
+    bool kept;
+  };
+  auto handOut = [&](const std::vector<Step>& steps) {
+    store->handOutBegins();
+    for (const auto& step : steps) { EXPECT_EQ(store->insertMessage(step.message), step.kept) << step.name; }
+    store->handOutEnded();
+  };
+  // Kept live, not counted yet: the connection ends.
+  for (auto [id, text] : {std::pair{"r1", "ok"}, {"r2", "ok"}, {"r3", "fine"}, {"r4", "later"}}) {
+    ASSERT_TRUE(store->insertMessage(from(id, text, false, false)));
+  }
+  handOut({{"the first ok again", again("dg-ok", "ok"), false},
+           {"the second ok again, of the same second", again("dg-ok", "ok"), false},
+           {"a third ok of that second, never kept", again("dg-ok", "ok"), true},
+           {"fine again", again("dg-fine", "fine"), false},
+           {"later, said while away", from("dg-later", "later", true, false), true},
+           {"later once more in that second", from("dg-later", "later", true, false), true}});
+  // Killed before the server counted any: each copy once more.
+  handOut({{"ok 1", again("dg-ok", "ok"), false},
+           {"ok 2", again("dg-ok", "ok"), false},
+           {"ok 3", again("dg-ok", "ok"), false},
+           {"fine", again("dg-fine", "fine"), false},
+           {"later 1", again("dg-later", "later"), false},
+           {"later 2", again("dg-later", "later"), false}});
+  // The server counted them: what comes now is new.
+  handOut({{"ok, handed before and never kept", again("dg-ok-later", "ok"), true},
+           {"later, said while away again", from("dg-later-again", "later", true, false), true}});
+  EXPECT_EQ(store->loadMessages("bob", 20, 0).size(), 9u);
+  EXPECT_NE(store->message({"dg-later-2", "bob", "bob"}), nullptr);
 }
 
 }  // namespace

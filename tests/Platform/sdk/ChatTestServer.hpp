@@ -39,6 +39,9 @@ class ChatTestServer {
   // A server of the same kind that keeps bookmarks only in the older private-storage list
   // (a second one, started on first use); null when there is none.
   virtual std::unique_ptr<ChatTestServer> withPrivateBookmarksOnly() { return nullptr; }
+  // One that asks a client for its count of the stanzas it sent only once 1000 wait, so that
+  // what a client kept stays uncounted (a second one, started on first use); null when none.
+  virtual std::unique_ptr<ChatTestServer> withLateCounts() { return nullptr; }
   // A different user name per call, so tests sharing one server never meet.
   std::string uniqueName(const std::string& stem);
 };

@@ -691,7 +691,8 @@ TEST_F(XmppScriptedTest, AnInvitationThatComesWithTheListsRoundTripIsListed) {
 // A standard client may send a message without an id. A copy the server hands out again
 // (offline storage's, to an app that died before acknowledging it) is the same message,
 // kept once: by the id the server's archive gave it, else by who sent it, when the server
-// stamped it and what it says. Messages alike are still as many as came.
+// stamped it and what it says. Messages alike are still as many as came, also two the server
+// stamped with one second.
 TEST_F(XmppScriptedTest, AMessageWithoutAnIdIsKeptOnceHoweverOftenTheServerHandsItOut) {
   server_->write(pong_);
   ASSERT_TRUE(env_.runUntil([&] { return signedIn_; }, 10));
@@ -717,6 +718,7 @@ TEST_F(XmppScriptedTest, AMessageWithoutAnIdIsKeptOnceHoweverOftenTheServerHands
         stamped("2026-12-14T01:00:01.500Z")},
        2},
       {"live", {"", ""}, 2},
+      {"twice in a second, kept while away", {stamped("2026-12-14T01:00:02Z"), stamped("2026-12-14T01:00:02Z")}, 2},
   };
   for (const auto& c : cases) {
     for (const auto& copy : c.copies) { server_->write(chat({}, c.text, copy)); }

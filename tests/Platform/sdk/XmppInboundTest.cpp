@@ -167,6 +167,7 @@ TEST_F(XmppInboundTest, ARoomsMessageIsItsOccupantsAndThePersonsWordsThePersons)
   EXPECT_EQ(hers.message->groupSenderName, "alice");
   EXPECT_EQ(hers.message->occupantId, "occA");
   EXPECT_EQ(hers.message->to, "trip");
+  EXPECT_FALSE(hers.message->handedAgain) << "said now";
   EXPECT_EQ(receipts_.at(0), "") << "a room's message asks for no receipt";
 
   auto mine = read(fmt::format("<message from='{}/bobtab' type='groupchat' id='g2'><body>mine</body>{}</message>",
@@ -186,6 +187,15 @@ TEST_F(XmppInboundTest, ARoomsMessageIsItsOccupantsAndThePersonsWordsThePersons)
                 .kind,
             Kind::None);
   EXPECT_EQ(receipts_.size(), 3u);
+
+  // What the room kept, handed out again (its history) may be a copy of one kept before.
+  rooms_.groups()["trip"] = sdk::ChatGroup{"trip", "trip", false};
+  auto again =
+      read(fmt::format("<message from='{}/bee' type='groupchat' id='g1'><body>hi</body>{}<delay "
+                       "xmlns='urn:xmpp:delay' from='{}' stamp='2027-01-15T07:00:00Z'/></message>",
+                       kRoom, id("occA"), kRoom));
+  ASSERT_EQ(again.kind, Kind::Message);
+  EXPECT_TRUE(again.message->handedAgain);
 }
 
 // A direct invitation is the rooms' business, never a message to show.

@@ -75,6 +75,47 @@ TEST_F(XmppMessageFormTest, AMessageIsDatedBySendersTimeElseTheServersStampElseI
 }
 
 // What the app writes reads back as the same message on the other side: bodies, the
+// How a one-to-one message came, for telling a copy of one kept before from new words: said
+// now, or kept by the server (its stamp last); without an id unless the sender or the server
+// gave one; handed to this account before where the server's first stamp is from it (a
+// session that ended without counting it) or each of two hand-outs stamped it. A sender's
+// stamp is none of these. The copy handed out again and again keeps one id.
+TEST_F(XmppMessageFormTest, AMessageTellsWhetherTheServerHandsItOutAgainAndWhetherItHasAnId) {
+  const std::string server = "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='2026-12-13T23:00:05Z'/>";
+  const std::string toUs = "<delay xmlns='urn:xmpp:delay' from='bob@localhost' stamp='2026-12-13T23:00:00Z'/>";
+  const std::string sid = "<stanza-id xmlns='urn:xmpp:sid:0' by='bob@localhost' id='s1'/>";
+  struct Case {
+    const char* what;
+    std::string id, inside;
+    bool withoutId, handedAgain, handedBefore;
+  };
+  const Case cases[] = {
+      {"live, with an id", " id='m1'", "", false, false, false},
+      {"live, without", "", "", true, false, false},
+      {"live, archived by the server", "", sid, false, false, false},
+      {"kept while away", "", server, true, true, false},
+      {"live, handed to the account before", "", toUs + server, true, true, true},
+      {"kept while away, handed before", "", server + server, true, true, true},
+      {"handed before, with an id", " id='m1'", toUs + server, false, true, true},
+      {"a stamp of the sender's", "",
+       "<delay xmlns='urn:xmpp:delay' from='alice@localhost' stamp='2026-12-13T23:00:00Z'/>", true, false, false},
+  };
+  for (const auto& c : cases) {
+    auto m =
+        read(fmt::format("<message from='alice@localhost/x' to='bob@localhost' type='chat'{}><body>ok</body>{}"
+                         "</message>",
+                         c.id, c.inside));
+    ASSERT_NE(m, nullptr) << c.what;
+    EXPECT_EQ(m->withoutId, c.withoutId) << c.what;
+    EXPECT_EQ(m->handedAgain, c.handedAgain) << c.what;
+    EXPECT_EQ(m->handedBefore, c.handedBefore) << c.what;
+  }
+  const std::string again =
+      "<message from='alice@localhost/x' to='bob@localhost' type='chat'><body>ok</body>" + toUs + server;
+  const std::string later = "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='2026-12-13T23:09:00Z'/>";
+  EXPECT_EQ(read(again + "</message>")->messageId, read(again + later + "</message>")->messageId);
+}
+
 // extension as written, time, flags and id.
 TEST_F(XmppMessageFormTest, WhatTheAppWritesReadsBackTheSame) {
   auto picture = ChatBody::imageBody("/tmp/a.jpg", "a.jpg");

@@ -22,13 +22,17 @@ namespace sdk::test {
 
 namespace {
 
-/// A Prosody of this test binary (the one most tests share, or the one keeping bookmarks
-/// in private storage only): started by tools/chat-server on first use, stopped when the
+/// Which Prosody of this test binary: the one most tests share, the one keeping bookmarks in
+/// private storage only, or the one asking a client for its count of stanzas only once 1000
+/// wait (what a client keeps then stays uncounted for long).
+enum class XmppVariant { kShared, kPrivateBookmarks, kLateCounts };
+
+/// A Prosody of this test binary: started by tools/chat-server on first use, stopped when the
 /// process exits.
 struct XmppProsody {
   std::filesystem::path dir;
   std::filesystem::path script;
-  bool privateBookmarks = false;
+  XmppVariant variant = XmppVariant::kShared;
   pid_t pid = -1;
   int c2s = 0;
   bool ok = false;
@@ -37,7 +41,8 @@ struct XmppProsody {
     // Made before the fork: the child only calls exec.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) { env.emplace_back(*e); }
-    if (privateBookmarks) { env.emplace_back("CHAT_SERVER_BOOKMARKS=private"); }
+    if (variant == XmppVariant::kPrivateBookmarks) { env.emplace_back("CHAT_SERVER_BOOKMARKS=private"); }
+    if (variant == XmppVariant::kLateCounts) { env.emplace_back("CHAT_SERVER_UNACKED=1000"); }
     std::vector<char*> envp;
     for (auto& e : env) { envp.push_back(e.data()); }
     envp.push_back(nullptr);
@@ -75,9 +80,9 @@ struct XmppProsody {
   }
 };
 
-XmppProsody* startProsody(bool privateBookmarks, void (*atExit)()) {
+XmppProsody* startProsody(XmppVariant variant, void (*atExit)()) {
   auto* p = new XmppProsody();
-  p->privateBookmarks = privateBookmarks;
+  p->variant = variant;
   p->script = std::filesystem::path(VRQ_RESOURCES_DIR).parent_path() / "tools" / "chat-server" / "chat-server";
   if (std::system("command -v prosody >/dev/null 2>&1") != 0 || !std::filesystem::exists(p->script)) { return p; }
   std::string pattern = (std::filesystem::temp_directory_path() / "prosody.XXXXXX").string();
@@ -93,23 +98,28 @@ void stopProsody(XmppProsody* p) {
   if (!p->dir.empty()) { std::filesystem::remove_all(p->dir); }
 }
 
-XmppProsody* xmppProsody(bool privateBookmarks = false) {
-  if (privateBookmarks) {
-    static XmppProsody* prosody = startProsody(true, [] { stopProsody(xmppProsody(true)); });
+XmppProsody* xmppProsody(XmppVariant variant = XmppVariant::kShared) {
+  if (variant == XmppVariant::kPrivateBookmarks) {
+    static XmppProsody* prosody =
+        startProsody(variant, [] { stopProsody(xmppProsody(XmppVariant::kPrivateBookmarks)); });
     return prosody;
   }
-  static XmppProsody* prosody = startProsody(false, [] { stopProsody(xmppProsody(false)); });
+  if (variant == XmppVariant::kLateCounts) {
+    static XmppProsody* prosody = startProsody(variant, [] { stopProsody(xmppProsody(XmppVariant::kLateCounts)); });
+    return prosody;
+  }
+  static XmppProsody* prosody = startProsody(variant, [] { stopProsody(xmppProsody(XmppVariant::kShared)); });
   return prosody;
 }
 
 class XmppTestServer : public ChatTestServer {
  public:
-  explicit XmppTestServer(bool privateBookmarks = false) : privateBookmarks_(privateBookmarks) {}
+  explicit XmppTestServer(XmppVariant variant = XmppVariant::kShared) : variant_(variant) {}
   const char* name() const override { return "xmpp"; }
-  bool available() const override { return xmppProsody(privateBookmarks_)->ok; }
-  int port() const override { return xmppProsody(privateBookmarks_)->c2s; }
+  bool available() const override { return xmppProsody(variant_)->ok; }
+  int port() const override { return xmppProsody(variant_)->c2s; }
   void addAccount(const std::string& username, const std::string& password) override {
-    auto* p = xmppProsody(privateBookmarks_);
+    auto* p = xmppProsody(variant_);
     std::string command = fmt::format("prosodyctl --config '{}' register '{}' localhost '{}' >/dev/null 2>&1",
                                       (p->dir / "prosody.cfg.lua").string(), username, password);
     if (std::system(command.c_str()) != 0) { std::fprintf(stderr, "cannot register %s\n", username.c_str()); }
@@ -131,32 +141,35 @@ class XmppTestServer : public ChatTestServer {
   }
   std::shared_ptr<ChatBackend> connect() override {
     XmppServerConfig config;
-    config.port = xmppProsody(privateBookmarks_)->c2s;
+    config.port = xmppProsody(variant_)->c2s;
     return createXmppBackend(config);
   }
   bool stop() override {
-    xmppProsody(privateBookmarks_)->stop();
+    xmppProsody(variant_)->stop();
     return true;
   }
   bool crash() override {
-    xmppProsody(privateBookmarks_)->stop(SIGKILL);
+    xmppProsody(variant_)->stop(SIGKILL);
     return true;
   }
   bool stall(bool stalled) override {
-    auto* p = xmppProsody(privateBookmarks_);
+    auto* p = xmppProsody(variant_);
     return p->pid > 0 && kill(p->pid, stalled ? SIGSTOP : SIGCONT) == 0;
   }
   bool start() override {
-    auto* p = xmppProsody(privateBookmarks_);
+    auto* p = xmppProsody(variant_);
     p->ok = p->launch();
     return p->ok;
   }
   std::unique_ptr<ChatTestServer> withPrivateBookmarksOnly() override {
-    return std::make_unique<XmppTestServer>(/*privateBookmarks=*/true);
+    return std::make_unique<XmppTestServer>(XmppVariant::kPrivateBookmarks);
+  }
+  std::unique_ptr<ChatTestServer> withLateCounts() override {
+    return std::make_unique<XmppTestServer>(XmppVariant::kLateCounts);
   }
 
  private:
-  const bool privateBookmarks_;
+  const XmppVariant variant_;
 };
 
 }  // namespace
