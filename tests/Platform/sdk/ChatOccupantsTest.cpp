@@ -14,6 +14,7 @@
 #include "tests/Platform/sdk/ChildApp.hpp"
 #include "tests/Platform/sdk/RawXmppClient.hpp"
 #include "tests/Platform/sdk/RoomClients.hpp"
+#include "tests/support/Sanitizers.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -50,21 +51,6 @@ using sdk::test::roomInfo;
 using sdk::test::Row;
 using sdk::test::rowsOf;
 using sdk::test::within;
-
-// Whether the allocator is the address sanitizer's: it holds freed memory back for a while,
-// so that resident memory then tells nothing of what the app keeps.
-constexpr bool kSanitizedAllocator =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
 
 // `text` in the room under message id `id`.
 void sayAs(RawXmppClient& member, const std::string& room, const std::string& id, const std::string& text,
@@ -565,7 +551,7 @@ TEST_F(ChatOccupants, AMembersErrorBouncesLeaveEveryMessageOfABurstSent) {
 // address is far too long to be one (near the server's stanza limit): what the app keeps in
 // memory, now or for a while, does not grow with them.
 TEST_F(ChatOccupants, AStrangersLongInvitationsLeaveMemoryFlat) {
-  if (kSanitizedAllocator) { GTEST_SKIP() << "the sanitizer's allocator keeps freed memory resident"; }
+  if (base::test::kSanitizedAllocator) { GTEST_SKIP() << "the sanitizer's allocator keeps freed memory resident"; }
   const int count = sdk::test::envNumber("VRQ_OCCUPANTS_INVITATIONS", 200);
   constexpr size_t kAddress = 240 * 1024;
   constexpr int kWarmUp = 10;
