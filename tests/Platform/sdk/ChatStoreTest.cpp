@@ -19,6 +19,32 @@
 
 namespace {
 
+// The tables as versions 4 (before occupant ids) and 5 (occupant ids, messages keyed without
+// them) wrote them; a test adds its rows and the version.
+constexpr const char* kVersion4Tables = R"sql(
+PRAGMA journal_mode=WAL;
+CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, peer TEXT NOT NULL, kind INTEGER NOT NULL,
+  sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL, isRead INTEGER NOT NULL,
+  readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL, encrypted INTEGER NOT NULL,
+  bodies TEXT NOT NULL, ext TEXT, UNIQUE(id, sender, peer));
+CREATE INDEX messagesByTime ON messages(peer, ts, seq);
+CREATE INDEX messagesUnreadOnly ON messages(peer) WHERE isRead = 0;
+CREATE TABLE deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
+  PRIMARY KEY(id, sender, peer)) WITHOUT ROWID;
+)sql";
+constexpr const char* kVersion5Tables = R"sql(
+PRAGMA journal_mode=WAL;
+CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, peer TEXT NOT NULL, kind INTEGER NOT NULL,
+  sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL, isRead INTEGER NOT NULL,
+  readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL, encrypted INTEGER NOT NULL,
+  bodies TEXT NOT NULL, ext TEXT, occupant TEXT NOT NULL DEFAULT '',
+  UNIQUE(id, sender, peer));
+CREATE INDEX messagesByTime ON messages(peer, ts, seq);
+CREATE INDEX messagesUnreadOnly ON messages(peer) WHERE isRead = 0;
+CREATE TABLE deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
+  occupant TEXT NOT NULL DEFAULT '', PRIMARY KEY(id, sender, peer, occupant)) WITHOUT ROWID;
+)sql";
+
 class ChatStoreTest : public testing::Test {
  protected:
   ChatStoreTest() {
@@ -390,17 +416,7 @@ TEST_F(ChatStoreTest, AnOccupantIdKeptWithAnAccountNamesItForGood) {
 TEST_F(ChatStoreTest, AFileOfTheFifthVersionKeepsItsRowsAndDeletions) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir_ / "chat.sqlite").c_str(), &db), SQLITE_OK);
-  const char* version5 = R"sql(
-PRAGMA journal_mode=WAL;
-CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, peer TEXT NOT NULL, kind INTEGER NOT NULL,
-  sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL, isRead INTEGER NOT NULL,
-  readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL, encrypted INTEGER NOT NULL,
-  bodies TEXT NOT NULL, ext TEXT, occupant TEXT NOT NULL DEFAULT '',
-  UNIQUE(id, sender, peer));
-CREATE INDEX messagesByTime ON messages(peer, ts, seq);
-CREATE INDEX messagesUnreadOnly ON messages(peer) WHERE isRead = 0;
-CREATE TABLE deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
-  occupant TEXT NOT NULL DEFAULT '', PRIMARY KEY(id, sender, peer, occupant)) WITHOUT ROWID;
+  const std::string version5 = std::string(kVersion5Tables) + R"sql(
 INSERT INTO messages VALUES(7, 'm1', 'trip', 1, 'alice', 'trip', 1000, 2, 0, 0, 0, 'alice', 0,
   '[{"kind":0,"text":"ok"}]', NULL, 'occA');
 INSERT INTO messages VALUES(9, 'm5', 'trip', 1, 'trip@conference.localhost/b', 'trip', 1000, 2, 1, 0, 0,
@@ -408,7 +424,7 @@ INSERT INTO messages VALUES(9, 'm5', 'trip', 1, 'trip@conference.localhost/b', '
 INSERT INTO deleted VALUES('m2', 'carol', 'trip', 'occC');
 PRAGMA user_version=5;
 )sql";
-  ASSERT_EQ(sqlite3_exec(db, version5, nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, version5.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
 
   auto store = sdk::ChatStore::open(dir_).value();
@@ -437,20 +453,13 @@ PRAGMA user_version=5;
 TEST_F(ChatStoreTest, AFileOfTheFourthVersionKeepsItsRowsAndDeletions) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir_ / "chat.sqlite").c_str(), &db), SQLITE_OK);
-  const char* version4 = R"sql(
-PRAGMA journal_mode=WAL;
-CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, peer TEXT NOT NULL, kind INTEGER NOT NULL,
-  sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL, isRead INTEGER NOT NULL,
-  readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL, encrypted INTEGER NOT NULL,
-  bodies TEXT NOT NULL, ext TEXT, UNIQUE(id, sender, peer));
-CREATE TABLE deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
-  PRIMARY KEY(id, sender, peer)) WITHOUT ROWID;
+  const std::string version4 = std::string(kVersion4Tables) + R"sql(
 INSERT INTO messages VALUES(1, 'm1', 'trip', 1, 'alice', 'trip', 1000, 2, 1, 0, 0, 'alice', 0,
   '[{"kind":0,"text":"ok"}]', NULL);
 INSERT INTO deleted VALUES('m2', 'trip@conference.localhost/bee', 'trip');
 PRAGMA user_version=4;
 )sql";
-  ASSERT_EQ(sqlite3_exec(db, version4, nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, version4.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
 
   auto store = sdk::ChatStore::open(dir_).value();
@@ -477,13 +486,7 @@ PRAGMA user_version=4;
 TEST_F(ChatStoreTest, RowsKeptBeforeOccupantIdsAreTheRoomsLaterCopies) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir_ / "chat.sqlite").c_str(), &db), SQLITE_OK);
-  const char* version4 = R"sql(
-CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, peer TEXT NOT NULL, kind INTEGER NOT NULL,
-  sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL, isRead INTEGER NOT NULL,
-  readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL, encrypted INTEGER NOT NULL,
-  bodies TEXT NOT NULL, ext TEXT, UNIQUE(id, sender, peer));
-CREATE TABLE deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
-  PRIMARY KEY(id, sender, peer)) WITHOUT ROWID;
+  const std::string version4 = std::string(kVersion4Tables) + R"sql(
 INSERT INTO messages VALUES(1, 'c1', 'trip', 1, 'carol', 'trip', 1000, 2, 1, 0, 0, 'carol', 0,
   '[{"kind":0,"text":"one"}]', NULL);
 INSERT INTO messages VALUES(2, 'a1', 'trip', 1, 'alice', 'trip', 1000, 2, 1, 0, 0, 'alice', 0,
@@ -495,7 +498,7 @@ INSERT INTO messages VALUES(4, 'p1', 'trip', 1, 'me', 'trip', 1000, 2, 1, 0, 0, 
 INSERT INTO deleted VALUES('c3', 'carol', 'trip');
 PRAGMA user_version=4;
 )sql";
-  ASSERT_EQ(sqlite3_exec(db, version4, nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, version4.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   auto store = sdk::ChatStore::open(dir_, "me").value();
   auto copy = [](const std::string& id, const std::string& from, const std::string& occupant) {
@@ -534,16 +537,7 @@ PRAGMA user_version=4;
 // older member Xena's first words (ids 1 and 2, as simple clients count) and her id 3, which
 // the person deleted, each under her account (the room showed it then).
 bool writeBeforeOccupantIds(const std::filesystem::path& file, int version) {
-  const char* version4 = R"sql(
-PRAGMA journal_mode=WAL;
-CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, peer TEXT NOT NULL, kind INTEGER NOT NULL,
-  sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL, isRead INTEGER NOT NULL,
-  readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL, encrypted INTEGER NOT NULL,
-  bodies TEXT NOT NULL, ext TEXT, UNIQUE(id, sender, peer));
-CREATE INDEX messagesByTime ON messages(peer, ts, seq);
-CREATE INDEX messagesUnreadOnly ON messages(peer) WHERE isRead = 0;
-CREATE TABLE deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
-  PRIMARY KEY(id, sender, peer)) WITHOUT ROWID;
+  const std::string version4 = std::string(kVersion4Tables) + R"sql(
 INSERT INTO messages VALUES(1, '1', 'trip', 1, 'xena', 'trip', 1000, 2, 1, 0, 0, 'xena', 0,
   '[{"kind":0,"text":"x-one","state":2,"thumbState":2}]', NULL);
 INSERT INTO messages VALUES(2, '2', 'trip', 1, 'xena', 'trip', 1001, 2, 1, 0, 0, 'xena', 0,
@@ -552,17 +546,7 @@ INSERT INTO deleted VALUES('3', 'xena', 'trip');
 PRAGMA user_version=4;
 )sql";
   // Version 5 kept its version 4 rows and deletions without an occupant.
-  const char* version5 = R"sql(
-PRAGMA journal_mode=WAL;
-CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, peer TEXT NOT NULL, kind INTEGER NOT NULL,
-  sender TEXT NOT NULL, receiver TEXT NOT NULL, ts INTEGER NOT NULL, delivery INTEGER NOT NULL, isRead INTEGER NOT NULL,
-  readAcked INTEGER NOT NULL, deliveryAcked INTEGER NOT NULL, groupSender TEXT NOT NULL, encrypted INTEGER NOT NULL,
-  bodies TEXT NOT NULL, ext TEXT, occupant TEXT NOT NULL DEFAULT '',
-  UNIQUE(id, sender, peer));
-CREATE INDEX messagesByTime ON messages(peer, ts, seq);
-CREATE INDEX messagesUnreadOnly ON messages(peer) WHERE isRead = 0;
-CREATE TABLE deleted(id TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,
-  occupant TEXT NOT NULL DEFAULT '', PRIMARY KEY(id, sender, peer, occupant)) WITHOUT ROWID;
+  const std::string version5 = std::string(kVersion5Tables) + R"sql(
 INSERT INTO messages VALUES(1, '1', 'trip', 1, 'xena', 'trip', 1000, 2, 1, 0, 0, 'xena', 0,
   '[{"kind":0,"text":"x-one","state":2,"thumbState":2}]', NULL, '');
 INSERT INTO messages VALUES(2, '2', 'trip', 1, 'xena', 'trip', 1001, 2, 1, 0, 0, 'xena', 0,
@@ -572,7 +556,7 @@ PRAGMA user_version=5;
 )sql";
   sqlite3* db = nullptr;
   bool done = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
-              sqlite3_exec(db, version == 4 ? version4 : version5, nullptr, nullptr, nullptr) == SQLITE_OK;
+              sqlite3_exec(db, (version == 4 ? version4 : version5).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(db);
   return done;
 }
