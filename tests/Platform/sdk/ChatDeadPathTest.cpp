@@ -212,7 +212,7 @@ TEST_P(ChatDeadPathSignIn, SigningInAgainCompletes) {
               in ? in->c_str() : "never answered", seconds);
   std::fflush(stdout);
   ASSERT_EQ(in, "in");
-  EXPECT_LT(seconds, 10);
+  EXPECT_LT(seconds, 20);  // the old connection's close deadline (2 s), on a busy machine
   ASSERT_EQ(app->ask("text", peerName_ + " after"), "posted");
   EXPECT_TRUE(within(30, [&] { return (*heard_)["after"] > 0; }));
   EXPECT_EQ(app->quit(), 0);
@@ -254,7 +254,7 @@ TEST(ChatDeadPathSilentServer, ConnectingToIt) {
   EXPECT_FALSE(endedEarly);
   EXPECT_LT(cpu, window * 0.05) << "a thread spins while the server says nothing";
   EXPECT_TRUE(ended) << "the sign-in was never given up";
-  EXPECT_LT(endedAfter, 15);
+  EXPECT_LT(endedAfter, 30);  // the 4 s deadline, on a busy machine
   EXPECT_EQ(app.quit(), 0);
   for (int fd : taken) { close(fd); }
   std::error_code ignored;

@@ -383,7 +383,8 @@ TEST_F(ChatSignOut, QuittingWhileAPicturesTransferIsStalledEndsAtOnce) {
   const auto ended = app->ask("quit");
   const double quitSeconds = secondsSince(asked);
   EXPECT_EQ(ended, "clean");
-  EXPECT_LT(quitSeconds, 2.0);
+  // About 0.2 s here; a quit that waits on the transfer takes the workers' whole patience (10 s).
+  EXPECT_LT(quitSeconds, 8.0);
   EXPECT_EQ(app->quit(), 0);
 
   upload.unstall();

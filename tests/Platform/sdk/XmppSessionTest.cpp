@@ -194,7 +194,9 @@ TEST_F(XmppSessionTest, AConnectionNotUpInTimeIsCutAndMadeAgain) {
     const auto before = Clock::now();
     signIn(waitForServer);
     const auto after = Clock::now();
-    EXPECT_GE(session_.waitMs(after), 14000);
+    // The deadline counts from the connection's start, somewhere between the two readings.
+    const auto spent = std::chrono::ceil<std::chrono::milliseconds>(after - before).count();
+    EXPECT_GE(session_.waitMs(after), 15000 - spent);
     EXPECT_LE(session_.waitMs(after), 15000) << "until the connection is due up";
     session_.cutIfOverdue(before + std::chrono::milliseconds(14999));
     EXPECT_EQ(did_.back(), "connect bob") << "not overdue yet";
