@@ -90,9 +90,14 @@ class WindowWalk {
     // at exit from inside system libraries; leaks are checked by the headless walks.
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
+    // No session bus here: SDL's D-Bus would start one by forking the app, threads and all, and
+    // under the sanitizer's allocator the child may wait for good on a lock a thread held. An
+    // address where no bus listens tells it at once that there is none.
     session_ = std::make_unique<Session>(
         defaults, std::move(args),
-        std::map<std::string, std::string>{{"DISPLAY", display_}, {"ASAN_OPTIONS", asanOptions}});
+        std::map<std::string, std::string>{{"DISPLAY", display_},
+                                           {"ASAN_OPTIONS", asanOptions},
+                                           {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velotrix-no-bus"}});
     if (!session_->ready()) { return; }
     window_ = appWindow(display_);
     if (!window_.empty()) { size_ = windowSize(display_, window_); }
