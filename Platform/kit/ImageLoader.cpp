@@ -115,11 +115,6 @@ void ImageLoader::setImage(const std::shared_ptr<Button>& button, std::string_vi
       std::move(completion));
 }
 
-void ImageLoader::loadImageWithFile(const std::shared_ptr<ImageView>& view, const std::filesystem::path& file,
-                                    Size size, double scale, ImagePtr placeholder, Completion completion) {
-  shared()->setImageWithFile(view, file, size, scale, std::move(placeholder), std::move(completion));
-}
-
 void ImageLoader::setImageWithFile(const std::shared_ptr<ImageView>& view, const std::filesystem::path& file, Size size,
                                    double scale, ImagePtr placeholder, Completion completion) {
   base::assertMainThread();

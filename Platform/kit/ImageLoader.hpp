@@ -76,8 +76,6 @@ class ImageLoader {
   // at once, else decoded off the main thread and kept in the memory cache under the file
   // and the size, then applied unless the view was given another picture meanwhile. A
   // missing file or one that is no image leaves the placeholder and caches nothing.
-  static void loadImageWithFile(const std::shared_ptr<ImageView>& view, const std::filesystem::path& file, Size size,
-                                double scale, ImagePtr placeholder = nullptr, Completion completion = {});
   void setImageWithFile(const std::shared_ptr<ImageView>& view, const std::filesystem::path& file, Size size,
                         double scale, ImagePtr placeholder = nullptr, Completion completion = {});
   // Forgets the view's pending address, so nothing more is applied to it.
