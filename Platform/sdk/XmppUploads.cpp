@@ -160,7 +160,9 @@ void XmppUploads::uploadStep(std::shared_ptr<ChatMessage> message, std::shared_p
     std::string url = putUrl, address = getUrl;
     auto uploaded = [this, address, message, receipt, index, done, bodyIndex, thumb, connection, again,
                      session](base::Status status) {
-      if (session != session_) { return; }
+      // A quit leaves the message as it stands, for the next launch: ending it here would
+      // have the outbox write the next message into a connection about to close, unrecorded.
+      if (session != session_ || quitting_->load()) { return; }
       auto now = link_.connection();
       bool cutShort = !status.ok() && status.error().code == kChatErrorNetwork && (!now || *now != connection);
       if (cutShort) { return again(); }

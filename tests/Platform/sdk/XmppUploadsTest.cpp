@@ -367,6 +367,8 @@ TEST_F(XmppUploadsTest, QuittingStopsEveryTransferAtOnce) {
   }
   EXPECT_LT(seconds, 30) << "a transfer waited for the service";
   EXPECT_FALSE(std::filesystem::exists(dir_ / "got"));
+  // The message is left for the next launch: an outcome would send the outbox on to the next.
+  EXPECT_FALSE(outcome_.has_value());
 }
 
 // A slot is taken only with HTTP addresses to put the file to and to fetch it from: any
