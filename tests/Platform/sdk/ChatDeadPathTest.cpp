@@ -107,8 +107,7 @@ class ChatDeadPath : public sdk::test::ChatServerTest {
     peerName_ = account("dpeer");
     store_ = dir_ / "users" / person_ / "chat.sqlite";
     peer_ = std::make_unique<RawXmppClient>(peerName_ + "@localhost/phone", server_->port());
-    for (int i = 0; i < 15 && !peer_->connected; ++i) { peer_->waitConnected(); }
-    ASSERT_TRUE(peer_->connected);
+    ASSERT_TRUE(peer_->waitConnected());
     peer_->send("<presence/>");
     heard_ = std::make_unique<Heard>(*peer_);
     link_ = std::make_unique<CuttableLink>(server_->port());

@@ -200,8 +200,7 @@ class ChatOccupants : public sdk::test::ChatServerTest {
   RawXmppClient& connect(const std::string& user, const std::string& resource) {
     clients_.push_back(std::make_unique<RawXmppClient>(user + "@localhost/" + resource, server_->port()));
     auto& client = *clients_.back();
-    for (int i = 0; i < 15 && !client.connected; ++i) { client.waitConnected(); }
-    EXPECT_TRUE(client.connected) << user;
+    EXPECT_TRUE(client.waitConnected()) << user;
     return client;
   }
   bool within(double seconds, const std::function<bool()>& done) {

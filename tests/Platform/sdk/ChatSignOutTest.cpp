@@ -194,8 +194,7 @@ class ChatSignOut : public sdk::test::ChatServerTest {
     picture_ = dir_ / "picture.jpg";
     std::ofstream(picture_, std::ios::binary) << std::string(64 * 1024, 'p');
     peer_ = std::make_unique<RawXmppClient>(peerName_ + "@localhost/phone", server_->port());
-    for (int i = 0; i < 15 && !peer_->connected; ++i) { peer_->waitConnected(); }
-    ASSERT_TRUE(peer_->connected);
+    ASSERT_TRUE(peer_->waitConnected());
     peer_->send("<presence/>");
     heard_ = std::make_unique<Heard>(*peer_);
   }
@@ -476,8 +475,7 @@ TEST_P(ChatSignOutRefusal, ARefusedMessageIsNotWrittenAgainAfterACut) {
   ASSERT_TRUE(server_->start());
   peer_ = std::make_unique<RawXmppClient>(peerName_ + "@localhost/phone", server_->port());
   heard_ = std::make_unique<Heard>(*peer_);
-  for (int i = 0; i < 15 && !peer_->connected; ++i) { peer_->waitConnected(); }
-  ASSERT_TRUE(peer_->connected);
+  ASSERT_TRUE(peer_->waitConnected());
   peer_->send("<presence/>");
   // Sent once the app is back: what it sends again on the new connection comes before it.
   ASSERT_EQ(app->ask("text", peerName_ + " single later"), "posted");

@@ -105,7 +105,7 @@ std::map<std::string, std::string> storedGroups(const std::filesystem::path& sto
 std::map<std::string, std::string> bookmarks(const std::string& user, int port) {
   std::map<std::string, std::string> list;
   RawXmppClient own(user + "@localhost/look", port);
-  for (int i = 0; i < 15 && !own.connected; ++i) { own.waitConnected(); }
+  own.waitConnected();
   const std::string answer = answerTo(own,
                                       "<iq type='get' id='rawask'><pubsub xmlns='http://jabber.org/protocol/pubsub'>"
                                       "<items node='urn:xmpp:bookmarks:1'/></pubsub></iq>");
@@ -150,8 +150,7 @@ class ChatStrangers : public sdk::test::ChatServerTest {
   // A client of `user` under `resource`, connected.
   std::unique_ptr<RawXmppClient> connect(const std::string& user, const std::string& resource) {
     auto client = std::make_unique<RawXmppClient>(user + "@localhost/" + resource, server_->port());
-    for (int i = 0; i < 15 && !client->connected; ++i) { client->waitConnected(); }
-    EXPECT_TRUE(client->connected) << user;
+    EXPECT_TRUE(client->waitConnected()) << user;
     return client;
   }
   // The app's new group with `member`: its room id, or empty.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <strophe.h>
 
+#include <chrono>
 #include <string>
 
 namespace sdk::test {
@@ -32,9 +33,11 @@ struct RawXmppClient {
   static void onConn(xmpp_conn_t*, xmpp_conn_event_t event, int, xmpp_stream_error_t*, void* data) {
     static_cast<RawXmppClient*>(data)->connected = event == XMPP_CONN_CONNECT;
   }
-  // Pumps until the connection is up (about two seconds at most).
+  // Pumps until the connection is up: within 30 s, as a sanitized build on a busy machine
+  // can take many seconds to sign in.
   bool waitConnected() {
-    for (int i = 0; i < 400 && !connected; ++i) { pump(); }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!connected && std::chrono::steady_clock::now() < until) { pump(); }
     return connected;
   }
   void send(const std::string& xml) {
